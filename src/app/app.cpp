@@ -1,0 +1,90 @@
+#include "app/app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "platform/platform.h"
+#include "view/my_home_page.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kMaximizeDelayMs = 500;
+
+// A light theme seeded from blue, as the application's colour scheme.
+void applyTheme() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p;
+    const QColor seed(0x21, 0x96, 0xF3);
+    p.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFF));
+    p.setColor(QPalette::WindowText, QColor(0x1A, 0x1C, 0x1E));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xE7, 0xF0, 0xFB));
+    p.setColor(QPalette::Text, QColor(0x1A, 0x1C, 0x1E));
+    p.setColor(QPalette::Button, QColor(0xE1, 0xE9, 0xF5));
+    p.setColor(QPalette::ButtonText, QColor(0x00, 0x3D, 0x73));
+    p.setColor(QPalette::Highlight, seed);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE0));
+    p.setColor(QPalette::ToolTipText, Qt::black);
+    QApplication::setPalette(p);
+    QFont font(QStringLiteral("Murecho"));
+    font.setPointSize(10);
+    // Murecho lacks some instrument kanji; the system's CJK font fills in.
+    font.setFamilies({QStringLiteral("Murecho"), QStringLiteral("Noto Sans CJK JP")});
+    QApplication::setFont(font);
+}
+
+void start(QWidget* root) {
+    auto* wm = platform::Registry::instance().windowManager();
+    if (wm) wm->setTitle(QStringLiteral("Kanzora"));
+    applyTheme();
+    auto* page = createMainPage(root);
+    root->layout()->addWidget(page);
+    if (wm) {
+        wm->waitUntilReadyToShow([root = QPointer<QWidget>(root)] {
+            QTimer::singleShot(kMaximizeDelayMs, root, [] {
+                if (auto* w = platform::Registry::instance().windowManager()) w->maximize();
+            });
+        });
+    }
+}
+
+}  // namespace
+
+void loadFonts() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    const QDir dir(QStringLiteral(KANZORA_ASSET_DIR "/fonts"));
+    const QStringList wanted = {QStringLiteral("Murecho-Regular.ttf"),
+                                QStringLiteral("Murecho-Bold.ttf"),
+                                QStringLiteral("YujiSyuku-Regular.ttf")};
+    for (const QString& name : wanted) {
+        const QString path = dir.filePath(name);
+        if (QFontDatabase::addApplicationFont(path) < 0)
+            qWarning() << "font not available:" << path;
+    }
+}
+
+QWidget* createRootView(QWidget* parent) {
+    loadFonts();
+    auto* root = new QWidget(parent);
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QTimer::singleShot(0, root, [root] { start(root); });
+    return root;
+}
+
+}  // namespace app
+
+QWidget* kanzoraCreateRootView(QWidget* parent) { return app::createRootView(parent); }

@@ -1,0 +1,1 @@
+// Document reading and writing, interchange and output.

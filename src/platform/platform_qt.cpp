@@ -1,0 +1,182 @@
+#include "platform/platform_qt.h"
+
+#include <QAudioOutput>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+
+namespace platform {
+
+// ---- window manager ----
+
+QtWindowManager::QtWindowManager(QMainWindow* window) : window_(window) {
+    if (window_) window_->installEventFilter(this);
+}
+
+void QtWindowManager::setTitle(const QString& title) {
+    if (window_) window_->setWindowTitle(title);
+}
+
+QString QtWindowManager::title() const { return window_ ? window_->windowTitle() : QString(); }
+
+void QtWindowManager::waitUntilReadyToShow(std::function<void()> ready) {
+    if (shown_) {
+        QTimer::singleShot(0, this, [ready] { ready(); });
+        return;
+    }
+    readyCallbacks_.append(std::move(ready));
+}
+
+void QtWindowManager::maximize() {
+    if (window_) window_->showMaximized();
+}
+
+void QtWindowManager::setPreventClose(bool prevent) { preventClose_ = prevent; }
+
+void QtWindowManager::close() {
+    if (!window_) return;
+    closing_ = true;
+    window_->close();
+    closing_ = false;
+}
+
+void QtWindowManager::addCloseRequestListener(std::function<void()> listener) {
+    closeListeners_.append(std::move(listener));
+}
+
+bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        if (event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            const auto callbacks = std::exchange(readyCallbacks_, {});
+            // Reported after the show has been processed, as a window system
+            // would report readiness.
+            QTimer::singleShot(0, this, [callbacks] {
+                for (const auto& cb : callbacks) cb();
+            });
+        } else if (event->type() == QEvent::Close) {
+            if (preventClose_ && !closing_) {
+                event->ignore();
+                const auto listeners = closeListeners_;
+                for (const auto& l : listeners) l();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- file dialogs ----
+
+static QString filterFor(const QStringList& extensions) {
+    if (extensions.isEmpty()) return {};
+    QStringList patterns;
+    for (const auto& e : extensions) patterns << QStringLiteral("*.") + e;
+    return patterns.join(' ');
+}
+
+std::optional<QString> QtFileDialogs::openFile(const QString& title,
+                                               const QStringList& extensions) {
+    const QString path = QFileDialog::getOpenFileName(parent_, title, QString(), filterFor(extensions));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QString& defaultName,
+                                               const QStringList& extensions,
+                                               const QString& defaultSuffix) {
+    QFileDialog dialog(parent_, title, QString(), filterFor(extensions));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);
+    dialog.selectFile(defaultName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+// ---- preferences ----
+
+std::optional<bool> QtPreferences::getBool(const QString& key) const {
+    QSettings settings(QStringLiteral("Kanzora"), QStringLiteral("Kanzora"));
+    if (!settings.contains(key)) return std::nullopt;
+    return settings.value(key).toBool();
+}
+
+void QtPreferences::setBool(const QString& key, bool value) {
+    QSettings settings(QStringLiteral("Kanzora"), QStringLiteral("Kanzora"));
+    settings.setValue(key, value);
+}
+
+// ---- directories ----
+
+QString QtDirectories::temporaryDirectory() {
+    if (!dir_) dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kanzora-XXXXXX"));
+    if (!dir_->isValid()) return QDir::tempPath();
+    return dir_->path();
+}
+
+// ---- audio ----
+
+namespace {
+class QtAudioPlayer : public AudioPlayer {
+public:
+    QtAudioPlayer() {
+        player_.setAudioOutput(&output_);
+        connect(&player_, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState s) {
+                    emit playingChanged(s == QMediaPlayer::PlayingState);
+                });
+    }
+    void setSource(const QString& localPath) override {
+        player_.setSource(QUrl::fromLocalFile(localPath));
+    }
+    void play() override { player_.play(); }
+    void stop() override { player_.stop(); }
+    bool isPlaying() const override {
+        return player_.playbackState() == QMediaPlayer::PlayingState;
+    }
+
+private:
+    QMediaPlayer player_;
+    QAudioOutput output_;
+};
+}  // namespace
+
+std::unique_ptr<AudioPlayer> QtAudioPlayers::create() { return std::make_unique<QtAudioPlayer>(); }
+
+// ---- print ----
+
+bool QtPrintService::printPages(const QList<QImage>& pages, const QString& jobName,
+                                QWidget* parent) {
+    if (pages.isEmpty()) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(jobName);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) return false;
+        const QRect target = painter.viewport();
+        QSize size = pages[i].size();
+        size.scale(target.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(target.topLeft(), size), pages[i]);
+    }
+    return painter.end();
+}
+
+// ---- links ----
+
+bool QtLinks::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+#include <QWidget>
+// Qt implementations of the platform services, registered by the host.
+
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include "platform/platform.h"
+
+class QMainWindow;
+
+namespace platform {
+
+class QtWindowManager : public QObject, public WindowManager {
+    Q_OBJECT
+public:
+    explicit QtWindowManager(QMainWindow* window);
+    void setTitle(const QString& title) override;
+    QString title() const override;
+    void waitUntilReadyToShow(std::function<void()> ready) override;
+    void maximize() override;
+    void setPreventClose(bool prevent) override;
+    bool isPreventClose() const override { return preventClose_; }
+    void close() override;
+    void addCloseRequestListener(std::function<void()> listener) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QMainWindow> window_;
+    bool preventClose_ = false;
+    bool shown_ = false;
+    bool closing_ = false;
+    QList<std::function<void()>> readyCallbacks_;
+    QList<std::function<void()>> closeListeners_;
+};
+
+class QtFileDialogs : public FileDialogs {
+public:
+    explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
+    std::optional<QString> openFile(const QString& title, const QStringList& extensions) override;
+    std::optional<QString> saveFile(const QString& title, const QString& defaultName,
+                                    const QStringList& extensions,
+                                    const QString& defaultSuffix) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class QtPreferences : public Preferences {
+public:
+    std::optional<bool> getBool(const QString& key) const override;
+    void setBool(const QString& key, bool value) override;
+};
+
+class QtDirectories : public Directories {
+public:
+    QString temporaryDirectory() override;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+class QtAudioPlayers : public AudioPlayers {
+public:
+    std::unique_ptr<AudioPlayer> create() override;
+};
+
+class QtPrintService : public PrintService {
+public:
+    bool printPages(const QList<QImage>& pages, const QString& jobName, QWidget* parent) override;
+};
+
+class QtLinks : public Links {
+public:
+    bool openUrl(const QString& url) override;
+};
+
+}  // namespace platform

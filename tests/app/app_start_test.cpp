@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include "app/app.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+TEST(AppStart, TitlesTheWindowAndMaximisesHalfASecondAfterReady) {
+    fake::Platform platform;
+    auto root = std::make_unique<QWidget>();
+    QWidget* view = app::createRootView(root.get());
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform.window->title(), QStringLiteral("無題 - Kanzora"));
+
+    platform.window->reportReady();
+    QTest::qWait(300);
+    EXPECT_EQ(platform.window->maximizeCount, 0) << "maximised too early";
+    QTest::qWait(400);
+    EXPECT_EQ(platform.window->maximizeCount, 1);
+}
+
+TEST(AppStart, CloseRequestReachesTheApplication) {
+    fake::Platform platform;
+    auto root = std::make_unique<QWidget>();
+    app::createRootView(root.get());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(platform.window->isPreventClose()) << "the close guard must be armed";
+    platform.window->requestClose();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(platform.window->closed);
+}
+
+}  // namespace
