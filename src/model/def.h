@@ -1,3 +1,11 @@
 #pragma once
-// Static tables and calculations shared by the whole program.
-namespace Def {}
+// Def: the static tables and calculations shared by the whole program. The
+// functions keep no state and live in one namespace spread over a few
+// headers by topic; include this header to get all of them.
+
+#include "model/def_data.h"
+#include "model/def_labels.h"
+#include "model/def_pitch.h"
+#include "model/def_scale.h"
+#include "model/def_sheet.h"
+#include "model/def_tuning.h"
