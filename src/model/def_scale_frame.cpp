@@ -28,8 +28,8 @@ int generalStyle(const Entry& e, bool firstOfSlot) {
     }
 }
 
-void appendSlotsGeneral(MelokuScale& s, const QList<Slot>& slots, unsigned attrs) {
-    for (const Slot& slot : slots) {
+void appendSlotsGeneral(MelokuScale& s, const QList<Slot>& slotList, unsigned attrs) {
+    for (const Slot& slot : slotList) {
         bool first = true;
         for (const Entry& e : slot) {
             if (e.value == kNoEntry) continue;

@@ -52,7 +52,7 @@ void appendRow(MelokuScale& scale, int style, const Entry& e, unsigned attrs);
 int generalStyle(const Entry& e, bool firstOfSlot);
 
 // Appends every real alternative of every slot with the general rule.
-void appendSlotsGeneral(MelokuScale& scale, const QList<Slot>& slots, unsigned attrs);
+void appendSlotsGeneral(MelokuScale& scale, const QList<Slot>& slotList, unsigned attrs);
 
 // The rows most instruments end with (kind, value and label filled; the
 // caller sets the attributes its instrument gives them).
