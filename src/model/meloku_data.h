@@ -1,0 +1,123 @@
+#pragma once
+// MelokuData: the open document together with the editor's working state.
+//
+// Exactly one live object exists in a run; opening a document, the
+// new-document wizard and undo refill it and never replace it. Undo
+// snapshots are further MelokuData objects of which only the document
+// fields and the current part are filled.
+//
+// Ownership:
+// - Parts, markers and events are held as std::shared_ptr: they are referred
+//   to by identity (note boxes, selection, clipboard, batch registers,
+//   dialogs editing in place), and removal compares pointers.
+// - The live views, the note boxes, the fingering notifier and the scroll
+//   controller belong to the application shell. They are held as QPointer,
+//   so a reference turns null by itself when its object is destroyed, and
+//   every user tests it first (isNull()). The view classes must therefore
+//   derive from QObject (a scene or view for the four views, QGraphicsObject
+//   for the note boxes). The model only stores, tests and clears them.
+// - The glyph images are decoded by the shell; the model links no Gui, so
+//   they are held as shared handles to an incomplete QImage. The shell fills
+//   them with std::make_shared<const QImage>(...); painters read *handle.
+// - The playback engine is owned here alone, for the whole run.
+//
+// The object cannot be copied: a member-wise copy would share every event
+// with its source, which is never what a caller wants. Snapshots are built
+// field by field by the undo history.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+#include "model/meloku_bool_notifier.h"
+#include "model/meloku_ch_data.h"
+#include "model/meloku_midi_play_interface.h"
+#include "model/meloku_score.h"
+#include "model/meloku_setting.h"
+
+class QImage;
+class QScrollBar;
+class MelokuRectTracker;
+class MelokuViewEdit;
+class MelokuViewPosition;
+class MelokuViewScore;
+class MelokuViewAllGame;
+
+// One mark of the fingering chart.
+struct NoteSet {
+    qint64 value = 0;  // palette value of the sounding note
+    qint64 attr = 0;   // the instrument's second attribute of that note
+    qint64 extra = 0;  // always 0
+
+    bool operator==(const NoteSet&) const = default;
+};
+
+using MelokuImage = std::shared_ptr<const QImage>;
+
+class MelokuData {
+  public:
+    MelokuData();
+    ~MelokuData();
+    MelokuData(const MelokuData&) = delete;
+    MelokuData& operator=(const MelokuData&) = delete;
+    MelokuData(MelokuData&&) noexcept;
+    MelokuData& operator=(MelokuData&&) noexcept;
+
+    // Document (written to the file; all but lastEditCh go into snapshots).
+    QString title;
+    QString author;
+    QString comment;                              // may hold several lines
+    QString song;                                 // the whole song text; may hold several lines
+    QList<std::shared_ptr<MelokuChData>> chList;  // at most 15
+    QStringList chNameList;                       // parallel to chList
+    QList<std::shared_ptr<MelokuTuning>> tuningList;
+    QList<std::shared_ptr<MelokuBeat>> beatList;
+    QList<std::shared_ptr<MelokuTempo>> tempoList;
+    QList<std::shared_ptr<MelokuRepeat>> repeatList;
+    QList<std::shared_ptr<MelokuScore>> scoreList;
+
+    // Working state.
+    bool edited = false;
+    QString filePath;
+    qint64 lastEditCh = 0;  // document field, not in snapshots
+    qint64 ch = 0;          // current part; in snapshots
+    double editViewWidth = 0.0;
+    qint64 currentLength = 8;
+    QList<std::shared_ptr<MelokuScore>> scoreAddList;
+    QList<std::shared_ptr<MelokuScore>> scoreDeleteList;
+    QList<QPointer<MelokuRectTracker>> trackerList;
+    QList<QPointer<MelokuRectTracker>> selectedTrackerList;
+    std::optional<qint64> selectedPos;
+    std::optional<qint64> selectedRow;
+    QList<qint64> selectedRange;  // empty, or [start tick, end tick]
+    bool playing = false;
+    MelokuSetting setting;
+    std::shared_ptr<MelokuChData> copyChData;  // null: nothing copied
+    QList<std::shared_ptr<MelokuScore>> copyScoreList;
+    QList<std::shared_ptr<MelokuData>> historyList;  // oldest first, at most 100
+    QPointer<MelokuBoolNotifier> fingeringNotifier;
+    QPointer<QScrollBar> scrollController;
+    QPointer<MelokuViewEdit> viewEdit;
+    QPointer<MelokuViewPosition> viewPosition;
+    QPointer<MelokuViewScore> viewScore;
+    QPointer<MelokuViewAllGame> viewAllGame;
+    bool shiftPressed = false;
+    std::unique_ptr<MelokuMidiPlayInterface> midiPlay;
+    QList<NoteSet> fingerNoteList;
+    QString version;
+    bool welcomeShown = false;
+    MelokuImage imageShamisenKateiSuriage;
+    MelokuImage imageShamisenKateiSurisage;
+    MelokuImage imageTaikoLarge;
+    MelokuImage imageNarimonoLarge;
+    MelokuImage imageBiwaLarge;
+    MelokuImage imageHichirikiLarge;
+    MelokuImage imageRyutekiLarge;
+    MelokuImage imageShouLarge;
+};
+
+using MelokuDataPtr = std::shared_ptr<MelokuData>;

@@ -1,0 +1,60 @@
+#pragma once
+// Notices and yes/no questions. The model and the document store show them
+// through this small service so that they need no widgets; the main window
+// installs the real implementation at start-up, tests install a recorder.
+// Without an installed service a notice goes nowhere and every question is
+// answered "no" (which is also what dismissing the dialog means).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class NoticeService {
+  public:
+    virtual ~NoticeService();
+
+    // Replaces any showing notice by `text` for `seconds` seconds.
+    virtual void showSnackBar(const QString& text, int seconds) = 0;
+    // Modal question titled "確認" with "いいえ" / "はい"; true only for "はい".
+    virtual bool showYesNoDialog(const QString& text) = 0;
+
+    // The installed service (not owned), or nullptr.
+    static NoticeService* instance();
+    // Installs `service` (may be nullptr) and returns the one it replaces.
+    static NoticeService* setInstance(NoticeService* service);
+};
+
+struct CommonSnackBar {
+    static void showSnackBar(const QString& text, int seconds = 2);
+};
+
+struct CommonDialog {
+    static bool showYesNoDialog(const QString& text);
+};
+
+// Keeps every notice and question it is given and answers questions with
+// `answer`. It installs itself for its lifetime and then puts back the
+// service it replaced; meant for tests and headless runs.
+class RecordingNoticeService : public NoticeService {
+  public:
+    struct Notice {
+        QString text;
+        int seconds = 0;
+        bool operator==(const Notice&) const = default;
+    };
+
+    RecordingNoticeService();
+    ~RecordingNoticeService() override;
+    RecordingNoticeService(const RecordingNoticeService&) = delete;
+    RecordingNoticeService& operator=(const RecordingNoticeService&) = delete;
+
+    void showSnackBar(const QString& text, int seconds) override;
+    bool showYesNoDialog(const QString& text) override;
+
+    QList<Notice> notices;
+    QStringList questions;
+    bool answer = false;
+
+  private:
+    NoticeService* previous_ = nullptr;
+};
