@@ -28,15 +28,19 @@ int generalStyle(const Entry& e, bool firstOfSlot) {
     }
 }
 
-void appendSlotsGeneral(MelokuScale& s, const QList<Slot>& slotList, unsigned attrs) {
+void appendSlots(MelokuScale& s, const QList<Slot>& slotList, unsigned attrs, StyleRule rule) {
     for (const Slot& slot : slotList) {
         bool first = true;
         for (const Entry& e : slot) {
             if (e.value == kNoEntry) continue;
-            appendRow(s, generalStyle(e, first), e, attrs);
+            appendRow(s, rule(e, first), e, attrs);
             first = false;
         }
     }
+}
+
+void appendSlotsGeneral(MelokuScale& s, const QList<Slot>& slotList, unsigned attrs) {
+    appendSlots(s, slotList, attrs, generalStyle);
 }
 
 Entry sharedRow(Shared which) {
@@ -57,6 +61,27 @@ Entry sharedRow(Shared which) {
             return {5, 2, QStringLiteral("歌詞3")};
     }
     return {};
+}
+
+QList<Slot> sharedSlots(std::initializer_list<Shared> which) {
+    QList<Slot> slotList;
+    slotList.reserve(static_cast<qsizetype>(which.size()));
+    for (Shared w : which) slotList.append(Slot{sharedRow(w)});
+    return slotList;
+}
+
+QList<Slot> registerSlots(int top, const QStringList& registers, const QStringList& degrees) {
+    QList<Slot> slotList;
+    if (degrees.isEmpty()) return slotList;
+    const int perOctave = static_cast<int>(degrees.size());
+    for (int value = top; value >= 0; --value) {
+        const int octave = value / perOctave;
+        // A pitch above the last register word gets no word rather than a
+        // read past the table.
+        const QString word = octave < registers.size() ? registers.at(octave) : QString();
+        slotList.append(Slot{{0, value, word + u' ' + degrees.at(value % perOctave)}});
+    }
+    return slotList;
 }
 
 }  // namespace Def::scale

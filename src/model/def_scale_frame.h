@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <initializer_list>
 
 #include "model/meloku_scale.h"
 
@@ -14,7 +16,13 @@ namespace Def::scale {
 constexpr int kNoEntry = -9999;
 
 // Display styles of a row.
-enum Style { kStyleSlotFirst = 0, kStyleSlotMore = 1, kStyleRest = 2, kStyleSymbol = 3, kStyleLyric = 4 };
+enum Style {
+    kStyleSlotFirst = 0,
+    kStyleSlotMore = 1,
+    kStyleRest = 2,
+    kStyleSymbol = 3,
+    kStyleLyric = 4
+};
 
 // Which attribute lists an instrument fills.
 enum Attr : unsigned {
@@ -54,10 +62,27 @@ int generalStyle(const Entry& e, bool firstOfSlot);
 // Appends every real alternative of every slot with the general rule.
 void appendSlotsGeneral(MelokuScale& scale, const QList<Slot>& slotList, unsigned attrs);
 
+// A display-style rule: the style of a row from its entry and whether it is
+// the first row its slot produces.
+using StyleRule = int (*)(const Entry& e, bool firstOfSlot);
+
+// Appends every real alternative of every slot, styled by `rule` (for the
+// palettes whose bands do not follow the general rule).
+void appendSlots(MelokuScale& scale, const QList<Slot>& slotList, unsigned attrs, StyleRule rule);
+
 // The rows most instruments end with (kind, value and label filled; the
 // caller sets the attributes its instrument gives them).
 enum class Shared { Rest, Comment, Breath, Tie, Lyric1, Lyric2, Lyric3 };
 Entry sharedRow(Shared which);
+
+// The given shared rows, one slot each, in the order given.
+QList<Slot> sharedSlots(std::initializer_list<Shared> which);
+
+// One single-row slot per pitch from `top` down to 0, labelled with the
+// register word of the pitch's octave (`registers`, lowest octave first),
+// one space and the degree name of the pitch within its octave (`degrees`,
+// twelve names from the octave's first semitone).
+QList<Slot> registerSlots(int top, const QStringList& registers, const QStringList& degrees);
 
 // Instrument builders; each appends its rows (count is set by the caller).
 void buildKoto(MelokuScale& s, bool seventeen);
