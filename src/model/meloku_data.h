@@ -40,7 +40,6 @@
 #include "model/meloku_setting.h"
 
 class QImage;
-class QScrollBar;
 class MelokuRectTracker;
 class MelokuViewEdit;
 class MelokuViewPosition;
@@ -100,7 +99,11 @@ class MelokuData {
     QList<std::shared_ptr<MelokuScore>> copyScoreList;
     QList<std::shared_ptr<MelokuData>> historyList;  // oldest first, at most 100
     QPointer<MelokuBoolNotifier> fingeringNotifier;
-    QPointer<QScrollBar> scrollController;
+    // The horizontal QScrollBar that playback follows (the edit canvas's, or
+    // the full-score page's while it is open). Held as a plain QObject so
+    // that code without Widgets can read and move it through its "value"
+    // property (the offset in pixels, 6 per tick).
+    QPointer<QObject> scrollController;
     QPointer<MelokuViewEdit> viewEdit;
     QPointer<MelokuViewPosition> viewPosition;
     QPointer<MelokuViewScore> viewScore;
