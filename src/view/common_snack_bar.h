@@ -1,0 +1,44 @@
+#pragma once
+// Short notices at the bottom of the main window. One messenger exists while
+// the main page lives; a notice shown while another is on screen replaces it
+// at once, so the user always reads the latest message and nothing queues up.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+class NoticeMessenger : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kNoticeWidth = 200;
+
+    // Shows its notices over `host` and becomes the messenger that
+    // CommonSnackBar::showSnackBar reaches, until it is destroyed.
+    explicit NoticeMessenger(QWidget* host);
+    ~NoticeMessenger() override;
+
+    // The messenger of the running main page, or null before it exists.
+    static NoticeMessenger* current();
+
+    void show(const QString& text, double seconds);
+    // Removes the notice on screen at once, without waiting for its time.
+    void removeAll();
+
+    // What is on screen now (empty when nothing is).
+    QString visibleText() const;
+    int visibleCount() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void place();
+
+    QPointer<QWidget> host_;
+    QPointer<QLabel> notice_;
+    QTimer* timer_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The program's own line icons, drawn in code so that no image set has to be
+// shipped for the few dozen symbols of the main window.
+
+#include <QColor>
+#include <QIcon>
+
+enum class MelokuIcon {
+    menu,
+    musicLibrary,
+    openFile,
+    openFolder,
+    save,
+    saveAs,
+    undo,
+    settings,
+    arrowDown,
+    arrowUp,
+    play,
+    stop,
+    settingsPanel,
+    volumeUp,
+    volumeOff,
+    documentOutline,
+    musicVideo,
+    musicQueue,
+    addBox,
+    deleteBox,
+    convert,
+    transpose,
+    fullScore,
+};
+
+QIcon melokuIcon(MelokuIcon kind, const QColor& color = QColor(0x42, 0x47, 0x4E));
