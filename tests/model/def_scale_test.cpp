@@ -393,14 +393,22 @@ TEST(DefScaleKoto, SpotRows) {
 // Four rows per string, presses 3 down to 0, every one starting a band;
 // the string list copies the value on every row.
 TEST(DefScaleKoto, StringBlockLayout) {
+    const QStringList names13 = {u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s, u"六"_s, u"七"_s,
+                                 u"八"_s, u"九"_s, u"十"_s, u"斗"_s, u"為"_s, u"巾"_s};
+    const QStringList names17 = {u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s, u"六"_s,
+                                 u"七"_s, u"八"_s, u"九"_s, u"十"_s, u"1"_s,  u"2"_s,
+                                 u"3"_s,  u"4"_s,  u"5"_s,  u"6"_s,  u"7"_s};
+    const QString pressSuffix[] = {u" 三重押"_s, u" 二重押"_s, u" 一重押"_s, QString()};
     for (const int n : {13, 17}) {
         const MelokuScale s = build(n == 13 ? kKoto : kKoto17);
+        const QStringList& names = n == 13 ? names13 : names17;
         ASSERT_EQ(s.count, 4 * n + 12);
         for (int r = 0; r < 4 * n; ++r) {
             SCOPED_TRACE(rowText(n, r).toStdString());
             EXPECT_EQ(s.kindList[r], 0);
             EXPECT_EQ(s.valueList[r], n - r / 4);
             EXPECT_EQ(s.pressList[r], 3 - r % 4);
+            EXPECT_EQ(s.labelList[r], names[n - r / 4 - 1] + pressSuffix[r % 4]);
             EXPECT_EQ(s.styleList[r], 0);
         }
         for (int r = 4 * n; r < s.count; ++r) EXPECT_EQ(s.pressList[r], 0) << "row " << r;
@@ -584,14 +592,23 @@ TEST(DefScaleBiwa, SpotRows) {
     });
 }
 
-// 21 positions per string, strings 4 down to 1, all in style 0.
+// 21 positions per string, strings 4 down to 1, all in style 0; each label
+// joins the string row's name and the position with one space.
 TEST(DefScaleBiwa, PositionBlockLayout) {
+    const QString strings[] = {u"四・五弦"_s, u"三弦"_s, u"二弦"_s, u"一弦"_s};
     const struct {
         int value;
         int press;
-    } positions[21] = {{5, 7}, {5, 6}, {5, 5}, {5, 4}, {5, 3}, {5, 2}, {5, 1},
-                       {5, 0}, {4, 2}, {4, 1}, {4, 0}, {3, 2}, {3, 1}, {3, 0},
-                       {2, 2}, {2, 1}, {2, 0}, {1, 2}, {1, 1}, {1, 0}, {0, 0}};
+        QString label;
+    } positions[21] = {
+        {5, 7, u"五段 七つシメ"_s}, {5, 6, u"五段 六つシメ"_s}, {5, 5, u"五段 五つシメ"_s},
+        {5, 4, u"五段 四つシメ"_s}, {5, 3, u"五段 三つシメ"_s}, {5, 2, u"五段 二つシメ"_s},
+        {5, 1, u"五段 一つシメ"_s}, {5, 0, u"五段"_s},          {4, 2, u"四段 二つシメ"_s},
+        {4, 1, u"四段 一つシメ"_s}, {4, 0, u"四段"_s},          {3, 2, u"三段 二つシメ"_s},
+        {3, 1, u"三段 一つシメ"_s}, {3, 0, u"三段"_s},          {2, 2, u"二段 二つシメ"_s},
+        {2, 1, u"二段 一つシメ"_s}, {2, 0, u"二段"_s},          {1, 2, u"一段 二つシメ"_s},
+        {1, 1, u"一段 一つシメ"_s}, {1, 0, u"一段"_s},          {0, 0, u"開放弦"_s},
+    };
     const MelokuScale s = build(kBiwa);
     for (int r = 0; r < 84; ++r) {
         SCOPED_TRACE(rowText(kBiwa, r).toStdString());
@@ -599,6 +616,7 @@ TEST(DefScaleBiwa, PositionBlockLayout) {
         EXPECT_EQ(s.stringNoList[r], 4 - r / 21);
         EXPECT_EQ(s.valueList[r], positions[r % 21].value);
         EXPECT_EQ(s.pressList[r], positions[r % 21].press);
+        EXPECT_EQ(s.labelList[r], strings[r / 21] + u" "_s + positions[r % 21].label);
         EXPECT_EQ(s.styleList[r], 0);
     }
     EXPECT_FALSE(s.styleList.contains(1));
