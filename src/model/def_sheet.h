@@ -1,3 +1,41 @@
 #pragma once
+// Sheet length, print layout groups, and the splitting of document lines and
+// version texts.
 
-namespace Def {}
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "model/meloku_ch_data.h"
+
+namespace Def {
+
+// How many ticks the sheet runs to for the document's last used position.
+// On screen: the last position cut down to a multiple of 256, plus 512.
+// On paper: the end of the bar that holds the last position, the bars taken
+// from the time signatures (0 without any); a position before a later time
+// signature ends the bar of the section it lies in. A time signature the editor could
+// not have made (numerator outside 1..32, denominator not 1, 2, 4, 8, 16 or 32)
+// is skipped, and results beyond the 64-bit range saturate.
+qint64 sheetMaxRow(qint64 lastPos, bool printMode, const QList<MelokuBeatPtr>& beats);
+
+// The print layout group of a part: parts of one group share a page layout.
+int selectedInst(const MelokuChData& part);
+
+// The comma-separated fields of one document line, carriage returns removed.
+// Empty fields count; the empty line is one empty field.
+QStringList splitStringToString(const QString& line);
+// The same fields read as decimal integers; a field that is not one gives 0.
+QList<qint64> splitStringToInt(const QString& line);
+
+// "3.0.0-release.1" -> 3, 0, 0, 3, 1. Pieces split at "." and "-", read up to
+// the first empty piece; the fourth piece may be a/alpha, b/beta, r/release.
+QList<qint64> splitStringVersionToInt(const QString& version);
+// Both comparisons read a missing entry of a short list as 0.
+// True when right is strictly older than left over all five numbers.
+bool versionRightIsOld(const QList<qint64>& left, const QList<qint64>& right);
+// True when right is the same as or newer than left in major, minor and patch.
+bool versionRightIsNew(const QList<qint64>& left, const QList<qint64>& right);
+
+}  // namespace Def

@@ -1,0 +1,169 @@
+#include "model/def_sheet.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <limits>
+
+#include "model/meloku_ch_data.h"
+
+namespace Def {
+namespace {
+
+// Decimal integer with an optional sign; anything else (also an empty field
+// and a number too large for 64 bits) is 0.
+qint64 toIntOrZero(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
+
+QStringList splitFields(const QString& line) {
+    QString text = line;
+    text.remove(u'\r');
+    return text.split(u',', Qt::KeepEmptyParts);
+}
+
+qint64 clampToInt64(__int128 value) {
+    constexpr qint64 lo = std::numeric_limits<qint64>::min();
+    constexpr qint64 hi = std::numeric_limits<qint64>::max();
+    if (value < lo) return lo;
+    if (value > hi) return hi;
+    return static_cast<qint64>(value);
+}
+
+// Ticks of one bar of a time signature, or 0 for a signature outside the ones
+// the editor can make (numerator 1 to 32, denominator 1 to 32 and a power of
+// two). Such a marker is skipped here, just as the reader drops it, so a bar is
+// never shorter than one tick and nothing divides by zero.
+qint64 barTicks(const MelokuBeat& beat) {
+    if (beat.signature.size() < 2) return 0;
+    const qint64 numerator = beat.signature.at(0);
+    const qint64 denominator = beat.signature.at(1);
+    if (numerator < 1 || numerator > 32) return 0;
+    if (denominator < 1 || denominator > 32 || (denominator & (denominator - 1)) != 0) return 0;
+    return 32 * numerator / denominator;
+}
+
+// Non-negative remainder; m is positive.
+__int128 floorMod(__int128 a, __int128 m) {
+    const __int128 r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+}  // namespace
+
+qint64 sheetMaxRow(qint64 lastPos, bool printMode,
+                   const QList<std::shared_ptr<MelokuBeat>>& beats) {
+    // 128-bit arithmetic: positions and bars read from a file may be anything,
+    // and the result saturates instead of overflowing.
+    if (!printMode) return clampToInt64(__int128(lastPos) - floorMod(lastPos, 256) + 512);
+
+    QList<const MelokuBeat*> valid;
+    for (const auto& beat : beats) {
+        if (beat && barTicks(*beat) > 0) valid.append(beat.get());
+    }
+    if (valid.isEmpty()) return 0;
+
+    // Find the section that holds the last position: its first tick is the sum
+    // of the whole bars of the sections before it. A last position before the
+    // first section (a negative one) is measured on the first section's grid.
+    __int128 start = 0;
+    __int128 holdingStart = 0;
+    qint64 holdingBar = barTicks(*valid.first());
+    for (qsizetype i = 0; i + 1 < valid.size(); ++i) {
+        const MelokuBeat& beat = *valid.at(i);
+        const __int128 bars = __int128(valid.at(i + 1)->bar) - beat.bar;
+        start += bars * 32 * beat.signature.at(0) / beat.signature.at(1);
+        if (start <= lastPos) {
+            holdingStart = start;
+            holdingBar = barTicks(*valid.at(i + 1));
+        }
+    }
+    const __int128 d = floorMod(__int128(lastPos) - holdingStart, holdingBar);
+    return clampToInt64(__int128(lastPos) - d + holdingBar);
+}
+
+int selectedInst(const MelokuChData& part) {
+    switch (part.inst) {
+        case 1:
+        case 5:
+        case 7:
+            return 1;
+        case 0:
+        case 3:
+        case 4:
+            return 3;
+        case 2:
+            if (part.style == 0) return 1;
+            if (part.style == 1) return 3;
+            return 2;
+        default:
+            // Every other kind is its own group (6, 8 to 15, and kinds no
+            // document should hold, which then print with nothing else).
+            return static_cast<int>(std::clamp<qint64>(part.inst, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()));
+    }
+}
+
+QStringList splitStringToString(const QString& line) {
+    return splitFields(line);
+}
+
+QList<qint64> splitStringToInt(const QString& line) {
+    const QStringList fields = splitFields(line);
+    QList<qint64> numbers;
+    numbers.reserve(fields.size());
+    for (const QString& field : fields) numbers.append(toIntOrZero(field));
+    return numbers;
+}
+
+QList<qint64> splitStringVersionToInt(const QString& version) {
+    QString text = version;
+    text.remove(u'\r');
+    QList<qint64> numbers;
+    text.replace(u'-', u'.');
+    qsizetype index = 0;
+    for (const QString& piece : text.split(u'.')) {
+        if (piece.isEmpty()) break;
+        if (index == 3) {
+            if (piece == u"a" || piece == u"alpha") {
+                numbers.append(1);
+            } else if (piece == u"b" || piece == u"beta") {
+                numbers.append(2);
+            } else if (piece == u"r" || piece == u"release") {
+                numbers.append(3);
+            } else {
+                numbers.append(toIntOrZero(piece));
+            }
+        } else {
+            numbers.append(toIntOrZero(piece));
+        }
+        ++index;
+    }
+    return numbers;
+}
+
+namespace {
+// A missing entry reads as 0, so a short list compares as if padded.
+qint64 entry(const QList<qint64>& version, qsizetype i) {
+    return i < version.size() ? version.at(i) : 0;
+}
+}  // namespace
+
+bool versionRightIsOld(const QList<qint64>& left, const QList<qint64>& right) {
+    for (qsizetype i = 0; i < 5; ++i) {
+        if (entry(right, i) < entry(left, i)) return true;
+        if (entry(right, i) > entry(left, i)) return false;
+    }
+    return false;
+}
+
+bool versionRightIsNew(const QList<qint64>& left, const QList<qint64>& right) {
+    for (qsizetype i = 0; i < 2; ++i) {
+        if (entry(left, i) < entry(right, i)) return true;
+        if (entry(left, i) > entry(right, i)) return false;
+    }
+    return entry(right, 2) >= entry(left, 2);
+}
+
+}  // namespace Def
