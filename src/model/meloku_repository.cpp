@@ -1,0 +1,344 @@
+#include "model/meloku_repository.h"
+
+#include <QtDebug>
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "model/def_pitch.h"
+#include "model/def_scale.h"
+#include "model/meloku_midi_play_interface.h"
+
+namespace {
+
+// The start-up document's parts: kind, style option, name, and the base pitch
+// and tuning index of its tuning change at tick 0.
+struct StartPart {
+    qint64 inst;
+    qint64 style;
+    const char16_t* name;
+    qint64 tuning;
+    qint64 key;
+};
+
+// The names carry one ideographic space (U+3000) between the number and the
+// instrument.
+constexpr StartPart startParts[] = {
+    {2, 0, u"パート1　三味線", 0, 3},   {0, 1, u"パート2　尺八", 7, 0},
+    {1, 0, u"パート3　篠笛", 7, 0},     {3, 0, u"パート4　箏", 0, 5},
+    {4, 0, u"パート5　十七絃箏", 0, 5}, {5, 0, u"パート6　大正琴", 0, 0},
+    {6, 0, u"パート7　沖縄三線", 0, 3},
+};
+
+// Which record decides the order of two notes at the same place. Only the
+// plucked and struck instruments whose notes stack at one tick have one.
+enum class TieBreak { none, shamisen, koto, taiko, narimono, seiyou };
+
+TieBreak tieBreakOf(const MelokuChData& part) {
+    const qint64 inst = part.inst == 15 ? part.subInst : part.inst;
+    switch (inst) {
+        case 2:
+            return TieBreak::shamisen;
+        case 3:
+        case 4:
+            return TieBreak::koto;
+        case 7:
+            // A lyrics-pitch part is written only as shamisen or koto.
+            return part.inst == 7 ? TieBreak::taiko : TieBreak::none;
+        case 8:
+            return part.inst == 8 ? TieBreak::narimono : TieBreak::none;
+        case 13:
+            return part.inst == 13 ? TieBreak::seiyou : TieBreak::none;
+        default:
+            return TieBreak::none;
+    }
+}
+
+// The key of the event's first record, or nothing when it has none.
+std::optional<qint64> tieBreakKey(const MelokuScore& e, TieBreak t) {
+    switch (t) {
+        case TieBreak::shamisen:
+            if (!e.shamisenList.isEmpty()) return e.shamisenList.first().stringNo;
+            break;
+        case TieBreak::koto:
+            if (!e.kotoList.isEmpty()) return e.kotoList.first().value;
+            break;
+        case TieBreak::taiko:
+            if (!e.taikoList.isEmpty()) return e.taikoList.first().hand;
+            break;
+        case TieBreak::narimono:
+            if (!e.narimonoList.isEmpty()) return e.narimonoList.first().value;
+            break;
+        case TieBreak::seiyou:
+            if (!e.seiyouList.isEmpty()) return e.seiyouList.first().value;
+            break;
+        case TieBreak::none:
+            break;
+    }
+    return std::nullopt;
+}
+
+// One walk of the insertion rule, prepared once for the new event.
+class Placement {
+  public:
+    Placement(const MelokuScorePtr& event, const QList<MelokuChDataPtr>& parts) : n(event.get()) {
+        if (n->kind == 0 && n->ch >= 0 && n->ch < parts.size() && parts[n->ch]) {
+            tieBreak = tieBreakOf(*parts[n->ch]);
+            key = tieBreakKey(*n, tieBreak);
+        }
+    }
+
+    enum class Step { next, insertBefore, stop };
+
+    Step test(const MelokuScore* e) const {
+        if (e == n) return Step::stop;
+        if (!e) return Step::next;
+        if (n->position != e->position) {
+            return n->position < e->position ? Step::insertBefore : Step::next;
+        }
+        if (n->ch != e->ch) return n->ch < e->ch ? Step::insertBefore : Step::next;
+        if (n->kind > 0 || e->kind > 0) return Step::insertBefore;
+        if (!key) return Step::next;
+        const std::optional<qint64> other = tieBreakKey(*e, tieBreak);
+        return other && *key <= *other ? Step::insertBefore : Step::next;
+    }
+
+    // Where the event goes in [begin, end): an offset from begin, the length
+    // to append, or -1 when the walk meets the event itself first.
+    template <typename It>
+    qsizetype place(It begin, It end) const {
+        qsizetype i = 0;
+        for (It it = begin; it != end; ++it, ++i) {
+            switch (test(it->get())) {
+                case Step::stop:
+                    return -1;
+                case Step::insertBefore:
+                    return i;
+                case Step::next:
+                    break;
+            }
+        }
+        return i;
+    }
+
+  private:
+    const MelokuScore* n;
+    TieBreak tieBreak = TieBreak::none;
+    std::optional<qint64> key;
+};
+
+struct EventKey {
+    qint64 position;
+    qint64 ch;
+    auto operator<=>(const EventKey&) const = default;
+};
+
+EventKey keyOf(const MelokuScore& e) {
+    return {e.position, e.ch};
+}
+
+// True when every event is present and the list never steps back in
+// position or part: then each event's place lies inside the run of events
+// with its own position and part.
+bool orderedByKey(const QList<MelokuScorePtr>& list) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list[i]) return false;
+        if (i > 0 && keyOf(*list[i]) < keyOf(*list[i - 1])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MelokuRepository::MelokuRepository(std::shared_ptr<MelokuData> d) : data(std::move(d)) {
+    if (!data) data = std::make_shared<MelokuData>();
+    _init();
+}
+
+MelokuRepository::~MelokuRepository() {
+    // The engine refers back to this repository; it must not outlive it even
+    // when someone else still holds the document.
+    if (data) data->midiPlay.reset();
+}
+
+void MelokuRepository::_init() {
+    MelokuData& d = *data;
+    for (const StartPart& p : startParts) {
+        d.chList.append(std::make_shared<MelokuChData>(MelokuChData{
+            .inst = p.inst, .subInst = 0, .playInst = 0, .style = p.style, .sound = 1}));
+    }
+    for (const StartPart& p : startParts) d.chNameList.append(QString::fromUtf16(p.name));
+    qint64 ch = 0;
+    for (const StartPart& p : startParts) {
+        d.tuningList.append(std::make_shared<MelokuTuning>(MelokuTuning{
+            .ch = ch++, .position = 0, .tuning = p.tuning, .key = p.key, .customList = {}}));
+    }
+    d.beatList.append(std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = {4, 4}}));
+    d.tempoList.append(std::make_shared<MelokuTempo>(MelokuTempo{.position = 0,
+                                                                 .kind = MelokuTempo::kindNormal,
+                                                                 .bpm = 120,
+                                                                 .bpm2 = 120,
+                                                                 .changePoint = 0,
+                                                                 .signature = {4, 4}}));
+    createScaleData();
+    saveHistory();
+    d.edited = false;
+    d.midiPlay = createMelokuMidiPlay(*this);
+}
+
+void MelokuRepository::changeCh(qint64 index) {
+    if (index < 0 || index >= data->chList.size()) {
+        qInfo().noquote() << QStringLiteral("changeCh: no part %1").arg(index);
+        return;
+    }
+    data->ch = index;
+    data->lastEditCh = index;
+    createScaleData();
+}
+
+void MelokuRepository::createScaleData() {
+    const MelokuData& d = *data;
+    const qint64 c = d.ch;
+    if (c < 0 || c >= d.chList.size() || !d.chList[c]) {
+        scaleData = MelokuScale{};
+        return;
+    }
+    const MelokuTuningPtr first = Def::firstTuningOf(d.tuningList, c);
+    const MelokuChData& part = *d.chList[c];
+    scaleData = Def::createScaleData(int(part.inst), int(part.subInst), int(part.style),
+                                     first ? int(first->tuning) : 0);
+}
+
+void MelokuRepository::addScore(const MelokuScorePtr& event) {
+    if (!event) return;
+    QList<MelokuScorePtr>& list = data->scoreList;
+    const qsizetype at = Placement(event, data->chList).place(list.cbegin(), list.cend());
+    if (at < 0) return;
+    if (at == list.size()) {
+        list.append(event);
+    } else {
+        list.insert(at, event);
+    }
+}
+
+void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
+    data->scoreAddList.append(event);
+}
+
+void MelokuRepository::scoreDeleteRegister(const MelokuScorePtr& event) {
+    if (!data->scoreDeleteList.contains(event)) data->scoreDeleteList.append(event);
+}
+
+void MelokuRepository::scoreEditExecute() {
+    saveHistory();
+    // Taken out first so that the registers are empty whatever happens.
+    const QList<MelokuScorePtr> removals = std::exchange(data->scoreDeleteList, {});
+    const QList<MelokuScorePtr> additions = std::exchange(data->scoreAddList, {});
+    removeScoresBatch(removals);
+    addScoresBatch(additions);
+}
+
+void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) {
+    if (removals.isEmpty()) return;
+    // Each registration removes the last occurrence of its event that is
+    // still in the list, so one walk from the end with a count per event
+    // does what a walk per registration would do.
+    std::unordered_map<const MelokuScore*, qsizetype> pending;
+    pending.reserve(size_t(removals.size()));
+    for (const MelokuScorePtr& e : removals) ++pending[e.get()];
+
+    QList<MelokuScorePtr>& list = data->scoreList;
+    std::vector<bool> drop(size_t(list.size()), false);
+    qsizetype dropped = 0;
+    for (qsizetype i = list.size() - 1; i >= 0 && dropped < removals.size(); --i) {
+        auto it = pending.find(list[i].get());
+        if (it != pending.end() && it->second > 0) {
+            --it->second;
+            drop[size_t(i)] = true;
+            ++dropped;
+        }
+    }
+    if (dropped == 0) return;
+    QList<MelokuScorePtr> kept;
+    kept.reserve(list.size() - dropped);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!drop[size_t(i)]) kept.append(std::move(list[i]));
+    }
+    list = std::move(kept);
+}
+
+void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
+    QList<MelokuScorePtr>& list = data->scoreList;
+    // A few additions, or a list not ordered by position and part (a
+    // document read from a file keeps its lyric events at the end), take the
+    // plain walk per event.
+    if (additions.size() < 8 || !orderedByKey(list)) {
+        for (const MelokuScorePtr& e : additions) addScore(e);
+        return;
+    }
+    // In a list ordered by position and part every event lands inside the run
+    // of its own position and part, and only earlier additions to that run
+    // change where it lands. So each run is rebuilt on its own, additions in
+    // registration order, and the list is put together in one pass.
+    std::vector<qsizetype> order;
+    order.reserve(size_t(additions.size()));
+    for (qsizetype i = 0; i < additions.size(); ++i) {
+        if (additions[i]) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return keyOf(*additions[a]) < keyOf(*additions[b]);
+    });
+    const auto byKeyLess = [](const MelokuScorePtr& e, const EventKey& k) { return keyOf(*e) < k; };
+    const auto keyLessBy = [](const EventKey& k, const MelokuScorePtr& e) { return k < keyOf(*e); };
+
+    QList<MelokuScorePtr> merged;
+    merged.reserve(list.size() + qsizetype(order.size()));
+    auto cursor = list.cbegin();
+    std::vector<MelokuScorePtr> run;
+    for (size_t r = 0; r < order.size();) {
+        const EventKey k = keyOf(*additions[order[r]]);
+        const auto lower = std::lower_bound(cursor, list.cend(), k, byKeyLess);
+        const auto upper = std::upper_bound(lower, list.cend(), k, keyLessBy);
+        merged.append(QList<MelokuScorePtr>(cursor, lower));
+        run.assign(lower, upper);
+        for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r) {
+            const MelokuScorePtr& e = additions[order[r]];
+            const qsizetype at = Placement(e, data->chList).place(run.cbegin(), run.cend());
+            if (at >= 0) run.insert(run.begin() + at, e);
+        }
+        for (MelokuScorePtr& e : run) merged.append(std::move(e));
+        cursor = upper;
+    }
+    merged.append(QList<MelokuScorePtr>(cursor, list.cend()));
+    list = std::move(merged);
+}
+
+qint64 MelokuRepository::getScoreLastPos() const {
+    const MelokuData& d = *data;
+    qint64 last = 0;
+    bool any = false;
+    for (const MelokuScorePtr& e : d.scoreList) {
+        if (!e) continue;
+        last = any ? std::max(last, e->position) : e->position;
+        any = true;
+    }
+    if (!d.repeatList.isEmpty() && d.repeatList.last()) {
+        const MelokuRepeat& r = *d.repeatList.last();
+        last = std::max(last, r.position + r.length);
+    }
+    return last;
+}
+
+void MelokuRepository::drawFingerNote(qint64 value, qint64 attr) {
+    data->fingerNoteList.append(NoteSet{.value = value, .attr = attr, .extra = 0});
+    if (!data->fingeringNotifier.isNull()) data->fingeringNotifier->toggle();
+}
+
+void MelokuRepository::deleteFingering(qint64 value) {
+    QList<NoteSet>& marks = data->fingerNoteList;
+    const auto it = std::find_if(marks.begin(), marks.end(),
+                                 [&](const NoteSet& m) { return m.value == value; });
+    if (it != marks.end()) marks.erase(it);
+    if (!data->fingeringNotifier.isNull()) data->fingeringNotifier->toggle();
+}

@@ -1,0 +1,198 @@
+#pragma once
+// MelokuRepository: the single holder of the open document.
+//
+// It builds the start-up document, keeps the input palette of the current
+// part and offers every operation through which the rest of the program
+// reads and changes the document: the ordered event list with its batch
+// edit, parts and time markers, and the undo history. Opening a file, the
+// new-document wizard and undo refill the one MelokuData it holds; it is never
+// replaced.
+//
+// Identity: events, parts and markers are std::shared_ptr. A record handed
+// in is stored as that very object (not copied), and every removal or
+// look-up compares pointers, never values.
+//
+// No operation reports a failure and none tests the document's limits (at
+// most 15 parts, at least one); callers test them first. Indexes are still
+// checked, so a wrong one changes nothing instead of reading out of range.
+//
+// Undo snapshots and what callers must do
+// ---------------------------------------
+// The structural operations (scoreEditExecute, channelAdd, channelDelete and
+// the eight marker operations) record one snapshot of the state *before*
+// they change anything, exactly one per call, also when they then change
+// nothing. addScore, the registers, changeCh, createScaleData,
+// getScoreLastPos, the fingering overlay, undo and clearHistory record none.
+//
+// So that one undo always reverts exactly one user action, a command that
+// changes the document records a snapshot *after* its change by calling
+// saveHistory() once more when it is done. This holds for the edit canvas,
+// the edit commands, the score-info panel and the song-information screen,
+// and also for these commands, which would otherwise leave the history ending
+// with the state before them:
+//   - part addition and part deletion (channelAdd / channelDelete, then
+//     saveHistory());
+//   - transposition (its own snapshot before, then saveHistory() after);
+//   - conversion into a new part and MIDI / MusicXML import (channelAdd,
+//     the batch edit of the new events, then saveHistory());
+//   - the deletion by a quick second click on the canvas (scoreEditExecute,
+//     then saveHistory()).
+// The part-properties dialog and the mute button record none. Opening a
+// document and the new-document wizard call clearHistory() and then
+// saveHistory() once, and clear MelokuData::edited afterwards.
+//
+// Snapshots share what did not change. Each snapshot is a MelokuData in
+// MelokuData::historyList holding the texts, the current part, the parts,
+// names and markers; its events are kept as immutable deep copies that are
+// shared with earlier snapshots as long as they compare equal, in chunks, so
+// a hundred snapshots of a large document cost little more than one copy of
+// it. Read them with historyScoreList(). The snapshot's own scoreList stays
+// empty. Observably the history behaves as if every snapshot were a deep
+// copy: editing the document never changes a snapshot, and undo hands out
+// new event, part and marker objects every time.
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "model/meloku_ch_data.h"
+#include "model/meloku_data.h"
+#include "model/meloku_scale.h"
+#include "model/meloku_score.h"
+
+struct MelokuHistoryEvents;
+
+class MelokuRepository {
+  public:
+    // The history never holds more snapshots than this.
+    static constexpr qsizetype historyMax = 100;
+
+    // Builds the start-up document into `data` (appending to whatever lists
+    // it holds) and creates the playback engine last.
+    explicit MelokuRepository(std::shared_ptr<MelokuData> data = std::make_shared<MelokuData>());
+    ~MelokuRepository();
+    MelokuRepository(const MelokuRepository&) = delete;
+    MelokuRepository& operator=(const MelokuRepository&) = delete;
+
+    MelokuData& getData() { return *data; }
+    const MelokuData& getData() const { return *data; }
+    std::shared_ptr<MelokuData> getDataPtr() const { return data; }
+    // The palette of the part that was current at the last createScaleData.
+    // It is replaced at every rebuild: fetch it each time, do not keep it.
+    const MelokuScale& getScaleData() const { return scaleData; }
+
+    // ---- Current part and palette ----------------------------------------
+
+    // Makes part `index` current and the last edited one, and rebuilds the
+    // palette. An index that names no part changes nothing.
+    void changeCh(qint64 index);
+    // Rebuilds the palette of the current part from the tuning index of its
+    // first tuning change in list order (0 without one).
+    void createScaleData();
+
+    // ---- Events ------------------------------------------------------------
+
+    // Inserts `event` at its place: ordered by position, then by part (a
+    // lyric event by its lyric line); at equal position and part, an event
+    // that is not a plain note, or a note in front of any such event, goes
+    // in front; two notes of a shamisen, koto, taiko, narimono or staff part
+    // by their first record's string, value or hand, the new one in front of
+    // the first with an equal or greater key; other notes go after the notes
+    // there. The walk stops without change when it meets `event` itself
+    // before its place.
+    void addScore(const MelokuScorePtr& event);
+    // Registers `event` for addition by the next scoreEditExecute (no check
+    // for repeats; appending to MelokuData::scoreAddList directly is the
+    // same).
+    void scoreAddRegister(const MelokuScorePtr& event);
+    // Registers `event` for removal, unless that very object already is.
+    void scoreDeleteRegister(const MelokuScorePtr& event);
+    // Records a snapshot, removes every registered event (its last occurrence
+    // in the list), then adds the registered additions in registration order
+    // by the rule of addScore, and empties both registers.
+    void scoreEditExecute();
+    // The last used position: the largest event position, or the end of the
+    // last repeat when that lies further; 0 for an empty document.
+    qint64 getScoreLastPos() const;
+
+    // ---- Fingering overlay (driven by the note preview) -------------------
+
+    // Marks a note on the fingering chart and toggles the notifier.
+    void drawFingerNote(qint64 value, qint64 attr);
+    // Removes the first mark of `value`, if any, and toggles the notifier.
+    void deleteFingering(qint64 value);
+
+    // ---- Parts -------------------------------------------------------------
+
+    // Inserts `part` and `name` at `index` (0 .. number of parts; clamped),
+    // renumbers the later parts' events and tuning changes, gives the part a
+    // tuning change at tick 0 with its instrument's default tuning, and
+    // rebuilds the palette of the (unchanged) current part index.
+    void channelAdd(qint64 index, MelokuChDataPtr part, const QString& name);
+    // Deletes part `index` with its events (not the lyric events) and tuning
+    // changes, renumbers the later ones, keeps the current index (one less
+    // when it would lie past the last part) and rebuilds the palette. The
+    // last remaining part is never deleted, nor an index that names no part.
+    void channelDelete(qint64 index);
+    // The tuning change a new part of this kind gets at tick 0.
+    static MelokuTuningPtr defaultTuning(const MelokuChData& part, qint64 index);
+
+    // ---- Time markers --------------------------------------------------------
+    // An insertion goes after every marker whose key (tuning and tempo: the
+    // position; time signature: the bar; repeat: the position) is equal or
+    // less. A deletion removes that very object; an object not in the list
+    // changes nothing (the snapshot is still recorded).
+
+    void tuningAdd(MelokuTuningPtr tuning);
+    void beatAdd(MelokuBeatPtr beat);
+    void tempoAdd(MelokuTempoPtr tempo);
+    void repeatAdd(MelokuRepeatPtr repeat);
+    void tuningDelete(const MelokuTuningPtr& tuning);
+    void beatDelete(const MelokuBeatPtr& beat);
+    void tempoDelete(const MelokuTempoPtr& tempo);
+    void repeatDelete(const MelokuRepeatPtr& repeat);
+
+    // ---- Undo history --------------------------------------------------------
+
+    // Marks the document edited and appends a snapshot of it; the oldest is
+    // dropped beyond historyMax.
+    void saveHistory();
+    // With two snapshots or more: drops the newest, restores the one before
+    // it into the document (new objects throughout), selects its current part
+    // and shows the undo notice. Otherwise nothing happens.
+    void undo();
+    // Forgets every snapshot; the document and the edited flag stay.
+    void clearHistory();
+    // The events of snapshot `index` of MelokuData::historyList (oldest
+    // first), read-only; empty for an index out of range.
+    QList<std::shared_ptr<const MelokuScore>> historyScoreList(qsizetype index) const;
+
+    // ---- Document file (defined with the document reader and writer) ------
+
+    // The entries of the document file for the open document; the caller
+    // joins them with one line feed and writes them as UTF-8.
+    QStringList dataSave();
+    // Reads the decoded text of a document file into the document. False,
+    // with its notice shown and nothing changed, when the text is not a
+    // document, is newer than this program or is malformed.
+    bool dataOpen(const QString& text);
+
+  private:
+    struct HistoryEntry {
+        std::shared_ptr<MelokuData> snapshot;
+        std::shared_ptr<const MelokuHistoryEvents> events;
+    };
+
+    void _init();
+    void addScoresBatch(const QList<MelokuScorePtr>& additions);
+    void removeScoresBatch(const QList<MelokuScorePtr>& removals);
+    // The frozen events of `snapshot` if this repository recorded it.
+    const MelokuHistoryEvents* eventsOf(const MelokuData* snapshot) const;
+    // Forgets the frozen events of snapshots no longer in the history.
+    void pruneHistoryEvents();
+
+    std::shared_ptr<MelokuData> data;
+    MelokuScale scaleData;
+    std::vector<HistoryEntry> historyEvents;
+};

@@ -1,0 +1,317 @@
+// The undo history of the repository.
+//
+// A snapshot must behave like a deep copy of the document, yet a hundred of
+// them of a large document must not cost a hundred copies. So the events of a
+// snapshot are frozen copies (deep, never changed again) that the next
+// snapshot takes over for every live event that still compares equal, and
+// they are kept in chunks that the next snapshot also takes over when their
+// run of frozen events is unchanged. Parts, names and markers are few; they
+// are copied per record and likewise shared while equal.
+//
+// Frozen copies never share storage with the live document (MelokuScore's
+// clone detaches every list), so even a reference into a live record list
+// that someone keeps across a snapshot cannot reach the history; and undo
+// hands out fresh clones, so later edits never reach a snapshot either.
+
+#include <QSet>
+#include <QtDebug>
+#include <algorithm>
+#include <deque>
+#include <type_traits>
+#include <unordered_map>
+
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+
+struct MelokuHistoryEvents {
+    using Frozen = std::shared_ptr<const MelokuScore>;
+    struct Chunk {
+        std::vector<Frozen> events;
+    };
+    std::vector<std::shared_ptr<const Chunk>> chunks;
+    qsizetype count = 0;
+};
+
+namespace {
+
+using Frozen = MelokuHistoryEvents::Frozen;
+using Chunk = MelokuHistoryEvents::Chunk;
+
+// How far the matching of live events against the previous snapshot looks
+// ahead after a mismatch, on either side.
+constexpr qsizetype lookAhead = 8;
+// Longest chunk; the chunks end on average every 64 events (below).
+constexpr size_t chunkMax = 256;
+
+// Whether a chunk ends after this frozen event. Deciding it by the frozen
+// object itself (about one in 64) cuts an unchanged run of events the same
+// way in every snapshot, so after an edit the chunks behind it line up with
+// the previous snapshot's again and are shared.
+bool endsChunk(const MelokuScore* e) {
+    const quint64 x = quint64(quintptr(e)) >> 4;
+    return ((x * 0x9E3779B97F4A7C15ull) >> 58) == 0;
+}
+
+bool sameEvent(const MelokuScore* a, const MelokuScore* b) {
+    if (!a || !b) return a == b;
+    return *a == *b;
+}
+
+// ---- Parts, names and markers ----------------------------------------------
+
+// A copy that shares no list storage with its source.
+template <typename T>
+std::shared_ptr<T> deepCopy(const T& r) {
+    auto c = std::make_shared<T>(r);
+    if constexpr (std::is_same_v<T, MelokuTuning>) c->customList.detach();
+    if constexpr (std::is_same_v<T, MelokuBeat> || std::is_same_v<T, MelokuTempo>) {
+        c->signature.detach();
+    }
+    return c;
+}
+
+// The snapshot's copy of one record list: the previous snapshot's record
+// where it is equal at the same place, else a new deep copy; the previous
+// list itself when nothing changed.
+template <typename T>
+QList<std::shared_ptr<T>> freezeRecords(const QList<std::shared_ptr<T>>& live,
+                                        const QList<std::shared_ptr<T>>* prev) {
+    QList<std::shared_ptr<T>> out;
+    out.reserve(live.size());
+    bool allShared = prev && prev->size() == live.size();
+    for (qsizetype i = 0; i < live.size(); ++i) {
+        const std::shared_ptr<T>& r = live[i];
+        if (prev && i < prev->size() && (*prev)[i] && r && *(*prev)[i] == *r) {
+            out.append((*prev)[i]);
+            continue;
+        }
+        out.append(r ? deepCopy(*r) : nullptr);
+        allShared = false;
+    }
+    return allShared ? *prev : out;
+}
+
+template <typename T>
+QList<std::shared_ptr<T>> restoreRecords(const QList<std::shared_ptr<T>>& frozen) {
+    QList<std::shared_ptr<T>> out;
+    out.reserve(frozen.size());
+    for (const std::shared_ptr<T>& r : frozen) out.append(r ? deepCopy(*r) : nullptr);
+    return out;
+}
+
+// ---- Events -------------------------------------------------------------------
+
+// Freezes the live events, taking over from `prev` (the newest snapshot's
+// events, if any) every frozen event equal to its live counterpart and every
+// chunk whose run is unchanged.
+std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScorePtr>& live,
+                                                        const MelokuHistoryEvents* prev) {
+    std::vector<const Frozen*> before;
+    if (prev) {
+        before.reserve(size_t(prev->count));
+        for (const auto& chunk : prev->chunks) {
+            for (const Frozen& f : chunk->events) before.push_back(&f);
+        }
+    }
+    const qsizetype n = live.size();
+    const qsizetype m = qsizetype(before.size());
+
+    // Match the live list against the previous one. Most snapshots follow a
+    // small edit, so the two lists run in step; after a mismatch a short
+    // look-ahead on either side finds inserted or removed events, and
+    // otherwise the order by position and part says which side moves on.
+    // Whatever the matching decides, an event is only ever taken over when it
+    // compares equal, so a poor match costs memory, never correctness.
+    std::deque<Frozen> fresh;
+    std::vector<const Frozen*> out;
+    out.reserve(size_t(n));
+    const auto freezeLive = [&](qsizetype i) {
+        const MelokuScorePtr& e = live[i];
+        fresh.push_back(e ? Frozen(e->clone()) : Frozen());
+        out.push_back(&fresh.back());
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < n) {
+        const MelokuScore* cur = live[i].get();
+        if (j >= m) {
+            freezeLive(i++);
+            continue;
+        }
+        if (sameEvent(before[size_t(j)]->get(), cur)) {
+            out.push_back(before[size_t(j)]);
+            ++i;
+            ++j;
+            continue;
+        }
+        bool resynced = false;
+        for (qsizetype k = 1; k <= lookAhead && j + k < m; ++k) {
+            if (sameEvent(before[size_t(j + k)]->get(), cur)) {
+                j += k;  // the events in between were removed
+                resynced = true;
+                break;
+            }
+        }
+        if (resynced) continue;
+        const MelokuScore* old = before[size_t(j)]->get();
+        for (qsizetype k = 1; k <= lookAhead && i + k < n; ++k) {
+            if (sameEvent(old, live[i + k].get())) {
+                while (k-- > 0) freezeLive(i++);  // inserted events
+                resynced = true;
+                break;
+            }
+        }
+        if (resynced) continue;
+        if (old && cur &&
+            (old->position < cur->position ||
+             (old->position == cur->position && old->ch < cur->ch))) {
+            ++j;  // the old event is gone
+        } else if (old && cur &&
+                   (old->position > cur->position ||
+                    (old->position == cur->position && old->ch > cur->ch))) {
+            freezeLive(i++);  // a new event
+        } else {
+            freezeLive(i++);  // changed in place
+            ++j;
+        }
+    }
+
+    std::unordered_map<const MelokuScore*, const std::shared_ptr<const Chunk>*> chunkStarting;
+    if (prev) {
+        chunkStarting.reserve(prev->chunks.size());
+        for (const auto& chunk : prev->chunks) {
+            if (!chunk->events.empty()) chunkStarting.emplace(chunk->events.front().get(), &chunk);
+        }
+    }
+    auto result = std::make_shared<MelokuHistoryEvents>();
+    result->count = n;
+    std::vector<const Frozen*> pending;
+    const auto emitChunk = [&] {
+        if (pending.empty()) return;
+        const auto it = chunkStarting.find(pending.front()->get());
+        if (it != chunkStarting.end()) {
+            const std::vector<Frozen>& old = (*it->second)->events;
+            if (old.size() == pending.size() &&
+                std::equal(old.begin(), old.end(), pending.begin(),
+                           [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
+                result->chunks.push_back(*it->second);
+                pending.clear();
+                return;
+            }
+        }
+        auto chunk = std::make_shared<Chunk>();
+        chunk->events.reserve(pending.size());
+        for (const Frozen* f : pending) chunk->events.push_back(*f);
+        result->chunks.push_back(std::move(chunk));
+        pending.clear();
+    };
+    for (const Frozen* f : out) {
+        pending.push_back(f);
+        if (endsChunk(f->get()) || pending.size() >= chunkMax) emitChunk();
+    }
+    emitChunk();
+    return result;
+}
+
+}  // namespace
+
+const MelokuHistoryEvents* MelokuRepository::eventsOf(const MelokuData* snapshot) const {
+    for (const HistoryEntry& h : historyEvents) {
+        if (h.snapshot.get() == snapshot) return h.events.get();
+    }
+    return nullptr;
+}
+
+void MelokuRepository::pruneHistoryEvents() {
+    QSet<const MelokuData*> held;
+    for (const MelokuDataPtr& s : data->historyList) held.insert(s.get());
+    std::erase_if(historyEvents,
+                  [&](const HistoryEntry& h) { return !held.contains(h.snapshot.get()); });
+}
+
+void MelokuRepository::saveHistory() {
+    MelokuData& d = *data;
+    d.edited = true;
+    pruneHistoryEvents();
+    const MelokuData* prev = d.historyList.isEmpty() ? nullptr : d.historyList.last().get();
+
+    auto snap = std::make_shared<MelokuData>();
+    snap->title = d.title;
+    snap->author = d.author;
+    snap->comment = d.comment;
+    snap->song = d.song;
+    snap->ch = d.ch;
+    snap->chList = freezeRecords(d.chList, prev ? &prev->chList : nullptr);
+    snap->chNameList = d.chNameList;
+    snap->tuningList = freezeRecords(d.tuningList, prev ? &prev->tuningList : nullptr);
+    snap->beatList = freezeRecords(d.beatList, prev ? &prev->beatList : nullptr);
+    snap->tempoList = freezeRecords(d.tempoList, prev ? &prev->tempoList : nullptr);
+    snap->repeatList = freezeRecords(d.repeatList, prev ? &prev->repeatList : nullptr);
+    auto events = freezeEvents(d.scoreList, prev ? eventsOf(prev) : nullptr);
+
+    d.historyList.append(snap);
+    historyEvents.push_back({std::move(snap), std::move(events)});
+    if (d.historyList.size() > historyMax) {
+        d.historyList.remove(0, d.historyList.size() - historyMax);
+        pruneHistoryEvents();
+    }
+    qInfo().noquote() << QStringLiteral("saveHistory %1").arg(d.historyList.size());
+}
+
+void MelokuRepository::undo() {
+    MelokuData& d = *data;
+    if (d.historyList.size() <= 1) return;
+    d.edited = true;
+    d.historyList.removeLast();
+    pruneHistoryEvents();
+    const MelokuDataPtr s = d.historyList.last();
+    if (s) {
+        d.title = s->title;
+        d.author = s->author;
+        d.comment = s->comment;
+        d.song = s->song;
+        d.ch = s->ch;
+        d.chList = restoreRecords(s->chList);
+        d.chNameList = s->chNameList;
+        d.tuningList = restoreRecords(s->tuningList);
+        d.beatList = restoreRecords(s->beatList);
+        d.tempoList = restoreRecords(s->tempoList);
+        d.repeatList = restoreRecords(s->repeatList);
+        QList<MelokuScorePtr> events;
+        if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
+            events.reserve(frozen->count);
+            for (const auto& chunk : frozen->chunks) {
+                for (const Frozen& f : chunk->events) events.append(f ? f->clone() : nullptr);
+            }
+        } else {
+            // A snapshot put there by someone else keeps its events itself.
+            events.reserve(s->scoreList.size());
+            for (const MelokuScorePtr& e : s->scoreList) events.append(e ? e->clone() : nullptr);
+        }
+        d.scoreList = std::move(events);
+        changeCh(d.ch);
+    }
+    qInfo().noquote() << QStringLiteral("undo %1").arg(d.historyList.size());
+    CommonSnackBar::showSnackBar(QStringLiteral("直前の状態に戻しました"));
+}
+
+void MelokuRepository::clearHistory() {
+    data->historyList.clear();
+    historyEvents.clear();
+}
+
+QList<std::shared_ptr<const MelokuScore>> MelokuRepository::historyScoreList(
+    qsizetype index) const {
+    QList<std::shared_ptr<const MelokuScore>> out;
+    if (index < 0 || index >= data->historyList.size()) return out;
+    const MelokuData* s = data->historyList[index].get();
+    if (const MelokuHistoryEvents* frozen = eventsOf(s)) {
+        out.reserve(frozen->count);
+        for (const auto& chunk : frozen->chunks) {
+            for (const Frozen& f : chunk->events) out.append(f);
+        }
+    } else if (s) {
+        for (const MelokuScorePtr& e : s->scoreList) out.append(e);
+    }
+    return out;
+}

@@ -1,0 +1,173 @@
+// Parts and time markers of the repository: adding and deleting parts with
+// the renumbering of everything behind them, and the ordered insertion and
+// deletion by identity of tuning changes, time signatures, tempos and repeats.
+
+#include <QtDebug>
+#include <algorithm>
+
+#include "model/meloku_repository.h"
+
+namespace {
+
+// The tuning a new part starts with, by instrument kind: tuning index and
+// base pitch.
+struct DefaultTuning {
+    qint64 tuning;
+    qint64 key;
+};
+
+constexpr DefaultTuning defaultTunings[] = {
+    {7, 0},  // 0 shakuhachi
+    {7, 0},  // 1 shinobue
+    {0, 3},  // 2 shamisen
+    {0, 5},  // 3 koto
+    {0, 5},  // 4 17-string koto
+    {0, 0},  // 5 taishou-goto
+    {0, 3},  // 6 sanshin
+    {1, 0},  // 7 taiko
+    {0, 0},  // 8 narimono
+    {0, 4},  // 9 biwa
+    {0, 0},  // 10 hichiriki
+    {0, 0},  // 11 ryuteki
+    {0, 0},  // 12 shou
+    {0, 0},  // 13 Western staff
+    {0, 0},  // 14 lyrics
+};
+
+// Inserts `marker` after every element whose key is less than or equal to
+// its own, so that markers of one key keep the order they were added in.
+template <typename T, typename Key>
+void insertOrdered(QList<std::shared_ptr<T>>& list, std::shared_ptr<T> marker, Key key) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const std::shared_ptr<T>& m) {
+        return m && key(*m) > key(*marker);
+    });
+    list.insert(it, std::move(marker));
+}
+
+template <typename T>
+void removeSame(QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>& marker) {
+    const qsizetype at = list.indexOf(marker);
+    if (at >= 0) list.removeAt(at);
+}
+
+}  // namespace
+
+MelokuTuningPtr MelokuRepository::defaultTuning(const MelokuChData& part, qint64 index) {
+    DefaultTuning t{0, 0};
+    if (part.inst >= 0 && part.inst < qint64(std::size(defaultTunings))) {
+        t = defaultTunings[part.inst];
+    } else if (part.inst == 15) {
+        // A lyrics-pitch part takes the base pitch of its notation instrument.
+        t.key = part.subInst == 2 ? 3 : (part.subInst == 3 || part.subInst == 4) ? 5 : 0;
+    }
+    return std::make_shared<MelokuTuning>(MelokuTuning{
+        .ch = index, .position = 0, .tuning = t.tuning, .key = t.key, .customList = {}});
+}
+
+void MelokuRepository::channelAdd(qint64 index, MelokuChDataPtr part, const QString& name) {
+    saveHistory();
+    MelokuData& d = *data;
+    if (!part) {
+        qWarning("channelAdd: no part given");
+        return;
+    }
+    index = std::clamp<qint64>(index, 0, d.chList.size());
+
+    for (const MelokuScorePtr& e : d.scoreList) {
+        if (e && e->kind != MelokuScore::kindLyric && e->ch >= index) ++e->ch;
+    }
+    for (const MelokuTuningPtr& t : d.tuningList) {
+        if (t && t->ch >= index) ++t->ch;
+    }
+    MelokuTuningPtr tuning = defaultTuning(*part, index);
+
+    d.chList.insert(index, std::move(part));
+    // The name list follows the part list even if it had drifted shorter.
+    d.chNameList.insert(std::min<qint64>(index, d.chNameList.size()), name);
+
+    // Among the tick-0 tuning changes in part order, the later parts already
+    // carrying their raised indexes.
+    const auto at =
+        std::find_if(d.tuningList.begin(), d.tuningList.end(), [&](const MelokuTuningPtr& t) {
+            return t && (t->position > 0 || (t->position == 0 && t->ch > index));
+        });
+    d.tuningList.insert(at, std::move(tuning));
+    createScaleData();
+}
+
+void MelokuRepository::channelDelete(qint64 index) {
+    saveHistory();
+    MelokuData& d = *data;
+    if (index < 0 || index >= d.chList.size()) {
+        qWarning("channelDelete: no part %lld", static_cast<long long>(index));
+        return;
+    }
+    if (d.chList.size() <= 1) {
+        // With no part left there would be no current part to edit or show.
+        qWarning("channelDelete: the last part is kept");
+        return;
+    }
+
+    d.scoreList.removeIf([&](const MelokuScorePtr& e) {
+        return e && e->kind != MelokuScore::kindLyric && e->ch == index;
+    });
+    for (const MelokuScorePtr& e : d.scoreList) {
+        if (e && e->kind != MelokuScore::kindLyric && e->ch > index) --e->ch;
+    }
+    d.tuningList.removeIf([&](const MelokuTuningPtr& t) { return t && t->ch == index; });
+    for (const MelokuTuningPtr& t : d.tuningList) {
+        if (t && t->ch > index) --t->ch;
+    }
+    d.chList.removeAt(index);
+    if (index < d.chNameList.size()) d.chNameList.removeAt(index);
+
+    if (d.ch >= d.chList.size()) d.ch = d.chList.size() - 1;
+    createScaleData();
+}
+
+void MelokuRepository::tuningAdd(MelokuTuningPtr tuning) {
+    saveHistory();
+    if (!tuning) return;
+    insertOrdered(data->tuningList, std::move(tuning),
+                  [](const MelokuTuning& t) { return t.position; });
+}
+
+void MelokuRepository::beatAdd(MelokuBeatPtr beat) {
+    saveHistory();
+    if (!beat) return;
+    insertOrdered(data->beatList, std::move(beat), [](const MelokuBeat& b) { return b.bar; });
+}
+
+void MelokuRepository::tempoAdd(MelokuTempoPtr tempo) {
+    saveHistory();
+    if (!tempo) return;
+    insertOrdered(data->tempoList, std::move(tempo),
+                  [](const MelokuTempo& t) { return t.position; });
+}
+
+void MelokuRepository::repeatAdd(MelokuRepeatPtr repeat) {
+    saveHistory();
+    if (!repeat) return;
+    insertOrdered(data->repeatList, std::move(repeat),
+                  [](const MelokuRepeat& r) { return r.position; });
+}
+
+void MelokuRepository::tuningDelete(const MelokuTuningPtr& tuning) {
+    saveHistory();
+    removeSame(data->tuningList, tuning);
+}
+
+void MelokuRepository::beatDelete(const MelokuBeatPtr& beat) {
+    saveHistory();
+    removeSame(data->beatList, beat);
+}
+
+void MelokuRepository::tempoDelete(const MelokuTempoPtr& tempo) {
+    saveHistory();
+    removeSame(data->tempoList, tempo);
+}
+
+void MelokuRepository::repeatDelete(const MelokuRepeatPtr& repeat) {
+    saveHistory();
+    removeSame(data->repeatList, repeat);
+}

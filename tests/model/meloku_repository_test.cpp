@@ -1,0 +1,696 @@
+#include "model/meloku_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <algorithm>
+
+#include "meloku_repository_test_util.h"
+#include "model/def_pitch.h"
+#include "model/def_scale.h"
+#include "model/meloku_bool_notifier.h"
+#include "model/notice_service.h"
+
+using namespace repo_test;
+
+namespace {
+
+// ---- Start-up document -------------------------------------------------------
+
+TEST(MelokuRepositoryTest, StartupDocumentHasSevenPartsAndOneSnapshot) {
+    MelokuRepository repo;
+    const MelokuData& d = repo.getData();
+
+    struct Expected {
+        qint64 inst, style;
+        const char16_t* name;
+        qint64 tuning, key;
+    };
+    const Expected expected[] = {
+        {2, 0, u"パート1\u3000三味線", 0, 3},   {0, 1, u"パート2\u3000尺八", 7, 0},
+        {1, 0, u"パート3\u3000篠笛", 7, 0},     {3, 0, u"パート4\u3000箏", 0, 5},
+        {4, 0, u"パート5\u3000十七絃箏", 0, 5}, {5, 0, u"パート6\u3000大正琴", 0, 0},
+        {6, 0, u"パート7\u3000沖縄三線", 0, 3},
+    };
+    ASSERT_EQ(d.chList.size(), 7);
+    ASSERT_EQ(d.chNameList.size(), 7);
+    ASSERT_EQ(d.tuningList.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(*d.chList[i], (MelokuChData{.inst = expected[i].inst,
+                                              .subInst = 0,
+                                              .playInst = 0,
+                                              .style = expected[i].style,
+                                              .sound = 1}));
+        EXPECT_EQ(d.chNameList[i], QString::fromUtf16(expected[i].name));
+        EXPECT_EQ(*d.tuningList[i], (MelokuTuning{.ch = i,
+                                                  .position = 0,
+                                                  .tuning = expected[i].tuning,
+                                                  .key = expected[i].key,
+                                                  .customList = {}}));
+    }
+    // The separator is one ideographic space, not an ASCII one.
+    EXPECT_EQ(d.chNameList[0].at(4).unicode(), 0x3000);
+
+    ASSERT_EQ(d.beatList.size(), 1);
+    EXPECT_EQ(*d.beatList[0], (MelokuBeat{.bar = 0, .signature = {4, 4}}));
+    ASSERT_EQ(d.tempoList.size(), 1);
+    EXPECT_EQ(*d.tempoList[0], (MelokuTempo{.position = 0,
+                                            .kind = 0,
+                                            .bpm = 120,
+                                            .bpm2 = 120,
+                                            .changePoint = 0,
+                                            .signature = {4, 4}}));
+    EXPECT_TRUE(d.repeatList.isEmpty());
+    EXPECT_TRUE(d.scoreList.isEmpty());
+    EXPECT_TRUE(d.title.isEmpty() && d.author.isEmpty() && d.comment.isEmpty() && d.song.isEmpty());
+    EXPECT_EQ(d.ch, 0);
+    EXPECT_EQ(d.lastEditCh, 0);
+    EXPECT_EQ(d.historyList.size(), 1);
+    EXPECT_FALSE(d.edited);
+    EXPECT_NE(d.midiPlay, nullptr);
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(2, 0, 0, 0));
+    EXPECT_GT(repo.getScaleData().count, 0);
+}
+
+TEST(MelokuRepositoryTest, StartupAppendsToWhatTheDocumentAlreadyHolds) {
+    auto data = std::make_shared<MelokuData>();
+    data->title = QStringLiteral("kept");
+    data->chNameList.append(QStringLiteral("earlier"));
+    MelokuRepository repo(data);
+    EXPECT_EQ(&repo.getData(), data.get());
+    EXPECT_EQ(data->title, QStringLiteral("kept"));
+    EXPECT_EQ(data->chNameList.size(), 8);
+    EXPECT_EQ(data->chNameList.first(), QStringLiteral("earlier"));
+}
+
+// ---- Selecting a part ----------------------------------------------------------
+
+TEST(MelokuRepositoryTest, ChangeChSelectsPartAndRebuildsItsPalette) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    d.tuningList[0]->tuning = 2;  // the shamisen palette follows its tuning
+    const qsizetype snapshots = d.historyList.size();
+
+    repo.changeCh(1);
+    EXPECT_EQ(d.ch, 1);
+    EXPECT_EQ(d.lastEditCh, 1);
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(0, 0, 1, 7));
+
+    repo.changeCh(0);
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(2, 0, 0, 2));
+    EXPECT_EQ(d.historyList.size(), snapshots);
+    EXPECT_FALSE(d.edited);
+}
+
+TEST(MelokuRepositoryTest, PaletteUsesFirstTuningChangeOrIndexZero) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    // Part 6 (sanshin): a later tuning change never reaches the palette.
+    repo.tuningAdd(std::make_shared<MelokuTuning>(
+        MelokuTuning{.ch = 6, .position = 256, .tuning = 3, .key = 3, .customList = {}}));
+    d.tuningList[6]->tuning = 1;
+    repo.changeCh(6);
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(6, 0, 0, 1));
+
+    // Without any tuning change of its own the part is built with index 0.
+    d.tuningList.removeIf([](const MelokuTuningPtr& t) { return t->ch == 6; });
+    repo.createScaleData();
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(6, 0, 0, 0));
+}
+
+TEST(MelokuRepositoryTest, ChangeChToMissingPartChangesNothing) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.changeCh(3);
+    const MelokuScale palette = repo.getScaleData();
+    repo.changeCh(7);
+    repo.changeCh(-1);
+    EXPECT_EQ(d.ch, 3);
+    EXPECT_EQ(d.lastEditCh, 3);
+    EXPECT_EQ(repo.getScaleData(), palette);
+}
+
+// ---- Insertion rule ---------------------------------------------------------------
+
+struct Add {
+    enum What { Note, Comment, Lyric } what;
+    qint64 ch;  // part, or lyric line
+    qint64 position;
+    qint64 key = 1;
+};
+
+struct InsertCase {
+    const char* name;
+    std::vector<Add> adds;
+    std::vector<int> order;  // the added events, by index, in list order
+};
+
+class InsertionOrderTest : public ::testing::TestWithParam<InsertCase> {};
+
+// The start-up parts: 0 shamisen, 1 shakuhachi, 2 shinobue, 3 koto,
+// 4 17-string koto, 5 taishou-goto, 6 sanshin.
+const InsertCase insertCases[] = {
+    {"IntoEmptyList", {{Add::Note, 1, 0}}, {0}},
+    {"ByPositionThenPart",
+     {{Add::Note, 3, 8}, {Add::Note, 1, 8}, {Add::Note, 0, 16}, {Add::Note, 6, 0}},
+     {3, 1, 0, 2}},
+    {"ShamisenStrings322NewestEqualFirst",
+     {{Add::Note, 0, 0, 3}, {Add::Note, 0, 0, 2}, {Add::Note, 0, 0, 2}},
+     {2, 1, 0}},
+    {"KotoEqualKeysNewestFirst",
+     {{Add::Note, 3, 0, 5}, {Add::Note, 3, 0, 3}, {Add::Note, 3, 0, 5}},
+     {1, 2, 0}},
+    {"ShakuhachiWithoutKeyFollows", {{Add::Note, 1, 0}, {Add::Note, 1, 0}}, {0, 1}},
+    {"CommentGoesBeforeNotes",
+     {{Add::Note, 1, 0}, {Add::Note, 1, 0}, {Add::Comment, 1, 0}},
+     {2, 0, 1}},
+    {"NoteGoesBeforeComment", {{Add::Comment, 1, 0}, {Add::Note, 1, 0}}, {1, 0}},
+    {"NoteGoesBeforeFirstNonNote",
+     {{Add::Note, 1, 0}, {Add::Comment, 1, 0}, {Add::Note, 1, 0}},
+     {2, 1, 0}},
+    {"NoteAfterLyricOfItsNumber", {{Add::Lyric, 1, 0}, {Add::Note, 1, 0}}, {1, 0}},
+    {"LyricAfterNoteOfItsNumber", {{Add::Note, 1, 0}, {Add::Lyric, 1, 0}}, {1, 0}},
+    {"LyricLineSortsAmongParts",
+     {{Add::Note, 0, 0}, {Add::Note, 2, 0}, {Add::Lyric, 1, 0}},
+     {0, 2, 1}},
+    {"OtherPositionsUntouched",
+     {{Add::Note, 0, 0, 3}, {Add::Note, 0, 8, 1}, {Add::Note, 0, 0, 1}},
+     {2, 0, 1}},
+};
+
+TEST_P(InsertionOrderTest, FollowsTheRule) {
+    const InsertCase& c = GetParam();
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    std::vector<MelokuScorePtr> made;
+    for (const Add& a : c.adds) {
+        switch (a.what) {
+            case Add::Note:
+                made.push_back(note(d, a.ch, a.position, a.key));
+                break;
+            case Add::Comment:
+                made.push_back(comment(a.ch, a.position));
+                break;
+            case Add::Lyric:
+                made.push_back(lyric(a.ch, a.position));
+                break;
+        }
+        repo.addScore(made.back());
+    }
+    EXPECT_EQ(orderOf(d, made), c.order);
+    EXPECT_EQ(d.historyList.size(), 1);  // inserting records no snapshot
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertionOrderTest, ::testing::ValuesIn(insertCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MelokuRepositoryTest, AddingTheSameObjectTwiceChangesNothing) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr a = note(d, 0, 0, 2);
+    repo.addScore(a);
+    repo.addScore(a);
+    ASSERT_EQ(d.scoreList.size(), 1);
+    EXPECT_EQ(d.scoreList[0], a);
+
+    // Only the events before its place are seen: an event that moved in place
+    // and is met first stays where it is.
+    const MelokuScorePtr b = note(d, 0, 64, 2);
+    repo.addScore(b);
+    a->position = 128;
+    repo.addScore(a);
+    EXPECT_EQ(orderOf(d, {a, b}), (std::vector<int>{0, 1}));
+
+    // An equal but different object is a new event.
+    repo.addScore(note(d, 0, 64, 2));
+    EXPECT_EQ(d.scoreList.size(), 3);
+}
+
+// ---- Batch edit -----------------------------------------------------------------
+
+TEST(MelokuRepositoryTest, RemovalComparesIdentityNotValue) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr a = note(d, 1, 0);
+    const MelokuScorePtr twin = note(d, 1, 0);
+    ASSERT_EQ(*a, *twin);
+    repo.addScore(a);
+
+    repo.scoreDeleteRegister(twin);
+    repo.scoreEditExecute();
+    ASSERT_EQ(d.scoreList.size(), 1);
+    EXPECT_EQ(d.scoreList[0], a);
+
+    repo.scoreDeleteRegister(a);
+    repo.scoreDeleteRegister(a);
+    EXPECT_EQ(d.scoreDeleteList.size(), 1);
+    repo.scoreEditExecute();
+    EXPECT_TRUE(d.scoreList.isEmpty());
+    EXPECT_TRUE(d.scoreDeleteList.isEmpty());
+    EXPECT_TRUE(d.scoreAddList.isEmpty());
+}
+
+TEST(MelokuRepositoryTest, BatchRemovesBeforeItAddsSoAMovedNoteEndsOnceAtItsNewPlace) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr a = note(d, 1, 0);
+    const MelokuScorePtr b = note(d, 1, 32);
+    const MelokuScorePtr c = note(d, 1, 96);
+    for (const auto& e : {a, b, c}) repo.addScore(e);
+
+    // The canvas moves a note: registered for removal, moved, registered for
+    // addition.
+    repo.scoreDeleteRegister(a);
+    a->position = 64;
+    repo.scoreAddRegister(a);
+    repo.scoreEditExecute();
+    EXPECT_EQ(orderOf(d, {a, b, c}), (std::vector<int>{1, 0, 2}));
+    EXPECT_TRUE(d.scoreAddList.isEmpty());
+    EXPECT_TRUE(d.scoreDeleteList.isEmpty());
+}
+
+TEST(MelokuRepositoryTest, EmptyBatchStillRecordsOneSnapshot) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.addScore(note(d, 0, 0));
+    const auto before = d.scoreList;
+    repo.scoreEditExecute();
+    EXPECT_EQ(d.historyList.size(), 2);
+    EXPECT_TRUE(d.edited);
+    EXPECT_EQ(d.scoreList, before);
+}
+
+TEST(MelokuRepositoryTest, EqualAdditionsEnterInRegistrationOrderByTheRule) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr first = note(d, 3, 0, 4);
+    const MelokuScorePtr second = note(d, 3, 0, 4);
+    repo.scoreAddRegister(first);
+    repo.scoreAddRegister(second);
+    repo.scoreEditExecute();
+    EXPECT_EQ(orderOf(d, {first, second}), (std::vector<int>{1, 0}));
+}
+
+// The batch must leave exactly the list that one removal walk per
+// registration and one addScore per addition would leave, also for large
+// batches, keyed instruments, repeats of one object and lists that a
+// document file left out of order.
+void expectBatchLikeOneByOne(bool fileOrder) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    QRandomGenerator rng(fileOrder ? 7 : 42);
+    std::vector<MelokuScorePtr> pool;
+    const auto makeEvent = [&]() -> MelokuScorePtr {
+        const qint64 position = rng.bounded(12) * 8;
+        switch (rng.bounded(6)) {
+            case 0:
+                return comment(rng.bounded(7), position);
+            case 1:
+                return lyric(rng.bounded(3), position);
+            default:
+                return note(d, rng.bounded(7), position, rng.bounded(1, 5));
+        }
+    };
+    for (int i = 0; i < 300; ++i) {
+        pool.push_back(makeEvent());
+        repo.addScore(pool.back());
+    }
+    if (fileOrder) {
+        // The reader puts every lyric event after all the others.
+        QList<MelokuScorePtr> others, lyrics;
+        for (const auto& e : d.scoreList) (e->kind == 5 ? lyrics : others).append(e);
+        d.scoreList = others + lyrics;
+    }
+    const QList<MelokuScorePtr> start = d.scoreList;
+
+    QList<MelokuScorePtr> removals, additions;
+    for (int i = 0; i < 60; ++i) removals.append(start[rng.bounded(start.size())]);
+    for (int i = 0; i < 80; ++i) additions.append(makeEvent());
+    additions.append(additions[3]);  // the same object twice
+    additions.append(start[5]);      // already in the list
+    additions.append(removals[0]);   // removed and added again
+    removals[0]->position = 40;      // ... at a new place
+    for (const auto& e : removals) repo.scoreDeleteRegister(e);
+    for (const auto& e : additions) repo.scoreAddRegister(e);
+    repo.scoreEditExecute();
+    const QList<MelokuScorePtr> batched = d.scoreList;
+
+    QList<MelokuScorePtr> expected = start;
+    QList<MelokuScorePtr> registered;
+    for (const auto& e : removals) {
+        if (!registered.contains(e)) registered.append(e);
+    }
+    for (qsizetype r = registered.size() - 1; r >= 0; --r) {
+        for (qsizetype i = expected.size() - 1; i >= 0; --i) {
+            if (expected[i] == registered[r]) {
+                expected.removeAt(i);
+                break;
+            }
+        }
+    }
+    d.scoreList = expected;
+    for (const auto& e : additions) repo.addScore(e);
+    EXPECT_EQ(batched, d.scoreList);
+}
+
+TEST(MelokuRepositoryTest, LargeBatchMatchesOneByOne) {
+    expectBatchLikeOneByOne(false);
+}
+
+TEST(MelokuRepositoryTest, LargeBatchOnFileOrderMatchesOneByOne) {
+    expectBatchLikeOneByOne(true);
+}
+
+// ---- Last used position --------------------------------------------------------
+
+struct LastPosCase {
+    const char* name;
+    std::vector<qint64> eventPositions;              // in list order
+    std::vector<std::pair<qint64, qint64>> repeats;  // position, length
+    qint64 expected;
+};
+
+class LastPosTest : public ::testing::TestWithParam<LastPosCase> {};
+
+const LastPosCase lastPosCases[] = {
+    {"Empty", {}, {}, 0},
+    {"LastEventStartNotItsEnd", {0, 100}, {}, 100},
+    {"RepeatEndsLater", {0, 100}, {{96, 64}}, 160},
+    {"RepeatEndsEarlier", {0, 100}, {{32, 64}}, 100},
+    {"OnlyARepeat", {}, {{32, 64}}, 96},
+    {"OnlyTheLastRepeatCounts", {0}, {{0, 500}, {32, 64}}, 96},
+    // A file keeps its lyric events at the end: the largest position counts,
+    // not the last one in the list.
+    {"LargestPositionNotLastInList", {300, 0, 8}, {}, 300},
+};
+
+TEST_P(LastPosTest, Computes) {
+    const LastPosCase& c = GetParam();
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    for (qint64 p : c.eventPositions) d.scoreList.append(lyric(0, p));
+    for (auto [p, l] : c.repeats) {
+        d.repeatList.append(std::make_shared<MelokuRepeat>(
+            MelokuRepeat{.position = p, .length = l, .count = 2, .mark = 0}));
+    }
+    EXPECT_EQ(repo.getScoreLastPos(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LastPosTest, ::testing::ValuesIn(lastPosCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Fingering overlay -----------------------------------------------------------
+
+TEST(MelokuRepositoryTest, FingeringOverlayMarksAndUnmarksAndToggles) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    MelokuBoolNotifier notifier;
+    d.fingeringNotifier = &notifier;
+    QSignalSpy toggles(&notifier, &MelokuBoolNotifier::valueChanged);
+
+    repo.drawFingerNote(5, 1);
+    repo.drawFingerNote(5, 2);
+    repo.deleteFingering(5);
+    ASSERT_EQ(d.fingerNoteList.size(), 1);
+    EXPECT_EQ(d.fingerNoteList[0], (NoteSet{.value = 5, .attr = 2, .extra = 0}));
+    EXPECT_EQ(toggles.size(), 3);
+
+    repo.deleteFingering(9);  // not marked: only the notifier toggles
+    EXPECT_EQ(d.fingerNoteList.size(), 1);
+    EXPECT_EQ(toggles.size(), 4);
+    EXPECT_EQ(d.historyList.size(), 1);
+}
+
+TEST(MelokuRepositoryTest, FingeringOverlayWorksWithoutNotifier) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    {
+        MelokuBoolNotifier gone;
+        d.fingeringNotifier = &gone;
+    }
+    repo.drawFingerNote(3, 0);
+    EXPECT_EQ(d.fingerNoteList.size(), 1);
+    repo.deleteFingering(3);
+    EXPECT_TRUE(d.fingerNoteList.isEmpty());
+}
+
+// ---- Parts ------------------------------------------------------------------------
+
+MelokuChDataPtr part(qint64 inst, qint64 subInst = 0) {
+    return std::make_shared<MelokuChData>(
+        MelokuChData{.inst = inst, .subInst = subInst, .playInst = 0, .style = 0, .sound = 1});
+}
+
+TEST(MelokuRepositoryTest, ChannelAddRenumbersLaterPartsAndPlacesItsTuning) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr n0 = note(d, 0, 0), n1 = note(d, 1, 0), n6 = note(d, 6, 8);
+    const MelokuScorePtr l2 = lyric(2, 0);
+    for (const auto& e : {n0, n1, n6, l2}) repo.addScore(e);
+    repo.changeCh(3);
+    const auto oldTunings = d.tuningList;
+    const qsizetype snapshots = d.historyList.size();
+
+    const MelokuChDataPtr shinobue = part(1);
+    repo.channelAdd(1, shinobue, QStringLiteral("笛"));
+
+    ASSERT_EQ(d.chList.size(), 8);
+    ASSERT_EQ(d.chNameList.size(), 8);
+    EXPECT_EQ(d.chList[1], shinobue);  // stored, not copied
+    EXPECT_EQ(d.chNameList[1], QStringLiteral("笛"));
+    EXPECT_EQ(d.chNameList[2], QStringLiteral("パート2　尺八"));
+    EXPECT_EQ(n0->ch, 0);
+    EXPECT_EQ(n1->ch, 2);
+    EXPECT_EQ(n6->ch, 7);
+    EXPECT_EQ(l2->ch, 2);  // a lyric line is never renumbered
+    ASSERT_EQ(d.tuningList.size(), 8);
+    EXPECT_EQ(d.tuningList[0], oldTunings[0]);
+    EXPECT_EQ(*d.tuningList[1],
+              (MelokuTuning{.ch = 1, .position = 0, .tuning = 7, .key = 0, .customList = {}}));
+    for (int i = 2; i < 8; ++i) {
+        EXPECT_EQ(d.tuningList[i], oldTunings[i - 1]);
+        EXPECT_EQ(d.tuningList[i]->ch, i);
+    }
+    EXPECT_EQ(d.historyList.size(), snapshots + 1);
+    EXPECT_EQ(d.ch, 3);  // the index stays, so it now names the former part 2
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(1, 0, 0, 7));
+}
+
+TEST(MelokuRepositoryTest, ChannelAddAtEndRenumbersNothing) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr n6 = note(d, 6, 0);
+    repo.addScore(n6);
+    repo.channelAdd(7, part(13), QStringLiteral("staff"));
+    EXPECT_EQ(n6->ch, 6);
+    ASSERT_EQ(d.tuningList.size(), 8);
+    EXPECT_EQ(d.tuningList.last()->ch, 7);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(d.tuningList[i]->ch, i);
+}
+
+TEST(MelokuRepositoryTest, NewPartTuningGoesBeforeLaterPositions) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.tuningAdd(std::make_shared<MelokuTuning>(
+        MelokuTuning{.ch = 0, .position = 128, .tuning = 1, .key = 3, .customList = {}}));
+    repo.channelAdd(7, part(9), QStringLiteral("biwa"));
+    ASSERT_EQ(d.tuningList.size(), 9);
+    EXPECT_EQ(d.tuningList[7]->ch, 7);
+    EXPECT_EQ(d.tuningList[7]->position, 0);
+    EXPECT_EQ(d.tuningList[8]->position, 128);
+}
+
+struct DefaultTuningCase {
+    qint64 inst, subInst, tuning, key;
+};
+
+class DefaultTuningTest : public ::testing::TestWithParam<DefaultTuningCase> {};
+
+const DefaultTuningCase defaultTuningCases[] = {
+    {0, 0, 7, 0},  {1, 0, 7, 0},  {2, 0, 0, 3},  {3, 0, 0, 5},  {4, 0, 0, 5},
+    {5, 0, 0, 0},  {6, 0, 0, 3},  {7, 0, 1, 0},  {8, 0, 0, 0},  {9, 0, 0, 4},
+    {10, 0, 0, 0}, {11, 0, 0, 0}, {12, 0, 0, 0}, {13, 0, 0, 0}, {14, 0, 0, 0},
+    {15, 2, 0, 3}, {15, 3, 0, 5}, {15, 4, 0, 5}, {15, 0, 0, 0},
+};
+
+TEST_P(DefaultTuningTest, NewPartGetsItsKindsTuning) {
+    const DefaultTuningCase& c = GetParam();
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.channelAdd(7, part(c.inst, c.subInst), QStringLiteral("new"));
+    const MelokuTuningPtr t = d.tuningList[7];
+    EXPECT_EQ(*t, (MelokuTuning{
+                      .ch = 7, .position = 0, .tuning = c.tuning, .key = c.key, .customList = {}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DefaultTuningTest, ::testing::ValuesIn(defaultTuningCases),
+                         [](const auto& info) {
+                             return "Inst" + std::to_string(info.param.inst) + "Sub" +
+                                    std::to_string(info.param.subInst);
+                         });
+
+struct DeleteCase {
+    const char* name;
+    qint64 current;
+    qint64 deleted;
+    qint64 expectedCurrent;
+    int expectedPart;  // which of the four original parts is current after
+};
+
+class ChannelDeleteTest : public ::testing::TestWithParam<DeleteCase> {};
+
+const DeleteCase deleteCases[] = {
+    {"BeforeCurrentMakesFollowingPartCurrent", 2, 1, 2, 3},
+    {"CurrentLastPartStepsBack", 3, 3, 2, 2},
+    {"AfterCurrentKeepsIt", 0, 2, 0, 0},
+};
+
+TEST_P(ChannelDeleteTest, CurrentIndex) {
+    const DeleteCase& c = GetParam();
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    for (int i = 0; i < 3; ++i) repo.channelDelete(4);  // four parts 0 to 3
+    ASSERT_EQ(d.chList.size(), 4);
+    const auto original = d.chList;
+    repo.changeCh(c.current);
+    d.lastEditCh = 9;
+
+    repo.channelDelete(c.deleted);
+    EXPECT_EQ(d.chList.size(), 3);
+    EXPECT_EQ(d.ch, c.expectedCurrent);
+    EXPECT_EQ(d.chList[d.ch], original[c.expectedPart]);
+    EXPECT_EQ(d.lastEditCh, 9);
+    const MelokuChData& now = *original[c.expectedPart];
+    const MelokuTuningPtr first = Def::firstTuningOf(d.tuningList, d.ch);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(int(now.inst), int(now.subInst),
+                                                        int(now.style), int(first->tuning)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelDeleteTest, ::testing::ValuesIn(deleteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MelokuRepositoryTest, ChannelDeleteRemovesItsEventsAndTuningsButNotLyrics) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr n1 = note(d, 1, 0), n2 = note(d, 2, 0), n4 = note(d, 4, 0);
+    const MelokuScorePtr c2 = comment(2, 8), l2 = lyric(2, 0), l0 = lyric(0, 8);
+    for (const auto& e : {n1, n2, n4, c2, l2, l0}) repo.addScore(e);
+    const MelokuTuningPtr t3 = d.tuningList[3];
+    const qsizetype snapshots = d.historyList.size();
+
+    repo.channelDelete(2);
+    EXPECT_EQ(d.chList.size(), 6);
+    EXPECT_EQ(d.chNameList.size(), 6);
+    EXPECT_EQ(d.chNameList[2], QStringLiteral("パート4　箏"));
+    EXPECT_FALSE(d.scoreList.contains(n2));
+    EXPECT_FALSE(d.scoreList.contains(c2));
+    EXPECT_TRUE(d.scoreList.contains(l2));
+    EXPECT_EQ(l2->ch, 2);
+    EXPECT_EQ(l0->ch, 0);
+    EXPECT_EQ(n1->ch, 1);
+    EXPECT_EQ(n4->ch, 3);
+    ASSERT_EQ(d.tuningList.size(), 6);
+    EXPECT_EQ(d.tuningList[2], t3);
+    EXPECT_EQ(t3->ch, 2);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.tuningList[i]->ch, i);
+    EXPECT_EQ(d.historyList.size(), snapshots + 1);
+
+    // The lyric line 0 survives the deletion of part 0 as well.
+    repo.channelDelete(0);
+    EXPECT_EQ(l0->ch, 0);
+    EXPECT_TRUE(d.scoreList.contains(l0));
+}
+
+TEST(MelokuRepositoryTest, ChannelDeleteKeepsTheLastPartAndIgnoresMissingIndexes) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.channelDelete(7);
+    repo.channelDelete(-1);
+    EXPECT_EQ(d.chList.size(), 7);
+    for (int i = 0; i < 6; ++i) repo.channelDelete(0);
+    ASSERT_EQ(d.chList.size(), 1);
+    const qsizetype snapshots = d.historyList.size();
+    repo.channelDelete(0);
+    EXPECT_EQ(d.chList.size(), 1);
+    EXPECT_EQ(d.ch, 0);
+    EXPECT_EQ(d.historyList.size(), snapshots + 1);  // one snapshot per call all the same
+}
+
+// ---- Markers ------------------------------------------------------------------------
+
+TEST(MelokuRepositoryTest, MarkersGoAfterEqualKeys) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const qsizetype snapshots = d.historyList.size();
+
+    // A tuning change of part 2 at tick 0 goes after all tick-0 changes.
+    const auto tuning = std::make_shared<MelokuTuning>(
+        MelokuTuning{.ch = 2, .position = 0, .tuning = 3, .key = 0, .customList = {}});
+    repo.tuningAdd(tuning);
+    EXPECT_EQ(d.tuningList.indexOf(tuning), 7);
+
+    const auto beatAt = [](qint64 bar) {
+        return std::make_shared<MelokuBeat>(MelokuBeat{.bar = bar, .signature = {3, 4}});
+    };
+    const auto b4 = beatAt(4), b8 = beatAt(8), newB4 = beatAt(4);
+    repo.beatAdd(b8);
+    repo.beatAdd(b4);
+    repo.beatAdd(newB4);
+    EXPECT_EQ(d.beatList.indexOf(b4), 1);
+    EXPECT_EQ(d.beatList.indexOf(newB4), 2);
+    EXPECT_EQ(d.beatList.indexOf(b8), 3);
+
+    const auto tempoAt = [](qint64 p) {
+        return std::make_shared<MelokuTempo>(MelokuTempo{
+            .position = p, .kind = 0, .bpm = 90, .bpm2 = 120, .changePoint = 0, .signature = {}});
+    };
+    const auto t0 = tempoAt(0);
+    repo.tempoAdd(t0);
+    EXPECT_EQ(d.tempoList.indexOf(t0), 1);
+
+    const auto repeatAt = [](qint64 p) {
+        return std::make_shared<MelokuRepeat>(
+            MelokuRepeat{.position = p, .length = 32, .count = 2, .mark = 0});
+    };
+    const auto r64 = repeatAt(64), r0 = repeatAt(0), r64b = repeatAt(64);
+    repo.repeatAdd(r64);
+    repo.repeatAdd(r0);
+    repo.repeatAdd(r64b);
+    EXPECT_EQ(d.repeatList, (QList<MelokuRepeatPtr>{r0, r64, r64b}));
+
+    EXPECT_EQ(d.historyList.size(), snapshots + 8);
+    EXPECT_EQ(d.ch, 0);
+}
+
+TEST(MelokuRepositoryTest, MarkerDeletionComparesIdentity) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const auto r = std::make_shared<MelokuRepeat>(
+        MelokuRepeat{.position = 0, .length = 32, .count = 2, .mark = 0});
+    repo.repeatAdd(r);
+    const qsizetype snapshots = d.historyList.size();
+
+    repo.repeatDelete(std::make_shared<MelokuRepeat>(*r));  // equal, not the same
+    EXPECT_EQ(d.repeatList.size(), 1);
+    EXPECT_EQ(d.historyList.size(), snapshots + 1);
+
+    repo.repeatDelete(r);
+    EXPECT_TRUE(d.repeatList.isEmpty());
+
+    const MelokuTempoPtr firstTempo = d.tempoList[0];
+    repo.tempoDelete(firstTempo);
+    EXPECT_TRUE(d.tempoList.isEmpty());
+    const MelokuBeatPtr firstBeat = d.beatList[0];
+    repo.beatDelete(firstBeat);
+    EXPECT_TRUE(d.beatList.isEmpty());
+    const MelokuTuningPtr t = d.tuningList[4];
+    repo.tuningDelete(t);
+    EXPECT_FALSE(d.tuningList.contains(t));
+    EXPECT_EQ(d.tuningList.size(), 6);
+    EXPECT_EQ(d.historyList.size(), snapshots + 5);
+}
+
+}  // namespace
