@@ -230,8 +230,8 @@ void MelokuRepository::scoreDeleteRegister(const MelokuScorePtr& event) {
     if (!data->scoreDeleteList.contains(event)) data->scoreDeleteList.append(event);
 }
 
-void MelokuRepository::scoreEditExecute() {
-    saveHistory();
+void MelokuRepository::scoreEditExecute(History history) {
+    if (history == History::record) saveHistory();
     // Taken out first so that the registers are empty whatever happens.
     const QList<MelokuScorePtr> removals = std::exchange(data->scoreDeleteList, {});
     const QList<MelokuScorePtr> additions = std::exchange(data->scoreAddList, {});

@@ -21,8 +21,8 @@
 // The structural operations (scoreEditExecute, channelAdd, channelDelete and
 // the eight marker operations) record one snapshot of the state *before*
 // they change anything, exactly one per call, also when they then change
-// nothing. addScore, the registers, changeCh, createScaleData,
-// getScoreLastPos, the fingering overlay, undo and clearHistory record none.
+// nothing (a batch edit told History::skip records none). addScore, the registers, changeCh,
+// createScaleData, getScoreLastPos, the fingering overlay, undo and clearHistory record none.
 //
 // So that one undo always reverts exactly one user action, a command that
 // changes the document records a snapshot *after* its change by calling
@@ -33,8 +33,13 @@
 //   - part addition and part deletion (channelAdd / channelDelete, then
 //     saveHistory());
 //   - transposition (its own snapshot before, then saveHistory() after);
-//   - conversion into a new part and MIDI / MusicXML import (channelAdd,
-//     the batch edit of the new events, then saveHistory());
+//   - conversion into a new part and MIDI / MusicXML import: channelAdd
+//     (which records the state before), the batch edit of the new events
+//     with scoreEditExecute(History::skip), then saveHistory(); the history
+//     then ends with the state before and the state after, and one undo
+//     removes the new part with its events. (With the plain
+//     scoreEditExecute() a third snapshot, the new part without its
+//     events, would stand between them.)
 //   - the deletion by a quick second click on the canvas (scoreEditExecute,
 //     then saveHistory()).
 // The part-properties dialog and the mute button record none. Opening a
@@ -108,10 +113,14 @@ class MelokuRepository {
     void scoreAddRegister(const MelokuScorePtr& event);
     // Registers `event` for removal, unless that very object already is.
     void scoreDeleteRegister(const MelokuScorePtr& event);
-    // Records a snapshot, removes every registered event (its last occurrence
-    // in the list), then adds the registered additions in registration order
-    // by the rule of addScore, and empties both registers.
-    void scoreEditExecute();
+    // Whether a batch edit records its snapshot of the state before it.
+    enum class History { record, skip };
+    // Records a snapshot (unless told to skip it, for a command that has
+    // recorded its own state before already), removes every registered event
+    // (its last occurrence in the list), then adds the registered additions
+    // in registration order by the rule of addScore, and empties both
+    // registers.
+    void scoreEditExecute(History history = History::record);
     // The last used position: the largest event position, or the end of the
     // last repeat when that lies further; 0 for an empty document.
     qint64 getScoreLastPos() const;

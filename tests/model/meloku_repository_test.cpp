@@ -147,6 +147,10 @@ struct InsertCase {
     std::vector<int> order;  // the added events, by index, in list order
 };
 
+void PrintTo(const InsertCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InsertionOrderTest : public ::testing::TestWithParam<InsertCase> {};
 
 // The start-up parts: 0 shamisen, 1 shakuhachi, 2 shinobue, 3 koto,
@@ -372,6 +376,10 @@ struct LastPosCase {
     qint64 expected;
 };
 
+void PrintTo(const LastPosCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LastPosTest : public ::testing::TestWithParam<LastPosCase> {};
 
 const LastPosCase lastPosCases[] = {
@@ -506,6 +514,10 @@ struct DefaultTuningCase {
     qint64 inst, subInst, tuning, key;
 };
 
+void PrintTo(const DefaultTuningCase& c, std::ostream* os) {
+    *os << "inst " << c.inst << " sub " << c.subInst;
+}
+
 class DefaultTuningTest : public ::testing::TestWithParam<DefaultTuningCase> {};
 
 const DefaultTuningCase defaultTuningCases[] = {
@@ -538,6 +550,10 @@ struct DeleteCase {
     qint64 expectedCurrent;
     int expectedPart;  // which of the four original parts is current after
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChannelDeleteTest : public ::testing::TestWithParam<DeleteCase> {};
 

@@ -1,0 +1,588 @@
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "meloku_repository_test_util.h"
+#include "model/def_scale.h"
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+
+using namespace repo_test;
+
+namespace {
+
+const QString undoNotice = QStringLiteral("直前の状態に戻しました");
+
+// What snapshot `index` holds, in the same form as stateOf.
+DocState snapshotState(const MelokuRepository& repo, qsizetype index) {
+    const MelokuData& s = *repo.getData().historyList[index];
+    DocState out;
+    out.title = s.title;
+    out.author = s.author;
+    out.comment = s.comment;
+    out.song = s.song;
+    out.ch = s.ch;
+    for (const auto& p : s.chList) out.parts.push_back(*p);
+    out.names = s.chNameList;
+    for (const auto& t : s.tuningList) out.tunings.push_back(*t);
+    for (const auto& b : s.beatList) out.beats.push_back(*b);
+    for (const auto& t : s.tempoList) out.tempos.push_back(*t);
+    for (const auto& r : s.repeatList) out.repeats.push_back(*r);
+    for (const auto& e : repo.historyScoreList(index)) out.events.push_back(*e);
+    return out;
+}
+
+// ---- Recording and stepping back -------------------------------------------------
+
+TEST(MelokuRepositoryHistoryTest, UndoRightAfterStartupDoesNothing) {
+    RecordingNoticeService notices;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const DocState start = stateOf(d);
+    EXPECT_EQ(d.historyList.size(), 1);
+    repo.undo();
+    EXPECT_EQ(d.historyList.size(), 1);
+    EXPECT_FALSE(d.edited);
+    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(stateOf(d), start);
+}
+
+TEST(MelokuRepositoryHistoryTest, UndoAfterOneNoteRestoresStartupOnce) {
+    RecordingNoticeService notices;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const DocState start = stateOf(d);
+
+    repo.addScore(note(d, 0, 0));
+    repo.saveHistory();
+    EXPECT_EQ(d.historyList.size(), 2);
+    EXPECT_TRUE(d.edited);
+
+    d.edited = false;
+    repo.undo();
+    EXPECT_EQ(stateOf(d), start);
+    EXPECT_TRUE(d.edited);
+    EXPECT_EQ(d.historyList.size(), 1);
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{{.text = undoNotice, .seconds = 2}}));
+
+    repo.undo();
+    EXPECT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(stateOf(d), start);
+}
+
+TEST(MelokuRepositoryHistoryTest, HistoryKeepsTheNewestHundred) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.clearHistory();
+    for (int i = 1; i <= 101; ++i) {
+        d.title = QString::number(i);
+        repo.saveHistory();
+    }
+    ASSERT_EQ(d.historyList.size(), 100);
+    EXPECT_EQ(d.historyList.first()->title, QStringLiteral("2"));
+    EXPECT_EQ(d.historyList.last()->title, QStringLiteral("101"));
+
+    for (int i = 0; i < 150; ++i) repo.saveHistory();
+    EXPECT_EQ(d.historyList.size(), 100);
+
+    // Undo can step back 99 times; the hundredth does nothing.
+    RecordingNoticeService notices;
+    for (int i = 0; i < 100; ++i) repo.undo();
+    EXPECT_EQ(notices.notices.size(), 99);
+    EXPECT_EQ(d.historyList.size(), 1);
+}
+
+TEST(MelokuRepositoryHistoryTest, ClearHistoryThenUndoDoesNothing) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.addScore(note(d, 0, 0));
+    repo.saveHistory();
+    repo.clearHistory();
+    EXPECT_TRUE(d.historyList.isEmpty());
+    EXPECT_TRUE(d.edited);  // forgetting changes neither the flag nor the document
+    const DocState now = stateOf(d);
+    repo.undo();
+    EXPECT_EQ(stateOf(d), now);
+}
+
+TEST(MelokuRepositoryHistoryTest, EditsNeverReachASnapshot) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr e = note(d, 0, 0, 2);
+    repo.addScore(e);
+    d.tuningList[3]->tuning = 11;
+    d.tuningList[3]->customList = {2, 4, 5, 7, 9, 12, 14, 16, 17, 19, 21, 24};
+    d.title = QStringLiteral("before");
+    repo.saveHistory();
+    const DocState recorded = stateOf(d);
+
+    // Edit everything in place, as the panels and dialogs do.
+    e->shamisenList[0].value = 9;
+    e->length = 4;
+    d.chList[1]->style = 0;
+    d.tuningList[3]->customList[0] = 1;
+    d.beatList[0]->signature[0] = 3;
+    d.tempoList[0]->signature[1] = 8;
+    d.tempoList[0]->bpm = 60;
+    d.title = QStringLiteral("after");
+    d.chNameList[0] = QStringLiteral("renamed");
+    repo.saveHistory();
+    EXPECT_EQ(snapshotState(repo, d.historyList.size() - 2), recorded);
+
+    repo.undo();
+    EXPECT_EQ(stateOf(d), recorded);
+
+    // Editing the restored document leaves the restored snapshot alone.
+    d.scoreList[0]->shamisenList[0].value = 11;
+    d.tuningList[3]->customList[1] = 0;
+    d.beatList[0]->signature[1] = 2;
+    d.tempoList[0]->signature[0] = 2;
+    d.chList[0]->sound = 0;
+    EXPECT_EQ(snapshotState(repo, d.historyList.size() - 1), recorded);
+    repo.saveHistory();
+    repo.undo();
+    EXPECT_EQ(stateOf(d), recorded);
+}
+
+TEST(MelokuRepositoryHistoryTest, AReferenceKeptIntoARecordListCannotReachTheHistory) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr e = note(d, 0, 0, 2);
+    repo.addScore(e);
+    MelokuShamisen& kept = e->shamisenList[0];  // a panel holding on to a record
+    kept.value = 4;
+    repo.saveHistory();
+    const DocState four = stateOf(d);
+    kept.value = 5;
+    repo.saveHistory();
+    repo.undo();
+    EXPECT_EQ(stateOf(d), four);
+}
+
+TEST(MelokuRepositoryHistoryTest, UndoHandsOutNewObjects) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    for (int i = 0; i < 5; ++i) repo.addScore(note(d, i, i * 8));
+    repo.repeatAdd(std::make_shared<MelokuRepeat>(
+        MelokuRepeat{.position = 0, .length = 64, .count = 2, .mark = 0}));
+    repo.saveHistory();
+    const auto events = d.scoreList;
+    const auto parts = d.chList;
+    const auto tunings = d.tuningList;
+    const auto repeats = d.repeatList;
+    repo.saveHistory();
+    repo.undo();
+
+    const auto frozen = repo.historyScoreList(d.historyList.size() - 1);
+    ASSERT_EQ(d.scoreList.size(), 5);
+    for (qsizetype i = 0; i < 5; ++i) {
+        EXPECT_NE(d.scoreList[i], events[i]);
+        EXPECT_NE(d.scoreList[i].get(), frozen[i].get());
+        EXPECT_EQ(*d.scoreList[i], *events[i]);
+    }
+    const MelokuData& snap = *d.historyList.last();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        EXPECT_NE(d.chList[i], parts[i]);
+        EXPECT_NE(d.chList[i], snap.chList[i]);
+    }
+    for (qsizetype i = 0; i < tunings.size(); ++i) EXPECT_NE(d.tuningList[i], tunings[i]);
+    EXPECT_NE(d.repeatList[0], repeats[0]);
+    EXPECT_NE(d.repeatList[0], snap.repeatList[0]);
+    EXPECT_NE(d.beatList[0], snap.beatList[0]);
+    EXPECT_NE(d.tempoList[0], snap.tempoList[0]);
+}
+
+TEST(MelokuRepositoryHistoryTest, UndoSelectsTheRestoredPartAndKeepsWorkingState) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.changeCh(3);
+    repo.saveHistory();
+    repo.changeCh(5);
+    repo.saveHistory();
+    d.lastEditCh = 6;
+    d.filePath = QStringLiteral("/tmp/piece.mlk");
+    d.currentLength = 4;
+    d.selectedPos = 32;
+    repo.undo();
+    EXPECT_EQ(d.ch, 3);
+    EXPECT_EQ(d.lastEditCh, 3);
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(3, 0, 0, 0));
+    EXPECT_EQ(d.filePath, QStringLiteral("/tmp/piece.mlk"));
+    EXPECT_EQ(d.currentLength, 4);
+    EXPECT_EQ(d.selectedPos, 32);
+}
+
+TEST(MelokuRepositoryHistoryTest, SnapshotsShareUnchangedEvents) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    for (int i = 0; i < 2000; ++i) d.scoreList.append(note(d, i % 7, (i / 7) * 8, 1 + i % 3));
+    repo.saveHistory();
+    d.scoreList[1000]->length = 2;
+    repo.scoreDeleteRegister(d.scoreList[10]);
+    repo.scoreAddRegister(note(d, 1, 4));
+    repo.scoreEditExecute();  // records the in-place change, then edits
+    repo.saveHistory();
+
+    const qsizetype n = d.historyList.size();
+    const auto older = repo.historyScoreList(n - 3);
+    const auto changed = repo.historyScoreList(n - 2);
+    const auto newest = repo.historyScoreList(n - 1);
+    QSet<const MelokuScore*> seen;
+    for (const auto& e : older) seen.insert(e.get());
+    int shared = 0;
+    for (const auto& e : changed) shared += seen.contains(e.get()) ? 1 : 0;
+    EXPECT_EQ(shared, 1999);  // all but the changed one
+    seen.clear();
+    for (const auto& e : changed) seen.insert(e.get());
+    shared = 0;
+    for (const auto& e : newest) shared += seen.contains(e.get()) ? 1 : 0;
+    EXPECT_EQ(shared, 1999);  // all but the added one; the removed one is gone
+
+    // After undo the restored events are new, and the next snapshot takes
+    // the restored snapshot's copies over again.
+    repo.undo();
+    repo.saveHistory();
+    const auto again = repo.historyScoreList(d.historyList.size() - 1);
+    const auto restored = repo.historyScoreList(d.historyList.size() - 2);
+    ASSERT_EQ(again.size(), restored.size());
+    for (qsizetype i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], restored[i]);
+}
+
+// ---- What the history holds after each kind of edit --------------------------------
+
+using Marks = std::map<std::string, DocState>;
+
+struct LedgerCase {
+    const char* name;
+    // Performs the edit on a document whose history ends with the document
+    // itself ("B"), marking the states that the snapshots should hold.
+    std::function<void(MelokuRepository&, Marks&)> edit;
+    std::vector<std::string> recorded;  // the snapshots the edit adds
+    std::vector<std::string> undos;     // the document after each undo
+    bool historyEmptied = false;
+};
+
+void PrintTo(const LedgerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UndoLedgerTest : public ::testing::TestWithParam<LedgerCase> {};
+
+void mark(Marks& m, const std::string& name, const MelokuRepository& repo) {
+    m[name] = stateOf(repo.getData());
+}
+
+const LedgerCase ledgerCases[] = {
+    {"NoteAddedByClick",
+     [](MelokuRepository& r, Marks& m) {
+         r.addScore(note(r.getData(), 1, 40));
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"A"},
+     {"B"}},
+    {"ScoreInfoPanelChange",
+     [](MelokuRepository& r, Marks& m) {
+         r.getData().scoreList[0]->shamisenList[0].technique = 2;
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"A"},
+     {"B"}},
+    {"DeleteCommandOrQuickSecondClick",
+     [](MelokuRepository& r, Marks& m) {
+         r.scoreDeleteRegister(r.getData().scoreList[1]);
+         r.scoreEditExecute();
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "A"},
+     {"B", "B"}},
+    {"TuningDialogInsert",
+     [](MelokuRepository& r, Marks& m) {
+         r.tuningAdd(std::make_shared<MelokuTuning>(
+             MelokuTuning{.ch = 0, .position = 64, .tuning = 2, .key = 3, .customList = {}}));
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "A"},
+     {"B", "B"}},
+    {"TuningDeleteFromMenu",
+     [](MelokuRepository& r, Marks& m) {
+         r.tuningDelete(r.getData().tuningList[2]);
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "A"},
+     {"B", "B"}},
+    {"TimeDeletion",
+     [](MelokuRepository& r, Marks& m) {
+         MelokuData& d = r.getData();
+         // Later events move back first, then the batch deletes.
+         for (const auto& e : d.scoreList) {
+             if (e->position >= 16) e->position -= 8;
+         }
+         mark(m, "M", r);
+         r.scoreDeleteRegister(d.scoreList[1]);
+         r.scoreEditExecute();
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"M", "A"},
+     {"M", "B"}},
+    {"PartAddition",
+     [](MelokuRepository& r, Marks& m) {
+         r.channelAdd(1,
+                      std::make_shared<MelokuChData>(MelokuChData{
+                          .inst = 9, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                      QStringLiteral("琵琶"));
+         r.changeCh(1);
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "A"},
+     {"B", "B"}},
+    {"PartDeletion",
+     [](MelokuRepository& r, Marks& m) {
+         r.channelDelete(0);
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "A"},
+     {"B", "B"}},
+    {"Transposition",
+     [](MelokuRepository& r, Marks& m) {
+         r.saveHistory();
+         for (const auto& e : r.getData().scoreList) {
+             if (!e->shamisenList.isEmpty()) e->shamisenList[0].value += 2;
+         }
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "A"},
+     {"B", "B"}},
+    {"ConversionAsOneAction",
+     [](MelokuRepository& r, Marks& m) {
+         MelokuData& d = r.getData();
+         r.channelAdd(d.chList.size(),
+                      std::make_shared<MelokuChData>(MelokuChData{
+                          .inst = 3, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                      QStringLiteral("箏"));
+         for (int i = 0; i < 3; ++i) r.scoreAddRegister(note(d, d.chList.size() - 1, i * 8, 5));
+         r.scoreEditExecute(MelokuRepository::History::skip);
+         r.changeCh(d.chList.size() - 1);
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "A"},
+     {"B", "B"}},
+    {"ConversionWithPlainBatch",
+     [](MelokuRepository& r, Marks& m) {
+         MelokuData& d = r.getData();
+         r.channelAdd(d.chList.size(),
+                      std::make_shared<MelokuChData>(MelokuChData{
+                          .inst = 3, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                      QStringLiteral("箏"));
+         mark(m, "P", r);  // the new part and its tuning, no events yet
+         for (int i = 0; i < 3; ++i) r.scoreAddRegister(note(d, d.chList.size() - 1, i * 8, 5));
+         r.scoreEditExecute();
+         r.saveHistory();
+         mark(m, "A", r);
+     },
+     {"B", "P", "A"},
+     {"P", "B"}},
+    {"OpenDocument",
+     [](MelokuRepository& r, Marks& m) {
+         MelokuData& d = r.getData();
+         d.title = QStringLiteral("opened");
+         d.scoreList.clear();
+         r.clearHistory();
+         r.saveHistory();
+         d.edited = false;
+         mark(m, "A", r);
+     },
+     {"A"},
+     {"A"},
+     true},
+};
+
+TEST_P(UndoLedgerTest, RecordsAndUndoes) {
+    const LedgerCase& c = GetParam();
+    RecordingNoticeService notices;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    for (int i = 0; i < 4; ++i) repo.addScore(note(d, 0, i * 8, 1 + i % 3));
+    repo.saveHistory();
+    Marks marks;
+    mark(marks, "B", repo);
+    const qsizetype before = d.historyList.size();
+
+    c.edit(repo, marks);
+
+    const qsizetype added = qsizetype(c.recorded.size());
+    ASSERT_EQ(d.historyList.size(), c.historyEmptied ? added : before + added);
+    for (qsizetype k = 0; k < added; ++k) {
+        SCOPED_TRACE(c.recorded[size_t(k)]);
+        EXPECT_EQ(snapshotState(repo, d.historyList.size() - added + k),
+                  marks.at(c.recorded[size_t(k)]));
+    }
+    for (const std::string& expected : c.undos) {
+        SCOPED_TRACE("undo to " + expected);
+        repo.undo();
+        EXPECT_EQ(stateOf(d), marks.at(expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, UndoLedgerTest, ::testing::ValuesIn(ledgerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Random edit sequences --------------------------------------------------------
+
+// Drives the repository through random edits, keeping beside it the value of
+// every snapshot it should hold; then steps back through them all.
+void runRandomEdits(quint32 seed, int steps) {
+    RecordingNoticeService notices;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    QRandomGenerator rng(seed);
+    for (int i = 0; i < 300; ++i) {
+        repo.addScore(note(d, rng.bounded(7), rng.bounded(64) * 8, rng.bounded(1, 4)));
+    }
+    repo.clearHistory();
+    std::vector<DocState> expected;
+    const auto record = [&] {
+        expected.push_back(stateOf(d));
+        if (expected.size() > size_t(MelokuRepository::historyMax)) {
+            expected.erase(expected.begin());
+        }
+    };
+    const auto save = [&] {
+        repo.saveHistory();
+        record();
+    };
+    save();
+
+    const auto anyEvent = [&]() -> MelokuScorePtr {
+        return d.scoreList.isEmpty() ? nullptr : d.scoreList[rng.bounded(d.scoreList.size())];
+    };
+    for (int step = 0; step < steps; ++step) {
+        switch (rng.bounded(10)) {
+            case 0:  // a click on the canvas
+                repo.addScore(
+                    note(d, rng.bounded(d.chList.size()), rng.bounded(64) * 8, rng.bounded(1, 4)));
+                save();
+                break;
+            case 1: {  // delete, move and add in one batch
+                for (int k = rng.bounded(4); k > 0; --k) {
+                    if (auto e = anyEvent()) repo.scoreDeleteRegister(e);
+                }
+                if (auto e = anyEvent()) {
+                    repo.scoreDeleteRegister(e);
+                    e->position = rng.bounded(64) * 8;
+                    repo.scoreAddRegister(e);
+                }
+                for (int k = rng.bounded(12); k > 0; --k) {
+                    repo.scoreAddRegister(note(d, rng.bounded(d.chList.size()), rng.bounded(64) * 8,
+                                               rng.bounded(1, 4)));
+                }
+                record();  // the batch records the state before it, moved note included
+                repo.scoreEditExecute();
+                save();
+                break;
+            }
+            case 2:  // the score-info panel writes a record in place
+                if (auto e = anyEvent()) {
+                    e->length = rng.bounded(1, 32);
+                    if (!e->shamisenList.isEmpty()) e->shamisenList[0].technique = rng.bounded(5);
+                    if (!e->kotoList.isEmpty()) e->kotoList[0].shoga = QStringLiteral("テ");
+                }
+                save();
+                break;
+            case 3:  // a marker dialog inserts
+                record();
+                repo.tempoAdd(
+                    std::make_shared<MelokuTempo>(MelokuTempo{.position = rng.bounded(16) * 32,
+                                                              .kind = 0,
+                                                              .bpm = rng.bounded(30, 240),
+                                                              .bpm2 = 120,
+                                                              .changePoint = 0,
+                                                              .signature = {}}));
+                save();
+                break;
+            case 4:  // a marker is deleted from the menu
+                if (d.tuningList.size() > 1) {
+                    record();
+                    repo.tuningDelete(d.tuningList.last());
+                    save();
+                }
+                break;
+            case 5:  // part added after the current one, or the current deleted
+                if (d.chList.size() < 15 && rng.bounded(2) == 0) {
+                    record();
+                    repo.channelAdd(
+                        d.ch + 1,
+                        std::make_shared<MelokuChData>(MelokuChData{.inst = rng.bounded(14),
+                                                                    .subInst = 0,
+                                                                    .playInst = 0,
+                                                                    .style = 0,
+                                                                    .sound = 1}),
+                        QStringLiteral("part"));
+                    repo.changeCh(d.ch + 1);
+                    save();
+                } else if (d.chList.size() > 1) {
+                    record();
+                    repo.channelDelete(d.ch);
+                    save();
+                }
+                break;
+            case 6:  // the song-information screen
+                d.title = QString::number(rng.generate());
+                d.song = QStringLiteral("歌\n") + QString::number(step);
+                save();
+                break;
+            case 7:  // the part list selects another part
+                repo.changeCh(rng.bounded(d.chList.size()));
+                break;
+            case 8:  // the edited tuning dialog writes in place
+                d.tuningList[0]->customList = {rng.bounded(12)};
+                d.beatList[0]->signature = {rng.bounded(1, 8), 4};
+                save();
+                break;
+            case 9:  // undo
+                repo.undo();
+                if (expected.size() > 1) expected.pop_back();
+                ASSERT_EQ(stateOf(d), expected.back()) << "step " << step;
+                break;
+        }
+        ASSERT_EQ(d.historyList.size(), qsizetype(expected.size())) << "step " << step;
+    }
+
+    // No snapshot has changed since it was recorded.
+    for (qsizetype i = 0; i < d.historyList.size(); ++i) {
+        ASSERT_EQ(snapshotState(repo, i), expected[size_t(i)]) << "snapshot " << i;
+    }
+    // Stepping back reproduces every earlier state exactly, with new events
+    // each time.
+    while (expected.size() > 1) {
+        const auto before = d.scoreList;
+        repo.undo();
+        expected.pop_back();
+        ASSERT_EQ(stateOf(d), expected.back());
+        for (const auto& e : d.scoreList) ASSERT_FALSE(before.contains(e));
+    }
+}
+
+TEST(MelokuRepositoryHistoryTest, RandomEditsUndoToEveryEarlierState) {
+    runRandomEdits(20261214, 80);
+}
+
+TEST(MelokuRepositoryHistoryTest, RandomEditsBeyondTheCapUndoToTheKeptStates) {
+    runRandomEdits(7, 260);
+}
+
+}  // namespace
