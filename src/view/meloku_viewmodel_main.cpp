@@ -1,0 +1,129 @@
+#include "view/meloku_viewmodel_main.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QtDebug>
+
+#include "core/meloku_file_io.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_text_codec.h"
+#include "model/notice_service.h"
+#include "platform/platform.h"
+
+namespace {
+
+const QString kDocumentSuffix = QStringLiteral("mlk");
+constexpr int kFileNoticeSeconds = 5;
+
+}  // namespace
+
+MyHomePageViewModel::MyHomePageViewModel(MelokuRepository& repository, QObject* parent)
+    : QObject(parent), repository_(repository) {}
+
+QString MyHomePageViewModel::windowTitleFor(const QString& songTitle) {
+    return (songTitle.isEmpty() ? QStringLiteral("無題") : songTitle) +
+           QStringLiteral(" - Kanzora");
+}
+
+void MyHomePageViewModel::applyWindowTitle(const QString& songTitle) {
+    if (auto* wm = platform::Registry::instance().windowManager())
+        wm->setTitle(windowTitleFor(songTitle));
+}
+
+QString MyHomePageViewModel::withDocumentSuffix(const QString& path) {
+    // Only the file name counts: a dot in a folder name is no suffix.
+    const QString name = QFileInfo(path).fileName();
+    if (!name.contains(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')))
+        return path + QLatin1Char('.') + kDocumentSuffix;
+    return path;
+}
+
+void MyHomePageViewModel::notifyListeners() {
+    if (notifyPending_) return;
+    notifyPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            notifyPending_ = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void MyHomePageViewModel::clearSelectedTracker() {
+    MelokuData& data = repository_.getData();
+    // The note boxes keep their own selected flag; it is reset together with
+    // the boxes' class, which lives with the edit canvas.
+    data.selectedTrackerList.clear();
+    data.selectedPos.reset();
+}
+
+void MyHomePageViewModel::clearColumnMarking() {
+    // The edit canvas scene removes the marked column from itself and the
+    // ruler; until a canvas scene is registered there is nothing to remove.
+}
+
+void MyHomePageViewModel::fileOpen() {
+    MelokuData& data = repository_.getData();
+    if (data.edited && !CommonDialog::showYesNoDialog(
+                           QStringLiteral("未保存のデータがあります。操作を続けますか？")))
+        return;
+    auto* dialogs = platform::Registry::instance().fileDialogs();
+    if (!dialogs) return;
+    const std::optional<QString> chosen = dialogs->openFile(QString(), {kDocumentSuffix});
+    if (!chosen) return;
+    const QString path = *chosen;
+    if (!QFileInfo(path).isFile()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "cannot read" << path << file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qWarning() << "cannot read" << path << file.errorString();
+        return;
+    }
+    // The repository shows its own notice when it refuses the text, and then
+    // nothing here may change either.
+    if (!repository_.dataOpen(decodeDocumentBytes(bytes))) return;
+
+    clearSelectedTracker();
+    clearColumnMarking();
+    repository_.clearHistory();
+    repository_.saveHistory();
+    data.edited = false;
+    data.filePath = path;
+    applyWindowTitle(data.title);
+    notifyListeners();
+}
+
+void MyHomePageViewModel::fileSave(bool overwrite) {
+    MelokuData& data = repository_.getData();
+    QString target;
+    if (overwrite && !data.filePath.isEmpty()) {
+        target = data.filePath;
+    } else {
+        auto* dialogs = platform::Registry::instance().fileDialogs();
+        if (!dialogs) return;
+        const QString base = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+        const std::optional<QString> chosen =
+            dialogs->saveFile(QStringLiteral("名前を付けて保存"), base + QStringLiteral(".mlk"),
+                              {kDocumentSuffix}, kDocumentSuffix);
+        if (!chosen) return;
+        target = *chosen;
+    }
+    target = withDocumentSuffix(target);
+    // Written to a temporary file and renamed over the old one only when
+    // complete, so a failed save never damages the previous document.
+    QString error;
+    if (!MelokuFileIo::writeBytes(target, encodeDocument(repository_.dataSave()), &error)) {
+        qWarning() << "cannot save" << target << error;
+        return;
+    }
+    data.edited = false;
+    data.filePath = target;
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kFileNoticeSeconds);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The main view model: the document commands of the main window (open and
+// save of the program's own files). It keeps no state of its own; all it
+// reads and changes lives in the repository's document. It is the one view
+// model that notifies: the main page rebuilds every view on `changed()`.
+
+#include <QObject>
+#include <QString>
+
+class MelokuRepository;
+
+class MyHomePageViewModel : public QObject {
+    Q_OBJECT
+  public:
+    explicit MyHomePageViewModel(MelokuRepository& repository, QObject* parent = nullptr);
+
+    MelokuRepository& repository() const { return repository_; }
+
+    // Asks about unsaved changes, lets the user choose a document, decodes
+    // and reads it; a refused file changes nothing.
+    void fileOpen();
+    // Writes the document to its own file (overwrite with a known path) or
+    // to a file the user names.
+    void fileSave(bool overwrite);
+
+    // Unselects every note box and forgets the selected column.
+    void clearSelectedTracker();
+
+    // Asks the listeners to rebuild. Several requests in one turn of the
+    // event loop give one `changed()`.
+    void notifyListeners();
+
+    // The window title for a song title: the title, or "無題", and the
+    // program's name.
+    static QString windowTitleFor(const QString& songTitle);
+    // Gives the window the title of `songTitle`.
+    static void applyWindowTitle(const QString& songTitle);
+    // The document suffix rule: ".mlk" is added to a file name without a
+    // dot or ending with one.
+    static QString withDocumentSuffix(const QString& path);
+
+  signals:
+    void changed();
+
+  private:
+    void clearColumnMarking();
+
+    MelokuRepository& repository_;
+    bool notifyPending_ = false;
+};

@@ -1,0 +1,63 @@
+#include "view/common_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "model/notice_service.h"
+#include "view/meloku_view_notice_service.h"
+
+namespace {
+
+// Acts on the question once it is on screen.
+void whenAsked(std::function<void(YesNoDialog*)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<YesNoDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
+TEST(CommonDialog, IsTitledConfirmWithNoBeforeYes) {
+    QWidget page;
+    ViewNoticeService service;
+    service.setNavigator(&page);
+    whenAsked([](YesNoDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("確認"));
+        EXPECT_EQ(d->noButton()->text(), QStringLiteral("いいえ"));
+        EXPECT_EQ(d->yesButton()->text(), QStringLiteral("はい"));
+        EXPECT_LT(d->noButton()->x(), d->yesButton()->x());
+        const auto* text = d->findChild<QLabel*>(QStringLiteral("CommonDialogText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), QStringLiteral("続けますか？"));
+        d->yesButton()->click();
+    });
+    EXPECT_TRUE(CommonDialog::showYesNoDialog(QStringLiteral("続けますか？")));
+}
+
+TEST(CommonDialog, NoEscapeAndClosingAllAnswerNo) {
+    QWidget page;
+    ViewNoticeService service;
+    service.setNavigator(&page);
+    const std::function<void(YesNoDialog*)> ways[] = {
+        [](YesNoDialog* d) { d->noButton()->click(); },
+        [](YesNoDialog* d) { QTest::keyClick(d, Qt::Key_Escape); },
+        [](YesNoDialog* d) { d->close(); },
+    };
+    for (const auto& way : ways) {
+        whenAsked(way);
+        EXPECT_FALSE(CommonDialog::showYesNoDialog(QStringLiteral("？")));
+    }
+}
+
+TEST(CommonDialog, WithoutAPageTheAnswerIsNo) {
+    ViewNoticeService service;
+    EXPECT_FALSE(CommonDialog::showYesNoDialog(QStringLiteral("？")));
+}
+
+}  // namespace

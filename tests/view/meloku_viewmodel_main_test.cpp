@@ -1,0 +1,233 @@
+#include "view/meloku_viewmodel_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_text_codec.h"
+#include "model/notice_service.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+class MainViewModelTest : public ::testing::Test {
+  protected:
+    MelokuData& data() { return repository.getData(); }
+
+    // The start-up document with the given title, as the program writes it.
+    QString documentText(const QString& title) {
+        MelokuRepository other;
+        other.getData().title = title;
+        return other.dataSave().join(QLatin1Char('\n'));
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // A document state that an open must not touch when it refuses a file.
+    void markUnsavedWork() {
+        data().title = QStringLiteral("作業中");
+        data().filePath = QStringLiteral("/somewhere/old.mlk");
+        repository.saveHistory();
+    }
+
+    fake::Platform platform;
+    RecordingNoticeService notices;
+    MelokuRepository repository;
+    MyHomePageViewModel model{repository};
+    QTemporaryDir dir;
+};
+
+TEST_F(MainViewModelTest, OpensUtf8WithAndWithoutAMarkAndWindows31J) {
+    const QString title = QStringLiteral("春の海～");
+    const QByteArray utf8 = documentText(title).toUtf8();
+    QStringEncoder sjis("windows-31j");
+    ASSERT_TRUE(sjis.isValid());
+    const QByteArray cp932 = sjis.encode(documentText(title));
+    ASSERT_TRUE(cp932.contains(QByteArray("\x81\x60", 2))) << "the wave dash is 81 60";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"bom.mlk", QByteArray("\xEF\xBB\xBF") + utf8},
+        {"plain.mlk", utf8},
+        {"cp932.mlk", cp932},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        data().title.clear();
+        const QString path = writeFile(QString::fromLatin1(f.name), f.bytes);
+        platform.files->nextOpen = path;
+        QSignalSpy changed(&model, &MyHomePageViewModel::changed);
+        model.fileOpen();
+        EXPECT_EQ(data().title, title);
+        EXPECT_EQ(data().title.back(), QChar(0xFF5E));
+        EXPECT_EQ(data().filePath, path);
+        EXPECT_FALSE(data().edited);
+        EXPECT_EQ(data().historyList.size(), 1);
+        EXPECT_EQ(platform.window->title(), title + QStringLiteral(" - Kanzora"));
+        EXPECT_EQ(platform.files->lastExtensions, QStringList{QStringLiteral("mlk")});
+        EXPECT_TRUE(changed.wait(100));
+    }
+}
+
+TEST_F(MainViewModelTest, ARefusedFileShowsItsNoticeAndChangesNothing) {
+    markUnsavedWork();
+    data().edited = false;  // so that no question comes first
+    const qsizetype history = data().historyList.size();
+    const qsizetype parts = data().chList.size();
+    platform.window->setTitle(QStringLiteral("作業中 - Kanzora"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"text.mlk", "hello\nworld\nagain\n"},
+        {"bom-only.mlk", "\xEF\xBB\xBF"},
+        {"newer.mlk", "#meloku vantrel 3\n#ver,3.1.0.r.1\n#title,x\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        notices.notices.clear();
+        platform.files->nextOpen = writeFile(QString::fromLatin1(f.name), f.bytes);
+        model.fileOpen();
+        ASSERT_EQ(notices.notices.size(), 1);
+        EXPECT_EQ(notices.notices[0].seconds, 5);
+        EXPECT_EQ(data().title, QStringLiteral("作業中"));
+        EXPECT_EQ(data().filePath, QStringLiteral("/somewhere/old.mlk"));
+        EXPECT_EQ(data().historyList.size(), history);
+        EXPECT_EQ(data().chList.size(), parts);
+        EXPECT_EQ(platform.window->title(), QStringLiteral("作業中 - Kanzora"));
+    }
+}
+
+TEST_F(MainViewModelTest, OpenOfAnEditedDocumentAsksFirstAndNoEndsIt) {
+    markUnsavedWork();
+    ASSERT_TRUE(data().edited);
+    platform.files->nextOpen = writeFile(QStringLiteral("a.mlk"), documentText("A").toUtf8());
+    notices.answer = false;
+    model.fileOpen();
+    EXPECT_EQ(notices.questions,
+              QStringList{QStringLiteral("未保存のデータがあります。操作を続けますか？")});
+    EXPECT_EQ(data().title, QStringLiteral("作業中"));
+
+    notices.answer = true;
+    model.fileOpen();
+    EXPECT_EQ(data().title, QStringLiteral("A"));
+}
+
+TEST_F(MainViewModelTest, CancelledDialogAndMissingFileChangeNothing) {
+    markUnsavedWork();
+    data().edited = false;
+    platform.files->nextOpen.reset();
+    model.fileOpen();
+    platform.files->nextOpen = dir.filePath(QStringLiteral("missing.mlk"));
+    model.fileOpen();
+    EXPECT_EQ(data().title, QStringLiteral("作業中"));
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST_F(MainViewModelTest, SaveAsWritesTheFileAndShowsTheNoticeAfterwards) {
+    data().edited = true;
+    const QString chosen = dir.filePath(QStringLiteral("曲"));
+    platform.files->nextSave = chosen;
+    model.fileSave(false);
+    EXPECT_EQ(platform.files->lastTitle, QStringLiteral("名前を付けて保存"));
+    EXPECT_EQ(platform.files->lastDefaultName, QStringLiteral("無題.mlk"));
+    EXPECT_EQ(platform.files->lastDefaultSuffix, QStringLiteral("mlk"));
+    EXPECT_EQ(platform.files->lastExtensions, QStringList{QStringLiteral("mlk")});
+
+    const QString written = chosen + QStringLiteral(".mlk");
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), encodeDocument(repository.dataSave()));
+    EXPECT_FALSE(data().edited);
+    EXPECT_EQ(data().filePath, written);
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0],
+              (RecordingNoticeService::Notice{QStringLiteral("保存しました"), 5}));
+}
+
+TEST_F(MainViewModelTest, OverwriteUsesTheKnownPathWithoutADialog) {
+    data().title = QStringLiteral("曲名");
+    platform.files->nextSave = dir.filePath(QStringLiteral("first.mlk"));
+    model.fileSave(true);  // no file yet: asks for a name
+    EXPECT_EQ(platform.files->lastDefaultName, QStringLiteral("曲名.mlk"));
+    EXPECT_EQ(data().filePath, dir.filePath(QStringLiteral("first.mlk")));
+
+    platform.files->lastTitle.clear();
+    platform.files->nextSave = dir.filePath(QStringLiteral("other.mlk"));
+    data().edited = true;
+    model.fileSave(true);
+    EXPECT_TRUE(platform.files->lastTitle.isEmpty()) << "no dialog for a known path";
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.mlk"))));
+    EXPECT_FALSE(data().edited);
+}
+
+TEST_F(MainViewModelTest, AFailedSaveKeepsTheOldFileAndShowsNothing) {
+    const QString path = writeFile(QStringLiteral("keep.mlk"), "old content");
+    data().filePath = dir.filePath(QStringLiteral("no-such-folder/new.mlk"));
+    data().edited = true;
+    model.fileSave(true);
+    EXPECT_TRUE(data().edited);
+    EXPECT_EQ(data().filePath, dir.filePath(QStringLiteral("no-such-folder/new.mlk")));
+    EXPECT_TRUE(notices.notices.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old content"));
+}
+
+TEST_F(MainViewModelTest, CancelledSaveDialogWritesNothing) {
+    data().edited = true;
+    platform.files->nextSave.reset();
+    model.fileSave(false);
+    EXPECT_TRUE(data().edited);
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST(MainViewModelSuffix, TheSuffixRuleLooksAtTheFileName) {
+    const struct {
+        const char* path;
+        const char* saved;
+    } cases[] = {
+        {"/music/song", "/music/song.mlk"},     {"/music/song.", "/music/song..mlk"},
+        {"/music.d/song", "/music.d/song.mlk"}, {"/music/song.mlk", "/music/song.mlk"},
+        {"/music/song.txt", "/music/song.txt"}, {"song", "song.mlk"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MyHomePageViewModel::withDocumentSuffix(QString::fromUtf8(c.path)),
+                  QString::fromUtf8(c.saved));
+}
+
+TEST_F(MainViewModelTest, SeveralNotificationsInOneTurnGiveOneChange) {
+    QSignalSpy changed(&model, &MyHomePageViewModel::changed);
+    model.notifyListeners();
+    model.notifyListeners();
+    model.notifyListeners();
+    EXPECT_EQ(changed.count(), 0);
+    QTest::qWait(10);
+    EXPECT_EQ(changed.count(), 1);
+    model.notifyListeners();
+    QTest::qWait(10);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(MainViewModelTest, ClearingTheSelectionForgetsTheColumnButNotTheRowOrRange) {
+    data().selectedPos = 64;
+    data().selectedRow = 3;
+    data().selectedRange = {0, 32};
+    model.clearSelectedTracker();
+    EXPECT_FALSE(data().selectedPos.has_value());
+    EXPECT_EQ(data().selectedRow, 3);
+    EXPECT_EQ(data().selectedRange, (QList<qint64>{0, 32}));
+}
+
+}  // namespace

@@ -1,0 +1,479 @@
+#include "view/my_home_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+#include "support/fake_platform.h"
+#include "view/meloku_view_drawer.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_title_bar.h"
+
+namespace {
+
+class MyHomePageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mainPageHooks() = {};
+        page = std::make_unique<MyHomePage>();
+        page->resize(1400, 900);
+        page->show();
+        // Start-up steps that wait for the event loop (preferences, images,
+        // close guard, first rebuild).
+        QTest::qWait(20);
+        notices = std::make_unique<RecordingNoticeService>();
+    }
+    void TearDown() override {
+        notices.reset();
+        page.reset();
+        mainPageHooks() = {};
+    }
+
+    MelokuData& data() { return page->repository().getData(); }
+    void settle() { QTest::qWait(10); }
+
+    fake::Platform platform;
+    std::unique_ptr<MyHomePage> page;
+    std::unique_ptr<RecordingNoticeService> notices;
+};
+
+TEST_F(MyHomePageTest, StartsWithTheUntitledDocumentTitleAndTheVersion) {
+    EXPECT_EQ(platform.window->title(), QStringLiteral("無題 - Kanzora"));
+    EXPECT_EQ(page->titleBar()->titleLabel()->text(), QStringLiteral("無題"));
+    EXPECT_EQ(data().version, QStringLiteral("3.0.0-release.1"));
+    EXPECT_TRUE(platform.window->isPreventClose());
+    EXPECT_EQ(data().scrollController.data(), page->horizontalScrollController1());
+    EXPECT_EQ(data().fingeringNotifier.data(), &page->instNotifier());
+}
+
+TEST_F(MyHomePageTest, MissingImagesLeaveTheirFieldsEmpty) {
+    // The image assets are not shipped in the test tree; the page goes on.
+    EXPECT_FALSE(data().imageShouLarge);
+    EXPECT_TRUE(page->isVisible());
+}
+
+TEST(MyHomePageSetting, StoredKeysAreReadAndMissingKeysTakeTheirDefaults) {
+    fake::Platform platform;
+    mainPageHooks() = {};
+    platform.prefs->values[QStringLiteral("printBeat")] = true;
+    platform.prefs->values[QStringLiteral("printTitle")] = false;
+    platform.prefs->values[QStringLiteral("showWelcome")] = false;
+    MyHomePage page;
+    // Every field the opposite of its default, so only the read can set it.
+    MelokuSetting& s = page.repository().getData().setting;
+    const MelokuSetting defaults;
+    bool* fields[] = {&s.showWelcome,
+                      &s.printTitle,
+                      &s.printAuthor,
+                      &s.printTuning,
+                      &s.printTempo,
+                      &s.printBeat,
+                      &s.printRepeat,
+                      &s.printSong,
+                      &s.printShakuhachiRepeat,
+                      &s.printKotoRepeat,
+                      &s.printShakuhachiFingering,
+                      &s.printShinobueFingering,
+                      &s.printShinobueKanji,
+                      &s.outputMidiPitchBend,
+                      &s.printShamisenSuri,
+                      &s.printTuningPitch,
+                      &s.printAppName};
+    for (bool* f : fields) *f = !*f;
+    QTest::qWait(10);
+
+    MelokuSetting expected = defaults;
+    expected.printBeat = true;
+    expected.printTitle = false;
+    expected.showWelcome = false;
+    EXPECT_EQ(s, expected);
+    EXPECT_FALSE(expected.printRepeat);
+    EXPECT_TRUE(expected.printAppName);
+    EXPECT_TRUE(platform.prefs->values.size() == 3) << "nothing is written back at start";
+}
+
+TEST(MyHomePageSetting, WelcomePageOpensOnceAHundredMillisecondsAfterThePreferences) {
+    fake::Platform platform;
+    mainPageHooks() = {};
+    int opened = 0;
+    mainPageHooks().welcomePage = [&opened](MyHomePage&) { ++opened; };
+    {
+        MyHomePage page;
+        QTest::qWait(40);
+        EXPECT_TRUE(page.repository().getData().welcomeShown);
+        EXPECT_EQ(opened, 0) << "opened before its delay";
+        QTest::qWait(150);
+        EXPECT_EQ(opened, 1);
+    }
+    platform.prefs->values[QStringLiteral("showWelcome")] = false;
+    {
+        MyHomePage page;
+        QTest::qWait(200);
+        EXPECT_FALSE(page.repository().getData().welcomeShown);
+        EXPECT_EQ(opened, 1);
+    }
+    mainPageHooks() = {};
+}
+
+TEST(MyHomePageSetting, WithoutAPreferenceStoreTheSettingsStayAndNoWelcomeOpens) {
+    fake::Platform platform;
+    platform::Registry::instance().setPreferences(nullptr);
+    mainPageHooks() = {};
+    int opened = 0;
+    mainPageHooks().welcomePage = [&opened](MyHomePage&) { ++opened; };
+    MyHomePage page;
+    page.repository().getData().setting.printBeat = true;
+    QTest::qWait(200);
+    EXPECT_TRUE(page.repository().getData().setting.printBeat);
+    EXPECT_EQ(opened, 0);
+    mainPageHooks() = {};
+}
+
+TEST_F(MyHomePageTest, CloseOfAnEditedDocumentAsksAndOnlyYesCloses) {
+    data().edited = true;
+    notices->answer = false;
+    platform.window->requestClose();
+    ASSERT_EQ(notices->questions,
+              QStringList{QStringLiteral("未保存のデータがあります。ソフトを終了しますか？")});
+    EXPECT_FALSE(platform.window->closed);
+    EXPECT_TRUE(platform.window->isPreventClose()) << "the guard stays on after a no";
+
+    platform.window->requestClose();
+    EXPECT_EQ(notices->questions.size(), 2) << "the next close asks again";
+    EXPECT_FALSE(platform.window->closed);
+
+    notices->answer = true;
+    platform.window->requestClose();
+    EXPECT_TRUE(platform.window->closed);
+}
+
+TEST_F(MyHomePageTest, CloseOfAnUneditedDocumentAsksNothing) {
+    platform.window->requestClose();
+    EXPECT_TRUE(notices->questions.isEmpty());
+    EXPECT_TRUE(platform.window->closed);
+}
+
+TEST_F(MyHomePageTest, MuteIsNoEditAndTwiceRestoresTheSound) {
+    const qint64 before = data().chList[data().ch]->sound;
+    page->muteButton()->click();
+    EXPECT_NE(data().chList[data().ch]->sound, before);
+    EXPECT_FALSE(data().edited);
+    page->muteButton()->click();
+    EXPECT_EQ(data().chList[data().ch]->sound, before);
+    platform.window->requestClose();
+    EXPECT_TRUE(notices->questions.isEmpty());
+}
+
+// ---- sheet width
+
+TEST(MyHomePageSheet, WidthIsTheSheetOrOnePixelMoreThanTheColumn) {
+    const struct {
+        qint64 sheet;
+        double window;
+        int width;
+    } cases[] = {
+        {512, 1230, 3072},    // 3072 > 1000
+        {512, 3302, 3073},    // 3072 == 3072: the column plus one
+        {512, 3301, 3072},    // 3072 > 3071
+        {512, 4000, 3771},    // narrower than the column
+        {512, 3402.7, 3173},  // fractions are cut off
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MyHomePage::sheetWidth(c.sheet, c.window), c.width)
+            << c.sheet << " in " << c.window;
+}
+
+TEST(MyHomePageSheet, SheetLengthRoundsDownTo256AndAdds512) {
+    EXPECT_EQ(MyHomePage::sheetLength(0), 512);
+    EXPECT_EQ(MyHomePage::sheetLength(255), 512);
+    EXPECT_EQ(MyHomePage::sheetLength(256), 768);
+    EXPECT_EQ(MyHomePage::sheetLength(1000), 1280);
+}
+
+TEST_F(MyHomePageTest, ViewsTakeTheSheetWidthAndFollowTheWindow) {
+    // An empty document's sheet is 512 ticks = 3072 px.
+    page->resize(1400, 900);
+    settle();
+    EXPECT_EQ(page->currentSheetWidth(), 3072);
+    EXPECT_EQ(page->editCanvasView()->width(), 3072);
+    EXPECT_EQ(page->rulerView()->size(), QSize(3072, 45));
+    EXPECT_EQ(page->scoreStripView()->size(), QSize(3072, 200));
+    const int rows = page->repository().getScaleData().count;
+    EXPECT_EQ(page->editCanvasView()->height(), rows * 14 + 18);
+    EXPECT_EQ(page->scalePanelView()->size(), QSize(230, rows * 14 + 18));
+
+    page->resize(3302, 900);
+    settle();
+    EXPECT_EQ(page->editCanvasView()->width(), 3073);
+    EXPECT_EQ(page->rulerView()->width(), 3073);
+    EXPECT_EQ(page->scoreStripView()->width(), 3073);
+}
+
+TEST_F(MyHomePageTest, LeftColumnHasItsFixedBoxes) {
+    const QWidget* top = page->findChild<QWidget*>(QStringLiteral("leftColumnTop"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->size(), QSize(230, 245));
+    EXPECT_EQ(page->partSettingButton()->width(), 95);
+    EXPECT_GE(page->partSettingButton()->height(), 60);
+    EXPECT_EQ(page->partSettingButton()->text(), QStringLiteral("パート設定"));
+    EXPECT_EQ(page->muteButton()->text(), QStringLiteral("ミュート"));
+    EXPECT_EQ(page->titleBar()->partList()->width(), 250);
+}
+
+// ---- title row
+
+TEST_F(MyHomePageTest, PartArrowsAreEnabledOnlyWhereThereIsAPart) {
+    MelokuViewTitleBar* bar = page->titleBar();
+    ASSERT_EQ(data().ch, 0);
+    EXPECT_FALSE(bar->upButton()->isEnabled());
+    EXPECT_TRUE(bar->downButton()->isEnabled());
+
+    bar->downButton()->click();
+    settle();
+    EXPECT_EQ(data().ch, 1);
+    EXPECT_EQ(data().lastEditCh, 1);
+    EXPECT_TRUE(bar->upButton()->isEnabled());
+    EXPECT_EQ(bar->partList()->currentText(), data().chNameList[1]);
+
+    page->repository().changeCh(data().chList.size() - 1);
+    page->rebuild();
+    EXPECT_FALSE(bar->downButton()->isEnabled());
+    EXPECT_TRUE(bar->upButton()->isEnabled());
+    bar->upButton()->click();
+    settle();
+    EXPECT_EQ(data().ch, data().chList.size() - 2);
+
+    while (data().chList.size() > 1) page->repository().channelDelete(0);
+    page->repository().changeCh(0);
+    page->rebuild();
+    EXPECT_FALSE(bar->downButton()->isEnabled());
+    EXPECT_FALSE(bar->upButton()->isEnabled());
+}
+
+TEST_F(MyHomePageTest, ChoosingANameSelectsTheFirstPartOfThatName) {
+    data().chNameList[3] = data().chNameList[5];
+    page->rebuild();
+    QComboBox* list = page->titleBar()->partList();
+    // Choose the second of the two equal names, as the user would.
+    emit list->activated(5);
+    settle();
+    EXPECT_EQ(data().ch, 3);
+    EXPECT_EQ(list->currentIndex(), 3);
+}
+
+TEST_F(MyHomePageTest, ArrowsDuringPlaybackDropTheSceneReferences) {
+    data().playing = true;
+    page->titleBar()->downButton()->click();
+    EXPECT_TRUE(data().viewEdit.isNull());
+    EXPECT_TRUE(data().viewAllGame.isNull());
+    EXPECT_EQ(data().ch, 1);
+    data().playing = false;
+}
+
+// ---- shortcuts
+
+TEST_F(MyHomePageTest, CtrlSSavesOverTheDocumentsOwnFile) {
+    QTemporaryDir dir;
+    data().filePath = dir.filePath(QStringLiteral("song.mlk"));
+    data().edited = true;
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->setFocus();
+    QTest::keyClick(page.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(data().filePath));
+    EXPECT_FALSE(data().edited);
+    ASSERT_FALSE(notices->notices.isEmpty());
+    EXPECT_EQ(notices->notices.last().text, QStringLiteral("保存しました"));
+
+    // With Shift also held the keys are not the save shortcut.
+    QFile::remove(data().filePath);
+    QTest::keyClick(page.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(QFile::exists(data().filePath));
+}
+
+TEST_F(MyHomePageTest, CtrlZUndoesTheLastEditAndSetsTheTitle) {
+    page->repository().clearHistory();
+    page->repository().saveHistory();
+    data().title = QStringLiteral("曲");
+    page->repository().saveHistory();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->setFocus();
+    QTest::keyClick(page.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(data().title.isEmpty());
+    EXPECT_EQ(platform.window->title(), QStringLiteral("無題 - Kanzora"));
+    ASSERT_FALSE(notices->notices.isEmpty());
+    EXPECT_EQ(notices->notices.last().text, QStringLiteral("直前の状態に戻しました"));
+}
+
+TEST_F(MyHomePageTest, SpaceAndBackspaceDoNothing) {
+    int played = 0;
+    mainPageHooks().audioPlay = [&played](MyHomePage&, MelokuBoolNotifier&, MelokuBoolNotifier&) {
+        ++played;
+    };
+    int deleted = 0;
+    mainPageHooks().editDelete = [&deleted](MyHomePage&) { ++deleted; };
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    page->setFocus();
+    QTest::keyClick(page.get(), Qt::Key_Space);
+    QTest::keyClick(page.get(), Qt::Key_Backspace);
+    EXPECT_EQ(played, 0);
+    EXPECT_EQ(deleted, 0);
+    QTest::keyClick(page.get(), Qt::Key_Delete);
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(MyHomePageTest, ShiftIsTrackedUntilAShiftKeyGoesUp) {
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QTest::keyPress(page.get(), Qt::Key_Shift);
+    EXPECT_TRUE(data().shiftPressed);
+    QTest::keyPress(page.get(), Qt::Key_Shift);  // the key repeats
+    QTest::keyClick(page.get(), Qt::Key_A);
+    EXPECT_TRUE(data().shiftPressed);
+    QTest::keyRelease(page.get(), Qt::Key_Shift);
+    EXPECT_FALSE(data().shiftPressed);
+}
+
+// ---- drawer
+
+TEST_F(MyHomePageTest, DrawerEntryClosesTheDrawerAndThenRunsItsAction) {
+    MelokuViewDrawer* drawer = page->drawer();
+    page->titleBar()->menuButton()->click();
+    ASSERT_TRUE(drawer->isOpen());
+    page->repository().clearHistory();
+    page->repository().saveHistory();
+    data().title = QStringLiteral("曲");
+    page->repository().saveHistory();
+
+    drawer->entry(16)->click();  // 元に戻す
+    EXPECT_FALSE(drawer->isOpen());
+    EXPECT_EQ(data().title, QStringLiteral("曲")) << "the action waits for the next turn";
+    settle();
+    EXPECT_TRUE(data().title.isEmpty());
+}
+
+TEST_F(MyHomePageTest, EntriesOfLaterCommandsReachTheirHooks) {
+    QList<int> ran;
+    MainPageHooks& hooks = mainPageHooks();
+    hooks.midiOpen = [&ran](MyHomePage&) { ran << 5; };
+    hooks.midiSave = [&ran](MyHomePage&) { ran << 6; };
+    hooks.musicXmlOpen = [&ran](MyHomePage&) { ran << 7; };
+    hooks.musicXmlSave = [&ran](MyHomePage&) { ran << 8; };
+    hooks.partAdd = [&ran](MyHomePage&) { ran << 11; };
+    hooks.partDelete = [&ran](MyHomePage&) { ran << 12; };
+    hooks.docChange = [&ran](MyHomePage&) { ran << 13; };
+    hooks.keyChange = [&ran](MyHomePage&) { ran << 14; };
+    hooks.fullScorePage = [&ran](MyHomePage&) { ran << 15; };
+    for (int n : {5, 6, 7, 8, 11, 12, 13, 14, 15}) page->runDrawerAction(n);
+    EXPECT_EQ(ran, (QList<int>{5, 6, 7, 8, 11, 12, 13, 14, 15}));
+    // Without their pages the clean copy and the dialogs do nothing.
+    for (int n : {0, 4, 9, 10}) page->runDrawerAction(n);
+    EXPECT_TRUE(notices->notices.isEmpty());
+    EXPECT_TRUE(notices->questions.isEmpty());
+}
+
+TEST_F(MyHomePageTest, NewDocumentAsksOnlyForAnEditedDocument) {
+    int opened = 0;
+    mainPageHooks().welcomePage = [&opened](MyHomePage&) { ++opened; };
+    page->newDocument();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(notices->questions.isEmpty());
+
+    data().edited = true;
+    notices->answer = false;
+    page->newDocument();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(notices->questions,
+              QStringList{QStringLiteral("未保存のデータがあります。操作を続けますか？")});
+}
+
+TEST_F(MyHomePageTest, CleanCopyDependsOnThePartsOfTheDocument) {
+    QList<int> previewed;
+    int chooser = 0;
+    mainPageHooks().printPreview = [&previewed](MyHomePage&, const QList<int>& parts, int kind) {
+        previewed = parts;
+        previewed << kind;
+    };
+    mainPageHooks().partChooser = [&chooser](MyHomePage&) { ++chooser; };
+    page->cleanCopy();
+    EXPECT_EQ(chooser, 1);
+    EXPECT_TRUE(notices->notices.isEmpty());
+
+    while (data().chList.size() > 1) page->repository().channelDelete(1);
+    data().chList[0]->inst = 13;
+    page->cleanCopy();
+    ASSERT_EQ(notices->notices.size(), 1);
+    EXPECT_EQ(notices->notices[0], (RecordingNoticeService::Notice{
+                                       QStringLiteral("清書に対応しているパートがありません"), 5}));
+    EXPECT_TRUE(previewed.isEmpty());
+
+    data().chList[0]->inst = 3;  // koto: column layout
+    page->cleanCopy();
+    EXPECT_EQ(notices->notices.last(), (RecordingNoticeService::Notice{
+                                           QStringLiteral("清書中です。少々お待ちください"), 5}));
+    EXPECT_EQ(previewed, (QList<int>{0, 3}));
+}
+
+// ---- scrolling
+
+TEST_F(MyHomePageTest, CanvasRulerAndStripScrollTogetherAndKeepTheirOffsetOverARebuild) {
+    page->resize(1200, 700);
+    settle();
+    page->horizontalScrollController3()->setValue(600);
+    EXPECT_EQ(page->horizontalScrollController1()->value(), 600);
+    EXPECT_EQ(page->horizontalScrollController2()->value(), 600);
+    page->verticalScrollController1()->setValue(40);
+    EXPECT_EQ(page->verticalScrollController2()->value(), 40);
+
+    page->rebuild();
+    EXPECT_EQ(page->horizontalScrollController1()->value(), 600);
+    EXPECT_EQ(page->horizontalScrollController2()->value(), 600);
+    EXPECT_EQ(page->verticalScrollController2()->value(), 40);
+}
+
+TEST_F(MyHomePageTest, CrossingATuningChangeOfTheCurrentPartRedrawsThePaletteLabels) {
+    page->resize(1200, 700);
+    settle();
+    int redraws = 0;
+    QObject::connect(&page->scaleNotifier(), &MelokuBoolNotifier::valueChanged,
+                     [&redraws](bool) { ++redraws; });
+    page->repository().tuningAdd(std::make_shared<MelokuTuning>(
+        MelokuTuning{.ch = data().ch, .position = 100, .tuning = 0, .key = 0, .customList = {}}));
+    page->repository().tuningAdd(std::make_shared<MelokuTuning>(MelokuTuning{
+        .ch = data().ch + 1, .position = 50, .tuning = 0, .key = 0, .customList = {}}));
+    QScrollBar* bar = page->horizontalScrollController2();  // the strip moves the canvas too
+    bar->setValue(599);
+    EXPECT_EQ(redraws, 0) << "another part's change at 300 px does not count";
+    bar->setValue(600);
+    EXPECT_EQ(redraws, 1);
+    bar->setValue(800);
+    EXPECT_EQ(redraws, 1);
+    bar->setValue(0);
+    EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(MyHomePageTest, ScoreInfoShowsOnlyWhileTheNotifierSaysSo) {
+    mainPageHooks().scoreInfo = [](MyHomePage&, QSize) { return new QWidget; };
+    EXPECT_EQ(page->scoreInfoView(), nullptr);
+    page->scoreInfoNotifier().setValue(true);
+    EXPECT_NE(page->scoreInfoView(), nullptr);
+    page->onEdited();
+    EXPECT_EQ(page->scoreInfoView(), nullptr);
+    page->onSelect();  // nothing selected
+    EXPECT_FALSE(page->scoreInfoNotifier().value());
+}
+
+}  // namespace
