@@ -1,0 +1,147 @@
+#pragma once
+// The reader of the document file: one pass over the file's lines, a small
+// state machine of sections, that builds a document of its own. The open
+// gate takes that document into the repository only when the whole file was
+// read; a file found malformed on the way leaves the open document alone.
+//
+// Files of older versions use older layouts of the same lines. Their rules
+// hook in at a few marked places below (migrate...), each one deciding by
+// the file's version; a current file passes them unchanged.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <optional>
+
+#include "model/meloku_data.h"
+
+class MelokuRepository;
+
+class MelokuDocLoader {
+  public:
+    // Positions, lengths and bars of a document stay within 2^20 ticks, as
+    // imported notes do. A file beyond that was not written by the editor, and
+    // every view and writer can rely on the bound.
+    static constexpr qint64 maxTick = qint64(1) << 20;
+    // A document has at most this many parts.
+    static constexpr qsizetype maxParts = 15;
+
+    explicit MelokuDocLoader(MelokuRepository& repository);
+
+    // Reads the file's lines (without line ends) into document(). The system
+    // version (five numbers) stands in for a version line without a
+    // version. Returns the number of part lines read after the last "#chdata"
+    // line, less the lyrics parts removed from old files; -1 when the file
+    // is malformed (failed() then tells so and document() must not be used).
+    int melokuLoad(const QStringList& lines, const QList<qint64>& systemVersion);
+
+    bool failed() const { return failed_; }
+    // The document read; it belongs to this reader until the caller moves it.
+    MelokuData& document() { return document_; }
+    // Parts that the open deletes, last first, once the document is in place
+    // (the lyrics parts of old files, whose lines became lyric events); the
+    // deletion renumbers the later parts' events and tuning changes. Empty
+    // for a current file.
+    const QList<qint64>& partsToDelete() const { return partsToDelete_; }
+    // The file's version, five numbers; 0.0.0.0.0 until a version line is read.
+    const QList<qint64>& fileVersion() const { return fileVersion_; }
+
+    // True when the file is older than the given version (all five numbers).
+    bool versionRightIsOld(qint64 major, qint64 minor, qint64 patch, qint64 stage,
+                           qint64 build) const;
+    // True when the file is at least 1.80.0 (major, minor and patch only).
+    bool versionRightIsNew() const;
+
+    // The five numbers of the version field of a "#ver" line: five or more
+    // numbers give the first five, four the four and build 0, three a, b, c
+    // give a, b, c, release, 0, two a, b give a, b, 0, release, 0; fewer than
+    // two give nothing (the version stays as it was).
+    static std::optional<QList<qint64>> versionOfField(const QString& field);
+
+    MelokuRepository& repository;
+
+    // One line split at its commas, as texts and as numbers (a field that is
+    // no whole number counts 0). Fields are numbered from 1; a field that the
+    // line does not have reads as 0 or the empty text.
+    struct Line {
+        QStringList texts;
+        QList<qint64> numbers;
+
+        qsizetype size() const { return texts.size(); }
+        qint64 number(qsizetype field) const { return numbers.value(field - 1, 0); }
+        QString text(qsizetype field) const { return texts.value(field - 1); }
+        bool isBlank() const { return texts.size() == 1 && texts.first().isEmpty(); }
+    };
+
+  private:
+    enum class Section {
+        Idle,
+        Comment,
+        Song,
+        Parts,
+        Names,
+        Tunings,
+        Beats,
+        Tempos,
+        Repeats,
+        Events,
+        Lyrics,
+    };
+
+    static Line split(const QString& line);
+
+    void readLine(const QString& line);
+    void readIdleLine(const QString& line);
+    void readSectionLine(const QString& line);
+    void openSection(Section section, Line& line);
+    void readEntry(Line& line);
+    void addTextLine(QString& text, qsizetype& count, const QString& line);
+
+    void readPartLine(Line& line);
+    void readNameLine(Line& line);
+    void readTuningLine(Line& line);
+    void readBeatLine(Line& line);
+    void readTempoLine(Line& line);
+    void readRepeatLine(Line& line);
+    void readEventLine(Line& line);
+    void readLyricLine(Line& line);
+
+    // Shared by the current part lines and the older ones that also carry
+    // the part's first tuning change.
+    void addPart(const MelokuChData& part);
+    void addTuning(MelokuTuning tuning);
+    // Puts an event in the list: at the end, or one place before the last
+    // event when that one starts later. No other ordering.
+    void placeEvent(const std::shared_ptr<MelokuScore>& event);
+    bool checkEventRange(const MelokuScore& event);
+    const MelokuChData* partAt(qint64 index) const;
+
+    // Hooks for older layouts. An event line of an older file is rewritten
+    // into the current layout here (returns false for a line that is no
+    // event, such as an old repeat marker); the lines of a current file pass
+    // unchanged.
+    bool migrateEventLine(Line& line, const MelokuChData& part);
+    // Runs once after the last line, before the document is checked as a
+    // whole (old files list their lyrics parts in partsToDelete_ here).
+    void migrateAfterReading();
+
+    void finish();
+    void fail(const char* why);
+    void drop(const char* what);
+
+    MelokuData document_;
+    QStringList lines_;
+    qsizetype lineIndex_ = 0;
+    QList<qint64> systemVersion_;
+    QList<qint64> fileVersion_;
+    QList<qint64> partsToDelete_;
+    Section section_ = Section::Idle;
+    qsizetype commentLines_ = 0;
+    qsizetype songLines_ = 0;
+    qsizetype partCount_ = 0;
+    qsizetype repeatCount_ = 0;
+    bool reachedEnd_ = false;
+    bool stopped_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,258 @@
+#include "core/meloku_doc_records.h"
+
+#include <initializer_list>
+
+#include "core/meloku_doc_creator.h"
+#include "model/meloku_ch_data.h"
+#include "model/meloku_score.h"
+
+namespace MelokuDocRecords {
+namespace {
+
+void appendNumbers(QString& line, std::initializer_list<qint64> numbers) {
+    for (qint64 n : numbers) {
+        line += u',';
+        line += QString::number(n);
+    }
+}
+
+template <typename Record>
+const Record* at(const QList<Record>& list, qsizetype index) {
+    return index >= 0 && index < list.size() ? &list.at(index) : nullptr;
+}
+
+}  // namespace
+
+Kind kindOf(const MelokuChData& part) {
+    switch (part.inst) {
+        case 0:
+            return Kind::Shakuhachi;
+        case 1:
+            return Kind::Shinobue;
+        case 2:
+            return Kind::Shamisen;
+        case 3:
+        case 4:
+            return Kind::Koto;
+        case 5:
+            return Kind::Taishou;
+        case 6:
+            return Kind::Sanshin;
+        case 7:
+            return Kind::Taiko;
+        case 8:
+            return Kind::Narimono;
+        case 9:
+            return Kind::Biwa;
+        case 10:
+            return Kind::Hichiriki;
+        case 11:
+            return Kind::Ryuteki;
+        case 12:
+            return Kind::Shou;
+        case 13:
+            return Kind::Seiyou;
+        case 15:
+            if (part.subInst == 2) return Kind::Shamisen;
+            if (part.subInst == 3 || part.subInst == 4) return Kind::Koto;
+            return Kind::None;
+        default:
+            return Kind::None;
+    }
+}
+
+qsizetype fieldCount(Kind kind) {
+    switch (kind) {
+        case Kind::None:
+            return 0;
+        case Kind::Shakuhachi:
+        case Kind::Shinobue:
+        case Kind::Taishou:
+        case Kind::Narimono:
+        case Kind::Shou:
+            return 3;
+        case Kind::Shamisen:
+        case Kind::Koto:
+        case Kind::Sanshin:
+        case Kind::Biwa:
+            return 6;
+        case Kind::Taiko:
+            return 2;
+        case Kind::Hichiriki:
+        case Kind::Ryuteki:
+            return 4;
+        case Kind::Seiyou:
+            return 1;
+    }
+    return 0;
+}
+
+qsizetype recordCount(const MelokuScore& e, Kind kind) {
+    switch (kind) {
+        case Kind::None:
+            return 0;
+        case Kind::Shakuhachi:
+            return e.shakuhachiList.size();
+        case Kind::Shinobue:
+            return e.shinobueList.size();
+        case Kind::Shamisen:
+            return e.shamisenList.size();
+        case Kind::Koto:
+            return e.kotoList.size();
+        case Kind::Taishou:
+            return e.taishouList.size();
+        case Kind::Sanshin:
+            return e.sanshinList.size();
+        case Kind::Taiko:
+            return e.taikoList.size();
+        case Kind::Narimono:
+            return e.narimonoList.size();
+        case Kind::Biwa:
+            return e.biwaList.size();
+        case Kind::Hichiriki:
+            return e.hichirikiList.size();
+        case Kind::Ryuteki:
+            return e.ryutekiList.size();
+        case Kind::Shou:
+            return e.shouList.size();
+        case Kind::Seiyou:
+            return e.seiyouList.size();
+    }
+    return 0;
+}
+
+void appendRecord(QString& line, const MelokuScore& e, Kind kind, qsizetype i) {
+    switch (kind) {
+        case Kind::None:
+            return;
+        case Kind::Shakuhachi:
+            if (auto r = at(e.shakuhachiList, i))
+                appendNumbers(line, {r->value, r->alt, r->customFingering});
+            return;
+        case Kind::Shinobue:
+            if (auto r = at(e.shinobueList, i))
+                appendNumbers(line, {r->value, r->ornament, r->customFingering});
+            return;
+        case Kind::Shamisen:
+            if (auto r = at(e.shamisenList, i))
+                appendNumbers(line, {r->value, r->stringNo, r->technique, r->fingering,
+                                     r->stringShow, r->plectrum});
+            return;
+        case Kind::Koto:
+            if (auto r = at(e.kotoList, i)) {
+                appendNumbers(line, {r->value, r->press, r->technique, r->sweep});
+                line += u',';
+                line += MelokuDocCreator::singleLineText(r->shoga);
+                appendNumbers(line, {r->repeatMark});
+            }
+            return;
+        case Kind::Taishou:
+            if (auto r = at(e.taishouList, i))
+                appendNumbers(line, {r->value, r->fingering, r->technique});
+            return;
+        case Kind::Sanshin:
+            if (auto r = at(e.sanshinList, i))
+                appendNumbers(line, {r->value, r->alt, r->stringNo, r->technique, r->fingering,
+                                     r->stringShow});
+            return;
+        case Kind::Taiko:
+            if (auto r = at(e.taikoList, i)) appendNumbers(line, {r->hand, r->rim});
+            return;
+        case Kind::Narimono:
+            if (auto r = at(e.narimonoList, i))
+                appendNumbers(line, {r->drum, r->value, r->connectLine});
+            return;
+        case Kind::Biwa:
+            // The file has the string before the presses, unlike the record.
+            if (auto r = at(e.biwaList, i))
+                appendNumbers(line, {r->value, r->stringNo, r->press, r->fingering, r->technique,
+                                     r->techniqueString});
+            return;
+        case Kind::Hichiriki:
+            if (auto r = at(e.hichirikiList, i))
+                appendNumbers(line, {r->type, r->value, r->variant, r->technique});
+            return;
+        case Kind::Ryuteki:
+            if (auto r = at(e.ryutekiList, i))
+                appendNumbers(line, {r->type, r->value, r->variant, r->technique});
+            return;
+        case Kind::Shou:
+            if (auto r = at(e.shouList, i)) appendNumbers(line, {r->type, r->value, r->option});
+            return;
+        case Kind::Seiyou:
+            if (auto r = at(e.seiyouList, i)) appendNumbers(line, {r->value});
+            return;
+    }
+}
+
+void readRecord(MelokuScore& e, Kind kind, const QList<qint64>& n, const QStringList& t,
+                qsizetype f) {
+    switch (kind) {
+        case Kind::None:
+            return;
+        case Kind::Shakuhachi:
+            e.shakuhachiList.append({.value = n[f], .alt = n[f + 1], .customFingering = n[f + 2]});
+            return;
+        case Kind::Shinobue:
+            e.shinobueList.append(
+                {.value = n[f], .ornament = n[f + 1], .customFingering = n[f + 2]});
+            return;
+        case Kind::Shamisen:
+            e.shamisenList.append({.value = n[f],
+                                   .stringNo = n[f + 1],
+                                   .technique = n[f + 2],
+                                   .fingering = n[f + 3],
+                                   .stringShow = n[f + 4],
+                                   .plectrum = n[f + 5]});
+            return;
+        case Kind::Koto:
+            e.kotoList.append({.value = n[f],
+                               .press = n[f + 1],
+                               .technique = n[f + 2],
+                               .sweep = n[f + 3],
+                               .shoga = t[f + 4],
+                               .repeatMark = n[f + 5]});
+            return;
+        case Kind::Taishou:
+            e.taishouList.append({.value = n[f], .fingering = n[f + 1], .technique = n[f + 2]});
+            return;
+        case Kind::Sanshin:
+            e.sanshinList.append({.value = n[f],
+                                  .alt = n[f + 1],
+                                  .stringNo = n[f + 2],
+                                  .technique = n[f + 3],
+                                  .fingering = n[f + 4],
+                                  .stringShow = n[f + 5]});
+            return;
+        case Kind::Taiko:
+            e.taikoList.append({.hand = n[f], .rim = n[f + 1]});
+            return;
+        case Kind::Narimono:
+            e.narimonoList.append({.drum = n[f], .value = n[f + 1], .connectLine = n[f + 2]});
+            return;
+        case Kind::Biwa:
+            e.biwaList.append({.value = n[f],
+                               .press = n[f + 2],
+                               .stringNo = n[f + 1],
+                               .fingering = n[f + 3],
+                               .technique = n[f + 4],
+                               .techniqueString = n[f + 5]});
+            return;
+        case Kind::Hichiriki:
+            e.hichirikiList.append(
+                {.type = n[f], .value = n[f + 1], .variant = n[f + 2], .technique = n[f + 3]});
+            return;
+        case Kind::Ryuteki:
+            e.ryutekiList.append(
+                {.type = n[f], .value = n[f + 1], .variant = n[f + 2], .technique = n[f + 3]});
+            return;
+        case Kind::Shou:
+            e.shouList.append({.type = n[f], .value = n[f + 1], .option = n[f + 2]});
+            return;
+        case Kind::Seiyou:
+            e.seiyouList.append(MelokuSeiyou{.value = n[f]});
+            return;
+    }
+}
+
+}  // namespace MelokuDocRecords

@@ -1,0 +1,51 @@
+#pragma once
+// The note records of a note line in the document file, shared by the writer
+// and the reader so that both keep one field order per instrument.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+struct MelokuChData;
+struct MelokuScore;
+
+namespace MelokuDocRecords {
+
+// Which record list of an event holds the notes of a part.
+enum class Kind {
+    None,  // a lyrics part, or a lyrics-pitch part of a sub-kind without notation
+    Shakuhachi,
+    Shinobue,
+    Shamisen,
+    Koto,  // 13- and 17-string koto share one list
+    Taishou,
+    Sanshin,
+    Taiko,
+    Narimono,
+    Biwa,
+    Hichiriki,
+    Ryuteki,
+    Shou,
+    Seiyou,
+};
+
+// By the part's instrument kind; a lyrics-pitch part (15) by its sub-kind.
+Kind kindOf(const MelokuChData& part);
+
+// Fields one record takes on a note line (0 for None).
+qsizetype fieldCount(Kind kind);
+
+// Records in the event's list of that kind.
+qsizetype recordCount(const MelokuScore& event, Kind kind);
+
+// Appends "," and the fields of record `index` of that list, in file order.
+void appendRecord(QString& line, const MelokuScore& event, Kind kind, qsizetype index);
+
+// Appends one record to the event's list of that kind, built from the fields
+// that start at the 0-based `first`; the caller guarantees that
+// first + fieldCount(kind) fields exist in both lists.
+void readRecord(MelokuScore& event, Kind kind, const QList<qint64>& numbers,
+                const QStringList& texts, qsizetype first);
+
+}  // namespace MelokuDocRecords

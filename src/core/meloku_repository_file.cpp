@@ -1,0 +1,100 @@
+// The repository's two document-file operations: the writer's entry point
+// and the open gate in front of the reader.
+
+#include <QDebug>
+#include <utility>
+
+#include "core/meloku_doc_creator.h"
+#include "core/meloku_doc_loader.h"
+#include "model/def_data.h"
+#include "model/def_sheet.h"
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+
+namespace {
+
+const QString kSystemVersion = QStringLiteral("3.0.0-release.1");
+const QString kNotADocument = QStringLiteral("楽譜データを読み込めませんでした");
+const QString kNewerDocument = QStringLiteral(
+    "楽譜データがこのソフトより新しいバージョンのため読み込めません。最新版のソフトをご利用くださ"
+    "い");
+constexpr int kNoticeSeconds = 5;
+
+QList<qint64> systemVersion() {
+    return Def::splitStringVersionToInt(kSystemVersion);
+}
+
+// Moves the document read into the live one, which is refilled and never
+// replaced. Clearing it first empties, in place, the note records of the old
+// events that a note box may still show.
+void adoptDocument(MelokuData& live, MelokuData& read) {
+    Def::melokuDataClear(live);
+    live.title = std::move(read.title);
+    live.author = std::move(read.author);
+    live.comment = std::move(read.comment);
+    live.song = std::move(read.song);
+    live.chList = std::move(read.chList);
+    live.chNameList = std::move(read.chNameList);
+    live.tuningList = std::move(read.tuningList);
+    live.beatList = std::move(read.beatList);
+    live.tempoList = std::move(read.tempoList);
+    live.repeatList = std::move(read.repeatList);
+    live.scoreList = std::move(read.scoreList);
+    live.lastEditCh = read.lastEditCh;
+    live.ch = read.ch;
+}
+
+}  // namespace
+
+QStringList MelokuRepository::dataSave() {
+    return MelokuDocCreator(*this).melokuSave(systemVersion());
+}
+
+bool MelokuRepository::dataOpen(const QString& text) {
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(u'\r', u'\n');
+    const QStringList lines = normal.split(u'\n');
+
+    // Only the first three lines decide whether this is a document and
+    // whether this version can read it.
+    bool isDocument = false;
+    QList<qint64> fileVersion = {0, 0, 0, 0, 0};
+    if (lines.size() >= 3) {
+        for (qsizetype i = 0; i < 3; ++i) {
+            const QString& line = lines.at(i);
+            if (line == u"#meloku vantrel 3" || line == u"#meloku vantrel") {
+                isDocument = true;
+                continue;
+            }
+            const QStringList fields = Def::splitStringToString(line);
+            if (fields.size() >= 2 && fields.at(0) == u"#ver") {
+                if (auto version = MelokuDocLoader::versionOfField(fields.at(1))) {
+                    fileVersion = *version;
+                }
+            }
+        }
+    }
+    if (!isDocument) {
+        CommonSnackBar::showSnackBar(kNotADocument, kNoticeSeconds);
+        return false;
+    }
+    if (!Def::versionRightIsNew(fileVersion, systemVersion())) {
+        CommonSnackBar::showSnackBar(kNewerDocument, kNoticeSeconds);
+        return false;
+    }
+
+    // The reader builds a document of its own; the open one is replaced only
+    // when the whole file was read.
+    MelokuDocLoader loader(*this);
+    loader.melokuLoad(lines, systemVersion());
+    if (loader.failed()) {
+        CommonSnackBar::showSnackBar(kNotADocument, kNoticeSeconds);
+        return false;
+    }
+    adoptDocument(getData(), loader.document());
+    const QList<qint64>& doomed = loader.partsToDelete();
+    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) channelDelete(*it);
+    changeCh(getData().ch);
+    return true;
+}

@@ -1,0 +1,449 @@
+// The open gate and the round trip of documents through their file.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <random>
+
+#include "meloku_doc_test_util.h"
+#include "model/def_scale.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_text_codec.h"
+#include "model/notice_service.h"
+
+using namespace doctest;
+
+namespace {
+
+const QString kNotADocument = u8("楽譜データを読み込めませんでした");
+const QString kNewer =
+    u8("楽譜データがこのソフトより新しいバージョンのため読み込めません。最新版のソフトをご利用くだ"
+       "さい");
+
+// What a refused open must leave exactly as it was.
+struct Before {
+    QStringList lines;
+    QList<MelokuScorePtr> events;
+    QList<MelokuChDataPtr> parts;
+    qsizetype history;
+    bool edited;
+    qint64 ch;
+
+    explicit Before(MelokuRepository& repo)
+        : lines(repo.dataSave()),
+          events(repo.getData().scoreList),
+          parts(repo.getData().chList),
+          history(repo.getData().historyList.size()),
+          edited(repo.getData().edited),
+          ch(repo.getData().ch) {}
+
+    void expectUnchanged(MelokuRepository& repo) const {
+        const MelokuData& d = repo.getData();
+        EXPECT_EQ(repo.dataSave(), lines);
+        EXPECT_EQ(d.scoreList, events);  // the very same event objects
+        EXPECT_EQ(d.chList, parts);
+        EXPECT_EQ(d.historyList.size(), history);
+        EXPECT_EQ(d.edited, edited);
+        EXPECT_EQ(d.ch, ch);
+        for (const auto& e : d.scoreList) {
+            if (e->kind == MelokuScore::kindNote) EXPECT_FALSE(e->kotoList.isEmpty());
+        }
+    }
+};
+
+QString withHead(const QStringList& head) {
+    FileBuilder f;
+    f.head = head;
+    return f.text();
+}
+
+}  // namespace
+
+TEST(MelokuRepositoryFile, SakuraRoundTrip) {
+    MelokuRepository repo;
+    buildSakura(repo);
+    const QStringList lines = repo.dataSave();
+    ASSERT_EQ(lines.size(), 33);
+
+    MelokuRepository other;
+    RecordingNoticeService notices;
+    ASSERT_TRUE(other.dataOpen(lines.join(u'\n')));
+    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(other.dataSave(), lines);
+    // The lyric was added first; it now follows the notes.
+    EXPECT_EQ(other.getData().scoreList.last()->kind, MelokuScore::kindLyric);
+}
+
+TEST(MelokuRepositoryFile, GateByHeaderAndVersion) {
+    struct Case {
+        QStringList head;
+        bool accepted;
+        const char* notice;  // for a refused text
+    } cases[] = {
+        {{"#meloku vantrel 3", "#ver,3.0.0.r.1"}, true, nullptr},
+        {{"#meloku vantrel", "#ver,3.0.0.r.1"}, true, nullptr},
+        {{"#ver,3.0.0.r.1", "anything", "#meloku vantrel 3"}, true, nullptr},
+        {{"#meloku vantrel 3 ", "#ver,3.0.0.r.1"}, false, "old"},
+        {{"#ver,3.0.0.r.1", "a", "b", "#meloku vantrel 3"}, false, "old"},
+        {{"#meloku vantrel 3", "#ver,3.0.0.r.9"}, true, nullptr},
+        {{"#meloku vantrel 3", "#ver,3.0.0.b.2"}, true, nullptr},
+        {{"#meloku vantrel 3", "#ver,3.0.1.r.1"}, false, "new"},
+        {{"#meloku vantrel 3", "#ver,3.1"}, false, "new"},
+        {{"#meloku vantrel 3", "#ver,4.0.0.a.0"}, false, "new"},
+        {{"#meloku vantrel 3", "#ver,3.0.1.r"}, false, "new"},
+        {{"#meloku vantrel 3", "#ver,2.4"}, true, nullptr},
+        {{"#meloku vantrel 3", "#ver,3"}, true, nullptr},
+        {{"#meloku vantrel 3", "#ver,"}, true, nullptr},
+        {{"#meloku vantrel 3", "#ver"}, true, nullptr},
+        // A version line after the first three lines is not the gate's.
+        {{"#meloku vantrel 3", "x", "y", "#ver,9.0.0.r.1"}, true, nullptr},
+        {{"#ver,3.0.0.r.1", "#ver,3.2.0.r.1", "#meloku vantrel 3"}, false, "new"},
+    };
+    for (const Case& c : cases) {
+        MelokuRepository repo;
+        const Before before(repo);
+        RecordingNoticeService notices;
+        const bool ok = repo.dataOpen(withHead(c.head));
+        const std::string label = c.head.join(u'|').toStdString();
+        EXPECT_EQ(ok, c.accepted) << label;
+        if (c.accepted) {
+            EXPECT_TRUE(notices.notices.isEmpty()) << label;
+            EXPECT_EQ(repo.getData().chList.size(), 1) << label;
+        } else {
+            ASSERT_EQ(notices.notices.size(), 1) << label;
+            EXPECT_EQ(notices.notices.first().text,
+                      QString::compare(c.notice, "new") == 0 ? kNewer : kNotADocument)
+                << label;
+            EXPECT_EQ(notices.notices.first().seconds, 5);
+            before.expectUnchanged(repo);
+        }
+    }
+}
+
+TEST(MelokuRepositoryFile, TextsThatAreNoDocument) {
+    const char* texts[] = {"", "#meloku vantrel 3", "#meloku vantrel 3\n#ver,3.0.0.r.1",
+                           "hello\nworld\n!", "MThd\0\0\0\6"};
+    for (const char* text : texts) {
+        MelokuRepository repo;
+        const Before before(repo);
+        RecordingNoticeService notices;
+        EXPECT_FALSE(repo.dataOpen(u8(text))) << text;
+        ASSERT_EQ(notices.notices.size(), 1);
+        EXPECT_EQ(notices.notices.first(), (RecordingNoticeService::Notice{kNotADocument, 5}));
+        before.expectUnchanged(repo);
+    }
+}
+
+TEST(MelokuRepositoryFile, AnyLineEndReads) {
+    const QString text = sakuraLines().join(u'\n');
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        QString other = text;
+        other.replace(u'\n', u8(end));
+        MelokuRepository repo;
+        ASSERT_TRUE(repo.dataOpen(other)) << end;
+        EXPECT_EQ(repo.dataSave(), sakuraLines());
+    }
+}
+
+TEST(MelokuRepositoryFile, OpenSelectsTheLastEditedPartAndItsPalette) {
+    FileBuilder f;
+    f.head[4] = u8("#lastedit,2");
+    f.parts = {"0,3,0,0,0,1", "1,0,0,0,1,1", "2,2,0,0,1,1"};
+    f.names = {"0,a", "1,b", "2,c"};
+    f.tunings = {"0,0,0,5", "2,0,3,3"};
+    MelokuRepository repo;
+    ASSERT_TRUE(repo.dataOpen(f.text()));
+    EXPECT_EQ(repo.getData().ch, 2);
+    EXPECT_EQ(repo.getData().lastEditCh, 2);
+    EXPECT_EQ(repo.getScaleData(), Def::createScaleData(2, 0, 1, 3));
+}
+
+TEST(MelokuRepositoryFile, OpenRefillsTheSameDocument) {
+    MelokuRepository repo;
+    MelokuData* live = &repo.getData();
+    buildSakura(repo);
+    MelokuScorePtr shown = repo.getData().scoreList.at(1);  // a note box still holds it
+    ASSERT_FALSE(shown->kotoList.isEmpty());
+    repo.getData().filePath = u8("/old.mlk");
+    repo.getData().edited = true;
+    const qsizetype history = repo.getData().historyList.size();
+
+    FileBuilder f;
+    f.parts = {"0,13,0,0,0,1"};
+    f.score = {"0,0,8,1,12"};
+    ASSERT_TRUE(repo.dataOpen(f.text()));
+    EXPECT_EQ(&repo.getData(), live);
+    EXPECT_TRUE(shown->kotoList.isEmpty());
+    EXPECT_EQ(repo.getData().scoreList.size(), 1);
+    EXPECT_EQ(repo.getData().title, u8(""));
+    // The caller looks after the history, the edited flag and the path.
+    EXPECT_EQ(repo.getData().historyList.size(), history);
+    EXPECT_TRUE(repo.getData().edited);
+    EXPECT_EQ(repo.getData().filePath, u8("/old.mlk"));
+}
+
+TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
+    struct Case {
+        const char* file;
+        bool accepted;
+        void (*check)(const MelokuData&);
+    } cases[] = {
+        {"truncated_in_score.mlk", false, nullptr},
+        {"truncated_before_lyrics_end.mlk", false, nullptr},
+        {"truncated_note_line.mlk", false, nullptr},
+        {"huge_numbers.mlk", false, nullptr},
+        {"huge_length.mlk", false, nullptr},
+        {"huge_count.mlk", false, nullptr},
+        {"negative_position.mlk", false, nullptr},
+        {"negative_length.mlk", false, nullptr},
+        {"negative_count.mlk", false, nullptr},
+        {"negative_part.mlk", false, nullptr},
+        {"lyric_far_away.mlk", false, nullptr},
+        {"short_note_line.mlk", false, nullptr},
+        {"more_names_than_parts.mlk", false, nullptr},
+        {"more_parts_than_names.mlk", false, nullptr},
+        {"no_parts.mlk", false, nullptr},
+        {"event_of_missing_part.mlk", false, nullptr},
+        {"unknown_instrument.mlk", false, nullptr},
+        {"sixteen_parts.mlk", false, nullptr},
+        {"unknown_event_kind.mlk", false, nullptr},
+        {"comment_without_text.mlk", false, nullptr},
+        {"tie_without_strings.mlk", false, nullptr},
+        {"lyric_without_text.mlk", false, nullptr},
+        {"binary_after_header.mlk", false, nullptr},
+        {"zero_denominators.mlk", true,
+         [](const MelokuData& d) {
+             ASSERT_EQ(d.beatList.size(), 1);
+             EXPECT_EQ(d.beatList[0]->signature, QList<qint64>({3, 4}));
+             ASSERT_EQ(d.tempoList.size(), 1);
+             EXPECT_EQ(d.tempoList[0]->bpm, 90);
+         }},
+        {"bad_markers.mlk", true,
+         [](const MelokuData& d) {
+             EXPECT_EQ(d.beatList.size(), 2);
+             EXPECT_EQ(d.tempoList.size(), 2);
+             EXPECT_EQ(d.tuningList.size(), 1);
+             EXPECT_EQ(d.repeatList.size(), 1);
+             EXPECT_EQ(d.scoreList.size(), 2);
+         }},
+        {"free_koto_tuning_short.mlk", true,
+         [](const MelokuData& d) { EXPECT_TRUE(d.tuningList.isEmpty()); }},
+        {"huge_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
+        {"negative_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
+        // A count beyond 64 bits reads as 0: the line is then a lyric.
+        {"overflowing_number.mlk", true,
+         [](const MelokuData& d) {
+             ASSERT_EQ(d.scoreList.size(), 2);
+             EXPECT_EQ(d.scoreList[0]->kind, MelokuScore::kindLyric);
+         }},
+    };
+    const QDir dir(QStringLiteral(KANZORA_TEST_DATA "/hostile"));
+    EXPECT_EQ(qsizetype(std::size(cases)), dir.entryList({"*.mlk"}, QDir::Files).size())
+        << "every fixture has a case";
+    for (const Case& c : cases) {
+        QFile file(dir.filePath(QString::fromUtf8(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        const QString text = decodeDocumentBytes(file.readAll());
+
+        MelokuRepository repo;
+        buildSakura(repo);
+        const Before before(repo);
+        RecordingNoticeService notices;
+        EXPECT_EQ(repo.dataOpen(text), c.accepted) << c.file;
+        if (!c.accepted) {
+            ASSERT_EQ(notices.notices.size(), 1) << c.file;
+            EXPECT_EQ(notices.notices.first().text, kNotADocument) << c.file;
+            before.expectUnchanged(repo);
+            continue;
+        }
+        EXPECT_TRUE(notices.notices.isEmpty()) << c.file;
+        if (c.check) c.check(repo.getData());
+        // What was read is a document again: it writes and reads back alike.
+        const QStringList lines = repo.dataSave();
+        MelokuRepository again;
+        ASSERT_TRUE(again.dataOpen(lines.join(u'\n'))) << c.file;
+        EXPECT_EQ(again.dataSave(), lines) << c.file;
+    }
+}
+
+namespace {
+
+// Random documents: every record kind, tuplets, free tunings, folk tempos,
+// and texts full of commas, line breaks and section keys.
+class RandomDocument {
+  public:
+    explicit RandomDocument(unsigned seed) : rng_(seed) {}
+
+    void fill(MelokuRepository& repo) {
+        clearDocument(repo);
+        MelokuData& d = repo.getData();
+        d.title = text(false);
+        d.author = text(false);
+        d.comment = text(true);
+        d.song = text(true);
+        const int parts = pick(1, 15);
+        for (int i = 0; i < parts; ++i) {
+            const qint64 inst = pick(0, 15);
+            const qint64 sub = inst == 15 ? QList<qint64>{2, 3, 4, 0, 9}[pick(0, 4)] : 0;
+            d.chList.append(std::make_shared<MelokuChData>(
+                MelokuChData{inst, sub, pick(0, 4), pick(0, 7), pick(0, 1)}));
+            if (pick(0, 9) > 0) d.chNameList.append(text(false));
+        }
+        d.lastEditCh = pick(-2, parts + 2);
+        qint64 at = 0;
+        for (int i = pick(0, 6); i > 0; --i) {
+            const qint64 ch = pick(0, parts - 1);
+            QList<qint64> offsets;
+            for (int k = pick(0, 18); k > 0; --k) offsets.append(pick(-5, 30));
+            at += pick(0, 64);
+            d.tuningList.append(std::make_shared<MelokuTuning>(MelokuTuning{
+                ch, at, pick(0, 1) ? pick(0, 12) : (pick(0, 1) ? 11 : 1), pick(0, 11), offsets}));
+        }
+        qint64 bar = 0;
+        for (int i = pick(0, 4); i > 0; --i) {
+            bar += pick(0, 8);
+            d.beatList.append(std::make_shared<MelokuBeat>(
+                MelokuBeat{bar, {pick(1, 32), qint64(1) << pick(0, 5)}}));
+        }
+        at = 0;
+        for (int i = pick(0, 4); i > 0; --i) {
+            at += pick(0, 256);
+            const bool folk = pick(0, 2) == 0;
+            d.tempoList.append(std::make_shared<MelokuTempo>(
+                folk ? MelokuTempo{at,
+                                   1,
+                                   pick(30, 240),
+                                   pick(30, 240),
+                                   pick(0, 31),
+                                   {pick(1, 32), qint64(1) << pick(0, 5)}}
+                     : MelokuTempo{at, 0, pick(30, 240), 120, 0, {4, 4}}));
+        }
+        at = 0;
+        for (int i = pick(0, 3); i > 0; --i) {
+            at += pick(0, 256);
+            d.repeatList.append(std::make_shared<MelokuRepeat>(
+                MelokuRepeat{at, pick(0, 128), pick(1, 4), pick(0, 1)}));
+        }
+        for (int i = pick(0, 60); i > 0; --i) repo.addScore(event(d));
+    }
+
+  private:
+    qint64 pick(qint64 lo, qint64 hi) {
+        return std::uniform_int_distribution<qint64>(lo, hi)(rng_);
+    }
+
+    QString text(bool multiLine) {
+        static const char* pieces[] = {
+            "a",       ",",  "さくら", " ",  "　", "#/comment", "#commentend", "#/song", "#songend",
+            "#chdata", "\n", "\r\n",   "\r", "1",  "",          "#/lyrics",    "，"};
+        QString out;
+        for (int i = pick(0, 6); i > 0; --i) {
+            const char* piece = pieces[pick(0, std::size(pieces) - 1)];
+            if (!multiLine && piece[0] == '#' && pick(0, 1)) continue;
+            out += u8(piece);
+        }
+        return out;
+    }
+
+    MelokuScorePtr event(const MelokuData& d) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = pick(0, d.chList.size() - 1);
+        e->position = pick(0, 4000);
+        e->length = pick(0, 96);
+        const qint64 kind = pick(0, 5);
+        e->kind = kind;
+        switch (kind) {
+            case 0:
+            case 1: {
+                e->count = QList<qint64>{1, 1, 1, 3, 5, 6}[pick(0, 5)];
+                for (qint64 m = 0; m < e->count; ++m) addRecord(*e, *d.chList.at(e->ch));
+                break;
+            }
+            case 2:
+                e->commentList.append(MelokuComment{pick(0, 5), text(false)});
+                break;
+            case 4:
+                e->tieList.append(MelokuTie{pick(0, 4), pick(0, 4), pick(0, 1)});
+                break;
+            case 5:
+                e->ch = pick(0, 2);
+                e->kashiList.append(MelokuKashi{text(false)});
+                break;
+            default:
+                break;
+        }
+        return e;
+    }
+
+    // Every field its own random value, so that a swapped field shows.
+    void addRecord(MelokuScore& e, const MelokuChData& part) {
+        auto v = [this] { return pick(-1, 60); };
+        const qint64 inst = part.inst == 15 ? part.subInst : part.inst;
+        if (part.inst == 14) return;
+        switch (inst) {
+            case 0:
+                e.shakuhachiList.append({v(), v(), v()});
+                break;
+            case 1:
+                e.shinobueList.append({v(), v(), v()});
+                break;
+            case 2:
+                e.shamisenList.append({v(), v(), v(), v(), v(), v()});
+                break;
+            case 3:
+            case 4:
+                e.kotoList.append({v(), v(), v(), v(), text(false), v()});
+                break;
+            case 5:
+                if (part.inst == 5) e.taishouList.append({v(), v(), v()});
+                break;
+            case 6:
+                if (part.inst == 6) e.sanshinList.append({v(), v(), v(), v(), v(), v()});
+                break;
+            case 7:
+                if (part.inst == 7) e.taikoList.append({v(), v()});
+                break;
+            case 8:
+                if (part.inst == 8) e.narimonoList.append({v(), v(), v()});
+                break;
+            case 9:
+                if (part.inst == 9) e.biwaList.append({v(), v(), v(), v(), v(), v()});
+                break;
+            case 10:
+                if (part.inst == 10) e.hichirikiList.append({v(), v(), v(), v()});
+                break;
+            case 11:
+                if (part.inst == 11) e.ryutekiList.append({v(), v(), v(), v()});
+                break;
+            case 12:
+                if (part.inst == 12) e.shouList.append({v(), v(), v()});
+                break;
+            case 13:
+                if (part.inst == 13) e.seiyouList.append(MelokuSeiyou{v()});
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+}  // namespace
+
+TEST(MelokuRepositoryFile, WriteReadWriteIsAFixedPoint) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        MelokuRepository repo;
+        RandomDocument(seed).fill(repo);
+        const QStringList first = repo.dataSave();
+
+        MelokuRepository reader;
+        RecordingNoticeService notices;
+        ASSERT_TRUE(reader.dataOpen(first.join(u'\n'))) << "seed " << seed;
+        const QStringList second = reader.dataSave();
+        ASSERT_EQ(second, first) << "seed " << seed;
+        // And the bytes of the file encode and decode to the same text.
+        EXPECT_EQ(decodeDocumentBytes(encodeDocument(first)), first.join(u'\n'));
+    }
+}
