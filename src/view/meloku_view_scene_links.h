@@ -1,0 +1,27 @@
+#pragma once
+// How the edit canvas reaches the views that are built elsewhere: the
+// ruler's column mark, the notation strip's repaint and the content of the
+// right-click menu. Each view registers its entry when the application
+// starts; an entry that is not set does nothing (the canvas then simply has
+// no ruler to mark, no strip to repaint, an empty menu).
+
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+class MelokuData;
+class QWidget;
+
+struct MelokuSceneLinks {
+    // Marks `tick` (or nothing) on the live ruler, which also drops its
+    // selected time range. Called only while MelokuData::viewPosition is set.
+    std::function<void(MelokuData& data, std::optional<qint64> tick)> rulerSelectedLine;
+    // Records the notation strip of the current part again. Called only
+    // while MelokuData::viewScore is set.
+    std::function<void(MelokuData& data)> stripRebuildPicture;
+    // Builds the content of the canvas's right-click menu; `onChanged` is
+    // what its commands call when the page must be laid out again.
+    std::function<QWidget*(std::function<void()> onChanged, QWidget* parent)> editRightMenu;
+};
+
+MelokuSceneLinks& melokuSceneLinks();
