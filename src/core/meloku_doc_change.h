@@ -1,0 +1,45 @@
+#pragma once
+// Rewrites the notes of one part in the notation of another instrument.
+//
+// Every note and rest of the source part is read as a pitch on the relative
+// scale of the pitch calculations (semitones from each instrument's own
+// octave base), written again by the destination instrument's rules, and the
+// new events are added to the destination part in one batch edit. A note the
+// destination cannot write drops its whole event; the conversion goes on and
+// reports it in its result.
+
+#include <QList>
+#include <QtGlobal>
+
+#include "model/meloku_repository.h"
+#include "model/meloku_score.h"
+
+// A converted shamisen event waiting for its chord to be complete, with the
+// strings its first note could be played on (a rest: string 2 only).
+struct MlkScoreAdd {
+    MelokuScorePtr score;
+    bool string1Able = false;
+    bool string2Able = false;
+    bool string3Able = false;
+};
+
+class MelokuDocChange {
+  public:
+    explicit MelokuDocChange(MelokuRepository& repository);
+
+    // Adds the notes of part `source`, rewritten for the instrument of part
+    // `destination`, to the destination part. Returns true when at least one
+    // note could not be written there (its event is left out), or when either
+    // part cannot take part in a conversion (nothing changes then).
+    //
+    // The batch edit records the state before the new events, unless
+    // `history` says to skip it: the convert command adds the destination
+    // part first, and that addition has already recorded the state before
+    // the whole command. Either way the state after the conversion is
+    // recorded too, so that one undo takes the command back.
+    bool melokuChange(qint64 source, qint64 destination,
+                      MelokuRepository::History history = MelokuRepository::History::record);
+
+  private:
+    MelokuRepository& repository;
+};

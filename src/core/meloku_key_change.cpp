@@ -1,0 +1,301 @@
+#include "core/meloku_key_change.h"
+
+#include <optional>
+
+#include "core/meloku_note_search.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+
+using NoteSearch::addSaturated;
+using NoteSearch::PartPitch;
+
+namespace {
+
+// Highest value a moved note may take, per kind. For the taishou-goto, the
+// shamisen and the sanshin these lie below what their palettes offer: a
+// transposed note has to stay within them.
+constexpr qint64 kSeiyouTop = 35;
+constexpr qint64 kShakuhachiTop = 31;
+constexpr qint64 kShinobueTop = 35;
+constexpr qint64 kTaishouTop = 26;
+constexpr qint64 kShamisenTop = 20;
+constexpr qint64 kSanshinTop[4] = {0, 5, 7, 9};  // per string 1..3
+
+bool isTransposableKind(qint64 kind) {
+    return (kind >= 0 && kind <= 6) || (kind >= 9 && kind <= 13);
+}
+
+bool inRange(qint64 value, qint64 top) {
+    return value >= 0 && value <= top;
+}
+
+// The rules of one part: each takes a record and answers the record as it
+// reads after the move, or nothing when the moved note cannot be written.
+class Mover {
+  public:
+    Mover(const PartPitch& part, qint64 shift) : part(part), shift(shift) {}
+
+    std::optional<MelokuSeiyou> move(MelokuSeiyou r) const {
+        if (r.value == -1) return r;
+        r.value = addSaturated(r.value, shift);
+        if (!inRange(r.value, kSeiyouTop)) return std::nullopt;
+        return r;
+    }
+
+    std::optional<MelokuShakuhachi> move(MelokuShakuhachi r) const {
+        if (r.value == -1) {
+            r.alt = 0;
+            return r;
+        }
+        r.value = addSaturated(r.value, shift);
+        if (!inRange(r.value, kShakuhachiTop)) return std::nullopt;
+        r.alt = (r.value == 8 || r.value == 14) ? 1 : (r.value == 13 ? 2 : 0);
+        return r;
+    }
+
+    std::optional<MelokuShinobue> move(MelokuShinobue r) const {
+        if (r.value == -1) return r;
+        r.value = addSaturated(r.value, shift);
+        if (!inRange(r.value, kShinobueTop)) return std::nullopt;
+        return r;
+    }
+
+    std::optional<MelokuTaishou> move(MelokuTaishou r) const {
+        if (r.value == -1) return r;
+        r.value = addSaturated(r.value, shift);
+        if (!inRange(r.value, kTaishouTop)) return std::nullopt;
+        return r;
+    }
+
+    std::optional<MelokuShamisen> move(MelokuShamisen r) const {
+        if (r.value == -1) {
+            r.stringNo = 2;
+            return r;
+        }
+        qint64 string = r.stringNo;
+        if (string < 1 || string > 3) return std::nullopt;
+        const qint64 target = addSaturated(part.pitchOf(r.value, string, 0), shift);
+        qint64 value = addSaturated(r.value, shift);
+        // Every change of string writes the same pitch on the new string.
+        if (value < 0) {
+            if (string == 3) {
+                string = 2;
+                value = part.valueOf(target, 2);
+            }
+            if (string == 2 && value < 0) {
+                string = 1;
+                value = part.valueOf(target, 1);
+            }
+            if (string == 1 && value < 0) return std::nullopt;
+        }
+        if (value > kShamisenTop) {
+            if (string == 1) {
+                string = 2;
+                value = part.valueOf(target, 2);
+            }
+            if (string == 2 && value > kShamisenTop) {
+                string = 3;
+                value = part.valueOf(target, 3);
+            }
+            if (string == 3 && value > kShamisenTop) return std::nullopt;
+        }
+        // A move must never turn a note into a rest or a position the
+        // string does not have.
+        if (!inRange(value, kShamisenTop)) return std::nullopt;
+        r.value = value;
+        r.stringNo = string;
+        return r;
+    }
+
+    std::optional<MelokuSanshin> move(MelokuSanshin r) const {
+        if (r.value == -1) {
+            r.stringNo = 1;
+            return r;
+        }
+        qint64 string = r.stringNo;
+        if (string < 1 || string > 3) return std::nullopt;
+        const qint64 target = addSaturated(part.pitchOf(r.value, string, 0), shift);
+        qint64 value = addSaturated(r.value, shift);
+        if (value < 0) {
+            if (string == 3) {
+                string = 2;
+                value = part.valueOf(target, 2);
+            }
+            if (string == 2 && value < 0) {
+                string = 1;
+                value = part.valueOf(target, 1);
+            }
+            if (string == 1 && value < 0) return std::nullopt;
+        }
+        if (string == 1 && value > kSanshinTop[1]) {
+            string = 2;
+            value = part.valueOf(target, 2);
+        }
+        if (string == 2 && value > kSanshinTop[2]) {
+            string = 3;
+            value = part.valueOf(target, 3);
+        }
+        if (string == 3 && value > kSanshinTop[3]) return std::nullopt;
+        if (!inRange(value, kSanshinTop[string])) return std::nullopt;
+        r.value = value;
+        r.stringNo = string;
+        return r;
+    }
+
+    std::optional<MelokuKoto> move(MelokuKoto r) const {
+        if (r.value == -1) {
+            r.press = 0;
+            return r;
+        }
+        // Technique codes (above 50) and values that name no tuned string
+        // have no pitch to move.
+        if (!part.kotoStringTuned(r.value)) return r;
+        const qint64 target = addSaturated(part.pitchOf(r.value, r.press, 0), shift);
+        const std::optional<NoteSearch::KotoPlace> place = NoteSearch::kotoSearch(part, target);
+        if (!place) return std::nullopt;
+        r.value = place->string;
+        r.press = place->press;
+        return r;
+    }
+
+    std::optional<MelokuBiwa> move(MelokuBiwa r) const {
+        if (r.value == -1) {
+            r.stringNo = 0;
+            r.press = 0;
+            return r;
+        }
+        // The stroke symbols (11 and up) are not pitches.
+        if (r.value < 0 || r.value > 5) return r;
+        const qint64 target = addSaturated(part.pitchOf(r.value, r.stringNo, r.press), shift);
+        const std::optional<NoteSearch::BiwaPlace> place = NoteSearch::biwaSearch(part, target);
+        if (!place) return std::nullopt;
+        r.value = place->fret;
+        r.stringNo = place->string;
+        r.press = place->press;
+        return r;
+    }
+
+    std::optional<MelokuHichiriki> move(MelokuHichiriki r) const {
+        if (r.value == -1) {
+            r.variant = 0;
+            return r;
+        }
+        if (r.type != 1) return r;  // kana-notation entries carry no pitch
+        const qint64 target = addSaturated(part.pitchOf(r.value, r.type, r.variant), shift);
+        const std::optional<NoteSearch::WindPlace> place =
+            NoteSearch::hichirikiSearch(part, target);
+        if (!place) return std::nullopt;
+        r.value = place->value;
+        r.variant = place->variant;
+        return r;
+    }
+
+    std::optional<MelokuRyuteki> move(MelokuRyuteki r) const {
+        if (r.value == -1) {
+            r.variant = 0;
+            return r;
+        }
+        if (r.type != 1) return r;
+        const qint64 target = addSaturated(part.pitchOf(r.value, r.type, r.variant), shift);
+        const std::optional<NoteSearch::WindPlace> place = NoteSearch::ryutekiSearch(part, target);
+        if (!place) return std::nullopt;
+        r.value = place->value;
+        r.variant = place->variant;
+        return r;
+    }
+
+    std::optional<MelokuShou> move(MelokuShou r) const {
+        if (r.value == -1) return r;
+        if (r.type != 1) return r;  // chords and the hold mark stay
+        const qint64 target = addSaturated(part.pitchOf(r.value, r.type, 0), shift);
+        const std::optional<qint64> pipe = NoteSearch::shouSearch(part, target);
+        if (!pipe) return std::nullopt;
+        r.value = *pipe;
+        return r;
+    }
+
+  private:
+    const PartPitch& part;
+    const qint64 shift;
+};
+
+// Runs the rules over pieces 0..count-1 of one record list. In the check
+// pass nothing is written; in the apply pass each record is written as soon
+// as it is worked out. Returns false at the first record that cannot be
+// written.
+template <typename Record>
+bool movePieces(QList<Record>& list, qint64 count, const Mover& mover, bool apply) {
+    const qsizetype pieces = count < list.size() ? static_cast<qsizetype>(count) : list.size();
+    for (qsizetype i = 0; i < pieces; ++i) {
+        const std::optional<Record> moved = mover.move(list.at(i));
+        if (!moved) return false;
+        // Writing only what changed keeps unchanged lists shared with the
+        // undo history.
+        if (apply && !(*moved == list.at(i))) list[i] = *moved;
+    }
+    return true;
+}
+
+bool moveEvent(MelokuScore& e, qint64 kind, const Mover& mover, bool apply) {
+    switch (kind) {
+        case 0:
+            return movePieces(e.shakuhachiList, e.count, mover, apply);
+        case 1:
+            return movePieces(e.shinobueList, e.count, mover, apply);
+        case 2:
+            return movePieces(e.shamisenList, e.count, mover, apply);
+        case 3:
+        case 4:
+            return movePieces(e.kotoList, e.count, mover, apply);
+        case 5:
+            return movePieces(e.taishouList, e.count, mover, apply);
+        case 6:
+            return movePieces(e.sanshinList, e.count, mover, apply);
+        case 9:
+            return movePieces(e.biwaList, e.count, mover, apply);
+        case 10:
+            return movePieces(e.hichirikiList, e.count, mover, apply);
+        case 11:
+            return movePieces(e.ryutekiList, e.count, mover, apply);
+        case 12:
+            return movePieces(e.shouList, e.count, mover, apply);
+        case 13:
+            return movePieces(e.seiyouList, e.count, mover, apply);
+        default:
+            return false;
+    }
+}
+
+bool movePart(MelokuData& data, qint64 ch, qint64 kind, const Mover& mover, bool apply) {
+    for (const MelokuScorePtr& e : data.scoreList) {
+        if (!e || e->ch != ch) continue;
+        // Comments, breath marks, ties and lyrics have no pitch.
+        if (e->kind != MelokuScore::kindNote && e->kind != MelokuScore::kindNoteAlt) continue;
+        if (!moveEvent(*e, kind, mover, apply)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MelokuKeyChange::MelokuKeyChange(MelokuRepository& repository) : repository(repository) {}
+
+bool MelokuKeyChange::keyChange(qint64 ch, qint64 shift) {
+    MelokuData& data = repository.getData();
+    if (ch < 0 || ch >= data.chList.size() || !data.chList.at(ch)) return true;
+    const qint64 kind = data.chList.at(ch)->inst;
+    if (!isTransposableKind(kind)) return true;
+
+    const PartPitch part = NoteSearch::partPitchOf(data, ch);
+    const Mover mover(part, shift);
+    // Check every note first, so that a refusal leaves the document and the
+    // undo history exactly as they were.
+    if (!movePart(data, ch, kind, mover, false)) return true;
+
+    repository.saveHistory();
+    movePart(data, ch, kind, mover, true);
+    // The snapshot after the change lets one undo take back exactly this
+    // transposition.
+    repository.saveHistory();
+    return false;
+}
