@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStringDecoder>
 #include <QtDebug>
 
 #include "core/meloku_file_io.h"
@@ -16,6 +17,18 @@ namespace {
 
 const QString kDocumentSuffix = QStringLiteral("mlk");
 constexpr int kFileNoticeSeconds = 5;
+
+// A file that announces UTF-8 with a byte-order mark but is not UTF-8 after
+// it is broken, not in some other encoding; it is not opened at all.
+bool markedTextIsUtf8(const QByteArray& bytes) {
+    static const QByteArray mark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(mark)) return true;
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoding runs when the result is turned into a string.
+    const QString text = strict.decode(bytes.sliced(mark.size()));
+    Q_UNUSED(text);
+    return !strict.hasError();
+}
 
 }  // namespace
 
@@ -84,6 +97,10 @@ void MyHomePageViewModel::fileOpen() {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qWarning() << "cannot read" << path << file.errorString();
+        return;
+    }
+    if (!markedTextIsUtf8(bytes)) {
+        qWarning() << "not UTF-8 after its byte-order mark:" << path;
         return;
     }
     // The repository shows its own notice when it refuses the text, and then

@@ -122,6 +122,20 @@ MelokuData& dataOf(MelokuRepository& repository) {
     return repository.getData();
 }
 
+// A 1-px line between two areas of the window.
+QWidget* divider(QWidget* parent, Qt::Orientation orientation) {
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, QColor(0xDD, 0xE3, 0xEA));
+    line->setPalette(pal);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- start-up
@@ -299,6 +313,7 @@ void MyHomePage::buildLayout() {
 
     titleBar_ = new MelokuViewTitleBar(this);
     page->addWidget(titleBar_);
+    page->addWidget(divider(this, Qt::Horizontal));
     connect(titleBar_, &MelokuViewTitleBar::menuRequested, this, [this] { drawer_->open(); });
     connect(titleBar_, &MelokuViewTitleBar::partChosen, this, &MyHomePage::choosePart);
     connect(titleBar_, &MelokuViewTitleBar::nextPartRequested, this, &MyHomePage::showNextPart);
@@ -381,6 +396,8 @@ void MyHomePage::buildLayout() {
     scale->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scale->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     left->addWidget(scale, 1);
+
+    body->addWidget(divider(this, Qt::Vertical));
 
     // Right column: notation strip, ruler and edit canvas, one above the other.
     auto* right = new QVBoxLayout;

@@ -109,6 +109,17 @@ TEST_F(MainViewModelTest, ARefusedFileShowsItsNoticeAndChangesNothing) {
     }
 }
 
+TEST_F(MainViewModelTest, ABrokenFileAfterAByteOrderMarkIsNotOpened) {
+    markUnsavedWork();
+    data().edited = false;
+    QByteArray bytes = QByteArray("\xEF\xBB\xBF") + documentText(QStringLiteral("壊れ")).toUtf8();
+    bytes.append("\xFF\xFE");
+    platform.files->nextOpen = writeFile(QStringLiteral("broken.mlk"), bytes);
+    model.fileOpen();
+    EXPECT_EQ(data().title, QStringLiteral("作業中"));
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
 TEST_F(MainViewModelTest, OpenOfAnEditedDocumentAsksFirstAndNoEndsIt) {
     markUnsavedWork();
     ASSERT_TRUE(data().edited);
