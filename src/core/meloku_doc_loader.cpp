@@ -71,6 +71,7 @@ int MelokuDocLoader::melokuLoad(const QStringList& lines, const QList<qint64>& s
     systemVersion_ = systemVersion;
     fileVersion_ = {0, 0, 0, 0, 0};
     partsToDelete_.clear();
+    migration_.begin(fileVersion_);
     section_ = Section::Idle;
     commentLines_ = songLines_ = partCount_ = repeatCount_ = 0;
     reachedEnd_ = stopped_ = failed_ = false;
@@ -283,12 +284,15 @@ void MelokuDocLoader::readEntry(Line& line) {
 // Part line: index (not read), kind, sub-kind, playback instrument, style,
 // sound. Files older than 2.0 have other layouts, read here by version.
 void MelokuDocLoader::readPartLine(Line& line) {
+    std::optional<MelokuTuning> oldTuning;
+    if (!migration_.partLine(line.texts, line.numbers, document_.chList.size(), oldTuning)) return;
     if (line.size() < 6) return fail("part line with fewer than six fields");
     addPart(MelokuChData{.inst = line.number(2),
                          .subInst = line.number(3),
                          .playInst = line.number(4),
                          .style = line.number(5),
                          .sound = line.number(6)});
+    if (oldTuning && !failed_) addTuning(std::move(*oldTuning));
 }
 
 void MelokuDocLoader::addPart(const MelokuChData& part) {
@@ -300,6 +304,7 @@ void MelokuDocLoader::addPart(const MelokuChData& part) {
 // Name line: index (not read), name. Files older than 1.90 have the name in
 // field 3.
 void MelokuDocLoader::readNameLine(Line& line) {
+    if (!migration_.nameLine(line.texts, line.numbers)) return;
     document_.chNameList.append(line.text(2));
 }
 
@@ -331,6 +336,7 @@ void MelokuDocLoader::addTuning(MelokuTuning tuning) {
 // Time-signature line: bar, numerator, denominator. Files older than 1.90
 // have one leading field more.
 void MelokuDocLoader::readBeatLine(Line& line) {
+    if (!migration_.beatLine(line.texts, line.numbers)) return;
     if (line.size() < 3) return drop("time signature with fewer than three fields");
     const qint64 bar = line.number(1);
     const qint64 numerator = line.number(2);
@@ -350,6 +356,7 @@ void MelokuDocLoader::readBeatLine(Line& line) {
 // change point and its bar's numerator and denominator. Files older than 1.90
 // have other layouts.
 void MelokuDocLoader::readTempoLine(Line& line) {
+    if (!migration_.tempoLine(line.texts, line.numbers)) return;
     if (line.size() < 3) return drop("tempo with fewer than three fields");
     MelokuTempo tempo{.position = line.number(1),
                       .kind = line.number(2),
@@ -374,6 +381,7 @@ void MelokuDocLoader::readTempoLine(Line& line) {
 
 // Repeat line: start, length, count, mark. Files older than 2.3 have no mark.
 void MelokuDocLoader::readRepeatLine(Line& line) {
+    if (!migration_.repeatLine(line.texts, line.numbers)) return;
     if (line.size() < 4) return drop("repeat with fewer than four fields");
     MelokuRepeat repeat{.position = line.number(1),
                         .length = line.number(2),
@@ -389,6 +397,11 @@ void MelokuDocLoader::readRepeatLine(Line& line) {
 // Event line: part, position, then a note (length, count and count note
 // records) or, with count 0, another kind of event (kind in field 5).
 void MelokuDocLoader::readEventLine(Line& line) {
+    // Old repeat markers name no part.
+    if (migration_.repeatMarker(line.texts, line.numbers, lines_, lineIndex_, document_.repeatList,
+                                repeatCount_)) {
+        return;
+    }
     const MelokuChData* part = partAt(line.number(1));
     if (!part) return fail("event of a part that does not exist");
     if (!migrateEventLine(line, *part)) return;
@@ -496,10 +509,12 @@ const MelokuChData* MelokuDocLoader::partAt(qint64 index) const {
 }
 
 bool MelokuDocLoader::migrateEventLine(Line& line, const MelokuChData& part) {
-    return true;
+    return migration_.eventLine(line.texts, line.numbers, part);
 }
 
-void MelokuDocLoader::migrateAfterReading() {}
+void MelokuDocLoader::migrateAfterReading() {
+    partsToDelete_ = migration_.lyricsPartsToDelete(document_);
+}
 
 void MelokuDocLoader::finish() {
     // A file of the current layout always ends with its lyrics section; one

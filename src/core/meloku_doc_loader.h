@@ -14,6 +14,7 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "core/meloku_doc_migration.h"
 #include "model/meloku_data.h"
 
 class MelokuRepository;
@@ -136,6 +137,7 @@ class MelokuDocLoader {
     QList<qint64> systemVersion_;
     QList<qint64> fileVersion_;
     QList<qint64> partsToDelete_;
+    MelokuDocMigration migration_;  // the older layouts, by the file's version
     Section section_ = Section::Idle;
     qsizetype commentLines_ = 0;
     qsizetype songLines_ = 0;
