@@ -108,8 +108,13 @@ class Placement {
     // to append, or -1 when the walk meets the event itself first.
     template <typename It>
     qsizetype place(It begin, It end) const {
+        // The walk touches one event after the other, each somewhere else in
+        // memory; asking for the next ones early keeps it from waiting.
+        constexpr qsizetype ahead = 16;
+        const qsizetype size = end - begin;
         qsizetype i = 0;
         for (It it = begin; it != end; ++it, ++i) {
+            if (i + ahead < size) __builtin_prefetch((it + ahead)->get());
             switch (test(it->get())) {
                 case Step::stop:
                     return -1;

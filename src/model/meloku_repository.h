@@ -174,8 +174,11 @@ class MelokuRepository {
     // Forgets every snapshot; the document and the edited flag stay.
     void clearHistory();
     // The events of snapshot `index` of MelokuData::historyList (oldest
-    // first), read-only; empty for an index out of range.
+    // first), as new objects on every call; empty for an index out of range.
     QList<std::shared_ptr<const MelokuScore>> historyScoreList(qsizetype index) const;
+    // How many event copies the whole history keeps, each shared copy counted
+    // once: what the history costs, in events.
+    qsizetype historyEventCopies() const;
 
     // ---- Document file (defined with the document reader and writer) ------
 

@@ -8,23 +8,79 @@
 // run of frozen events is unchanged. Parts, names and markers are few; they
 // are copied per record and likewise shared while equal.
 //
-// Frozen copies never share storage with the live document (MelokuScore's
-// clone detaches every list), so even a reference into a live record list
+// Frozen copies never share storage with the live document (their record
+// lists are detached copies), so even a reference into a live record list
 // that someone keeps across a snapshot cannot reach the history; and undo
-// hands out fresh clones, so later edits never reach a snapshot either.
+// hands out new events with lists of their own, so later edits never reach a
+// snapshot either.
 
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
 #include <deque>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
 
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 
+namespace {
+
+// ---- Frozen events ----------------------------------------------------------------
+//
+// A frozen event keeps the five numbers of an event and deep copies of only
+// the record lists that hold something (nearly always one), so it is a
+// quarter of the size of an event. Comparing the live events with them is
+// what a snapshot spends its time on, and that is bound by memory.
+
+constexpr auto recordLists =
+    std::make_tuple(&MelokuScore::shakuhachiList, &MelokuScore::shinobueList,
+                    &MelokuScore::shamisenList, &MelokuScore::kotoList, &MelokuScore::taishouList,
+                    &MelokuScore::sanshinList, &MelokuScore::taikoList, &MelokuScore::narimonoList,
+                    &MelokuScore::biwaList, &MelokuScore::hichirikiList, &MelokuScore::ryutekiList,
+                    &MelokuScore::shouList, &MelokuScore::seiyouList, &MelokuScore::kashiList,
+                    &MelokuScore::commentList, &MelokuScore::tieList);
+constexpr size_t listCount = std::tuple_size_v<decltype(recordLists)>;
+using ListIndexes = std::make_index_sequence<listCount>;
+
+// An event with a record list this table misses would lose it in undo.
+static_assert(sizeof(MelokuScore) == 5 * sizeof(qint64) + listCount * sizeof(QList<int>),
+              "every record list of MelokuScore must be listed in recordLists");
+
+template <size_t K>
+using ListType =
+    std::remove_cvref_t<decltype(std::declval<MelokuScore&>().*std::get<K>(recordLists))>;
+
+template <typename Seq>
+struct VariantOf;
+template <size_t... K>
+struct VariantOf<std::index_sequence<K...>> {
+    using type = std::variant<ListType<K>...>;
+};
+using RecordList = VariantOf<ListIndexes>::type;
+
+}  // namespace
+
+struct MelokuFrozenScore {
+    qint64 ch = 0;
+    qint64 position = 0;
+    qint64 length = 0;
+    qint64 count = 1;
+    qint64 kind = 0;
+    quint32 mask = 0;  // bit K: record list K holds something
+    // The non-empty lists in list order: the first here, any others behind.
+    RecordList first;
+    std::vector<RecordList> more;
+
+    const RecordList& slot(size_t i) const { return i == 0 ? first : more[i - 1]; }
+};
+
 struct MelokuHistoryEvents {
-    using Frozen = std::shared_ptr<const MelokuScore>;
+    using Frozen = std::shared_ptr<const MelokuFrozenScore>;
     struct Chunk {
         std::vector<Frozen> events;
     };
@@ -37,6 +93,81 @@ namespace {
 using Frozen = MelokuHistoryEvents::Frozen;
 using Chunk = MelokuHistoryEvents::Chunk;
 
+template <size_t... K>
+Frozen freezeScore(const MelokuScore& e, std::index_sequence<K...>) {
+    auto f = std::make_shared<MelokuFrozenScore>();
+    f->ch = e.ch;
+    f->position = e.position;
+    f->length = e.length;
+    f->count = e.count;
+    f->kind = e.kind;
+    size_t used = 0;
+    const auto keep = [&]<size_t I>(std::integral_constant<size_t, I>) {
+        const auto& list = e.*std::get<I>(recordLists);
+        if (list.isEmpty()) return;
+        f->mask |= quint32(1) << I;
+        RecordList copy(std::in_place_index<I>, list);
+        std::get<I>(copy).detach();  // shares no storage with the live event
+        if (used++ == 0) {
+            f->first = std::move(copy);
+        } else {
+            f->more.push_back(std::move(copy));
+        }
+    };
+    (keep(std::integral_constant<size_t, K>{}), ...);
+    return f;
+}
+
+Frozen freezeScore(const MelokuScore& e) {
+    return freezeScore(e, ListIndexes{});
+}
+
+template <size_t... K>
+MelokuScorePtr thawScore(const MelokuFrozenScore& f, std::index_sequence<K...>) {
+    auto e = std::make_shared<MelokuScore>();
+    e->ch = f.ch;
+    e->position = f.position;
+    e->length = f.length;
+    e->count = f.count;
+    e->kind = f.kind;
+    size_t used = 0;
+    const auto give = [&]<size_t I>(std::integral_constant<size_t, I>) {
+        if (!(f.mask & (quint32(1) << I))) return;
+        auto& list = (*e).*std::get<I>(recordLists);
+        list = std::get<I>(f.slot(used++));
+        list.detach();  // the new event shares no storage with the history
+    };
+    (give(std::integral_constant<size_t, K>{}), ...);
+    return e;
+}
+
+MelokuScorePtr thawScore(const MelokuFrozenScore* f) {
+    return f ? thawScore(*f, ListIndexes{}) : nullptr;
+}
+
+// Whether the live event equals the frozen one; the records are compared
+// with their own operator==.
+template <size_t... K>
+bool sameScore(const MelokuFrozenScore& f, const MelokuScore& e, std::index_sequence<K...>) {
+    if (f.ch != e.ch || f.position != e.position || f.length != e.length || f.count != e.count ||
+        f.kind != e.kind) {
+        return false;
+    }
+    size_t used = 0;
+    const auto same = [&]<size_t I>(std::integral_constant<size_t, I>) {
+        const auto& list = e.*std::get<I>(recordLists);
+        const bool held = f.mask & (quint32(1) << I);
+        if (list.isEmpty()) return !held;
+        return held && std::get<I>(f.slot(used++)) == list;
+    };
+    return (same(std::integral_constant<size_t, K>{}) && ...);
+}
+
+bool sameEvent(const MelokuFrozenScore* f, const MelokuScore* e) {
+    if (!f || !e) return !f && !e;
+    return sameScore(*f, *e, ListIndexes{});
+}
+
 // How far the matching of live events against the previous snapshot looks
 // ahead after a mismatch, on either side.
 constexpr qsizetype lookAhead = 8;
@@ -47,14 +178,18 @@ constexpr size_t chunkMax = 256;
 // object itself (about one in 64) cuts an unchanged run of events the same
 // way in every snapshot, so after an edit the chunks behind it line up with
 // the previous snapshot's again and are shared.
-bool endsChunk(const MelokuScore* e) {
+bool endsChunk(const MelokuFrozenScore* e) {
     const quint64 x = quint64(quintptr(e)) >> 4;
     return ((x * 0x9E3779B97F4A7C15ull) >> 58) == 0;
 }
 
-bool sameEvent(const MelokuScore* a, const MelokuScore* b) {
-    if (!a || !b) return a == b;
-    return *a == *b;
+// Asks for memory ahead of its comparison: the walk is bound by memory, not
+// by the comparisons themselves.
+template <typename T>
+void prefetchObject(const T* p) {
+    if (!p) return;
+    const char* c = reinterpret_cast<const char*>(p);
+    for (size_t off = 0; off < sizeof(T); off += 64) __builtin_prefetch(c + off);
 }
 
 // ---- Parts, names and markers ----------------------------------------------
@@ -127,12 +262,15 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
     out.reserve(size_t(n));
     const auto freezeLive = [&](qsizetype i) {
         const MelokuScorePtr& e = live[i];
-        fresh.push_back(e ? Frozen(e->clone()) : Frozen());
+        fresh.push_back(e ? freezeScore(*e) : Frozen());
         out.push_back(&fresh.back());
     };
     qsizetype i = 0;
     qsizetype j = 0;
+    constexpr qsizetype ahead = 6;
     while (i < n) {
+        if (i + ahead < n) prefetchObject(live[i + ahead].get());
+        if (j + ahead < m) prefetchObject(before[size_t(j + ahead)]->get());
         const MelokuScore* cur = live[i].get();
         if (j >= m) {
             freezeLive(i++);
@@ -153,7 +291,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
             }
         }
         if (resynced) continue;
-        const MelokuScore* old = before[size_t(j)]->get();
+        const MelokuFrozenScore* old = before[size_t(j)]->get();
         for (qsizetype k = 1; k <= lookAhead && i + k < n; ++k) {
             if (sameEvent(old, live[i + k].get())) {
                 while (k-- > 0) freezeLive(i++);  // inserted events
@@ -176,7 +314,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
         }
     }
 
-    std::unordered_map<const MelokuScore*, const std::shared_ptr<const Chunk>*> chunkStarting;
+    std::unordered_map<const MelokuFrozenScore*, const std::shared_ptr<const Chunk>*> chunkStarting;
     if (prev) {
         chunkStarting.reserve(prev->chunks.size());
         for (const auto& chunk : prev->chunks) {
@@ -281,7 +419,7 @@ void MelokuRepository::undo() {
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
             events.reserve(frozen->count);
             for (const auto& chunk : frozen->chunks) {
-                for (const Frozen& f : chunk->events) events.append(f ? f->clone() : nullptr);
+                for (const Frozen& f : chunk->events) events.append(thawScore(f.get()));
             }
         } else {
             // A snapshot put there by someone else keeps its events itself.
@@ -308,10 +446,22 @@ QList<std::shared_ptr<const MelokuScore>> MelokuRepository::historyScoreList(
     if (const MelokuHistoryEvents* frozen = eventsOf(s)) {
         out.reserve(frozen->count);
         for (const auto& chunk : frozen->chunks) {
-            for (const Frozen& f : chunk->events) out.append(f);
+            for (const Frozen& f : chunk->events) out.append(thawScore(f.get()));
         }
     } else if (s) {
         for (const MelokuScorePtr& e : s->scoreList) out.append(e);
     }
     return out;
+}
+
+qsizetype MelokuRepository::historyEventCopies() const {
+    std::unordered_set<const MelokuFrozenScore*> seen;
+    for (const MelokuDataPtr& s : data->historyList) {
+        if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
+            for (const auto& chunk : frozen->chunks) {
+                for (const Frozen& f : chunk->events) seen.insert(f.get());
+            }
+        }
+    }
+    return qsizetype(seen.size());
 }

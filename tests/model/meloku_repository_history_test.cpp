@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <QSet>
 #include <functional>
 #include <map>
 #include <string>
@@ -221,36 +220,34 @@ TEST(MelokuRepositoryHistoryTest, SnapshotsShareUnchangedEvents) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();
     for (int i = 0; i < 2000; ++i) d.scoreList.append(note(d, i % 7, (i / 7) * 8, 1 + i % 3));
+    repo.clearHistory();
     repo.saveHistory();
+    EXPECT_EQ(repo.historyEventCopies(), 2000);
+
     d.scoreList[1000]->length = 2;
     repo.scoreDeleteRegister(d.scoreList[10]);
     repo.scoreAddRegister(note(d, 1, 4));
-    repo.scoreEditExecute();  // records the in-place change, then edits
-    repo.saveHistory();
+    repo.scoreEditExecute();  // records the changed note, then edits
+    repo.saveHistory();       // records the added note
+    EXPECT_EQ(d.historyList.size(), 3);
+    EXPECT_EQ(repo.historyEventCopies(), 2002);
 
-    const qsizetype n = d.historyList.size();
-    const auto older = repo.historyScoreList(n - 3);
-    const auto changed = repo.historyScoreList(n - 2);
-    const auto newest = repo.historyScoreList(n - 1);
-    QSet<const MelokuScore*> seen;
-    for (const auto& e : older) seen.insert(e.get());
-    int shared = 0;
-    for (const auto& e : changed) shared += seen.contains(e.get()) ? 1 : 0;
-    EXPECT_EQ(shared, 1999);  // all but the changed one
-    seen.clear();
-    for (const auto& e : changed) seen.insert(e.get());
-    shared = 0;
-    for (const auto& e : newest) shared += seen.contains(e.get()) ? 1 : 0;
-    EXPECT_EQ(shared, 1999);  // all but the added one; the removed one is gone
-
-    // After undo the restored events are new, and the next snapshot takes
-    // the restored snapshot's copies over again.
+    // Undo hands out new events, and the next snapshot takes the restored
+    // snapshot's copies over again.
     repo.undo();
     repo.saveHistory();
-    const auto again = repo.historyScoreList(d.historyList.size() - 1);
-    const auto restored = repo.historyScoreList(d.historyList.size() - 2);
-    ASSERT_EQ(again.size(), restored.size());
-    for (qsizetype i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], restored[i]);
+    EXPECT_EQ(repo.historyEventCopies(), 2001);
+    EXPECT_EQ(snapshotState(repo, 2), snapshotState(repo, 1));
+
+    // A removal far from the start and a move keep the rest shared as well.
+    repo.scoreDeleteRegister(d.scoreList[1500]);
+    const MelokuScorePtr moved = d.scoreList[20];
+    repo.scoreDeleteRegister(moved);
+    moved->position += 64;
+    repo.scoreAddRegister(moved);
+    repo.scoreEditExecute();
+    repo.saveHistory();
+    EXPECT_EQ(repo.historyEventCopies(), 2003);
 }
 
 // ---- What the history holds after each kind of edit --------------------------------

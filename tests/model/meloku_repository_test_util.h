@@ -16,7 +16,7 @@ namespace repo_test {
 // A note (kind 0) for part `ch` of the document, with one record in the list
 // of the part's instrument whose tie-break field is `key` (the string of a
 // shamisen note, the value of a koto, staff or narimono note, the hand of a
-// taiko note; the value for the instruments without a tie-break).
+// taiko note; the value for the other instruments).
 inline MelokuScorePtr note(const MelokuData& d, qint64 ch, qint64 position, qint64 key = 1,
                            qint64 length = 8) {
     auto e = std::make_shared<MelokuScore>();
@@ -53,6 +53,18 @@ inline MelokuScorePtr note(const MelokuData& d, qint64 ch, qint64 position, qint
             break;
         case 8:
             e->narimonoList.append(MelokuNarimono{.drum = 1, .value = key});
+            break;
+        case 9:
+            e->biwaList.append(MelokuBiwa{.value = key});
+            break;
+        case 10:
+            e->hichirikiList.append(MelokuHichiriki{.value = key});
+            break;
+        case 11:
+            e->ryutekiList.append(MelokuRyuteki{.value = key});
+            break;
+        case 12:
+            e->shouList.append(MelokuShou{.value = key});
             break;
         case 13:
             e->seiyouList.append(MelokuSeiyou{.value = key});

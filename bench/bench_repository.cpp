@@ -1,0 +1,224 @@
+// Speed and memory of the document holder on a large document: 15 parts and
+// 30,000 events.
+//
+//   saveHistory            under 2 ms (median per call)
+//   100 snapshots          under three times the memory of one document
+//   addScore at the end    under 50 us
+//   batch of 1,000 additions and 1,000 deletions   under 20 ms
+//
+// Timings are taken around the operation alone (manual time), so the
+// preparation of each round does not count; the per-call median is printed
+// as a counter. Memory is read from the allocator (mallinfo2), which sees
+// every allocation, Qt's list storage included.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "model/meloku_repository.h"
+#include "model/meloku_repository_test_util.h"
+
+namespace {
+
+constexpr int eventCount = 30000;
+constexpr int partCount = 15;
+
+// The console line of every snapshot would otherwise flood the output.
+void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+std::unique_ptr<MelokuRepository> makeDocument() {
+    auto repo = std::make_unique<MelokuRepository>();
+    MelokuData& d = repo->getData();
+    // Eight more parts after the start-up seven: every other kind once.
+    const qint64 kinds[] = {7, 8, 9, 10, 11, 12, 13, 2};
+    for (qint64 inst : kinds) {
+        repo->channelAdd(d.chList.size(),
+                         std::make_shared<MelokuChData>(MelokuChData{
+                             .inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                         QStringLiteral("part"));
+    }
+    // Chords of one to three notes per part and beat, in the order the
+    // insertion rule keeps.
+    QRandomGenerator rng(15);
+    d.scoreList.reserve(eventCount);
+    qint64 position = 0;
+    while (d.scoreList.size() < eventCount) {
+        for (qint64 ch = 0; ch < partCount && d.scoreList.size() < eventCount; ++ch) {
+            const int notes = rng.bounded(1, 4);
+            for (int k = 0; k < notes && d.scoreList.size() < eventCount; ++k) {
+                d.scoreList.append(repo_test::note(d, ch, position, 1 + k));
+            }
+        }
+        position += 8;
+    }
+    repo->clearHistory();
+    repo->saveHistory();
+    d.edited = false;
+    return repo;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double timed(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void reportMedian(benchmark::State& state, const std::vector<double>& times) {
+    state.counters["median_ms"] = median(times) * 1e3;
+}
+
+// A snapshot after one note was changed in place, as most edits are.
+void BM_SaveHistoryAfterSmallEdit(benchmark::State& state) {
+    auto repo = makeDocument();
+    MelokuData& d = repo->getData();
+    QRandomGenerator rng(1);
+    std::vector<double> times;
+    for (auto _ : state) {
+        d.scoreList[rng.bounded(d.scoreList.size())]->length += 1;
+        const double t = timed([&] { repo->saveHistory(); });
+        state.SetIterationTime(t);
+        times.push_back(t);
+    }
+    reportMedian(state, times);
+}
+BENCHMARK(BM_SaveHistoryAfterSmallEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A snapshot of an unchanged document.
+void BM_SaveHistoryUnchanged(benchmark::State& state) {
+    auto repo = makeDocument();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double t = timed([&] { repo->saveHistory(); });
+        state.SetIterationTime(t);
+        times.push_back(t);
+    }
+    reportMedian(state, times);
+}
+BENCHMARK(BM_SaveHistoryUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first snapshot after the history was emptied copies every event.
+void BM_SaveHistoryFirst(benchmark::State& state) {
+    auto repo = makeDocument();
+    std::vector<double> times;
+    for (auto _ : state) {
+        repo->clearHistory();
+        const double t = timed([&] { repo->saveHistory(); });
+        state.SetIterationTime(t);
+        times.push_back(t);
+    }
+    reportMedian(state, times);
+}
+BENCHMARK(BM_SaveHistoryFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AddScoreAtEnd(benchmark::State& state) {
+    auto repo = makeDocument();
+    MelokuData& d = repo->getData();
+    const qint64 end = repo->getScoreLastPos() + 8;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const MelokuScorePtr e = repo_test::note(d, 3, end, 5);
+        const double t = timed([&] { repo->addScore(e); });
+        state.SetIterationTime(t);
+        times.push_back(t);
+        d.scoreList.removeLast();
+    }
+    reportMedian(state, times);
+    state.counters["median_us"] = median(times) * 1e6;
+}
+BENCHMARK(BM_AddScoreAtEnd)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// 1,000 notes removed and 1,000 added anywhere in one batch edit (its
+// snapshot included).
+void BM_BatchEdit(benchmark::State& state) {
+    auto repo = makeDocument();
+    MelokuData& d = repo->getData();
+    const QList<MelokuScorePtr> original = d.scoreList;
+    const qint64 last = repo->getScoreLastPos();
+    QRandomGenerator rng(2);
+    std::vector<double> times;
+    for (auto _ : state) {
+        d.scoreList = original;
+        while (d.historyList.size() > 1) d.historyList.removeLast();
+        for (int i = 0; i < 1000; ++i) {
+            repo->scoreDeleteRegister(original[rng.bounded(original.size())]);
+            repo->scoreAddRegister(repo_test::note(
+                d, rng.bounded(partCount), rng.bounded(last / 8 + 1) * 8, rng.bounded(1, 4)));
+        }
+        const double t = timed([&] { repo->scoreEditExecute(); });
+        state.SetIterationTime(t);
+        times.push_back(t);
+    }
+    reportMedian(state, times);
+}
+BENCHMARK(BM_BatchEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+size_t allocatedBytes() {
+    return mallinfo2().uordblks;
+}
+
+// Memory of one document against that of a full history of 100 snapshots,
+// each recorded after an edit of the kinds the editor makes.
+void BM_HistoryMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t start = allocatedBytes();
+        auto repo = makeDocument();
+        MelokuData& d = repo->getData();
+        repo->clearHistory();
+        const size_t withDocument = allocatedBytes();
+
+        QRandomGenerator rng(3);
+        const qint64 last = repo->getScoreLastPos();
+        for (int i = 0; i < 100; ++i) {
+            switch (i % 3) {
+                case 0:  // a field changed in place
+                    d.scoreList[rng.bounded(d.scoreList.size())]->length += 1;
+                    break;
+                case 1:  // a note added
+                    repo->addScore(repo_test::note(d, rng.bounded(partCount),
+                                                   rng.bounded(last / 8 + 1) * 8, 2));
+                    break;
+                case 2:  // a note deleted (the batch records the state before)
+                    repo->scoreDeleteRegister(d.scoreList[rng.bounded(d.scoreList.size())]);
+                    repo->scoreEditExecute();
+                    break;
+            }
+            repo->saveHistory();
+        }
+        const size_t withHistory = allocatedBytes();
+
+        const double document = double(withDocument - start);
+        const double history = double(withHistory - withDocument);
+        state.counters["document_MB"] = document / 1e6;
+        state.counters["history_MB"] = history / 1e6;
+        state.counters["history_per_document"] = history / document;
+        state.counters["snapshots"] = double(d.historyList.size());
+        std::printf("document %.1f MB, %lld snapshots %.1f MB (%.2f x the document)\n",
+                    document / 1e6, static_cast<long long>(d.historyList.size()), history / 1e6,
+                    history / document);
+    }
+}
+BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(quietMessages);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
