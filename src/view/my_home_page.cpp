@@ -185,6 +185,12 @@ MyHomePage::MyHomePage(QWidget* parent)
 }
 
 MyHomePage::~MyHomePage() {
+    // The views and view models work on the repository until they are gone,
+    // so they go first, while the repository still stands.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    delete viewModel_;
+    viewModel_ = nullptr;
+    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
     // The document refers to objects of this page; they go with it.
     MelokuData& data = dataOf(*repository_);
     data.fingeringNotifier = nullptr;
