@@ -454,7 +454,8 @@ bool taishouKeys(Fields& f) {
     });
 }
 
-// Step 20: narimono notes sounded one beat late; two strokes were inserted.
+// Step 20: narimono notes were written one beat early; drums 5 and 6 gained
+// a stroke numbered 5, so their later strokes move up.
 bool narimonoBeat(Fields& f) {
     if (f.size() < 2) return false;
     const auto position = plus(F(f, 2), 8);
@@ -517,7 +518,7 @@ bool shortLyricLine(Fields& f) {
     return true;
 }
 
-// Step 27: narimono notes without length sound an eighth.
+// Step 27: narimono notes without a length get a quarter note.
 bool narimonoLength(Fields& f) {
     f[2] = num(8);
     return true;
