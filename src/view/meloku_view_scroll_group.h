@@ -25,6 +25,7 @@ class LinkedScrollGroup : public QObject {
     // While held, bars that change because their content is being replaced
     // do not move the group.
     void hold(bool held) { held_ = held; }
+    bool isHeld() const { return held_; }
 
   signals:
     // The shared offset moved (by the user or by jumpTo).

@@ -530,6 +530,10 @@ void MyHomePage::rebuild() {
     horizontalGroup_->jumpTo(h);
     verticalGroup_->jumpTo(v);
     showScoreInfo(scoreInfoNotifier_.value());
+    // A view that had the focus may just have been replaced; the shortcuts
+    // only work while the focus is inside the page.
+    if (isVisible() && !QApplication::focusWidget() && QApplication::activeWindow() == window())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void MyHomePage::setAreaView(QWidget* box, QWidget* view) {
@@ -556,14 +560,18 @@ void MyHomePage::rebuildInstPanel() {
 }
 
 void MyHomePage::rebuildScalePanel() {
+    // Alone (after a scroll across a tuning change) the swap keeps the
+    // vertical offset itself; within a rebuild the rebuild does.
+    const bool alone = !verticalGroup_->isHeld();
     const int v = verticalGroup_->offset();
+    verticalGroup_->hold(true);
     const QSize box(kLeftColumnWidth, canvasHeight_);
     MainPageHooks& hooks = mainPageHooks();
-    verticalGroup_->hold(true);
     setAreaView(scaleScroll_, hooks.scalePanel
                                   ? hooks.scalePanel(*this, box)
                                   : new AreaPlaceholder(QStringLiteral("scalePanelPlaceholder"),
                                                         box, QColor(0xF5, 0xF7, 0xFA)));
+    if (!alone) return;
     verticalGroup_->hold(false);
     verticalGroup_->jumpTo(v);
 }

@@ -442,6 +442,10 @@ TEST_F(MyHomePageTest, CanvasRulerAndStripScrollTogetherAndKeepTheirOffsetOverAR
     EXPECT_EQ(page->horizontalScrollController1()->value(), 600);
     EXPECT_EQ(page->horizontalScrollController2()->value(), 600);
     EXPECT_EQ(page->verticalScrollController2()->value(), 40);
+
+    page->scaleNotifier().toggle();  // the palette labels alone are built again
+    EXPECT_EQ(page->verticalScrollController2()->value(), 40);
+    EXPECT_EQ(page->verticalScrollController1()->value(), 40);
 }
 
 TEST_F(MyHomePageTest, CrossingATuningChangeOfTheCurrentPartRedrawsThePaletteLabels) {
