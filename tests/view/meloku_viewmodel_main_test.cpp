@@ -183,6 +183,16 @@ TEST_F(MainViewModelTest, OverwriteUsesTheKnownPathWithoutADialog) {
     EXPECT_FALSE(data().edited);
 }
 
+TEST_F(MainViewModelTest, OverwriteOfAFileWithoutSuffixWritesANewFileWithIt) {
+    const QString opened = writeFile(QStringLiteral("noext"), documentText("A").toUtf8());
+    platform.files->nextOpen = opened;
+    model.fileOpen();
+    ASSERT_EQ(data().filePath, opened);
+    model.fileSave(true);
+    EXPECT_EQ(data().filePath, opened + QStringLiteral(".mlk"));
+    EXPECT_TRUE(QFile::exists(opened + QStringLiteral(".mlk")));
+}
+
 TEST_F(MainViewModelTest, AFailedSaveKeepsTheOldFileAndShowsNothing) {
     const QString path = writeFile(QStringLiteral("keep.mlk"), "old content");
     data().filePath = dir.filePath(QStringLiteral("no-such-folder/new.mlk"));
