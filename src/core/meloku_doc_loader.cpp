@@ -61,7 +61,18 @@ bool MelokuDocLoader::versionRightIsNew() const {
 }
 
 MelokuDocLoader::Line MelokuDocLoader::split(const QString& line) {
-    return Line{Def::splitStringToString(line), Def::splitStringToInt(line)};
+    Line out{Def::splitStringToString(line), {}};
+    // The numbers are the same fields read as Def::splitStringToInt reads
+    // them (a field that is no decimal whole number is 0), taken from the
+    // split already made: splitting every line twice doubled the time a
+    // large file takes to open.
+    out.numbers.reserve(out.texts.size());
+    for (const QString& field : out.texts) {
+        bool ok = false;
+        const qint64 value = field.toLongLong(&ok, 10);
+        out.numbers.append(ok ? value : 0);
+    }
+    return out;
 }
 
 int MelokuDocLoader::melokuLoad(const QStringList& lines, const QList<qint64>& systemVersion) {
