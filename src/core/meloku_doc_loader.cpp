@@ -548,8 +548,12 @@ void MelokuDocLoader::finish() {
 }
 
 void MelokuDocLoader::fail(const char* why) {
-    qWarning("document reader: line %lld: %s; the file is not read", qlonglong(lineIndex_ + 1),
-             why);
+    if (lineIndex_ >= lines_.size()) {
+        qWarning("document reader: at the end of the file: %s; the file is not read", why);
+    } else {
+        qWarning("document reader: line %lld: %s; the file is not read", qlonglong(lineIndex_ + 1),
+                 why);
+    }
     failed_ = true;
     stopped_ = true;
 }
