@@ -108,13 +108,9 @@ class Placement {
     // to append, or -1 when the walk meets the event itself first.
     template <typename It>
     qsizetype place(It begin, It end) const {
-        // The walk touches one event after the other, each somewhere else in
-        // memory; asking for the next ones early keeps it from waiting.
-        constexpr qsizetype ahead = 16;
         const qsizetype size = end - begin;
-        qsizetype i = 0;
-        for (It it = begin; it != end; ++it, ++i) {
-            if (i + ahead < size) __builtin_prefetch((it + ahead)->get());
+        qsizetype i = skipEarlier(begin, size);
+        for (It it = begin + i; it != end; ++it, ++i) {
             switch (test(it->get())) {
                 case Step::stop:
                     return -1;
@@ -128,6 +124,27 @@ class Placement {
     }
 
   private:
+    // The walk is bound by memory: one event after the other, each somewhere
+    // else. Every event that is another object at an earlier position is
+    // passed over by the rule, so this first pass looks at nothing but that,
+    // four events at a time, and hands the walk the first one it cannot pass.
+    template <typename It>
+    qsizetype skipEarlier(It begin, qsizetype size) const {
+        const qint64 pos = n->position;
+        const auto passes = [&](const MelokuScore* e) { return e && e != n && e->position < pos; };
+        constexpr qsizetype ahead = 16;
+        qsizetype i = 0;
+        for (; i + 4 <= size; i += 4) {
+            if (i + ahead + 4 <= size) {
+                for (qsizetype k = 0; k < 4; ++k) __builtin_prefetch(begin[i + ahead + k].get());
+            }
+            const bool all = passes(begin[i].get()) & passes(begin[i + 1].get()) &
+                             passes(begin[i + 2].get()) & passes(begin[i + 3].get());
+            if (!all) break;
+        }
+        return i;
+    }
+
     const MelokuScore* n;
     TieBreak tieBreak = TieBreak::none;
     std::optional<qint64> key;

@@ -232,6 +232,80 @@ TEST(MelokuRepositoryTest, AddingTheSameObjectTwiceChangesNothing) {
     EXPECT_EQ(d.scoreList.size(), 3);
 }
 
+// The rule written out step by step, as plainly as it reads, to hold the
+// repository's walk against.
+qsizetype literalPlace(const QList<MelokuScorePtr>& list, const MelokuScorePtr& n,
+                       const MelokuData& d) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MelokuScore& e = *list[i];
+        if (list[i] == n) return -1;
+        if (n->position < e.position) return i;
+        if (n->position > e.position) continue;
+        if (n->ch < e.ch) return i;
+        if (n->ch > e.ch) continue;
+        if (n->kind > 0 || e.kind > 0) return i;
+        const MelokuChData& p = *d.chList[n->ch];
+        const qint64 inst = p.inst == 15 ? p.subInst : p.inst;
+        if (inst == 2) {
+            if (n->shamisenList[0].stringNo <= e.shamisenList[0].stringNo) return i;
+        } else if (inst == 3 || inst == 4) {
+            if (n->kotoList[0].value <= e.kotoList[0].value) return i;
+        } else if (p.inst == 7) {
+            if (n->taikoList[0].hand <= e.taikoList[0].hand) return i;
+        } else if (p.inst == 8) {
+            if (n->narimonoList[0].value <= e.narimonoList[0].value) return i;
+        } else if (p.inst == 13) {
+            if (n->seiyouList[0].value <= e.seiyouList[0].value) return i;
+        }
+    }
+    return list.size();
+}
+
+TEST(MelokuRepositoryTest, AddScoreFollowsTheRuleOnAnyList) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    // Parts of every keyed kind besides the start-up ones.
+    for (qint64 inst : {7, 8, 13}) {
+        repo.channelAdd(d.chList.size(),
+                        std::make_shared<MelokuChData>(MelokuChData{
+                            .inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                        QStringLiteral("p"));
+    }
+    QRandomGenerator rng(99);
+    const auto makeEvent = [&]() -> MelokuScorePtr {
+        const qint64 position = rng.bounded(40) * 4;
+        const int what = rng.bounded(8);
+        if (what == 0) return comment(rng.bounded(10), position);
+        if (what == 1) return lyric(rng.bounded(3), position);
+        return note(d, rng.bounded(10), position, rng.bounded(0, 4));
+    };
+    for (int round = 0; round < 400; ++round) {
+        if (round % 100 == 0) {
+            d.scoreList.clear();
+            for (int i = 0; i < 150; ++i) d.scoreList.append(makeEvent());
+            // Sorted by position and part for half the rounds, any order for
+            // the others (as nothing guarantees an order after edits in place).
+            if (round % 200 == 0) {
+                std::stable_sort(d.scoreList.begin(), d.scoreList.end(),
+                                 [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
+                                     return std::pair(a->position, a->ch) <
+                                            std::pair(b->position, b->ch);
+                                 });
+            }
+        }
+        MelokuScorePtr n = makeEvent();
+        if (rng.bounded(5) == 0) {  // an event already there, perhaps moved in place
+            n = d.scoreList[rng.bounded(d.scoreList.size())];
+            if (rng.bounded(2) == 0) n->position = rng.bounded(40) * 4;
+        }
+        QList<MelokuScorePtr> expected = d.scoreList;
+        const qsizetype at = literalPlace(expected, n, d);
+        if (at >= 0) expected.insert(at, n);
+        repo.addScore(n);
+        ASSERT_EQ(d.scoreList, expected) << "round " << round;
+    }
+}
+
 // ---- Batch edit -----------------------------------------------------------------
 
 TEST(MelokuRepositoryTest, RemovalComparesIdentityNotValue) {
