@@ -497,9 +497,11 @@ void MelokuDocLoader::readLyricLine(Line& line) {
     document_.scoreList.append(event);
 }
 
+// A value out of range is left out like a bad marker: the rest of the file
+// is sound, and refusing it would keep the user from every other note.
 bool MelokuDocLoader::checkEventRange(const MelokuScore& event) {
     if (!inTickRange(event.position) || !inTickRange(event.length)) {
-        fail("event outside the score");
+        drop("event outside the score");
         return false;
     }
     return true;

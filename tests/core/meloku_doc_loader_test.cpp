@@ -391,12 +391,7 @@ TEST(MelokuDocLoader, MalformedFilesAreRefused) {
         {"note kind without count", [](FileBuilder& f) { f.score = {"0,0,8,0,0"}; }},
         {"comment without text", [](FileBuilder& f) { f.score = {"0,0,0,0,2,0"}; }},
         {"tie without shape", [](FileBuilder& f) { f.score = {"0,0,8,0,4,1,1"}; }},
-        {"negative position", [](FileBuilder& f) { f.score = {"0,-1,8,1,1,0,0,0,,0"}; }},
-        {"far position", [](FileBuilder& f) { f.score = {"0,1048577,8,1,1,0,0,0,,0"}; }},
-        {"negative length", [](FileBuilder& f) { f.score = {"0,0,-8,1,1,0,0,0,,0"}; }},
-        {"huge length", [](FileBuilder& f) { f.score = {"0,0,9223372036854775807,0,4,1,1,0"}; }},
         {"lyric without text", [](FileBuilder& f) { f.lyrics = {"0,0"}; }},
-        {"lyric far away", [](FileBuilder& f) { f.lyrics = {"0,9223372036854775807,a"}; }},
         {"notes of a part without notation",
          [](FileBuilder& f) { f.parts = {"0,15,9,0,0,1"}, f.score = {"0,0,8,1,1,0,0,0,,0"}; }},
         {"cut short", [](FileBuilder& f) { f.tail = {"<cut>"}; }},
@@ -410,6 +405,18 @@ TEST(MelokuDocLoader, MalformedFilesAreRefused) {
         EXPECT_TRUE(r.loader.failed()) << c.why;
         EXPECT_EQ(r.result, -1) << c.why;
     }
+}
+
+TEST(MelokuDocLoader, EventsOutsideTheScoreAreLeftOut) {
+    FileBuilder f;
+    f.score = {"0,-1,8,1,1,0,0,0,,0", "0,1048577,8,1,1,0,0,0,,0", "0,0,-8,1,1,0,0,0,,0",
+               "0,0,9223372036854775807,0,4,1,1,0", "0,1048576,1048576,1,2,0,0,0,,0"};
+    f.lyrics = {"0,9223372036854775807,a", "0,-8,b", "1,0,c"};
+    Read r(f.lines());
+    ASSERT_FALSE(r.loader.failed());
+    ASSERT_EQ(r.events(), 2);
+    EXPECT_EQ(r.event(0).kotoList.first().value, 2);
+    EXPECT_EQ(r.event(1).kashiList.first().text, u8("c"));
 }
 
 TEST(MelokuDocLoader, OldFilesWithoutTheLyricsSectionStillRead) {
