@@ -1,0 +1,594 @@
+#include "view/meloku_view_edit.h"
+
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
+#include <cmath>
+
+#include "model/def_sheet.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_scale.h"
+#include "model/notice_service.h"
+#include "view/meloku_clock.h"
+#include "view/meloku_rect_tracker.h"
+#include "view/meloku_selection_area.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_menu_anchor.h"
+#include "view/meloku_view_scene_links.h"
+#include "view/meloku_viewmodel_edit.h"
+#include "view/my_home_page.h"
+
+namespace {
+
+constexpr int kPixelsPerTick = 6;
+constexpr int kRowHeight = 14;
+constexpr qint64 kQuickMicros = 300'000;
+constexpr int kMenuReopenMs = 100;
+constexpr int kNoticeSeconds = 2;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kSlotTint = 0xFFE3F2FD;
+constexpr QRgb kRestTint = 0xFFC8E6C9;
+constexpr QRgb kSymbolTint = 0xFFFFF9C4;
+constexpr QRgb kLyricTint = 0xFFFFEBEE;
+constexpr QRgb kRowLine = 0xFFB3E5FC;
+constexpr QRgb kBeatLine = 0xFFE0E0E0;
+constexpr QRgb kBarLine = 0xFF000000;
+
+// floor(a / b) for b > 0, also for negative a.
+qint64 floorDiv(qint64 a, qint64 b) {
+    qint64 q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+
+// The screen sheet of the document as it is now, in ticks.
+qint64 sheetLengthOf(const MelokuRepository& repository) {
+    return Def::sheetMaxRow(repository.getScoreLastPos(), false, repository.getData().beatList);
+}
+
+}  // namespace
+
+// ---- grid ------------------------------------------------------------------------
+
+MelokuViewEditBackground::MelokuViewEditBackground(MelokuRepository& repository_,
+                                                   const QSizeF& size)
+    : repository(&repository_), size_(size) {
+    setZValue(kPriority);
+    setAcceptedMouseButtons(Qt::NoButton);
+    // paint() needs the exposed rectangle to draw only that part.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+}
+
+QRectF MelokuViewEditBackground::boundingRect() const {
+    return QRectF(QPointF(0, 0), size_);
+}
+
+void MelokuViewEditBackground::onLoad() {
+    picture = buildPicture(repository->getScaleData(), sheetLengthOf(*repository),
+                           repository->getData().beatList);
+    update();
+}
+
+MelokuViewEditBackground::Picture MelokuViewEditBackground::buildPicture(
+    const MelokuScale& scale, qint64 sheet, const QList<MelokuBeatPtr>& beats) {
+    Picture p;
+    p.sheet = sheet;
+    p.rows = qMax(0, scale.count);
+
+    // Pitch slots alternate between tinted and plain; rests, symbols and
+    // lyrics have tints of their own and restart the alternation.
+    bool on = false;
+    for (int i = 0; i < p.rows; ++i) {
+        const int style = i < scale.styleList.size() ? scale.styleList.at(i) : -1;
+        QRgb fill = 0;
+        switch (style) {
+            case 0:
+                on = !on;
+                fill = on ? kSlotTint : 0;
+                break;
+            case 1:
+                fill = on ? kSlotTint : 0;
+                break;
+            case 2:
+                fill = kRestTint;
+                on = false;
+                break;
+            case 3:
+                fill = kSymbolTint;
+                on = false;
+                break;
+            case 4:
+                fill = kLyricTint;
+                on = false;
+                break;
+            default:
+                break;
+        }
+        p.rowFill.append(fill);
+    }
+
+    // One section per time signature: from the end of the one before to the
+    // bar of the next change (the last one to the end of the sheet).
+    qint64 start = 0;
+    for (qsizetype i = 0; i < beats.size(); ++i) {
+        const MelokuBeatPtr& beat = beats.at(i);
+        if (!beat) continue;
+        const qint64 num = beat->signature.size() >= 2 ? beat->signature.at(0) : 0;
+        const qint64 den = beat->signature.size() >= 2 ? beat->signature.at(1) : 0;
+        const bool valid = num > 0 && den > 0;
+        qint64 end = p.sheet;
+        if (i + 1 < beats.size() && beats.at(i + 1)) {
+            const qint64 bars = beats.at(i + 1)->bar - beat->bar;
+            end = valid ? start + num * bars * 32 / den : start;
+        }
+        // A change that goes back in time (a damaged document) gives an
+        // empty section, never one that runs backwards.
+        end = qMax(end, start);
+        Section s;
+        s.start = start;
+        s.end = end;
+        s.beat = valid ? 32 / den : 0;
+        s.bar = valid ? num * 32 / den : 0;
+        p.sections.append(s);
+        start = end;
+    }
+    return p;
+}
+
+void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                     QWidget*) {
+    if (!picture) return;
+    const Picture& p = *picture;
+    QRectF exposed = option ? option->exposedRect : boundingRect();
+    exposed = exposed.intersected(boundingRect());
+    if (exposed.isEmpty()) return;
+
+    painter->fillRect(exposed, QColor::fromRgba(kWhite));
+
+    const qreal sheetRight = qreal(p.sheet) * kPixelsPerTick;
+    const qreal gridBottom = qreal(p.rows) * kRowHeight;
+
+    // Rows that reach into the exposed area (one more on each side for the
+    // anti-aliased lines).
+    const int rowFirst =
+        qMax<qint64>(0, floorDiv(qint64(std::floor(exposed.top())) - 1, kRowHeight));
+    const int rowLast =
+        qMin<qint64>(p.rows - 1, floorDiv(qint64(std::ceil(exposed.bottom())) + 1, kRowHeight));
+
+    for (int i = rowFirst; i <= rowLast; ++i) {
+        const QRgb fill = p.rowFill.value(i, 0);
+        if (!fill) continue;
+        const QRectF band =
+            QRectF(0, qreal(i) * kRowHeight, sheetRight, kRowHeight).intersected(exposed);
+        if (!band.isEmpty()) painter->fillRect(band, QColor::fromRgba(fill));
+    }
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(QColor::fromRgba(kRowLine));
+    pen.setWidthF(1);
+    pen.setCapStyle(Qt::FlatCap);
+    painter->setPen(pen);
+    const qreal left = qMax<qreal>(0, exposed.left() - 1);
+    const qreal right = qMin(sheetRight, exposed.right() + 1);
+    if (right > left) {
+        for (int i = rowFirst; i <= rowLast; ++i) {
+            const qreal y = qreal(i) * kRowHeight;
+            painter->drawLine(QPointF(left, y), QPointF(right, y));
+        }
+    }
+
+    // Beat and bar lines of the exposed ticks only.
+    const qint64 tickFirst = floorDiv(qint64(std::floor(exposed.left())) - 1, kPixelsPerTick);
+    const qint64 tickLast = floorDiv(qint64(std::ceil(exposed.right())) + 1, kPixelsPerTick) + 1;
+    const qreal top = qMax<qreal>(0, exposed.top() - 1);
+    const qreal bottom = qMin(gridBottom, exposed.bottom() + 1);
+    auto drawLines = [&](const Section& s, qint64 step, QRgb colour) {
+        if (step <= 0 || bottom <= top) return;
+        const qint64 from = qMax(s.start, tickFirst);
+        const qint64 to = qMin(s.end, tickLast);
+        if (from > to) return;
+        // The first line at or after `from` on the section's own grid.
+        qint64 t = s.start + (from - s.start + step - 1) / step * step;
+        pen.setColor(QColor::fromRgba(colour));
+        painter->setPen(pen);
+        for (; t <= to; t += step) {
+            const qreal x = qreal(t) * kPixelsPerTick;
+            painter->drawLine(QPointF(x, top), QPointF(x, bottom));
+        }
+    };
+    for (const Section& s : p.sections) {
+        if (s.end < tickFirst || s.start > tickLast) continue;
+        drawLines(s, s.beat, kBeatLine);
+        drawLines(s, s.bar, kBarLine);
+    }
+    painter->restore();
+}
+
+// ---- scene -------------------------------------------------------------------------
+
+MelokuViewEdit::MelokuViewEdit(std::function<void()> onSelect_, std::function<void()> onLayout_,
+                               std::function<void()> onEdited_, MelokuRepository& repository_,
+                               MelokuViewModelEdit& viewModel_,
+                               MelokuMenuController* menuController_, const QSizeF& viewportSize,
+                               QObject* parent)
+    : MelokuPlayLineScene(kLinePriority, parent),
+      onSelect(std::move(onSelect_)),
+      onLayout(std::move(onLayout_)),
+      onEdited(std::move(onEdited_)),
+      repository(&repository_),
+      viewModel(&viewModel_),
+      menuController(menuController_) {
+    setSceneRect(QRectF(QPointF(0, 0), viewportSize));
+}
+
+MelokuViewEdit::~MelokuViewEdit() = default;
+
+void MelokuViewEdit::onLoad() {
+    // The scene fills itself on the next turn, like every scene of the page.
+    QMetaObject::invokeMethod(
+        this, [this] { fill(); }, Qt::QueuedConnection);
+}
+
+void MelokuViewEdit::fill() {
+    if (loaded_) return;
+    loaded_ = true;
+    MelokuData& data = repository->getData();
+    const QSizeF size = sceneRect().size();
+    data.editViewWidth = size.width();
+
+    background_ = new MelokuViewEditBackground(*repository, size);
+    addItem(background_);
+    background_->onLoad();
+
+    auto* area = new SelectionArea(*viewModel, size);
+    addItem(area);
+    selectionArea = area;
+
+    viewModel->resetTrackers(*viewModel);
+    for (const QPointer<MelokuRectTracker>& box : std::as_const(data.trackerList))
+        if (box) addItem(box);
+
+    if (data.selectedPos) drawColumnLine(data.selectedPos);
+}
+
+void MelokuViewEdit::drawColumnLine(std::optional<qint64> tick) {
+    if (selectionLineShown) {
+        if (selectionLine) {
+            removeItem(selectionLine);
+            delete selectionLine.data();
+        }
+        selectionLine.clear();
+        selectionLineShown = false;
+    }
+    if (!tick) return;
+    auto* line = new MelokuRectComponent(QPointF(qreal(*tick) * kPixelsPerTick, 0),
+                                         QSizeF(kLineWidth, sceneRect().height()), kColumnLineColor,
+                                         kLinePriority);
+    addItem(line);
+    selectionLine = line;
+    selectionLineShown = true;
+}
+
+void MelokuViewEdit::selectedLine(std::optional<qint64> tick, std::optional<qint64> row) {
+    viewModel->selectedLine(tick, row);
+    drawColumnLine(tick);
+}
+
+void MelokuViewEdit::selectedLineResetAll(std::optional<qint64> tick, std::optional<qint64> row) {
+    selectedLine(tick, row);
+    MelokuData& data = repository->getData();
+    const auto& link = melokuSceneLinks().rulerSelectedLine;
+    if (!data.viewPosition.isNull() && link) link(data, tick);
+}
+
+void MelokuViewEdit::clearSelectedTracker() {
+    viewModel->clearSelectedTracker();
+}
+
+void MelokuViewEdit::addScoreByTap(const QPointF& point) {
+    // The page may be laid out again inside addTrackers, which replaces this
+    // scene: the steps after it use only the view model.
+    MelokuViewModelEdit& vm = *viewModel;
+    clearSelectedTracker();
+    selectedLineResetAll(std::nullopt, std::nullopt);
+    const qint64 x = qint64(std::trunc(point.x()));
+    const qint64 y = qint64(std::trunc(point.y()));
+    const qint64 column = floorDiv(x, kPixelsPerTick);
+    const qint64 row = floorDiv(y, kRowHeight);
+    if (MelokuScorePtr event = vm.scoreGenerate(column, row, 1)) addTrackers({event});
+    vm.beepSound(row);
+    vm.saveHistory();
+}
+
+bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
+    MelokuData& data = repository->getData();
+    const QPointF point(x, y);
+    MelokuRectTracker* hit = nullptr;
+    for (const QPointer<MelokuRectTracker>& box : std::as_const(data.trackerList)) {
+        if (box && box->scene() == this && box->containsForClick(point)) {
+            hit = box;
+            break;
+        }
+    }
+    if (!hit) return false;
+    MelokuViewModelEdit& vm = *viewModel;
+    if (isDouble) {
+        const MelokuScorePtr event = hit->score;
+        vm.deleteScores({event});
+        removeTrackers({event});
+        CommonSnackBar::showSnackBar(QStringLiteral("削除しました"), kNoticeSeconds);
+        // One undo must bring back exactly this note, so the state after the
+        // deletion is recorded as well.
+        vm.saveHistory();
+    } else {
+        vm.clearSelectedTracker();
+        vm.addSelectedTracker(hit);
+        if (onSelect) onSelect();
+    }
+    return true;
+}
+
+void MelokuViewEdit::addTrackers(const QList<MelokuScorePtr>& events) {
+    for (const MelokuScorePtr& event : events) {
+        const QList<MelokuRectTracker*> boxes = viewModel->addTracker(*viewModel, event);
+        for (MelokuRectTracker* box : boxes) addItem(box);
+    }
+    afterTrackerEdited();
+}
+
+void MelokuViewEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
+    MelokuData& data = repository->getData();
+    bool removed = false;
+    for (const MelokuScorePtr& event : events) {
+        const QList<MelokuRectTracker*> boxes = viewModel->removeTracker(event);
+        for (MelokuRectTracker* box : boxes) {
+            data.selectedTrackerList.removeIf(
+                [box](const QPointer<MelokuRectTracker>& s) { return s == box; });
+            box->markSelected(false);
+            if (box->scene()) box->scene()->removeItem(box);
+            // The box may be the one whose drag is ending right now.
+            box->deleteLater();
+            removed = true;
+        }
+    }
+    if (removed) afterTrackerEdited();
+}
+
+void MelokuViewEdit::afterTrackerEdited() {
+    MelokuData& data = repository->getData();
+    const qint64 sheet = sheetLengthOf(*repository);
+    if (data.editViewWidth != double(sheet) * kPixelsPerTick) {
+        if (onLayout) onLayout();
+        return;
+    }
+    const auto& link = melokuSceneLinks().stripRebuildPicture;
+    if (!data.viewScore.isNull() && link) link(data);
+    if (onEdited) onEdited();
+}
+
+void MelokuViewEdit::handleMouseHover(const QPointF& point) {
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    // Every box under the pointer decides in turn, so the last one wins.
+    for (const QPointer<MelokuRectTracker>& box :
+         std::as_const(repository->getData().trackerList)) {
+        if (!box || !box->containsPoint(point)) continue;
+        cursor = box->inResizeZone(point - box->pos()) ? Qt::SizeHorCursor : Qt::SizeAllCursor;
+    }
+    mouseCursor_ = cursor;
+}
+
+void MelokuViewEdit::closeMenuAnchor() {
+    if (menuController && menuController->isOpen()) menuController->close();
+}
+
+QGraphicsObject* MelokuViewEdit::dragTargetAt(const QPointF& point) const {
+    if (!loaded_) return nullptr;
+    const auto& boxes = repository->getData().trackerList;
+    // Boxes share one priority; the one added last lies on top.
+    for (qsizetype i = boxes.size() - 1; i >= 0; --i) {
+        MelokuRectTracker* box = boxes.at(i);
+        if (box && box->scene() == this && box->containsPoint(point)) return box;
+    }
+    if (selectionArea && selectionArea->boundingRect().contains(point - selectionArea->pos()))
+        return selectionArea;
+    return nullptr;
+}
+
+// ---- host view --------------------------------------------------------------------------
+
+MelokuViewEditWidget::MelokuViewEditWidget(MelokuRepository& repository,
+                                           MelokuViewModelEdit& viewModel,
+                                           std::function<void()> onSelect_,
+                                           std::function<void()> onLayout_,
+                                           std::function<void()> onEdited_, QWidget* parent)
+    : QGraphicsView(parent),
+      onSelect(std::move(onSelect_)),
+      onLayout(std::move(onLayout_)),
+      onEdited(std::move(onEdited_)),
+      menuController(new MelokuMenuController(this)),
+      lastTapTime(MelokuClock::now()),
+      repository_(repository),
+      viewModel_(viewModel) {
+    setObjectName(QStringLiteral("editCanvas"));
+    setFrameShape(QFrame::NoFrame);
+    // The surrounding scroll views move the canvas; the view never scrolls.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
+    setRenderHint(QPainter::Antialiasing, true);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
+    viewport()->setMouseTracking(true);
+    menuController->keepOpenFor = [this](QObject* target, int button) {
+        // A right click on the canvas moves the menu itself.
+        auto* w = qobject_cast<QWidget*>(target);
+        return button == Qt::RightButton && w && (w == this || isAncestorOf(w));
+    };
+}
+
+MelokuViewEditWidget::~MelokuViewEditWidget() {
+    MelokuData& data = repository_.getData();
+    if (data.viewEdit == melokuViewEdit) data.viewEdit.clear();
+}
+
+void MelokuViewEditWidget::build() {
+    const QSizeF size = QSizeF(width(), height());
+    auto* scene = new MelokuViewEdit(onSelect, onLayout, onEdited, repository_, viewModel_,
+                                     menuController, size, this);
+    MelokuViewEdit* previous = melokuViewEdit;
+    melokuViewEdit = scene;
+    setScene(scene);
+    setSceneRect(scene->sceneRect());
+    repository_.getData().viewEdit = scene;
+    if (previous) previous->deleteLater();
+    if (!rightMenu) {
+        const auto& link = melokuSceneLinks().editRightMenu;
+        if (link) rightMenu = link(onLayout, this);
+        if (rightMenu) rightMenu->hide();
+    }
+    scene->onLoad();
+}
+
+void MelokuViewEditWidget::handleTapUp(const QPointF& point) {
+    if (!melokuViewEdit) return;
+    QPointer<MelokuViewEdit> scene = melokuViewEdit;
+    const qint64 now = MelokuClock::now();
+    const bool quick = now - lastTapTime < kQuickMicros;
+    lastTapTime = now;
+    if (!quick) {
+        if (!scene->checkTrackerClicked(false, point.x(), point.y()) && scene)
+            scene->addScoreByTap(point);
+    } else {
+        scene->checkTrackerClicked(true, point.x(), point.y());
+    }
+}
+
+void MelokuViewEditWidget::handleSecondaryTapDown(const QPointF& point) {
+    if (menuController->isOpen()) {
+        menuController->close();
+        QTimer::singleShot(kMenuReopenMs, this, [this, point] { openMenuAt(point); });
+        return;
+    }
+    openMenuAt(point);
+}
+
+void MelokuViewEditWidget::openMenuAt(const QPointF& point) {
+    if (!melokuViewEdit) return;
+    const qint64 column = qint64(point.x()) / kPixelsPerTick;
+    const qint64 row = qint64(point.y()) / kRowHeight;
+    melokuViewEdit->selectedLineResetAll(column, row);
+    menuController->open(viewport(), mapFromScene(point), rightMenu);
+}
+
+void MelokuViewEditWidget::mousePressEvent(QMouseEvent* event) {
+    const QPointF point = mapToScene(event->position().toPoint());
+    event->accept();
+    if (event->button() == Qt::RightButton) {
+        if (!pressed_) handleSecondaryTapDown(point);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = true;
+    dragging_ = false;
+    pressPoint_ = lastPoint_ = point;
+    dragTarget_ = melokuViewEdit ? melokuViewEdit->dragTargetAt(point) : nullptr;
+}
+
+void MelokuViewEditWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a quick pair is an ordinary press here: the click
+    // rules measure their own time.
+    mousePressEvent(event);
+}
+
+void MelokuViewEditWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF point = mapToScene(event->position().toPoint());
+    event->accept();
+    if (!pressed_) {
+        if (melokuViewEdit) {
+            melokuViewEdit->handleMouseHover(point);
+            viewport()->setCursor(melokuViewEdit->mouseCursor());
+        }
+        return;
+    }
+    if (!dragging_) {
+        if (point == pressPoint_) return;
+        dragging_ = true;
+        if (auto* target = dynamic_cast<MelokuDragTarget*>(dragTarget_.data()))
+            target->onDragStart(dragTarget_->mapFromScene(pressPoint_));
+    }
+    const QPointF delta = point - lastPoint_;
+    lastPoint_ = point;
+    if (auto* target = dynamic_cast<MelokuDragTarget*>(dragTarget_.data()))
+        target->onDragUpdate(delta);
+}
+
+void MelokuViewEditWidget::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    const QPointF point = mapToScene(event->position().toPoint());
+    const bool wasDragging = dragging_;
+    QPointer<QGraphicsObject> target = dragTarget_;
+    pressed_ = dragging_ = false;
+    dragTarget_.clear();
+    if (wasDragging) {
+        if (auto* t = dynamic_cast<MelokuDragTarget*>(target.data())) t->onDragEnd();
+    } else {
+        handleTapUp(point);
+    }
+}
+
+void MelokuViewEditWidget::cancelDrag() {
+    if (!pressed_) return;
+    const bool wasDragging = dragging_;
+    QPointer<QGraphicsObject> target = dragTarget_;
+    pressed_ = dragging_ = false;
+    dragTarget_.clear();
+    if (wasDragging)
+        if (auto* t = dynamic_cast<MelokuDragTarget*>(target.data())) t->onDragCancel();
+}
+
+void MelokuViewEditWidget::leaveEvent(QEvent* event) {
+    if (!pressed_) viewport()->unsetCursor();
+    QGraphicsView::leaveEvent(event);
+}
+
+void MelokuViewEditWidget::hideEvent(QHideEvent* event) {
+    cancelDrag();
+    QGraphicsView::hideEvent(event);
+}
+
+void MelokuViewEditWidget::wheelEvent(QWheelEvent* event) {
+    // The canvas never scrolls itself: the scroll views around it do.
+    event->ignore();
+}
+
+// ---- registration ------------------------------------------------------------------------
+
+void registerMelokuViewEdit() {
+    mainPageHooks().editCanvas = [](MyHomePage& page, QSize box) -> QWidget* {
+        MelokuViewModelEdit& viewModel = MelokuViewModelEdit::provide(page);
+        QPointer<MyHomePage> p(&page);
+        auto* widget = new MelokuViewEditWidget(
+            page.repository(), viewModel,
+            [p] {
+                if (p) p->onSelect();
+            },
+            [p] {
+                if (p) p->onLayout();
+            },
+            [p] {
+                if (p) p->onEdited();
+            });
+        widget->setFixedSize(box);
+        widget->build();
+        return widget;
+    };
+}
