@@ -12,6 +12,8 @@
 
 #include "platform/platform.h"
 #include "view/meloku_view_edit.h"
+#include "view/meloku_view_position.h"
+#include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
 
 namespace app {
@@ -79,6 +81,8 @@ void loadFonts() {
 QWidget* createRootView(QWidget* parent) {
     loadFonts();
     registerMelokuViewEdit();
+    registerMelokuViewPosition();
+    registerMelokuEditShortcuts();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
