@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFrame>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QTest>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_rect_tracker.h"
+#include "view/meloku_view_menu_anchor.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/meloku_viewmodel_edit.h"
 
@@ -287,6 +290,37 @@ TEST_F(RulerScene, RightClickKeepsTheSelection) {
     QTest::mouseRelease(ruler->viewport(), Qt::RightButton, {}, QPoint(300, 20));
     EXPECT_EQ(data.selectedRange, (QList<qint64>{6, 16}));
     EXPECT_TRUE(ruler->melokuViewPosition()->selectionPointShown);
+}
+
+TEST_F(RulerScene, RightClickOpensTheEditMenuAndMovesAnOpenOne) {
+    auto saved = melokuSceneLinks().editRightMenu;
+    int built = 0;
+    int changed = 0;
+    melokuSceneLinks().editRightMenu = [&](std::function<void()> onChanged, QWidget* parent) {
+        ++built;
+        onChanged();  // the menu's edits lay the page out through the ruler's callback
+        return new QLabel(QStringLiteral("menu"), parent);
+    };
+    QWidget window;
+    window.resize(3100, 300);
+    auto ruler = std::make_unique<MelokuViewPositionWidget>(
+        repo, viewModel, QSize(3072, kRulerHeight), [&] { ++changed; }, &window);
+    window.show();
+    QTest::mousePress(ruler->viewport(), Qt::RightButton, {}, QPoint(300, 20));
+    ASSERT_TRUE(ruler->menuController->isOpen());
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(changed, 1);
+    const QPoint first = ruler->menuController->panel()->pos();
+
+    QTest::mousePress(ruler->viewport(), Qt::RightButton, {}, QPoint(900, 20));
+    EXPECT_FALSE(ruler->menuController->isOpen()) << "closed first";
+    QTest::qWait(50);
+    EXPECT_FALSE(ruler->menuController->isOpen()) << "reopened only after 100 ms";
+    QTest::qWait(150);
+    ASSERT_TRUE(ruler->menuController->isOpen());
+    EXPECT_EQ(ruler->menuController->panel()->pos().x() - first.x(), 600);
+    EXPECT_EQ(built, 1) << "one menu content per ruler";
+    melokuSceneLinks().editRightMenu = saved;
 }
 
 TEST_F(RulerScene, ANewRulerShowsTheSelectionAgainAndRegistersItself) {
