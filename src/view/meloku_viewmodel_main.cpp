@@ -12,6 +12,8 @@
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
 #include "platform/platform.h"
+#include "view/meloku_rect_tracker.h"
+#include "view/meloku_view_edit.h"
 
 namespace {
 
@@ -67,15 +69,16 @@ void MyHomePageViewModel::notifyListeners() {
 
 void MyHomePageViewModel::clearSelectedTracker() {
     MelokuData& data = repository_.getData();
-    // The note boxes keep their own selected flag; it is reset together with
-    // the boxes' class, which lives with the edit canvas.
+    for (const auto& tracker : data.selectedTrackerList)
+        if (tracker) tracker->markSelected(false);
     data.selectedTrackerList.clear();
     data.selectedPos.reset();
 }
 
 void MyHomePageViewModel::clearColumnMarking() {
-    // The edit canvas scene removes the marked column from itself and the
-    // ruler; until a canvas scene is registered there is nothing to remove.
+    // Removes the marked column from the canvas and the ruler alike.
+    if (MelokuViewEdit* edit = repository_.getData().viewEdit.data())
+        edit->selectedLineResetAll(std::nullopt, std::nullopt);
 }
 
 void MyHomePageViewModel::fileOpen() {

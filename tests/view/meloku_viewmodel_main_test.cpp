@@ -13,6 +13,8 @@
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "view/meloku_rect_tracker.h"
+#include "view/meloku_viewmodel_edit.h"
 
 namespace {
 
@@ -242,11 +244,17 @@ TEST_F(MainViewModelTest, SeveralNotificationsInOneTurnGiveOneChange) {
 }
 
 TEST_F(MainViewModelTest, ClearingTheSelectionForgetsTheColumnButNotTheRowOrRange) {
+    MelokuViewModelEdit editModel(repository);
+    MelokuRectTracker box(repository, editModel, std::make_shared<MelokuScore>());
+    box.markSelected(true);
+    data().selectedTrackerList = {&box};
     data().selectedPos = 64;
     data().selectedRow = 3;
     data().selectedRange = {0, 32};
     model.clearSelectedTracker();
     EXPECT_FALSE(data().selectedPos.has_value());
+    EXPECT_TRUE(data().selectedTrackerList.isEmpty());
+    EXPECT_FALSE(box.selected);
     EXPECT_EQ(data().selectedRow, 3);
     EXPECT_EQ(data().selectedRange, (QList<qint64>{0, 32}));
 }

@@ -13,11 +13,14 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
 #include "view/meloku_view_drawer.h"
+#include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_title_bar.h"
+#include "view/meloku_viewmodel_main.h"
 
 namespace {
 
@@ -467,6 +470,29 @@ TEST_F(MyHomePageTest, CrossingATuningChangeOfTheCurrentPartRedrawsThePaletteLab
     EXPECT_EQ(redraws, 1);
     bar->setValue(0);
     EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(MyHomePageTest, OpeningADocumentRemovesTheMarkedColumnOfTheLiveCanvas) {
+    registerMelokuViewEdit();
+    page->rebuild();
+    ASSERT_FALSE(data().viewEdit.isNull());
+    data().viewEdit->selectedLine(64, 2);
+    ASSERT_EQ(data().selectedRow, 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.mlk"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodeDocument(page->repository().dataSave()));
+    }
+    platform.files->nextOpen = path;
+    data().edited = false;
+    page->viewModel().fileOpen();
+    EXPECT_FALSE(data().selectedPos.has_value());
+    EXPECT_FALSE(data().selectedRow.has_value());
+    EXPECT_EQ(data().filePath, path);
+    settle();
+    EXPECT_FALSE(data().viewEdit.isNull()) << "the rebuilt canvas registers again";
 }
 
 TEST_F(MyHomePageTest, ScoreInfoShowsOnlyWhileTheNotifierSaysSo) {
