@@ -55,6 +55,11 @@ class MelokuViewModelPosition : public QObject {
     // Selects the note boxes that overlap the columns between two x positions
     // (pixels, in any order) and unselects every other box.
     void overlapTracker(double x1, double x2);
+
+signals:
+    // Never emitted: the ruler redraws itself; views may watch it like the
+    // other view models.
+    void changed();
 };
 
 // The view model of the ruler of `page`, made on first use.
