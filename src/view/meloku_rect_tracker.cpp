@@ -74,6 +74,11 @@ qint64 tupletLengthOfWidth(qreal width, qint64 pieces, qint64 otherwise) {
     return otherwise;
 }
 
+quint64 nextCreationOrder() {
+    static quint64 next = 0;
+    return ++next;
+}
+
 }  // namespace
 
 MelokuRectTracker::MelokuRectTracker(MelokuRepository& repository_, MelokuViewModelEdit& viewModel_,
@@ -81,7 +86,8 @@ MelokuRectTracker::MelokuRectTracker(MelokuRepository& repository_, MelokuViewMo
     : viewModel(&viewModel_),
       repository(&repository_),
       score(std::move(score_)),
-      lastDragEndTime(MelokuClock::now()) {
+      lastDragEndTime(MelokuClock::now()),
+      creationOrder_(nextCreationOrder()) {
     setZValue(kPriority);
     // The canvas's view routes every gesture itself.
     setAcceptedMouseButtons(Qt::NoButton);

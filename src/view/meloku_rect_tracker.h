@@ -72,6 +72,12 @@ class MelokuRectTracker : public QGraphicsObject, public MelokuDragTarget {
     // The name of a tuplet of `pieces` spanning `total` ticks, e.g. "3連8分".
     static QString tupletName(qint64 pieces, qint64 total);
 
+    enum { Type = UserType + 10 };
+    int type() const override { return Type; }
+    // Boxes are made in the order they join the box list, so this number
+    // tells their order in it without a search.
+    quint64 creationOrder() const { return creationOrder_; }
+
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -120,4 +126,5 @@ class MelokuRectTracker : public QGraphicsObject, public MelokuDragTarget {
     bool onRestRow() const;
 
     QSizeF size_{100, 100};
+    quint64 creationOrder_;
 };

@@ -88,17 +88,15 @@ void SelectionArea::onDragEnd() {
 
     MelokuViewModelEdit& vm = *viewModel;
     vm.clearSelectedTracker();
-    // A copy: selecting never changes the box list, but callbacks may.
-    const QList<QPointer<MelokuRectTracker>> boxes = vm.repository().getData().trackerList;
-    // The band's own rectangle in canvas pixels (the area lies at 0, 0).
-    const QRectF canvasBand = band.translated(pos());
-    for (const QPointer<MelokuRectTracker>& box : boxes) {
-        if (!box || box->scene() != scene()) continue;
+    QPointer<MelokuViewEdit> g = game();
+    if (g) {
+        // The band's own rectangle in canvas pixels (the area lies at 0, 0).
+        const QRectF canvasBand = band.translated(pos());
         // A breath mark's box has the width -1; the rule reads its edges as
         // they are, so only a band reaching into its sliver selects it.
-        if (overlaps(canvasBand, box->globalRect())) vm.addSelectedTracker(box);
+        for (MelokuRectTracker* box : g->boxesNear(canvasBand))
+            if (overlaps(canvasBand, box->globalRect())) vm.addSelectedTracker(box);
     }
-    QPointer<MelokuViewEdit> g = game();
     if (g && g->onSelect) g->onSelect();
     if (returned && g) g->addScoreByTap(start + pos());
 }

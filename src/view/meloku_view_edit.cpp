@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "model/def_sheet.h"
@@ -306,11 +307,11 @@ void MelokuViewEdit::addScoreByTap(const QPointF& point) {
 }
 
 bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
-    MelokuData& data = repository->getData();
     const QPointF point(x, y);
     MelokuRectTracker* hit = nullptr;
-    for (const QPointer<MelokuRectTracker>& box : std::as_const(data.trackerList)) {
-        if (box && box->scene() == this && box->containsForClick(point)) {
+    // The first box of the list under the point, edges included.
+    for (MelokuRectTracker* box : boxesNear(QRectF(point, QSizeF(0, 0)))) {
+        if (box->containsForClick(point)) {
             hit = box;
             break;
         }
@@ -374,9 +375,8 @@ void MelokuViewEdit::afterTrackerEdited() {
 void MelokuViewEdit::handleMouseHover(const QPointF& point) {
     Qt::CursorShape cursor = Qt::ArrowCursor;
     // Every box under the pointer decides in turn, so the last one wins.
-    for (const QPointer<MelokuRectTracker>& box :
-         std::as_const(repository->getData().trackerList)) {
-        if (!box || !box->containsPoint(point)) continue;
+    for (MelokuRectTracker* box : boxesNear(QRectF(point, QSizeF(0, 0)))) {
+        if (!box->containsPoint(point)) continue;
         cursor = box->inResizeZone(point - box->pos()) ? Qt::SizeHorCursor : Qt::SizeAllCursor;
     }
     mouseCursor_ = cursor;
@@ -388,15 +388,27 @@ void MelokuViewEdit::closeMenuAnchor() {
 
 QGraphicsObject* MelokuViewEdit::dragTargetAt(const QPointF& point) const {
     if (!loaded_) return nullptr;
-    const auto& boxes = repository->getData().trackerList;
     // Boxes share one priority; the one added last lies on top.
-    for (qsizetype i = boxes.size() - 1; i >= 0; --i) {
-        MelokuRectTracker* box = boxes.at(i);
-        if (box && box->scene() == this && box->containsPoint(point)) return box;
-    }
+    const QList<MelokuRectTracker*> boxes = boxesNear(QRectF(point, QSizeF(0, 0)));
+    for (auto it = boxes.crbegin(); it != boxes.crend(); ++it)
+        if ((*it)->containsPoint(point)) return *it;
     if (selectionArea && selectionArea->boundingRect().contains(point - selectionArea->pos()))
         return selectionArea;
     return nullptr;
+}
+
+QList<MelokuRectTracker*> MelokuViewEdit::boxesNear(const QRectF& area) const {
+    QList<MelokuRectTracker*> found;
+    // One pixel around, so that edges and the sliver of a breath mark count.
+    const QRectF probe = area.normalized().adjusted(-1, -1, 1, 1);
+    for (QGraphicsItem* item : items(probe, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        if (auto* box = qgraphicsitem_cast<MelokuRectTracker*>(item)) found.append(box);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const MelokuRectTracker* a, const MelokuRectTracker* b) {
+                  return a->creationOrder() < b->creationOrder();
+              });
+    return found;
 }
 
 // ---- host view --------------------------------------------------------------------------

@@ -123,6 +123,11 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     QPointer<MelokuRectComponent> selectionLine;
     bool selectionLineShown = false;
 
+    // The boxes of this scene whose area comes near `area`, in the order of
+    // the box list (found through the scene's index, so the cost does not
+    // grow with the number of boxes).
+    QList<MelokuRectTracker*> boxesNear(const QRectF& area) const;
+
   private:
     void fill();
     void drawColumnLine(std::optional<qint64> tick);

@@ -514,6 +514,50 @@ TEST_F(EditCanvasTest, ADragRightAfterARebuildDeletes) {
     EXPECT_TRUE(data().scoreList.isEmpty());
 }
 
+TEST_F(EditCanvasTest, CommentsAndBreathMarksKeepTheirRows) {
+    repository.changeCh(1);  // a shakuhachi: its palette has a breath-mark row
+    qint64 commentRow = -1, breathRow = -1;
+    for (qint64 r = 0; r < scale().count; ++r) {
+        if (scale().kindList.at(r) == MelokuScore::kindComment && commentRow < 0) commentRow = r;
+        if (scale().kindList.at(r) == MelokuScore::kindBreath && breathRow < 0) breathRow = r;
+    }
+    const MelokuScorePtr comment = note(16, commentRow);
+    const MelokuScorePtr breath = note(64, breathRow);
+    build();
+    const QRectF box = boxOf(comment)->globalRect();
+    EXPECT_EQ(box.width(), 47);
+    drag(box.center().toPoint(), {box.center().toPoint() + QPoint(12, 30)});
+    EXPECT_EQ(comment->position, 18);
+    EXPECT_EQ(comment->length, 0);
+    EXPECT_EQ(boxOf(comment)->row, commentRow);
+    EXPECT_EQ(comment->kind, MelokuScore::kindComment);
+
+    // A breath mark's box is a sliver left of its tick: no click takes it,
+    // only the rubber band does.
+    const QPointF at(64 * 6 + 1, breathRow * 14 + 7);
+    EXPECT_FALSE(scene()->checkTrackerClicked(false, at.x(), at.y()));
+    EXPECT_EQ(scene()->dragTargetAt(at), scene()->selectionArea.data());
+    clock.advance(kSecond);
+    drag({64 * 6 - 6, breathRow * 14 + 2}, {{64 * 6 + 6, breathRow * 14 + 10}});
+    ASSERT_EQ(data().selectedTrackerList.size(), 1);
+    EXPECT_EQ(data().selectedTrackerList.first()->score, breath);
+}
+
+TEST_F(EditCanvasTest, ADragClosesTheMenu) {
+    melokuSceneLinks().editRightMenu = [](std::function<void()>, QWidget* parent) {
+        return new QWidget(parent);
+    };
+    const MelokuScorePtr e = note(16, 3);
+    build();
+    for (const QPoint from : {QPoint(120, 50), QPoint(600, 300)}) {
+        rightClick({300, 90});
+        ASSERT_TRUE(widget->menuController->isOpen());
+        clock.advance(kSecond);
+        drag(from, {from + QPoint(6, 0)});
+        EXPECT_FALSE(widget->menuController->isOpen()) << from.x();
+    }
+}
+
 // ---- rubber band -------------------------------------------------------------------------
 
 TEST_F(EditCanvasTest, RubberBandSelectsWhatItReachesIntoNotWhatItTouches) {
