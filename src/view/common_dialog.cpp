@@ -20,7 +20,7 @@ YesNoDialog::YesNoDialog(const QString& text, QWidget* parent) : QDialog(parent)
     auto* message = new QLabel(text, this);
     message->setObjectName(QStringLiteral("CommonDialogText"));
     message->setWordWrap(true);
-    message->setMinimumWidth(280);
+    message->setMinimumWidth(360);
     layout->addWidget(message);
 
     auto* buttons = new QHBoxLayout;
