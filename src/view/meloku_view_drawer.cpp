@@ -94,14 +94,14 @@ MelokuViewDrawer::MelokuViewDrawer(QWidget* page) : QWidget(page) {
     hide();
 }
 
-void MelokuViewDrawer::open() {
+void MelokuViewDrawer::openDrawer() {
     if (auto* page = parentWidget()) setGeometry(page->rect());
     panel_->setGeometry(0, 0, kPanelWidth, height());
     show();
     raise();
 }
 
-void MelokuViewDrawer::close() {
+void MelokuViewDrawer::closeDrawer() {
     hide();
 }
 
@@ -123,7 +123,7 @@ bool MelokuViewDrawer::eventFilter(QObject* watched, QEvent* event) {
 
 void MelokuViewDrawer::mousePressEvent(QMouseEvent* event) {
     // A click on the dimmed page beside the panel closes the drawer.
-    if (!panel_->geometry().contains(event->position().toPoint())) close();
+    if (!panel_->geometry().contains(event->position().toPoint())) closeDrawer();
 }
 
 void MelokuViewDrawer::paintEvent(QPaintEvent*) {

@@ -18,8 +18,8 @@ class MelokuViewDrawer : public QWidget {
     // Covers `page` while open; hidden at first.
     explicit MelokuViewDrawer(QWidget* page);
 
-    void open();
-    void close();
+    void openDrawer();
+    void closeDrawer();
     bool isOpen() const { return !isHidden(); }
 
     // The selectable entry of that number (0 to 16), or null.

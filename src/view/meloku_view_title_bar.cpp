@@ -93,8 +93,8 @@ MelokuViewTitleBar::MelokuViewTitleBar(QWidget* parent) : QWidget(parent) {
     }
 }
 
-void MelokuViewTitleBar::show(const QString& songTitle, const QStringList& partNames,
-                              int currentPart, bool playing) {
+void MelokuViewTitleBar::showDocument(const QString& songTitle, const QStringList& partNames,
+                                      int currentPart, bool playing) {
     title_->setText(songTitle.isEmpty() ? QStringLiteral("無題") : songTitle);
     const QSignalBlocker blocker(parts_);
     parts_->clear();

@@ -20,8 +20,8 @@ class MelokuViewTitleBar : public QWidget {
     explicit MelokuViewTitleBar(QWidget* parent = nullptr);
 
     // Fills the row from the document; emits nothing.
-    void show(const QString& songTitle, const QStringList& partNames, int currentPart,
-              bool playing);
+    void showDocument(const QString& songTitle, const QStringList& partNames, int currentPart,
+                      bool playing);
 
     QToolButton* menuButton() const { return menu_; }
     QLabel* titleLabel() const { return title_; }

@@ -320,7 +320,7 @@ void MyHomePage::buildLayout() {
     titleBar_ = new MelokuViewTitleBar(this);
     page->addWidget(titleBar_);
     page->addWidget(divider(this, Qt::Horizontal));
-    connect(titleBar_, &MelokuViewTitleBar::menuRequested, this, [this] { drawer_->open(); });
+    connect(titleBar_, &MelokuViewTitleBar::menuRequested, this, [this] { drawer_->openDrawer(); });
     connect(titleBar_, &MelokuViewTitleBar::partChosen, this, &MyHomePage::choosePart);
     connect(titleBar_, &MelokuViewTitleBar::nextPartRequested, this, &MyHomePage::showNextPart);
     connect(titleBar_, &MelokuViewTitleBar::previousPartRequested, this,
@@ -496,7 +496,7 @@ void MyHomePage::rebuild() {
     sheetWidth_ = sheetWidth(sheet, width());
     canvasHeight_ = canvasHeight(repository_->getScaleData().count);
     playingNotifier_.setValue(data.playing);
-    titleBar_->show(data.title, data.chNameList, int(data.ch), data.playing);
+    titleBar_->showDocument(data.title, data.chNameList, int(data.ch), data.playing);
     updateMuteButton();
 
     // New views go into the same scroll views; the linked offsets are kept
@@ -660,7 +660,7 @@ void MyHomePage::chooseDrawerEntry(int number) {
     // The action runs once the drawer has begun to close, so a question or
     // page it opens is not covered by the drawer.
     QTimer::singleShot(0, this, [this, number] { runDrawerAction(number); });
-    drawer_->close();
+    drawer_->closeDrawer();
 }
 
 void MyHomePage::runDrawerAction(int number) {
@@ -804,8 +804,17 @@ void MyHomePage::choosePart(const QString& name) {
 }
 
 void MyHomePage::showNextPart() {
+    switchPartBy(1);
+}
+
+void MyHomePage::showPreviousPart() {
+    switchPartBy(-1);
+}
+
+void MyHomePage::switchPartBy(int step) {
     MelokuData& data = dataOf(*repository_);
-    if (data.ch >= data.chList.size() - 1) return;
+    const qint64 next = data.ch + step;
+    if (next < 0 || next >= data.chList.size()) return;
     scoreInfoNotifier_.setValue(false);
     if (data.playing) {
         // Playback finds no scene to move until the rebuilt views register.
@@ -814,21 +823,7 @@ void MyHomePage::showNextPart() {
         data.viewScore.clear();
         data.viewAllGame.clear();
     }
-    repository_->changeCh(data.ch + 1);
-    requestRebuild();
-}
-
-void MyHomePage::showPreviousPart() {
-    MelokuData& data = dataOf(*repository_);
-    if (data.ch < 1) return;
-    scoreInfoNotifier_.setValue(false);
-    if (data.playing) {
-        data.viewEdit.clear();
-        data.viewPosition.clear();
-        data.viewScore.clear();
-        data.viewAllGame.clear();
-    }
-    repository_->changeCh(data.ch - 1);
+    repository_->changeCh(next);
     requestRebuild();
 }
 

@@ -118,6 +118,7 @@ class MyHomePage : public QWidget {
     void getVersion();
     void init();
     void onWindowClose();
+    void switchPartBy(int step);
     void onCanvasScrolled(int offset);
     void handleKeyEvent(QEvent* event);
     void showScoreInfo(bool shown);

@@ -46,7 +46,7 @@ TEST(MelokuViewDrawer, ReportsTheChosenNumberAndClosesOnAClickBeside) {
     page.show();
     MelokuViewDrawer drawer(&page);
     QSignalSpy chosen(&drawer, &MelokuViewDrawer::entryChosen);
-    drawer.open();
+    drawer.openDrawer();
     EXPECT_EQ(drawer.geometry(), page.rect());
     drawer.entry(7)->click();
     ASSERT_EQ(chosen.count(), 1);
