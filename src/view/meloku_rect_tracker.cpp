@@ -281,8 +281,14 @@ void MelokuRectTracker::resizeStartUpdate() {
     qreal start = bigX - modPos(bigX, step);
     start = qMin(start, end - 6);
     start = qMax<qreal>(start, 0);
-    setX(start + 1);
-    setSize(QSizeF(end - start, size_.height()));
+    if (draggingPosition.x() == startPosition.x()) {
+        // Back where the drag began: the note stays as it was.
+        setX(startPosition.x());
+        setSize(startSize);
+    } else {
+        setX(start + 1);
+        setSize(QSizeF(end - start, size_.height()));
+    }
     showScoreLength(width);
 }
 
@@ -291,7 +297,9 @@ void MelokuRectTracker::resizeEndUpdate() {
         qMax<qreal>(startSize.width() + (draggingPosition.x() - startPosition.x()), 6);
     const qreal shown = width >= kLongFrom ? width - modPos(width, kLongStep)
                                            : width - modPos(width, lengthStep(width));
-    setSize(QSizeF(shown, size_.height()));
+    // A box is one pixel narrower than its ticks, so its own width would
+    // snap one tick shorter: back where the drag began, it stays as it was.
+    setSize(draggingPosition.x() == startPosition.x() ? startSize : QSizeF(shown, size_.height()));
     showScoreLength(width);
 }
 

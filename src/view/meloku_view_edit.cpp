@@ -497,7 +497,8 @@ void MelokuViewEditWidget::openMenuAt(const QPointF& point) {
     const qint64 column = qint64(point.x()) / kPixelsPerTick;
     const qint64 row = qint64(point.y()) / kRowHeight;
     melokuViewEdit->selectedLineResetAll(column, row);
-    menuController->open(viewport(), mapFromScene(point), rightMenu);
+    // Without registered menu content there is nothing to show.
+    if (rightMenu) menuController->open(viewport(), mapFromScene(point), rightMenu);
 }
 
 void MelokuViewEditWidget::mousePressEvent(QMouseEvent* event) {

@@ -492,6 +492,20 @@ TEST_F(EditCanvasTest, ADragThatEndsWhereItBeganSelectsTheBox) {
     EXPECT_EQ(snapshots(), before + 1);
 }
 
+TEST_F(EditCanvasTest, AResizeThatComesBackLeavesTheNoteAsItWas) {
+    const MelokuScorePtr e = note(8, 3);
+    build();
+    for (const QPoint press : {QPoint(95, 50), QPoint(49, 50)}) {
+        clock.advance(kSecond);
+        const qsizetype before = snapshots();
+        drag(press, {press + QPoint(-20, 0), press});
+        EXPECT_EQ(e->position, 8) << press.x();
+        EXPECT_EQ(e->length, 8) << press.x();
+        EXPECT_EQ(snapshots(), before + 1) << "nothing changed: the box is selected";
+        EXPECT_EQ(data().selectedTrackerList.size(), 1);
+    }
+}
+
 TEST_F(EditCanvasTest, ASecondDragWithinThreeTenthsDeletes) {
     const MelokuScorePtr e = note(16, 3);
     build();
