@@ -15,6 +15,7 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
+#include "kanzora_paths.h"
 
 namespace app {
 

@@ -26,6 +26,7 @@
 #include "view/meloku_view_scroll_group.h"
 #include "view/meloku_view_title_bar.h"
 #include "view/meloku_viewmodel_main.h"
+#include "kanzora_paths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
+#include "kanzora_test_paths.h"
 
 using namespace doctest;
 
