@@ -10,7 +10,9 @@ namespace {
 using CreateRootView = QWidget* (*)(QWidget* parent);
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) { resize(1280, 800); }
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    resize(1280, 800);
+}
 
 bool MainWindow::setUp() {
     // The application library is loaded at run time: the host links none of

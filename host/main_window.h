@@ -5,7 +5,7 @@
 // root view becomes its content.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
     // Loads the application library and installs its root view; false when
     // the library could not be loaded.

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "kanzora_paths.h"
 #include "platform/platform.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
-#include "kanzora_paths.h"
 
 namespace app {
 
@@ -94,4 +94,6 @@ QWidget* createRootView(QWidget* parent) {
 
 }  // namespace app
 
-QWidget* kanzoraCreateRootView(QWidget* parent) { return app::createRootView(parent); }
+QWidget* kanzoraCreateRootView(QWidget* parent) {
+    return app::createRootView(parent);
+}

@@ -18,7 +18,7 @@ namespace platform {
 
 // Window title, readiness, maximising and the close guard.
 class WindowManager {
-public:
+  public:
     virtual ~WindowManager() = default;
     virtual void setTitle(const QString& title) = 0;
     virtual QString title() const = 0;
@@ -36,10 +36,11 @@ public:
 };
 
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs() = default;
     // Returns the chosen path, or nothing when the user cancelled.
-    virtual std::optional<QString> openFile(const QString& title, const QStringList& extensions) = 0;
+    virtual std::optional<QString> openFile(const QString& title,
+                                            const QStringList& extensions) = 0;
     // `defaultSuffix` is appended by the dialog when the user typed none, so
     // that its overwrite question covers the file really written.
     virtual std::optional<QString> saveFile(const QString& title, const QString& defaultName,
@@ -48,14 +49,14 @@ public:
 };
 
 class Preferences {
-public:
+  public:
     virtual ~Preferences() = default;
     virtual std::optional<bool> getBool(const QString& key) const = 0;
     virtual void setBool(const QString& key, bool value) = 0;
 };
 
 class Directories {
-public:
+  public:
     virtual ~Directories() = default;
     // A directory private to this run of the program.
     virtual QString temporaryDirectory() = 0;
@@ -64,33 +65,34 @@ public:
 // One sound file player. `playingChanged` reports the playing state.
 class AudioPlayer : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     ~AudioPlayer() override = default;
     virtual void setSource(const QString& localPath) = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
-signals:
+  signals:
     void playingChanged(bool playing);
 };
 
 class AudioPlayers {
-public:
+  public:
     virtual ~AudioPlayers() = default;
     virtual std::unique_ptr<AudioPlayer> create() = 0;
 };
 
 class PrintService {
-public:
+  public:
     virtual ~PrintService() = default;
     // Sends the page images as one print job; false when the user cancelled
     // or the job could not be made.
-    virtual bool printPages(const QList<QImage>& pages, const QString& jobName, QWidget* parent) = 0;
+    virtual bool printPages(const QList<QImage>& pages, const QString& jobName,
+                            QWidget* parent) = 0;
 };
 
 class Links {
-public:
+  public:
     virtual ~Links() = default;
     virtual bool openUrl(const QString& url) = 0;
 };
@@ -99,7 +101,7 @@ public:
 // before the event loop runs; a missing service is a programming error that
 // the getters report by returning null.
 class Registry {
-public:
+  public:
     static Registry& instance();
 
     void setWindowManager(std::shared_ptr<WindowManager> s) { windowManager_ = std::move(s); }
@@ -120,7 +122,7 @@ public:
 
     void clear();
 
-private:
+  private:
     std::shared_ptr<WindowManager> windowManager_;
     std::shared_ptr<FileDialogs> fileDialogs_;
     std::shared_ptr<Preferences> preferences_;

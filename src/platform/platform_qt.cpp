@@ -26,7 +26,9 @@ void QtWindowManager::setTitle(const QString& title) {
     if (window_) window_->setWindowTitle(title);
 }
 
-QString QtWindowManager::title() const { return window_ ? window_->windowTitle() : QString(); }
+QString QtWindowManager::title() const {
+    return window_ ? window_->windowTitle() : QString();
+}
 
 void QtWindowManager::waitUntilReadyToShow(std::function<void()> ready) {
     if (shown_) {
@@ -40,7 +42,9 @@ void QtWindowManager::maximize() {
     if (window_) window_->showMaximized();
 }
 
-void QtWindowManager::setPreventClose(bool prevent) { preventClose_ = prevent; }
+void QtWindowManager::setPreventClose(bool prevent) {
+    preventClose_ = prevent;
+}
 
 void QtWindowManager::close() {
     if (!window_) return;
@@ -86,7 +90,8 @@ static QString filterFor(const QStringList& extensions) {
 
 std::optional<QString> QtFileDialogs::openFile(const QString& title,
                                                const QStringList& extensions) {
-    const QString path = QFileDialog::getOpenFileName(parent_, title, QString(), filterFor(extensions));
+    const QString path =
+        QFileDialog::getOpenFileName(parent_, title, QString(), filterFor(extensions));
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
@@ -119,7 +124,9 @@ void QtPreferences::setBool(const QString& key, bool value) {
 // ---- directories ----
 
 QString QtDirectories::temporaryDirectory() {
-    if (!dir_) dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kanzora-XXXXXX"));
+    if (!dir_)
+        dir_ =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kanzora-XXXXXX"));
     if (!dir_->isValid()) return QDir::tempPath();
     return dir_->path();
 }
@@ -128,7 +135,7 @@ QString QtDirectories::temporaryDirectory() {
 
 namespace {
 class QtAudioPlayer : public AudioPlayer {
-public:
+  public:
     QtAudioPlayer() {
         player_.setAudioOutput(&output_);
         connect(&player_, &QMediaPlayer::playbackStateChanged, this,
@@ -145,13 +152,15 @@ public:
         return player_.playbackState() == QMediaPlayer::PlayingState;
     }
 
-private:
+  private:
     QMediaPlayer player_;
     QAudioOutput output_;
 };
 }  // namespace
 
-std::unique_ptr<AudioPlayer> QtAudioPlayers::create() { return std::make_unique<QtAudioPlayer>(); }
+std::unique_ptr<AudioPlayer> QtAudioPlayers::create() {
+    return std::make_unique<QtAudioPlayer>();
+}
 
 // ---- print ----
 
@@ -177,6 +186,8 @@ bool QtPrintService::printPages(const QList<QImage>& pages, const QString& jobNa
 
 // ---- links ----
 
-bool QtLinks::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+bool QtLinks::openUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
+}
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 
 class QtWindowManager : public QObject, public WindowManager {
     Q_OBJECT
-public:
+  public:
     explicit QtWindowManager(QMainWindow* window);
     void setTitle(const QString& title) override;
     QString title() const override;
@@ -24,10 +24,10 @@ public:
     void close() override;
     void addCloseRequestListener(std::function<void()> listener) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QPointer<QMainWindow> window_;
     bool preventClose_ = false;
     bool shown_ = false;
@@ -37,43 +37,43 @@ private:
 };
 
 class QtFileDialogs : public FileDialogs {
-public:
+  public:
     explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
     std::optional<QString> openFile(const QString& title, const QStringList& extensions) override;
     std::optional<QString> saveFile(const QString& title, const QString& defaultName,
                                     const QStringList& extensions,
                                     const QString& defaultSuffix) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 
 class QtPreferences : public Preferences {
-public:
+  public:
     std::optional<bool> getBool(const QString& key) const override;
     void setBool(const QString& key, bool value) override;
 };
 
 class QtDirectories : public Directories {
-public:
+  public:
     QString temporaryDirectory() override;
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
 class QtAudioPlayers : public AudioPlayers {
-public:
+  public:
     std::unique_ptr<AudioPlayer> create() override;
 };
 
 class QtPrintService : public PrintService {
-public:
+  public:
     bool printPages(const QList<QImage>& pages, const QString& jobName, QWidget* parent) override;
 };
 
 class QtLinks : public Links {
-public:
+  public:
     bool openUrl(const QString& url) override;
 };
 

@@ -56,7 +56,7 @@ class MelokuViewModelPosition : public QObject {
     // (pixels, in any order) and unselects every other box.
     void overlapTracker(double x1, double x2);
 
-signals:
+  signals:
     // Never emitted: the ruler redraws itself; views may watch it like the
     // other view models.
     void changed();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "kanzora_paths.h"
 #include "model/def.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -27,7 +28,6 @@
 #include "view/meloku_view_scroll_group.h"
 #include "view/meloku_view_title_bar.h"
 #include "view/meloku_viewmodel_main.h"
-#include "kanzora_paths.h"
 
 namespace {
 

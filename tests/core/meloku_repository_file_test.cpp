@@ -6,12 +6,12 @@
 #include <QFile>
 #include <random>
 
+#include "kanzora_test_paths.h"
 #include "meloku_doc_test_util.h"
 #include "model/def_scale.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
-#include "kanzora_test_paths.h"
 
 using namespace doctest;
 

@@ -13,6 +13,8 @@ Platform::Platform() {
     r.setLinks(links);
 }
 
-Platform::~Platform() { platform::Registry::instance().clear(); }
+Platform::~Platform() {
+    platform::Registry::instance().clear();
+}
 
 }  // namespace fake

@@ -10,10 +10,12 @@
 namespace fake {
 
 class WindowManager : public platform::WindowManager {
-public:
+  public:
     void setTitle(const QString& t) override { title_ = t; }
     QString title() const override { return title_; }
-    void waitUntilReadyToShow(std::function<void()> ready) override { ready_.append(std::move(ready)); }
+    void waitUntilReadyToShow(std::function<void()> ready) override {
+        ready_.append(std::move(ready));
+    }
     void maximize() override { ++maximizeCount; }
     void setPreventClose(bool p) override { preventClose_ = p; }
     bool isPreventClose() const override { return preventClose_; }
@@ -24,7 +26,9 @@ public:
         }
         closed = true;
     }
-    void addCloseRequestListener(std::function<void()> l) override { listeners_.append(std::move(l)); }
+    void addCloseRequestListener(std::function<void()> l) override {
+        listeners_.append(std::move(l));
+    }
 
     // Test side: the window became ready / the user pressed the close button.
     void reportReady() {
@@ -44,7 +48,7 @@ public:
     int maximizeCount = 0;
     bool closed = false;
 
-private:
+  private:
     QString title_;
     bool preventClose_ = false;
     QList<std::function<void()>> ready_;
@@ -52,7 +56,7 @@ private:
 };
 
 class FileDialogs : public platform::FileDialogs {
-public:
+  public:
     std::optional<QString> openFile(const QString& title, const QStringList& extensions) override {
         lastTitle = title;
         lastExtensions = extensions;
@@ -73,7 +77,7 @@ public:
 };
 
 class Preferences : public platform::Preferences {
-public:
+  public:
     std::optional<bool> getBool(const QString& key) const override {
         if (!values.contains(key)) return std::nullopt;
         return values.value(key);
@@ -83,13 +87,13 @@ public:
 };
 
 class Directories : public platform::Directories {
-public:
+  public:
     QString temporaryDirectory() override { return dir.path(); }
     QTemporaryDir dir;
 };
 
 class AudioPlayer : public platform::AudioPlayer {
-public:
+  public:
     void setSource(const QString& p) override { source = p; }
     void play() override {
         playing = true;
@@ -105,7 +109,7 @@ public:
 };
 
 class AudioPlayers : public platform::AudioPlayers {
-public:
+  public:
     std::unique_ptr<platform::AudioPlayer> create() override {
         ++created;
         return std::make_unique<AudioPlayer>();
@@ -114,7 +118,7 @@ public:
 };
 
 class PrintService : public platform::PrintService {
-public:
+  public:
     bool printPages(const QList<QImage>& pages, const QString& job, QWidget*) override {
         printed = pages;
         jobName = job;
@@ -125,7 +129,7 @@ public:
 };
 
 class Links : public platform::Links {
-public:
+  public:
     bool openUrl(const QString& url) override {
         opened << url;
         return true;
