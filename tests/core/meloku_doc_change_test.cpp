@@ -33,7 +33,7 @@ QList<qint64> fieldsOf(const MelokuScore& e, qint64 inst, qsizetype piece = 0) {
             return {e.sanshinList.at(piece).value, e.sanshinList.at(piece).stringNo};
         case 9:
             return {e.biwaList.at(piece).value, e.biwaList.at(piece).stringNo,
-                    e.biwaList.at(piece).press};
+                    e.biwaList.at(piece).press, e.biwaList.at(piece).techniqueString};
         case 10:
             return {e.hichirikiList.at(piece).type, e.hichirikiList.at(piece).value,
                     e.hichirikiList.at(piece).variant};
@@ -117,11 +117,11 @@ const DestCase kDestCases[] = {
     {"sanshin_above", 6, TuningSpec{0, 3}, 37, std::nullopt},
     {"sanshin_rest", 6, TuningSpec{0, 3}, kRest, QList<qint64>{-1, 1}},
     {"sanshin_no_tuning_uses_key_0", 6, std::nullopt, 2, QList<qint64>{0, 2}},
-    {"biwa_last_fitting_pair", 9, TuningSpec{0, 0}, 20, QList<qint64>{3, 4, 1}},
-    {"biwa_seven_presses", 9, TuningSpec{0, 0}, 31, QList<qint64>{5, 4, 7}},
+    {"biwa_last_fitting_pair", 9, TuningSpec{0, 0}, 20, QList<qint64>{3, 4, 1, 1}},
+    {"biwa_seven_presses", 9, TuningSpec{0, 0}, 31, QList<qint64>{5, 4, 7, 1}},
     {"biwa_above", 9, TuningSpec{0, 0}, 32, std::nullopt},
     {"biwa_open_string_never", 9, TuningSpec{0, 0}, 2, std::nullopt},
-    {"biwa_rest", 9, TuningSpec{0, 0}, kRest, QList<qint64>{-1, 0, 0}},
+    {"biwa_rest", 9, TuningSpec{0, 0}, kRest, QList<qint64>{-1, 0, 0, 1}},
     {"hichiriki_exact", 10, TuningSpec{}, 21, QList<qint64>{1, 8, 0}},
     {"hichiriki_one_below", 10, TuningSpec{}, 12, QList<qint64>{1, 3, 1}},
     {"hichiriki_two_below", 10, TuningSpec{}, 5, QList<qint64>{1, 0, 2}},
@@ -631,6 +631,38 @@ TEST(MelokuDocChange, ShamisenTupletChoosesEveryPiece) {
     EXPECT_EQ(fieldsOf(*out[0], 2, 0), (QList<qint64>{0, 3}));
     EXPECT_EQ(fieldsOf(*out[0], 2, 1), (QList<qint64>{-1, 2}));
     EXPECT_EQ(fieldsOf(*out[0], 2, 2), (QList<qint64>{3, 1}));
+}
+
+TEST(MelokuDocChange, ShamisenRestLeavesNoHandPositionBehind) {
+    Doc d;
+    const qint64 src = d.addPart(13);
+    const qint64 dst = d.addPart(2, TuningSpec{0, 3});
+    d.addNote(src, 0, 1, [](MelokuScore& e) { fillSeiyou(e, {29}); });
+    d.addNote(src, 8, 1, [](MelokuScore& e) { fillSeiyou(e, {-1}); });
+    d.addNote(src, 16, 1, [](MelokuScore& e) { fillSeiyou(e, {22}); });
+    d.settle();
+    EXPECT_FALSE(MelokuDocChange(d.repo).melokuChange(src, dst));
+    using P = QList<std::pair<qint64, qint64>>;
+    EXPECT_EQ(shamisenAt(d, dst, 0), (P{{17, 3}}));
+    // After the rest the hand counts as nowhere (-1), so pitch 22 takes the
+    // lowest position (10 on string 3), not 17 on string 2 next to the note
+    // before the rest.
+    EXPECT_EQ(shamisenAt(d, dst, 16), (P{{10, 3}}));
+}
+
+TEST(MelokuDocChange, ShamisenDroppedTupletStillTakesItsString) {
+    Doc d;
+    const qint64 src = d.addPart(13);
+    const qint64 dst = d.addPart(2, TuningSpec{0, 3});
+    // The tuplet's first note (pitch 10) is placed at 5 on string 2 before
+    // its second piece (40) turns out to be out of reach.
+    d.addNote(src, 0, 3, [](MelokuScore& e) { fillSeiyou(e, {10, 40, 10}); });
+    d.addNote(src, 0, 1, [](MelokuScore& e) { fillSeiyou(e, {9}); });
+    d.settle();
+    EXPECT_TRUE(MelokuDocChange(d.repo).melokuChange(src, dst));
+    // The dropped tuplet still holds string 2 and the hand at 5: pitch 9
+    // would choose 4 on string 2 and gives way to string 1.
+    EXPECT_EQ(shamisenAt(d, dst, 0), (QList<std::pair<qint64, qint64>>{{9, 1}}));
 }
 
 }  // namespace
