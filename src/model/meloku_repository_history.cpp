@@ -380,7 +380,10 @@ void MelokuRepository::saveHistory() {
     snap->song = d.song;
     snap->ch = d.ch;
     snap->chList = freezeRecords(d.chList, prev ? &prev->chList : nullptr);
+    // Texts are shared, but the list is the snapshot's own: a reference into
+    // the document's list taken before now must write only there.
     snap->chNameList = d.chNameList;
+    snap->chNameList.detach();
     snap->tuningList = freezeRecords(d.tuningList, prev ? &prev->tuningList : nullptr);
     snap->beatList = freezeRecords(d.beatList, prev ? &prev->beatList : nullptr);
     snap->tempoList = freezeRecords(d.tempoList, prev ? &prev->tempoList : nullptr);
@@ -411,6 +414,7 @@ void MelokuRepository::undo() {
         d.ch = s->ch;
         d.chList = restoreRecords(s->chList);
         d.chNameList = s->chNameList;
+        d.chNameList.detach();
         d.tuningList = restoreRecords(s->tuningList);
         d.beatList = restoreRecords(s->beatList);
         d.tempoList = restoreRecords(s->tempoList);

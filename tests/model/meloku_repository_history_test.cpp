@@ -163,6 +163,32 @@ TEST(MelokuRepositoryHistoryTest, AReferenceKeptIntoARecordListCannotReachTheHis
     EXPECT_EQ(stateOf(d), four);
 }
 
+// The same for a part name and for the texts of comment and lyric events:
+// a reference taken before the snapshot writes only into the document.
+TEST(MelokuRepositoryHistoryTest, AReferenceKeptIntoANameOrPayloadCannotReachTheHistory) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr c = comment(1, 0, QStringLiteral("abc"));
+    const MelokuScorePtr l = lyric(2, 0, QStringLiteral("うた"));
+    repo.addScore(c);
+    repo.addScore(l);
+    QString& name = d.chNameList[0];
+    QString& otherName = d.chNameList[1];
+    QString& text = c->commentList[0].text;
+    QString& words = l->kashiList[0].text;
+    repo.saveHistory();
+    const DocState recorded = stateOf(d);
+
+    name = QStringLiteral("renamed");
+    otherName[0] = u'X';
+    text[0] = u'z';
+    words = QStringLiteral("ことば");
+    EXPECT_EQ(snapshotState(repo, d.historyList.size() - 1), recorded);
+    repo.saveHistory();
+    repo.undo();
+    EXPECT_EQ(stateOf(d), recorded);
+}
+
 TEST(MelokuRepositoryHistoryTest, UndoHandsOutNewObjects) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();

@@ -264,20 +264,22 @@ qsizetype literalPlace(const QList<MelokuScorePtr>& list, const MelokuScorePtr& 
 TEST(MelokuRepositoryTest, AddScoreFollowsTheRuleOnAnyList) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();
-    // Parts of every keyed kind besides the start-up ones.
-    for (qint64 inst : {7, 8, 13}) {
+    // Parts of every keyed kind besides the start-up ones, and lyrics-pitch
+    // parts, which take the key of their sub-kind (none for sub-kind 7).
+    const std::pair<qint64, qint64> kinds[] = {{7, 0}, {8, 0}, {13, 0}, {15, 2}, {15, 4}, {15, 7}};
+    for (const auto& [inst, sub] : kinds) {
         repo.channelAdd(d.chList.size(),
                         std::make_shared<MelokuChData>(MelokuChData{
-                            .inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                            .inst = inst, .subInst = sub, .playInst = 0, .style = 0, .sound = 1}),
                         QStringLiteral("p"));
     }
     QRandomGenerator rng(99);
     const auto makeEvent = [&]() -> MelokuScorePtr {
         const qint64 position = rng.bounded(40) * 4;
         const int what = rng.bounded(8);
-        if (what == 0) return comment(rng.bounded(10), position);
+        if (what == 0) return comment(rng.bounded(13), position);
         if (what == 1) return lyric(rng.bounded(3), position);
-        return note(d, rng.bounded(10), position, rng.bounded(0, 4));
+        return note(d, rng.bounded(13), position, rng.bounded(0, 4));
     };
     for (int round = 0; round < 400; ++round) {
         if (round % 100 == 0) {

@@ -16,7 +16,8 @@ namespace repo_test {
 // A note (kind 0) for part `ch` of the document, with one record in the list
 // of the part's instrument whose tie-break field is `key` (the string of a
 // shamisen note, the value of a koto, staff or narimono note, the hand of a
-// taiko note; the value for the other instruments).
+// taiko note; the value for the other instruments; a lyrics-pitch part as
+// its sub-kind).
 inline MelokuScorePtr note(const MelokuData& d, qint64 ch, qint64 position, qint64 key = 1,
                            qint64 length = 8) {
     auto e = std::make_shared<MelokuScore>();
@@ -24,7 +25,8 @@ inline MelokuScorePtr note(const MelokuData& d, qint64 ch, qint64 position, qint
     e->position = position;
     e->length = length;
     e->kind = MelokuScore::kindNote;
-    const qint64 inst = ch >= 0 && ch < d.chList.size() ? d.chList[ch]->inst : -1;
+    qint64 inst = ch >= 0 && ch < d.chList.size() ? d.chList[ch]->inst : -1;
+    if (inst == 15) inst = d.chList[ch]->subInst;  // a lyrics-pitch part writes as its sub-kind
     switch (inst) {
         case 0:
             e->shakuhachiList.append(MelokuShakuhachi{.value = key});
@@ -119,6 +121,7 @@ inline DocState stateOf(const MelokuData& d) {
     s.ch = d.ch;
     for (const auto& p : d.chList) s.parts.push_back(*p);
     s.names = d.chNameList;
+    s.names.detach();
     for (const auto& t : d.tuningList) {
         s.tunings.push_back(*t);
         s.tunings.back().customList.detach();
