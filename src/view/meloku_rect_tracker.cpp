@@ -462,7 +462,11 @@ void MelokuRectTracker::commitDrag() {
         const qint64 sn = s->pieces();
         if (s->pieceIndex == 0) {
             s->score->position = cut(s->x()) / kPixelsPerTick;
-            s->score->length = cut((s->size().width() + 1) * sn / kPixelsPerTick);
+            // A piece of five is not a whole number of pixels wide, so its
+            // width alone would read one tick short: a tuplet reads its
+            // length the way a dragged tuplet does.
+            s->score->length = sn > 1 ? tupletLengthOfWidth(s->size().width(), sn, s->score->length)
+                                      : cut((s->size().width() + 1) * sn / kPixelsPerTick);
         }
         const qint64 sRow = cut(s->y()) / kRowHeight;
         vm.scoreReset(s->score, sRow, s->pieceIndex);

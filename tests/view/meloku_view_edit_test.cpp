@@ -458,6 +458,33 @@ TEST_F(EditCanvasTest, MovingOneOfThreeSelectedBoxesMovesThemAll) {
     QCoreApplication::processEvents();
 }
 
+TEST_F(EditCanvasTest, MovingAGroupKeepsTheLengthsOfTheTupletsInIt) {
+    // The dragged note leads; every tuplet of the group moves with it and
+    // keeps its length, whatever the number of its pieces.
+    const struct {
+        qint64 pieces;
+        qint64 length;
+    } kTuplets[] = {{3, 4}, {3, 8}, {3, 16}, {5, 8}, {5, 16}, {6, 8}, {6, 16}};
+    const MelokuScorePtr lead = note(0, 1);
+    QList<MelokuScorePtr> tuplets;
+    qint64 tick = 32;
+    for (const auto& t : kTuplets) {
+        tuplets.append(note(tick, 2, t.length, t.pieces));
+        ASSERT_EQ(tuplets.last()->length, t.length);
+        tick += 32;
+    }
+    build();
+    viewModel.addSelectedTracker(boxOf(lead));
+    for (const MelokuScorePtr& e : tuplets) viewModel.addSelectedTracker(boxOf(e));
+    drag({20, 20}, {{32, 20}});
+    EXPECT_EQ(lead->position, 2);
+    for (qsizetype i = 0; i < tuplets.size(); ++i) {
+        EXPECT_EQ(tuplets[i]->position, 32 * (i + 1) + 2) << kTuplets[i].pieces;
+        EXPECT_EQ(tuplets[i]->length, kTuplets[i].length) << kTuplets[i].pieces;
+    }
+    QCoreApplication::processEvents();
+}
+
 TEST_F(EditCanvasTest, ALyricDraggedOntoAnotherLyricRowTakesItsLine) {
     const MelokuScorePtr lyric = note(0, 78);
     ASSERT_EQ(lyric->kind, MelokuScore::kindLyric);
