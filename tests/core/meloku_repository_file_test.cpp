@@ -66,6 +66,16 @@ TEST(MelokuRepositoryFile, SakuraRoundTrip) {
     buildSakura(repo);
     const QStringList lines = repo.dataSave();
     ASSERT_EQ(lines.size(), 33);
+    // The file's bytes: UTF-8 without a mark, one line feed between lines and
+    // none after the last, the part name with its ideographic space.
+    const QByteArray bytes =
+        "#meloku vantrel 3\n#ver,3.0.0.r.1\n#title,\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89\n"
+        "#author,\n#lastedit,0\n#comment\n#/comment\n#song\n#/song\n#chdata\n0,3,0,0,0,1\n"
+        "#/chdata\n#chname\n0,\xE3\x83\x91\xE3\x83\xBC\xE3\x83\x88"
+        "1\xE3\x80\x80\xE7\xAE\x8F\n#/chname\n#tuning\n0,0,0,5\n#/tuning\n#beat\n0,4,4\n"
+        "#/beat\n#tempo\n0,0,120\n#/tempo\n#repeat\n#/repeat\n#score\n0,0,8,1,5,0,0,0,,0\n"
+        "0,8,8,1,-1,0,0,0,,0\n#/score\n#lyrics\n0,0,\xE3\x81\x95\n#/lyrics";
+    EXPECT_EQ(encodeDocument(lines), bytes);
 
     MelokuRepository other;
     RecordingNoticeService notices;
@@ -452,5 +462,192 @@ TEST(MelokuRepositoryFile, WriteReadWriteIsAFixedPoint) {
         ASSERT_EQ(second, first) << "seed " << seed;
         // And the bytes of the file encode and decode to the same text.
         EXPECT_EQ(decodeDocumentBytes(encodeDocument(first)), first.join(u'\n'));
+    }
+}
+
+namespace {
+
+// One note event of part `ch` at `position` whose records of every piece
+// carry their own numbers (each field another value), so that a field that
+// is lost, swapped or shifted on the way through the file shows.
+MelokuScorePtr everyFieldNote(const MelokuChData& part, qint64 ch, qint64 position, qint64 count) {
+    auto e = std::make_shared<MelokuScore>();
+    e->ch = ch;
+    e->position = position;
+    e->length = 24;
+    e->count = count;
+    const qint64 inst = part.inst == 15 ? part.subInst : part.inst;
+    for (qint64 m = 0; m < count; ++m) {
+        const qint64 b = 100 * (ch + 1) + 10 * m;  // fields b+1, b+2, ...
+        switch (inst) {
+            case 0:
+                e->shakuhachiList.append({b + 1, b + 2, b + 3});
+                break;
+            case 1:
+                e->shinobueList.append({b + 1, b + 2, b + 3});
+                break;
+            case 2:
+                e->shamisenList.append({b + 1, b + 2, b + 3, b + 4, b + 5, b + 6});
+                break;
+            case 3:
+            case 4:
+                e->kotoList.append(
+                    {b + 1, b + 2, b + 3, b + 4, QString::number(b + 5) + u8("　テン"), b + 6});
+                break;
+            case 5:
+                e->taishouList.append({b + 1, b + 2, b + 3});
+                break;
+            case 6:
+                e->sanshinList.append({b + 1, b + 2, b + 3, b + 4, b + 5, b + 6});
+                break;
+            case 7:
+                e->taikoList.append({b + 1, b + 2});
+                break;
+            case 8:
+                e->narimonoList.append({b + 1, b + 2, b + 3});
+                break;
+            case 9:
+                e->biwaList.append({b + 1, b + 2, b + 3, b + 4, b + 5, b + 6});
+                break;
+            case 10:
+                e->hichirikiList.append({b + 1, b + 2, b + 3, b + 4});
+                break;
+            case 11:
+                e->ryutekiList.append({b + 1, b + 2, b + 3, b + 4});
+                break;
+            case 12:
+                e->shouList.append({b + 1, b + 2, b + 3});
+                break;
+            case 13:
+                e->seiyouList.append(MelokuSeiyou{b + 1});
+                break;
+            default:
+                break;
+        }
+    }
+    return e;
+}
+
+MelokuScorePtr plainEvent(qint64 kind, qint64 ch, qint64 position, qint64 length) {
+    auto e = std::make_shared<MelokuScore>();
+    e->kind = kind;
+    e->ch = ch;
+    e->position = position;
+    e->length = length;
+    return e;
+}
+
+}  // namespace
+
+// Every field of every record that the editor can hold comes back from its
+// file, up to the differences the format has by design: lyric events follow
+// the other events with 8 ticks, comments and breath marks lose their
+// length, normal tempos their folk-song fields, and single-line texts their
+// commas and line breaks.
+TEST(MelokuRepositoryFile, EveryFieldOfEveryRecordComesBack) {
+    const QList<QList<MelokuChData>> partSets = {
+        {{0, 0, 1, 0, 1},
+         {1, 0, 2, 0, 0},
+         {2, 0, 3, 2, 1},
+         {3, 0, 4, 0, 1},
+         {4, 0, 0, 0, 1},
+         {5, 0, 1, 0, 0},
+         {6, 0, 2, 0, 1},
+         {7, 0, 3, 0, 1},
+         {8, 0, 0, 7, 1},
+         {9, 0, 1, 0, 1},
+         {10, 0, 2, 0, 1},
+         {11, 0, 3, 0, 0},
+         {12, 0, 4, 0, 1},
+         {13, 0, 0, 0, 1},
+         {15, 4, 3, 0, 1}},
+        {{15, 2, 1, 0, 1}, {15, 3, 2, 0, 0}, {14, 0, 0, 0, 0}, {3, 0, 0, 0, 1}},
+    };
+    for (const QList<MelokuChData>& parts : partSets) {
+        MelokuRepository repo;
+        clearDocument(repo);
+        MelokuData& d = repo.getData();
+        d.title = u8("六段の調　～");
+        d.author = u8("八橋検校");
+        d.comment = u8("一行目, 読点も\n\n#/commentx\n");
+        d.song = u8("さくら さくら\nやよいの空は");
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            repo.channelAdd(i, std::make_shared<MelokuChData>(parts[i]),
+                            u8("パート") + QString::number(i + 1) + u8("　楽器"));
+        }
+        // Free tunings of both kotos, and a later change of another part.
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const qint64 inst = parts[i].inst == 15 ? parts[i].subInst : parts[i].inst;
+            if (inst == 3)
+                repo.tuningAdd(std::make_shared<MelokuTuning>(
+                    MelokuTuning{i, 64, 11, -7, {3, 5, 7, 9, 12, 14, 17, 19, 21, 24, 26, 29}}));
+            if (inst == 4)
+                repo.tuningAdd(std::make_shared<MelokuTuning>(MelokuTuning{
+                    i, 96, 1, 30, {1, 2, 4, 6, 7, 9, 11, 13, 14, 16, 18, 19, 21, 23, 25, 26}}));
+        }
+        repo.tuningAdd(std::make_shared<MelokuTuning>(MelokuTuning{0, 128, 3, 9, {}}));
+        repo.beatAdd(std::make_shared<MelokuBeat>(MelokuBeat{0, {4, 4}}));
+        repo.beatAdd(std::make_shared<MelokuBeat>(MelokuBeat{4, {7, 8}}));
+        repo.beatAdd(std::make_shared<MelokuBeat>(MelokuBeat{9, {3, 32}}));
+        repo.tempoAdd(normalTempo(0, 120));
+        repo.tempoAdd(std::make_shared<MelokuTempo>(MelokuTempo{200, 1, 96, 132, 11, {3, 4}}));
+        repo.tempoAdd(normalTempo(400, 45));
+        repo.repeatAdd(std::make_shared<MelokuRepeat>(MelokuRepeat{32, 96, 3, 1}));
+        repo.repeatAdd(std::make_shared<MelokuRepeat>(MelokuRepeat{256, 64, 2, 0}));
+
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts[i].inst != 14) {
+                repo.addScore(everyFieldNote(parts[i], i, 8 * i, 1));
+                repo.addScore(everyFieldNote(parts[i], i, 300 + 8 * i, i % 2 ? 3 : 6));
+            }
+            auto comment = plainEvent(MelokuScore::kindComment, i, 500 + i, 0);
+            comment->commentList.append({i % 6, u8("強く　") + QString::number(i)});
+            repo.addScore(comment);
+            repo.addScore(plainEvent(MelokuScore::kindBreath, i, 600 + i, 0));
+            auto tie = plainEvent(MelokuScore::kindTie, i, 700 + i, 16 + i);
+            tie->tieList.append({1 + i % 3, 3 - i % 3, i % 2});
+            repo.addScore(tie);
+        }
+        for (qint64 line = 0; line < 3; ++line) {
+            auto l = plainEvent(MelokuScore::kindLyric, line, 16 * line, 8);
+            l->kashiList.append({u8("さ") + QString::number(line)});
+            repo.addScore(l);
+        }
+        repo.changeCh(parts.size() - 1);
+
+        // What the file is expected to give back.
+        MelokuData expected;
+        expected.title = d.title;
+        expected.author = d.author;
+        expected.comment = d.comment;
+        expected.song = d.song;
+        expected.chNameList = d.chNameList;
+        expected.lastEditCh = d.lastEditCh;
+        for (const auto& p : d.chList) expected.chList.append(p->clone());
+        for (const auto& t : d.tuningList)
+            expected.tuningList.append(std::make_shared<MelokuTuning>(*t));
+        for (const auto& b : d.beatList) expected.beatList.append(std::make_shared<MelokuBeat>(*b));
+        for (const auto& t : d.tempoList)
+            expected.tempoList.append(std::make_shared<MelokuTempo>(*t));
+        for (const auto& r : d.repeatList)
+            expected.repeatList.append(std::make_shared<MelokuRepeat>(*r));
+        QList<MelokuScorePtr> lyrics;
+        for (const auto& e : d.scoreList) {
+            auto copy = e->clone();
+            if (copy->kind == MelokuScore::kindLyric) {
+                lyrics.append(copy);
+            } else {
+                expected.scoreList.append(copy);
+            }
+        }
+        expected.scoreList.append(lyrics);
+
+        const QStringList lines = repo.dataSave();
+        MelokuRepository reader;
+        RecordingNoticeService notices;
+        ASSERT_TRUE(reader.dataOpen(decodeDocumentBytes(encodeDocument(lines))));
+        expectSameDocument(reader.getData(), expected);
+        EXPECT_EQ(reader.getData().ch, parts.size() - 1);
+        EXPECT_EQ(reader.dataSave(), lines);
     }
 }
