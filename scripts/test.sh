@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export CCACHE_BASEDIR="$PWD"
+# Debug builds record the build folder in their objects; leaving it out of the
+# cache key lets a fresh clone in another folder reuse the last build's
+# objects (only the debugger's source paths then point at that other folder).
+export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANZORA_TESTS=ON -DKANZORA_SANITIZE=ON >/dev/null
