@@ -191,13 +191,13 @@ constexpr std::array<std::array<const char16_t*, 12>, 3> kKatei = {{
     {u"１", u"２", u"３", u"４", u"４", u"５", u"６", u"７", u"８", u"８", u"９", u"×"},
 }};
 
-bool inRange(int i, int lo, int hi) {
+bool inRange(qint64 i, qint64 lo, qint64 hi) {
     return i >= lo && i <= hi;
 }
 
 }  // namespace
 
-ShakuhachiLabel scaleNameShakuhachi(int value, int alt, int school) {
+ShakuhachiLabel scaleNameShakuhachi(qint64 value, qint64 alt, qint64 school) {
     if (!inRange(value, 0, 31) || !inRange(alt, 0, 2) || !inRange(school, 0, 1)) return {};
     const ShakuTable& table = school == 1 ? kTozan : kKinko;
     const ShakuCell& c = table[static_cast<std::size_t>(31 - value)][static_cast<std::size_t>(alt)];
@@ -205,7 +205,7 @@ ShakuhachiLabel scaleNameShakuhachi(int value, int alt, int school) {
             QString::fromUtf16(c.annotation), c.half ? 0.5 : 1.0};
 }
 
-SanshinLabel scaleNameSanshin(int value, int stringNo, int alt) {
+SanshinLabel scaleNameSanshin(qint64 value, qint64 stringNo, qint64 alt) {
     if (!inRange(value, 0, 24) || !inRange(stringNo, 1, 3) || !inRange(alt, 0, 2)) return {};
     const SanshinLine& line = kSanshin[static_cast<std::size_t>(24 - value)];
     const SanshinAlts& alts = stringNo == 1   ? line.string1
@@ -216,9 +216,9 @@ SanshinLabel scaleNameSanshin(int value, int stringNo, int alt) {
             QString::fromUtf16(c.mark)};
 }
 
-QString scaleNameShamisenKatei(int value, int stringNo) {
+QString scaleNameShamisenKatei(qint64 value, qint64 stringNo) {
     if (!inRange(stringNo, 1, 3)) return {};
-    const int position = ((value % 25) + 25) % 25;
+    const qint64 position = ((value % 25) + 25) % 25;
     return QString::fromUtf16(
         kKatei[static_cast<std::size_t>(stringNo - 1)][static_cast<std::size_t>(position % 12)]);
 }

@@ -6,6 +6,7 @@
 // empty texts.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace Def {
 
@@ -24,7 +25,7 @@ struct ShakuhachiLabel {
 // Value 0 to 31, alternative 0 to 2, school 0 (琴古流) or 1 (都山流). An
 // alternative that a value does not have, and any argument outside these
 // ranges, give empty texts and size 1.0.
-ShakuhachiLabel scaleNameShakuhachi(int value, int alt, int school);
+ShakuhachiLabel scaleNameShakuhachi(qint64 value, qint64 alt, qint64 school);
 
 // A sanshin note: the label in kunkunshi (one kanji, or 下 and a kanji), the
 // accidental ("#", "♭" or empty) and the small half-width mark ("ｲ", "ﾛ" or
@@ -38,11 +39,11 @@ struct SanshinLabel {
 };
 
 // Value 0 to 24, string 1 to 3, alternative 0 to 2; other cells are empty.
-SanshinLabel scaleNameSanshin(int value, int stringNo, int alt);
+SanshinLabel scaleNameSanshin(qint64 value, qint64 stringNo, qint64 alt);
 
 // The Katei label of a shamisen position on string 1 to 3, taken from the
 // position modulo 25 (made non-negative): one octave of labels repeats for the
 // octave above and position 24. Another string gives the empty text.
-QString scaleNameShamisenKatei(int value, int stringNo);
+QString scaleNameShamisenKatei(qint64 value, qint64 stringNo);
 
 }  // namespace Def

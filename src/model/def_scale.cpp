@@ -1,14 +1,31 @@
 #include "model/def_scale.h"
 
+#include <limits>
+
 #include "model/def_scale_frame.h"
 
 namespace Def {
+namespace {
 
-MelokuScale createScaleData(int inst, int subInst, int style, int tuning) {
+// The builders index their tables with ints. A document value beyond that
+// range lies outside every table, so it becomes -1, which each builder treats
+// like any other value outside its tables, instead of wrapping round onto a
+// real style or tuning.
+int tableIndex(qint64 value) {
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return -1;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+MelokuScale createScaleData(qint64 inst, qint64 subInst, qint64 styleOption, qint64 tuningIndex) {
     using namespace Def::scale;
     MelokuScale s;
     // A lyrics-pitch part is written in the notation of its sub-kind.
-    const int kind = inst == 15 ? subInst : inst;
+    const qint64 kind = inst == 15 ? subInst : inst;
+    const int style = tableIndex(styleOption);
+    const int tuning = tableIndex(tuningIndex);
     switch (kind) {
         case 0:
             buildShakuhachi(s, style);

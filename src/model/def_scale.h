@@ -1,11 +1,14 @@
 #pragma once
+#include <QtGlobal>
+
 #include "model/meloku_scale.h"
 
 namespace Def {
 
 // Builds a fresh palette from a part's instrument kind, sub-kind (used when
 // the kind is 15, lyrics pitch), style option and the tuning index of its
-// first tuning change. An unknown kind gives an empty palette.
-MelokuScale createScaleData(int inst, int subInst, int style, int tuning);
+// first tuning change. An unknown kind gives an empty palette; a style or
+// tuning outside its palette's tables gets that palette's fallback.
+MelokuScale createScaleData(qint64 inst, qint64 subInst, qint64 style, qint64 tuning);
 
 }  // namespace Def

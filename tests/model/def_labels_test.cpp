@@ -237,4 +237,19 @@ TEST(ScaleNameShamisenKatei, PositionIsTakenModuloTwentyFive) {
     EXPECT_TRUE(Def::scaleNameShamisenKatei(0, -1).isEmpty());
 }
 
+// Record fields are 64-bit: a value from a document beyond the 32-bit range is
+// outside every table and must not wrap round onto a cell.
+TEST(NotationLabels, SixtyFourBitArgumentsAreCheckedBeforeTheLookUp) {
+    constexpr qint64 wrap = qint64(1) << 32;
+    EXPECT_EQ(Def::scaleNameShakuhachi(wrap + 5, 0, 0), ShakuhachiLabel{});
+    EXPECT_EQ(Def::scaleNameShakuhachi(5, wrap, 0), ShakuhachiLabel{});
+    EXPECT_EQ(Def::scaleNameShakuhachi(5, 0, wrap + 1), ShakuhachiLabel{});
+    EXPECT_EQ(Def::scaleNameSanshin(wrap + 5, 2, 0), SanshinLabel{});
+    EXPECT_EQ(Def::scaleNameSanshin(5, wrap + 2, 0), SanshinLabel{});
+    EXPECT_EQ(Def::scaleNameSanshin(5, 2, wrap), SanshinLabel{});
+    EXPECT_TRUE(Def::scaleNameShamisenKatei(0, wrap + 1).isEmpty());
+    // 2^32 is 21 modulo 25.
+    EXPECT_EQ(Def::scaleNameShamisenKatei(wrap, 2), Def::scaleNameShamisenKatei(21, 2));
+}
+
 }  // namespace

@@ -180,6 +180,22 @@ TEST(DefScale, LyricsPitchUsesThePaletteOfItsSubKind) {
     EXPECT_EQ(build(42), MelokuScale{});
 }
 
+// The part's fields are 64-bit: a kind, sub-kind, style or tuning from a
+// document beyond the 32-bit range is an unknown value, never wrapped round
+// onto a known one.
+TEST(DefScale, SixtyFourBitArgumentsAreNotWrappedOntoKnownValues) {
+    constexpr qint64 wrap = qint64(1) << 32;
+    EXPECT_EQ(createScaleData(wrap + kKoto, 0, 0, 0), MelokuScale{});
+    EXPECT_EQ(createScaleData(kLyricsPitch, wrap + kKoto, 0, 0), MelokuScale{});
+    // An unknown style or tuning gets what any value outside the tables gets.
+    constexpr int kShamisen = 2;
+    constexpr int kSanshin = 6;
+    EXPECT_EQ(createScaleData(kShamisen, 0, wrap + 1, 0), createScaleData(kShamisen, 0, 9, 0));
+    EXPECT_EQ(createScaleData(kShamisen, 0, 0, wrap + 1), createScaleData(kShamisen, 0, 0, 9));
+    EXPECT_EQ(createScaleData(kSanshin, 0, 0, wrap + 4), createScaleData(kSanshin, 0, 0, 9));
+    EXPECT_EQ(createScaleData(0, 0, wrap + 1, 0), createScaleData(0, 0, 9, 0));
+}
+
 TEST(DefScale, LyricsPartHasOneCommentRow) {
     const MelokuScale s = build(kLyricsPart);
     ASSERT_EQ(s.count, 1);
