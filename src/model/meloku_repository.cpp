@@ -126,21 +126,23 @@ class Placement {
   private:
     // The walk is bound by memory: one event after the other, each somewhere
     // else. Every event that is another object at an earlier position is
-    // passed over by the rule, so this first pass looks at nothing but that,
-    // four events at a time, and hands the walk the first one it cannot pass.
+    // passed over by the rule, so this first pass looks at nothing but that
+    // and hands the walk the first event it cannot pass (the last few events
+    // are left to the walk). Each step asks for the event a fixed distance
+    // ahead, so that many reads are in flight at once; that is what the
+    // walk's speed comes down to.
     template <typename It>
     qsizetype skipEarlier(It begin, qsizetype size) const {
         const qint64 pos = n->position;
-        const auto passes = [&](const MelokuScore* e) { return e && e != n && e->position < pos; };
-        constexpr qsizetype ahead = 16;
+        constexpr qsizetype group = 8;
+        constexpr qsizetype ahead = 32;
         qsizetype i = 0;
-        for (; i + 4 <= size; i += 4) {
-            if (i + ahead + 4 <= size) {
-                for (qsizetype k = 0; k < 4; ++k) __builtin_prefetch(begin[i + ahead + k].get());
+        for (; i + group + ahead <= size; i += group) {
+            for (qsizetype k = 0; k < group; ++k) {
+                __builtin_prefetch(begin[i + ahead + k].get());
+                const MelokuScore* e = begin[i + k].get();
+                if (!e || e == n || e->position >= pos) return i + k;
             }
-            const bool all = passes(begin[i].get()) & passes(begin[i + 1].get()) &
-                             passes(begin[i + 2].get()) & passes(begin[i + 3].get());
-            if (!all) break;
         }
         return i;
     }
