@@ -230,8 +230,8 @@ void MelokuRepository::createScaleData() {
     }
     const MelokuTuningPtr first = Def::firstTuningOf(d.tuningList, c);
     const MelokuChData& part = *d.chList[c];
-    scaleData = Def::createScaleData(int(part.inst), int(part.subInst), int(part.style),
-                                     first ? int(first->tuning) : 0);
+    scaleData =
+        Def::createScaleData(part.inst, part.subInst, part.style, first ? first->tuning : 0);
 }
 
 void MelokuRepository::addScore(const MelokuScorePtr& event) {

@@ -120,6 +120,17 @@ TEST(MelokuRepositoryTest, PaletteUsesFirstTuningChangeOrIndexZero) {
     EXPECT_EQ(repo.getScaleData(), Def::createScaleData(6, 0, 0, 0));
 }
 
+TEST(MelokuRepositoryTest, PaletteOfAPartReadFromAFileIsNotCutTo32Bits) {
+    // A lyrics-pitch part whose sub-kind is 2^32 + 3 names no instrument: it
+    // must not become a koto part by losing its high bits on the way.
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    d.chList[0]->inst = 15;
+    d.chList[0]->subInst = (qint64(1) << 32) + 3;
+    repo.changeCh(0);
+    EXPECT_EQ(repo.getScaleData().count, 0);
+}
+
 TEST(MelokuRepositoryTest, ChangeChToMissingPartChangesNothing) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();
