@@ -1,8 +1,10 @@
 #include "core/meloku_doc_records.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "core/meloku_doc_creator.h"
+#include "model/def_pitch.h"
 #include "model/meloku_ch_data.h"
 #include "model/meloku_score.h"
 
@@ -24,41 +26,12 @@ const Record* at(const QList<Record>& list, qsizetype index) {
 }  // namespace
 
 Kind kindOf(const MelokuChData& part) {
-    switch (part.inst) {
-        case 0:
-            return Kind::Shakuhachi;
-        case 1:
-            return Kind::Shinobue;
-        case 2:
-            return Kind::Shamisen;
-        case 3:
-        case 4:
-            return Kind::Koto;
-        case 5:
-            return Kind::Taishou;
-        case 6:
-            return Kind::Sanshin;
-        case 7:
-            return Kind::Taiko;
-        case 8:
-            return Kind::Narimono;
-        case 9:
-            return Kind::Biwa;
-        case 10:
-            return Kind::Hichiriki;
-        case 11:
-            return Kind::Ryuteki;
-        case 12:
-            return Kind::Shou;
-        case 13:
-            return Kind::Seiyou;
-        case 15:
-            if (part.subInst == 2) return Kind::Shamisen;
-            if (part.subInst == 3 || part.subInst == 4) return Kind::Koto;
-            return Kind::None;
-        default:
-            return Kind::None;
-    }
+    static constexpr Kind kByKind[] = {
+        Kind::Shakuhachi, Kind::Shinobue, Kind::Shamisen, Kind::Koto,     Kind::Koto,
+        Kind::Taishou,    Kind::Sanshin,  Kind::Taiko,    Kind::Narimono, Kind::Biwa,
+        Kind::Hichiriki,  Kind::Ryuteki,  Kind::Shou,     Kind::Seiyou};
+    const qint64 kind = Def::notationKind(part.inst, part.subInst);
+    return kind >= 0 && kind < qint64(std::size(kByKind)) ? kByKind[kind] : Kind::None;
 }
 
 qsizetype fieldCount(Kind kind) {

@@ -48,13 +48,6 @@ constexpr std::array<int, 15> kProgram = {77,  77,  106, 107, 107, 107, 106, 116
                                           116, 106, 70,  77,  23,  0,   0};
 constexpr std::array<int, 5> kLyricsProgram = {77, 77, 106, 107, 107};
 
-// The kind whose notation a part is written in: a lyrics-pitch part writes as
-// its sub-kind when that is a shamisen or a koto, and as nothing otherwise.
-qint64 notationKind(qint64 inst, qint64 subInst) {
-    if (inst != 15) return inst;
-    return (subInst >= 2 && subInst <= 4) ? subInst : -1;
-}
-
 // Koto and 17-string koto: string v with s presses. A free tuning takes the
 // offsets of strings 2 and up from the custom list. A value that is not a
 // string of the instrument (a rest, a technique code, a string the custom list
@@ -87,6 +80,11 @@ qint64 shouPitch(qint64 v, qint64 type, qint64 x) {
 }
 
 }  // namespace
+
+qint64 notationKind(qint64 inst, qint64 subInst) {
+    if (inst != 15) return inst;
+    return (subInst >= 2 && subInst <= 4) ? subInst : -1;
+}
 
 qint64 noteCalcEdit(qint64 value, qint64 second, qint64 third, qint64 inst, qint64 subInst,
                     qint64 tuning, qint64 key, const QList<qint64>& customList) {

@@ -38,6 +38,11 @@ qint64 scaleToNote(qint64 pitch, qint64 stringNo, qint64 inst, qint64 subInst, q
 // The General MIDI program (from 0) that sounds a part.
 qint64 midiToneNum(qint64 inst, qint64 playInst);
 
+// The kind whose note records and notation a part uses: a lyrics-pitch part
+// (15) writes as its sub-kind when that is a shamisen or a koto (2 to 4) and
+// as nothing (-1) otherwise; every other kind is itself.
+qint64 notationKind(qint64 inst, qint64 subInst);
+
 // The three attributes of a note record that the pitch functions take.
 struct NoteArgs {
     qint64 value = 0;

@@ -52,9 +52,8 @@ Row rowAt(const MelokuScale& s, qint64 r) {
 // writes those of its sub-kind when that is a shamisen or a koto, and none
 // otherwise; a lyrics part (14) writes none. -1 stands for "no records".
 qint64 recordKind(const MelokuChData& part) {
-    if (part.inst == 15) return part.subInst >= 2 && part.subInst <= 4 ? part.subInst : -1;
-    if (part.inst < 0 || part.inst > 13) return -1;
-    return part.inst;
+    const qint64 kind = Def::notationKind(part.inst, part.subInst);
+    return kind >= 0 && kind <= 13 ? kind : -1;
 }
 
 // Writes the palette row's fields into record `piece` of the event's list of
