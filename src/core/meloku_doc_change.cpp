@@ -35,6 +35,25 @@ struct SourceNote {
     qint64 ornament = 0;
 };
 
+// Hichiriki and ryuteki records are written alike: a rest is a kana entry
+// with value -1, a pitch takes the place the instrument's search finds.
+template <typename Record, typename Search>
+bool appendWindRecord(QList<Record>& list, const SourceNote& n, Search&& search) {
+    Record r;
+    if (n.rest) {
+        r.type = 2;
+        r.value = -1;
+    } else {
+        const std::optional<NoteSearch::WindPlace> place = search();
+        if (!place) return false;
+        r.type = 1;
+        r.value = place->value;
+        r.variant = place->variant;
+    }
+    list.append(r);
+    return true;
+}
+
 // Whether a record of notation kind `kind` stands for a sounding pitch. Koto
 // technique codes, strings a tuning does not define, biwa stroke symbols,
 // kana-notation entries and the shou's hold mark have none: the pitch tables
@@ -301,38 +320,12 @@ bool Converter::writeRecord(MelokuScore& out, const SourceNote& n, bool firstRec
             out.biwaList.append(r);
             return true;
         }
-        case kHichiriki: {
-            MelokuHichiriki r;
-            if (n.rest) {
-                r.type = 2;
-                r.value = -1;
-            } else {
-                const std::optional<NoteSearch::WindPlace> place =
-                    NoteSearch::hichirikiSearch(dst, n.pitch);
-                if (!place) return false;
-                r.type = 1;
-                r.value = place->value;
-                r.variant = place->variant;
-            }
-            out.hichirikiList.append(r);
-            return true;
-        }
-        case kRyuteki: {
-            MelokuRyuteki r;
-            if (n.rest) {
-                r.type = 2;
-                r.value = -1;
-            } else {
-                const std::optional<NoteSearch::WindPlace> place =
-                    NoteSearch::ryutekiSearch(dst, n.pitch);
-                if (!place) return false;
-                r.type = 1;
-                r.value = place->value;
-                r.variant = place->variant;
-            }
-            out.ryutekiList.append(r);
-            return true;
-        }
+        case kHichiriki:
+            return appendWindRecord(out.hichirikiList, n,
+                                    [&] { return NoteSearch::hichirikiSearch(dst, n.pitch); });
+        case kRyuteki:
+            return appendWindRecord(out.ryutekiList, n,
+                                    [&] { return NoteSearch::ryutekiSearch(dst, n.pitch); });
         case kShou: {
             // Chords are never made: one pitch is one pipe.
             MelokuShou r;
