@@ -35,6 +35,45 @@ class Mover {
   public:
     Mover(const PartPitch& part, qint64 shift) : part(part), shift(shift) {}
 
+  private:
+    struct Place {
+        qint64 value;
+        qint64 string;
+    };
+
+    // Shifts a note of a three-string instrument (strings 1..3, `tops` the
+    // highest position of each). A position that leaves its string moves to
+    // the next lower or higher string, written there at the same pitch;
+    // nothing when no string can hold it, so no note ever becomes a rest.
+    std::optional<Place> restring(qint64 value, qint64 string, const qint64 (&tops)[4]) const {
+        if (string < 1 || string > 3) return std::nullopt;
+        const qint64 target = addSaturated(part.pitchOf(value, string, 0), shift);
+        value = addSaturated(value, shift);
+        if (value < 0) {
+            if (string == 3) {
+                string = 2;
+                value = part.valueOf(target, 2);
+            }
+            if (string == 2 && value < 0) {
+                string = 1;
+                value = part.valueOf(target, 1);
+            }
+            if (string == 1 && value < 0) return std::nullopt;
+        }
+        if (string == 1 && value > tops[1]) {
+            string = 2;
+            value = part.valueOf(target, 2);
+        }
+        if (string == 2 && value > tops[2]) {
+            string = 3;
+            value = part.valueOf(target, 3);
+        }
+        if (string == 3 && value > tops[3]) return std::nullopt;
+        if (!inRange(value, tops[string])) return std::nullopt;
+        return Place{value, string};
+    }
+
+  public:
     std::optional<MelokuSeiyou> move(MelokuSeiyou r) const {
         if (r.value == -1) return r;
         r.value = addSaturated(r.value, shift);
@@ -72,38 +111,11 @@ class Mover {
             r.stringNo = 2;
             return r;
         }
-        qint64 string = r.stringNo;
-        if (string < 1 || string > 3) return std::nullopt;
-        const qint64 target = addSaturated(part.pitchOf(r.value, string, 0), shift);
-        qint64 value = addSaturated(r.value, shift);
-        // Every change of string writes the same pitch on the new string.
-        if (value < 0) {
-            if (string == 3) {
-                string = 2;
-                value = part.valueOf(target, 2);
-            }
-            if (string == 2 && value < 0) {
-                string = 1;
-                value = part.valueOf(target, 1);
-            }
-            if (string == 1 && value < 0) return std::nullopt;
-        }
-        if (value > kShamisenTop) {
-            if (string == 1) {
-                string = 2;
-                value = part.valueOf(target, 2);
-            }
-            if (string == 2 && value > kShamisenTop) {
-                string = 3;
-                value = part.valueOf(target, 3);
-            }
-            if (string == 3 && value > kShamisenTop) return std::nullopt;
-        }
-        // A move must never turn a note into a rest or a position the
-        // string does not have.
-        if (!inRange(value, kShamisenTop)) return std::nullopt;
-        r.value = value;
-        r.stringNo = string;
+        static constexpr qint64 kTops[4] = {0, kShamisenTop, kShamisenTop, kShamisenTop};
+        const std::optional<Place> place = restring(r.value, r.stringNo, kTops);
+        if (!place) return std::nullopt;
+        r.value = place->value;
+        r.stringNo = place->string;
         return r;
     }
 
@@ -112,33 +124,10 @@ class Mover {
             r.stringNo = 1;
             return r;
         }
-        qint64 string = r.stringNo;
-        if (string < 1 || string > 3) return std::nullopt;
-        const qint64 target = addSaturated(part.pitchOf(r.value, string, 0), shift);
-        qint64 value = addSaturated(r.value, shift);
-        if (value < 0) {
-            if (string == 3) {
-                string = 2;
-                value = part.valueOf(target, 2);
-            }
-            if (string == 2 && value < 0) {
-                string = 1;
-                value = part.valueOf(target, 1);
-            }
-            if (string == 1 && value < 0) return std::nullopt;
-        }
-        if (string == 1 && value > kSanshinTop[1]) {
-            string = 2;
-            value = part.valueOf(target, 2);
-        }
-        if (string == 2 && value > kSanshinTop[2]) {
-            string = 3;
-            value = part.valueOf(target, 3);
-        }
-        if (string == 3 && value > kSanshinTop[3]) return std::nullopt;
-        if (!inRange(value, kSanshinTop[string])) return std::nullopt;
-        r.value = value;
-        r.stringNo = string;
+        const std::optional<Place> place = restring(r.value, r.stringNo, kSanshinTop);
+        if (!place) return std::nullopt;
+        r.value = place->value;
+        r.stringNo = place->string;
         return r;
     }
 
