@@ -81,6 +81,11 @@ struct DestCase {
     std::optional<QList<qint64>> want;  // nothing: the note cannot be written
 };
 
+// Test listings show the case's name, not the bytes of the struct.
+void PrintTo(const DestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const QList<qint64> kFree{-7, -5, -4, 0, 2, 5, 7, 8, 12, 13, 17, 19};
 
 const DestCase kDestCases[] = {

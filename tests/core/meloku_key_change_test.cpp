@@ -20,6 +20,11 @@ struct MoveCase {
     std::function<void(MelokuScore&)> after;  // empty: the transposition is refused
 };
 
+// Test listings show the case's name, not the bytes of the struct.
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 MelokuShamisen shamisen(qint64 value, qint64 string) {
     MelokuShamisen r;
     r.value = value;
