@@ -30,7 +30,7 @@ fi
 # Fonts come from npm packages pinned by tools/fonts/package-lock.json and are
 # copied into assets/fonts (not committed).
 if [ ! -f assets/fonts/Murecho-Regular.ttf ] || [ ! -f assets/fonts/YujiSyuku-Regular.ttf ]; then
-  (cd tools/fonts && npm ci --no-audit --no-fund --silent)
+  (cd tools/fonts && npm ci --no-audit --no-fund --loglevel=error)
   mkdir -p assets/fonts
   m=tools/fonts/node_modules/@expo-google-fonts/murecho
   y=tools/fonts/node_modules/@expo-google-fonts/yuji-syuku
