@@ -404,6 +404,61 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"FiveTupletStartTwoPixels", 8, 8, 5, 0, false, {-2}, 0, 16, QString()}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
+// Every length a one-piece notice can name, one tick at a time, and every
+// total a tuplet resize can show.
+TEST(EditCanvasNotice, NamesEveryLengthAndTupletTotal) {
+    struct Span {
+        qint64 from;
+        qint64 to;
+        const char16_t* name;
+    };
+    const Span spans[] = {
+        {0, 0, u""},
+        {1, 1, u"32分"},
+        {2, 2, u"16分"},
+        {3, 3, u"附点16分"},
+        {4, 5, u"8分"},
+        {6, 6, u"附点8分"},
+        {7, 7, u"複附点8分"},
+        {8, 11, u"4分"},
+        {12, 13, u"附点4分"},
+        {14, 15, u"複附点4分"},
+        {16, 23, u"2分"},
+        {24, 27, u"附点2分"},
+        {28, 31, u"複附点2分"},
+        {32, 200, u"全"},
+    };
+    for (const Span& s : spans)
+        for (qint64 t = s.from; t <= s.to; ++t)
+            EXPECT_EQ(MelokuRectTracker::lengthName(t), QString::fromUtf16(s.name)) << "t " << t;
+
+    struct Tuplet {
+        qint64 pieces;
+        qint64 total;
+        const char16_t* name;
+    };
+    const Tuplet tuplets[] = {
+        {3, 16, u"連4分"}, {3, 8, u"連8分"},  {3, 4, u"連16分"}, {5, 16, u"連8分"},
+        {5, 8, u"連16分"}, {6, 16, u"連8分"}, {6, 8, u"連16分"},
+    };
+    for (const Tuplet& t : tuplets)
+        EXPECT_EQ(MelokuRectTracker::tupletName(t.pieces, t.total), QString::fromUtf16(t.name))
+            << t.pieces << " pieces, " << t.total << " ticks";
+}
+
+TEST_F(EditCanvasTest, ALengthNoticeOnARestRowSaysRest) {
+    const MelokuScorePtr e = note(16, 75);  // the shamisen's rest row
+    ASSERT_TRUE(e);
+    ASSERT_EQ(scale().valueList.at(75), -1);
+    build();
+    ASSERT_EQ(boxOf(e)->row, 75);
+    const QRectF r = boxOf(e)->globalRect();
+    const QPoint press(int(r.right() - 1), int(r.center().y()));
+    drag(press, {press + QPoint(30, 0)});
+    EXPECT_EQ(e->length, 12);
+    EXPECT_EQ(lastNotice(), QStringLiteral("附点4分休符"));
+}
+
 TEST_F(EditCanvasTest, AMovedOrResizedNoteSetsTheLengthOfTheNextClick) {
     const MelokuScorePtr e = note(16, 3);
     build();
