@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -103,6 +104,44 @@ TEST(MyHomePageSetting, StoredKeysAreReadAndMissingKeysTakeTheirDefaults) {
     EXPECT_FALSE(expected.printRepeat);
     EXPECT_TRUE(expected.printAppName);
     EXPECT_TRUE(platform.prefs->values.size() == 3) << "nothing is written back at start";
+}
+
+TEST(MyHomePageSetting, EachKeySetsItsOwnFieldAndNoOther) {
+    // The stored keys, in reading order, with the value a missing key takes.
+    const struct {
+        const char* key;
+        bool MelokuSetting::*field;
+        bool fallback;
+    } keys[] = {
+        {"showWelcome", &MelokuSetting::showWelcome, true},
+        {"printTitle", &MelokuSetting::printTitle, true},
+        {"printAuthor", &MelokuSetting::printAuthor, true},
+        {"printTuning", &MelokuSetting::printTuning, true},
+        {"printTuningPitch", &MelokuSetting::printTuningPitch, true},
+        {"printTempo", &MelokuSetting::printTempo, true},
+        {"printBeat", &MelokuSetting::printBeat, false},
+        {"printRepeat", &MelokuSetting::printRepeat, false},
+        {"printSong", &MelokuSetting::printSong, true},
+        {"outputMidiPitchBend", &MelokuSetting::outputMidiPitchBend, true},
+        {"printShakuhachiRepeat", &MelokuSetting::printShakuhachiRepeat, true},
+        {"printShakuhachiFingering", &MelokuSetting::printShakuhachiFingering, false},
+        {"printShinobueKanji", &MelokuSetting::printShinobueKanji, false},
+        {"printShinobueFingering", &MelokuSetting::printShinobueFingering, false},
+        {"printShamisenSuri", &MelokuSetting::printShamisenSuri, false},
+        {"printKotoRepeat", &MelokuSetting::printKotoRepeat, true},
+        {"printAppName", &MelokuSetting::printAppName, true},
+    };
+    mainPageHooks() = {};
+    for (const auto& k : keys) {
+        fake::Platform platform;
+        platform.prefs->values[QString::fromLatin1(k.key)] = !k.fallback;
+        MyHomePage page;
+        QTest::qWait(10);
+        MelokuSetting expected;
+        for (const auto& other : keys) expected.*other.field = other.fallback;
+        expected.*k.field = !k.fallback;
+        EXPECT_EQ(page.repository().getData().setting, expected) << k.key;
+    }
 }
 
 TEST(MyHomePageSetting, WelcomePageOpensOnceAHundredMillisecondsAfterThePreferences) {
@@ -366,6 +405,78 @@ TEST_F(MyHomePageTest, DrawerEntryClosesTheDrawerAndThenRunsItsAction) {
     EXPECT_EQ(data().title, QStringLiteral("曲")) << "the action waits for the next turn";
     settle();
     EXPECT_TRUE(data().title.isEmpty());
+}
+
+TEST_F(MyHomePageTest, TitleBarCommandsAndFileEntriesRunTheirOwnActions) {
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("own.mlk"));
+    QString opened;
+    // The welcome page of the start-up has had its turn before the hooks are set.
+    QTest::qWait(150);
+    MainPageHooks& hooks = mainPageHooks();
+    hooks.musicInfoPage = [&opened](MyHomePage&) { opened = QStringLiteral("musicInfo"); };
+    hooks.welcomePage = [&opened](MyHomePage&) { opened = QStringLiteral("welcome"); };
+    hooks.settingPage = [&opened](MyHomePage&) { opened = QStringLiteral("settings"); };
+    // Each action leaves a trace of its own: a page hook, a dialog, a file
+    // written over the known path, or the title an undo brings back.
+    const auto prepare = [&] {
+        opened.clear();
+        QFile::remove(own);
+        platform.files->nextOpen.reset();
+        platform.files->nextSave.reset();
+        platform.files->lastTitle = platform.files->lastDefaultName = QStringLiteral("-");
+        platform.files->lastExtensions.clear();
+        page->repository().clearHistory();
+        data().title.clear();
+        page->repository().saveHistory();
+        data().title = QStringLiteral("曲");
+        page->repository().saveHistory();
+        data().edited = false;
+        data().filePath = own;
+    };
+    const auto outcome = [&]() -> QString {
+        if (!opened.isEmpty()) return opened;
+        if (data().title.isEmpty()) return QStringLiteral("undo");
+        if (platform.files->lastDefaultName != QStringLiteral("-"))
+            return QStringLiteral("save dialog ") + platform.files->lastTitle;
+        if (!platform.files->lastExtensions.isEmpty()) return QStringLiteral("open dialog");
+        if (QFile::exists(own)) return QStringLiteral("overwrite");
+        return QStringLiteral("nothing");
+    };
+
+    const struct {
+        MelokuViewTitleBar::Command command;
+        const char* outcome;
+    } commands[] = {
+        {MelokuViewTitleBar::musicInfo, "musicInfo"},
+        {MelokuViewTitleBar::newDocument, "welcome"},
+        {MelokuViewTitleBar::open, "open dialog"},
+        {MelokuViewTitleBar::save, "overwrite"},
+        {MelokuViewTitleBar::saveAs, "save dialog 名前を付けて保存"},
+        {MelokuViewTitleBar::undo, "undo"},
+        {MelokuViewTitleBar::settings, "settings"},
+    };
+    for (const auto& c : commands) {
+        prepare();
+        page->titleBar()->commandButton(c.command)->click();
+        settle();
+        EXPECT_EQ(outcome().toStdString(), c.outcome) << "title-bar command " << c.command;
+    }
+
+    const struct {
+        int entry;
+        const char* outcome;
+    } entries[] = {
+        {0, "welcome"},   {1, "open dialog"}, {2, "overwrite"}, {3, "save dialog 名前を付けて保存"},
+        {9, "musicInfo"}, {10, "settings"},   {16, "undo"},
+    };
+    for (const auto& e : entries) {
+        prepare();
+        page->drawer()->openDrawer();
+        page->drawer()->entry(e.entry)->click();
+        settle();
+        EXPECT_EQ(outcome().toStdString(), e.outcome) << "drawer entry " << e.entry;
+    }
 }
 
 TEST_F(MyHomePageTest, EntriesOfLaterCommandsReachTheirHooks) {
