@@ -35,6 +35,27 @@ struct SourceNote {
     qint64 ornament = 0;
 };
 
+// A pitch on each string of a three-string instrument (strings 1..3, `tops`
+// the highest position of each): its position there, whether the string can
+// play it, and the lowest string on which it is the open string (0: none).
+struct StringOptions {
+    std::array<qint64, 4> value{};
+    std::array<bool, 4> able{};
+    bool any = false;
+    qint64 open = 0;
+};
+
+StringOptions stringOptions(const PartPitch& part, qint64 pitch, const qint64 (&tops)[4]) {
+    StringOptions o;
+    for (qint64 s = 1; s <= 3; ++s) {
+        o.value[s] = part.valueOf(pitch, s);
+        o.able[s] = o.value[s] >= 0 && o.value[s] <= tops[s];
+        o.any = o.any || o.able[s];
+        if (o.open == 0 && o.value[s] == 0) o.open = s;
+    }
+    return o;
+}
+
 // Hichiriki and ryuteki records are written alike: a rest is a kana entry
 // with value -1, a pitch takes the place the instrument's search finds.
 template <typename Record, typename Search>
@@ -363,29 +384,18 @@ bool Converter::writeSanshin(MelokuScore& out, const SourceNote& n) {
         out.sanshinList.append(r);
         return true;
     }
-    std::array<qint64, 4> x{};
-    std::array<bool, 4> able{};
-    bool any = false;
-    for (qint64 s = 1; s <= 3; ++s) {
-        x[s] = dst.valueOf(n.pitch, s);
-        able[s] = x[s] >= 0 && x[s] <= (s == 3 ? kSanshinHighTop : kSanshinLowTop);
-        any = any || able[s];
-    }
-    if (!any) return false;
-    qint64 string = 0;
-    if (x[1] == 0) {
-        string = 1;
-    } else if (x[2] == 0) {
-        string = 2;
-    } else if (x[3] == 0) {
-        string = 3;
-    } else {
+    static constexpr qint64 kTops[4] = {0, kSanshinLowTop, kSanshinLowTop, kSanshinHighTop};
+    const StringOptions options = stringOptions(dst, n.pitch, kTops);
+    const auto& able = options.able;
+    if (!options.any) return false;
+    qint64 string = options.open;
+    if (string == 0) {
         for (qint64 s = 3; s >= 1 && string == 0; --s) {
             if (able[s]) string = s;
         }
         if (n.stringNo >= 1 && n.stringNo <= 3 && able[n.stringNo]) string = n.stringNo;
     }
-    r.value = x[string];
+    r.value = options.value[string];
     r.stringNo = string;
     out.sanshinList.append(r);
     return true;
@@ -407,22 +417,13 @@ bool Converter::writeShamisen(MelokuScore& out, const SourceNote& n, bool firstR
         r.value = -1;
         r.stringNo = 2;
     } else {
-        std::array<qint64, 4> x{};
-        bool any = false;
-        for (qint64 s = 1; s <= 3; ++s) {
-            x[s] = dst.valueOf(n.pitch, s);
-            able[s] = x[s] >= 0 && x[s] <= kShamisenTop;
-            any = any || able[s];
-        }
-        if (!any) return false;
-        qint64 string = 0;
-        if (x[1] == 0) {
-            string = 1;
-        } else if (x[2] == 0) {
-            string = 2;
-        } else if (x[3] == 0) {
-            string = 3;
-        } else {
+        static constexpr qint64 kTops[4] = {0, kShamisenTop, kShamisenTop, kShamisenTop};
+        const StringOptions options = stringOptions(dst, n.pitch, kTops);
+        const auto& x = options.value;
+        able = options.able;
+        if (!options.any) return false;
+        qint64 string = options.open;
+        if (string == 0) {
             // Keep the left hand near the previous note.
             qint64 distance = 999;
             if (able[1]) {
