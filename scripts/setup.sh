@@ -9,7 +9,7 @@ APT_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libqt6opengl6-dev libgl-dev
   libfluidsynth-dev libzip-dev libhpdf-dev
   libgtest-dev googletest libbenchmark-dev
-  fonts-noto-cjk fluid-soundfont-gm
+  fonts-noto-cjk fluid-soundfont-gm qt6-translations-l10n
   xvfb xauth imagemagick
 )
 

@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtDebug>
 
 #include "kanzora_paths.h"
+#include "model/meloku_repository.h"
 #include "platform/platform.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_position.h"
@@ -53,6 +56,13 @@ void start(QWidget* root) {
     applyTheme();
     auto* page = createMainPage(root);
     root->layout()->addWidget(page);
+    if (auto* dialogs = platform::Registry::instance().fileDialogs()) {
+        // File dialogs start beside the open document.
+        dialogs->setDocumentPathSource(
+            [home = QPointer<MyHomePage>(qobject_cast<MyHomePage*>(page))] {
+                return home ? home->repository().getData().filePath : QString();
+            });
+    }
     if (wm) {
         wm->waitUntilReadyToShow([root = QPointer<QWidget>(root)] {
             QTimer::singleShot(kMaximizeDelayMs, root, [] {
@@ -79,8 +89,26 @@ void loadFonts() {
     }
 }
 
+bool installQtTranslations(const QString& folder) {
+    static QPointer<QTranslator> installed;
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_ja"), folder)) {
+        qWarning() << "Japanese texts of the standard dialogs not found in" << folder;
+        delete translator;
+        return false;
+    }
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
 QWidget* createRootView(QWidget* parent) {
     loadFonts();
+    installQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     registerMelokuViewEdit();
     registerMelokuViewPosition();
     registerMelokuEditShortcuts();

@@ -1,5 +1,8 @@
 #include "platform/platform.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace platform {
 
 Registry& Registry::instance() {
@@ -15,6 +18,20 @@ void Registry::clear() {
     audioPlayers_.reset();
     printService_.reset();
     links_.reset();
+}
+
+QString fileDialogStartFolder(const QString& documentPath, const QString& lastUsedFolder,
+                              const QString& documentsFolder, const QString& homeFolder) {
+    const auto existing = [](const QString& folder) {
+        return !folder.isEmpty() && QFileInfo(folder).isDir();
+    };
+    if (!documentPath.isEmpty()) {
+        const QString folder = QFileInfo(documentPath).absolutePath();
+        if (existing(folder)) return folder;
+    }
+    if (existing(lastUsedFolder)) return lastUsedFolder;
+    if (existing(documentsFolder)) return documentsFolder;
+    return homeFolder;
 }
 
 }  // namespace platform

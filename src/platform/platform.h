@@ -38,6 +38,13 @@ class WindowManager {
 class FileDialogs {
   public:
     virtual ~FileDialogs() = default;
+    // Where the open document lives (empty when it has never been saved); the
+    // dialogs start in its folder. Asked each time a dialog opens, so a later
+    // save or open is followed without anyone having to report it.
+    void setDocumentPathSource(std::function<QString()> source) {
+        documentPathSource_ = std::move(source);
+    }
+    QString documentPath() const { return documentPathSource_ ? documentPathSource_() : QString(); }
     // Returns the chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> openFile(const QString& title,
                                             const QStringList& extensions) = 0;
@@ -46,7 +53,17 @@ class FileDialogs {
     virtual std::optional<QString> saveFile(const QString& title, const QString& defaultName,
                                             const QStringList& extensions,
                                             const QString& defaultSuffix) = 0;
+
+  private:
+    std::function<QString()> documentPathSource_;
 };
+
+// The folder a file dialog starts in: the open document's folder when it has
+// one, else the folder last chosen in this run, else the user's documents
+// folder, else home. Never the working directory, which for a program started
+// from a source tree is a build folder.
+QString fileDialogStartFolder(const QString& documentPath, const QString& lastUsedFolder,
+                              const QString& documentsFolder, const QString& homeFolder);
 
 class Preferences {
   public:

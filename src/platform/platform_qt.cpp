@@ -5,12 +5,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -88,24 +90,38 @@ static QString filterFor(const QStringList& extensions) {
     return patterns.join(' ');
 }
 
+QString QtFileDialogs::startFolder() const {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return fileDialogStartFolder(documentPath(), lastUsedFolder_, documents, QDir::homePath());
+}
+
+void QtFileDialogs::remember(const QString& chosenPath) {
+    lastUsedFolder_ = QFileInfo(chosenPath).absolutePath();
+}
+
 std::optional<QString> QtFileDialogs::openFile(const QString& title,
                                                const QStringList& extensions) {
+    // A dialog without a title of its own is the document's open dialog.
+    const QString shown = title.isEmpty() ? QStringLiteral("開く") : title;
     const QString path =
-        QFileDialog::getOpenFileName(parent_, title, QString(), filterFor(extensions));
+        QFileDialog::getOpenFileName(parent_, shown, startFolder(), filterFor(extensions));
     if (path.isEmpty()) return std::nullopt;
+    remember(path);
     return path;
 }
 
 std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QString& defaultName,
                                                const QStringList& extensions,
                                                const QString& defaultSuffix) {
-    QFileDialog dialog(parent_, title, QString(), filterFor(extensions));
+    QFileDialog dialog(parent_, title, startFolder(), filterFor(extensions));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QString path = dialog.selectedFiles().first();
+    remember(path);
+    return path;
 }
 
 // ---- preferences ----

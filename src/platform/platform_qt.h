@@ -45,7 +45,11 @@ class QtFileDialogs : public FileDialogs {
                                     const QString& defaultSuffix) override;
 
   private:
+    QString startFolder() const;
+    void remember(const QString& chosenPath);
+
     QPointer<QWidget> parent_;
+    QString lastUsedFolder_;  // the folder of the last file chosen in this run
 };
 
 class QtPreferences : public Preferences {

@@ -1,23 +1,37 @@
 #include "view/common_dialog.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-YesNoDialog::YesNoDialog(const QString& text, QWidget* parent) : QDialog(parent) {
+namespace {
+// The barrier's tint over the window behind the question.
+const QColor kBarrier(0, 0, 0, 138);
+}  // namespace
+
+YesNoDialog::YesNoDialog(const QString& text, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("CommonDialog"));
     setWindowTitle(QStringLiteral("確認"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
+
+    box_ = new QFrame(this);
+    box_->setObjectName(QStringLiteral("CommonDialogBox"));
+    box_->setAutoFillBackground(true);
+    box_->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(box_);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(20);
-    auto* heading = new QLabel(QStringLiteral("確認"), this);
+    auto* heading = new QLabel(QStringLiteral("確認"), box_);
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
     heading->setFont(headingFont);
     layout->addWidget(heading);
-    auto* message = new QLabel(text, this);
+    auto* message = new QLabel(text, box_);
     message->setObjectName(QStringLiteral("CommonDialogText"));
     message->setWordWrap(true);
     message->setMinimumWidth(360);
@@ -25,16 +39,51 @@ YesNoDialog::YesNoDialog(const QString& text, QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    no_ = new QPushButton(QStringLiteral("いいえ"), this);
+    no_ = new QPushButton(QStringLiteral("いいえ"), box_);
     no_->setFlat(true);
     no_->setAutoDefault(false);
-    yes_ = new QPushButton(QStringLiteral("はい"), this);
+    yes_ = new QPushButton(QStringLiteral("はい"), box_);
     yes_->setAutoDefault(false);
     buttons->addWidget(no_);
     buttons->addWidget(yes_);
     layout->addLayout(buttons);
     connect(no_, &QPushButton::clicked, this, &QDialog::reject);
     connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The box in the middle of the barrier; the barrier covers the window it
+    // asks over, or just frames the box when there is none.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(box_);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    if (parent) {
+        QWidget* window = parent->window();
+        backdrop_ = window->grab();
+        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    }
+}
+
+void YesNoDialog::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!backdrop_.isNull()) painter.drawPixmap(rect(), backdrop_);
+    painter.fillRect(rect(), kBarrier);
+    QDialog::paintEvent(event);
+}
+
+void YesNoDialog::mousePressEvent(QMouseEvent* event) {
+    // Presses inside the box go to its own widgets; one that reaches the
+    // dialog outside the box is a click on the barrier.
+    if (!box_->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
 }
 
 bool YesNoDialog::ask(const QString& text, QWidget* parent) {

@@ -55,6 +55,26 @@ TEST(CommonDialog, NoEscapeAndClosingAllAnswerNo) {
     }
 }
 
+TEST(CommonDialog, AClickBesideTheQuestionAnswersNoAndKeepsTheWindowOpen) {
+    QWidget page;
+    page.resize(900, 600);
+    page.show();
+    ViewNoticeService service;
+    service.setNavigator(&page);
+    whenAsked([](YesNoDialog* d) {
+        // The barrier covers the window the question is asked over.
+        EXPECT_EQ(d->size(), QSize(900, 600));
+        const QRect box = d->box()->geometry();
+        ASSERT_TRUE(d->rect().contains(box));
+        // A press inside the box but off its buttons is no answer.
+        QTest::mouseClick(d, Qt::LeftButton, {}, box.topLeft() + QPoint(5, 5));
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(box.left() / 2, box.top() / 2));
+    });
+    EXPECT_FALSE(CommonDialog::showYesNoDialog(QStringLiteral("続けますか？")));
+    EXPECT_TRUE(page.isVisible());
+}
+
 TEST(CommonDialog, WithoutAPageTheAnswerIsNo) {
     ViewNoticeService service;
     EXPECT_FALSE(CommonDialog::showYesNoDialog(QStringLiteral("？")));

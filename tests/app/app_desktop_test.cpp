@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/app.h"
+#include "model/meloku_repository.h"
+#include "platform/platform.h"
+#include "support/fake_platform.h"
+#include "view/my_home_page.h"
+
+namespace {
+
+struct StartFolderCase {
+    const char* name;
+    bool document, lastUsed, documents;
+    const char* expected;  // "document", "last", "documents" or "home"
+};
+
+TEST(FileDialogStartFolder, DocumentThenLastUsedThenDocumentsThenHome) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    for (const char* sub : {"doc", "last", "documents", "home"}) ASSERT_TRUE(dir.mkdir(sub));
+    const QString docFolder = dir.filePath("doc");
+    const QString docPath = docFolder + "/曲.mlk";
+    const QString last = dir.filePath("last");
+    const QString documents = dir.filePath("documents");
+    const QString home = dir.filePath("home");
+    const QString gone = dir.filePath("gone");  // a folder that does not exist
+
+    const StartFolderCase cases[] = {
+        {"saved document", true, true, true, "document"},
+        {"unsaved, folder used earlier", false, true, true, "last"},
+        {"nothing used yet", false, false, true, "documents"},
+        {"no documents folder", false, false, false, "home"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString got = platform::fileDialogStartFolder(
+            c.document ? docPath : QString(), c.lastUsed ? last : QString(),
+            c.documents ? documents : QString(), home);
+        const QString want = QString::fromLatin1(c.expected) == "document"    ? docFolder
+                             : QString::fromLatin1(c.expected) == "last"      ? last
+                             : QString::fromLatin1(c.expected) == "documents" ? documents
+                                                                              : home;
+        EXPECT_EQ(got, want);
+    }
+    // A folder that has gone since is passed over, never offered.
+    EXPECT_EQ(platform::fileDialogStartFolder(gone + "/a.mlk", gone, documents, home), documents);
+    // The working directory is never the answer.
+    EXPECT_NE(platform::fileDialogStartFolder({}, {}, {}, home), QDir::currentPath());
+}
+
+TEST(FileDialogStartFolder, DialogsFollowTheOpenDocument) {
+    fake::Platform platform;
+    auto root = std::make_unique<QWidget>();
+    app::createRootView(root.get());
+    MyHomePage* page = nullptr;
+    QTRY_VERIFY((page = root->findChild<MyHomePage*>()) != nullptr);
+    EXPECT_TRUE(platform.files->documentPath().isEmpty());
+    page->repository().getData().filePath = QStringLiteral("/曲/さくら.mlk");
+    EXPECT_EQ(platform.files->documentPath(), QStringLiteral("/曲/さくら.mlk"));
+}
+
+TEST(QtTranslations, JapaneseStandardTextsWhenTheFileExistsAndOnlyAConsoleLineOtherwise) {
+    QTemporaryDir empty;
+    EXPECT_FALSE(app::installQtTranslations(empty.path()));
+
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + "/qtbase_ja.qm")) GTEST_SKIP() << "qtbase_ja.qm not installed";
+    ASSERT_TRUE(app::installQtTranslations(folder));
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    EXPECT_NE(cancel, QStringLiteral("Cancel"));
+    // A second installation replaces the first instead of stacking copies.
+    EXPECT_TRUE(app::installQtTranslations(folder));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+}
+
+}  // namespace
