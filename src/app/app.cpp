@@ -12,6 +12,7 @@
 
 #include "kanzora_paths.h"
 #include "platform/platform.h"
+#include "view/meloku_timer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
@@ -55,7 +56,7 @@ void start(QWidget* root) {
     root->layout()->addWidget(page);
     if (wm) {
         wm->waitUntilReadyToShow([root = QPointer<QWidget>(root)] {
-            QTimer::singleShot(kMaximizeDelayMs, root, [] {
+            MelokuTimer::singleShot(kMaximizeDelayMs, root, [] {
                 if (auto* w = platform::Registry::instance().windowManager()) w->maximize();
             });
         });
