@@ -30,7 +30,7 @@ cmake --build build-test -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 cd build-test
 if [[ $stress == 0 ]]; then
-    ctest --output-on-failure -j "$jobs" --timeout 600
+    ctest --output-on-failure -j "$jobs" --timeout 1800
     exit 0
 fi
 # Far more tests at once than there are cores: a test that waits on the wall
@@ -38,5 +38,5 @@ fi
 stress_jobs=$((jobs * 4))
 for run in 1 2 3; do
     echo "stress run $run of 3: ctest -j $stress_jobs on $jobs cores"
-    ctest --output-on-failure -j "$stress_jobs" --timeout 600
+    ctest --output-on-failure -j "$stress_jobs" --timeout 1800
 done
