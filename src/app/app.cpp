@@ -15,6 +15,7 @@
 #include "kanzora_paths.h"
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
+#include "view/meloku_timer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
@@ -65,7 +66,7 @@ void start(QWidget* root) {
     }
     if (wm) {
         wm->waitUntilReadyToShow([root = QPointer<QWidget>(root)] {
-            QTimer::singleShot(kMaximizeDelayMs, root, [] {
+            MelokuTimer::singleShot(kMaximizeDelayMs, root, [] {
                 if (auto* w = platform::Registry::instance().windowManager()) w->maximize();
             });
         });

@@ -2,8 +2,9 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
+
+#include "view/meloku_timer.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ QPointer<NoticeMessenger>& currentMessenger() {
 }  // namespace
 
 NoticeMessenger::NoticeMessenger(QWidget* host)
-    : QObject(host), host_(host), timer_(new QTimer(this)) {
-    timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, &NoticeMessenger::removeAll);
+    : QObject(host), host_(host), timer_(new MelokuTimer(this)) {
+    connect(timer_, &MelokuTimer::timeout, this, &NoticeMessenger::removeAll);
     host->installEventFilter(this);
     currentMessenger() = this;
 }

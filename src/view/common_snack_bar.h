@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+class MelokuTimer;
 class QLabel;
-class QTimer;
 class QWidget;
 
 class NoticeMessenger : public QObject {
@@ -40,5 +40,5 @@ class NoticeMessenger : public QObject {
 
     QPointer<QWidget> host_;
     QPointer<QLabel> notice_;
-    QTimer* timer_;
+    MelokuTimer* timer_;
 };

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +15,7 @@
 #include "view/meloku_clock.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_selection_area.h"
+#include "view/meloku_timer.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_menu_anchor.h"
 #include "view/meloku_view_scene_links.h"
@@ -486,7 +486,7 @@ void MelokuViewEditWidget::handleTapUp(const QPointF& point) {
 void MelokuViewEditWidget::handleSecondaryTapDown(const QPointF& point) {
     if (menuController->isOpen()) {
         menuController->close();
-        QTimer::singleShot(kMenuReopenMs, this, [this, point] { openMenuAt(point); });
+        MelokuTimer::singleShot(kMenuReopenMs, this, [this, point] { openMenuAt(point); });
         return;
     }
     openMenuAt(point);

@@ -5,7 +5,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_rect_tracker.h"
+#include "view/meloku_timer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_menu_anchor.h"
@@ -454,7 +454,7 @@ void MelokuViewPositionWidget::openMenu(QPoint local) {
 void MelokuViewPositionWidget::_handleSecondaryTapDown(QPoint local) {
     if (menuController && menuController->isOpen()) {
         menuController->close();
-        QTimer::singleShot(kMenuReopenDelayMs, this, [this, local] { openMenu(local); });
+        MelokuTimer::singleShot(kMenuReopenDelayMs, this, [this, local] { openMenu(local); });
         return;
     }
     openMenu(local);

@@ -21,6 +21,7 @@
 #include "model/notice_service.h"
 #include "platform/platform.h"
 #include "view/common_snack_bar.h"
+#include "view/meloku_timer.h"
 #include "view/meloku_view_drawer.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
@@ -211,7 +212,7 @@ void MyHomePage::loadSetting() {
                 preferences->getBool(QString::fromLatin1(p.key)).value_or(p.fallback);
         if (!data.welcomeShown && data.setting.showWelcome) {
             data.welcomeShown = true;
-            QTimer::singleShot(kWelcomeDelayMs, this, [this] {
+            MelokuTimer::singleShot(kWelcomeDelayMs, this, [this] {
                 if (!mainPageHooks().welcomePage) return;
                 mainPageHooks().welcomePage(*this);
                 requestRebuild();

@@ -2,15 +2,17 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTest>
+#include <QWidget>
 
 #include "app/app.h"
 #include "support/fake_platform.h"
+#include "view/meloku_clock.h"
 
 namespace {
 
 TEST(AppStart, TitlesTheWindowAndMaximisesHalfASecondAfterReady) {
     fake::Platform platform;
+    MelokuManualClock clock;
     auto root = std::make_unique<QWidget>();
     QWidget* view = app::createRootView(root.get());
     ASSERT_NE(view, nullptr);
@@ -18,10 +20,12 @@ TEST(AppStart, TitlesTheWindowAndMaximisesHalfASecondAfterReady) {
     EXPECT_EQ(platform.window->title(), QStringLiteral("無題 - Kanzora"));
 
     platform.window->reportReady();
-    QTest::qWait(300);
+    clock.advance(499'999);
     EXPECT_EQ(platform.window->maximizeCount, 0) << "maximised too early";
-    QTest::qWait(400);
+    clock.advance(1);
     EXPECT_EQ(platform.window->maximizeCount, 1);
+    clock.advance(10'000'000);
+    EXPECT_EQ(platform.window->maximizeCount, 1) << "maximised once";
 }
 
 TEST(AppStart, CloseRequestReachesTheApplication) {

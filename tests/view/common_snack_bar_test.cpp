@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <QWidget>
 
 #include "model/notice_service.h"
+#include "view/meloku_clock.h"
 #include "view/meloku_view_notice_service.h"
 
 namespace {
 
 TEST(CommonSnackBar, ANewNoticeReplacesTheOneOnScreenAndKeepsItsFullTime) {
+    MelokuManualClock clock;
     QWidget host;
     host.resize(800, 600);
     host.show();
@@ -18,14 +19,14 @@ TEST(CommonSnackBar, ANewNoticeReplacesTheOneOnScreenAndKeepsItsFullTime) {
     ViewNoticeService service;
 
     CommonSnackBar::showSnackBar(QStringLiteral("一つ目"));
-    QTest::qWait(1000);
+    clock.advance(1'000'000);
     CommonSnackBar::showSnackBar(QStringLiteral("二つ目"));
-    QTest::qWait(10);
+    clock.advance(10'000);
     EXPECT_EQ(messenger.visibleCount(), 1);
     EXPECT_EQ(messenger.visibleText(), QStringLiteral("二つ目"));
-    QTest::qWait(1500);  // past the end of the first notice's time
+    clock.advance(1'500'000);  // past the end of the first notice's time
     EXPECT_EQ(messenger.visibleText(), QStringLiteral("二つ目"));
-    QTest::qWait(700);
+    clock.advance(700'000);
     EXPECT_EQ(messenger.visibleCount(), 0);
 }
 

@@ -290,7 +290,9 @@ TEST_F(EditCanvasTest, RightClickMarksTheColumnAndRowAndOpensTheMenu) {
     rightClick({200, 60});
     EXPECT_FALSE(widget->menuController->isOpen());
     EXPECT_EQ(data().selectedPos, 16);
-    QTest::qWait(150);
+    clock.advance(99'000);
+    EXPECT_FALSE(widget->menuController->isOpen());
+    clock.advance(1'000);
     EXPECT_TRUE(widget->menuController->isOpen());
     EXPECT_EQ(data().selectedPos, 33);
     EXPECT_EQ(data().selectedRow, 4);

@@ -13,6 +13,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view/meloku_clock.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_menu_anchor.h"
 #include "view/meloku_view_scene_links.h"
@@ -293,6 +294,7 @@ TEST_F(RulerScene, RightClickKeepsTheSelection) {
 }
 
 TEST_F(RulerScene, RightClickOpensTheEditMenuAndMovesAnOpenOne) {
+    MelokuManualClock clock;
     auto saved = melokuSceneLinks().editRightMenu;
     int built = 0;
     int changed = 0;
@@ -314,9 +316,9 @@ TEST_F(RulerScene, RightClickOpensTheEditMenuAndMovesAnOpenOne) {
 
     QTest::mousePress(ruler->viewport(), Qt::RightButton, {}, QPoint(900, 20));
     EXPECT_FALSE(ruler->menuController->isOpen()) << "closed first";
-    QTest::qWait(50);
+    clock.advance(50'000);
     EXPECT_FALSE(ruler->menuController->isOpen()) << "reopened only after 100 ms";
-    QTest::qWait(150);
+    clock.advance(50'000);
     ASSERT_TRUE(ruler->menuController->isOpen());
     EXPECT_EQ(ruler->menuController->panel()->pos().x() - first.x(), 600);
     EXPECT_EQ(built, 1) << "one menu content per ruler";

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
@@ -654,8 +656,27 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
         ++row;
     for (qint64 p : {40, 48, 64}) vm.scoreGenerate(p, row, 1);
     repo.saveHistory();
+    // The canvas fills itself on the next turn after each rebuild; it is ready
+    // when it shows one box for every event of the document, and no other.
+    auto canvasShowsTheScore = [&] {
+        const MelokuViewEdit* canvas = data.viewEdit.data();
+        if (!canvas) return false;
+        QSet<const MelokuScore*> shown;
+        for (QGraphicsItem* item : canvas->items())
+            if (auto* box = qgraphicsitem_cast<MelokuRectTracker*>(item))
+                shown.insert(box->score.get());
+        QSet<const MelokuScore*> events;
+        for (const auto& e : data.scoreList) events.insert(e.get());
+        return shown == events;
+    };
+    // Runs what the page queued (a rebuild after an undo) and waits for the
+    // canvas it built.
+    auto settle = [&] {
+        ASSERT_TRUE(waits::nextTurn());
+        ASSERT_TRUE(waits::until(canvasShowsTheScore));
+    };
     page.rebuild();
-    QTest::qWait(20);  // the canvas fills itself on the next turn
+    settle();
 
     auto positions = [&] {
         QList<qint64> out;
@@ -678,7 +699,7 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
     };
     auto keys = [&](int key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         QTest::keyClick(&page, Qt::Key(key), mods);
-        QTest::qWait(20);  // rebuilds run on the next turn
+        settle();
     };
 
     dragOnRuler(40, 72);

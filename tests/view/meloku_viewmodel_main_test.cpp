@@ -13,6 +13,7 @@
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_viewmodel_edit.h"
 
@@ -236,10 +237,10 @@ TEST_F(MainViewModelTest, SeveralNotificationsInOneTurnGiveOneChange) {
     model.notifyListeners();
     model.notifyListeners();
     EXPECT_EQ(changed.count(), 0);
-    QTest::qWait(10);
+    ASSERT_TRUE(waits::nextTurn());
     EXPECT_EQ(changed.count(), 1);
     model.notifyListeners();
-    QTest::qWait(10);
+    ASSERT_TRUE(waits::nextTurn());
     EXPECT_EQ(changed.count(), 2);
 }
 

@@ -17,6 +17,8 @@
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
+#include "view/meloku_clock.h"
 #include "view/meloku_view_drawer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
@@ -34,7 +36,7 @@ class MyHomePageTest : public ::testing::Test {
         page->show();
         // Start-up steps that wait for the event loop (preferences, images,
         // close guard, first rebuild).
-        QTest::qWait(20);
+        ASSERT_TRUE(waits::nextTurn());
         notices = std::make_unique<RecordingNoticeService>();
     }
     void TearDown() override {
@@ -44,9 +46,13 @@ class MyHomePageTest : public ::testing::Test {
     }
 
     MelokuData& data() { return page->repository().getData(); }
-    void settle() { QTest::qWait(10); }
+    // Runs what the page queued for the next turn (an action after a click,
+    // a deferred rebuild).
+    void settle() { ASSERT_TRUE(waits::nextTurn()); }
 
     fake::Platform platform;
+    // The page's own delays (the welcome page) wait on this clock.
+    MelokuManualClock clock;
     std::unique_ptr<MyHomePage> page;
     std::unique_ptr<RecordingNoticeService> notices;
 };
@@ -94,7 +100,7 @@ TEST(MyHomePageSetting, StoredKeysAreReadAndMissingKeysTakeTheirDefaults) {
                       &s.printTuningPitch,
                       &s.printAppName};
     for (bool* f : fields) *f = !*f;
-    QTest::qWait(10);
+    ASSERT_TRUE(waits::nextTurn());  // the preferences are read on the next turn
 
     MelokuSetting expected = defaults;
     expected.printBeat = true;
@@ -136,7 +142,7 @@ TEST(MyHomePageSetting, EachKeySetsItsOwnFieldAndNoOther) {
         fake::Platform platform;
         platform.prefs->values[QString::fromLatin1(k.key)] = !k.fallback;
         MyHomePage page;
-        QTest::qWait(10);
+        ASSERT_TRUE(waits::nextTurn());
         MelokuSetting expected;
         for (const auto& other : keys) expected.*other.field = other.fallback;
         expected.*k.field = !k.fallback;
@@ -146,21 +152,27 @@ TEST(MyHomePageSetting, EachKeySetsItsOwnFieldAndNoOther) {
 
 TEST(MyHomePageSetting, WelcomePageOpensOnceAHundredMillisecondsAfterThePreferences) {
     fake::Platform platform;
+    MelokuManualClock clock;
     mainPageHooks() = {};
     int opened = 0;
     mainPageHooks().welcomePage = [&opened](MyHomePage&) { ++opened; };
     {
         MyHomePage page;
-        QTest::qWait(40);
+        ASSERT_TRUE(waits::nextTurn());  // the preferences are read
         EXPECT_TRUE(page.repository().getData().welcomeShown);
         EXPECT_EQ(opened, 0) << "opened before its delay";
-        QTest::qWait(150);
+        clock.advance(99'999);
+        EXPECT_EQ(opened, 0) << "opened before its delay";
+        clock.advance(1);
         EXPECT_EQ(opened, 1);
+        clock.advance(10'000'000);
+        EXPECT_EQ(opened, 1) << "opened once";
     }
     platform.prefs->values[QStringLiteral("showWelcome")] = false;
     {
         MyHomePage page;
-        QTest::qWait(200);
+        ASSERT_TRUE(waits::nextTurn());
+        clock.advance(200'000);
         EXPECT_FALSE(page.repository().getData().welcomeShown);
         EXPECT_EQ(opened, 1);
     }
@@ -169,13 +181,15 @@ TEST(MyHomePageSetting, WelcomePageOpensOnceAHundredMillisecondsAfterThePreferen
 
 TEST(MyHomePageSetting, WithoutAPreferenceStoreTheSettingsStayAndNoWelcomeOpens) {
     fake::Platform platform;
+    MelokuManualClock clock;
     platform::Registry::instance().setPreferences(nullptr);
     mainPageHooks() = {};
     int opened = 0;
     mainPageHooks().welcomePage = [&opened](MyHomePage&) { ++opened; };
     MyHomePage page;
     page.repository().getData().setting.printBeat = true;
-    QTest::qWait(200);
+    ASSERT_TRUE(waits::nextTurn());
+    clock.advance(200'000);
     EXPECT_TRUE(page.repository().getData().setting.printBeat);
     EXPECT_EQ(opened, 0);
     mainPageHooks() = {};
@@ -255,7 +269,7 @@ TEST_F(MyHomePageTest, ViewsTakeTheSheetWidthAndFollowTheWindow) {
     EXPECT_EQ(page->scalePanelView()->size(), QSize(230, rows * 14 + 18));
 
     page->resize(3302, 900);
-    settle();
+    ASSERT_TRUE(waits::until([&] { return page->editCanvasView()->width() == 3073; }));
     EXPECT_EQ(page->editCanvasView()->width(), 3073);
     EXPECT_EQ(page->rulerView()->width(), 3073);
     EXPECT_EQ(page->scoreStripView()->width(), 3073);
@@ -412,7 +426,7 @@ TEST_F(MyHomePageTest, TitleBarCommandsAndFileEntriesRunTheirOwnActions) {
     const QString own = dir.filePath(QStringLiteral("own.mlk"));
     QString opened;
     // The welcome page of the start-up has had its turn before the hooks are set.
-    QTest::qWait(150);
+    clock.advance(150'000);
     MainPageHooks& hooks = mainPageHooks();
     hooks.musicInfoPage = [&opened](MyHomePage&) { opened = QStringLiteral("musicInfo"); };
     hooks.welcomePage = [&opened](MyHomePage&) { opened = QStringLiteral("welcome"); };
