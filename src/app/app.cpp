@@ -13,6 +13,7 @@
 #include "kanzora_paths.h"
 #include "platform/platform.h"
 #include "view/meloku_view_edit.h"
+#include "view/meloku_view_menu.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
@@ -83,6 +84,7 @@ QWidget* createRootView(QWidget* parent) {
     loadFonts();
     registerMelokuViewEdit();
     registerMelokuViewPosition();
+    registerMelokuViewRightMenu();
     registerMelokuEditShortcuts();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
