@@ -65,13 +65,15 @@ void MelokuMenuEntry::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     if (isEnabled() && (underMouse() || isDown()))
         p.fillRect(rect(), pal.color(QPalette::AlternateBase));
-    const QColor ink = isEnabled() ? pal.color(QPalette::WindowText)
-                                   : pal.color(QPalette::Disabled, QPalette::WindowText);
+    // Faded by hand: the application's palette gives disabled text the
+    // colour of enabled text.
+    QColor ink = pal.color(QPalette::WindowText);
+    if (!isEnabled()) ink.setAlphaF(0.38f);
     const QRect area = rect().adjusted(kEntryPadding + indent, 0, -kEntryPadding, 0);
     p.setPen(ink);
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text());
     QColor faint = ink;
-    faint.setAlphaF(0.6f);
+    faint.setAlphaF(ink.alphaF() * 0.6f);
     p.setPen(faint);
     if (!hint_.isEmpty()) p.drawText(area, Qt::AlignRight | Qt::AlignVCenter, hint_);
     if (isSubmenu)

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -283,6 +284,28 @@ TEST_F(RightMenuTest, NoTimeSignatureGoesIntoTheFirstBarOfASpan) {
         open();
         EXPECT_EQ(enabled(QStringLiteral("拍子挿入")), expected) << column;
     }
+}
+
+// The program's palette gives disabled text the colour of enabled text; a
+// disabled entry must still look disabled.
+TEST_F(RightMenuTest, ADisabledEntryIsDrawnFainterWhateverThePalette) {
+    QPalette p = menu->palette();
+    p.setColor(QPalette::WindowText, Qt::black);  // every colour group
+    menu->setPalette(p);
+    markColumn(40);
+    open();
+    const auto darkest = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    };
+    ASSERT_TRUE(enabled(QStringLiteral("テンポ挿入")));
+    ASSERT_FALSE(enabled(QStringLiteral("時間挿入")));
+    EXPECT_LT(darkest(menu->entry(QStringLiteral("テンポ挿入"))), 60);
+    EXPECT_GT(darkest(menu->entry(QStringLiteral("時間挿入"))), 120);
 }
 
 // ---------------------------------------------------------------- choosing
