@@ -96,8 +96,8 @@ TEST_F(MenuOnPageTest, CanvasMenuInsertsATempoThatOneUndoTakesBack) {
     EXPECT_TRUE(menu->entry(QStringLiteral("3連符の挿入"))->isEnabled());
 
     const int builds = page->buildCount();
-    whenShown<TempoDialog>([](TempoDialog* d) {
-        EXPECT_EQ(d->parentWidget(), d->parentWidget()->window());
+    whenShown<TempoDialog>([this](TempoDialog* d) {
+        EXPECT_EQ(d->parentWidget(), window.get()) << "over the window";
         d->tempoSlider()->setRealValue(75);
         d->okButton()->click();
     });

@@ -654,8 +654,13 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
         ++row;
     for (qint64 p : {40, 48, 64}) vm.scoreGenerate(p, row, 1);
     repo.saveHistory();
+    // Rebuilds and the canvas's own fill each run on a later turn of the
+    // event loop: a few turns let both finish, however busy the machine is.
+    auto settle = [] {
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+    };
     page.rebuild();
-    QTest::qWait(20);  // the canvas fills itself on the next turn
+    settle();
 
     auto positions = [&] {
         QList<qint64> out;
@@ -678,7 +683,7 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
     };
     auto keys = [&](int key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         QTest::keyClick(&page, Qt::Key(key), mods);
-        QTest::qWait(20);  // rebuilds run on the next turn
+        settle();
     };
 
     dragOnRuler(40, 72);
