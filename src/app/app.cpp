@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "view/meloku_timer.h"
 #include "view/meloku_view_edit.h"
+#include "view/meloku_view_menu.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
@@ -112,6 +113,7 @@ QWidget* createRootView(QWidget* parent) {
     installQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     registerMelokuViewEdit();
     registerMelokuViewPosition();
+    registerMelokuViewRightMenu();
     registerMelokuEditShortcuts();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);

@@ -445,7 +445,7 @@ void MelokuViewPositionWidget::openMenu(QPoint local) {
     if (!menuContent_) {
         const auto& build = melokuSceneLinks().editRightMenu;
         if (!build) return;
-        menuContent_ = build(onLayout, nullptr);
+        menuContent_ = build(onLayout, this);
         if (!menuContent_) return;
     }
     menuController->open(this, local, menuContent_);

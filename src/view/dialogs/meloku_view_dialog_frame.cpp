@@ -1,0 +1,79 @@
+#include "view/dialogs/meloku_view_dialog_frame.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MelokuDialogFrame::MelokuDialogFrame(QSize bodySize, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr) {
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("dialogBody"));
+    body_->setFixedSize(bodySize);
+    layout->addWidget(body_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_->setFlat(true);
+    cancel_->setAutoDefault(false);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setAutoDefault(false);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(ok_);
+    layout->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        result_ = false;
+        reject();
+    });
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        accepted();
+        result_ = true;
+        accept();
+    });
+}
+
+void MelokuDialogFrame::build() {
+    if (built_) return;
+    built_ = true;
+    buildBody();
+}
+
+std::optional<bool> MelokuDialogFrame::run() {
+    build();
+    result_.reset();
+    exec();
+    return result_;
+}
+
+QLabel* MelokuDialogFrame::rowLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFixedWidth(kLabelWidth);
+    label->setWordWrap(true);
+    return label;
+}
+
+QComboBox* MelokuDialogFrame::dropDown(const QStringList& items, QWidget* parent, int width) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(false);
+    box->addItems(items);
+    box->setFixedWidth(width);
+    box->setMaxVisibleItems(16);
+    return box;
+}
+
+QHBoxLayout* MelokuDialogFrame::row(QWidget* label, QWidget* control) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(0);
+    line->addWidget(label);
+    line->addSpacing(kGap);
+    line->addWidget(control);
+    line->addStretch(1);
+    return line;
+}

@@ -1,0 +1,333 @@
+#include "view/dialogs/meloku_view_dialog_tuning.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "model/def.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view/dialogs/meloku_view_dialog_markers.h"
+
+namespace {
+
+constexpr QSize kBodySize(600, 426);
+constexpr int kStringBoxWidth = 100;
+constexpr int kStringsPerRow = 4;
+
+constexpr qint64 kShakuhachi = 0;
+constexpr qint64 kShinobue = 1;
+constexpr qint64 kShamisen = 2;
+constexpr qint64 kKoto = 3;
+constexpr qint64 kKoto17 = 4;
+constexpr qint64 kTaishou = 5;
+constexpr qint64 kSanshin = 6;
+constexpr qint64 kTaiko = 7;
+constexpr qint64 kBiwa = 9;
+
+const QStringList& kotoStringLabels() {
+    static const QStringList labels = {
+        QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
+        QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
+        QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("斗"), QStringLiteral("為"),
+        QStringLiteral("巾")};
+    return labels;
+}
+
+const QStringList& koto17StringLabels() {
+    static const QStringList labels = {
+        QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
+        QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
+        QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("１"), QStringLiteral("２"),
+        QStringLiteral("３"), QStringLiteral("４"), QStringLiteral("５"), QStringLiteral("６"),
+        QStringLiteral("７")};
+    return labels;
+}
+
+bool hasKey(qint64 inst) {
+    return inst == kShamisen || inst == kKoto || inst == kKoto17 || inst == kSanshin ||
+           inst == kBiwa;
+}
+
+// The entry of a list of `size` that shows `index`; none (-1) outside it.
+int shownEntry(qint64 index, qint64 size) {
+    return index >= 0 && index < size ? int(index) : -1;
+}
+
+qint64 pitchClass(qint64 key) {
+    return ((key % 12) + 12) % 12;
+}
+
+}  // namespace
+
+TuningDialog::TuningDialog(DialogEditType editType_, MelokuRepository* repository, QWidget* parent)
+    : MelokuDialogFrame(kBodySize, parent), editType(editType_), repository_(repository) {
+    setObjectName(QStringLiteral("TuningDialog"));
+}
+
+QStringList TuningDialog::pitchNames() {
+    static const char* const letters[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                          "F#", "G",  "G#", "A",  "A#", "B"};
+    QStringList names;
+    for (int j = 0; j < kPitchNames; ++j)
+        names
+            << QStringLiteral("%1 %2").arg(QLatin1String(letters[(j + 9) % 12])).arg((j + 9) / 12);
+    return names;
+}
+
+namespace {
+
+// The tuning list of a kind, index 0 first; empty for kinds without tunings.
+QStringList tuningListOf(qint64 kind) {
+    QStringList names;
+    const auto fill = [&names](int n, auto name) {
+        for (int i = 0; i < n; ++i) names << name(i);
+    };
+    switch (kind) {
+        case kShakuhachi:
+            fill(20, [](qint64 i) { return Def::tuningNameShakuhachi(i); });
+            break;
+        case kShinobue:
+            fill(13, [](qint64 i) { return Def::tuningNameShinobue(i); });
+            break;
+        case kShamisen:
+            fill(5, [](qint64 i) { return Def::tuningNameShamisen(i, -1); });
+            break;
+        case kKoto:
+            fill(12, [](qint64 i) { return Def::tuningNameKoto(i, -1, true); });
+            break;
+        case kKoto17:
+            fill(2, [](qint64 i) { return Def::tuningNameKotoSeventeen(i, -1, true); });
+            break;
+        case kTaishou:
+            fill(4, [](qint64 i) { return Def::tuningNameTaishou(i); });
+            break;
+        case kSanshin:
+            fill(5, [](qint64 i) { return Def::tuningNameSanshin(i, -1); });
+            break;
+        case kTaiko:
+            fill(3, [](qint64 i) { return Def::tuningNameTaiko(i); });
+            break;
+        case kBiwa:
+            fill(3, [](qint64 i) { return Def::tuningNameBiwa(i, -1); });
+            break;
+        default:
+            break;
+    }
+    return names;
+}
+
+}  // namespace
+
+void TuningDialog::setInfo(qint64 inst_, qint64 subInst) {
+    const qint64 kind = Def::notationKind(inst_, subInst);
+    inst = kind;
+    // Default tuning and base pitch of each kind that has tunings.
+    struct Defaults {
+        qint64 tuning;
+        qint64 key;
+    };
+    std::optional<Defaults> defaults;
+    switch (kind) {
+        case kShakuhachi:
+        case kShinobue:
+            defaults = Defaults{7, 0};
+            break;
+        case kShamisen:
+        case kSanshin:
+            defaults = Defaults{0, 3};
+            break;
+        case kKoto:
+        case kKoto17:
+            defaults = Defaults{0, 5};
+            break;
+        case kTaishou:
+            defaults = Defaults{0, 0};
+            break;
+        case kTaiko:
+            defaults = Defaults{1, 0};
+            break;
+        case kBiwa:
+            defaults = Defaults{0, 2};
+            break;
+        default:
+            // No tunings: the fields stay as they are.
+            return;
+    }
+    count = tuningListOf(kind).size();
+    tuning = defaults->tuning;
+    key = defaults->key;
+}
+
+void TuningDialog::getTuning(MelokuTuning& target) const {
+    target.tuning = tuning;
+    if (hasKey(inst)) target.key = key;
+    if (isKoto()) target.customList = customList;
+}
+
+bool TuningDialog::isKoto() const {
+    return inst == kKoto || inst == kKoto17;
+}
+
+qint64 TuningDialog::strings() const {
+    return inst == kKoto17 ? 17 : 13;
+}
+
+void TuningDialog::buildBody() {
+    // The working record: a fresh one, or in the edit mode the change in
+    // force, which "OK" then writes in place.
+    record_ = std::make_shared<MelokuTuning>();
+    if (repository_ && editType != DialogEditType::create) {
+        const MelokuData& d = repository_->getData();
+        record_->ch = d.ch;
+        if (editType == DialogEditType::edit && d.selectedPos)
+            if (MelokuTuningPtr found = melokuTuningInForce(*repository_, d.ch, *d.selectedPos))
+                record_ = found;
+        if (d.ch >= 0 && d.ch < d.chList.size() && d.chList.at(d.ch))
+            setInfo(d.chList.at(d.ch)->inst, d.chList.at(d.ch)->subInst);
+        if (editType == DialogEditType::edit) {
+            tuning = record_->tuning;
+            if (hasKey(inst)) key = record_->key;
+            // A copy: nothing reaches the document before "OK".
+            if (isKoto())
+                customList =
+                    QList<qint64>(record_->customList.cbegin(), record_->customList.cend());
+        }
+    }
+    tuningNames_ = tuningListOf(inst);
+    keyNames_.clear();
+    if (inst == kShamisen || inst == kSanshin || isKoto())
+        for (int i = 0; i < 12; ++i) keyNames_ << Def::standardScaleName(i, inst);
+    if (inst == kBiwa)
+        for (int i = 0; i < 8; ++i) keyNames_ << Def::standardScaleName(i, inst);
+    presetKey_ = pitchClass(key);
+
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    tuningBox_ = dropDown(tuningNames_, body());
+    tuningBox_->setObjectName(QStringLiteral("tuningList"));
+    tuningBox_->setCurrentIndex(shownEntry(tuning, tuningNames_.size()));
+    layout->addLayout(row(rowLabel(QStringLiteral("調律"), body()), tuningBox_));
+    connect(tuningBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        tuning = index;
+        rebuildKotoSection();
+    });
+
+    if (inst == kShamisen || inst == kSanshin || inst == kBiwa) {
+        const QString label = inst == kBiwa ? QStringLiteral("基準音（三弦の開放絃の音程）")
+                                            : QStringLiteral("基準音（一の糸の開放絃の音程）");
+        keyBox_ = dropDown(keyNames_, body());
+        keyBox_->setObjectName(QStringLiteral("keyList"));
+        keyBox_->setCurrentIndex(shownEntry(key, keyNames_.size()));
+        layout->addLayout(row(rowLabel(label, body()), keyBox_));
+        connect(keyBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (index >= 0) key = index;
+        });
+    }
+    kotoSection_ = new QWidget(body());
+    layout->addWidget(kotoSection_);
+    layout->addStretch(1);
+    rebuildKotoSection();
+}
+
+void TuningDialog::completeCustomList() {
+    const qint64 n = strings();
+    // A list from a damaged file: what it lacks comes from the defaults,
+    // what it has too many is dropped.
+    while (customList.size() > n - 1) customList.removeLast();
+    for (qint64 s = customList.size() + 2; s <= n; ++s)
+        customList << (inst == kKoto17 ? Def::tuningKotoSeventeen(1, s) : Def::tuningKoto(11, s));
+}
+
+void TuningDialog::rebuildKotoSection() {
+    if (!kotoSection_ || !isKoto()) return;
+    auto* layout = qobject_cast<QVBoxLayout*>(body()->layout());
+    const int at = layout->indexOf(kotoSection_);
+    delete kotoSection_;
+    stringBoxes_.clear();
+    kotoSection_ = new QWidget(body());
+    kotoSection_->setObjectName(QStringLiteral("kotoSection"));
+    layout->insertWidget(at, kotoSection_);
+    auto* section = new QVBoxLayout(kotoSection_);
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(12);
+
+    if (tuning < count - 1) {
+        // A preset stores the entry this list shows.
+        key = presetKey_;
+        keyBox_ = dropDown(keyNames_, kotoSection_);
+        keyBox_->setObjectName(QStringLiteral("keyList"));
+        keyBox_->setCurrentIndex(shownEntry(presetKey_, keyNames_.size()));
+        section->addLayout(
+            row(rowLabel(QStringLiteral("基準音（一の糸の開放絃の音程）"), kotoSection_), keyBox_));
+        connect(keyBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (index < 0) return;
+            presetKey_ = index;
+            key = index;
+        });
+        return;
+    }
+
+    keyBox_.clear();
+    completeCustomList();
+    section->addWidget(new QLabel(QStringLiteral("各絃の音程"), kotoSection_));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    const QStringList& labels = inst == kKoto17 ? koto17StringLabels() : kotoStringLabels();
+    const QStringList names = pitchNames();
+    for (int s = 1; s <= strings(); ++s) {
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(6);
+        auto* label = new QLabel(labels.value(s - 1), kotoSection_);
+        label->setMinimumWidth(18);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* box = dropDown(names, kotoSection_, kStringBoxWidth);
+        box->setObjectName(QStringLiteral("string%1").arg(s));
+        cell->addWidget(label);
+        cell->addWidget(box);
+        grid->addLayout(cell, (s - 1) / kStringsPerRow, (s - 1) % kStringsPerRow);
+        stringBoxes_ << box;
+        connect(box, &QComboBox::currentIndexChanged, this, [this, s](int entry) {
+            if (entry >= 0) chooseStringPitch(s, entry);
+        });
+    }
+    section->addLayout(grid);
+    chooseStringPitch(0, -1);  // shows every string
+}
+
+void TuningDialog::chooseStringPitch(int string, int entry) {
+    if (string == 1) {
+        // Strings 2 and up keep their pitches: their offsets take up the move.
+        const qint64 newKey = entry - 12;
+        for (qint64& offset : customList) offset += key - newKey;
+        key = newKey;
+    } else if (string >= 2 && string - 2 < customList.size()) {
+        customList[string - 2] = entry - key - 12;
+    }
+    // A pitch beyond the 48 names shows no entry; its offset stays.
+    for (int s = 1; s <= stringBoxes_.size(); ++s) {
+        QComboBox* box = stringBoxes_.at(s - 1);
+        const QSignalBlocker quiet(box);
+        const qint64 pitch = s == 1 ? key : key + customList.value(s - 2);
+        box->setCurrentIndex(shownEntry(pitch + 12, kPitchNames));
+    }
+}
+
+void TuningDialog::accepted() {
+    if (!record_) return;
+    record_->tuning = tuning;
+    record_->key = key;
+    record_->customList = customList;
+    if (editType != DialogEditType::insert || !repository_) return;
+    const MelokuData& d = repository_->getData();
+    if (!d.selectedPos) return;
+    record_->position = *d.selectedPos;
+    repository_->tuningAdd(record_);
+}
