@@ -67,11 +67,7 @@ MelokuDocLoader::Line MelokuDocLoader::split(const QString& line) {
     // split already made: splitting every line twice doubled the time a
     // large file takes to open.
     out.numbers.reserve(out.texts.size());
-    for (const QString& field : out.texts) {
-        bool ok = false;
-        const qint64 value = field.toLongLong(&ok, 10);
-        out.numbers.append(ok ? value : 0);
-    }
+    for (const QString& field : out.texts) out.numbers.append(Def::fieldToInt(field));
     return out;
 }
 
@@ -461,20 +457,23 @@ void MelokuDocLoader::readEventLine(Line& line) {
                     event->kashiList.append(MelokuKashi{.text = line.text(3)});
                     break;
                 default:
-                    return fail("event of an unknown kind");
+                    // A kind this program does not know carries nothing; it is
+                    // kept while the document is open and never drawn or sounded.
+                    break;
             }
         } else {
             if (count < 0) return fail("note with a negative count");
             const MelokuDocRecords::Kind kind = MelokuDocRecords::kindOf(*part);
             const qsizetype width = MelokuDocRecords::fieldCount(kind);
-            if (width == 0) return fail("note of a part whose notation holds no notes");
             // Compared by division: the count may be any 64-bit number.
-            if (count > (line.size() - 4) / width) {
+            if (width > 0 && count > (line.size() - 4) / width) {
                 return fail("note line with fewer records than its count");
             }
             event->count = count;
             event->kind = MelokuScore::kindNote;
-            for (qint64 m = 0; m < count; ++m) {
+            // A lyrics-pitch part written in a notation that has no note
+            // records keeps its notes without records.
+            for (qint64 m = 0; width > 0 && m < count; ++m) {
                 MelokuDocRecords::readRecord(*event, kind, line.numbers, line.texts, 4 + m * width);
             }
         }

@@ -11,7 +11,15 @@ namespace {
 
 // Decimal integer with an optional sign; anything else (also an empty field
 // and a number too large for 64 bits) is 0.
-qint64 toIntOrZero(const QString& text) {
+qint64 toIntOrZero(QStringView text) {
+    // Qt's own conversion forgives surrounding blanks; a field of the
+    // document format does not.
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+    if (i == text.size()) return 0;
+    for (qsizetype k = i; k < text.size(); ++k) {
+        if (text[k] < u'0' || text[k] > u'9') return 0;
+    }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
     return ok ? value : 0;
@@ -115,6 +123,10 @@ QList<qint64> splitStringToInt(const QString& line) {
     numbers.reserve(fields.size());
     for (const QString& field : fields) numbers.append(toIntOrZero(field));
     return numbers;
+}
+
+qint64 fieldToInt(QStringView field) {
+    return toIntOrZero(field);
 }
 
 QList<qint64> splitStringVersionToInt(const QString& version) {

@@ -28,6 +28,10 @@ int selectedInst(const MelokuChData& part);
 QStringList splitStringToString(const QString& line);
 // The same fields read as decimal integers; a field that is not one gives 0.
 QList<qint64> splitStringToInt(const QString& line);
+// One field as a number: a decimal whole number with an optional sign and
+// nothing else around it (" 8" and "8 " are not numbers); anything else,
+// and a number beyond 64 bits, is 0.
+qint64 fieldToInt(QStringView field);
 
 // "3.0.0-release.1" -> 3, 0, 0, 3, 1. Pieces split at "." and "-", read up to
 // the first empty piece; the fourth piece may be a/alpha, b/beta, r/release.

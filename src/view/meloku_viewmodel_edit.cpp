@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "core/meloku_doc_records.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -373,9 +374,22 @@ QList<MelokuRectTracker*> MelokuViewModelEdit::addTracker(MelokuViewModelEdit& b
                                                           const MelokuScorePtr& event) {
     QList<MelokuRectTracker*> boxes;
     if (!event) return boxes;
+    // An event of a kind this program does not know is kept but not shown.
+    if (event->kind < MelokuScore::kindNote || event->kind > MelokuScore::kindLyric) return boxes;
     const bool oneBox =
         event->kind >= MelokuScore::kindComment && event->kind <= MelokuScore::kindLyric;
-    const qint64 pieces = oneBox ? 1 : qMax<qint64>(1, event->count);
+    qint64 pieces = 1;
+    if (!oneBox) {
+        // One box per note record present: a note read without records (a
+        // notation that has none) has nothing to show, whatever its count.
+        const MelokuData& d = data();
+        const MelokuChData* part =
+            event->ch >= 0 && event->ch < d.chList.size() ? d.chList.at(event->ch).get() : nullptr;
+        const qint64 records =
+            part ? MelokuDocRecords::recordCount(*event, MelokuDocRecords::kindOf(*part)) : 0;
+        if (records == 0) return boxes;
+        pieces = qBound<qint64>(1, event->count, records);
+    }
     for (qint64 i = 0; i < pieces; ++i) {
         auto* box = new MelokuRectTracker(repository_, boxViewModel, event);
         box->setInfo(rowOf(*event, i), i);

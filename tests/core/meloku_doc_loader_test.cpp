@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "meloku_doc_test_util.h"
+#include "model/def_sheet.h"
 #include "model/meloku_repository.h"
 
 using namespace doctest;
@@ -387,13 +388,9 @@ TEST(MelokuDocLoader, MalformedFilesAreRefused) {
         {"negative part", [](FileBuilder& f) { f.score = {"-1,0,8,1,1,0,0,0,,0"}; }},
         {"three fields", [](FileBuilder& f) { f.score = {"0,0,8"}; }},
         {"no kind", [](FileBuilder& f) { f.score = {"0,0,8,0"}; }},
-        {"unknown kind", [](FileBuilder& f) { f.score = {"0,0,8,0,7"}; }},
-        {"note kind without count", [](FileBuilder& f) { f.score = {"0,0,8,0,0"}; }},
         {"comment without text", [](FileBuilder& f) { f.score = {"0,0,0,0,2,0"}; }},
         {"tie without shape", [](FileBuilder& f) { f.score = {"0,0,8,0,4,1,1"}; }},
         {"lyric without text", [](FileBuilder& f) { f.lyrics = {"0,0"}; }},
-        {"notes of a part without notation",
-         [](FileBuilder& f) { f.parts = {"0,15,9,0,0,1"}, f.score = {"0,0,8,1,1,0,0,0,,0"}; }},
         {"cut short", [](FileBuilder& f) { f.tail = {"<cut>"}; }},
     };
     for (const Case& c : cases) {
@@ -405,6 +402,76 @@ TEST(MelokuDocLoader, MalformedFilesAreRefused) {
         EXPECT_TRUE(r.loader.failed()) << c.why;
         EXPECT_EQ(r.result, -1) << c.why;
     }
+}
+
+TEST(MelokuDocLoader, AnEventOfAnUnknownKindIsReadWithoutPayload) {
+    FileBuilder f;
+    f.score = {"0,16,8,0,7,1,2,3"};
+    Read r(f.lines());
+    ASSERT_FALSE(r.loader.failed());
+    ASSERT_EQ(r.events(), 1);
+    EXPECT_EQ(r.event(0).kind, 7);
+    EXPECT_EQ(r.event(0).position, 16);
+    EXPECT_EQ(r.event(0).length, 8);
+    EXPECT_TRUE(r.event(0).commentList.isEmpty());
+    EXPECT_TRUE(r.event(0).tieList.isEmpty());
+    EXPECT_TRUE(r.event(0).kotoList.isEmpty());
+
+    // A note kind with a count of 0 has no records either: it is read, and
+    // the writer, which has nothing to write for it, leaves it out.
+    FileBuilder g;
+    g.score = {"0,0,8,0,0"};
+    Read empty(g.lines());
+    ASSERT_FALSE(empty.loader.failed());
+    ASSERT_EQ(empty.events(), 1);
+    EXPECT_EQ(empty.event(0).kind, MelokuScore::kindNote);
+}
+
+TEST(MelokuDocLoader, ANoteOfALyricsPitchPartWithoutRecordsIsReadWithoutThem) {
+    // Sub-kind 9 names a notation that has no note records.
+    FileBuilder f;
+    f.parts = {"0,15,9,0,0,1"};
+    f.score = {"0,0,8,2,1,0,0,0,,0", "0,8,8,5"};
+    Read r(f.lines());
+    ASSERT_FALSE(r.loader.failed());
+    ASSERT_EQ(r.events(), 2);
+    EXPECT_EQ(r.event(0).kind, MelokuScore::kindNote);
+    EXPECT_EQ(r.event(0).count, 2);
+    EXPECT_TRUE(r.event(0).kotoList.isEmpty());
+    EXPECT_TRUE(r.event(0).shamisenList.isEmpty());
+    EXPECT_EQ(r.event(1).count, 5);
+}
+
+TEST(MelokuDocLoader, NumberFieldsAreDecimalWholeNumbersWithAnOptionalSignOnly) {
+    const std::pair<const char*, qint64> cases[] = {{"8", 8},
+                                                    {"+8", 8},
+                                                    {"-8", -8},
+                                                    {" 8", 0},
+                                                    {"8 ", 0},
+                                                    {"0x8", 0},
+                                                    {"8.0", 0},
+                                                    {"", 0},
+                                                    {"+", 0},
+                                                    {"--8", 0},
+                                                    {"８", 0},
+                                                    {"9223372036854775807", 9223372036854775807LL},
+                                                    {"9223372036854775808", 0}};
+    for (const auto& [field, value] : cases) {
+        EXPECT_EQ(Def::fieldToInt(QString::fromUtf8(field)), value) << field;
+        EXPECT_EQ(Def::splitStringToInt(QString::fromUtf8(field)).value(0), value) << field;
+    }
+    // Positions of " 8", "+8" and "8 " read as the fields say.
+    FileBuilder f;
+    f.score = {"0, 8,8,1,1,0,0,0,,0", "0,+8,8,1,2,0,0,0,,0", "0,8 ,8,1,3,0,0,0,,0"};
+    Read r(f.lines());
+    ASSERT_FALSE(r.loader.failed());
+    QList<qint64> positions;
+    for (qsizetype i = 0; i < r.events(); ++i)
+        if (r.event(i).kind == MelokuScore::kindNote) positions << r.event(i).position;
+    EXPECT_EQ(positions.size(), 3);
+    EXPECT_TRUE(positions.contains(0));
+    EXPECT_TRUE(positions.contains(8));
+    EXPECT_EQ(positions.count(0), 2);
 }
 
 TEST(MelokuDocLoader, EventsOutsideTheScoreAreLeftOut) {

@@ -224,7 +224,32 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
         {"event_of_missing_part.mlk", false, nullptr},
         {"unknown_instrument.mlk", false, nullptr},
         {"sixteen_parts.mlk", false, nullptr},
-        {"unknown_event_kind.mlk", false, nullptr},
+        // A kind this program does not know carries no payload; the writer has
+        // no line for it.
+        {"unknown_event_kind.mlk", true,
+         [](const MelokuData& d) {
+             ASSERT_EQ(d.scoreList.size(), 2);
+             EXPECT_EQ(d.scoreList[0]->kind, 9);
+             EXPECT_TRUE(d.scoreList[0]->commentList.isEmpty());
+             EXPECT_TRUE(d.scoreList[0]->tieList.isEmpty());
+         }},
+        // Notes of a lyrics-pitch part whose notation has no note records
+        // are read without records; the writer has no line for them.
+        {"lyrics_pitch_without_records.mlk", true,
+         [](const MelokuData& d) {
+             ASSERT_EQ(d.scoreList.size(), 3);
+             EXPECT_EQ(d.scoreList[0]->count, 2);
+             EXPECT_EQ(d.scoreList[1]->count, 1);
+             EXPECT_TRUE(d.scoreList[1]->kotoList.isEmpty());
+         }},
+        // " 8" and "8 " are no numbers (0); "+8" is 8.
+        {"spaced_and_signed_numbers.mlk", true,
+         [](const MelokuData& d) {
+             ASSERT_EQ(d.scoreList.size(), 4);
+             EXPECT_EQ(d.scoreList[0]->position, 0);
+             EXPECT_EQ(d.scoreList[1]->position, 0);
+             EXPECT_EQ(d.scoreList[2]->position, 8);
+         }},
         {"comment_without_text.mlk", false, nullptr},
         {"tie_without_strings.mlk", false, nullptr},
         {"lyric_without_text.mlk", false, nullptr},

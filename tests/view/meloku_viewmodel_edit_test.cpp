@@ -333,6 +333,33 @@ TEST_F(EditViewModelTest, PartsWithoutNoteRecordsAddEmptyEvents) {
     EXPECT_EQ(comment->kind, MelokuScore::kindComment);
 }
 
+TEST_F(EditViewModelTest, EventsWithNothingToShowGetNoBoxes) {
+    usePart(3);
+    auto unknown = std::make_shared<MelokuScore>();
+    unknown->ch = data().ch;
+    unknown->length = 8;
+    unknown->kind = 7;  // a kind this program does not know
+    EXPECT_TRUE(viewModel.addTracker(viewModel, unknown).isEmpty());
+
+    // A koto note whose count claims more pieces than it has records.
+    auto koto = std::make_shared<MelokuScore>();
+    koto->ch = data().ch;
+    koto->length = 8;
+    koto->count = 3;
+    koto->kind = MelokuScore::kindNote;
+    koto->kotoList.append(MelokuKoto{.value = 2});
+    EXPECT_EQ(viewModel.addTracker(viewModel, koto).size(), 1);
+
+    // A note of a notation without records, with a count from a file.
+    usePart(15, 9);
+    auto bare = std::make_shared<MelokuScore>();
+    bare->ch = data().ch;
+    bare->length = 8;
+    bare->count = qint64(1) << 40;
+    bare->kind = MelokuScore::kindNote;
+    EXPECT_TRUE(viewModel.addTracker(viewModel, bare).isEmpty());
+}
+
 TEST_F(EditViewModelTest, SymbolRowsMakeTheirOwnEvents) {
     usePart(0);  // the shakuhachi palette has every kind of symbol row
     const qint64 comment = rowWhere([&](qint64 r) { return kindOf(r) == 2; });
