@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/def_instrument.h"
 #include "model/meloku_ch_data.h"
 
 namespace Def {
@@ -84,22 +85,23 @@ qint64 sheetMaxRow(qint64 lastPos, bool printMode,
 }
 
 int selectedInst(const MelokuChData& part) {
-    switch (part.inst) {
-        case 1:
-        case 5:
-        case 7:
+    switch (InstKind(part.inst)) {
+        case InstKind::Shinobue:
+        case InstKind::Taishou:
+        case InstKind::Taiko:
             return 1;
-        case 0:
-        case 3:
-        case 4:
+        case InstKind::Shakuhachi:
+        case InstKind::Koto:
+        case InstKind::Koto17:
             return 3;
-        case 2:
+        case InstKind::Shamisen:
             if (part.style == 0) return 1;
             if (part.style == 1) return 3;
             return 2;
         default:
-            // Every other kind is its own group (6, 8 to 15, and kinds no
-            // document should hold, which then print with nothing else).
+            // Every other kind is its own group (sanshin, narimono to lyrics
+            // pitch, and kinds no document should hold, which then print
+            // with nothing else).
             return static_cast<int>(std::clamp<qint64>(part.inst, std::numeric_limits<int>::min(),
                                                        std::numeric_limits<int>::max()));
     }

@@ -24,24 +24,14 @@
 
 namespace {
 
-// Instrument kinds named by the tests.
-constexpr qint64 kKoto = 3;
-constexpr qint64 kKoto17 = 4;
-constexpr qint64 kNarimono = 8;
-constexpr qint64 kBiwa = 9;
-constexpr qint64 kHichiriki = 10;
-constexpr qint64 kRyuteki = 11;
-constexpr qint64 kShou = 12;
-constexpr qint64 kSeiyou = 13;
-constexpr qint64 kLyrics = 14;
-
 const MelokuChData* currentPart(const MelokuData& data) {
     if (data.ch < 0 || data.ch >= data.chList.size()) return nullptr;
     return data.chList.at(data.ch).get();
 }
 
 bool isKoto(const MelokuChData* part) {
-    return part && (part->inst == kKoto || part->inst == kKoto17);
+    return part && (Def::isKind(part->inst, Def::InstKind::Koto) ||
+                    Def::isKind(part->inst, Def::InstKind::Koto17));
 }
 
 QList<MelokuTuningPtr> tuningsOf(const MelokuData& data, qint64 part) {
@@ -83,17 +73,9 @@ bool MelokuViewModelEdit::isEditTuningAble() const {
     const MelokuData& d = data();
     const MelokuChData* part = currentPart(d);
     if (!d.selectedPos || !part) return false;
-    switch (part->inst) {
-        case kNarimono:
-        case kHichiriki:
-        case kRyuteki:
-        case kShou:
-        case kSeiyou:
-        case kLyrics:
-            return false;
-        default:
-            return true;
-    }
+    // A kind number no document holds keeps the menu entry as before.
+    if (part->inst < 0 || part->inst >= qint64(Def::instTraitsTable.size())) return true;
+    return Def::instTraits(part->inst).tuningDialog;
 }
 
 bool MelokuViewModelEdit::isDeleteTuningAble() const {
@@ -163,17 +145,8 @@ bool MelokuViewModelEdit::isAddTupletsAble() const {
     const MelokuData& d = data();
     const MelokuChData* part = currentPart(d);
     if (!d.selectedPos || !d.selectedRow || !part) return false;
-    switch (part->inst) {
-        case kNarimono:
-        case kBiwa:
-        case kHichiriki:
-        case kRyuteki:
-        case kShou:
-        case kLyrics:
-            return false;
-        default:
-            return true;
-    }
+    if (part->inst < 0 || part->inst >= qint64(Def::instTraitsTable.size())) return true;
+    return Def::instTraits(part->inst).tuplets;
 }
 
 // ------------------------------------------------------------------ helpers

@@ -34,7 +34,6 @@ namespace {
 const QString kVersion = QStringLiteral("3.0.0-release.1");
 constexpr int kWelcomeDelayMs = 100;
 constexpr int kCleanCopyNoticeSeconds = 5;
-constexpr int kWesternStaff = 13;
 
 // The preference keys in the order they are read, with the value a missing
 // key takes.
@@ -773,7 +772,7 @@ void MyHomePage::cleanCopy() {
     const MelokuData& data = dataOf(*repository_);
     if (data.chList.size() == 1) {
         if (!data.chList[0]) return;
-        if (data.chList[0]->inst == kWesternStaff) {
+        if (Def::isKind(data.chList[0]->inst, Def::InstKind::Seiyou)) {
             CommonSnackBar::showSnackBar(QStringLiteral("清書に対応しているパートがありません"),
                                          kCleanCopyNoticeSeconds);
             return;
