@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kSystemVersion = QStringLiteral("3.0.0-release.1");
 const QString kNotADocument = QStringLiteral("楽譜データを読み込めませんでした");
 const QString kNewerDocument = QStringLiteral(
     "楽譜データがこのソフトより新しいバージョンのため読み込めません。最新版のソフトをご利用くださ"
@@ -21,7 +20,7 @@ const QString kNewerDocument = QStringLiteral(
 constexpr int kNoticeSeconds = 5;
 
 QList<qint64> systemVersion() {
-    return Def::splitStringVersionToInt(kSystemVersion);
+    return Def::splitStringVersionToInt(Def::versionText.toString());
 }
 
 // Moves the document read into the live one, which is refilled and never

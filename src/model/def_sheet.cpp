@@ -32,17 +32,26 @@ qint64 clampToInt64(__int128 value) {
     return static_cast<qint64>(value);
 }
 
-// Ticks of one bar of a time signature, or 0 for a signature outside the ones
-// the editor can make (numerator 1 to 32, denominator 1 to 32 and a power of
-// two). Such a marker is skipped here, just as the reader drops it, so a bar is
-// never shorter than one tick and nothing divides by zero.
-qint64 barTicks(const MelokuBeat& beat) {
-    if (beat.signature.size() < 2) return 0;
-    const qint64 numerator = beat.signature.at(0);
-    const qint64 denominator = beat.signature.at(1);
+// The bar length of a signature the editor can make (numerator 1 to 32,
+// denominator 1 to 32 and a power of two), else 0: such a marker is skipped,
+// just as the reader drops it, so a bar is never shorter than one tick and
+// nothing divides by zero.
+qint64 validBarTicks(const QList<qint64>& signature) {
+    if (signature.size() < 2) return 0;
+    const qint64 numerator = signature.at(0);
+    const qint64 denominator = signature.at(1);
     if (numerator < 1 || numerator > 32) return 0;
     if (denominator < 1 || denominator > 32 || (denominator & (denominator - 1)) != 0) return 0;
     return 32 * numerator / denominator;
+}
+
+qint64 barTicks(const MelokuBeat& beat) {
+    return validBarTicks(beat.signature);
+}
+
+qint64 clampBarTicks(__int128 bars, const QList<qint64>& signature) {
+    const __int128 ticks = bars * validBarTicks(signature);
+    return static_cast<qint64>(std::clamp<__int128>(ticks, -maxBarTicks, maxBarTicks));
 }
 
 // Non-negative remainder; m is positive.
@@ -73,8 +82,7 @@ qint64 sheetMaxRow(qint64 lastPos, bool printMode,
     qint64 holdingBar = barTicks(*valid.first());
     for (qsizetype i = 0; i + 1 < valid.size(); ++i) {
         const MelokuBeat& beat = *valid.at(i);
-        const __int128 bars = __int128(valid.at(i + 1)->bar) - beat.bar;
-        start += bars * 32 * beat.signature.at(0) / beat.signature.at(1);
+        start += barsToTicks(beat.bar, valid.at(i + 1)->bar, beat.signature);
         if (start <= lastPos) {
             holdingStart = start;
             holdingBar = barTicks(*valid.at(i + 1));
@@ -82,6 +90,14 @@ qint64 sheetMaxRow(qint64 lastPos, bool printMode,
     }
     const __int128 d = floorMod(__int128(lastPos) - holdingStart, holdingBar);
     return clampToInt64(__int128(lastPos) - d + holdingBar);
+}
+
+qint64 barsToTicks(qint64 bars, const QList<qint64>& signature) {
+    return clampBarTicks(bars, signature);
+}
+
+qint64 barsToTicks(qint64 fromBar, qint64 toBar, const QList<qint64>& signature) {
+    return clampBarTicks(__int128(toBar) - fromBar, signature);
 }
 
 int selectedInst(const MelokuChData& part) {

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "model/def_canvas.h"
 #include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
@@ -13,7 +14,6 @@
 namespace {
 
 using Def::InstKind;
-constexpr int kRowHeight = 14;
 
 // One palette row, every list read with a range check so that a short
 // attribute list (an instrument that does not use it) reads as 0.
@@ -536,8 +536,8 @@ bool MelokuViewModelEdit::isOneTrackerSelected() const {
 
 bool MelokuViewModelEdit::isMoveTrackerAble(const MelokuScore& event, double y) const {
     const MelokuScale& s = scale();
-    if (y < 0 || y >= double(s.count) * kRowHeight) return false;
-    const Row r = rowAt(s, qint64(y / kRowHeight));
+    if (y < 0 || y >= double(s.count) * Def::rowHeight) return false;
+    const Row r = rowAt(s, qint64(y / Def::rowHeight));
     switch (event.kind) {
         case MelokuScore::kindComment:
         case MelokuScore::kindBreath:

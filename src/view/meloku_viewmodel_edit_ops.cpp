@@ -93,10 +93,10 @@ bool MelokuViewModelEdit::isInsertBeatAble() const {
     for (qsizetype i = 0; i < d.beatList.size(); ++i) {
         const MelokuBeat* beat = d.beatList.at(i).get();
         if (!beat) continue;
-        const qint64 firstBar = melokuBarsTicks(1, beat->signature);
+        const qint64 firstBar = Def::barsToTicks(1, beat->signature);
         if (start <= column && column < start + firstBar) return false;
         if (i + 1 < d.beatList.size() && d.beatList.at(i + 1))
-            start += melokuBarsTicks(d.beatList.at(i + 1)->bar - beat->bar, beat->signature);
+            start += Def::barsToTicks(beat->bar, d.beatList.at(i + 1)->bar, beat->signature);
     }
     return true;
 }
@@ -111,7 +111,7 @@ bool MelokuViewModelEdit::isDeleteBeatAble() const {
     const MelokuBeat* first = d.beatList.at(0).get();
     const MelokuBeat* second = d.beatList.at(1).get();
     if (!first || !second) return false;
-    return *d.selectedPos >= melokuBarsTicks(second->bar, first->signature);
+    return *d.selectedPos >= Def::barsToTicks(second->bar, first->signature);
 }
 
 bool MelokuViewModelEdit::isInsertTempoAble() const {
@@ -336,7 +336,7 @@ void MelokuViewModelEdit::onEditBeatDelete() {
     if (!isDeleteBeatAble()) return;
     const MelokuBeatPtr gone = changeToDelete(
         data().beatList, repository(), [](const MelokuBeat& b, const MelokuBeat& next) {
-            return melokuBarsTicks(next.bar - b.bar, b.signature);
+            return Def::barsToTicks(b.bar, next.bar, b.signature);
         });
     if (!gone) return;
     repository().beatDelete(gone);
