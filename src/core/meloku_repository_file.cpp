@@ -28,17 +28,7 @@ QList<qint64> systemVersion() {
 // events that a note box may still show.
 void adoptDocument(MelokuData& live, MelokuData& read) {
     Def::melokuDataClear(live);
-    live.title = std::move(read.title);
-    live.author = std::move(read.author);
-    live.comment = std::move(read.comment);
-    live.song = std::move(read.song);
-    live.chList = std::move(read.chList);
-    live.chNameList = std::move(read.chNameList);
-    live.tuningList = std::move(read.tuningList);
-    live.beatList = std::move(read.beatList);
-    live.tempoList = std::move(read.tempoList);
-    live.repeatList = std::move(read.repeatList);
-    live.scoreList = std::move(read.scoreList);
+    live.document() = std::move(read.document());
     live.lastEditCh = read.lastEditCh;
     live.ch = read.ch;
 }
