@@ -5,6 +5,7 @@
 #include "core/meloku_note_search.h"
 #include "model/def_instrument.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 
 using NoteSearch::addSaturated;
@@ -281,10 +282,9 @@ bool MelokuKeyChange::keyChange(qint64 ch, qint64 shift) {
     // undo history exactly as they were.
     if (!movePart(data, ch, kind, mover, false)) return true;
 
-    repository.saveHistory();
-    movePart(data, ch, kind, mover, true);
     // The snapshot after the change lets one undo take back exactly this
     // transposition.
-    repository.saveHistory();
+    const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::beforeAndAfter);
+    movePart(data, ch, kind, mover, true);
     return false;
 }
