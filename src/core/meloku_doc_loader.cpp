@@ -31,7 +31,7 @@ bool validSignature(qint64 numerator, qint64 denominator) {
 
 }  // namespace
 
-MelokuDocLoader::MelokuDocLoader(MelokuRepository& repository) : repository(repository) {}
+MelokuDocLoader::MelokuDocLoader(MelokuRepository&) {}
 
 std::optional<QList<qint64>> MelokuDocLoader::versionOfField(const QString& field) {
     const QList<qint64> n = Def::splitStringVersionToInt(field);
