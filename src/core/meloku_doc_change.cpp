@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/meloku_note_search.h"
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 
@@ -75,49 +76,49 @@ bool appendWindRecord(QList<Record>& list, const SourceNote& n, Search&& search)
     return true;
 }
 
+// The kinds the conversion names (by their notation).
+enum Dest : qint64 {
+    kShakuhachi = Def::kindNumber(Def::InstKind::Shakuhachi),
+    kShinobue = Def::kindNumber(Def::InstKind::Shinobue),
+    kShamisen = Def::kindNumber(Def::InstKind::Shamisen),
+    kKoto = Def::kindNumber(Def::InstKind::Koto),
+    kKoto17 = Def::kindNumber(Def::InstKind::Koto17),
+    kTaishou = Def::kindNumber(Def::InstKind::Taishou),
+    kSanshin = Def::kindNumber(Def::InstKind::Sanshin),
+    kBiwa = Def::kindNumber(Def::InstKind::Biwa),
+    kHichiriki = Def::kindNumber(Def::InstKind::Hichiriki),
+    kRyuteki = Def::kindNumber(Def::InstKind::Ryuteki),
+    kShou = Def::kindNumber(Def::InstKind::Shou),
+    kSeiyou = Def::kindNumber(Def::InstKind::Seiyou),
+};
+
 // Whether a record of notation kind `kind` stands for a sounding pitch. Koto
 // technique codes, strings a tuning does not define, biwa stroke symbols,
 // kana-notation entries and the shou's hold mark have none: the pitch tables
 // would give them a made-up pitch, so they are not written as notes.
 bool hasPitch(const PartPitch& part, const Def::NoteArgs& args) {
     switch (part.notationKind()) {
-        case 3:
-        case 4:
+        case kKoto:
+        case kKoto17:
             return part.kotoStringTuned(args.value);
-        case 9:
+        case kBiwa:
             return args.value >= 0 && args.value <= 5;
-        case 10:
-        case 11:
+        case kHichiriki:
+        case kRyuteki:
             return args.second == 1;
-        case 12:
+        case kShou:
             return args.second == 1 || args.second == 2;
         default:
             return true;
     }
 }
 
-// Destination records.
-enum Dest : qint64 {
-    kShakuhachi = 0,
-    kShinobue = 1,
-    kShamisen = 2,
-    kKoto = 3,
-    kKoto17 = 4,
-    kTaishou = 5,
-    kSanshin = 6,
-    kBiwa = 9,
-    kHichiriki = 10,
-    kRyuteki = 11,
-    kShou = 12,
-    kSeiyou = 13,
-};
-
 bool isDestinationKind(qint64 kind) {
-    return (kind >= 0 && kind <= 6) || (kind >= 9 && kind <= 13);
+    return Def::instTraits(kind).convertTo;
 }
 
 bool isSourceKind(qint64 kind) {
-    return kind >= 0 && kind <= 15 && kind != 8 && kind != 14;
+    return Def::instTraits(kind).convertFrom;
 }
 
 class Converter {

@@ -65,11 +65,7 @@ void appendTuning(QStringList& out, const MelokuData& data, const MelokuTuning& 
         return;
     }
     QString line = joinNumbers({t.ch, t.position, t.tuning, t.key});
-    const bool koto = part->inst == 3 || (part->inst == 15 && part->subInst == 3);
-    const bool koto17 = part->inst == 4 || (part->inst == 15 && part->subInst == 4);
-    qsizetype offsets = 0;
-    if (koto && t.tuning == 11) offsets = 12;
-    if (koto17 && t.tuning == 1) offsets = 16;
+    const qsizetype offsets = MelokuDocRecords::freeTuningOffsets(*part, t.tuning);
     // A free tuning always carries its full set of offsets, so the reader
     // finds every field it expects; a short list is padded with 0.
     for (qsizetype i = 0; i < offsets; ++i) {

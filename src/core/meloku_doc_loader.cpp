@@ -29,18 +29,9 @@ bool validSignature(qint64 numerator, qint64 denominator) {
     }
 }
 
-bool isKoto(const MelokuChData& part) {
-    return part.inst == 3 || (part.inst == 15 && part.subInst == 3);
-}
-bool isKoto17(const MelokuChData& part) {
-    return part.inst == 4 || (part.inst == 15 && part.subInst == 4);
-}
-
-constexpr qint64 kLyricsPart = 14;
-
 }  // namespace
 
-MelokuDocLoader::MelokuDocLoader(MelokuRepository& repository) : repository(repository) {}
+MelokuDocLoader::MelokuDocLoader(MelokuRepository&) {}
 
 std::optional<QList<qint64>> MelokuDocLoader::versionOfField(const QString& field) {
     const QList<qint64> n = Def::splitStringVersionToInt(field);
@@ -326,9 +317,7 @@ void MelokuDocLoader::readTuningLine(Line& line) {
                         .customList = {}};
     const MelokuChData* part = partAt(tuning.ch);
     if (!part) return drop("tuning change of a part that does not exist");
-    qsizetype offsets = 0;
-    if (isKoto(*part) && tuning.tuning == 11) offsets = 12;
-    if (isKoto17(*part) && tuning.tuning == 1) offsets = 16;
+    const qsizetype offsets = MelokuDocRecords::freeTuningOffsets(*part, tuning.tuning);
     if (line.size() < 4 + offsets) return drop("free tuning without all its string offsets");
     tuning.customList = line.numbers.mid(4, offsets);
     addTuning(std::move(tuning));
@@ -422,7 +411,7 @@ void MelokuDocLoader::readEventLine(Line& line) {
     // have are written as event lines of their own kind, and read as such.
     const bool plainEvent = line.size() >= 5 && line.number(4) == 0 && line.number(5) >= 2 &&
                             line.number(5) <= 4 && !versionRightIsOld(3, 0, 0, 0, 0);
-    if (part->inst == kLyricsPart && !plainEvent) {
+    if (Def::isKind(part->inst, Def::InstKind::Lyrics) && !plainEvent) {
         if (line.size() < 3) return fail("lyric without its text");
         event->length = 8;
         event->kind = MelokuScore::kindLyric;

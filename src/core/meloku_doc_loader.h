@@ -28,6 +28,8 @@ class MelokuDocLoader {
     // A document has at most this many parts.
     static constexpr qsizetype maxParts = 15;
 
+    // The repository is the one the document will go into; the reader
+    // builds its document apart and needs nothing from it.
     explicit MelokuDocLoader(MelokuRepository& repository);
 
     // Reads the file's lines (without line ends) into document(). The system
@@ -59,8 +61,6 @@ class MelokuDocLoader {
     // give a, b, c, release, 0, two a, b give a, b, 0, release, 0; fewer than
     // two give nothing (the version stays as it was).
     static std::optional<QList<qint64>> versionOfField(const QString& field);
-
-    MelokuRepository& repository;
 
     // One line split at its commas, as texts and as numbers (a field that is
     // no whole number counts 0). Fields are numbered from 1; a field that the

@@ -1,7 +1,6 @@
 #include "core/meloku_doc_records.h"
 
 #include <initializer_list>
-#include <iterator>
 
 #include "core/meloku_doc_creator.h"
 #include "model/def_pitch.h"
@@ -26,36 +25,18 @@ const Record* at(const QList<Record>& list, qsizetype index) {
 }  // namespace
 
 Kind kindOf(const MelokuChData& part) {
-    static constexpr Kind kByKind[] = {
-        Kind::Shakuhachi, Kind::Shinobue, Kind::Shamisen, Kind::Koto,     Kind::Koto,
-        Kind::Taishou,    Kind::Sanshin,  Kind::Taiko,    Kind::Narimono, Kind::Biwa,
-        Kind::Hichiriki,  Kind::Ryuteki,  Kind::Shou,     Kind::Seiyou};
-    const qint64 kind = Def::notationKind(part.inst, part.subInst);
-    return kind >= 0 && kind < qint64(std::size(kByKind)) ? kByKind[kind] : Kind::None;
+    return Def::notationTraits(part.inst, part.subInst).records;
+}
+
+qsizetype freeTuningOffsets(const MelokuChData& part, qint64 tuning) {
+    const Def::InstTraits& t = Def::notationTraits(part.inst, part.subInst);
+    return t.strings > 0 && tuning == t.freeTuning ? t.strings - 1 : 0;
 }
 
 qsizetype fieldCount(Kind kind) {
-    switch (kind) {
-        case Kind::None:
-            return 0;
-        case Kind::Shakuhachi:
-        case Kind::Shinobue:
-        case Kind::Taishou:
-        case Kind::Narimono:
-        case Kind::Shou:
-            return 3;
-        case Kind::Shamisen:
-        case Kind::Koto:
-        case Kind::Sanshin:
-        case Kind::Biwa:
-            return 6;
-        case Kind::Taiko:
-            return 2;
-        case Kind::Hichiriki:
-        case Kind::Ryuteki:
-            return 4;
-        case Kind::Seiyou:
-            return 1;
+    if (kind == Kind::None) return 0;
+    for (const Def::InstTraits& t : Def::instTraitsTable) {
+        if (t.records == kind) return t.fieldCount;
     }
     return 0;
 }

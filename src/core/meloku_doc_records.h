@@ -7,31 +7,24 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "model/def_instrument.h"
+
 struct MelokuChData;
 struct MelokuScore;
 
 namespace MelokuDocRecords {
 
-// Which record list of an event holds the notes of a part.
-enum class Kind {
-    None,  // a lyrics part, or a lyrics-pitch part of a sub-kind without notation
-    Shakuhachi,
-    Shinobue,
-    Shamisen,
-    Koto,  // 13- and 17-string koto share one list
-    Taishou,
-    Sanshin,
-    Taiko,
-    Narimono,
-    Biwa,
-    Hichiriki,
-    Ryuteki,
-    Shou,
-    Seiyou,
-};
+// Which record list of an event holds the notes of a part (the instrument
+// traits name it).
+using Kind = Def::RecordList;
 
 // By the part's instrument kind; a lyrics-pitch part (15) by its sub-kind.
 Kind kindOf(const MelokuChData& part);
+
+// How many free string offsets a tuning line of this part carries: those of
+// strings 2 and up when the tuning index is the free tuning of a koto part,
+// else none.
+qsizetype freeTuningOffsets(const MelokuChData& part, qint64 tuning);
 
 // Fields one record takes on a note line (0 for None).
 qsizetype fieldCount(Kind kind);

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "core/meloku_note_search.h"
+#include "model/def_instrument.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 
 using NoteSearch::addSaturated;
@@ -22,7 +24,7 @@ constexpr qint64 kShamisenTop = 20;
 constexpr qint64 kSanshinTop[4] = {0, 5, 7, 9};  // per string 1..3
 
 bool isTransposableKind(qint64 kind) {
-    return (kind >= 0 && kind <= 6) || (kind >= 9 && kind <= 13);
+    return Def::instTraits(kind).transpose;
 }
 
 bool inRange(qint64 value, qint64 top) {
@@ -226,29 +228,28 @@ bool movePieces(QList<Record>& list, qint64 count, const Mover& mover, bool appl
 }
 
 bool moveEvent(MelokuScore& e, qint64 kind, const Mover& mover, bool apply) {
-    switch (kind) {
-        case 0:
+    switch (Def::instTraits(kind).records) {
+        case Def::RecordList::Shakuhachi:
             return movePieces(e.shakuhachiList, e.count, mover, apply);
-        case 1:
+        case Def::RecordList::Shinobue:
             return movePieces(e.shinobueList, e.count, mover, apply);
-        case 2:
+        case Def::RecordList::Shamisen:
             return movePieces(e.shamisenList, e.count, mover, apply);
-        case 3:
-        case 4:
+        case Def::RecordList::Koto:
             return movePieces(e.kotoList, e.count, mover, apply);
-        case 5:
+        case Def::RecordList::Taishou:
             return movePieces(e.taishouList, e.count, mover, apply);
-        case 6:
+        case Def::RecordList::Sanshin:
             return movePieces(e.sanshinList, e.count, mover, apply);
-        case 9:
+        case Def::RecordList::Biwa:
             return movePieces(e.biwaList, e.count, mover, apply);
-        case 10:
+        case Def::RecordList::Hichiriki:
             return movePieces(e.hichirikiList, e.count, mover, apply);
-        case 11:
+        case Def::RecordList::Ryuteki:
             return movePieces(e.ryutekiList, e.count, mover, apply);
-        case 12:
+        case Def::RecordList::Shou:
             return movePieces(e.shouList, e.count, mover, apply);
-        case 13:
+        case Def::RecordList::Seiyou:
             return movePieces(e.seiyouList, e.count, mover, apply);
         default:
             return false;
@@ -281,10 +282,9 @@ bool MelokuKeyChange::keyChange(qint64 ch, qint64 shift) {
     // undo history exactly as they were.
     if (!movePart(data, ch, kind, mover, false)) return true;
 
-    repository.saveHistory();
-    movePart(data, ch, kind, mover, true);
     // The snapshot after the change lets one undo take back exactly this
     // transposition.
-    repository.saveHistory();
+    const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::beforeAndAfter);
+    movePart(data, ch, kind, mover, true);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 
@@ -25,7 +26,7 @@ qint64 addSaturated(qint64 a, qint64 b) {
 }
 
 qint64 PartPitch::notationKind() const {
-    return inst == 15 ? subInst : inst;
+    return Def::notationKind(inst, subInst);
 }
 
 qint64 PartPitch::pitchOf(qint64 value, qint64 second, qint64 third) const {
@@ -37,20 +38,13 @@ qint64 PartPitch::valueOf(qint64 pitch, qint64 stringNo) const {
 }
 
 qint64 PartPitch::kotoStrings() const {
-    switch (notationKind()) {
-        case 3:
-            return 13;
-        case 4:
-            return 17;
-        default:
-            return 0;
-    }
+    return Def::notationTraits(inst, subInst).strings;
 }
 
 bool PartPitch::kotoStringTuned(qint64 s) const {
-    const qint64 strings = kotoStrings();
-    if (s < 1 || s > strings) return false;
-    const bool freeTuning = strings == 17 ? tuning >= 1 : tuning >= 11;
+    const Def::InstTraits& koto = Def::notationTraits(inst, subInst);
+    if (s < 1 || s > koto.strings) return false;
+    const bool freeTuning = tuning >= koto.freeTuning;
     return !freeTuning || s == 1 || s - 2 < customList.size();
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kSystemVersion = QStringLiteral("3.0.0-release.1");
 const QString kNotADocument = QStringLiteral("楽譜データを読み込めませんでした");
 const QString kNewerDocument = QStringLiteral(
     "楽譜データがこのソフトより新しいバージョンのため読み込めません。最新版のソフトをご利用くださ"
@@ -21,7 +20,7 @@ const QString kNewerDocument = QStringLiteral(
 constexpr int kNoticeSeconds = 5;
 
 QList<qint64> systemVersion() {
-    return Def::splitStringVersionToInt(kSystemVersion);
+    return Def::splitStringVersionToInt(Def::versionText.toString());
 }
 
 // Moves the document read into the live one, which is refilled and never
@@ -29,17 +28,7 @@ QList<qint64> systemVersion() {
 // events that a note box may still show.
 void adoptDocument(MelokuData& live, MelokuData& read) {
     Def::melokuDataClear(live);
-    live.title = std::move(read.title);
-    live.author = std::move(read.author);
-    live.comment = std::move(read.comment);
-    live.song = std::move(read.song);
-    live.chList = std::move(read.chList);
-    live.chNameList = std::move(read.chNameList);
-    live.tuningList = std::move(read.tuningList);
-    live.beatList = std::move(read.beatList);
-    live.tempoList = std::move(read.tempoList);
-    live.repeatList = std::move(read.repeatList);
-    live.scoreList = std::move(read.scoreList);
+    live.document() = std::move(read.document());
     live.lastEditCh = read.lastEditCh;
     live.ch = read.ch;
 }

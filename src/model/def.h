@@ -3,7 +3,9 @@
 // functions keep no state and live in one namespace spread over a few
 // headers by topic; include this header to get all of them.
 
+#include "model/def_canvas.h"
 #include "model/def_data.h"
+#include "model/def_instrument.h"
 #include "model/def_labels.h"
 #include "model/def_pitch.h"
 #include "model/def_scale.h"

@@ -5,29 +5,19 @@
 namespace Def {
 
 void melokuDataClear(MelokuData& data) {
-    data.title.clear();
-    data.author.clear();
-    data.comment.clear();
-    data.song.clear();
-    data.ch = 0;
-    data.chList.clear();
-    data.chNameList.clear();
     // Emptied in place first: a tuning dialog that still holds the record
     // must not keep showing the old free tuning.
     for (const auto& tuning : data.tuningList) {
         if (tuning) tuning->customList.clear();
     }
-    data.tuningList.clear();
-    data.beatList.clear();
-    data.tempoList.clear();
-    data.repeatList.clear();
     // A note box of the edit canvas may still hold an event until the canvas
     // is rebuilt; it then shows the event without notes rather than a note of
     // the old document.
     for (const auto& event : data.scoreList) {
         if (event) event->clearNoteRecords();
     }
-    data.scoreList.clear();
+    data.document() = MelokuDocument{};
+    data.ch = 0;
     data.selectedTrackerList.clear();
     data.selectedPos.reset();
 }

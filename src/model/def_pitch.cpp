@@ -36,16 +36,9 @@ constexpr std::array<int, 9> kRyuteki = {1, 3, 4, 6, 7, 9, 11, 13, 14};
 // Shou single pipes 2..16 (pipes 0 and 1 do not sound).
 constexpr std::array<int, 15> kShouPipe = {9,  11, 13, 14, 16, 18, 19, 20,
                                            21, 23, 24, 25, 26, 28, 30};
-// Octave bases by instrument kind 0..14 (8, the narimono, sounds by drum
-// line instead).
-constexpr std::array<int, 15> kOctaveBase = {60, 72, 48, 48, 36, 36, 48, 48,
-                                             0,  36, 60, 72, 60, 48, 0};
 // Octave bases of a lyrics-pitch part by playback instrument 0..4.
 constexpr std::array<int, 5> kLyricsOctaveBase = {60, 72, 48, 60, 48};
-// General MIDI programs by instrument kind 0..14 and by the playback
-// instrument 0..4 of a lyrics-pitch part.
-constexpr std::array<int, 15> kProgram = {77,  77,  106, 107, 107, 107, 106, 116,
-                                          116, 106, 70,  77,  23,  0,   0};
+// General MIDI programs of a lyrics-pitch part by playback instrument 0..4.
 constexpr std::array<int, 5> kLyricsProgram = {77, 77, 106, 107, 107};
 
 // Koto and 17-string koto: string v with s presses. A free tuning takes the
@@ -54,9 +47,9 @@ constexpr std::array<int, 5> kLyricsProgram = {77, 77, 106, 107, 107};
 // does not cover) has no pitch.
 qint64 kotoPitch(qint64 v, qint64 s, qint64 t, qint64 k, const QList<qint64>& custom,
                  bool seventeen) {
-    const qint64 strings = seventeen ? 17 : 13;
-    if (v < 1 || v > strings) return 0;
-    const bool isFree = seventeen ? t >= 1 : t >= 11;
+    const InstTraits& koto = instTraits(kindNumber(seventeen ? InstKind::Koto17 : InstKind::Koto));
+    if (v < 1 || v > koto.strings) return 0;
+    const bool isFree = t >= koto.freeTuning;
     Wide offset = 0;
     if (!isFree) {
         offset = seventeen ? tuningKotoSeventeen(t, v) : tuningKoto(t, v);
@@ -81,54 +74,50 @@ qint64 shouPitch(qint64 v, qint64 type, qint64 x) {
 
 }  // namespace
 
-qint64 notationKind(qint64 inst, qint64 subInst) {
-    if (inst != 15) return inst;
-    return (subInst >= 2 && subInst <= 4) ? subInst : -1;
-}
-
 qint64 noteCalcEdit(qint64 value, qint64 second, qint64 third, qint64 inst, qint64 subInst,
                     qint64 tuning, qint64 key, const QList<qint64>& customList) {
     const Wide v = value;
-    switch (notationKind(inst, subInst)) {
-        case 0:
+    switch (InstKind(notationKind(inst, subInst))) {
+        case InstKind::Shakuhachi:
             return saturate(v + tuningShakuhachi(tuning) - 2);
-        case 1:
+        case InstKind::Shinobue:
             return saturate(v + tuningShinobue(tuning));
-        case 2:
+        case InstKind::Shamisen:
             return saturate(v + key + tuningShamisen(tuning, second) - 3);
-        case 3:
+        case InstKind::Koto:
             return kotoPitch(value, second, tuning, key, customList, false);
-        case 4:
+        case InstKind::Koto17:
             return kotoPitch(value, second, tuning, key, customList, true);
-        case 5:
+        case InstKind::Taishou:
             return saturate(v + 24 + tuningTaishou(tuning));
-        case 6:
+        case InstKind::Sanshin:
             return saturate(v + key + tuningSanshin(tuning, second) - 3);
-        case 7:
+        case InstKind::Taiko:
             return saturate(v + tuningTaiko(tuning));
-        case 9:
+        case InstKind::Biwa:
             if (value < 0 || value > 5) return 0;
             return saturate(Wide(tuningBiwa(tuning, second)) + key + third + at(kBiwaFret, value));
-        case 10:
+        case InstKind::Hichiriki:
             return saturate(Wide(at(kHichiriki, value)) - third);
-        case 11:
+        case InstKind::Ryuteki:
             return ryutekiPitch(value, third);
-        case 12:
+        case InstKind::Shou:
             return shouPitch(value, second, third);
-        case 13:
+        case InstKind::Seiyou:
             return value;
-        default:  // 8 narimono, 14 lyrics, unknown kinds
+        default:  // narimono, lyrics, no notation
             return 0;
     }
 }
 
 qint64 noteCalcMidi(qint64 value, qint64 second, qint64 third, qint64 inst, qint64 subInst,
                     qint64 playInst, qint64 tuning, qint64 key, const QList<qint64>& customList) {
-    if (inst == 8) {
+    if (isKind(inst, InstKind::Narimono)) {
         if (second == 1) return 84;
         return second >= 3 ? 60 : 72;
     }
-    const int base = inst == 15 ? at(kLyricsOctaveBase, playInst) : at(kOctaveBase, inst);
+    const int base = isKind(inst, InstKind::LyricsPitch) ? at(kLyricsOctaveBase, playInst)
+                                                         : instTraits(inst).octaveBase;
     const Wide pitch = noteCalcEdit(value, second, third, inst, subInst, tuning, key, customList);
     return saturate(pitch + base);
 }
@@ -136,22 +125,22 @@ qint64 noteCalcMidi(qint64 value, qint64 second, qint64 third, qint64 inst, qint
 qint64 scaleToNote(qint64 pitch, qint64 stringNo, qint64 inst, qint64 subInst, qint64 tuning,
                    qint64 key) {
     const Wide p = pitch;
-    switch (notationKind(inst, subInst)) {
-        case 0:
+    switch (InstKind(notationKind(inst, subInst))) {
+        case InstKind::Shakuhachi:
             return saturate(p - tuningShakuhachi(tuning) + 2);
-        case 1:
+        case InstKind::Shinobue:
             return saturate(p - tuningShinobue(tuning));
-        case 2:
+        case InstKind::Shamisen:
             return saturate(p - key - tuningShamisen(tuning, stringNo) + 3);
-        case 5:
+        case InstKind::Taishou:
             // The taishou-goto's keys are the pitch positions themselves: a
             // key keeps its value whatever the range.
             return pitch;
-        case 6:
+        case InstKind::Sanshin:
             return saturate(p - key - tuningSanshin(tuning, stringNo) + 3);
-        case 7:
+        case InstKind::Taiko:
             return saturate(p - tuningTaiko(tuning));
-        case 13:
+        case InstKind::Seiyou:
             return pitch;
         default:
             return 0;
@@ -159,7 +148,8 @@ qint64 scaleToNote(qint64 pitch, qint64 stringNo, qint64 inst, qint64 subInst, q
 }
 
 qint64 midiToneNum(qint64 inst, qint64 playInst) {
-    return inst == 15 ? at(kLyricsProgram, playInst) : at(kProgram, inst);
+    return isKind(inst, InstKind::LyricsPitch) ? at(kLyricsProgram, playInst)
+                                               : instTraits(inst).program;
 }
 
 std::optional<NoteArgs> noteArgsOf(const MelokuScore& event, qsizetype piece, qint64 inst,
@@ -170,57 +160,57 @@ std::optional<NoteArgs> noteArgsOf(const MelokuScore& event, qsizetype piece, qi
         if (piece < 0 || piece >= list.size()) return std::nullopt;
         return pick(list.at(piece));
     };
-    switch (notationKind(inst, subInst)) {
-        case 0:
+    switch (InstKind(notationKind(inst, subInst))) {
+        case InstKind::Shakuhachi:
             return read(event.shakuhachiList, [](const MelokuShakuhachi& r) {
                 return NoteArgs{r.value, r.alt, 0};
             });
-        case 1:
+        case InstKind::Shinobue:
             return read(event.shinobueList, [](const MelokuShinobue& r) {
                 return NoteArgs{r.value, r.ornament, 0};
             });
-        case 2:
+        case InstKind::Shamisen:
             return read(event.shamisenList, [](const MelokuShamisen& r) {
                 return NoteArgs{r.value, r.stringNo, 0};
             });
-        case 3:
-        case 4:
+        case InstKind::Koto:
+        case InstKind::Koto17:
             return read(event.kotoList, [](const MelokuKoto& r) {
                 return NoteArgs{r.value, r.press, 0};
             });
-        case 5:
+        case InstKind::Taishou:
             return read(event.taishouList, [](const MelokuTaishou& r) {
                 return NoteArgs{r.value, 0, 0};
             });
-        case 6:
+        case InstKind::Sanshin:
             return read(event.sanshinList, [](const MelokuSanshin& r) {
                 return NoteArgs{r.value, r.stringNo, 0};
             });
-        case 7:
+        case InstKind::Taiko:
             return read(event.taikoList, [](const MelokuTaiko& r) {
                 return NoteArgs{r.hand, r.rim, 0};
             });
-        case 8:
+        case InstKind::Narimono:
             return read(event.narimonoList, [](const MelokuNarimono& r) {
                 return NoteArgs{r.value, r.drum, 0};
             });
-        case 9:
+        case InstKind::Biwa:
             return read(event.biwaList, [](const MelokuBiwa& r) {
                 return NoteArgs{r.value, r.stringNo, r.press};
             });
-        case 10:
+        case InstKind::Hichiriki:
             return read(event.hichirikiList, [](const MelokuHichiriki& r) {
                 return NoteArgs{r.value, r.type, r.variant};
             });
-        case 11:
+        case InstKind::Ryuteki:
             return read(event.ryutekiList, [](const MelokuRyuteki& r) {
                 return NoteArgs{r.value, r.type, r.variant};
             });
-        case 12:
+        case InstKind::Shou:
             return read(event.shouList, [](const MelokuShou& r) {
                 return NoteArgs{r.value, r.type, 0};
             });
-        case 13:
+        case InstKind::Seiyou:
             return read(event.seiyouList, [](const MelokuSeiyou& r) {
                 return NoteArgs{r.value, 0, 0};
             });

@@ -11,6 +11,7 @@
 #include <QList>
 #include <optional>
 
+#include "model/def_instrument.h"
 #include "model/meloku_ch_data.h"
 #include "model/meloku_score.h"
 
@@ -38,10 +39,8 @@ qint64 scaleToNote(qint64 pitch, qint64 stringNo, qint64 inst, qint64 subInst, q
 // The General MIDI program (from 0) that sounds a part.
 qint64 midiToneNum(qint64 inst, qint64 playInst);
 
-// The kind whose note records and notation a part uses: a lyrics-pitch part
-// (15) writes as its sub-kind when that is a shamisen or a koto (2 to 4) and
-// as nothing (-1) otherwise; every other kind is itself.
-qint64 notationKind(qint64 inst, qint64 subInst);
+// notationKind (the kind whose notation a part is written in) lives with the
+// instrument traits in model/def_instrument.h.
 
 // The three attributes of a note record that the pitch functions take.
 struct NoteArgs {

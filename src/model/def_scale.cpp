@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "model/def_instrument.h"
 #include "model/def_scale_frame.h"
 
 namespace Def {
@@ -22,54 +23,56 @@ int tableIndex(qint64 value) {
 MelokuScale createScaleData(qint64 inst, qint64 subInst, qint64 styleOption, qint64 tuningIndex) {
     using namespace Def::scale;
     MelokuScale s;
-    // A lyrics-pitch part is written in the notation of its sub-kind.
-    const qint64 kind = inst == 15 ? subInst : inst;
+    // A lyrics-pitch part is written in the notation of its sub-kind; one
+    // whose sub-kind has no notation gets an empty palette, so nothing can be
+    // placed that the document file could not hold.
+    const InstKind kind{notationKind(inst, subInst)};
     const int style = tableIndex(styleOption);
     const int tuning = tableIndex(tuningIndex);
     switch (kind) {
-        case 0:
+        case InstKind::Shakuhachi:
             buildShakuhachi(s, style);
             break;
-        case 1:
+        case InstKind::Shinobue:
             buildShinobue(s);
             break;
-        case 2:
+        case InstKind::Shamisen:
             buildShamisen(s, style, tuning);
             break;
-        case 3:
+        case InstKind::Koto:
             buildKoto(s, false);
             break;
-        case 4:
+        case InstKind::Koto17:
             buildKoto(s, true);
             break;
-        case 5:
+        case InstKind::Taishou:
             buildTaishou(s);
             break;
-        case 6:
+        case InstKind::Sanshin:
             buildSanshin(s, tuning);
             break;
-        case 7:
+        case InstKind::Taiko:
             buildTaiko(s);
             break;
-        case 8:
+        case InstKind::Narimono:
             buildNarimono(s);
             break;
-        case 9:
+        case InstKind::Biwa:
             buildBiwa(s);
             break;
-        case 10:
+        case InstKind::Hichiriki:
             buildHichiriki(s);
             break;
-        case 11:
+        case InstKind::Ryuteki:
             buildRyuteki(s);
             break;
-        case 12:
+        case InstKind::Shou:
             buildShou(s);
             break;
-        case 13:
+        case InstKind::Seiyou:
             buildSeiyou(s);
             break;
-        case 14:
+        case InstKind::Lyrics:
             buildLyricsPart(s);
             break;
         default:

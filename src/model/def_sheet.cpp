@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "model/def_instrument.h"
 #include "model/meloku_ch_data.h"
 
 namespace Def {
@@ -39,17 +40,26 @@ qint64 clampToInt64(__int128 value) {
     return static_cast<qint64>(value);
 }
 
-// Ticks of one bar of a time signature, or 0 for a signature outside the ones
-// the editor can make (numerator 1 to 32, denominator 1 to 32 and a power of
-// two). Such a marker is skipped here, just as the reader drops it, so a bar is
-// never shorter than one tick and nothing divides by zero.
-qint64 barTicks(const MelokuBeat& beat) {
-    if (beat.signature.size() < 2) return 0;
-    const qint64 numerator = beat.signature.at(0);
-    const qint64 denominator = beat.signature.at(1);
+// The bar length of a signature the editor can make (numerator 1 to 32,
+// denominator 1 to 32 and a power of two), else 0: such a marker is skipped,
+// just as the reader drops it, so a bar is never shorter than one tick and
+// nothing divides by zero.
+qint64 validBarTicks(const QList<qint64>& signature) {
+    if (signature.size() < 2) return 0;
+    const qint64 numerator = signature.at(0);
+    const qint64 denominator = signature.at(1);
     if (numerator < 1 || numerator > 32) return 0;
     if (denominator < 1 || denominator > 32 || (denominator & (denominator - 1)) != 0) return 0;
     return 32 * numerator / denominator;
+}
+
+qint64 barTicks(const MelokuBeat& beat) {
+    return validBarTicks(beat.signature);
+}
+
+qint64 clampBarTicks(__int128 bars, const QList<qint64>& signature) {
+    const __int128 ticks = bars * validBarTicks(signature);
+    return static_cast<qint64>(std::clamp<__int128>(ticks, -maxBarTicks, maxBarTicks));
 }
 
 // Non-negative remainder; m is positive.
@@ -80,8 +90,7 @@ qint64 sheetMaxRow(qint64 lastPos, bool printMode,
     qint64 holdingBar = barTicks(*valid.first());
     for (qsizetype i = 0; i + 1 < valid.size(); ++i) {
         const MelokuBeat& beat = *valid.at(i);
-        const __int128 bars = __int128(valid.at(i + 1)->bar) - beat.bar;
-        start += bars * 32 * beat.signature.at(0) / beat.signature.at(1);
+        start += barsToTicks(beat.bar, valid.at(i + 1)->bar, beat.signature);
         if (start <= lastPos) {
             holdingStart = start;
             holdingBar = barTicks(*valid.at(i + 1));
@@ -91,23 +100,32 @@ qint64 sheetMaxRow(qint64 lastPos, bool printMode,
     return clampToInt64(__int128(lastPos) - d + holdingBar);
 }
 
+qint64 barsToTicks(qint64 bars, const QList<qint64>& signature) {
+    return clampBarTicks(bars, signature);
+}
+
+qint64 barsToTicks(qint64 fromBar, qint64 toBar, const QList<qint64>& signature) {
+    return clampBarTicks(__int128(toBar) - fromBar, signature);
+}
+
 int selectedInst(const MelokuChData& part) {
-    switch (part.inst) {
-        case 1:
-        case 5:
-        case 7:
+    switch (InstKind(part.inst)) {
+        case InstKind::Shinobue:
+        case InstKind::Taishou:
+        case InstKind::Taiko:
             return 1;
-        case 0:
-        case 3:
-        case 4:
+        case InstKind::Shakuhachi:
+        case InstKind::Koto:
+        case InstKind::Koto17:
             return 3;
-        case 2:
+        case InstKind::Shamisen:
             if (part.style == 0) return 1;
             if (part.style == 1) return 3;
             return 2;
         default:
-            // Every other kind is its own group (6, 8 to 15, and kinds no
-            // document should hold, which then print with nothing else).
+            // Every other kind is its own group (sanshin, narimono to lyrics
+            // pitch, and kinds no document should hold, which then print
+            // with nothing else).
             return static_cast<int>(std::clamp<qint64>(part.inst, std::numeric_limits<int>::min(),
                                                        std::numeric_limits<int>::max()));
     }

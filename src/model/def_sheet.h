@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <limits>
 #include <memory>
 
 #include "model/meloku_ch_data.h"
@@ -20,6 +22,17 @@ namespace Def {
 // is skipped, and results beyond the 64-bit range saturate.
 qint64 sheetMaxRow(qint64 lastPos, bool printMode, const QList<MelokuBeatPtr>& beats);
 
+// Ticks of `bars` bars of a time signature [numerator, denominator], the
+// one rule every view and the sheet length use. A signature the editor could
+// not have made (as above) has bars of 0 ticks, so a loop that steps through
+// its bars draws none. The result is clamped to +-maxBarTicks, so that a few
+// of them still add up without overflow.
+inline constexpr qint64 maxBarTicks = std::numeric_limits<qint64>::max() / 4;
+qint64 barsToTicks(qint64 bars, const QList<qint64>& signature);
+// The same for the bars from fromBar up to toBar (negative when toBar lies
+// before fromBar); the difference of two bar numbers may exceed 64 bits.
+qint64 barsToTicks(qint64 fromBar, qint64 toBar, const QList<qint64>& signature);
+
 // The print layout group of a part: parts of one group share a page layout.
 int selectedInst(const MelokuChData& part);
 
@@ -32,6 +45,10 @@ QList<qint64> splitStringToInt(const QString& line);
 // nothing else around it (" 8" and "8 " are not numbers); anything else,
 // and a number beyond 64 bits, is 0.
 qint64 fieldToInt(QStringView field);
+
+// The version of this program: shown in the main window and compared with
+// the version a document was written by.
+inline constexpr QStringView versionText = u"3.0.0-release.1";
 
 // "3.0.0-release.1" -> 3, 0, 0, 3, 1. Pieces split at "." and "-", read up to
 // the first empty piece; the fourth piece may be a/alpha, b/beta, r/release.

@@ -23,7 +23,7 @@
 //
 // The object cannot be copied: a member-wise copy would share every event
 // with its source, which is never what a caller wants. Snapshots are built
-// field by field by the undo history.
+// field by field by the undo history (see MelokuDocument).
 
 #include <QList>
 #include <QPointer>
@@ -32,6 +32,8 @@
 #include <QtGlobal>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "model/meloku_bool_notifier.h"
 #include "model/meloku_ch_data.h"
@@ -57,16 +59,12 @@ struct NoteSet {
 
 using MelokuImage = std::shared_ptr<const QImage>;
 
-class MelokuData {
-  public:
-    MelokuData();
-    ~MelokuData();
-    MelokuData(const MelokuData&) = delete;
-    MelokuData& operator=(const MelokuData&) = delete;
-    MelokuData(MelokuData&&) noexcept;
-    MelokuData& operator=(MelokuData&&) noexcept;
-
-    // Document (written to the file; all but lastEditCh go into snapshots).
+// The document's own fields: what the file holds (besides the last-edited
+// part), what an undo snapshot keeps, what opening a file replaces and what
+// clearing empties. They are carried whole, as this one struct, or field by
+// field through melokuDocumentFields, so a field added here reaches every
+// copy or the build fails.
+struct MelokuDocument {
     QString title;
     QString author;
     QString comment;                              // may hold several lines
@@ -78,6 +76,44 @@ class MelokuData {
     QList<std::shared_ptr<MelokuTempo>> tempoList;
     QList<std::shared_ptr<MelokuRepeat>> repeatList;
     QList<std::shared_ptr<MelokuScore>> scoreList;
+};
+
+// Every field of MelokuDocument, for code that treats each by its type (the
+// undo history freezes and restores them one by one).
+inline constexpr auto melokuDocumentFields = std::make_tuple(
+    &MelokuDocument::title, &MelokuDocument::author, &MelokuDocument::comment,
+    &MelokuDocument::song, &MelokuDocument::chList, &MelokuDocument::chNameList,
+    &MelokuDocument::tuningList, &MelokuDocument::beatList, &MelokuDocument::tempoList,
+    &MelokuDocument::repeatList, &MelokuDocument::scoreList);
+
+namespace melokudocument_detail {
+template <typename Tuple, std::size_t... K>
+constexpr std::size_t fieldBytes(const Tuple& t, std::index_sequence<K...>) {
+    return (sizeof(std::declval<MelokuDocument&>().*std::get<K>(t)) + ... + 0);
+}
+}  // namespace melokudocument_detail
+
+// A field added to MelokuDocument but not to melokuDocumentFields would be
+// left out of the undo history.
+static_assert(
+    sizeof(MelokuDocument) ==
+        melokudocument_detail::fieldBytes(
+            melokuDocumentFields,
+            std::make_index_sequence<std::tuple_size_v<decltype(melokuDocumentFields)>>{}),
+    "every field of MelokuDocument must be listed in melokuDocumentFields");
+
+class MelokuData : public MelokuDocument {
+  public:
+    MelokuData();
+    ~MelokuData();
+    MelokuData(const MelokuData&) = delete;
+    MelokuData& operator=(const MelokuData&) = delete;
+    MelokuData(MelokuData&&) noexcept;
+    MelokuData& operator=(MelokuData&&) noexcept;
+
+    // The document (written to the file; it all goes into snapshots).
+    MelokuDocument& document() { return *this; }
+    const MelokuDocument& document() const { return *this; }
 
     // Working state.
     bool edited = false;

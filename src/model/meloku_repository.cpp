@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/def_scale.h"
 #include "model/meloku_midi_play_interface.h"
@@ -15,7 +16,7 @@ namespace {
 // The start-up document's parts: kind, style option, name, and the base pitch
 // and tuning index of its tuning change at tick 0.
 struct StartPart {
-    qint64 inst;
+    Def::InstKind inst;
     qint64 style;
     const char16_t* name;
     qint64 tuning;
@@ -25,55 +26,49 @@ struct StartPart {
 // The names carry one ideographic space (U+3000) between the number and the
 // instrument.
 constexpr StartPart startParts[] = {
-    {2, 0, u"パート1　三味線", 0, 3},   {0, 1, u"パート2　尺八", 7, 0},
-    {1, 0, u"パート3　篠笛", 7, 0},     {3, 0, u"パート4　箏", 0, 5},
-    {4, 0, u"パート5　十七絃箏", 0, 5}, {5, 0, u"パート6　大正琴", 0, 0},
-    {6, 0, u"パート7　沖縄三線", 0, 3},
+    {Def::InstKind::Shamisen, 0, u"パート1　三味線", 0, 3},
+    {Def::InstKind::Shakuhachi, 1, u"パート2　尺八", 7, 0},
+    {Def::InstKind::Shinobue, 0, u"パート3　篠笛", 7, 0},
+    {Def::InstKind::Koto, 0, u"パート4　箏", 0, 5},
+    {Def::InstKind::Koto17, 0, u"パート5　十七絃箏", 0, 5},
+    {Def::InstKind::Taishou, 0, u"パート6　大正琴", 0, 0},
+    {Def::InstKind::Sanshin, 0, u"パート7　沖縄三線", 0, 3},
 };
 
-// Which record decides the order of two notes at the same place. Only the
-// plucked and struck instruments whose notes stack at one tick have one.
-enum class TieBreak { none, shamisen, koto, taiko, narimono, seiyou };
+// Which record decides the order of two notes at the same place: the
+// instrument traits name the attribute of the part's own record list; only
+// the plucked and struck instruments whose notes stack at one tick have one.
+struct TieBreak {
+    Def::RecordList records = Def::RecordList::None;
+    Def::TieBreak attribute = Def::TieBreak::None;
+};
 
 TieBreak tieBreakOf(const MelokuChData& part) {
-    const qint64 inst = part.inst == 15 ? part.subInst : part.inst;
-    switch (inst) {
-        case 2:
-            return TieBreak::shamisen;
-        case 3:
-        case 4:
-            return TieBreak::koto;
-        case 7:
-            // A lyrics-pitch part is written only as shamisen or koto.
-            return part.inst == 7 ? TieBreak::taiko : TieBreak::none;
-        case 8:
-            return part.inst == 8 ? TieBreak::narimono : TieBreak::none;
-        case 13:
-            return part.inst == 13 ? TieBreak::seiyou : TieBreak::none;
-        default:
-            return TieBreak::none;
-    }
+    const Def::InstTraits& t = Def::notationTraits(part.inst, part.subInst);
+    return {t.records, t.tieBreak};
 }
 
 // The key of the event's first record, or nothing when it has none.
 std::optional<qint64> tieBreakKey(const MelokuScore& e, TieBreak t) {
-    switch (t) {
-        case TieBreak::shamisen:
-            if (!e.shamisenList.isEmpty()) return e.shamisenList.first().stringNo;
+    using Def::RecordList;
+    switch (t.attribute) {
+        case Def::TieBreak::StringNo:
+            if (t.records == RecordList::Shamisen && !e.shamisenList.isEmpty())
+                return e.shamisenList.first().stringNo;
             break;
-        case TieBreak::koto:
-            if (!e.kotoList.isEmpty()) return e.kotoList.first().value;
+        case Def::TieBreak::Hand:
+            if (t.records == RecordList::Taiko && !e.taikoList.isEmpty())
+                return e.taikoList.first().hand;
             break;
-        case TieBreak::taiko:
-            if (!e.taikoList.isEmpty()) return e.taikoList.first().hand;
+        case Def::TieBreak::Value:
+            if (t.records == RecordList::Koto && !e.kotoList.isEmpty())
+                return e.kotoList.first().value;
+            if (t.records == RecordList::Narimono && !e.narimonoList.isEmpty())
+                return e.narimonoList.first().value;
+            if (t.records == RecordList::Seiyou && !e.seiyouList.isEmpty())
+                return e.seiyouList.first().value;
             break;
-        case TieBreak::narimono:
-            if (!e.narimonoList.isEmpty()) return e.narimonoList.first().value;
-            break;
-        case TieBreak::seiyou:
-            if (!e.seiyouList.isEmpty()) return e.seiyouList.first().value;
-            break;
-        case TieBreak::none:
+        case Def::TieBreak::None:
             break;
     }
     return std::nullopt;
@@ -148,7 +143,7 @@ class Placement {
     }
 
     const MelokuScore* n;
-    TieBreak tieBreak = TieBreak::none;
+    TieBreak tieBreak;
     std::optional<qint64> key;
 };
 
@@ -189,8 +184,11 @@ MelokuRepository::~MelokuRepository() {
 void MelokuRepository::_init() {
     MelokuData& d = *data;
     for (const StartPart& p : startParts) {
-        d.chList.append(std::make_shared<MelokuChData>(MelokuChData{
-            .inst = p.inst, .subInst = 0, .playInst = 0, .style = p.style, .sound = 1}));
+        d.chList.append(std::make_shared<MelokuChData>(MelokuChData{.inst = Def::kindNumber(p.inst),
+                                                                    .subInst = 0,
+                                                                    .playInst = 0,
+                                                                    .style = p.style,
+                                                                    .sound = 1}));
     }
     for (const StartPart& p : startParts) d.chNameList.append(QString::fromUtf16(p.name));
     qint64 ch = 0;

@@ -234,6 +234,12 @@ QList<std::shared_ptr<T>> restoreRecords(const QList<std::shared_ptr<T>>& frozen
     return out;
 }
 
+// Calls f with the member pointer of every document field.
+template <typename F>
+void forEachDocumentField(F&& f) {
+    std::apply([&](auto... field) { (f(field), ...); }, melokuDocumentFields);
+}
+
 // ---- Events -------------------------------------------------------------------
 
 // Freezes the live events, taking over from `prev` (the newest snapshot's
@@ -374,20 +380,23 @@ void MelokuRepository::saveHistory() {
     const MelokuData* prev = d.historyList.isEmpty() ? nullptr : d.historyList.last().get();
 
     auto snap = std::make_shared<MelokuData>();
-    snap->title = d.title;
-    snap->author = d.author;
-    snap->comment = d.comment;
-    snap->song = d.song;
+    forEachDocumentField([&](auto field) {
+        using T = std::remove_cvref_t<decltype(d.*field)>;
+        if constexpr (std::is_same_v<T, QList<MelokuScorePtr>>) {
+            // The events are frozen apart (below); the snapshot's list stays empty.
+        } else if constexpr (std::is_same_v<T, QString>) {
+            (*snap).*field = d.*field;
+        } else if constexpr (std::is_same_v<T, QStringList>) {
+            // Texts are shared, but the list is the snapshot's own: a
+            // reference into the document's list taken before now must write
+            // only there.
+            (*snap).*field = d.*field;
+            ((*snap).*field).detach();
+        } else {
+            (*snap).*field = freezeRecords(d.*field, prev ? &(prev->*field) : nullptr);
+        }
+    });
     snap->ch = d.ch;
-    snap->chList = freezeRecords(d.chList, prev ? &prev->chList : nullptr);
-    // Texts are shared, but the list is the snapshot's own: a reference into
-    // the document's list taken before now must write only there.
-    snap->chNameList = d.chNameList;
-    snap->chNameList.detach();
-    snap->tuningList = freezeRecords(d.tuningList, prev ? &prev->tuningList : nullptr);
-    snap->beatList = freezeRecords(d.beatList, prev ? &prev->beatList : nullptr);
-    snap->tempoList = freezeRecords(d.tempoList, prev ? &prev->tempoList : nullptr);
-    snap->repeatList = freezeRecords(d.repeatList, prev ? &prev->repeatList : nullptr);
     auto events = freezeEvents(d.scoreList, prev ? eventsOf(prev) : nullptr);
 
     d.historyList.append(snap);
@@ -407,18 +416,20 @@ void MelokuRepository::undo() {
     pruneHistoryEvents();
     const MelokuDataPtr s = d.historyList.last();
     if (s) {
-        d.title = s->title;
-        d.author = s->author;
-        d.comment = s->comment;
-        d.song = s->song;
+        forEachDocumentField([&](auto field) {
+            using T = std::remove_cvref_t<decltype(d.*field)>;
+            if constexpr (std::is_same_v<T, QList<MelokuScorePtr>>) {
+                // The events are thawed apart (below).
+            } else if constexpr (std::is_same_v<T, QString>) {
+                d.*field = (*s).*field;
+            } else if constexpr (std::is_same_v<T, QStringList>) {
+                d.*field = (*s).*field;
+                (d.*field).detach();
+            } else {
+                d.*field = restoreRecords((*s).*field);
+            }
+        });
         d.ch = s->ch;
-        d.chList = restoreRecords(s->chList);
-        d.chNameList = s->chNameList;
-        d.chNameList.detach();
-        d.tuningList = restoreRecords(s->tuningList);
-        d.beatList = restoreRecords(s->beatList);
-        d.tempoList = restoreRecords(s->tempoList);
-        d.repeatList = restoreRecords(s->repeatList);
         QList<MelokuScorePtr> events;
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
             events.reserve(frozen->count);

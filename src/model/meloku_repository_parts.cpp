@@ -5,34 +5,10 @@
 #include <QtDebug>
 #include <algorithm>
 
+#include "model/def_instrument.h"
 #include "model/meloku_repository.h"
 
 namespace {
-
-// The tuning a new part starts with, by instrument kind: tuning index and
-// base pitch.
-struct DefaultTuning {
-    qint64 tuning;
-    qint64 key;
-};
-
-constexpr DefaultTuning defaultTunings[] = {
-    {7, 0},  // 0 shakuhachi
-    {7, 0},  // 1 shinobue
-    {0, 3},  // 2 shamisen
-    {0, 5},  // 3 koto
-    {0, 5},  // 4 17-string koto
-    {0, 0},  // 5 taishou-goto
-    {0, 3},  // 6 sanshin
-    {1, 0},  // 7 taiko
-    {0, 0},  // 8 narimono
-    {0, 4},  // 9 biwa
-    {0, 0},  // 10 hichiriki
-    {0, 0},  // 11 ryuteki
-    {0, 0},  // 12 shou
-    {0, 0},  // 13 Western staff
-    {0, 0},  // 14 lyrics
-};
 
 // Inserts `marker` after every element whose key is less than or equal to
 // its own, so that markers of one key keep the order they were added in.
@@ -53,15 +29,13 @@ void removeSame(QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>& marke
 }  // namespace
 
 MelokuTuningPtr MelokuRepository::defaultTuning(const MelokuChData& part, qint64 index) {
-    DefaultTuning t{0, 0};
-    if (part.inst >= 0 && part.inst < qint64(std::size(defaultTunings))) {
-        t = defaultTunings[part.inst];
-    } else if (part.inst == 15) {
-        // A lyrics-pitch part takes the base pitch of its notation instrument.
-        t.key = part.subInst == 2 ? 3 : (part.subInst == 3 || part.subInst == 4) ? 5 : 0;
-    }
-    return std::make_shared<MelokuTuning>(MelokuTuning{
-        .ch = index, .position = 0, .tuning = t.tuning, .key = t.key, .customList = {}});
+    // A lyrics-pitch part takes the tuning of its notation instrument.
+    const Def::InstTraits& t = Def::notationTraits(part.inst, part.subInst);
+    return std::make_shared<MelokuTuning>(MelokuTuning{.ch = index,
+                                                       .position = 0,
+                                                       .tuning = t.defaultTuning,
+                                                       .key = t.defaultKey,
+                                                       .customList = {}});
 }
 
 void MelokuRepository::channelAdd(qint64 index, MelokuChDataPtr part, const QString& name) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_scale.h"
@@ -18,8 +19,9 @@ const QColor kSelectedColor(0x00, 0x00, 0x00);
 const QColor kBoxColor(0x79, 0x86, 0xCB);
 constexpr int kNoticeSeconds = 2;
 // From 32 ticks on, lengths go in steps of a quarter note (8 ticks).
-constexpr qreal kLongStep = 48;
-constexpr qreal kLongFrom = 192;
+constexpr qreal kLongStep = 8 * Def::pxPerTick;
+constexpr qreal kLongFrom = 32 * Def::pxPerTick;
+constexpr int kPx = Def::pxPerTick;
 
 // Remainder that is never negative, for real numbers.
 qreal modPos(qreal a, qreal b) {
@@ -38,10 +40,10 @@ qreal lengthStep(qreal width) {
     const auto& steps = MelokuRectTracker::lengthSteps;
     if (width >= kLongFrom) return kLongStep;
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-        if (steps[i] * 6 <= width && width < steps[i + 1] * 6)
-            return qreal(6 * (steps[i + 1] - steps[i]));
+        if (steps[i] * kPx <= width && width < steps[i + 1] * kPx)
+            return qreal(kPx * (steps[i + 1] - steps[i]));
     }
-    return 6;
+    return kPx;
 }
 
 const std::array<qint64, 4>& tupletTable(qint64 pieces) {
@@ -51,9 +53,9 @@ const std::array<qint64, 4>& tupletTable(qint64 pieces) {
 // The tuplet's new total length in ticks for a proposed width (W >= 0).
 qint64 tupletTotal(qreal width, qint64 pieces) {
     const auto& t = tupletTable(pieces);
-    if (width >= t[3] * 6) return t[3];
+    if (width >= t[3] * kPx) return t[3];
     for (std::size_t i = 0; i < 3; ++i)
-        if (t[i] * 6 <= width && width < t[i + 1] * 6) return t[i + 1];
+        if (t[i] * kPx <= width && width < t[i + 1] * kPx) return t[i + 1];
     return t[3];
 }
 
@@ -62,12 +64,12 @@ qint64 tupletTotal(qreal width, qint64 pieces) {
 // ran past the other end of the tuplet.
 bool tupletNoticeShown(qreal width, qint64 pieces) {
     const auto& t = tupletTable(pieces);
-    return width < 0 || width >= t[3] * 6 || (t[0] * 6 <= width && width < t[1] * 6);
+    return width < 0 || width >= t[3] * kPx || (t[0] * kPx <= width && width < t[1] * kPx);
 }
 
 // The total that a tuplet's first box of `width` stands for.
 qint64 tupletLengthOfWidth(qreal width, qint64 pieces, qint64 otherwise) {
-    const qint64 m = cut((cut(width) + 1) * pieces / 6.0);
+    const qint64 m = cut((cut(width) + 1) * pieces / qreal(kPx));
     if (m >= 12) return 16;
     if (m >= 6) return 8;
     if (m >= 1) return 4;
@@ -126,10 +128,10 @@ void MelokuRectTracker::updatePosition() {
     const qint64 l = score->length;
     // A comment has no length of its own; its box shows a quarter note.
     const qint64 shown = score->kind == MelokuScore::kindComment ? 8 : l;
-    setPos(qreal(kPixelsPerTick * p + (pieceIndex * l * kPixelsPerTick) / n + 1),
-           qreal(kRowHeight * row + 1));
-    setSize(QSizeF(qreal((shown * kPixelsPerTick) / n - 1), kBoxHeight));
-    grabWidth = qBound<qreal>(1, shown * kPixelsPerTick / 5.0, 10);
+    setPos(qreal(Def::pxPerTick * p + (pieceIndex * l * Def::pxPerTick) / n + 1),
+           qreal(Def::rowHeight * row + 1));
+    setSize(QSizeF(qreal((shown * Def::pxPerTick) / n - 1), kBoxHeight));
+    grabWidth = qBound<qreal>(1, shown * Def::pxPerTick / 5.0, 10);
 }
 
 void MelokuRectTracker::setSize(const QSizeF& size) {
@@ -251,10 +253,10 @@ void MelokuRectTracker::moveUpdate() {
     const qreal bigY = draggingPosition.y();
     // The piece's offset inside its event, so that the event's start (not
     // the piece's) lands on a whole tick.
-    const qreal offset = qreal(pieceIndex * score->length * kPixelsPerTick) / qreal(n);
-    const qreal x = bigX - modPos(bigX - offset, kPixelsPerTick) + 1;
+    const qreal offset = qreal(pieceIndex * score->length * Def::pxPerTick) / qreal(n);
+    const qreal x = bigX - modPos(bigX - offset, Def::pxPerTick) + 1;
     if (x >= 0) setX(x);
-    if (viewModel->isMoveTrackerAble(*score, bigY)) setY(bigY - modPos(bigY, kRowHeight) + 1);
+    if (viewModel->isMoveTrackerAble(*score, bigY)) setY(bigY - modPos(bigY, Def::rowHeight) + 1);
 
     const QPointF shift = pos() - startPosition;
     if (repository) {
@@ -276,10 +278,10 @@ void MelokuRectTracker::moveUpdate() {
 void MelokuRectTracker::resizeStartUpdate() {
     const qreal end = startPosition.x() + startSize.width();
     const qreal bigX = draggingPosition.x();
-    const qreal width = qMax<qreal>(end - bigX, 6);
+    const qreal width = qMax<qreal>(end - bigX, kPx);
     const qreal step = lengthStep(width);
     qreal start = bigX - modPos(bigX, step);
-    start = qMin(start, end - 6);
+    start = qMin(start, end - kPx);
     start = qMax<qreal>(start, 0);
     if (draggingPosition.x() == startPosition.x()) {
         // Back where the drag began: the note stays as it was.
@@ -294,7 +296,7 @@ void MelokuRectTracker::resizeStartUpdate() {
 
 void MelokuRectTracker::resizeEndUpdate() {
     const qreal width =
-        qMax<qreal>(startSize.width() + (draggingPosition.x() - startPosition.x()), 6);
+        qMax<qreal>(startSize.width() + (draggingPosition.x() - startPosition.x()), kPx);
     const qreal shown = width >= kLongFrom ? width - modPos(width, kLongStep)
                                            : width - modPos(width, lengthStep(width));
     // A box is one pixel narrower than its ticks, so its own width would
@@ -305,7 +307,7 @@ void MelokuRectTracker::resizeEndUpdate() {
 
 void MelokuRectTracker::layoutTuplet(qreal x0, qint64 total) {
     const qint64 n = pieces();
-    const qint64 span = kPixelsPerTick * total;
+    const qint64 span = Def::pxPerTick * total;
     for (qint64 j = 0; j < n; ++j) {
         MelokuRectTracker* p = piece(j);
         if (!p) continue;
@@ -324,7 +326,7 @@ void MelokuRectTracker::resizeTupletStartUpdate() {
         const qint64 total = tupletTotal(width, n);
         // The tuplet keeps its end tick and grows or shrinks to the left.
         const qint64 start = qMax<qint64>(score->position + score->length - total, 0);
-        layoutTuplet(qreal(kPixelsPerTick * start + 1), total);
+        layoutTuplet(qreal(Def::pxPerTick * start + 1), total);
     }
     if (tupletNoticeShown(width, n)) showTupletLength();
 }
@@ -352,7 +354,7 @@ bool MelokuRectTracker::onRestRow() const {
 }
 
 void MelokuRectTracker::showScoreLength(qreal proposedWidth) {
-    const qint64 ticks = cut(std::floor((proposedWidth + 2) / kPixelsPerTick));
+    const qint64 ticks = cut(std::floor((proposedWidth + 2) / Def::pxPerTick));
     CommonSnackBar::showSnackBar(
         lengthName(ticks) + (onRestRow() ? QStringLiteral("休符") : QStringLiteral("音符")),
         kNoticeSeconds);
@@ -444,11 +446,11 @@ void MelokuRectTracker::commitDrag() {
     }
     vm.deleteScores(events);
 
-    const qint64 newRow = cut(y()) / kRowHeight;
+    const qint64 newRow = cut(y()) / Def::rowHeight;
     const qint64 n = pieces();
     if (n == 1) {
-        const qint64 newLength = (cut(size_.width()) + 1) / kPixelsPerTick;
-        score->position = cut(x()) / kPixelsPerTick;
+        const qint64 newLength = (cut(size_.width()) + 1) / Def::pxPerTick;
+        score->position = cut(x()) / Def::pxPerTick;
         score->length = newLength;
         vm.scoreReset(score, newRow, pieceIndex);
         setInfo(newRow, pieceIndex);
@@ -461,14 +463,14 @@ void MelokuRectTracker::commitDrag() {
         if (!s || !s->score) continue;
         const qint64 sn = s->pieces();
         if (s->pieceIndex == 0) {
-            s->score->position = cut(s->x()) / kPixelsPerTick;
+            s->score->position = cut(s->x()) / Def::pxPerTick;
             // A piece of five is not a whole number of pixels wide, so its
             // width alone would read one tick short: a tuplet reads its
             // length the way a dragged tuplet does.
             s->score->length = sn > 1 ? tupletLengthOfWidth(s->size().width(), sn, s->score->length)
-                                      : cut((s->size().width() + 1) * sn / kPixelsPerTick);
+                                      : cut((s->size().width() + 1) * sn / Def::pxPerTick);
         }
-        const qint64 sRow = cut(s->y()) / kRowHeight;
+        const qint64 sRow = cut(s->y()) / Def::rowHeight;
         vm.scoreReset(s->score, sRow, s->pieceIndex);
         s->setInfo(sRow, s->pieceIndex);
         for (const QPointer<MelokuRectTracker>& sib : s->siblings)
@@ -477,7 +479,7 @@ void MelokuRectTracker::commitDrag() {
     if (n > 1) {
         MelokuRectTracker* first = piece(0);
         if (!first) first = this;
-        score->position = cut(first->x()) / kPixelsPerTick;
+        score->position = cut(first->x()) / Def::pxPerTick;
         score->length = tupletLengthOfWidth(first->size().width(), n, score->length);
         vm.scoreReset(score, newRow, pieceIndex);
         setInfo(newRow, pieceIndex);

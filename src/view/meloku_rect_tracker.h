@@ -27,8 +27,6 @@ class MelokuRectTracker : public QGraphicsObject, public MelokuDragTarget {
     Q_OBJECT
   public:
     static constexpr qreal kPriority = 10;
-    static constexpr int kPixelsPerTick = 6;
-    static constexpr int kRowHeight = 14;
     static constexpr int kBoxHeight = 13;
     // A second drag or click closer than this to the last one deletes.
     static constexpr qint64 kQuickMicros = 300'000;

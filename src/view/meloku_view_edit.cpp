@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kPixelsPerTick = 6;
-constexpr int kRowHeight = 14;
 constexpr qint64 kQuickMicros = 300'000;
 constexpr int kMenuReopenMs = 100;
 constexpr int kNoticeSeconds = 2;
@@ -118,13 +117,11 @@ MelokuViewEditBackground::Picture MelokuViewEditBackground::buildPicture(
     for (qsizetype i = 0; i < beats.size(); ++i) {
         const MelokuBeatPtr& beat = beats.at(i);
         if (!beat) continue;
-        const qint64 num = beat->signature.size() >= 2 ? beat->signature.at(0) : 0;
-        const qint64 den = beat->signature.size() >= 2 ? beat->signature.at(1) : 0;
-        const bool valid = num > 0 && den > 0;
+        const qint64 bar = Def::barsToTicks(1, beat->signature);
+        const bool valid = bar > 0;
         qint64 end = p.sheet;
         if (i + 1 < beats.size() && beats.at(i + 1)) {
-            const qint64 bars = beats.at(i + 1)->bar - beat->bar;
-            end = valid ? start + num * bars * 32 / den : start;
+            end = start + Def::barsToTicks(beat->bar, beats.at(i + 1)->bar, beat->signature);
         }
         // A change that goes back in time (a damaged document) gives an
         // empty section, never one that runs backwards.
@@ -132,8 +129,8 @@ MelokuViewEditBackground::Picture MelokuViewEditBackground::buildPicture(
         Section s;
         s.start = start;
         s.end = end;
-        s.beat = valid ? 32 / den : 0;
-        s.bar = valid ? num * 32 / den : 0;
+        s.beat = valid ? 32 / beat->signature.at(1) : 0;
+        s.bar = bar;
         p.sections.append(s);
         start = end;
     }
@@ -150,21 +147,21 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
 
     painter->fillRect(exposed, QColor::fromRgba(kWhite));
 
-    const qreal sheetRight = qreal(p.sheet) * kPixelsPerTick;
-    const qreal gridBottom = qreal(p.rows) * kRowHeight;
+    const qreal sheetRight = qreal(p.sheet) * Def::pxPerTick;
+    const qreal gridBottom = qreal(p.rows) * Def::rowHeight;
 
     // Rows that reach into the exposed area (one more on each side for the
     // anti-aliased lines).
     const int rowFirst =
-        qMax<qint64>(0, floorDiv(qint64(std::floor(exposed.top())) - 1, kRowHeight));
+        qMax<qint64>(0, floorDiv(qint64(std::floor(exposed.top())) - 1, Def::rowHeight));
     const int rowLast =
-        qMin<qint64>(p.rows - 1, floorDiv(qint64(std::ceil(exposed.bottom())) + 1, kRowHeight));
+        qMin<qint64>(p.rows - 1, floorDiv(qint64(std::ceil(exposed.bottom())) + 1, Def::rowHeight));
 
     for (int i = rowFirst; i <= rowLast; ++i) {
         const QRgb fill = p.rowFill.value(i, 0);
         if (!fill) continue;
         const QRectF band =
-            QRectF(0, qreal(i) * kRowHeight, sheetRight, kRowHeight).intersected(exposed);
+            QRectF(0, qreal(i) * Def::rowHeight, sheetRight, Def::rowHeight).intersected(exposed);
         if (!band.isEmpty()) painter->fillRect(band, QColor::fromRgba(fill));
     }
 
@@ -178,14 +175,14 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
     const qreal right = qMin(sheetRight, exposed.right() + 1);
     if (right > left) {
         for (int i = rowFirst; i <= rowLast; ++i) {
-            const qreal y = qreal(i) * kRowHeight;
+            const qreal y = qreal(i) * Def::rowHeight;
             painter->drawLine(QPointF(left, y), QPointF(right, y));
         }
     }
 
     // Beat and bar lines of the exposed ticks only.
-    const qint64 tickFirst = floorDiv(qint64(std::floor(exposed.left())) - 1, kPixelsPerTick);
-    const qint64 tickLast = floorDiv(qint64(std::ceil(exposed.right())) + 1, kPixelsPerTick) + 1;
+    const qint64 tickFirst = floorDiv(qint64(std::floor(exposed.left())) - 1, Def::pxPerTick);
+    const qint64 tickLast = floorDiv(qint64(std::ceil(exposed.right())) + 1, Def::pxPerTick) + 1;
     const qreal top = qMax<qreal>(0, exposed.top() - 1);
     const qreal bottom = qMin(gridBottom, exposed.bottom() + 1);
     auto drawLines = [&](const Section& s, qint64 step, QRgb colour) {
@@ -198,7 +195,7 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
         pen.setColor(QColor::fromRgba(colour));
         painter->setPen(pen);
         for (; t <= to; t += step) {
-            const qreal x = qreal(t) * kPixelsPerTick;
+            const qreal x = qreal(t) * Def::pxPerTick;
             painter->drawLine(QPointF(x, top), QPointF(x, bottom));
         }
     };
@@ -267,7 +264,7 @@ void MelokuViewEdit::drawColumnLine(std::optional<qint64> tick) {
         selectionLineShown = false;
     }
     if (!tick) return;
-    auto* line = new MelokuRectComponent(QPointF(qreal(*tick) * kPixelsPerTick, 0),
+    auto* line = new MelokuRectComponent(QPointF(qreal(*tick) * Def::pxPerTick, 0),
                                          QSizeF(kLineWidth, sceneRect().height()), kColumnLineColor,
                                          kLinePriority);
     addItem(line);
@@ -299,8 +296,8 @@ void MelokuViewEdit::addScoreByTap(const QPointF& point) {
     selectedLineResetAll(std::nullopt, std::nullopt);
     const qint64 x = qint64(std::trunc(point.x()));
     const qint64 y = qint64(std::trunc(point.y()));
-    const qint64 column = floorDiv(x, kPixelsPerTick);
-    const qint64 row = floorDiv(y, kRowHeight);
+    const qint64 column = floorDiv(x, Def::pxPerTick);
+    const qint64 row = floorDiv(y, Def::rowHeight);
     if (MelokuScorePtr event = vm.scoreGenerate(column, row, 1)) addTrackers({event});
     vm.beepSound(row);
     vm.saveHistory();
@@ -363,7 +360,7 @@ void MelokuViewEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
 void MelokuViewEdit::afterTrackerEdited() {
     MelokuData& data = repository->getData();
     const qint64 sheet = sheetLengthOf(*repository);
-    if (data.editViewWidth != double(sheet) * kPixelsPerTick) {
+    if (data.editViewWidth != double(sheet) * Def::pxPerTick) {
         if (onLayout) onLayout();
         return;
     }
@@ -494,8 +491,8 @@ void MelokuViewEditWidget::handleSecondaryTapDown(const QPointF& point) {
 
 void MelokuViewEditWidget::openMenuAt(const QPointF& point) {
     if (!melokuViewEdit) return;
-    const qint64 column = qint64(point.x()) / kPixelsPerTick;
-    const qint64 row = qint64(point.y()) / kRowHeight;
+    const qint64 column = qint64(point.x()) / Def::pxPerTick;
+    const qint64 row = qint64(point.y()) / Def::rowHeight;
     melokuViewEdit->selectedLineResetAll(column, row);
     // Without registered menu content there is nothing to show.
     if (rightMenu) menuController->open(viewport(), mapFromScene(point), rightMenu);

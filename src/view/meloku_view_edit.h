@@ -74,7 +74,6 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     Q_OBJECT
   public:
     static constexpr qreal kLinePriority = 20;
-    static constexpr int kRowHeight = 14;
     static inline const QColor kColumnLineColor{0xF4, 0x43, 0x36};
 
     MelokuViewEdit(std::function<void()> onSelect, std::function<void()> onLayout,

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 
+#include "model/def_canvas.h"
+
 MelokuRectComponent::MelokuRectComponent(const QPointF& position, const QSizeF& size,
                                          const QColor& fill, qreal priority, QGraphicsItem* parent)
     : QGraphicsObject(parent), size_(size), fill_(fill) {
@@ -39,7 +41,7 @@ void MelokuPlayLineScene::playLine(std::optional<qint64> tick) {
         playingLineShown = false;
     }
     if (!tick) return;
-    auto* line = new MelokuRectComponent(QPointF(qreal(*tick) * kPixelsPerTick, 0),
+    auto* line = new MelokuRectComponent(QPointF(qreal(*tick) * Def::pxPerTick, 0),
                                          QSizeF(kLineWidth, sceneRect().height()), kPlayLineColor,
                                          playLinePriority_);
     addItem(line);

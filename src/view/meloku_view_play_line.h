@@ -39,7 +39,6 @@ class MelokuRectComponent : public QGraphicsObject {
 class MelokuPlayLineScene : public QGraphicsScene {
     Q_OBJECT
   public:
-    static constexpr int kPixelsPerTick = 6;
     static constexpr qreal kLineWidth = 2;
     static inline const QColor kPlayLineColor{0x21, 0x96, 0xF3};
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr qreal kPx = 6;  // pixels per tick
 constexpr qreal kBarTickTop = 33;
 constexpr qreal kBarTickBottom = 45;
 constexpr qreal kBarNumberX = 5;
@@ -36,14 +35,14 @@ constexpr int kMenuReopenDelayMs = 100;
 // Ticks of one bar; 0 for a signature that cannot be, so a loop over its
 // bars draws none.
 qint64 barTicks(const QList<qint64>& signature) {
-    return melokuBarsTicks(1, signature);
+    return Def::barsToTicks(1, signature);
 }
 
 qint64 columnOf(qreal x) {
-    return qint64(std::floor(x / kPx));
+    return qint64(std::floor(x / Def::pxPerTick));
 }
 qreal downTo6(qreal x) {
-    return std::floor(x / kPx) * kPx;
+    return std::floor(x / Def::pxPerTick) * Def::pxPerTick;
 }
 
 QString tempoText(qint64 bpm) {
@@ -53,15 +52,7 @@ QString tempoText(qint64 bpm) {
 }  // namespace
 
 qint64 melokuBarsTicks(qint64 bars, const QList<qint64>& signature) {
-    if (signature.size() < 2) return 0;
-    const qint64 num = signature.at(0);
-    const qint64 den = signature.at(1);
-    // Numerators past any real signature are refused rather than multiplied.
-    constexpr qint64 maxNumerator = 1 << 20;
-    if (num <= 0 || den <= 0 || num > maxNumerator) return 0;
-    const __int128 product = __int128(bars) * 32 * num / den;
-    constexpr qint64 lim = std::numeric_limits<qint64>::max() / 4;
-    return qint64(std::clamp<__int128>(product, -lim, lim));
+    return Def::barsToTicks(bars, signature);
 }
 
 // ------------------------------------------------------------------ view model
@@ -132,17 +123,17 @@ MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qin
         const MelokuBeat* next = last ? nullptr : data.beatList.at(i + 1).get();
         qint64 end = sheetLength;
         if (!last)
-            end = start + (next ? melokuBarsTicks(next->bar - beat->bar, beat->signature) : 0);
+            end = start + (next ? Def::barsToTicks(beat->bar, next->bar, beat->signature) : 0);
         const qint64 bar = barTicks(beat->signature);
         if (bar > 0) {
             out.texts.append({QString::number(beat->signature.at(1)) + QStringLiteral("分の") +
                                   QString::number(beat->signature.at(0)) + QStringLiteral("拍子"),
-                              QPointF(start * kPx, 0), black});
+                              QPointF(start * Def::pxPerTick, 0), black});
             const qint64 stop = std::min(end, visibleEnd);
             for (qint64 t = start; t < stop; t += bar) {
-                out.barLines.append(t * kPx);
-                out.texts.append(
-                    {QString::number(number), QPointF(t * kPx + kBarNumberX, kBarNumberY), black});
+                out.barLines.append(t * Def::pxPerTick);
+                out.texts.append({QString::number(number),
+                                  QPointF(t * Def::pxPerTick + kBarNumberX, kBarNumberY), black});
                 ++number;
             }
         }
@@ -156,7 +147,7 @@ MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qin
         if (!tempo) continue;
         if (tempo->position < visibleEnd)
             out.texts.append(
-                {tempoText(tempo->bpm), QPointF(tempo->position * kPx, kTempoY), black});
+                {tempoText(tempo->bpm), QPointF(tempo->position * Def::pxPerTick, kTempoY), black});
         if (tempo->kind != MelokuTempo::kindFolk) continue;
         const bool last = i + 1 == data.tempoList.size();
         qint64 end = sheetLength;
@@ -166,10 +157,12 @@ MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qin
         const qint64 stop = std::min(end, visibleEnd);
         for (qint64 t = tempo->position; t < stop; t += bar) {
             if (t != tempo->position)
-                out.texts.append({tempoText(tempo->bpm), QPointF(t * kPx, kTempoY), grey});
+                out.texts.append(
+                    {tempoText(tempo->bpm), QPointF(t * Def::pxPerTick, kTempoY), grey});
             if (t + tempo->changePoint < end)
                 out.texts.append({tempoText(tempo->bpm2),
-                                  QPointF((t + tempo->changePoint) * kPx, kTempoY), grey});
+                                  QPointF((t + tempo->changePoint) * Def::pxPerTick, kTempoY),
+                                  grey});
         }
     }
     return out;
@@ -183,7 +176,7 @@ void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGr
                                          QWidget*) {
     const MelokuData& data = repository.getData();
     const qint64 sheet = Def::sheetMaxRow(repository.getScoreLastPos(), false, data.beatList);
-    const qint64 visibleEnd = qint64(std::ceil(size_.width() / kPx)) + 1;
+    const qint64 visibleEnd = qint64(std::ceil(size_.width() / Def::pxPerTick)) + 1;
     const MelokuRulerMarks m = marks(data, sheet, visibleEnd);
 
     painter->save();
@@ -247,7 +240,7 @@ void SelectionArea2::onDragEnd(bool shift) {
         scene_.selectedPointResetAll({std::min(c1, c2), std::max(c1, c2)});
         viewModel.overlapTracker(x1, x2);
     } else if (shift && selected) {
-        viewModel.overlapTracker(*selected * kPx, c2 * kPx);
+        viewModel.overlapTracker(*selected * Def::pxPerTick, c2 * Def::pxPerTick);
         scene_.selectedPointResetAll({std::min(*selected, c2), std::max(*selected, c2)});
     } else {
         viewModel.overlapTracker(x1, x2);
@@ -334,13 +327,15 @@ void MelokuViewPosition::onLoad() {
     addItem(selectionArea2);
     const MelokuData& data = repository.getData();
     if (data.selectedPos) {
-        selectionLine2 = addMark(*data.selectedPos * kPx, kSelectionLineWidth, kSelectionLineColor);
+        selectionLine2 =
+            addMark(*data.selectedPos * Def::pxPerTick, kSelectionLineWidth, kSelectionLineColor);
         selectionLineShown = true;
     }
     if (data.selectedRange.size() == 2) {
         const qint64 s = data.selectedRange.at(0);
         const qint64 e = data.selectedRange.at(1);
-        selectionPoint = addMark(s * kPx, (e - s) * kPx, kSelectionPointColor);
+        selectionPoint =
+            addMark(s * Def::pxPerTick, (e - s) * Def::pxPerTick, kSelectionPointColor);
         selectionPointShown = true;
     }
 }
@@ -368,7 +363,7 @@ void MelokuViewPosition::selectedLine(std::optional<qint64> tick) {
     removeMark(selectionLine2, selectionLineShown);
     removeMark(selectionPoint, selectionPointShown);
     if (tick) {
-        selectionLine2 = addMark(*tick * kPx, kSelectionLineWidth, kSelectionLineColor);
+        selectionLine2 = addMark(*tick * Def::pxPerTick, kSelectionLineWidth, kSelectionLineColor);
         selectionLineShown = true;
     }
 }
@@ -380,7 +375,8 @@ void MelokuViewPosition::selectedPoint(const QList<qint64>& range) {
     removeMark(selectionPoint, selectionPointShown);
     if (range.size() == 2) {
         selectionPoint =
-            addMark(range.at(0) * kPx, (range.at(1) - range.at(0)) * kPx, kSelectionPointColor);
+            addMark(range.at(0) * Def::pxPerTick, (range.at(1) - range.at(0)) * Def::pxPerTick,
+                    kSelectionPointColor);
         selectionPointShown = true;
     }
 }

@@ -30,10 +30,8 @@ class MelokuRepository;
 class MelokuMenuController;
 class MyHomePage;
 
-// bars × 32 × numerator / denominator of a signature [numerator,
-// denominator] (integer division of the product): the ticks of that many bars.
-// 0 for a signature that cannot be, so that a walk over its bars takes none;
-// kept well inside the 64-bit range for absurd bar indexes from a file.
+// The ticks of that many bars: Def::barsToTicks, under the name the views
+// have always called it by.
 qint64 melokuBarsTicks(qint64 bars, const QList<qint64>& signature);
 
 // The logic of the ruler. One exists per main page for the whole run; it

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 
 #include "core/meloku_doc_records.h"
+#include "model/def_canvas.h"
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr int kRowHeight = 14;
+using Def::InstKind;
 
 // One palette row, every list read with a range check so that a short
 // attribute list (an instrument that does not use it) reads as 0.
@@ -49,12 +51,12 @@ Row rowAt(const MelokuScale& s, qint64 r) {
     return row;
 }
 
-// The notation a part's note records follow: a lyrics-pitch part (15)
-// writes those of its sub-kind when that is a shamisen or a koto, and none
-// otherwise; a lyrics part (14) writes none. -1 stands for "no records".
+// The notation a part's note records follow (Def::notationKind); -1 stands
+// for "no records", also for a lyrics part.
 qint64 recordKind(const MelokuChData& part) {
     const qint64 kind = Def::notationKind(part.inst, part.subInst);
-    return kind >= 0 && kind <= 13 ? kind : -1;
+    return Def::notationTraits(part.inst, part.subInst).records == Def::RecordList::None ? -1
+                                                                                         : kind;
 }
 
 // Writes the palette row's fields into record `piece` of the event's list of
@@ -67,80 +69,80 @@ void writeRecord(QList<T>& list, qint64 piece, F&& apply) {
 }
 
 void takeRowFields(MelokuScore& e, qint64 kind, qint64 piece, const Row& r) {
-    switch (kind) {
-        case 0:
+    switch (InstKind(kind)) {
+        case InstKind::Shakuhachi:
             writeRecord(e.shakuhachiList, piece, [&](MelokuShakuhachi& x) {
                 x.value = r.value;
                 x.alt = r.alt;
             });
             break;
-        case 1:
+        case InstKind::Shinobue:
             writeRecord(e.shinobueList, piece, [&](MelokuShinobue& x) { x.value = r.value; });
             break;
-        case 2:
+        case InstKind::Shamisen:
             writeRecord(e.shamisenList, piece, [&](MelokuShamisen& x) {
                 x.value = r.value;
                 // A rest is always written on the middle string.
                 x.stringNo = r.value < 0 ? 2 : r.stringNo;
             });
             break;
-        case 3:
-        case 4:
+        case InstKind::Koto:
+        case InstKind::Koto17:
             writeRecord(e.kotoList, piece, [&](MelokuKoto& x) {
                 x.value = r.value;
                 x.press = r.press;
             });
             break;
-        case 5:
+        case InstKind::Taishou:
             writeRecord(e.taishouList, piece, [&](MelokuTaishou& x) { x.value = r.value; });
             break;
-        case 6:
+        case InstKind::Sanshin:
             writeRecord(e.sanshinList, piece, [&](MelokuSanshin& x) {
                 x.value = r.value;
                 x.alt = r.alt;
                 x.stringNo = r.stringNo;
             });
             break;
-        case 7:
+        case InstKind::Taiko:
             writeRecord(e.taikoList, piece, [&](MelokuTaiko& x) {
                 x.hand = r.value;
                 x.rim = r.rim;
             });
             break;
-        case 8:
+        case InstKind::Narimono:
             writeRecord(e.narimonoList, piece, [&](MelokuNarimono& x) {
                 x.drum = r.drum;
                 x.value = r.value;
             });
             break;
-        case 9:
+        case InstKind::Biwa:
             writeRecord(e.biwaList, piece, [&](MelokuBiwa& x) {
                 x.value = r.value;
                 x.stringNo = r.stringNo;
                 x.press = r.press;
             });
             break;
-        case 10:
+        case InstKind::Hichiriki:
             writeRecord(e.hichirikiList, piece, [&](MelokuHichiriki& x) {
                 x.type = r.type;
                 x.value = r.value;
                 x.variant = r.variant;
             });
             break;
-        case 11:
+        case InstKind::Ryuteki:
             writeRecord(e.ryutekiList, piece, [&](MelokuRyuteki& x) {
                 x.type = r.type;
                 x.value = r.value;
                 x.variant = r.variant;
             });
             break;
-        case 12:
+        case InstKind::Shou:
             writeRecord(e.shouList, piece, [&](MelokuShou& x) {
                 x.type = r.type;
                 x.value = r.value;
             });
             break;
-        case 13:
+        case InstKind::Seiyou:
             writeRecord(e.seiyouList, piece, [&](MelokuSeiyou& x) { x.value = r.value; });
             break;
         default:
@@ -152,14 +154,14 @@ void takeRowFields(MelokuScore& e, qint64 kind, qint64 piece, const Row& r) {
 // the row does not give at its starting value.
 void appendNewRecords(MelokuScore& e, qint64 kind, qint64 pieces, const Row& r) {
     for (qint64 i = 0; i < pieces; ++i) {
-        switch (kind) {
-            case 0:
+        switch (InstKind(kind)) {
+            case InstKind::Shakuhachi:
                 e.shakuhachiList.append({.value = r.value, .alt = r.alt, .customFingering = 0});
                 break;
-            case 1:
+            case InstKind::Shinobue:
                 e.shinobueList.append({.value = r.value, .ornament = 0, .customFingering = 0});
                 break;
-            case 2:
+            case InstKind::Shamisen:
                 e.shamisenList.append({.value = r.value,
                                        .stringNo = r.value < 0 ? 2 : r.stringNo,
                                        .technique = 0,
@@ -167,8 +169,8 @@ void appendNewRecords(MelokuScore& e, qint64 kind, qint64 pieces, const Row& r) 
                                        .stringShow = 0,
                                        .plectrum = 0});
                 break;
-            case 3:
-            case 4:
+            case InstKind::Koto:
+            case InstKind::Koto17:
                 e.kotoList.append({.value = r.value,
                                    .press = r.press,
                                    .technique = 0,
@@ -176,10 +178,10 @@ void appendNewRecords(MelokuScore& e, qint64 kind, qint64 pieces, const Row& r) 
                                    .shoga = QString(),
                                    .repeatMark = 0});
                 break;
-            case 5:
+            case InstKind::Taishou:
                 e.taishouList.append({.value = r.value, .fingering = 0, .technique = 0});
                 break;
-            case 6:
+            case InstKind::Sanshin:
                 e.sanshinList.append({.value = r.value,
                                       .alt = r.alt,
                                       .stringNo = r.stringNo,
@@ -187,13 +189,13 @@ void appendNewRecords(MelokuScore& e, qint64 kind, qint64 pieces, const Row& r) 
                                       .fingering = 0,
                                       .stringShow = 0});
                 break;
-            case 7:
+            case InstKind::Taiko:
                 e.taikoList.append({.hand = r.value, .rim = r.rim});
                 break;
-            case 8:
+            case InstKind::Narimono:
                 e.narimonoList.append({.drum = r.drum, .value = r.value, .connectLine = 1});
                 break;
-            case 9:
+            case InstKind::Biwa:
                 e.biwaList.append({.value = r.value,
                                    .press = r.press,
                                    .stringNo = r.stringNo,
@@ -201,18 +203,18 @@ void appendNewRecords(MelokuScore& e, qint64 kind, qint64 pieces, const Row& r) 
                                    .technique = 0,
                                    .techniqueString = 1});
                 break;
-            case 10:
+            case InstKind::Hichiriki:
                 e.hichirikiList.append(
                     {.type = r.type, .value = r.value, .variant = r.variant, .technique = 0});
                 break;
-            case 11:
+            case InstKind::Ryuteki:
                 e.ryutekiList.append(
                     {.type = r.type, .value = r.value, .variant = r.variant, .technique = 0});
                 break;
-            case 12:
+            case InstKind::Shou:
                 e.shouList.append({.type = r.type, .value = r.value, .option = 0});
                 break;
-            case 13:
+            case InstKind::Seiyou:
                 e.seiyouList.append(MelokuSeiyou{.value = r.value});
                 break;
             default:
@@ -228,61 +230,61 @@ bool recordMatches(const QList<T>& list, qint64 piece, F&& test) {
 }
 
 bool matchesRow(const MelokuScore& e, qint64 kind, qint64 piece, const Row& r) {
-    switch (kind) {
-        case 0:
+    switch (InstKind(kind)) {
+        case InstKind::Shakuhachi:
             return recordMatches(e.shakuhachiList, piece, [&](const MelokuShakuhachi& x) {
                 return x.value == r.value && x.alt == r.alt;
             });
-        case 1:
+        case InstKind::Shinobue:
             return recordMatches(e.shinobueList, piece,
                                  [&](const MelokuShinobue& x) { return x.value == r.value; });
-        case 2:
+        case InstKind::Shamisen:
             return recordMatches(e.shamisenList, piece, [&](const MelokuShamisen& x) {
                 return x.value == r.value && (x.value < 0 || x.stringNo == r.stringNo);
             });
-        case 3:
-        case 4:
+        case InstKind::Koto:
+        case InstKind::Koto17:
             return recordMatches(e.kotoList, piece, [&](const MelokuKoto& x) {
                 return x.value == r.value && x.press == r.press;
             });
-        case 5:
+        case InstKind::Taishou:
             return recordMatches(e.taishouList, piece,
                                  [&](const MelokuTaishou& x) { return x.value == r.value; });
-        case 6:
+        case InstKind::Sanshin:
             return recordMatches(e.sanshinList, piece, [&](const MelokuSanshin& x) {
                 return x.value == r.value &&
                        (x.value < 0 || (x.alt == r.alt && x.stringNo == r.stringNo));
             });
-        case 7:
+        case InstKind::Taiko:
             return recordMatches(e.taikoList, piece, [&](const MelokuTaiko& x) {
                 return x.hand == r.value && x.rim == r.rim;
             });
-        case 8:
+        case InstKind::Narimono:
             return recordMatches(e.narimonoList, piece, [&](const MelokuNarimono& x) {
                 return x.drum == r.drum && x.value == r.value;
             });
-        case 9:
+        case InstKind::Biwa:
             return recordMatches(e.biwaList, piece, [&](const MelokuBiwa& x) {
                 return x.value == r.value &&
                        (x.value < 0 || (x.stringNo == r.stringNo && x.press == r.press));
             });
-        case 10:
+        case InstKind::Hichiriki:
             return recordMatches(e.hichirikiList, piece, [&](const MelokuHichiriki& x) {
                 // The entry for other kana keeps the chosen kana in its
                 // variant; any kana finds that one row.
                 return x.type == r.type && x.value == r.value &&
                        (x.value == 50 || x.variant == r.variant);
             });
-        case 11:
+        case InstKind::Ryuteki:
             return recordMatches(e.ryutekiList, piece, [&](const MelokuRyuteki& x) {
                 return x.type == r.type && x.value == r.value &&
                        (x.value == 50 || x.variant == r.variant);
             });
-        case 12:
+        case InstKind::Shou:
             return recordMatches(e.shouList, piece, [&](const MelokuShou& x) {
                 return x.type == r.type && x.value == r.value;
             });
-        case 13:
+        case InstKind::Seiyou:
             return recordMatches(e.seiyouList, piece,
                                  [&](const MelokuSeiyou& x) { return x.value == r.value; });
         default:
@@ -548,8 +550,8 @@ bool MelokuViewModelEdit::isOneTrackerSelected() const {
 
 bool MelokuViewModelEdit::isMoveTrackerAble(const MelokuScore& event, double y) const {
     const MelokuScale& s = scale();
-    if (y < 0 || y >= double(s.count) * kRowHeight) return false;
-    const Row r = rowAt(s, qint64(y / kRowHeight));
+    if (y < 0 || y >= double(s.count) * Def::rowHeight) return false;
+    const Row r = rowAt(s, qint64(y / Def::rowHeight));
     switch (event.kind) {
         case MelokuScore::kindComment:
         case MelokuScore::kindBreath:
@@ -586,44 +588,53 @@ void MelokuViewModelEdit::beepNow(qint64 row) {
     qint64 value = r.value;
     qint64 attr = 0;
     qint64 attr2 = 0;
-    const bool subString = inst == 15 && sub == 2;
-    const bool subKoto = inst == 15 && (sub == 3 || sub == 4);
-    if (inst == 0) {
-        attr = r.alt;
-    } else if (inst == 2 || inst == 6 || subString) {
-        attr = r.stringNo;
-    } else if (inst == 3 || inst == 4 || subKoto) {
-        attr = r.press;
-        if (value >= 51) value = -1;  // techniques name no string
-    } else if (inst == 8) {
-        attr = r.drum;
-        if (r.drum >= 5) value = -1;  // the call lines have no drum
-    } else if (inst == 9) {
-        attr = r.stringNo;
-        attr2 = r.press;
-        if (value >= 11) value = -1;  // the two stroke symbols
-    } else if (inst == 10 || inst == 11) {
-        attr = r.type;
-        attr2 = r.variant;
-        if (r.type != 1) value = -1;  // kana and hold entries
-    } else if (inst == 12) {
-        attr = r.type;
-        if (r.type == 3 || (r.type == 1 && value <= 1)) value = -1;
-    } else if (inst == 14 || inst < 0 || inst > 15) {
-        value = -1;  // a lyrics part has no pitch
+    switch (Def::notationTraits(inst, sub).preview) {
+        case Def::PreviewAttr::Plain:
+            break;
+        case Def::PreviewAttr::Alt:
+            attr = r.alt;
+            break;
+        case Def::PreviewAttr::StringNo:
+            attr = r.stringNo;
+            break;
+        case Def::PreviewAttr::Press:
+            attr = r.press;
+            if (value >= 51) value = -1;  // techniques name no string
+            break;
+        case Def::PreviewAttr::Drum:
+            attr = r.drum;
+            if (r.drum >= 5) value = -1;  // the call lines have no drum
+            break;
+        case Def::PreviewAttr::StringPress:
+            attr = r.stringNo;
+            attr2 = r.press;
+            if (value >= 11) value = -1;  // the two stroke symbols
+            break;
+        case Def::PreviewAttr::TypeVariant:
+            attr = r.type;
+            attr2 = r.variant;
+            if (r.type != 1) value = -1;  // kana and hold entries
+            break;
+        case Def::PreviewAttr::Type:
+            attr = r.type;
+            if (r.type == 3 || (r.type == 1 && value <= 1)) value = -1;
+            break;
+        case Def::PreviewAttr::Silent:
+            value = -1;  // a lyrics part, or no notation: no pitch
+            break;
     }
     if (value < 0 || part.sound != 1) return;
     if (!d.midiPlay) return;
 
     qint64 program = Def::midiToneNum(inst, part.playInst);
-    if (inst == 7 && r.rim == 1) program -= 1;
+    if (Def::isKind(inst, InstKind::Taiko) && r.rim == 1) program -= 1;
 
-    if (inst == 12 && r.type == 2) {
+    if (Def::isKind(inst, InstKind::Shou) && r.type == 2) {
         // A chord: its tones start one after the other and sound together.
         const int tones = value == 7 || value == 9 ? 5 : 6;
         for (int j = 0; j < tones; ++j) {
-            const qint64 key = Def::noteCalcEdit(value, 2, j, 12, sub, tuning->tuning, tuning->key,
-                                                 tuning->customList) +
+            const qint64 key = Def::noteCalcEdit(value, 2, j, inst, sub, tuning->tuning,
+                                                 tuning->key, tuning->customList) +
                                60;
             d.midiPlay->midiBeepEdit(ch, key, value, 2, program);
         }

@@ -7,8 +7,8 @@
 //
 // It owns nothing: events belong to the document, boxes to the canvas
 // scene, the palette to the repository. It keeps no state of its own and
-// never emits changed(): the canvas and its boxes call it and redraw
-// themselves. One instance lives for the whole run (see provide()).
+// notifies no one: the canvas and its boxes call it and redraw themselves.
+// One instance lives for the whole run (see provide()).
 
 #include <QList>
 #include <QObject>
@@ -121,11 +121,6 @@ class MelokuViewModelEdit : public QObject {
     void onEditTimeDelete();  // asks first
 
     // ==== end of clipboard and right-click menu operations ===================
-
-  signals:
-    // Never emitted; present so that views can watch this model like the
-    // others.
-    void changed();
 
   private:
     void beepNow(qint64 row);

@@ -24,24 +24,14 @@
 
 namespace {
 
-// Instrument kinds named by the tests.
-constexpr qint64 kKoto = 3;
-constexpr qint64 kKoto17 = 4;
-constexpr qint64 kNarimono = 8;
-constexpr qint64 kBiwa = 9;
-constexpr qint64 kHichiriki = 10;
-constexpr qint64 kRyuteki = 11;
-constexpr qint64 kShou = 12;
-constexpr qint64 kSeiyou = 13;
-constexpr qint64 kLyrics = 14;
-
 const MelokuChData* currentPart(const MelokuData& data) {
     if (data.ch < 0 || data.ch >= data.chList.size()) return nullptr;
     return data.chList.at(data.ch).get();
 }
 
 bool isKoto(const MelokuChData* part) {
-    return part && (part->inst == kKoto || part->inst == kKoto17);
+    return part && (Def::isKind(part->inst, Def::InstKind::Koto) ||
+                    Def::isKind(part->inst, Def::InstKind::Koto17));
 }
 
 QList<MelokuTuningPtr> tuningsOf(const MelokuData& data, qint64 part) {
@@ -83,17 +73,9 @@ bool MelokuViewModelEdit::isEditTuningAble() const {
     const MelokuData& d = data();
     const MelokuChData* part = currentPart(d);
     if (!d.selectedPos || !part) return false;
-    switch (part->inst) {
-        case kNarimono:
-        case kHichiriki:
-        case kRyuteki:
-        case kShou:
-        case kSeiyou:
-        case kLyrics:
-            return false;
-        default:
-            return true;
-    }
+    // A kind number no document holds keeps the menu entry as before.
+    if (part->inst < 0 || part->inst >= qint64(Def::instTraitsTable.size())) return true;
+    return Def::instTraits(part->inst).tuningDialog;
 }
 
 bool MelokuViewModelEdit::isDeleteTuningAble() const {
@@ -111,10 +93,10 @@ bool MelokuViewModelEdit::isInsertBeatAble() const {
     for (qsizetype i = 0; i < d.beatList.size(); ++i) {
         const MelokuBeat* beat = d.beatList.at(i).get();
         if (!beat) continue;
-        const qint64 firstBar = melokuBarsTicks(1, beat->signature);
+        const qint64 firstBar = Def::barsToTicks(1, beat->signature);
         if (start <= column && column < start + firstBar) return false;
         if (i + 1 < d.beatList.size() && d.beatList.at(i + 1))
-            start += melokuBarsTicks(d.beatList.at(i + 1)->bar - beat->bar, beat->signature);
+            start += Def::barsToTicks(beat->bar, d.beatList.at(i + 1)->bar, beat->signature);
     }
     return true;
 }
@@ -129,7 +111,7 @@ bool MelokuViewModelEdit::isDeleteBeatAble() const {
     const MelokuBeat* first = d.beatList.at(0).get();
     const MelokuBeat* second = d.beatList.at(1).get();
     if (!first || !second) return false;
-    return *d.selectedPos >= melokuBarsTicks(second->bar, first->signature);
+    return *d.selectedPos >= Def::barsToTicks(second->bar, first->signature);
 }
 
 bool MelokuViewModelEdit::isInsertTempoAble() const {
@@ -163,17 +145,8 @@ bool MelokuViewModelEdit::isAddTupletsAble() const {
     const MelokuData& d = data();
     const MelokuChData* part = currentPart(d);
     if (!d.selectedPos || !d.selectedRow || !part) return false;
-    switch (part->inst) {
-        case kNarimono:
-        case kBiwa:
-        case kHichiriki:
-        case kRyuteki:
-        case kShou:
-        case kLyrics:
-            return false;
-        default:
-            return true;
-    }
+    if (part->inst < 0 || part->inst >= qint64(Def::instTraitsTable.size())) return true;
+    return Def::instTraits(part->inst).tuplets;
 }
 
 // ------------------------------------------------------------------ helpers
@@ -363,7 +336,7 @@ void MelokuViewModelEdit::onEditBeatDelete() {
     if (!isDeleteBeatAble()) return;
     const MelokuBeatPtr gone = changeToDelete(
         data().beatList, repository(), [](const MelokuBeat& b, const MelokuBeat& next) {
-            return melokuBarsTicks(next.bar - b.bar, b.signature);
+            return Def::barsToTicks(b.bar, next.bar, b.signature);
         });
     if (!gone) return;
     repository().beatDelete(gone);

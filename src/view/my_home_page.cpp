@@ -32,10 +32,8 @@
 
 namespace {
 
-const QString kVersion = QStringLiteral("3.0.0-release.1");
 constexpr int kWelcomeDelayMs = 100;
 constexpr int kCleanCopyNoticeSeconds = 5;
-constexpr int kWesternStaff = 13;
 
 // The preference keys in the order they are read, with the value a missing
 // key takes.
@@ -240,7 +238,7 @@ void MyHomePage::loadImage() {
 }
 
 void MyHomePage::getVersion() {
-    dataOf(*repository_).version = kVersion;
+    dataOf(*repository_).version = Def::versionText.toString();
 }
 
 void MyHomePage::initScrollBar() {
@@ -282,7 +280,7 @@ void MyHomePage::onCanvasScrolled(int offset) {
     const MelokuData& data = dataOf(*repository_);
     for (const auto& tuning : data.tuningList) {
         if (!tuning || tuning->ch != data.ch) continue;
-        const double x = double(tuning->position) * kPixelsPerTick;
+        const double x = double(tuning->position) * Def::pxPerTick;
         if ((lastScrollOffset_ < x && x <= scrollOffset_) ||
             (scrollOffset_ < x && x <= lastScrollOffset_))
             scaleNotifier_.toggle();
@@ -416,14 +414,14 @@ void MyHomePage::buildLayout() {
     auto* strip = new PaneScrollArea(this);
     stripScroll_ = strip;
     strip->setObjectName(QStringLiteral("scoreStripScroll"));
-    strip->setFixedHeight(kStripHeight);
+    strip->setFixedHeight(Def::stripHeight);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     right->addWidget(strip);
     auto* ruler = new PaneScrollArea(this);
     rulerScroll_ = ruler;
     ruler->setObjectName(QStringLiteral("rulerScroll"));
-    ruler->setFixedHeight(kRulerHeight);
+    ruler->setFixedHeight(Def::rulerHeight);
     ruler->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ruler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     right->addWidget(ruler);
@@ -474,11 +472,11 @@ void MyHomePage::bindShortcuts() {
 // ---------------------------------------------------------------- building
 
 qint64 MyHomePage::sheetLength(qint64 lastPos) {
-    return lastPos - (lastPos % 256) + 512;
+    return Def::sheetMaxRow(lastPos, false, {});
 }
 
 int MyHomePage::sheetWidth(qint64 sheetLength, double windowWidth) {
-    const double sheet = double(sheetLength) * kPixelsPerTick;
+    const double sheet = double(sheetLength) * Def::pxPerTick;
     const double column = windowWidth - kLeftColumnWidth;
     return sheet > column ? int(sheet) : int(column + 1);
 }
@@ -512,12 +510,12 @@ void MyHomePage::rebuild() {
     rebuildInstPanel();
     rebuildScalePanel();
     MainPageHooks& hooks = mainPageHooks();
-    const QSize stripBox(sheetWidth_, kStripHeight);
+    const QSize stripBox(sheetWidth_, Def::stripHeight);
     setAreaView(stripScroll_, hooks.scoreStrip
                                   ? hooks.scoreStrip(*this, stripBox)
                                   : new AreaPlaceholder(QStringLiteral("scoreStripPlaceholder"),
                                                         stripBox, Qt::white));
-    const QSize rulerBox(sheetWidth_, kRulerHeight);
+    const QSize rulerBox(sheetWidth_, Def::rulerHeight);
     setAreaView(rulerScroll_, hooks.ruler
                                   ? hooks.ruler(*this, rulerBox)
                                   : new AreaPlaceholder(QStringLiteral("rulerPlaceholder"),
@@ -774,7 +772,7 @@ void MyHomePage::cleanCopy() {
     const MelokuData& data = dataOf(*repository_);
     if (data.chList.size() == 1) {
         if (!data.chList[0]) return;
-        if (data.chList[0]->inst == kWesternStaff) {
+        if (Def::isKind(data.chList[0]->inst, Def::InstKind::Seiyou)) {
             CommonSnackBar::showSnackBar(QStringLiteral("清書に対応しているパートがありません"),
                                          kCleanCopyNoticeSeconds);
             return;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "model/def_canvas.h"
 #include "model/meloku_bool_notifier.h"
 
 class LinkedScrollGroup;
@@ -29,10 +30,6 @@ class MyHomePage : public QWidget {
   public:
     static constexpr int kLeftColumnWidth = 230;
     static constexpr int kLeftTopHeight = 245;
-    static constexpr int kStripHeight = 200;
-    static constexpr int kRulerHeight = 45;
-    static constexpr int kRowHeight = 14;
-    static constexpr int kPixelsPerTick = 6;
 
     explicit MyHomePage(QWidget* parent = nullptr);
     ~MyHomePage() override;
@@ -47,7 +44,7 @@ class MyHomePage : public QWidget {
     // than the right column, else one pixel more than the column, so the
     // views can always scroll.
     static int sheetWidth(qint64 sheetLength, double windowWidth);
-    static int canvasHeight(int rows) { return rows * kRowHeight + 18; }
+    static int canvasHeight(int rows) { return rows * Def::rowHeight + 18; }
     int currentSheetWidth() const { return sheetWidth_; }
     int currentCanvasHeight() const { return canvasHeight_; }
 

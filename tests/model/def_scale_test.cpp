@@ -160,7 +160,9 @@ TEST(DefScale, RowCounts) {
         {kLyricsPitch, 3, 64},
         {kLyricsPitch, 4, 80},
         {kLyricsPitch, 15, 0},
-        {kLyricsPitch, 14, 1},
+        // A sub-kind without a lyrics-pitch notation: nothing to place.
+        {kLyricsPitch, 14, 0},
+        {kLyricsPitch, 0, 0},
         {kLyricsPitch, -1, 0},
         {-1, 0, 0},
         {16, 3, 0},
@@ -175,7 +177,10 @@ TEST(DefScale, RowCounts) {
 
 TEST(DefScale, LyricsPitchUsesThePaletteOfItsSubKind) {
     EXPECT_EQ(build(kLyricsPitch, kKoto), build(kKoto));
-    EXPECT_EQ(build(kLyricsPitch, kBiwa), build(kBiwa));
+    EXPECT_EQ(build(kLyricsPitch, kKoto17), build(kKoto17));
+    // Only the shamisen and koto notations can hold a lyrics-pitch part's
+    // notes; any other sub-kind gives nothing that could not be saved.
+    EXPECT_EQ(build(kLyricsPitch, kBiwa), MelokuScale{});
     EXPECT_EQ(build(kLyricsPitch, kLyricsPitch), MelokuScale{});
     EXPECT_EQ(build(42), MelokuScale{});
 }

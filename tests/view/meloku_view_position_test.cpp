@@ -11,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+#include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_clock.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kRulerHeight = 45;
+constexpr int kRulerHeight = Def::rulerHeight;
 
 MelokuBeatPtr beat(qint64 bar, qint64 num, qint64 den) {
     return std::make_shared<MelokuBeat>(MelokuBeat{.bar = bar, .signature = {num, den}});

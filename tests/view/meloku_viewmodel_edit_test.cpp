@@ -317,15 +317,13 @@ TEST_P(EditViewModelRecordTest, EveryNoteRowWritesItsRecordAndFindsItsRowAgain) 
 INSTANTIATE_TEST_SUITE_P(EveryKind, EditViewModelRecordTest, ::testing::ValuesIn(kRecordCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EditViewModelTest, PartsWithoutNoteRecordsAddEmptyEvents) {
+TEST_F(EditViewModelTest, PartsWithoutNoteRecordsPlaceNoNotes) {
+    // A lyrics-pitch part whose sub-kind has no notation has no palette: a
+    // click there makes nothing that the next save would have to drop.
     for (const qint64 sub : {0, 5}) {
         usePart(15, sub);
-        const qint64 r = rowWhere([&](qint64 r) { return kindOf(r) == MelokuScore::kindNote; });
-        if (r < 0) continue;
-        const MelokuScorePtr e = viewModel.scoreGenerate(0, r, 1);
-        ASSERT_TRUE(e);
-        EXPECT_EQ(otherRecords(*e, -1), 0);
-        EXPECT_EQ(viewModel.rowOf(*e, 0), 0);
+        EXPECT_EQ(scale().count, 0) << "sub-kind " << sub;
+        EXPECT_FALSE(viewModel.scoreGenerate(0, 0, 1)) << "sub-kind " << sub;
     }
     usePart(14);
     const MelokuScorePtr comment = viewModel.scoreGenerate(0, 0, 1);
