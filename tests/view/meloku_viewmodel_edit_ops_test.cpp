@@ -676,9 +676,16 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
         QWidget* vp = ruler()->viewport();
         QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(tick * 6 + 3, 20));
     };
+    // The live canvas shows one box for every note: it has been rebuilt and
+    // has filled itself, however busy the machine is.
+    auto canvasShowsTheDocument = [&] {
+        MelokuViewEdit* edit = data.viewEdit.data();
+        return edit && edit->boxesNear(edit->sceneRect()).size() == data.scoreList.size();
+    };
     auto keys = [&](int key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         QTest::keyClick(&page, Qt::Key(key), mods);
         QTest::qWait(20);  // rebuilds run on the next turn
+        ASSERT_TRUE(QTest::qWaitFor(canvasShowsTheDocument, 20000));
     };
 
     dragOnRuler(40, 72);

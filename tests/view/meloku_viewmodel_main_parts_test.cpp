@@ -32,6 +32,9 @@ namespace {
 
 using convert_test::Doc;
 
+// How long a condition may take on a busy machine before the test gives up.
+constexpr int kWaitMs = 20000;
+
 // Acts on the modal dialogs as they come up, one step per dialog, in order.
 // A step waits for a dialog of its own type, so a script never acts on a
 // dialog that has not been built yet.
@@ -168,7 +171,7 @@ TEST_F(PartCommandsTest, AddBuildsThePartOfTheChosenInstrumentAfterTheCurrentOne
                       .inst = c.entry, .subInst = 0, .playInst = 0, .style = c.style, .sound = 1}));
         EXPECT_EQ(d.chNameList[1], QString::fromUtf8(c.name));
         EXPECT_EQ(d.ch, 1);
-        QTRY_COMPARE(changed.size(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changed.size() == 1; }, kWaitMs));
     }
 }
 
@@ -238,7 +241,7 @@ TEST_F(PartCommandsTest, DeleteAsksByNameAndOnlyYesDeletes) {
     model.onEditChDelete();
     EXPECT_EQ(parts(), 1);
     EXPECT_EQ(kindOf(0), 13);
-    QTRY_COMPARE(changed.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.size() == 1; }, kWaitMs));
 
     notices.questions.clear();
     model.onEditChDelete();
@@ -511,7 +514,7 @@ class PartCommandsInTheWindowTest : public ::testing::Test {
         page = std::make_unique<MyHomePage>();
         page->resize(1400, 900);
         page->show();
-        QTRY_VERIFY(page->buildCount() > 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->buildCount() > 0; }, kWaitMs));
         // After the page, which installs the window's own notices.
         notices = std::make_unique<RecordingNoticeService>();
     }
@@ -544,7 +547,7 @@ TEST_F(PartCommandsInTheWindowTest, AnAddedPartAfterAMutedOneSoundsAndTheButtonF
     EXPECT_EQ(data().ch, 3);
     EXPECT_EQ(data().chList[3]->sound, 1);
     EXPECT_EQ(data().chList[2]->sound, 0);
-    QTRY_VERIFY(page->buildCount() > builds);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->buildCount() > builds; }, kWaitMs));
     EXPECT_TRUE(muteButtonShows(MelokuIcon::volumeUp));
 }
 
