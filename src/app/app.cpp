@@ -20,6 +20,7 @@
 #include "view/meloku_view_menu.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
+#include "view/meloku_viewmodel_main_parts.h"
 #include "view/my_home_page.h"
 
 namespace app {
@@ -115,6 +116,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewPosition();
     registerMelokuViewRightMenu();
     registerMelokuEditShortcuts();
+    registerMelokuPartCommands();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 // The main view model: the document commands of the main window (open and
-// save of the program's own files). It keeps no state of its own; all it
+// save of the program's own files) and its part commands. It keeps no state of its own; all it
 // reads and changes lives in the repository's document. It is the one view
 // model that notifies: the main page rebuilds every view on `changed()`.
 
@@ -8,6 +8,7 @@
 #include <QString>
 
 class MelokuRepository;
+class QWidget;
 
 class MyHomePageViewModel : public QObject {
     Q_OBJECT
@@ -22,6 +23,17 @@ class MyHomePageViewModel : public QObject {
     // Writes the document to its own file (overwrite with a known path) or
     // to a file the user names.
     void fileSave(bool overwrite);
+
+    // The part commands; each asks in a dialog over `context`, changes the
+    // document through the repository and ends with the refresh.
+    // Adds a part after the current one and makes it current.
+    void onEditChAdd(QWidget* context);
+    // Deletes the current part after a question.
+    void onEditChDelete();
+    // Converts a part into a new last part, which becomes current.
+    void onEditDocChange(QWidget* context);
+    // Transposes a part in place.
+    void onEditKeyChange(QWidget* context);
 
     // Unselects every note box and forgets the selected column.
     void clearSelectedTracker();
