@@ -8,6 +8,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "view/dialogs/meloku_view_dialog_channel.h"
+#include "view/dialogs/meloku_view_dialog_tuning.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
@@ -193,6 +194,15 @@ void MyHomePageViewModel::onEditKeyChange(QWidget* context) {
 // ---------------------------------------------------------------- registration
 
 void registerMelokuPartCommands() {
+    // The new part's first tuning is chosen in the tuning dialog's create
+    // mode, which writes nothing itself.
+    conversionTuningDialog() = [](QWidget* parent, qint64 inst, MelokuTuning& tuning) {
+        TuningDialog dialog(DialogEditType::create, nullptr, parent);
+        dialog.setInfo(inst, 0);
+        if (!dialog.run().value_or(false)) return false;
+        dialog.getTuning(tuning);
+        return true;
+    };
     MainPageHooks& hooks = mainPageHooks();
     hooks.partAdd = [](MyHomePage& page) { page.viewModel().onEditChAdd(&page); };
     hooks.partDelete = [](MyHomePage& page) { page.viewModel().onEditChDelete(); };

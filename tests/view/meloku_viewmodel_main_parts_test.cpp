@@ -23,6 +23,7 @@
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
 #include "view/dialogs/meloku_view_dialog_channel.h"
+#include "view/dialogs/meloku_view_dialog_tuning.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_viewmodel_main.h"
@@ -604,6 +605,36 @@ TEST(PartNamesInFiles, ACommaAndAVeryLongNameComeBackFromTheFile) {
         MelokuRepository reopened;
         ASSERT_TRUE(reopened.dataOpen(repository.dataSave().join(QLatin1Char('\n'))));
         EXPECT_EQ(reopened.getData().chNameList.at(repository.getData().ch), c.reopened);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A conversion asks for the new part's first tuning in the tuning dialog's
+// create mode: "OK" hands back the choice, "キャンセル" stops the conversion.
+TEST(ConversionTuning, TheRegisteredDialogIsTheTuningDialogInCreateMode) {
+    fake::Platform platform;
+    registerMelokuPartCommands();
+    const ConversionTuningDialog ask = conversionTuningDialog();
+    mainPageHooks() = {};
+    conversionTuningDialog() = nullptr;
+    ASSERT_TRUE(ask);
+    for (const bool ok : {true, false}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<TuningDialog*>(QApplication::activeModalWidget()); },
+                30000));
+            auto* dialog = qobject_cast<TuningDialog*>(QApplication::activeModalWidget());
+            seen = dialog->editType == DialogEditType::create && dialog->inst == 3;
+            (ok ? dialog->okButton() : dialog->cancelButton())->click();
+        });
+        MelokuTuning tuning{.ch = 0, .position = 0, .tuning = -5, .key = -5, .customList = {}};
+        EXPECT_EQ(ask(nullptr, 3, tuning), ok);
+        EXPECT_TRUE(seen);
+        if (ok) EXPECT_GE(tuning.tuning, 0) << "the dialog's choice is handed back";
     }
 }
 
