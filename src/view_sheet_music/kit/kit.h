@@ -1,0 +1,53 @@
+#pragma once
+// The painter kit: everything a notation painter shares. Include this one
+// header and write only your instrument's rules.
+//
+// Map
+// ---
+// painter_music.h  MelokuPainterMusic   the contract the composer calls.
+//                  MelokuPainterBase    derive from it. Constructor
+//                    (channel, repository, scoreHeightPaper, LineForm::Columns|Rows).
+//                    Override createScore(size) (edit strip: pages.addPage(size),
+//                    draw on pages.canvas(0)) and createPicture(size) (pages).
+//                    Given: create, paint (strip, clipped, rebuilt every call),
+//                    paintPicture (copies a line of pages.image(page) 150 px lower,
+//                    rows also 270 px right; override lineWidth() if the copied
+//                    width is not scoreHeightPaper), realPos(tick) -> {x ticks into
+//                    the line, y line position, line index, page}, setPrintRows,
+//                    addLine(tick, position, page), ownSlot(), partCount().
+//                    Fields: repository channel printMode channels pageCount
+//                    printRows pages(pictures+images) scoreHeightPaper
+//                    songStartPage songStartOffset songFirstLines size
+//                    lineStartTicks linePositions linePages.
+//                    Text: textDraw / textDrawVertical / textDrawCursive (column
+//                    family) and textDrawRow (row family); see text.h.
+// canvas.h         kit::Canvas          the only way to draw: save/restore,
+//                    translate/scale/rotate(radians clockwise), clipRect,
+//                    drawLine (flat caps), drawRect/drawOval(l, t, r, b),
+//                    drawArc(l, t, r, b, start, sweep, useCenter) in radians
+//                    clockwise, drawPath (non-zero fill), fillReplace,
+//                    drawImageRect(image, src, dst) (null image: nothing),
+//                    drawRecording. kit::Paint::stroke(w) / Paint::filled().
+//                  kit::Recording       the display list; ops() for tests,
+//                    replay(QPainter&, cull), rasterize(size).
+// page_set.h       kit::PageSet         white page recordings, image(i) on demand;
+//                    PageSet::portrait 2894 x 4093, PageSet::landscape.
+// text.h           kit::drawText (the primitive), measureText, and the
+//                    routines behind the base's text methods.
+// font_registry.h  kit::FontRegistry::font("Murecho" | "Yuji_Syuku", px).
+// time_grid.h      kit::TimeGrid(beatList, end): sections(), barStarts(),
+//                    beatTicks(), barList() (bar starts below end, then end).
+// line_cutter.h    kit::LineCutter(pxPerTick, longestPx).cut(barList) -> lines
+//                    {start, ticks}; an empty first line when the first bar is too long.
+//
+// Geometry constants of the screen views are in model/def_canvas.h
+// (Def::pxPerTick, Def::stripHeight); the notation kind of a part is
+// Def::notationKind (model/def_pitch.h).
+
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/page_set.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/text.h"
+#include "view_sheet_music/kit/time_grid.h"
