@@ -39,6 +39,26 @@
 //                    beatTicks(), barList() (bar starts below end, then end).
 // line_cutter.h    kit::LineCutter(pxPerTick, longestPx).cut(barList) -> lines
 //                    {start, ticks}; an empty first line when the first bar is too long.
+// slot_walker.h    kit::SlotWalker::forLayout(layoutKind, extent, parts): the
+//                    slot walk every painter of a composition and the composer
+//                    share. next() -> {index, page, onPage, part, position,
+//                    offset, opensPage}; nextOf(ownSlot()) passes other parts'
+//                    slots. printRows = walked() after the last own line.
+// song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
+//                    -> SongLayout; hand it to placeSong() when the song is printed.
+//
+// A painter in print mode, in short:
+//   SlotWalker w = SlotWalker::forLayout(kind, scoreHeightPaper, partCount());
+//   songFirstLines.clear(); newPage();
+//   for each line of LineCutter(px, longest).cut(TimeGrid(beats, P).barList()):
+//       slot = w.nextOf(ownSlot()); ensurePage(slot.page);
+//       draw on pages.canvas(slot.page) at slot.position; addLine(start, pos, page)
+//   printRows = w.walked(); placeSong(...) when printed; pageCount = pages.count();
+//
+// The composer (../meloku_painter_score.h) finds a painter by notation kind:
+// register yours once from its source file, e.g.
+//   static const bool registered = MelokuPainterScore::registerPainter(
+//       3, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterKoto>(ch, r); });
 //
 // Geometry constants of the screen views are in model/def_canvas.h
 // (Def::pxPerTick, Def::stripHeight); the notation kind of a part is
@@ -49,5 +69,7 @@
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/page_set.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/slot_walker.h"
+#include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/kit/time_grid.h"

@@ -76,6 +76,24 @@ int MelokuPainterBase::partCount() const {
     return qMax<int>(1, int(channels.size()));
 }
 
+int MelokuPainterBase::newPage(QSize pageSize) {
+    songFirstLines.append(0);
+    return pages.addPage(pageSize);
+}
+
+void MelokuPainterBase::ensurePage(int index, QSize pageSize) {
+    while (pages.count() <= index) newPage(pageSize);
+}
+
+void MelokuPainterBase::placeSong(const kit::SongLayout& layout, QSize pageSize) {
+    songStartPage = layout.startPage;
+    songStartOffset = layout.startOffset;
+    for (const int first : layout.newPageFirstLines) {
+        pages.addPage(pageSize);
+        songFirstLines.append(first);
+    }
+}
+
 void MelokuPainterBase::textDraw(const QString& text, kit::Canvas& canvas, QPointF offset,
                                  int fontSize) const {
     kit::textDrawColumn(textFrame(), text, canvas, offset, fontSize);

@@ -16,6 +16,7 @@
 
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/page_set.h"
+#include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
 
 class MelokuRepository;
@@ -99,6 +100,14 @@ class MelokuPainterBase : public MelokuPainterMusic {
     int ownSlot() const;
     // Parts per system: the length of channels, at least 1.
     int partCount() const;
+
+    // --- Pages ---
+    // A new white print page; songFirstLines gets its 0. Returns its index.
+    int newPage(QSize pageSize = kit::PageSet::portrait);
+    // Adds pages until page `index` exists (a slot walk that opened pages).
+    void ensurePage(int index, QSize pageSize = kit::PageSet::portrait);
+    // Takes a song layout: its start, and a page for each page it added.
+    void placeSong(const kit::SongLayout& layout, QSize pageSize = kit::PageSet::portrait);
 
     // The fields every painter keeps.
     MelokuRepository* repository;  // the document holder (not owned)
