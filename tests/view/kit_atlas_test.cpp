@@ -7,6 +7,7 @@
 
 #include "kanzora_paths.h"
 #include "view_sheet_music/kit/atlas_layout.h"
+#include "view_sheet_music/kit/checked.h"
 
 namespace {
 
@@ -62,4 +63,30 @@ TEST(KitAtlas, TaikoNoteHeadsSitFiftyPixelsBelowTheCellTop) {
         EXPECT_GE(lowest, kit::atlas::taikoHeadY + 2) << column;
         EXPECT_LE(lowest, kit::atlas::taikoHeadY + 8) << column;
     }
+}
+
+TEST(KitAtlas, CellsOutsideTheSheetOrWithoutImageDrawNothing) {
+    auto image = std::make_shared<const QImage>(180, 60, QImage::Format_ARGB32_Premultiplied);
+    const QRectF box(0, 0, 30, 30);
+    struct Case {
+        qint64 column, row;
+        bool drawn;
+    } cases[] = {{0, 0, true}, {2, 0, true}, {3, 0, false}, {0, 1, false}, {-1, 0, false}};
+    for (const Case& k : cases) {
+        kit::Canvas c;
+        kit::drawAtlasCell(c, image, kit::atlas::biwa, k.column, k.row, box);
+        EXPECT_EQ(c.recording().ops().size(), k.drawn ? 1 : 0) << k.column << "," << k.row;
+    }
+    kit::Canvas none;
+    kit::drawAtlasCell(none, nullptr, kit::atlas::biwa, 0, 0, box);
+    EXPECT_TRUE(none.recording().isEmpty());
+    kit::Canvas cell;
+    kit::drawAtlasCell(cell, image, kit::atlas::biwa, 1, 0, box);
+    EXPECT_EQ(cell.recording().ops().at(0).source, QRectF(60, 0, 60, 60));
+    EXPECT_TRUE(cell.recording().ops().at(0).smooth);
+
+    const QList<int> list{4, 5};
+    EXPECT_EQ(*kit::at(list, 1), 5);
+    EXPECT_EQ(kit::at(list, 2), nullptr);
+    EXPECT_EQ(kit::at(list, -1), nullptr);
 }

@@ -177,3 +177,20 @@ TEST(KitFontRegistry, PixelSizesWithoutHinting) {
     EXPECT_EQ(f.families().first(), QStringLiteral("Yuji Syuku"));
     EXPECT_EQ(f.families().last(), kit::FontRegistry::fallback);
 }
+
+TEST(KitText, PageRoutinesStartAtTheirPoint) {
+    Canvas c;
+    kit::textDrawPage(QStringLiteral("題名"), c, QPointF(1000, 200), 80, 1);
+    const CanvasOp centred = textOps(c).at(0);
+    EXPECT_NEAR(centred.rect.center().x(), 1000, 1e-9);
+    EXPECT_EQ(centred.rect.top(), 200);
+    Canvas left;
+    kit::textDrawPage(QStringLiteral("題名"), left, QPointF(1000, 200), 80, 0);
+    EXPECT_EQ(textOps(left).at(0).rect.left(), 1000);
+    Canvas vertical;
+    kit::textDrawVerticalPage(QStringLiteral("歌（一）"), vertical, QPointF(2734, 300), 50);
+    const auto ops = textOps(vertical);
+    ASSERT_EQ(ops.size(), 4);
+    EXPECT_EQ(ops[0].rect.topLeft(), QPointF(2734, 300));
+    EXPECT_NE(ops[1].transform, QTransform());
+}

@@ -46,6 +46,11 @@
 //                    slots. printRows = walked() after the last own line.
 // song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
 //                    -> SongLayout; hand it to placeSong() when the song is printed.
+// atlas_layout.h   kit::atlas::{biwa, narimono, hichiriki, ryuteki, taiko, shou,
+//                    shamisenSuriage, shamisenSurisage}: file, size, cell grid.
+// checked.h        kit::at(list, i) -> pointer or nullptr; kit::drawAtlasCell(canvas,
+//                    image, sheet, column, row, target): nothing for a missing
+//                    image or a cell outside the sheet.
 //
 // A painter in print mode, in short:
 //   SlotWalker w = SlotWalker::forLayout(kind, scoreHeightPaper, partCount());
@@ -64,7 +69,9 @@
 // (Def::pxPerTick, Def::stripHeight); the notation kind of a part is
 // Def::notationKind (model/def_pitch.h).
 
+#include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/page_set.h"
