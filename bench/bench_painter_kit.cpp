@@ -4,6 +4,7 @@
 //
 //   BM_LineIntoColumns   a 20,000-tick line picture (grid every 4 ticks) cut into 9 columns
 //   BM_PageRaster        a 2894 x 4093 page of 9 such columns rasterised
+//   BM_BlankPageRaster   a white page alone, for comparison
 //   BM_CulledReplay      the same page replayed into a 280-px strip only
 
 #include <benchmark/benchmark.h>
@@ -58,6 +59,14 @@ void BM_PageRaster(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(p.rasterize().constBits());
 }
 BENCHMARK(BM_PageRaster)->Unit(benchmark::kMillisecond);
+
+void BM_BlankPageRaster(benchmark::State& state) {
+    kit::Canvas c(QSize(2894, 4093));
+    c.fillReplace(Qt::white);
+    const kit::Recording p = c.take();
+    for (auto _ : state) benchmark::DoNotOptimize(p.rasterize().constBits());
+}
+BENCHMARK(BM_BlankPageRaster)->Unit(benchmark::kMillisecond);
 
 void BM_CulledReplay(benchmark::State& state) {
     const kit::Recording p = page(linePicture());
