@@ -14,7 +14,9 @@
 //                    rows also 270 px right; override lineWidth() if the copied
 //                    width is not scoreHeightPaper), realPos(tick) -> {x ticks into
 //                    the line, y line position, line index, page}, setPrintRows,
-//                    addLine(tick, position, page), ownSlot(), partCount().
+//                    addLine(tick, position, page), ownSlot(), partCount(),
+//                    newPage(pageSize) / ensurePage(i, pageSize) (white pages,
+//                    songFirstLines kept in step), placeSong(layout, pageSize).
 //                    Fields: repository channel printMode channels pageCount
 //                    printRows pages(pictures+images) scoreHeightPaper
 //                    songStartPage songStartOffset songFirstLines size
@@ -32,8 +34,9 @@
 //                    replay(QPainter&, cull), rasterize(size).
 // page_set.h       kit::PageSet         white page recordings, image(i) on demand;
 //                    PageSet::portrait 2894 x 4093, PageSet::landscape.
-// text.h           kit::drawText (the primitive), measureText, and the
-//                    routines behind the base's text methods.
+// text.h           kit::drawText (the primitive), measureText, the routines
+//                    behind the base's text methods, and the page output's
+//                    textDrawPage(point, size, alignment) / textDrawVerticalPage.
 // font_registry.h  kit::FontRegistry::font("Murecho" | "Yuji_Syuku", px).
 // time_grid.h      kit::TimeGrid(beatList, end): sections(), barStarts(),
 //                    beatTicks(), barList() (bar starts below end, then end).
@@ -57,7 +60,9 @@
 //   songFirstLines.clear(); newPage();
 //   for each line of LineCutter(px, longest).cut(TimeGrid(beats, P).barList()):
 //       slot = w.nextOf(ownSlot()); ensurePage(slot.page);
-//       draw on pages.canvas(slot.page) at slot.position; addLine(start, pos, page)
+//       draw on pages.canvas(slot.page) at slot.position (a slice of the line
+//       picture: save, clipRect, translate, drawRecording, restore);
+//       addLine(start, pos, page)
 //   printRows = w.walked(); placeSong(...) when printed; pageCount = pages.count();
 //
 // The composer (../meloku_painter_score.h) finds a painter by notation kind:
