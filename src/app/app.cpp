@@ -16,6 +16,9 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
+#include "view/panels/meloku_view_scale.h"
+#include "view/score/meloku_view_all.h"
+#include "view/score/meloku_view_score.h"
 
 namespace app {
 
@@ -83,6 +86,9 @@ QWidget* createRootView(QWidget* parent) {
     loadFonts();
     registerMelokuViewEdit();
     registerMelokuViewPosition();
+    registerMelokuViewScore();
+    registerMelokuViewAll();
+    registerMelokuViewScale();
     registerMelokuEditShortcuts();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
