@@ -21,6 +21,9 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
+#include "view/panels/meloku_view_scale.h"
+#include "view/score/meloku_view_all.h"
+#include "view/score/meloku_view_score.h"
 
 namespace app {
 
@@ -114,6 +117,9 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewEdit();
     registerMelokuViewPosition();
     registerMelokuViewRightMenu();
+    registerMelokuViewScore();
+    registerMelokuViewAll();
+    registerMelokuViewScale();
     registerMelokuEditShortcuts();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
