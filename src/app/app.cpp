@@ -22,6 +22,9 @@
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/meloku_viewmodel_main_parts.h"
 #include "view/my_home_page.h"
+#include "view/panels/meloku_view_scale.h"
+#include "view/score/meloku_view_all.h"
+#include "view/score/meloku_view_score.h"
 
 namespace app {
 
@@ -115,6 +118,9 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewEdit();
     registerMelokuViewPosition();
     registerMelokuViewRightMenu();
+    registerMelokuViewScore();
+    registerMelokuViewAll();
+    registerMelokuViewScale();
     registerMelokuEditShortcuts();
     registerMelokuPartCommands();
     auto* root = new QWidget(parent);

@@ -1,0 +1,31 @@
+#include "view/panels/meloku_view_scale.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "view/meloku_view_main_hooks.h"
+#include "view/my_home_page.h"
+#include "view/panels/meloku_painter_scale.h"
+
+MelokuViewScale::MelokuViewScale(MelokuRepository& repository, QSize box, QWidget* parent)
+    : QWidget(parent), repository_(repository) {
+    setObjectName(QStringLiteral("melokuViewScale"));
+    setFixedSize(box);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+void MelokuViewScale::paintEvent(QPaintEvent* event) {
+    kit::Canvas canvas(size());
+    MelokuPainterScale(repository_).paint(canvas, size());
+    QPainter painter(this);
+    canvas.recording().replay(painter, QRectF(event->rect()));
+}
+
+void registerMelokuViewScale() {
+    mainPageHooks().scalePanel = [](MyHomePage& page, QSize box) -> QWidget* {
+        return new MelokuViewScale(page.repository(), box);
+    };
+}

@@ -1,0 +1,347 @@
+#include "view_sheet_music/kit/canvas.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QtMath>
+
+namespace kit {
+
+namespace {
+
+// Anti-aliasing reaches up to a pixel beyond the geometry.
+constexpr qreal kAaMargin = 1.0;
+
+bool axisAligned(const QTransform& t) {
+    return t.type() <= QTransform::TxScale;
+}
+
+QRectF stateClipBounds(bool clipped, bool isPath, const QRectF& rect, const QPainterPath& path) {
+    if (!clipped) return QRectF();
+    return isPath ? path.boundingRect() : rect;
+}
+
+}  // namespace
+
+// --- Recording ---------------------------------------------------------------
+
+void Recording::replay(QPainter& painter, const QRectF& cull) const {
+    replayFrom(painter, cull, 0);
+}
+
+void Recording::replayFrom(QPainter& painter, const QRectF& cull, qsizetype first) const {
+    const QTransform base = painter.worldTransform();
+    for (qsizetype i = first; i < ops_.size(); ++i) {
+        const CanvasOp& op = ops_.at(i);
+        if (!cull.isEmpty() && !op.bounds.intersects(cull)) continue;
+        painter.save();
+        if (op.clipped) {
+            painter.setWorldTransform(base);
+            if (op.clipIsPath)
+                painter.setClipPath(op.clipPath, Qt::IntersectClip);
+            else
+                painter.setClipRect(op.clipRect, Qt::IntersectClip);
+        }
+        painter.setWorldTransform(op.transform * base);
+        painter.setRenderHint(QPainter::Antialiasing, op.paint.antiAlias);
+        QPen pen(op.paint.color, op.paint.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        if (op.paint.fill) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(op.paint.color);
+        } else {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+        }
+        switch (op.kind) {
+            case CanvasOp::Kind::Line:
+                painter.setPen(pen);
+                painter.drawLine(op.line);
+                break;
+            case CanvasOp::Kind::Rect:
+                painter.drawRect(op.rect);
+                break;
+            case CanvasOp::Kind::Oval:
+                painter.drawEllipse(op.rect);
+                break;
+            case CanvasOp::Kind::Path:
+                painter.drawPath(op.path);
+                break;
+            case CanvasOp::Kind::Text:
+                painter.setFont(op.font);
+                painter.setPen(op.paint.color);
+                painter.drawText(QRectF(op.rect.topLeft(), QSizeF(op.maxWidth, 1e7)),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, op.text);
+                break;
+            case CanvasOp::Kind::Image:
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, op.smooth);
+                painter.drawImage(op.rect, op.image, op.source);
+                break;
+            case CanvasOp::Kind::Replace:
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(op.rect, op.paint.color);
+                break;
+        }
+        painter.restore();
+    }
+}
+
+QImage Recording::rasterize(QSize size, QColor background) const {
+    if (size.isEmpty()) size = size_;
+    if (size.isEmpty()) return QImage();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // A page starts with a fill of its whole area: fill the raster with it
+    // directly rather than painting it over the background.
+    qsizetype first = 0;
+    if (!ops_.isEmpty()) {
+        const CanvasOp& op = ops_.first();
+        if (op.kind == CanvasOp::Kind::Replace && !op.clipped && op.transform.isIdentity() &&
+            op.rect.contains(QRectF(QPointF(0, 0), size))) {
+            background = op.paint.color;
+            first = 1;
+        }
+    }
+    image.fill(background);
+    QPainter painter(&image);
+    replayFrom(painter, QRectF(), first);
+    painter.end();
+    return image;
+}
+
+// --- Canvas ------------------------------------------------------------------
+
+Canvas::Canvas(QSize size) : rec_(size) {}
+
+void Canvas::save() {
+    stack_.append(state_);
+}
+
+void Canvas::restore() {
+    if (stack_.isEmpty()) return;
+    state_ = stack_.takeLast();
+}
+
+void Canvas::translate(qreal dx, qreal dy) {
+    state_.transform.translate(dx, dy);
+}
+
+void Canvas::scale(qreal sx, qreal sy) {
+    state_.transform.scale(sx, sy);
+}
+
+void Canvas::rotate(qreal radians) {
+    state_.transform.rotateRadians(radians);
+}
+
+void Canvas::clipRect(const QRectF& r) {
+    const QRectF local = r.normalized();
+    if (axisAligned(state_.transform) && !state_.clipIsPath) {
+        const QRectF dev = state_.transform.mapRect(local);
+        state_.clipRect = state_.clipped ? state_.clipRect.intersected(dev) : dev;
+        state_.clipped = true;
+        return;
+    }
+    QPainterPath p;
+    p.addRect(local);
+    p = state_.transform.map(p);
+    if (state_.clipped) {
+        QPainterPath old;
+        if (state_.clipIsPath)
+            old = state_.clipPath;
+        else
+            old.addRect(state_.clipRect);
+        p = old.intersected(p);
+    }
+    state_.clipPath = p;
+    state_.clipIsPath = true;
+    state_.clipped = true;
+}
+
+QRectF Canvas::clipBounds() const {
+    return stateClipBounds(state_.clipped, state_.clipIsPath, state_.clipRect, state_.clipPath);
+}
+
+void Canvas::stamp(CanvasOp& op) const {
+    op.transform = state_.transform;
+    op.clipped = state_.clipped;
+    op.clipRect = state_.clipRect;
+    op.clipPath = state_.clipPath;
+    op.clipIsPath = state_.clipIsPath;
+}
+
+void Canvas::push(CanvasOp op, const QRectF& localBounds) {
+    stamp(op);
+    QRectF dev = op.transform.mapRect(localBounds);
+    if (op.clipped) {
+        dev = dev.intersected(clipBounds());
+        if (dev.isEmpty()) return;  // nothing of it can show
+    }
+    op.bounds = dev;
+    rec_.ops_.append(std::move(op));
+}
+
+void Canvas::drawLine(QPointF a, QPointF b, const Paint& paint) {
+    CanvasOp op;
+    op.kind = CanvasOp::Kind::Line;
+    op.paint = paint;
+    op.line = QLineF(a, b);
+    const qreal m = paint.strokeWidth / 2 + kAaMargin;
+    push(std::move(op), QRectF(a, b).normalized().adjusted(-m, -m, m, m));
+}
+
+void Canvas::drawRect(qreal l, qreal t, qreal r, qreal b, const Paint& paint) {
+    CanvasOp op;
+    op.kind = CanvasOp::Kind::Rect;
+    op.paint = paint;
+    op.rect = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
+    const qreal m = (paint.fill ? 0 : paint.strokeWidth / 2) + kAaMargin;
+    const QRectF bounds = op.rect.adjusted(-m, -m, m, m);
+    push(std::move(op), bounds);
+}
+
+void Canvas::drawOval(qreal l, qreal t, qreal r, qreal b, const Paint& paint) {
+    CanvasOp op;
+    op.kind = CanvasOp::Kind::Oval;
+    op.paint = paint;
+    op.rect = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
+    const qreal m = (paint.fill ? 0 : paint.strokeWidth / 2) + kAaMargin;
+    const QRectF bounds = op.rect.adjusted(-m, -m, m, m);
+    push(std::move(op), bounds);
+}
+
+void Canvas::drawArc(qreal l, qreal t, qreal r, qreal b, qreal startAngle, qreal sweepAngle,
+                     bool useCenter, const Paint& paint) {
+    const QRectF box = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
+    // Qt counts degrees counter-clockwise; the notation's radians run clockwise.
+    const qreal start = -qRadiansToDegrees(startAngle);
+    const qreal sweep = -qRadiansToDegrees(sweepAngle);
+    QPainterPath path;
+    if (useCenter) {
+        path.moveTo(box.center());
+        path.arcTo(box, start, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(box, start);
+        path.arcTo(box, start, sweep);
+    }
+    drawPath(path, paint);
+}
+
+void Canvas::drawPath(const QPainterPath& path, const Paint& paint) {
+    CanvasOp op;
+    op.kind = CanvasOp::Kind::Path;
+    op.paint = paint;
+    op.path = path;
+    op.path.setFillRule(Qt::WindingFill);
+    const qreal m = (paint.fill ? 0 : paint.strokeWidth / 2) + kAaMargin;
+    const QRectF bounds = path.controlPointRect().adjusted(-m, -m, m, m);
+    push(std::move(op), bounds);
+}
+
+void Canvas::fillReplace(QColor color) {
+    CanvasOp op;
+    op.kind = CanvasOp::Kind::Replace;
+    op.paint = Paint::filled(color);
+    op.paint.antiAlias = false;
+    // The whole canvas: the recording's own area, in device coordinates.
+    const QSize s = rec_.size();
+    const QRectF all = s.isEmpty() ? QRectF(-1e6, -1e6, 2e6, 2e6) : QRectF(QPointF(0, 0), s);
+    const QRectF local = state_.transform.inverted().mapRect(all);
+    op.rect = local;
+    push(std::move(op), local);
+}
+
+void Canvas::drawImageRect(const QImage* image, const QRectF& source, const QRectF& target,
+                           bool smooth) {
+    if (!image || image->isNull()) return;
+    CanvasOp op;
+    op.kind = CanvasOp::Kind::Image;
+    op.image = *image;  // implicitly shared: no pixel copy
+    op.source = source;
+    op.rect = target;
+    op.smooth = smooth;
+    push(std::move(op), target.normalized());
+}
+
+void Canvas::drawTextBox(const QString& text, const QFont& font, QColor color, QPointF pos,
+                         qreal maxWidth, QSizeF laidOut) {
+    if (text.isEmpty()) return;
+    CanvasOp op;
+    op.kind = CanvasOp::Kind::Text;
+    op.paint = Paint::filled(color);
+    op.text = text;
+    op.font = font;
+    op.maxWidth = maxWidth;
+    op.rect = QRectF(pos, laidOut);
+    // Glyphs may reach past their advance box (italics, brush strokes).
+    const qreal m = font.pixelSize() > 0 ? font.pixelSize() / 2.0 : 8.0;
+    const QRectF bounds = op.rect.adjusted(-m, -m, m, m);
+    push(std::move(op), bounds);
+}
+
+void Canvas::drawRecording(const Recording& other) {
+    const QTransform& t = state_.transform;
+    const bool aligned = axisAligned(t);
+    const QRectF myClip = clipBounds();
+    for (const CanvasOp& src : other.ops_) {
+        QRectF dev = t.mapRect(src.bounds);
+        if (state_.clipped) {
+            dev = dev.intersected(myClip);
+            if (dev.isEmpty()) continue;
+        }
+        CanvasOp op = src;
+        op.transform = src.transform * t;
+        op.bounds = dev;
+        // The op's own clip, carried into this canvas's device space.
+        bool clipped = src.clipped;
+        bool isPath = false;
+        QRectF rect;
+        QPainterPath path;
+        if (clipped) {
+            if (!src.clipIsPath && aligned) {
+                rect = t.mapRect(src.clipRect);
+            } else {
+                isPath = true;
+                path = src.clipIsPath ? src.clipPath : [&] {
+                    QPainterPath p;
+                    p.addRect(src.clipRect);
+                    return p;
+                }();
+                path = t.map(path);
+            }
+        }
+        if (state_.clipped) {
+            if (!clipped) {
+                clipped = true;
+                isPath = state_.clipIsPath;
+                rect = state_.clipRect;
+                path = state_.clipPath;
+            } else if (!isPath && !state_.clipIsPath) {
+                rect = rect.intersected(state_.clipRect);
+            } else {
+                QPainterPath mine;
+                if (state_.clipIsPath)
+                    mine = state_.clipPath;
+                else
+                    mine.addRect(state_.clipRect);
+                if (!isPath) path.addRect(rect);
+                isPath = true;
+                path = path.intersected(mine);
+            }
+        }
+        op.clipped = clipped;
+        op.clipIsPath = isPath;
+        op.clipRect = isPath ? QRectF() : rect;
+        op.clipPath = isPath ? path : QPainterPath();
+        rec_.ops_.append(std::move(op));
+    }
+}
+
+Recording Canvas::take() {
+    Recording out = std::move(rec_);
+    rec_ = Recording(out.size());
+    state_ = State();
+    stack_.clear();
+    return out;
+}
+
+}  // namespace kit

@@ -1,0 +1,87 @@
+#pragma once
+// The painter kit: everything a notation painter shares. Include this one
+// header and write only your instrument's rules.
+//
+// Map
+// ---
+// painter_music.h  MelokuPainterMusic   the contract the composer calls.
+//                  MelokuPainterBase    derive from it. Constructor
+//                    (channel, repository, scoreHeightPaper, LineForm::Columns|Rows).
+//                    Override createScore(size) (edit strip: pages.addPage(size),
+//                    draw on pages.canvas(0)) and createPicture(size) (pages).
+//                    Given: create, paint (strip, clipped, rebuilt every call),
+//                    paintPicture (copies a line of pages.image(page) 150 px lower,
+//                    rows also 270 px right; override lineWidth() if the copied
+//                    width is not scoreHeightPaper), realPos(tick) -> {x ticks into
+//                    the line, y line position, line index, page}, setPrintRows,
+//                    addLine(tick, position, page), ownSlot(), partCount(),
+//                    newPage(pageSize) / ensurePage(i, pageSize) (white pages,
+//                    songFirstLines kept in step), placeSong(layout, pageSize).
+//                    Fields: repository channel printMode channels pageCount
+//                    printRows pages(pictures+images) scoreHeightPaper
+//                    songStartPage songStartOffset songFirstLines size
+//                    lineStartTicks linePositions linePages.
+//                    Text: textDraw / textDrawVertical / textDrawCursive (column
+//                    family) and textDrawRow (row family); see text.h.
+// canvas.h         kit::Canvas          the only way to draw: save/restore,
+//                    translate/scale/rotate(radians clockwise), clipRect,
+//                    drawLine (flat caps), drawRect/drawOval(l, t, r, b),
+//                    drawArc(l, t, r, b, start, sweep, useCenter) in radians
+//                    clockwise, drawPath (non-zero fill), fillReplace,
+//                    drawImageRect(image, src, dst) (null image: nothing),
+//                    drawRecording. kit::Paint::stroke(w) / Paint::filled().
+//                  kit::Recording       the display list; ops() for tests,
+//                    replay(QPainter&, cull), rasterize(size).
+// page_set.h       kit::PageSet         white page recordings, image(i) on demand;
+//                    PageSet::portrait 2894 x 4093, PageSet::landscape.
+// text.h           kit::drawText (the primitive), measureText, the routines
+//                    behind the base's text methods, and the page output's
+//                    textDrawPage(point, size, alignment) / textDrawVerticalPage.
+// font_registry.h  kit::FontRegistry::font("Murecho" | "Yuji_Syuku", px).
+// time_grid.h      kit::TimeGrid(beatList, end): sections(), barStarts(),
+//                    beatTicks(), barList() (bar starts below end, then end).
+// line_cutter.h    kit::LineCutter(pxPerTick, longestPx).cut(barList) -> lines
+//                    {start, ticks}; an empty first line when the first bar is too long.
+// slot_walker.h    kit::SlotWalker::forLayout(layoutKind, extent, parts): the
+//                    slot walk every painter of a composition and the composer
+//                    share. next() -> {index, page, onPage, part, position,
+//                    offset, opensPage}; nextOf(ownSlot()) passes other parts'
+//                    slots. printRows = walked() after the last own line.
+// song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
+//                    -> SongLayout; hand it to placeSong() when the song is printed.
+// atlas_layout.h   kit::atlas::{biwa, narimono, hichiriki, ryuteki, taiko, shou,
+//                    shamisenSuriage, shamisenSurisage}: file, size, cell grid.
+// checked.h        kit::at(list, i) -> pointer or nullptr; kit::drawAtlasCell(canvas,
+//                    image, sheet, column, row, target): nothing for a missing
+//                    image or a cell outside the sheet.
+//
+// A painter in print mode, in short:
+//   SlotWalker w = SlotWalker::forLayout(kind, scoreHeightPaper, partCount());
+//   songFirstLines.clear(); newPage();
+//   for each line of LineCutter(px, longest).cut(TimeGrid(beats, P).barList()):
+//       slot = w.nextOf(ownSlot()); ensurePage(slot.page);
+//       draw on pages.canvas(slot.page) at slot.position (a slice of the line
+//       picture: save, clipRect, translate, drawRecording, restore);
+//       addLine(start, pos, page)
+//   printRows = w.walked(); placeSong(...) when printed; pageCount = pages.count();
+//
+// The composer (../meloku_painter_score.h) finds a painter by notation kind:
+// register yours once from its source file, e.g.
+//   static const bool registered = MelokuPainterScore::registerPainter(
+//       3, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterKoto>(ch, r); });
+//
+// Geometry constants of the screen views are in model/def_canvas.h
+// (Def::pxPerTick, Def::stripHeight); the notation kind of a part is
+// Def::notationKind (model/def_pitch.h).
+
+#include "view_sheet_music/kit/atlas_layout.h"
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/page_set.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/slot_walker.h"
+#include "view_sheet_music/kit/song_paginator.h"
+#include "view_sheet_music/kit/text.h"
+#include "view_sheet_music/kit/time_grid.h"

@@ -1,0 +1,105 @@
+#include "view_sheet_music/kit/slot_walker.h"
+
+#include <QtGlobal>
+
+namespace kit {
+
+SlotWalker::SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX, int marginY)
+    : form_(form), a_(extent), n_(qMax(1, parts)), mx_(marginX), my_(marginY), e_(firstOffset) {}
+
+SlotWalker::Form SlotWalker::formOf(int layoutKind) {
+    switch (layoutKind) {
+        case 2:
+        case 3:
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+            return Form::PortraitColumns;
+        case 6:
+            return Form::LandscapeColumns;
+        default:
+            return Form::Rows;
+    }
+}
+
+int SlotWalker::firstOffsetOf(int layoutKind) {
+    switch (layoutKind) {
+        case 2:
+        case 3:
+            return 840;
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+            return 500;
+        case 6:
+            return 540;
+        default:
+            return 140;
+    }
+}
+
+SlotWalker SlotWalker::forLayout(int layoutKind, int extent, int parts) {
+    const Form form = formOf(layoutKind);
+    return SlotWalker(form, extent, parts, firstOffsetOf(layoutKind), form == Form::Rows ? 90 : 160,
+                      50);
+}
+
+bool SlotWalker::fits() const {
+    const qint64 a = a_;
+    const qint64 i = onPage_;
+    switch (form_) {
+        case Form::PortraitColumns: {
+            // A slot that opens a system needs room for the system's last column.
+            const qint64 g = (n_ >= 2 && i % n_ == 0) ? n_ - 1 : 0;
+            return 2894 - mx_ - (a * (i + g + 1) + e_) >= mx_;
+        }
+        case Form::LandscapeColumns:
+            return 4093 - mx_ - (a * (i + 1) + e_) >= mx_;
+        case Form::Rows:
+            return a * (i + 1) + e_ <= 4093 - 2 * my_;
+    }
+    return true;
+}
+
+int SlotWalker::positionOf(int i) const {
+    switch (form_) {
+        case Form::PortraitColumns:
+            return 2894 - mx_ - (a_ * (i + 1) + e_);
+        case Form::LandscapeColumns:
+            return 4093 - mx_ - (a_ * (i + 1) + e_);
+        case Form::Rows:
+            return a_ * i + e_;
+    }
+    return 0;
+}
+
+SlotWalker::Slot SlotWalker::next() {
+    Slot s;
+    if (!fits()) {
+        ++page_;
+        onPage_ = 0;
+        e_ = 0;
+        s.opensPage = true;
+    }
+    s.index = walked_;
+    s.page = page_;
+    s.onPage = onPage_;
+    s.part = walked_ % n_;
+    s.position = positionOf(onPage_);
+    s.offset = e_;
+    ++onPage_;
+    ++walked_;
+    return s;
+}
+
+SlotWalker::Slot SlotWalker::nextOf(int part) {
+    const int want = ((part % n_) + n_) % n_;
+    for (;;) {
+        const Slot s = next();
+        if (s.part == want) return s;
+    }
+}
+
+}  // namespace kit

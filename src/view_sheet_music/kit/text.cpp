@@ -1,0 +1,131 @@
+#include "view_sheet_music/kit/text.h"
+
+#include <QFontMetricsF>
+
+#include "view_sheet_music/kit/font_registry.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kLayoutFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+}  // namespace
+
+TextMetrics measureText(const QString& text, const QFont& font, qreal maxWidth) {
+    TextMetrics m;
+    const QFontMetricsF fm(font);
+    m.lineHeight = fm.height();
+    if (text.isEmpty()) return m;
+    const QRectF box =
+        fm.boundingRect(QRectF(0, 0, qMax<qreal>(maxWidth, 0), 1e7), kLayoutFlags, text);
+    m.width = box.width();
+    m.height = box.height();
+    return m;
+}
+
+void drawText(Canvas& canvas, const QString& text, const QFont& font, QPointF topLeft,
+              qreal maxWidth, QColor color) {
+    if (text.isEmpty()) return;
+    const TextMetrics m = measureText(text, font, maxWidth);
+    canvas.drawTextBox(text, font, color, topLeft, maxWidth, QSizeF(m.width, m.height));
+}
+
+bool turnsInVerticalText(QChar c) {
+    static const QString marks = QStringLiteral("、。ー（）()＝");
+    return marks.contains(c);
+}
+
+void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                    int fontSize) {
+    if (text.isEmpty()) return;
+    canvas.save();
+    canvas.scale(1, 1);
+    const QPointF at = frame.printMode
+                           ? QPointF(offset.x() + frame.size.width() / 2.0, offset.y())
+                           : QPointF(offset.x(), offset.y() + frame.size.height() / 2.0);
+    drawText(canvas, text, FontRegistry::font(FontRegistry::murecho, fontSize), at,
+             textMaxWidth(text, fontSize));
+    canvas.restore();
+}
+
+namespace {
+
+// Characters set downwards from (x0, y): the vertical routine of painters and pages.
+void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fontSize) {
+    if (text.isEmpty()) return;
+    const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
+    for (const QChar c : text) {
+        const QString one(c);
+        const qreal maxW = textMaxWidth(one, fontSize);
+        const TextMetrics m = measureText(one, font, maxW);
+        const qreal w = m.width;
+        const qreal h = m.height;
+        // Narrow characters (half-width digits and letters) are centred
+        // roughly in the column rather than hugging its middle line.
+        const qreal x = h > 1.5 * w ? x0 + (h - w) / 4 : x0;
+        canvas.save();
+        canvas.scale(1, 1);
+        if (turnsInVerticalText(c)) {
+            canvas.translate(x + w / 2, y + h / 2);
+            canvas.rotate(kVerticalTurn);
+            drawText(canvas, one, font, QPointF(-w / 2, -h / 2), maxW);
+        } else {
+            drawText(canvas, one, font, QPointF(x, y), maxW);
+        }
+        canvas.restore();
+        y += 0.8 * h;
+    }
+}
+
+}  // namespace
+
+void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                      int fontSize) {
+    verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize);
+}
+
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize) {
+    verticalFrom(text, canvas, point.x(), point.y(), fontSize);
+}
+
+void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment) {
+    if (text.isEmpty()) return;
+    const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
+    const qreal maxWidth = textMaxWidth(text, fontSize);
+    const TextMetrics m = measureText(text, font, maxWidth);
+    canvas.save();
+    drawText(canvas, text, font, QPointF(point.x() - alignment * m.width / 2, point.y()), maxWidth);
+    canvas.restore();
+}
+
+void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                     int fontSize, qreal squeeze) {
+    if (text.isEmpty() || squeeze == 0) return;
+    canvas.save();
+    QPointF at;
+    if (frame.printMode) {
+        canvas.scale(1, squeeze);
+        at = QPointF(offset.x() + frame.size.width() / 2.0, offset.y() / squeeze);
+    } else {
+        canvas.scale(squeeze, 1);
+        at = QPointF(offset.x() / squeeze, frame.size.height() / 2.0 + offset.y());
+    }
+    drawText(canvas, text, FontRegistry::font(FontRegistry::yujiSyuku, fontSize), at,
+             textMaxWidth(text, fontSize));
+    canvas.restore();
+}
+
+void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                 int fontSize) {
+    if (text.isEmpty()) return;
+    canvas.save();
+    const qreal scale = 1.0;  // the routine's text scale
+    canvas.scale(scale, scale);
+    const QPointF at(offset.x() / scale, offset.y() + frame.size.height() / 2.0);
+    drawText(canvas, text, FontRegistry::font(FontRegistry::murecho, fontSize), at,
+             textMaxWidth(text, fontSize) / scale);
+    canvas.restore();
+}
+
+}  // namespace kit

@@ -1,0 +1,78 @@
+#pragma once
+// Text on the canvas: one primitive and the routines built on it.
+//
+// The primitive lays a text out as one paragraph, left to right, letter
+// spacing 0, minimum width 0 and the given maximum width (longer lines wrap
+// at the usual break points, "\n" starts a new line), and draws it with its
+// top-left corner at a point. A character is one UTF-16 code unit, so the
+// routines' maximum width (characters x font size) counts code units.
+//
+// Two families of routines place text relative to a painter's frame (the
+// size given to its last create, and whether it drew pages):
+//   column family (vertically written notations):
+//     textDraw          plain text; the across-the-line coordinate counts
+//                       from the frame's middle (strip: y + h/2; pages: x + w/2)
+//     textDrawVertical  set downwards one character at a time (pages)
+//     textDrawCursive   the brush font, squeezed along the time axis
+//   row family (horizontally written notations):
+//     textDrawRow       plain text at (x, y + h/2) on strip and pages alike
+// Every routine saves and restores the canvas: transform and clip are the
+// same afterwards, and an empty text draws nothing.
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include "view_sheet_music/kit/canvas.h"
+
+namespace kit {
+
+// What a text measures when laid out.
+struct TextMetrics {
+    qreal width = 0;       // the widest line's width (content width)
+    qreal height = 0;      // the paragraph's height
+    qreal lineHeight = 0;  // one line's height
+};
+
+TextMetrics measureText(const QString& text, const QFont& font, qreal maxWidth);
+
+// The one primitive under every text routine.
+void drawText(Canvas& canvas, const QString& text, const QFont& font, QPointF topLeft,
+              qreal maxWidth, QColor color = QColor(0xFF000000u));
+
+// The routines' maximum width: characters (UTF-16 code units) x font size.
+inline qreal textMaxWidth(const QString& text, qreal fontSize) {
+    return qreal(text.size()) * fontSize;
+}
+
+// The frame the routines read from their painter.
+struct TextFrame {
+    QSize size;
+    bool printMode = false;
+};
+
+// Marks that the vertical routine turns a quarter turn about their centre.
+bool turnsInVerticalText(QChar c);
+// The quarter turn of the vertical routine, in radians as the notation gives it.
+inline constexpr qreal kVerticalTurn = 1.57079632675;
+
+void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                    int fontSize);
+void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                      int fontSize);
+void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                     int fontSize, qreal squeeze);
+void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                 int fontSize);
+
+// The page output's two routines, placed at absolute page points.
+// Horizontal: top at point.y, left edge at point.x - alignment x width / 2
+// (alignment 0: left edge at the point, 1: centred on it).
+void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment);
+// Vertical, as the painters' vertical routine but starting at point.x itself.
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize);
+
+}  // namespace kit

@@ -1,0 +1,85 @@
+#include "view_sheet_music/kit/time_grid.h"
+
+#include "model/meloku_ch_data.h"
+
+namespace kit {
+
+namespace {
+
+// bars x 32 x numerator / denominator, the product taken first; a bar number
+// far beyond any sheet must neither overflow nor make the grid walk forever,
+// so the span is held within 2^50 ticks either way.
+qint64 spanTicks(qint64 bars, qint64 numerator, qint64 denominator) {
+    if (denominator <= 0) return 0;
+    constexpr __int128 limit = __int128(1) << 50;
+    __int128 span = __int128(bars) * 32 * numerator / denominator;
+    if (span > limit) span = limit;
+    if (span < -limit) span = -limit;
+    return qint64(span);
+}
+
+}  // namespace
+
+TimeGrid::TimeGrid(const QList<std::shared_ptr<MelokuBeat>>& beats, qint64 end) : end_(end) {
+    qint64 start = 0;
+    for (qsizetype i = 0; i < beats.size(); ++i) {
+        const MelokuBeat* beat = beats.at(i).get();
+        TimeSection s;
+        s.start = start;
+        if (beat && beat->signature.size() >= 2) {
+            s.numerator = beat->signature.at(0);
+            s.denominator = beat->signature.at(1);
+        }
+        if (s.denominator > 0) {
+            s.barTicks = 32 * s.numerator / s.denominator;
+            s.beatTicks = 32 / s.denominator;
+        }
+        if (i + 1 < beats.size()) {
+            const MelokuBeat* next = beats.at(i + 1).get();
+            const qint64 bars = (next && beat) ? next->bar - beat->bar : 0;
+            s.end = start + spanTicks(bars, s.numerator, s.denominator);
+        } else {
+            s.end = end;
+        }
+        if (s.barTicks < 0) s.barTicks = 0;
+        if (s.beatTicks < 0) s.beatTicks = 0;
+        sections_.append(s);
+        start = s.end;
+    }
+}
+
+QList<qint64> TimeGrid::barStarts() const {
+    QList<qint64> out;
+    for (const TimeSection& s : sections_) {
+        if (s.barTicks <= 0) continue;
+        const qint64 stop = qMin(s.end, end_);
+        for (qint64 t = s.start; t < stop; t += s.barTicks) out.append(t);
+    }
+    return out;
+}
+
+QList<qint64> TimeGrid::beatTicks() const {
+    QList<qint64> out;
+    for (const TimeSection& s : sections_) {
+        if (s.beatTicks <= 0) continue;
+        const qint64 stop = qMin(s.end, end_);
+        for (qint64 t = s.start; t <= stop; t += s.beatTicks) out.append(t);
+    }
+    return out;
+}
+
+QList<qint64> TimeGrid::barList() const {
+    QList<qint64> out;
+    if (sections_.isEmpty()) return out;
+    for (const qint64 t : barStarts()) {
+        // A section that runs past the end (a later signature placed after
+        // the last note) must not put bars beyond it: the list stays rising.
+        if (t >= end_) continue;
+        if (!out.isEmpty() && t <= out.last()) continue;
+        out.append(t);
+    }
+    out.append(end_);
+    return out;
+}
+
+}  // namespace kit

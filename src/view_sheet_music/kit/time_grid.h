@@ -1,0 +1,49 @@
+#pragma once
+// The time grid of a document: its time-signature sections, bar starts and
+// beats, up to an end tick (the sheet length on screen, or the printed
+// length on pages).
+//
+// Section i starts where section i - 1 ends (the first at tick 0, whatever
+// bar its entry names) and spans (bar of entry i+1 - bar of entry i) bars of
+// 32 x numerator / denominator ticks (the product taken before the whole-
+// number division); the last section ends at the grid's end.
+
+#include <QList>
+#include <QtGlobal>
+#include <memory>
+
+struct MelokuBeat;
+
+namespace kit {
+
+struct TimeSection {
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 numerator = 0;
+    qint64 denominator = 0;
+    qint64 barTicks = 0;   // 32 x numerator / denominator; 0: the section has no bars
+    qint64 beatTicks = 0;  // 32 / denominator; 0: no beats
+};
+
+class TimeGrid {
+  public:
+    TimeGrid(const QList<std::shared_ptr<MelokuBeat>>& beats, qint64 end);
+
+    qint64 end() const { return end_; }
+    const QList<TimeSection>& sections() const { return sections_; }
+
+    // Every section's bar starts below its end (and below the grid's end), in order.
+    QList<qint64> barStarts() const;
+    // Every section's beat ticks: start, start + beat, ... up to and including
+    // its end (at most the grid's end).
+    QList<qint64> beatTicks() const;
+    // The bar list of a printed part: the bar starts below the end, then the
+    // end itself. Empty when there is no time signature.
+    QList<qint64> barList() const;
+
+  private:
+    qint64 end_ = 0;
+    QList<TimeSection> sections_;
+};
+
+}  // namespace kit

@@ -1,0 +1,170 @@
+#include "view_sheet_music/meloku_painter_score.h"
+
+#include <map>
+
+#include "model/def_pitch.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/slot_walker.h"
+#include "view_sheet_music/kit/text.h"
+
+namespace {
+
+constexpr int kWesternStaff = 13;
+
+std::map<int, MelokuPainterScore::Factory>& registry() {
+    static std::map<int, MelokuPainterScore::Factory> map;
+    return map;
+}
+
+}  // namespace
+
+bool MelokuPainterScore::registerPainter(int kind, Factory factory) {
+    registry()[kind] = std::move(factory);
+    return true;
+}
+
+bool MelokuPainterScore::hasPainter(int kind) {
+    return registry().count(kind) > 0;
+}
+
+MelokuPainterScore::MelokuPainterScore(MelokuRepository* repository, QList<int> channels,
+                                       int layoutKind)
+    : repository(repository), channels(std::move(channels)), layoutKind(layoutKind) {}
+
+int MelokuPainterScore::instOf(int channel) const {
+    if (!repository) return -1;
+    const auto& list = repository->getData().chList;
+    if (channel < 0 || channel >= list.size() || !list.at(channel)) return -1;
+    return int(list.at(channel)->inst);
+}
+
+std::unique_ptr<MelokuPainterMusic> MelokuPainterScore::makePainter(int channel) const {
+    if (!repository) return nullptr;
+    const auto& list = repository->getData().chList;
+    if (channel < 0 || channel >= list.size() || !list.at(channel)) return nullptr;
+    const MelokuChData& part = *list.at(channel);
+    // Lyrics parts (14) have no notation; a lyrics-pitch part writes as its
+    // sub-kind when that is a shamisen or koto, otherwise not at all.
+    const qint64 kind = Def::notationKind(part.inst, part.subInst);
+    if (kind < 0 || kind > kWesternStaff) return nullptr;
+    if (chooser_) return chooser_(int(kind), channel, repository);
+    const auto it = registry().find(int(kind));
+    if (it == registry().end() || !it->second) return nullptr;
+    return it->second(channel, repository);
+}
+
+void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& channels) {
+    this->printMode = printMode;
+    this->channels = channels;
+    painters.clear();
+    for (const int p : channels) {
+        std::unique_ptr<MelokuPainterMusic> painter = makePainter(p);
+        if (painter) {
+            painter->create(size, printMode, channels, p);
+            // The last part's painter closes the score: its page count and
+            // song placement are the score's. A Western staff is never
+            // printed, so it brings no pages.
+            if (instOf(p) == kWesternStaff) {
+                pageCount = 0;
+                songStartPage = 0;
+                songStartOffset = 0;
+            } else {
+                pageCount = painter->getPageCount();
+                songStartPage = painter->getSongStartPage();
+                songStartOffset = painter->getSongStartOffset();
+            }
+            songFirstLines = painter->getSongFirstLines();
+        }
+        painters.push_back(std::move(painter));
+    }
+    initialized = true;
+}
+
+void MelokuPainterScore::paint(kit::Canvas& canvas, QSize size) {
+    if (!initialized) init(size, false, channels);
+    if (painters.empty() || !painters.front()) return;  // the part has no painter
+    if (!printMode) {
+        painters.front()->paint(canvas, size);
+        return;
+    }
+    composePage(canvas, size);
+}
+
+void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
+    const int a = painters.front()->getScoreHeightPaper();
+    int b = 0;
+    for (const auto& p : painters)
+        if (p) b = qMax(b, p->getPrintRows());
+    const int n = qMax(1, int(channels.size()));
+    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, a, n);
+    const bool rows = walker.form() == kit::SlotWalker::Form::Rows;
+    const int my = walker.marginY();
+
+    const kit::Paint line = kit::Paint::stroke(2);
+    const kit::Paint fill = kit::Paint::filled();
+    const bool columns3 = layoutKind == 3;
+    const bool columns6 = layoutKind == 6;
+    const int closingBottom = columns3 ? 3734 : 2454;
+    const int ruleBottom = columns3 ? 3744 : 2464;
+
+    bool pageHasColumn = false;
+    int lastColumnX = 0;
+    for (int s = 0; s < b; ++s) {
+        const kit::SlotWalker::Slot slot = walker.next();
+        if (slot.opensPage) {
+            // The full page's last column gets a closing line at its left edge.
+            if (slot.page - 1 == page && pageHasColumn && (columns3 || columns6))
+                canvas.drawRect(lastColumnX, 150, lastColumnX + 2, closingBottom, fill);
+            pageHasColumn = false;
+        }
+        if (slot.page > page) break;
+        if (slot.page < page) continue;
+
+        const int t = slot.position;
+        const int l = slot.part;
+        const int i = slot.onPage;
+        const int e = slot.offset;
+        if (l < int(painters.size()) && painters[l])
+            painters[l]->paintPicture(canvas, page, size, t, t);
+        pageHasColumn = true;
+        lastColumnX = t;
+
+        const int channel = l < channels.size() ? channels.at(l) : -1;
+        const QString name =
+            (repository && channel >= 0 && channel < repository->getData().chNameList.size())
+                ? repository->getData().chNameList.at(channel)
+                : QString();
+        if (columns3 || columns6) {
+            canvas.drawRect(t, ruleTop, t + a, ruleTop + 2, fill);
+            canvas.drawRect(t, ruleBottom, t + a, ruleBottom + 2, fill);
+            if (s == b - 1) canvas.drawRect(t, ruleTop, t + 2, ruleBottom, fill);
+        }
+        if (columns3 && n >= 2) {
+            if (l == 0) {
+                canvas.drawLine(t + a, ruleTop, t + a - 30, bracketTop, line);
+                canvas.drawLine(t, bracketTop, t + a - 30, bracketTop, line);
+            } else if (l == n - 1) {
+                canvas.drawLine(t, ruleTop, t + 30, bracketTop, line);
+                canvas.drawLine(t + 30, bracketTop, t + a, bracketTop, line);
+                canvas.drawRect(t, 150, t + 10, 3734, fill);
+            } else {
+                canvas.drawLine(t, bracketTop, t + a, bracketTop, line);
+            }
+            if (s < n) {
+                const qreal x = t + a / 2.0 - (name.size() * 40) / 2.0 + 10;
+                kit::drawText(canvas, name, kit::FontRegistry::defaultFont(40), QPointF(x, 50), a);
+            }
+        }
+        if (rows && n >= 2) {
+            const qreal c = (i + 0.5) * a + e + 150 + my;
+            const int h = instOf(channel) == 2 ? 72 : 60;
+            const qreal y1 = l == 0 ? c - h : qreal(a * i + e + 150 + my);
+            const qreal y2 = (l == n - 1 && l > 0) ? c + h : qreal(a * (i + 1) + e + 150 + my);
+            canvas.drawLine(270, y1, 270, y2, line);
+            if (s < n)
+                kit::drawText(canvas, name, kit::FontRegistry::defaultFont(50), QPointF(5, c - 25),
+                              260);
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The score composer: one notation painter per chosen part, the notation
+// strip of one part, and clean-copy pages composed slot by slot from the
+// painters' page images with the system furniture of the layout.
+
+#include <QList>
+#include <QSize>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/painter_music.h"
+
+class MelokuRepository;
+
+class MelokuPainterScore {
+  public:
+    // Makes the painter of one part: (part index, repository).
+    using Factory =
+        std::function<std::unique_ptr<MelokuPainterMusic>(int channel, MelokuRepository* repo)>;
+    // Chooses and makes the painter of a part of a notation kind; nullptr for none.
+    using Chooser = std::function<std::unique_ptr<MelokuPainterMusic>(int kind, int channel,
+                                                                      MelokuRepository* repo)>;
+
+    // Painters register their class for the notation kinds they draw
+    // (Def::notationKind of the part: 0..13; the koto painter takes 3 and 4).
+    // Returns true, so a painter's source file can register from a static
+    // initialiser. A kind without a registered painter gets none.
+    static bool registerPainter(int kind, Factory factory);
+    static bool hasPainter(int kind);
+
+    MelokuPainterScore(MelokuRepository* repository, QList<int> channels, int layoutKind);
+
+    // Replaces the registry for this composer (tests use fake painters).
+    void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+
+    void init(QSize size, bool printMode, const QList<int>& channels);
+    void paint(kit::Canvas& canvas, QSize size);
+
+    MelokuRepository* repository;
+    QList<int> channels;
+    int layoutKind;
+    bool printMode = false;
+    int page = 0;
+    int pageCount = 0;
+    int songStartPage = 0;
+    int songStartOffset = 0;
+    QList<int> songFirstLines;
+    bool initialized = false;
+    // One entry per entry of channels, in order; null where the part's kind
+    // has no painter, so slot l is always painters[l].
+    std::vector<std::unique_ptr<MelokuPainterMusic>> painters;
+
+    // Page geometry of the furniture.
+    static constexpr int ruleTop = 140;
+    static constexpr int bracketTop = 110;
+
+  private:
+    void composePage(kit::Canvas& canvas, QSize size);
+    std::unique_ptr<MelokuPainterMusic> makePainter(int channel) const;
+    int instOf(int channel) const;
+
+    Chooser chooser_;
+};

@@ -1,0 +1,151 @@
+// The painter base: create, paint, paintPicture and realPos as every painter shares them.
+
+#include <gtest/gtest.h>
+
+#include "model/meloku_repository.h"
+#include "view_sheet_music/kit/painter_music.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+// A painter that draws one rectangle on its strip and n white pages.
+class PagesPainter : public MelokuPainterBase {
+  public:
+    PagesPainter(MelokuRepository* repo, LineForm form, int pagesWanted)
+        : MelokuPainterBase(0, repo, form == LineForm::Columns ? 280 : 500, form),
+          pagesWanted(pagesWanted) {}
+    int pagesWanted;
+    int creates = 0;
+
+  protected:
+    void createScore(QSize s) override {
+        ++creates;
+        pages.addPage(s);
+        pages.canvas(0).drawRect(0, 0, 10, 10, kit::Paint::filled());
+    }
+    void createPicture(QSize) override {
+        ++creates;
+        for (int i = 0; i < pagesWanted; ++i) pages.addPage(kit::PageSet::portrait);
+        pageCount = pagesWanted;
+    }
+};
+
+QList<CanvasOp> imageOps(const kit::Canvas& c) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : c.recording().ops())
+        if (op.kind == CanvasOp::Kind::Image) out.append(op);
+    return out;
+}
+
+}  // namespace
+
+TEST(KitPainterBase, RealPos) {
+    MelokuRepository repo;
+    PagesPainter p(&repo, MelokuPainterBase::LineForm::Columns, 0);
+    EXPECT_EQ(p.realPos(50).x, 0);  // no lines
+    EXPECT_EQ(p.realPos(50).y, 0);
+    EXPECT_EQ(p.realPos(50).line, -1);
+    p.addLine(10, 1614, 0);
+    p.addLine(138, 1334, 0);
+    p.addLine(266, 2454, 1);
+    struct Case {
+        qint64 tick;
+        qint64 x, y;
+        int page;
+    } cases[] = {{5, 0, 0, 0},      {10, 0, 1614, 0},   {137, 127, 1614, 0},
+                 {138, 0, 1334, 0}, {300, 34, 2454, 1}, {9999, 9733, 2454, 1}};
+    for (const Case& k : cases) {
+        const MelokuLinePoint r = p.realPos(k.tick);
+        EXPECT_EQ(r.x, k.x) << k.tick;
+        EXPECT_EQ(r.y, k.y) << k.tick;
+        EXPECT_EQ(r.page, k.page) << k.tick;
+    }
+}
+
+TEST(KitPainterBase, PaintRebuildsTheStripAndClipsIt) {
+    MelokuRepository repo;
+    PagesPainter p(&repo, MelokuPainterBase::LineForm::Columns, 2);
+    kit::Canvas c;
+    p.paint(c, QSize(600, 200));
+    EXPECT_EQ(p.creates, 1);
+    EXPECT_FALSE(p.printMode);
+    EXPECT_EQ(p.size, QSize(600, 200));
+    const auto& ops = c.recording().ops();
+    ASSERT_EQ(ops.size(), 2);  // the white fill and the rectangle
+    EXPECT_TRUE(ops[1].clipped);
+    EXPECT_EQ(ops[1].clipRect, QRectF(0, 0, 600, 200));
+    EXPECT_FALSE(c.hasClip());
+    p.paint(c, QSize(600, 200));
+    EXPECT_EQ(p.creates, 2);
+}
+
+TEST(KitPainterBase, PaintAfterPrintSwitchesBackAndPaintPictureDrawsNothing) {
+    MelokuRepository repo;
+    PagesPainter p(&repo, MelokuPainterBase::LineForm::Columns, 2);
+    p.create(QSize(280, 4093), true, {0}, 0);
+    EXPECT_TRUE(p.printMode);
+    EXPECT_EQ(p.pageCount, 2);
+    kit::Canvas strip;
+    p.paint(strip, QSize(600, 200));
+    EXPECT_FALSE(p.printMode);
+    EXPECT_EQ(p.pageCount, 0);
+    kit::Canvas page;
+    p.paintPicture(page, 0, QSize(280, 4093), 1614, 1614);
+    EXPECT_TRUE(page.recording().isEmpty());
+    EXPECT_EQ(p.creates, 2);  // pictures were present: no new layout
+}
+
+TEST(KitPainterBase, PaintPictureLaysOutFirstAndCopiesTheLine) {
+    MelokuRepository repo;
+    PagesPainter cols(&repo, MelokuPainterBase::LineForm::Columns, 2);
+    cols.channels = {0};
+    kit::Canvas page;
+    cols.paintPicture(page, 1, QSize(280, 4093), 1334, 1334);
+    EXPECT_TRUE(cols.printMode);
+    auto ops = imageOps(page);
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(ops[0].source, QRectF(1334, 0, 280, 4093));
+    EXPECT_EQ(ops[0].rect, QRectF(1334, 150, 280, 4093));
+    EXPECT_EQ(ops[0].image.size(), QSize(2894, 4093));
+    // A page it has no image for: nothing.
+    kit::Canvas none;
+    cols.paintPicture(none, 2, QSize(280, 4093), 1334, 1334);
+    cols.paintPicture(none, -1, QSize(280, 4093), 1334, 1334);
+    EXPECT_TRUE(none.recording().isEmpty());
+
+    PagesPainter rows(&repo, MelokuPainterBase::LineForm::Rows, 1);
+    kit::Canvas rowPage;
+    rows.paintPicture(rowPage, 0, QSize(2894, 600), 640, 640);
+    ops = imageOps(rowPage);
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(ops[0].source, QRectF(0, 640, 2894, 500));
+    EXPECT_EQ(ops[0].rect, QRectF(270, 790, 2894, 500));
+}
+
+TEST(KitPainterBase, OwnSlotAndPartCount) {
+    MelokuRepository repo;
+    PagesPainter p(&repo, MelokuPainterBase::LineForm::Rows, 0);
+    p.channel = 3;
+    p.channels = {1, 3, 5, 3};
+    EXPECT_EQ(p.ownSlot(), 3);  // the last place that holds it
+    EXPECT_EQ(p.partCount(), 4);
+    p.channels = {};
+    EXPECT_EQ(p.ownSlot(), 0);  // laid out alone
+    EXPECT_EQ(p.partCount(), 1);
+}
+
+TEST(KitPageSet, RastersOnDemandMatchTheRecording) {
+    kit::PageSet pages;
+    pages.addPage(QSize(50, 40));
+    pages.canvas(0).drawRect(5, 5, 20, 20, kit::Paint::filled());
+    const QImage* a = pages.image(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(*a, pages.picture(0).rasterize());
+    EXPECT_EQ(a->pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(a->pixelColor(10, 10), QColor(Qt::black));
+    EXPECT_EQ(pages.image(0), a);  // kept
+    pages.canvas(0).drawRect(30, 30, 40, 35, kit::Paint::filled());
+    EXPECT_EQ(pages.image(0)->pixelColor(35, 32), QColor(Qt::black));
+    EXPECT_EQ(pages.image(1), nullptr);
+}

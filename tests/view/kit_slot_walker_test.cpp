@@ -1,0 +1,119 @@
+// The slot walk that the composer and every painter share, and the song pages after the music.
+
+#include <gtest/gtest.h>
+
+#include "view_sheet_music/kit/slot_walker.h"
+#include "view_sheet_music/kit/song_paginator.h"
+
+using kit::SlotWalker;
+
+namespace {
+
+// Slots per page over the first `pages` pages.
+QList<int> slotsPerPage(SlotWalker w, int pages) {
+    QList<int> out(pages, 0);
+    for (;;) {
+        const SlotWalker::Slot s = w.next();
+        if (s.page >= pages) return out;
+        ++out[s.page];
+    }
+}
+
+}  // namespace
+
+TEST(KitSlotWalker, SlotsPerPageByLayout) {
+    struct Case {
+        int layout, extent, parts;
+        QList<int> perPage;
+    } cases[] = {
+        {3, 280, 1, {6, 9, 9}},  // one koto part
+        {3, 280, 2, {6, 8, 8}},  // systems of two: 3 then 4 systems
+        {3, 280, 3, {6, 9, 9}},
+        {3, 280, 7, {0, 7, 7}},  // the first system does not fit beside the title
+        {1, 500, 2, {7, 7, 7}},  // rows
+        {9, 500, 1, {7, 7, 7}},
+        {6, 270, 1, {11, 13, 13}},  // sanshin, landscape
+        {10, 650, 1, {3, 3, 3}},
+        {8, 760, 1, {2, 3, 3}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(slotsPerPage(SlotWalker::forLayout(k.layout, k.extent, k.parts), 3), k.perPage)
+            << "layout " << k.layout << " parts " << k.parts;
+}
+
+TEST(KitSlotWalker, PositionsOfColumnsAndRows) {
+    SlotWalker koto = SlotWalker::forLayout(3, 280, 1);
+    QList<int> xs;
+    for (int s = 0; s < 7; ++s) xs.append(koto.next().position);
+    EXPECT_EQ(xs, (QList<int>{1614, 1334, 1054, 774, 494, 214, 2454}));
+
+    SlotWalker rows = SlotWalker::forLayout(1, 500, 1);
+    QList<int> ys;
+    for (int s = 0; s < 8; ++s) ys.append(rows.next().position);
+    EXPECT_EQ(ys, (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140, 0}));
+}
+
+TEST(KitSlotWalker, PartsTakeTheirOwnSlots) {
+    // The second of two parts: its first column stands at 1334.
+    SlotWalker w = SlotWalker::forLayout(3, 280, 2);
+    const SlotWalker::Slot s = w.nextOf(1);
+    EXPECT_EQ(s.position, 1334);
+    EXPECT_EQ(s.index, 1);
+    EXPECT_EQ(w.walked(), 2);
+    // Seven parts: the first slot already opens page 1.
+    SlotWalker seven = SlotWalker::forLayout(3, 280, 7);
+    const SlotWalker::Slot first = seven.next();
+    EXPECT_TRUE(first.opensPage);
+    EXPECT_EQ(first.page, 1);
+    EXPECT_EQ(first.position, 2454);
+}
+
+TEST(KitSlotWalker, NoPartsCountsAsOne) {
+    SlotWalker w(SlotWalker::Form::Rows, 500, 0, 140);
+    EXPECT_EQ(w.parts(), 1);
+    EXPECT_EQ(w.nextOf(0).index, 0);
+    EXPECT_EQ(w.nextOf(0).index, 1);
+}
+
+TEST(KitSongPaginator, ColumnsStartBesideTheMusicOrOnANewPage) {
+    // Two slots used on page 1: the first line 210 px left of the next free slot.
+    kit::SongLayout s = kit::SongPaginator::columns(1, 2, 0, 280, 3);
+    EXPECT_EQ(s.startPage, 1);
+    EXPECT_EQ(s.startOffset, 280 * 3 + 210);
+    EXPECT_TRUE(s.newPageFirstLines.isEmpty());
+    // Nine slots used: 2734 - (280 x 10 + 210) < 160, a new page at offset 0.
+    s = kit::SongPaginator::columns(1, 9, 0, 280, 3);
+    EXPECT_EQ(s.startPage, 2);
+    EXPECT_EQ(s.startOffset, 0);
+    EXPECT_EQ(s.newPageFirstLines, (QList<int>{0}));
+    // A page opened by the song takes 33 lines.
+    s = kit::SongPaginator::columns(0, 9, 0, 280, 70);
+    EXPECT_EQ(s.newPageFirstLines, (QList<int>{0, 33, 66}));
+    // Lines that run off the start page continue on a new one.
+    s = kit::SongPaginator::columns(0, 5, 0, 280, 20);
+    const int x0 = 2734 - (280 * 6 + 210);  // 844
+    const int fit = (x0 - 160) / 70 + 1;    // lines whose x stays at or right of 160
+    EXPECT_EQ(s.startPage, 0);
+    EXPECT_EQ(s.newPageFirstLines, (QList<int>{fit}));
+}
+
+TEST(KitSongPaginator, RowsStartBelowTheMusicOrOnANewPage) {
+    kit::SongLayout s = kit::SongPaginator::rows(0, 3, 140, 500, 2);
+    EXPECT_EQ(s.startPage, 0);
+    EXPECT_EQ(s.startOffset, 500 * 3 + 140 + 210);
+    EXPECT_TRUE(s.newPageFirstLines.isEmpty());
+    // Seven rows end at 3640: the first line still fits (3 x 70 + 3640 <= 3893), the next not.
+    s = kit::SongPaginator::rows(0, 7, 140, 500, 3);
+    EXPECT_EQ(s.startPage, 0);
+    EXPECT_EQ(s.startOffset, 3850);
+    EXPECT_EQ(s.newPageFirstLines, (QList<int>{1}));
+    // Rows ending at 3780: the first line no longer fits, the song starts on a new page.
+    s = kit::SongPaginator::rows(0, 7, 140, 520, 2);
+    EXPECT_EQ(s.startPage, 1);
+    EXPECT_EQ(s.startOffset, 0);
+    EXPECT_EQ(s.newPageFirstLines, (QList<int>{0}));
+    // Six rows on a later page (3000 px): lines 3.. fit while K x 70 <= 893.
+    s = kit::SongPaginator::rows(2, 6, 0, 500, 20);
+    EXPECT_EQ(s.startPage, 2);
+    EXPECT_EQ(s.newPageFirstLines, (QList<int>{10}));
+}
