@@ -16,6 +16,7 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
+#include "view/panels/meloku_view_edit_scoreinfo.h"
 
 namespace app {
 
@@ -84,6 +85,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewEdit();
     registerMelokuViewPosition();
     registerMelokuEditShortcuts();
+    registerMelokuViewEditScoreInfo();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
