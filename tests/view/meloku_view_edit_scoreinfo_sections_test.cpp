@@ -1,10 +1,11 @@
 // The instrument sections of the score-info panel, used as a user would:
 // a click on a tile or check box, a pick in a drop-down, then the record.
 
+#include "view/panels/meloku_view_edit_scoreinfo_sections.h"
+
 #include <gtest/gtest.h>
 
 #include "view/meloku_view_edit_scoreinfo_test_util.h"
-#include "view/panels/meloku_view_edit_scoreinfo_sections.h"
 
 namespace {
 
@@ -53,16 +54,16 @@ TEST_F(ScoreInfoTest, AStoredShakuhachiCodeOpensHoleByHole) {
     e->shakuhachiList.append(MelokuShakuhachi{.value = 3, .customFingering = 12341});
     open(e);
     EXPECT_TRUE(check(QStringLiteral("fingering"))->isChecked());
-    EXPECT_EQ(holeStates(), (QStringList{QStringLiteral("開"), QStringLiteral("閉"),
-                                         QStringLiteral("半"), QStringLiteral("かざす"),
-                                         QStringLiteral("開")}));
+    EXPECT_EQ(holeStates(),
+              (QStringList{QStringLiteral("開"), QStringLiteral("閉"), QStringLiteral("半"),
+                           QStringLiteral("かざす"), QStringLiteral("開")}));
     const auto* holes = group(QStringLiteral("scoreInfoContent"));
     ASSERT_NE(holes, nullptr);
     QStringList names;
     for (auto* l : holes->findChildren<QLabel*>()) names << l->text();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("五孔"), QStringLiteral("四孔"),
-                                  QStringLiteral("三孔"), QStringLiteral("二孔"),
-                                  QStringLiteral("一孔")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("五孔"), QStringLiteral("四孔"), QStringLiteral("三孔"),
+                           QStringLiteral("二孔"), QStringLiteral("一孔")}));
 }
 
 TEST_F(ScoreInfoTest, AHoleStateOutsideTheListShowsNothingUntilAnotherRowWrites) {
@@ -75,9 +76,9 @@ TEST_F(ScoreInfoTest, AHoleStateOutsideTheListShowsNothingUntilAnotherRowWrites)
     EXPECT_EQ(e->shakuhachiList.first().customFingering, 15201) << "kept while shown";
     choose(QStringLiteral("hole4"), QStringLiteral("閉"));
     EXPECT_EQ(e->shakuhachiList.first().customFingering, 11212);
-    EXPECT_EQ(holeStates(), (QStringList{QStringLiteral("開"), QStringLiteral("開"),
-                                         QStringLiteral("閉"), QStringLiteral("開"),
-                                         QStringLiteral("閉")}));
+    EXPECT_EQ(holeStates(),
+              (QStringList{QStringLiteral("開"), QStringLiteral("開"), QStringLiteral("閉"),
+                           QStringLiteral("開"), QStringLiteral("閉")}));
 }
 
 TEST_F(ScoreInfoTest, HoleCodesDecodeAndEncode) {
@@ -296,8 +297,7 @@ TEST_F(ScoreInfoTest, ANarimonoEventOfSeveralRecordsUsesTheSelectedPiece) {
     usePart(8, 0, 7);
     MelokuScorePtr e = event(0);
     e->count = 3;
-    e->narimonoList = {MelokuNarimono{.drum = 1, .value = 1},
-                       MelokuNarimono{.drum = 3, .value = 1},
+    e->narimonoList = {MelokuNarimono{.drum = 1, .value = 1}, MelokuNarimono{.drum = 3, .value = 1},
                        MelokuNarimono{.drum = 6, .value = 1}};
     open(e, 1);
     EXPECT_EQ(labels(QStringLiteral("connectLine")).at(3),

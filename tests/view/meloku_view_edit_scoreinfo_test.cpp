@@ -155,9 +155,9 @@ TEST_F(ScoreInfoTest, RecordListsTooShortForThePieceShowNoSection) {
         qint64 inst;
         qint64 kind;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{5, 0}, Case{6, 0},
-                         Case{8, 0}, Case{9, 0}, Case{10, 0}, Case{11, 0}, Case{2, 4}, Case{9, 4},
-                         Case{2, 2}, Case{2, 5}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{5, 0}, Case{6, 0}, Case{8, 0},
+          Case{9, 0}, Case{10, 0}, Case{11, 0}, Case{2, 4}, Case{9, 4}, Case{2, 2}, Case{2, 5}}) {
         SCOPED_TRACE(testing::Message() << "inst " << c.inst << " kind " << c.kind);
         usePart(c.inst);
         open(event(c.kind), 1);

@@ -112,8 +112,8 @@ void MelokuViewEditScoreInfo::build() {
         panelKind = Def::notationKind(part.inst, part.subInst);
         style = part.style;
     }
-    edit_ = std::make_shared<ScoreInfoEdit>(repository_, box->score, box->pieceIndex,
-                                            visible_.data());
+    edit_ =
+        std::make_shared<ScoreInfoEdit>(repository_, box->score, box->pieceIndex, visible_.data());
     empty_ = false;
 
     auto* outer = new QVBoxLayout(this);
@@ -144,7 +144,8 @@ void MelokuViewEditScoreInfo::build() {
     divider->setFrameShadow(QFrame::Sunken);
     column->addWidget(divider);
 
-    if (QWidget* content = buildContent(contentFor(box->score->kind, panelKind), panelKind, style)) {
+    if (QWidget* content =
+            buildContent(contentFor(box->score->kind, panelKind), panelKind, style)) {
         content->setObjectName(QStringLiteral("scoreInfoContent"));
         content->setParent(columnBox);
         column->addWidget(content);
@@ -221,22 +222,22 @@ QWidget* MelokuViewEditScoreInfo::textContent(const QString& label, bool lyric) 
     const auto edit = edit_;
     if (lyric) {
         if (e.kashiList.isEmpty()) return nullptr;
-        return ScoreInfoControls::textField(
-            QStringLiteral("songTextEditController"), label, e.kashiList.first().text,
-            [edit](const QString& text) {
-                edit->apply([text](MelokuScore& s) {
-                    if (!s.kashiList.isEmpty()) s.kashiList.first().text = text;
-                });
-            });
+        return ScoreInfoControls::textField(QStringLiteral("songTextEditController"), label,
+                                            e.kashiList.first().text, [edit](const QString& text) {
+                                                edit->apply([text](MelokuScore& s) {
+                                                    if (!s.kashiList.isEmpty())
+                                                        s.kashiList.first().text = text;
+                                                });
+                                            });
     }
     if (e.commentList.isEmpty()) return nullptr;
-    return ScoreInfoControls::textField(
-        QStringLiteral("commentTextEditController"), label, e.commentList.first().text,
-        [edit](const QString& text) {
-            edit->apply([text](MelokuScore& s) {
-                if (!s.commentList.isEmpty()) s.commentList.first().text = text;
-            });
-        });
+    return ScoreInfoControls::textField(QStringLiteral("commentTextEditController"), label,
+                                        e.commentList.first().text, [edit](const QString& text) {
+                                            edit->apply([text](MelokuScore& s) {
+                                                if (!s.commentList.isEmpty())
+                                                    s.commentList.first().text = text;
+                                            });
+                                        });
 }
 
 void MelokuViewEditScoreInfo::placeOver(QWidget* area) {

@@ -34,8 +34,7 @@ std::function<void(qint64)> tieWriter(const ScoreInfoEditPtr& edit, qint64 Melok
 }  // namespace
 
 bool isBiwaStringTechnique(qint64 technique) {
-    return technique == 3 || technique == 4 || technique == 5 || technique == 6 ||
-           technique == 12;
+    return technique == 3 || technique == 4 || technique == 5 || technique == 6 || technique == 12;
 }
 
 QWidget* shamisen(const ScoreInfoEditPtr& edit, qint64 style) {
@@ -50,9 +49,9 @@ QWidget* shamisen(const ScoreInfoEditPtr& edit, qint64 style) {
                          radioGroup(QStringLiteral("stringNo"), strings, r->stringNo,
                                     writer(edit, list, &MelokuShamisen::stringNo)));
     }
-    static const QList<Option> fingers = {
-        {0, QStringLiteral("無し")}, {1, QStringLiteral("I")},  {2, QStringLiteral("II")},
-        {3, QStringLiteral("III")},  {4, QStringLiteral("IV")}, {5, QStringLiteral("V")}};
+    static const QList<Option> fingers = {{0, QStringLiteral("無し")}, {1, QStringLiteral("I")},
+                                          {2, QStringLiteral("II")},   {3, QStringLiteral("III")},
+                                          {4, QStringLiteral("IV")},   {5, QStringLiteral("V")}};
     static const QList<Option> techniques = {
         {0, QStringLiteral("無し")}, {1, QStringLiteral("ハジキ")}, {2, QStringLiteral("ウチ")},
         {3, QStringLiteral("スリ")}, {4, QStringLiteral("コキ")},   {5, QStringLiteral("スクイ")},
@@ -111,10 +110,12 @@ QWidget* biwa(const ScoreInfoEditPtr& edit) {
                                           {1, QStringLiteral("二本指")}};
     // Left column 0 to 6, right column 7 to 12.
     static const QList<Option> techniques = {
-        {0, QStringLiteral("無し")},    {1, QStringLiteral("打チ撥")}, {2, QStringLiteral("スクイ")},
-        {3, QStringLiteral("ハタキ撥")}, {4, QStringLiteral("掻キ撥")}, {5, QStringLiteral("返シ撥")},
-        {6, QStringLiteral("切リ撥")},  {7, QStringLiteral("シゲ手")}, {8, QStringLiteral("ユリ")},
-        {9, QStringLiteral("ハジキ")},  {10, QStringLiteral("ウチ")},  {11, QStringLiteral("スリ")},
+        {0, QStringLiteral("無し")},   {1, QStringLiteral("打チ撥")},
+        {2, QStringLiteral("スクイ")}, {3, QStringLiteral("ハタキ撥")},
+        {4, QStringLiteral("掻キ撥")}, {5, QStringLiteral("返シ撥")},
+        {6, QStringLiteral("切リ撥")}, {7, QStringLiteral("シゲ手")},
+        {8, QStringLiteral("ユリ")},   {9, QStringLiteral("ハジキ")},
+        {10, QStringLiteral("ウチ")},  {11, QStringLiteral("スリ")},
         {12, QStringLiteral("シャン")}};
     static const QStringList strings = {QStringLiteral("一弦"), QStringLiteral("二弦"),
                                         QStringLiteral("三弦"), QStringLiteral("四五弦")};
@@ -165,29 +166,25 @@ QWidget* tie(const ScoreInfoEditPtr& edit, qint64 kind) {
         // A tie that was never set shows the first string in both rows,
         // without writing it.
         const bool stored = t.startString > 0;
-        return column(
-            {titledRow(startTitle,
-                         radioGroup(QStringLiteral("startString"), strings,
-                                    stored ? t.startString : 1,
-                                    tieWriter(edit, &MelokuTie::startString))),
-             titledRow(endTitle, radioGroup(QStringLiteral("endString"), strings,
-                                              stored ? t.endString : 1,
-                                              tieWriter(edit, &MelokuTie::endString)))});
+        return column({titledRow(startTitle, radioGroup(QStringLiteral("startString"), strings,
+                                                        stored ? t.startString : 1,
+                                                        tieWriter(edit, &MelokuTie::startString))),
+                       titledRow(endTitle, radioGroup(QStringLiteral("endString"), strings,
+                                                      stored ? t.endString : 1,
+                                                      tieWriter(edit, &MelokuTie::endString)))});
     }
-    static const QList<Option> strings = {{1, QStringLiteral("1の糸")},
-                                          {2, QStringLiteral("2の糸")},
-                                          {3, QStringLiteral("3の糸")}};
+    static const QList<Option> strings = {
+        {1, QStringLiteral("1の糸")}, {2, QStringLiteral("2の糸")}, {3, QStringLiteral("3の糸")}};
     static const QList<Option> shapes = {{0, QStringLiteral("曲線（通常）")},
                                          {1, QStringLiteral("カギ線（文化譜のみ）")}};
-    return column({titledRow(startTitle, radioGroup(QStringLiteral("startString"), strings,
-                                                      t.startString,
-                                                      tieWriter(edit, &MelokuTie::startString))),
-                   titledRow(endTitle, radioGroup(QStringLiteral("endString"), strings,
-                                                    t.endString,
-                                                    tieWriter(edit, &MelokuTie::endString))),
-                   titledRow(QStringLiteral("記号の表記"),
-                               radioGroup(QStringLiteral("shape"), shapes, t.shape,
-                                          tieWriter(edit, &MelokuTie::shape)))});
+    return column(
+        {titledRow(startTitle, radioGroup(QStringLiteral("startString"), strings, t.startString,
+                                          tieWriter(edit, &MelokuTie::startString))),
+         titledRow(endTitle, radioGroup(QStringLiteral("endString"), strings, t.endString,
+                                        tieWriter(edit, &MelokuTie::endString))),
+         titledRow(QStringLiteral("記号の表記"),
+                   radioGroup(QStringLiteral("shape"), shapes, t.shape,
+                              tieWriter(edit, &MelokuTie::shape)))});
 }
 
 }  // namespace ScoreInfoSections

@@ -96,35 +96,34 @@ QWidget* koto(const ScoreInfoEditPtr& edit, qint64 kind) {
 
     auto* lastText = new QLabel(lastStringText(*technique));
     lastText->setWordWrap(true);
-    DropDown* lastString =
-        dropDown(QStringLiteral("lastString"), kotoStringNames(kind), shown,
-                 [write, technique](int i) {
-                     const qint64 base = sweepBase(*technique);
-                     if (base == 0) return;
-                     write([base, i](MelokuKoto& k) {
-                         k.technique = 0;
-                         k.sweep = base + i;
-                     });
-                 });
+    DropDown* lastString = dropDown(QStringLiteral("lastString"), kotoStringNames(kind), shown,
+                                    [write, technique](int i) {
+                                        const qint64 base = sweepBase(*technique);
+                                        if (base == 0) return;
+                                        write([base, i](MelokuKoto& k) {
+                                            k.technique = 0;
+                                            k.sweep = base + i;
+                                        });
+                                    });
     QWidget* lastRow = column({lastText, lastString});
     if (!sweeping) lastRow->hide();
 
     static const QList<Option> techniques = {
-        {0, QStringLiteral("無し")},   {1, QStringLiteral("消爪")},   {2, QStringLiteral("スクイ爪")},
-        {3, QStringLiteral("散爪左")}, {4, QStringLiteral("散爪右")}, {5, QStringLiteral("擦爪左")},
-        {6, QStringLiteral("擦爪右")}, {7, QStringLiteral("裏連")},   {8, QStringLiteral("流爪")},
-        {9, QStringLiteral("引連")}};
-    QWidget* techniqueGroup = radioGroup(
-        QStringLiteral("technique"), techniques, *technique,
-        [write, technique, lastRow, lastText](qint64 v) {
-            *technique = v;
-            lastText->setText(lastStringText(v));
-            lastRow->setVisible(sweepBase(v) > 0);
-            write([v](MelokuKoto& k) {
-                k.technique = v;
-                k.sweep = 0;
-            });
-        });
+        {0, QStringLiteral("無し")},     {1, QStringLiteral("消爪")},
+        {2, QStringLiteral("スクイ爪")}, {3, QStringLiteral("散爪左")},
+        {4, QStringLiteral("散爪右")},   {5, QStringLiteral("擦爪左")},
+        {6, QStringLiteral("擦爪右")},   {7, QStringLiteral("裏連")},
+        {8, QStringLiteral("流爪")},     {9, QStringLiteral("引連")}};
+    QWidget* techniqueGroup = radioGroup(QStringLiteral("technique"), techniques, *technique,
+                                         [write, technique, lastRow, lastText](qint64 v) {
+                                             *technique = v;
+                                             lastText->setText(lastStringText(v));
+                                             lastRow->setVisible(sweepBase(v) > 0);
+                                             write([v](MelokuKoto& k) {
+                                                 k.technique = v;
+                                                 k.sweep = 0;
+                                             });
+                                         });
 
     static const QList<Option> repeats = {{0, QStringLiteral("デフォルト")},
                                           {1, QStringLiteral("繰り返し記号を使用しない")},
@@ -136,10 +135,9 @@ QWidget* koto(const ScoreInfoEditPtr& edit, qint64 kind) {
             write([v](MelokuKoto& k) { k.repeatMark = v; }, ScoreInfoEdit::Repaint::none);
         });
 
-    QWidget* shoga = textField(QStringLiteral("kotoTextEditController"), QStringLiteral("唱歌"),
-                               r->shoga, [write](const QString& text) {
-                                   write([text](MelokuKoto& k) { k.shoga = text; });
-                               });
+    QWidget* shoga = textField(
+        QStringLiteral("kotoTextEditController"), QStringLiteral("唱歌"), r->shoga,
+        [write](const QString& text) { write([text](MelokuKoto& k) { k.shoga = text; }); });
 
     return column({titledRow(QStringLiteral("演奏手法"), techniqueGroup), lastRow,
                    titledRow(QStringLiteral("繰り返し記号"), repeatGroup), shoga});
@@ -148,9 +146,9 @@ QWidget* koto(const ScoreInfoEditPtr& edit, qint64 kind) {
 QWidget* taishou(const ScoreInfoEditPtr& edit) {
     const MelokuTaishou* r = edit->record(&MelokuScore::taishouList);
     if (!r || r->value < 0) return nullptr;
-    static const QList<Option> fingers = {
-        {0, QStringLiteral("無し")}, {1, QStringLiteral("一")}, {2, QStringLiteral("二")},
-        {3, QStringLiteral("三")},   {4, QStringLiteral("四")}, {5, QStringLiteral("五")}};
+    static const QList<Option> fingers = {{0, QStringLiteral("無し")}, {1, QStringLiteral("一")},
+                                          {2, QStringLiteral("二")},   {3, QStringLiteral("三")},
+                                          {4, QStringLiteral("四")},   {5, QStringLiteral("五")}};
     static const QList<Option> techniques = {{0, QStringLiteral("無し")},
                                              {1, QStringLiteral("向こう弾き")},
                                              {2, QStringLiteral("返し弾き")}};

@@ -20,25 +20,23 @@ const QString kFingeringText = QStringLiteral("運指を指定する");
 QWidget* fingeringBlock(const QStringList& holes, const QStringList& states, qint64 code,
                         std::function<void(qint64)> write) {
     const int n = int(holes.size());
-    auto positions =
-        std::make_shared<QList<int>>(code > 0 ? decodeHoles(code, n, int(states.size()))
-                                              : QList<int>(n, 0));
+    auto positions = std::make_shared<QList<int>>(
+        code > 0 ? decodeHoles(code, n, int(states.size())) : QList<int>(n, 0));
     auto combos = std::make_shared<QList<DropDown*>>();
     QList<QWidget*> rows;
     for (int i = 0; i < n; ++i) {
-        DropDown* combo =
-            dropDown(QStringLiteral("hole%1").arg(i), states, positions->at(i),
-                     [positions, combos, write, i](int picked) {
-                         (*positions)[i] = picked;
-                         // A stored state the list does not know is written
-                         // as open with the others, and then shows so.
-                         for (int k = 0; k < positions->size(); ++k) {
-                             if (positions->at(k) >= 0) continue;
-                             (*positions)[k] = 0;
-                             combos->at(k)->setCurrentIndex(0);
-                         }
-                         write(encodeHoles(*positions));
-                     });
+        DropDown* combo = dropDown(QStringLiteral("hole%1").arg(i), states, positions->at(i),
+                                   [positions, combos, write, i](int picked) {
+                                       (*positions)[i] = picked;
+                                       // A stored state the list does not know is written
+                                       // as open with the others, and then shows so.
+                                       for (int k = 0; k < positions->size(); ++k) {
+                                           if (positions->at(k) >= 0) continue;
+                                           (*positions)[k] = 0;
+                                           combos->at(k)->setCurrentIndex(0);
+                                       }
+                                       write(encodeHoles(*positions));
+                                   });
         combos->append(combo);
         rows.append(titledRow(holes.at(i), combo));
     }
@@ -117,32 +115,30 @@ QWidget* shakuhachi(const ScoreInfoEditPtr& edit) {
     static const QStringList states = {QStringLiteral("開"), QStringLiteral("閉"),
                                        QStringLiteral("半"), QStringLiteral("かざす")};
     return fingeringBlock(holes, states, r->customFingering, [edit](qint64 code) {
-        edit->applyRecord<MelokuShakuhachi>(&MelokuScore::shakuhachiList,
-                                            [code](MelokuShakuhachi& s) {
-                                                s.customFingering = code;
-                                            });
+        edit->applyRecord<MelokuShakuhachi>(
+            &MelokuScore::shakuhachiList,
+            [code](MelokuShakuhachi& s) { s.customFingering = code; });
     });
 }
 
 QWidget* shinobue(const ScoreInfoEditPtr& edit) {
     const MelokuShinobue* r = edit->record(&MelokuScore::shinobueList);
     if (!r || r->value < 0) return nullptr;
-    static const QStringList holes = {
-        QStringLiteral("一孔"), QStringLiteral("二孔"), QStringLiteral("三孔"),
-        QStringLiteral("四孔"), QStringLiteral("五孔"), QStringLiteral("六孔"),
-        QStringLiteral("七孔")};
+    static const QStringList holes = {QStringLiteral("一孔"), QStringLiteral("二孔"),
+                                      QStringLiteral("三孔"), QStringLiteral("四孔"),
+                                      QStringLiteral("五孔"), QStringLiteral("六孔"),
+                                      QStringLiteral("七孔")};
     static const QStringList states = {QStringLiteral("開"), QStringLiteral("閉"),
                                        QStringLiteral("半")};
-    QWidget* ornament =
-        checkBox(QStringLiteral("ornament"), QStringLiteral("この音符を装飾音にする"),
-                 r->ornament == 1, [edit](bool on) {
-                     edit->applyRecord<MelokuShinobue>(
-                         &MelokuScore::shinobueList,
-                         [on](MelokuShinobue& s) { s.ornament = on ? 1 : 0; });
-                 });
+    QWidget* ornament = checkBox(
+        QStringLiteral("ornament"), QStringLiteral("この音符を装飾音にする"), r->ornament == 1,
+        [edit](bool on) {
+            edit->applyRecord<MelokuShinobue>(&MelokuScore::shinobueList,
+                                              [on](MelokuShinobue& s) { s.ornament = on ? 1 : 0; });
+        });
     QWidget* fingering = fingeringBlock(holes, states, r->customFingering, [edit](qint64 code) {
-        edit->applyRecord<MelokuShinobue>(
-            &MelokuScore::shinobueList, [code](MelokuShinobue& s) { s.customFingering = code; });
+        edit->applyRecord<MelokuShinobue>(&MelokuScore::shinobueList,
+                                          [code](MelokuShinobue& s) { s.customFingering = code; });
     });
     return column({ornament, fingering});
 }
