@@ -129,7 +129,7 @@ void MelokuViewEditScoreInfo::build() {
     auto* columnBox = new QWidget;
     columnBox->setObjectName(QStringLiteral("scoreInfoColumn"));
     auto* column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(10, 10, 10, 10);
+    column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(6);
 
     auto* title = new QLabel(QStringLiteral("音符の設定"), columnBox);

@@ -70,12 +70,15 @@ namespace ScoreInfoControls {
 
 namespace {
 
+// The panel is 250 px wide: titles and tiles are sized so that the longest
+// option ("繰り返し記号を使用しない") fits beside its title, scroll bar included.
 constexpr int kSmallFontPixels = 12;
-constexpr int kTitleWidth = 74;
+constexpr int kTileFontPixels = 11;
+constexpr int kTitleWidth = 56;
 
-void useSmallFont(QWidget* widget) {
+void useSmallFont(QWidget* widget, int pixels = kSmallFontPixels) {
     QFont font = widget->font();
-    font.setPixelSize(kSmallFontPixels);
+    font.setPixelSize(pixels);
     widget->setFont(font);
 }
 
@@ -116,7 +119,7 @@ QWidget* radioGroup(const QString& name, const QList<Option>& options, qint64 cu
     for (qsizetype i = 0; i < options.size(); ++i) {
         const Option& option = options.at(i);
         auto* tile = new QRadioButton(option.label, box);
-        useSmallFont(tile);
+        useSmallFont(tile, kTileFontPixels);
         // The keyboard stays with the page (its shortcuts) or the text field.
         tile->setFocusPolicy(Qt::NoFocus);
         tile->setChecked(option.value == current);
@@ -149,7 +152,7 @@ QWidget* checkBox(const QString& name, const QString& text, bool ticked,
                   std::function<void(bool)> clicked) {
     auto* box = new QCheckBox(text);
     box->setObjectName(name);
-    useSmallFont(box);
+    useSmallFont(box, kTileFontPixels);
     box->setFocusPolicy(Qt::NoFocus);
     box->setChecked(ticked);
     QObject::connect(box, &QCheckBox::clicked, box, [clicked = std::move(clicked)](bool on) {
@@ -214,8 +217,12 @@ QWidget* titledRow(const QString& title, QWidget* content) {
     useSmallFont(label);
     label->setWordWrap(true);
     label->setFixedWidth(kTitleWidth);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(label, 0, Qt::AlignTop);
+    // Beside a drop-down the title sits on its middle line, beside a group
+    // on the first tile.
+    const bool single = qobject_cast<QComboBox*>(content) != nullptr;
+    const Qt::Alignment align = single ? Qt::AlignVCenter : Qt::AlignTop;
+    label->setAlignment(Qt::AlignLeft | align);
+    layout->addWidget(label, 0, align);
     content->setParent(row);
     layout->addWidget(content, 1);
     return row;
