@@ -155,12 +155,25 @@ TEST_F(ScoreInfoTest, RecordListsTooShortForThePieceShowNoSection) {
         qint64 inst;
         qint64 kind;
     };
-    for (const Case c :
-         {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{5, 0}, Case{6, 0}, Case{8, 0},
-          Case{9, 0}, Case{10, 0}, Case{11, 0}, Case{2, 4}, Case{9, 4}, Case{2, 2}, Case{2, 5}}) {
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{5, 0}, Case{6, 0},
+                         Case{8, 0}, Case{9, 0}, Case{10, 0}, Case{11, 0}, Case{2, 4}, Case{9, 4},
+                         Case{2, 2}, Case{14, 2}, Case{2, 5}}) {
         SCOPED_TRACE(testing::Message() << "inst " << c.inst << " kind " << c.kind);
         usePart(c.inst);
-        open(event(c.kind), 1);
+        // One record for piece 0 in every note list, no payload entry; the
+        // box shows piece 1.
+        MelokuScorePtr e = event(c.kind);
+        e->shakuhachiList.append(MelokuShakuhachi{});
+        e->shinobueList.append(MelokuShinobue{});
+        e->shamisenList.append(MelokuShamisen{});
+        e->kotoList.append(kotoRecord(1));
+        e->taishouList.append(MelokuTaishou{});
+        e->sanshinList.append(MelokuSanshin{});
+        e->narimonoList.append(MelokuNarimono{});
+        e->biwaList.append(MelokuBiwa{});
+        e->hichirikiList.append(MelokuHichiriki{});
+        e->ryutekiList.append(MelokuRyuteki{.type = 2, .value = 50});
+        open(e, 1);
         EXPECT_FALSE(panel->isEmptyPanel());
         EXPECT_EQ(content(), nullptr);
     }
