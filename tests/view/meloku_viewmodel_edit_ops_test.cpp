@@ -655,7 +655,19 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
     for (qint64 p : {40, 48, 64}) vm.scoreGenerate(p, row, 1);
     repo.saveHistory();
     page.rebuild();
-    QTest::qWait(20);  // the canvas fills itself on the next turn
+    // The page rebuilds on a later turn and the new canvas fills itself one
+    // turn after that: settled once every event has its box on a loaded
+    // canvas (after an undo the old boxes still show the replaced events).
+    auto settled = [&] {
+        if (!data.viewEdit || !data.viewEdit->isLoaded()) return false;
+        for (const auto& e : data.scoreList) {
+            bool boxed = false;
+            for (const auto& b : data.trackerList) boxed |= b && b->score == e;
+            if (!boxed) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled));
 
     auto positions = [&] {
         QList<qint64> out;
@@ -678,7 +690,7 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
     };
     auto keys = [&](int key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         QTest::keyClick(&page, Qt::Key(key), mods);
-        QTest::qWait(20);  // rebuilds run on the next turn
+        EXPECT_TRUE(QTest::qWaitFor(settled));
     };
 
     dragOnRuler(40, 72);
