@@ -25,6 +25,7 @@
 #include "view/panels/meloku_view_scale.h"
 #include "view/score/meloku_view_all.h"
 #include "view/score/meloku_view_score.h"
+#include "view/panels/meloku_view_edit_scoreinfo.h"
 
 namespace app {
 
@@ -123,6 +124,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewScale();
     registerMelokuEditShortcuts();
     registerMelokuPartCommands();
+    registerMelokuViewEditScoreInfo();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
