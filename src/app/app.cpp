@@ -12,6 +12,7 @@
 
 #include "kanzora_paths.h"
 #include "platform/platform.h"
+#include "view/dialogs/meloku_interchange_commands.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
@@ -84,6 +85,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewEdit();
     registerMelokuViewPosition();
     registerMelokuEditShortcuts();
+    registerMelokuInterchangeCommands();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
