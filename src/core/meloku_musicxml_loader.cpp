@@ -116,9 +116,12 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
     bool scorePartNamed = true;
     qint64 divisions = 0;  // 0 until the first "divisions" is read
     bool divisionsRead = false;
-    // Per entry: where the next note starts, and where the last chord began.
-    std::array<qint64, maxEntries> position{};
-    std::array<std::optional<qint64>, maxEntries> chordStart{};
+    // Per entry: where the next note starts and where the last chord began,
+    // kept in the file's own units, so that notes whose durations are no
+    // whole number of ticks (tuplets) never push the later ones off their
+    // places; a note starts at the tick its exact time falls in.
+    std::array<__int128, maxEntries> position{};
+    std::array<std::optional<__int128>, maxEntries> chordStart{};
     const qint64 w12 = 12 * qint64(windowIndex);
 
     const auto fail = [&](const char* why) {
@@ -193,13 +196,13 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         const qint64 d = qint64(ticks);
 
         const auto c = size_t(current);
-        qint64 start = position[c];
+        __int128 startUnits = position[c];
         if (note.chord && chordStart[c]) {
-            start = *chordStart[c];
+            startUnits = *chordStart[c];
         } else {
-            position[c] += d;
+            position[c] += *duration;
         }
-        chordStart[c] = start;
+        chordStart[c] = startUnits;
         if (note.rest) continue;
 
         if (!note.pitch || !note.step || !note.octave) return fail("note without its pitch");
@@ -209,7 +212,9 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         if (!step || !octave || !alter) return fail("step, octave or alter unreadable");
         if (qAbs(*octave) > kMaxPitchNumber || qAbs(*alter) > kMaxPitchNumber)
             return fail("octave or alter out of range");
-        if (start > maxTick) return fail("note beyond the document's range");
+        const __int128 startTicks = startUnits * 8 / divisions;
+        if (startTicks > maxTick) return fail("note beyond the document's range");
+        const qint64 start = qint64(startTicks);
         const qint64 key = (*octave + 1) * 12 + *step + *alter;
         noteSeen(current, key);
         if (scanOnly || current != entry) continue;

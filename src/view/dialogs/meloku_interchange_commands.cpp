@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include "core/meloku_file_io.h"
 #include "core/meloku_midi_loader.h"
+#include "core/meloku_musicxml_creator.h"
 #include "core/meloku_musicxml_file.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -110,6 +112,25 @@ void musicXmlOpen(MyHomePageViewModel& model, QWidget* context, const DialogRunn
         [&](int track, int window) { return loader.musicXMLLoad(false, *text, track, window); });
 }
 
+void musicXmlSave(MyHomePageViewModel& model) {
+    auto* dialogs = platform::Registry::instance().fileDialogs();
+    if (!dialogs) return;
+    const QString title = model.repository().getData().title;
+    const QString suffix = QStringLiteral("musicxml");
+    const std::optional<QString> path = dialogs->saveFile(
+        QStringLiteral("MusicXMLを保存"),
+        (title.isEmpty() ? QStringLiteral("無題") : title) + QStringLiteral(".musicxml"), {suffix},
+        suffix);
+    if (!path) return;
+    QString error;
+    if (!MelokuFileIo::writeText(*path, MelokuMusicXmlCreator(model.repository()).musicXMLSave(),
+                                 &error)) {
+        qWarning() << "cannot write" << *path << error;
+        return;
+    }
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kNoticeSeconds);
+}
+
 }  // namespace MelokuInterchange
 
 void registerMelokuInterchangeCommands() {
@@ -117,5 +138,8 @@ void registerMelokuInterchangeCommands() {
     hooks.midiOpen = [](MyHomePage& page) { MelokuInterchange::midiOpen(page.viewModel(), &page); };
     hooks.musicXmlOpen = [](MyHomePage& page) {
         MelokuInterchange::musicXmlOpen(page.viewModel(), &page);
+    };
+    hooks.musicXmlSave = [](MyHomePage& page) {
+        MelokuInterchange::musicXmlSave(page.viewModel());
     };
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The commands of the main window that bring other programs' files in: MIDI
-// and MusicXML import, each turning one entry of the file into a new
-// Western-staff part. Every failure on the way shows "ファイルを開けませんでした"
-// and leaves the document and its undo history as they were; a cancelled
-// file dialog or import dialog ends the command silently.
+// The commands of the main window that exchange files with other programs:
+// MIDI and MusicXML import, each turning one entry of the file into a new
+// Western-staff part, and the MusicXML export of the whole score. Every failure on the way shows
+// "ファイルを開けませんでした" and leaves the document and its undo history as they were; a
+// cancelled file dialog or import dialog ends the command silently.
 
 #include <QDialog>
 #include <functional>
@@ -22,6 +22,10 @@ bool execModal(QDialog& dialog);
 void midiOpen(MyHomePageViewModel& model, QWidget* context, const DialogRunner& run = execModal);
 void musicXmlOpen(MyHomePageViewModel& model, QWidget* context,
                   const DialogRunner& run = execModal);
+
+// Asks for a file and writes the score there as MusicXML; "保存しました" only
+// once the file is safely written, nothing when it could not be.
+void musicXmlSave(MyHomePageViewModel& model);
 
 }  // namespace MelokuInterchange
 
