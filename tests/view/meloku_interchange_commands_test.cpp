@@ -265,3 +265,59 @@ TEST_F(InterchangeCommandsTest, AMissingOrCancelledFileEndsSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterchangeCommandsTest, TheScoreIsSavedAsMusicXmlAndSaidSoOnlyWhenWritten) {
+    data().title.clear();
+    const QString path = dir.filePath(QStringLiteral("out.musicxml"));
+    platform.files->nextSave = path;
+    MelokuInterchange::musicXmlSave(model);
+    EXPECT_EQ(platform.files->lastTitle, QStringLiteral("MusicXMLを保存"));
+    EXPECT_EQ(platform.files->lastDefaultName, QStringLiteral("無題.musicxml"));
+    EXPECT_EQ(platform.files->lastExtensions, QStringList{QStringLiteral("musicxml")});
+    EXPECT_EQ(platform.files->lastDefaultSuffix, QStringLiteral("musicxml"));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text, QStringLiteral("保存しました"));
+    EXPECT_EQ(notices.notices[0].seconds, 5);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    data().title = QStringLiteral("春の海");
+    notices.notices.clear();
+    platform.files->nextSave = dir.filePath(QStringLiteral("missing/folder/out.musicxml"));
+    MelokuInterchange::musicXmlSave(model);
+    EXPECT_EQ(platform.files->lastDefaultName, QStringLiteral("春の海.musicxml"));
+    EXPECT_TRUE(notices.notices.isEmpty());
+
+    platform.files->nextSave = std::nullopt;
+    MelokuInterchange::musicXmlSave(model);
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+TEST_F(InterchangeCommandsTest, AnExportedStaffPartImportsBackWithTheSameNotes) {
+    const QByteArray xml =
+        musicXml({{QStringLiteral("Fue"),
+                   {pitched("C", 4, 2) + rest(2) + pitched("E", 4, 4), pitched("G", 5, 8)}}})
+            .toUtf8();
+    importMusicXml(QStringLiteral("a.musicxml"), xml, user(0, 5));
+    const qsizetype part = data().chList.size() - 1;
+    const QList<qint64> values = lastPartValues();
+    ASSERT_EQ(values, (QList<qint64>{0, 4, 19}));
+    const QString path = dir.filePath(QStringLiteral("again.musicxml"));
+    platform.files->nextSave = path;
+    MelokuInterchange::musicXmlSave(model);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The exported file holds every part; the imported one is the only one
+    // with notes, so the track list shows it alone.
+    shown.clear();
+    platform.files->nextOpen = path;
+    MelokuInterchange::musicXmlOpen(model, nullptr, user(0, 5));
+    EXPECT_EQ(trackLines.size(), 1);
+    EXPECT_EQ(data().chList.size(), part + 2);
+    EXPECT_EQ(lastPartValues(), values);
+}
+
+}  // namespace
