@@ -88,10 +88,11 @@ class Doc {
     MelokuData& data() { return repo.getData(); }
     qint64 part(qint64 inst, const QString& name = QStringLiteral("p"), qint64 subInst = 0) {
         const qint64 index = data().chList.size();
-        repo.channelAdd(index,
-                        std::make_shared<MelokuChData>(
-                            MelokuChData{.inst = inst, .subInst = subInst, .sound = 1}),
-                        name);
+        repo.channelAdd(
+            index,
+            std::make_shared<MelokuChData>(MelokuChData{
+                .inst = inst, .subInst = subInst, .playInst = 0, .style = 0, .sound = 1}),
+            name);
         return index;
     }
     MelokuScore& event(qint64 ch, qint64 position, qint64 length, qint64 count = 1) {
@@ -486,14 +487,13 @@ TEST(MusicXmlWriter, ALyricsPartHasMeasuresWithoutNotes) {
 TEST(MusicXmlWriter, StrokesThatSoundTogetherAreOneChord) {
     Doc d;
     const qint64 koto = d.part(3);
-    d.event(koto, 0, 8).kotoList.append({.value = 3, .sweep = 41 + 5});  // strings 3 to 6
-    d.event(koto, 8, 8).kotoList.append(MelokuKoto{.value = 57});
+    d.event(koto, 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});  // strings 3 to 6
+    d.event(koto, 8, 8).kotoList.append(MelokuKoto{57, 0, 0, 0, {}, 0});
     const qint64 shou = d.part(12);
-    d.event(shou, 0, 8).shouList.append({.type = 2, .value = 7});
-    d.event(shou, 8, 8).shouList.append({.type = 2, .value = 2});
+    d.event(shou, 0, 8).shouList.append(MelokuShou{2, 7, 0});
+    d.event(shou, 8, 8).shouList.append(MelokuShou{2, 2, 0});
     const qint64 biwa = d.part(9);
-    d.event(biwa, 0, 8)
-        .biwaList.append({.value = 1, .stringNo = 4, .technique = 4, .techniqueString = 2});
+    d.event(biwa, 0, 8).biwaList.append(MelokuBiwa{1, 0, 4, 0, 4, 2});
     const Node score = d.tree();
     const auto chordSizes = [&](int part) {
         QList<int> sizes;
@@ -571,7 +571,9 @@ void expectSchemaOrder(const Node& n) {
         const qsizetype at = it->indexOf(k.name);
         EXPECT_GE(at, 0) << k.name.toStdString() << " in " << n.name.toStdString();
         EXPECT_GE(at, last) << k.name.toStdString() << " in " << n.name.toStdString();
-        if (n.name == "note") EXPECT_FALSE(n.child("pitch") && n.child("rest"));
+        if (n.name == "note") {
+            EXPECT_FALSE(n.child("pitch") && n.child("rest"));
+        }
         last = std::max(last, at);
         expectSchemaOrder(k);
     }
@@ -612,9 +614,9 @@ TEST(MusicXmlStructure, EveryOutputIsWellFormedInSchemaOrderWithoutADocumentType
             d.staff(p, 44, 12, {35});
         },
         [](Doc& d) {
-            d.event(d.part(3), 0, 8).kotoList.append({.value = 3, .sweep = 41 + 5});
-            d.event(d.part(12), 4, 8).shouList.append({.type = 2, .value = 7});
-            d.event(d.part(8), 4, 8).narimonoList.append({.drum = 2, .value = 1});
+            d.event(d.part(3), 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});
+            d.event(d.part(12), 4, 8).shouList.append(MelokuShou{2, 7, 0});
+            d.event(d.part(8), 4, 8).narimonoList.append(MelokuNarimono{2, 1, 0});
             d.event(d.part(14), 4, 8).kashiList.append({QStringLiteral("か")});
         },
     };

@@ -134,7 +134,8 @@ TEST_F(InterchangeCommandsTest, CancellingEitherDialogChangesNothing) {
 TEST_F(InterchangeCommandsTest, AFullDocumentRefusesBeforeAnyDialog) {
     while (data().chList.size() < 15)
         repository.channelAdd(data().chList.size(),
-                              std::make_shared<MelokuChData>(MelokuChData{.inst = 13, .sound = 1}),
+                              std::make_shared<MelokuChData>(MelokuChData{
+                                  .inst = 13, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
                               QStringLiteral("x"));
     for (const auto& command : {MelokuInterchange::midiOpen, MelokuInterchange::musicXmlOpen}) {
         notices.notices.clear();
