@@ -15,6 +15,7 @@
 #include "kanzora_paths.h"
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
+#include "view/dialogs/meloku_interchange_commands.h"
 #include "view/meloku_timer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_menu.h"
@@ -22,10 +23,10 @@
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/meloku_viewmodel_main_parts.h"
 #include "view/my_home_page.h"
+#include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_scale.h"
 #include "view/score/meloku_view_all.h"
 #include "view/score/meloku_view_score.h"
-#include "view/panels/meloku_view_edit_scoreinfo.h"
 
 namespace app {
 
@@ -125,6 +126,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuEditShortcuts();
     registerMelokuPartCommands();
     registerMelokuViewEditScoreInfo();
+    registerMelokuInterchangeCommands();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,383 @@
+#include "core/meloku_midi_loader.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <memory>
+
+#include "model/meloku_ch_data.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_score.h"
+
+namespace {
+
+constexpr qint64 kWesternStaff = 13;
+constexpr qint64 kWindowKeys = 36;
+constexpr int kWindows = 8;
+
+// Reads a byte buffer front to back; every read tests the bytes that remain
+// and a failed read leaves the reader failed, so a truncated or lying file
+// ends the pass instead of reading past its end.
+class ByteReader {
+  public:
+    explicit ByteReader(const QByteArray& bytes)
+        : data_(reinterpret_cast<const uchar*>(bytes.constData())), size_(bytes.size()) {}
+
+    qsizetype pos() const { return pos_; }
+    qsizetype remaining() const { return end_ - pos_; }
+    bool atEnd() const { return pos_ >= end_; }
+    // Limits reading to the first `end` bytes (a chunk's end).
+    void setEnd(qsizetype end) { end_ = std::min(end, size_); }
+    void clearEnd() { end_ = size_; }
+    void seek(qsizetype pos) { pos_ = std::clamp<qsizetype>(pos, 0, size_); }
+
+    bool byte(quint32& out) {
+        if (pos_ >= end_) return false;
+        out = data_[pos_++];
+        return true;
+    }
+    bool peek(quint32& out) const {
+        if (pos_ >= end_) return false;
+        out = data_[pos_];
+        return true;
+    }
+    bool word16(quint32& out) {
+        quint32 a, b;
+        if (!byte(a) || !byte(b)) return false;
+        out = (a << 8) | b;
+        return true;
+    }
+    bool word32(quint32& out) {
+        quint32 a, b;
+        if (!word16(a) || !word16(b)) return false;
+        out = (a << 16) | b;
+        return true;
+    }
+    bool tag(const char (&name)[5]) {
+        if (remaining() < 4) return false;
+        const bool same = std::equal(name, name + 4, data_ + pos_);
+        pos_ += 4;
+        return same;
+    }
+    // A variable-length quantity of at most four bytes: 7 bits a byte, most
+    // significant first, the high bit set on every byte but the last.
+    bool vlq(quint32& out) {
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            quint32 b;
+            if (!byte(b)) return false;
+            out = (out << 7) | (b & 0x7F);
+            if ((b & 0x80) == 0) return true;
+        }
+        return false;
+    }
+    bool skip(qint64 count) {
+        if (count < 0 || count > remaining()) return false;
+        pos_ += qsizetype(count);
+        return true;
+    }
+    // The next `count` bytes as one character each (no text decoding).
+    bool latin1(qint64 count, QString& out) {
+        if (count < 0 || count > remaining()) return false;
+        out = QString::fromLatin1(reinterpret_cast<const char*>(data_ + pos_), qsizetype(count));
+        pos_ += qsizetype(count);
+        return true;
+    }
+
+  private:
+    const uchar* data_;
+    qsizetype size_;
+    qsizetype pos_ = 0;
+    qsizetype end_ = size_;
+};
+
+}  // namespace
+
+MelokuMidiLoader::MelokuMidiLoader(MelokuRepository& repository) : repository(repository) {
+    resetEntries();
+}
+
+void MelokuMidiLoader::resetEntries() {
+    trackName.fill(QString());
+    resetRanges();
+}
+
+void MelokuMidiLoader::resetRanges() {
+    trackUsed.fill(false);
+    noteMax.fill(0);
+    noteMin.fill(128);
+}
+
+bool MelokuMidiLoader::anyEntryUsed() const {
+    for (int k = 0; k < std::min(trackCount, maxEntries); ++k)
+        if (trackUsed[size_t(k)]) return true;
+    return false;
+}
+
+void MelokuMidiLoader::noteSeen(int entry, qint64 key) {
+    if (entry < 0 || entry >= maxEntries) return;
+    const auto k = size_t(entry);
+    noteMax[k] = std::max(noteMax[k], key);
+    noteMin[k] = std::min(noteMin[k], key);
+    trackUsed[k] = true;
+}
+
+QString MelokuMidiLoader::cleanName(QString name) {
+    for (QChar& c : name)
+        if (c.unicode() < 0x20) c = QLatin1Char(' ');
+    return name;
+}
+
+qint64 MelokuMidiLoader::lengthOfDuration(qint64 duration, qint64 unit) {
+    const qint64 u = unit;
+    const qint64 half = u / 2;
+    // The first row whose threshold the duration passes, longest first.
+    const struct {
+        qint64 above;
+        qint64 length;
+    } rows[] = {
+        {30 * u, 32}, {26 * u, 28},      {20 * u, 24},      {15 * u, 16},
+        {13 * u, 14}, {10 * u, 12},      {7 * u + half, 8}, {6 * u + half, 7},
+        {5 * u, 6},   {3 * u + half, 4}, {2 * u + half, 3}, {u + half, 2},
+    };
+    for (const auto& row : rows)
+        if (duration > row.above) return row.length;
+    return 1;
+}
+
+QString MelokuMidiLoader::keyName(qint64 key) {
+    static const char* const names[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                          "F#", "G",  "G#", "A",  "A#", "B"};
+    // Floor division, so that a key below 0 from a MusicXML file still names
+    // a real pitch; for keys of 0 and more it is the plain quotient.
+    const qint64 octave = (key >= 0 ? key / 12 : -((-key + 11) / 12)) - 1;
+    const qint64 pitch = ((key % 12) + 12) % 12;
+    return QString::fromLatin1(names[pitch]) + QString::number(octave);
+}
+
+QString MelokuMidiLoader::entryName(int entry) const {
+    if (entry < 0 || entry >= maxEntries) return QString();
+    const QString& name = trackName[size_t(entry)];
+    if (!name.isEmpty()) return name;
+    return (format != 0 ? QStringLiteral("トラック") : QStringLiteral("チャンネル")) +
+           QString::number(entry + 1);
+}
+
+QStringList MelokuMidiLoader::getMidiTrackList() {
+    QStringList lines;
+    for (int k = 0; k < std::min(trackCount, maxEntries); ++k) {
+        const auto i = size_t(k);
+        if (!trackUsed[i]) continue;
+        trackName[i] = entryName(k);
+        lines << trackName[i] + QStringLiteral(" （音域：") + keyName(noteMin[i]) +
+                     QStringLiteral(" ～ ") + keyName(noteMax[i]) + QStringLiteral("）");
+    }
+    return lines;
+}
+
+QStringList MelokuMidiLoader::getMidiOctaveList() {
+    QStringList lines;
+    for (int k = 0; k < kWindows; ++k)
+        lines << QStringLiteral("C") + QString::number(k - 1) + QStringLiteral(" ～ B") +
+                     QString::number(k + 1);
+    return lines;
+}
+
+int MelokuMidiLoader::entryOfRow(int row) const {
+    int count = 0;
+    for (int k = 0; k < std::min(trackCount, maxEntries); ++k) {
+        if (!trackUsed[size_t(k)]) continue;
+        if (count == row) return k;
+        ++count;
+    }
+    return 0;
+}
+
+int MelokuMidiLoader::preselectedWindow(int row) const {
+    int count = 0;
+    for (int k = 0; k < std::min(trackCount, maxEntries); ++k) {
+        if (!trackUsed[size_t(k)]) continue;
+        if (count == row) {
+            // A lowest note of 96 or more would point past the last window,
+            // one below 0 (MusicXML) before the first.
+            return int(std::clamp<qint64>(noteMin[size_t(k)] / 12, 0, kWindows - 1));
+        }
+        ++count;
+    }
+    return 0;
+}
+
+void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
+    MelokuData& data = repository.getData();
+    const qint64 part = data.chList.size();
+    auto record = std::make_shared<MelokuChData>(
+        MelokuChData{.inst = kWesternStaff, .subInst = 0, .playInst = 0, .style = 0, .sound = 1});
+    // Records the document as it was before the import.
+    repository.channelAdd(part, record, entryName(entry));
+    // In document order, so that the batch lands in one merge.
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Note& a, const Note& b) { return a.position < b.position; });
+    data.scoreAddList.reserve(data.scoreAddList.size() + notes.size());
+    for (const Note& n : notes) {
+        auto event = std::make_shared<MelokuScore>();
+        event->ch = part;
+        event->position = n.position;
+        event->length = n.length;
+        event->count = 1;
+        event->kind = MelokuScore::kindNote;
+        event->seiyouList.append(MelokuSeiyou{.value = n.value});
+        data.scoreAddList.append(std::move(event));
+    }
+    // The state before is recorded already; one snapshot after the whole
+    // import makes one undo take it all away.
+    repository.scoreEditExecute(MelokuRepository::History::skip);
+    repository.saveHistory();
+}
+
+bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) {
+    QList<Note> notes;
+    const int entry = scanOnly ? 0 : entryOfRow(entryIndex);
+    // The scan starts afresh; the load keeps the names the track list stored.
+    if (scanOnly)
+        resetEntries();
+    else
+        resetRanges();
+    if (!readMidi(scanOnly, entry, windowIndex, notes)) return false;
+    if (!anyEntryUsed()) {
+        qWarning() << "MIDI file without notes";
+        return false;
+    }
+    if (!scanOnly) commit(entry, std::move(notes));
+    return true;
+}
+
+bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes) {
+    ByteReader in(midiData);
+    quint32 fileFormat = 0, chunks = 0, division = 0;
+    if (!in.tag("MThd")) {
+        qWarning() << "MIDI: no header";
+        return false;
+    }
+    // The header's own length is not read: the first chunk follows at byte 14.
+    if (!in.skip(4) || !in.word16(fileFormat) || !in.word16(chunks) || !in.word16(division)) {
+        qWarning() << "MIDI: header cut short";
+        return false;
+    }
+    if (fileFormat > 1 || chunks < 1) {
+        qWarning() << "MIDI: format" << fileFormat << "with" << chunks << "tracks";
+        return false;
+    }
+    const qint64 unit = qint64(division) / 8;  // file ticks per program tick
+    if (unit < 1) {
+        qWarning() << "MIDI: division" << division << "too small";
+        return false;
+    }
+    const int count = int(std::min<quint32>(chunks, maxEntries));
+    const qint64 w12 = 12 * qint64(windowIndex);
+
+    for (int i = 0; i < count; ++i) {
+        quint32 chunkLength = 0;
+        if (!in.tag("MTrk") || !in.word32(chunkLength) || chunkLength > in.remaining()) {
+            qWarning() << "MIDI: chunk" << i << "malformed";
+            return false;
+        }
+        const qsizetype chunkEnd = in.pos() + qsizetype(chunkLength);
+        in.setEnd(chunkEnd);
+        // Chunk i is the entry of a format-1 file; a format-0 file's entry is
+        // the channel, tested per message.
+        const bool readNotes = !scanOnly && (fileFormat == 0 || i == entry);
+        // Open notes per window value, oldest first.
+        std::array<std::deque<qint64>, kWindowKeys> open;
+        qint64 openCount = 0;
+        qint64 time = 0;
+        quint32 status = 0;
+        bool ended = false;
+        while (!in.atEnd() && !ended) {
+            quint32 delta = 0, first = 0;
+            if (!in.vlq(delta) || !in.peek(first)) return false;
+            time += delta;
+            if (first & 0x80) {
+                in.byte(status);
+            } else if (status == 0) {
+                qWarning() << "MIDI: running status without a status";
+                return false;
+            }
+            const quint32 message = status >> 4;
+            const int channel = int(status & 0x0F);
+            switch (message) {
+                case 0x8:
+                case 0x9: {
+                    quint32 key = 0, velocity = 0;
+                    if (!in.byte(key) || !in.byte(velocity)) return false;
+                    const bool on = message == 0x9 && velocity > 0;
+                    if (on && time / unit > maxTick) {
+                        qWarning() << "MIDI: note beyond the document's range";
+                        return false;
+                    }
+                    if (on) noteSeen(fileFormat == 0 ? channel : i, key);
+                    if (!readNotes || (fileFormat == 0 && channel != entry)) break;
+                    const qint64 value = qint64(key) - w12;
+                    if (value < 0 || value >= kWindowKeys) break;
+                    auto& queue = open[size_t(value)];
+                    if (on) {
+                        if (++openCount > maxNotes) {
+                            qWarning() << "MIDI: too many open notes";
+                            return false;
+                        }
+                        queue.push_back(time);
+                    } else if (!queue.empty()) {
+                        const qint64 start = queue.front();
+                        queue.pop_front();
+                        --openCount;
+                        if (notes.size() >= maxNotes) {
+                            qWarning() << "MIDI: too many notes";
+                            return false;
+                        }
+                        notes.append(Note{.position = start / unit,
+                                          .length = lengthOfDuration(time - start, unit),
+                                          .value = value});
+                    }
+                    break;
+                }
+                case 0xA:
+                case 0xB:
+                case 0xE:
+                    if (!in.skip(2)) return false;
+                    break;
+                case 0xC:
+                case 0xD:
+                    if (!in.skip(1)) return false;
+                    break;
+                case 0xF: {
+                    if (status == 0xF0 || status == 0xF7) {
+                        quint32 length = 0;
+                        if (!in.vlq(length) || !in.skip(length)) return false;
+                    } else if (status == 0xFF) {
+                        quint32 type = 0, length = 0;
+                        if (!in.byte(type) || !in.vlq(length)) return false;
+                        if (type == 3 && fileFormat == 1) {
+                            QString name;
+                            if (!in.latin1(length, name)) return false;
+                            trackName[size_t(i)] = cleanName(name);
+                        } else if (!in.skip(length)) {
+                            return false;
+                        }
+                        // The next chunk follows right after the end of track.
+                        if (type == 0x2F) ended = true;
+                    }
+                    // F1 to F6 and F8 to FE carry no data.
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        in.clearEnd();
+        if (!ended) in.seek(chunkEnd);
+    }
+    format = int(fileFormat);
+    trackCount = fileFormat == 0 ? maxEntries : count;
+    return true;
+}

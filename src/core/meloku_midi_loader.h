@@ -1,0 +1,113 @@
+#pragma once
+// MelokuMidiLoader: turns one track (or channel) of a Standard MIDI File, or
+// one part of a MusicXML document, into a new Western-staff part.
+//
+// Every reading runs in two passes over the same input. The scan lists the
+// entries that hold notes with their ranges and touches no document; the
+// track and range dialogs show that list; the load then reads the chosen
+// entry through the chosen window of three octaves. The load reads the whole
+// input the same way the scan did and gathers the notes first: only when all
+// of it was read does it append the part and its notes, so a load that fails
+// leaves the document and its history exactly as they were. On success the
+// history gains two snapshots, the document before and after, and one undo
+// removes the part with all its notes.
+//
+// The input comes from outside and is read defensively: every read is tested
+// against the bytes that remain, nothing is allocated from a length written
+// in the file, times are 64-bit, a note beyond the document's tick range
+// refuses the file, and an XML document type that declares entities is
+// refused before any of them could be expanded.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+
+class MelokuRepository;
+
+class MelokuMidiLoader {
+  public:
+    // At most this many entries are listed and read.
+    static constexpr int maxEntries = 16;
+    // Positions and lengths of a document stay within this many ticks.
+    static constexpr qint64 maxTick = qint64(1) << 20;
+    // No import file is read beyond this size, nor an archive's contents
+    // beyond it in total.
+    static constexpr qint64 maxFileBytes = qint64(64) << 20;
+    // One part takes at most this many notes (and as many still open): a
+    // file of a few megabytes could otherwise ask for millions of events and
+    // exhaust the memory.
+    static constexpr qint64 maxNotes = qint64(1) << 18;
+
+    explicit MelokuMidiLoader(MelokuRepository& repository);
+
+    MelokuRepository& repository;
+    // The whole MIDI file; the opener sets it before the scan.
+    QByteArray midiData;
+    // Format word of the MIDI file (0 or 1); stays 1 for MusicXML.
+    int format = 1;
+    // Entries of the file: track chunks (format 1), the 16 channels
+    // (format 0) or "part" elements, at most 16.
+    int trackCount = 0;
+    std::array<bool, maxEntries> trackUsed{};
+    std::array<QString, maxEntries> trackName{};
+    std::array<qint64, maxEntries> noteMax{};
+    std::array<qint64, maxEntries> noteMin{};
+
+    // An open MIDI note of the load pass.
+    struct LoadingNote {
+        qint64 start = 0;  // file ticks of its note-on
+        qint64 value = 0;  // 0..35 inside the window
+    };
+
+    // Scans (scanOnly) or loads the MIDI file in midiData. `entryIndex` is the
+    // row chosen among the used entries, `windowIndex` the window 0..7; the
+    // scan ignores both. False: the file cannot be read, or the scan found no
+    // note; nothing in the document changed.
+    bool midiLoad(bool scanOnly, int entryIndex, int windowIndex);
+    // The same for a partwise MusicXML document given as text.
+    bool musicXMLLoad(bool scanOnly, const QString& text, int entryIndex, int windowIndex);
+
+    // One line per used entry: its name and range, for the track dialog.
+    // Entries without a name get "トラック"/"チャンネル" and their number, which
+    // is stored back so that the new part carries it.
+    QStringList getMidiTrackList();
+    // The eight windows, "C-1 ～ B1" to "C6 ～ B8".
+    static QStringList getMidiOctaveList();
+
+    // The entry of a row of the track list: the used entry counted `row`
+    // (from 0), or entry 0 when there is none.
+    int entryOfRow(int row) const;
+    // The window whose lowest octave holds the lowest note of the entry of
+    // `row`, clamped to the eight windows.
+    int preselectedWindow(int row) const;
+
+    // The length in program ticks of a MIDI note of `duration` file ticks at
+    // `unit` file ticks per program tick.
+    static qint64 lengthOfDuration(qint64 duration, qint64 unit);
+    // Key as pitch name and octave number, "C4" for 60.
+    static QString keyName(qint64 key);
+    // A name from a file with its control characters (U+0000 to U+001F)
+    // turned into spaces, so it stays one line in the document.
+    static QString cleanName(QString name);
+
+  private:
+    struct Note {
+        qint64 position = 0;
+        qint64 length = 0;
+        qint64 value = 0;
+    };
+    void resetEntries();
+    void resetRanges();
+    bool anyEntryUsed() const;
+    QString entryName(int entry) const;
+    void noteSeen(int entry, qint64 key);
+    // Appends the part and its notes in one batch, with a snapshot before and
+    // one after.
+    void commit(int entry, QList<Note> notes);
+
+    bool readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes);
+    bool readMusicXml(bool scanOnly, const QString& text, int entry, int windowIndex,
+                      QList<Note>& notes);
+};

@@ -1,0 +1,225 @@
+#include "core/meloku_musicxml_file.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <memory>
+
+#include "core/meloku_midi_loader.h"
+
+namespace MelokuMusicXmlFile {
+
+namespace {
+
+const char kContainer[] = "META-INF/container.xml";
+constexpr qint64 kReadBlock = 64 * 1024;
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileClose {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// A name that is absolute or climbs out of its folder.
+bool unsafeEntryName(const QString& name) {
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))) return true;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':')) return true;
+    const QStringList parts =
+        QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(u'/');
+    return parts.contains(QStringLiteral(".."));
+}
+
+// Unpacks one entry in blocks, never trusting the size the archive states:
+// `budget` is what may still be unpacked from the whole archive.
+std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64& budget,
+                                    QString* error) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, index, 0, &st) != 0) {
+        setError(error, QString::fromUtf8(zip_strerror(archive)));
+        return std::nullopt;
+    }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        setError(error, QStringLiteral("encrypted entry"));
+        return std::nullopt;
+    }
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(budget)) {
+        setError(error, QStringLiteral("entry larger than the import allows"));
+        return std::nullopt;
+    }
+    std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(archive, index, 0));
+    if (!file) {
+        setError(error, QString::fromUtf8(zip_strerror(archive)));
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), block.data(), zip_uint64_t(block.size()));
+        if (got < 0) {
+            setError(error, QString::fromUtf8(zip_file_strerror(file.get())));
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        if (got > budget) {
+            setError(error, QStringLiteral("archive unpacks beyond what the import allows"));
+            return std::nullopt;
+        }
+        budget -= got;
+        bytes.append(block.constData(), qsizetype(got));
+    }
+    return bytes;
+}
+
+// The first root file the container names; an empty text when it names none.
+std::optional<QString> rootFileOf(const QByteArray& container, QString* error) {
+    QXmlStreamReader xml(container);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::DTD && !acceptableDtd(xml)) {
+            setError(error, QStringLiteral("container declares entities"));
+            return std::nullopt;
+        }
+        if (token == QXmlStreamReader::StartElement && xml.name() == u"rootfile")
+            return xml.attributes().value(QLatin1String("full-path")).toString();
+    }
+    if (xml.hasError()) {
+        setError(error, QStringLiteral("container: ") + xml.errorString());
+        return std::nullopt;
+    }
+    return QString();
+}
+
+}  // namespace
+
+bool acceptableDtd(const QXmlStreamReader& xml) {
+    return xml.entityDeclarations().isEmpty() && !xml.text().contains(u"<!ENTITY");
+}
+
+bool isArchivePath(const QString& path) {
+    return QFileInfo(path).suffix().compare(u"mxl", Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > maxBytes) {
+        setError(error, QStringLiteral("file larger than the import allows"));
+        return std::nullopt;
+    }
+    // Read in blocks, so that a file that grew meanwhile (or a device that
+    // reports no size) is still stopped at the cap.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::max<qint64>(file.size(), 0)));
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0) {
+            setError(error, file.errorString());
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        if (bytes.size() + got > maxBytes) {
+            setError(error, QStringLiteral("file larger than the import allows"));
+            return std::nullopt;
+        }
+        bytes.append(block.constData(), qsizetype(got));
+    }
+    return bytes;
+}
+
+std::optional<QByteArray> scoreOfArchive(const QByteArray& archiveBytes, qint64 maxBytes,
+                                         QString* error) {
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source = zip_source_buffer_create(
+        archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &zipError);
+    if (!source) {
+        setError(error, QString::fromUtf8(zip_error_strerror(&zipError)));
+        zip_error_fini(&zipError);
+        return std::nullopt;
+    }
+    std::unique_ptr<zip_t, ZipDiscard> archive(zip_open_from_source(source, ZIP_RDONLY, &zipError));
+    if (!archive) {
+        zip_source_free(source);
+        setError(error, QString::fromUtf8(zip_error_strerror(&zipError)));
+        zip_error_fini(&zipError);
+        return std::nullopt;
+    }
+    zip_error_fini(&zipError);
+
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char* name = zip_get_name(archive.get(), zip_uint64_t(i), 0);
+        if (!name || unsafeEntryName(QString::fromUtf8(name))) {
+            setError(error, QStringLiteral("unsafe entry name"));
+            return std::nullopt;
+        }
+    }
+
+    qint64 budget = maxBytes;
+    zip_int64_t chosen = -1;
+    const zip_int64_t container = zip_name_locate(archive.get(), kContainer, 0);
+    if (container >= 0) {
+        const auto bytes = readEntry(archive.get(), zip_uint64_t(container), budget, error);
+        if (!bytes) return std::nullopt;
+        const auto root = rootFileOf(*bytes, error);
+        if (!root) return std::nullopt;
+        if (!root->isEmpty()) {
+            chosen = zip_name_locate(archive.get(), root->toUtf8().constData(), 0);
+            if (chosen < 0) {
+                setError(error, QStringLiteral("root file missing: ") + *root);
+                return std::nullopt;
+            }
+        }
+    }
+    if (chosen < 0) {
+        // Without a named root file the score is the last entry that is
+        // neither a folder nor the container itself.
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            const QString name = QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), 0));
+            if (name.endsWith(QLatin1Char('/')) || name.contains(QLatin1String(kContainer)))
+                continue;
+            chosen = i;
+        }
+    }
+    if (chosen < 0) {
+        setError(error, QStringLiteral("archive holds no score"));
+        return std::nullopt;
+    }
+    return readEntry(archive.get(), zip_uint64_t(chosen), budget, error);
+}
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = strict.decode(bytes);
+    if (strict.hasError()) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> readText(const QString& path, QString* error) {
+    const qint64 cap = MelokuMidiLoader::maxFileBytes;
+    std::optional<QByteArray> bytes = readFileBytes(path, cap, error);
+    if (!bytes) return std::nullopt;
+    if (isArchivePath(path)) {
+        bytes = scoreOfArchive(*bytes, cap, error);
+        if (!bytes) return std::nullopt;
+    }
+    std::optional<QString> text = decodeUtf8(*bytes);
+    if (!text) setError(error, QStringLiteral("not UTF-8"));
+    return text;
+}
+
+}  // namespace MelokuMusicXmlFile

@@ -1,0 +1,62 @@
+#include "view/dialogs/meloku_view_dialog_import_frame.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MelokuImportDialogFrame::MelokuImportDialogFrame(const QString& heading, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("MelokuImportDialogFrame"));
+    setWindowTitle(heading);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    auto* title = new QLabel(heading, this);
+    title->setObjectName(QStringLiteral("MelokuDialogHeading"));
+    QFont headingFont = title->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
+    title->setFont(headingFont);
+    layout->addWidget(title);
+
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(12);
+    layout->addLayout(rows_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel_->setFlat(true);
+    cancel_->setAutoDefault(false);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setAutoDefault(false);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(ok_);
+    layout->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void MelokuImportDialogFrame::addRow(const QString& label, QWidget* control) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    if (!label.isEmpty()) {
+        auto* text = new QLabel(label, this);
+        text->setFixedWidth(labelWidth);
+        row->addWidget(text);
+    }
+    row->addWidget(control);
+    row->addStretch(1);
+    rows_->addLayout(row);
+}
+
+QComboBox* MelokuImportDialogFrame::makeList(const QStringList& items, int width, int current) {
+    auto* list = new QComboBox(this);
+    list->setEditable(false);
+    list->addItems(items);
+    list->setFixedWidth(width);
+    list->setCurrentIndex(current >= 0 && current < items.size() ? current : -1);
+    return list;
+}

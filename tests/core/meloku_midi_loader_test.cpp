@@ -1,0 +1,211 @@
+#include "core/meloku_midi_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "core/meloku_import_test_util.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+
+using namespace importtest;
+
+namespace {
+
+struct Imported {
+    qint64 position, length, value;
+    bool operator==(const Imported&) const = default;
+};
+
+// The notes of part `part`, in document order.
+QList<Imported> notesOf(MelokuRepository& repo, qint64 part) {
+    QList<Imported> out;
+    for (const auto& e : repo.getData().scoreList)
+        if (e->ch == part && !e->seiyouList.isEmpty())
+            out.append({e->position, e->length, e->seiyouList[0].value});
+    return out;
+}
+
+class MidiLoaderTest : public ::testing::Test {
+  protected:
+    MelokuData& data() { return repo.getData(); }
+    bool scan(const QByteArray& file) {
+        loader.midiData = file;
+        return loader.midiLoad(true, 0, 0);
+    }
+    MelokuRepository repo;
+    MelokuMidiLoader loader{repo};
+};
+
+TEST(MidiLoaderLengths, FollowTheTableAtDivisions96And480) {
+    const struct {
+        qint64 duration, unit, length;
+    } cases[] = {
+        {18, 12, 1},   {19, 12, 2},   {31, 12, 3},   {43, 12, 4},   {61, 12, 6},
+        {79, 12, 7},   {91, 12, 8},   {121, 12, 12}, {157, 12, 14}, {181, 12, 16},
+        {241, 12, 24}, {313, 12, 28}, {361, 12, 32}, {96, 12, 8},   {144, 12, 12},
+        {384, 12, 32}, {0, 12, 1},    {450, 60, 7},  {451, 60, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duration << " at " << c.unit);
+        EXPECT_EQ(MelokuMidiLoader::lengthOfDuration(c.duration, c.unit), c.length);
+    }
+}
+
+TEST_F(MidiLoaderTest, ADivisionBelowEightIsUnreadable) {
+    EXPECT_FALSE(scan(header(1, 1, 7) + track(note(0, 60, 8))));
+    EXPECT_TRUE(scan(header(1, 1, 8) + track(note(0, 60, 8))));
+}
+
+TEST_F(MidiLoaderTest, FormatZeroListsTheChannelsThatPlayAndNamesThePartAfterOne) {
+    const QByteArray file = header(0, 1, 96) + track(note(0, 60, 96, 2) + note(0, 48, 96, 9) +
+                                                     ev(0, {0xC4, 5}) + trackName("ignored"));
+    ASSERT_TRUE(scan(file));
+    EXPECT_EQ(loader.format, 0);
+    EXPECT_EQ(loader.trackCount, 16);
+    EXPECT_EQ(loader.getMidiTrackList(),
+              (QStringList{QStringLiteral("チャンネル3 （音域：C4 ～ C4）"),
+                           QStringLiteral("チャンネル10 （音域：C3 ～ C3）")}));
+    const qsizetype parts = data().chList.size();
+    ASSERT_TRUE(loader.midiLoad(false, 1, 3));
+    ASSERT_EQ(data().chList.size(), parts + 1);
+    EXPECT_EQ(data().chNameList.last(), QStringLiteral("チャンネル10"));
+    EXPECT_EQ(data().chList.last()->inst, 13);
+    EXPECT_EQ(data().chList.last()->sound, 1);
+    EXPECT_EQ(notesOf(repo, parts), (QList<Imported>{{8, 8, 12}}));
+}
+
+TEST_F(MidiLoaderTest, FormatOneSkipsTheConductorAndNamesUnnamedTracksByNumber) {
+    const QByteArray conductor = track(ev(0, {0xFF, 0x51, 3, 7, 0xA1, 0x20}));
+    const QByteArray unnamed = track(note(0, 48, 96) + note(0, 79, 96));
+    const QByteArray named = track(trackName("Fl\x01ute\n") + note(0, 62, 96));
+    ASSERT_TRUE(scan(header(1, 3, 96) + conductor + unnamed + named));
+    EXPECT_EQ(loader.getMidiTrackList(),
+              (QStringList{QStringLiteral("トラック2 （音域：C3 ～ G5）"),
+                           QStringLiteral("Fl ute  （音域：D4 ～ D4）")}));
+    ASSERT_TRUE(loader.midiLoad(false, 1, 5));
+    EXPECT_EQ(data().chNameList.last(), QStringLiteral("Fl ute "));
+    EXPECT_EQ(notesOf(repo, data().chList.size() - 1), (QList<Imported>{{0, 8, 2}}));
+}
+
+TEST_F(MidiLoaderTest, AHeaderLengthOtherThanSixIsNotFollowed) {
+    // The first chunk is taken right after the six header bytes, where this
+    // file still has four bytes of its longer header.
+    const QByteArray file = header(1, 1, 96, 10) + QByteArray(4, '\0') + track(note(0, 60, 96));
+    EXPECT_FALSE(scan(file));
+}
+
+TEST_F(MidiLoaderTest, TheFirstNoteOffClosesTheEarlierOfTwoOpenNotes) {
+    const QByteArray events = ev(0, {0x90, 60, 100}) + ev(96, {0x90, 60, 100}) +
+                              ev(96, {0x80, 60, 0}) + ev(192, {0x90, 60, 0});
+    ASSERT_TRUE(scan(header(1, 1, 96) + track(events)));
+    ASSERT_TRUE(loader.midiLoad(false, 0, 5));
+    // The first closes after 192 file ticks (16), the second after 288 (24).
+    EXPECT_EQ(notesOf(repo, data().chList.size() - 1), (QList<Imported>{{0, 16, 0}, {8, 24, 0}}));
+}
+
+TEST_F(MidiLoaderTest, AWindowTakesThirtySixKeysAndDropsTheRest) {
+    // Running status carries the note-ons and offs after the first.
+    const QByteArray events = ev(0, {0x90, 35, 90}) + ev(0, {36, 90}) + ev(0, {71, 90}) +
+                              ev(0, {72, 90}) + ev(12, {35, 0}) + ev(0, {36, 0}) + ev(0, {71, 0}) +
+                              ev(0, {72, 0});
+    ASSERT_TRUE(scan(header(1, 1, 96) + track(events)));
+    ASSERT_TRUE(loader.midiLoad(false, 0, 3));
+    EXPECT_EQ(notesOf(repo, data().chList.size() - 1), (QList<Imported>{{0, 1, 0}, {0, 1, 35}}));
+}
+
+TEST_F(MidiLoaderTest, PreselectsTheWindowOfTheLowestNoteWithinTheEight) {
+    const struct {
+        int lowest, window;
+    } cases[] = {{60, 5}, {35, 2}, {11, 0}, {0, 0}, {95, 7}, {100, 7}, {127, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lowest);
+        ASSERT_TRUE(scan(header(1, 2, 96) + track(QByteArray()) +
+                         track(note(0, c.lowest, 8) + note(0, 127, 8))));
+        EXPECT_EQ(loader.preselectedWindow(0), c.window);
+    }
+}
+
+TEST_F(MidiLoaderTest, TheRowCountsOnlyTracksWithNotes) {
+    const QByteArray file = header(1, 5, 96) + track(note(0, 40, 8)) + track(QByteArray()) +
+                            track(note(0, 50, 8)) + track(QByteArray()) + track(note(0, 70, 8));
+    ASSERT_TRUE(scan(file));
+    EXPECT_EQ(loader.entryOfRow(2), 4);
+    EXPECT_EQ(loader.preselectedWindow(2), 5);
+    EXPECT_EQ(loader.entryOfRow(3), 0);
+    ASSERT_TRUE(loader.midiLoad(false, 2, 5));
+    EXPECT_EQ(data().chNameList.last(), QStringLiteral("トラック5"));
+    EXPECT_EQ(notesOf(repo, data().chList.size() - 1), (QList<Imported>{{0, 1, 10}}));
+}
+
+TEST_F(MidiLoaderTest, OneUndoRemovesThePartWithItsNotes) {
+    repo.saveHistory();
+    const QStringList before = repo.dataSave();
+    const qsizetype history = data().historyList.size();
+    ASSERT_TRUE(scan(header(1, 1, 96) + track(note(0, 60, 96) + note(0, 64, 48))));
+    ASSERT_TRUE(loader.midiLoad(false, 0, 5));
+    EXPECT_EQ(data().historyList.size(), history + 2);
+    EXPECT_EQ(notesOf(repo, data().chList.size() - 1).size(), 2);
+    repo.undo();
+    EXPECT_EQ(repo.dataSave(), before);
+}
+
+TEST_F(MidiLoaderTest, HostileFilesAreRefusedWithoutTouchingTheDocument) {
+    const QByteArray good = header(1, 1, 96) + track(note(0, 60, 96) + note(0, 62, 96));
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"chunk length past the end",
+         header(1, 1, 96) + QByteArray("MTrk") + be(1000, 4) + note(0, 60, 8) + endOfTrack()},
+        {"running status first", header(1, 1, 96) + track(ev(0, {60, 100}) + note(0, 60, 8))},
+        {"five-byte delta", header(1, 1, 96) + track(QByteArray("\x81\x80\x80\x80\x00", 5) +
+                                                     QByteArray("\x90\x3C\x40", 3))},
+        {"deltas beyond the tick range",
+         header(1, 1, 96) + track(ev(0x0FFFFFFF, {0xB0, 7, 100}) + ev(0x0FFFFFFF, {0xB0, 7, 1}) +
+                                  note(0x0FFFFFFF, 60, 8))},
+        {"meta length of 2^28",
+         header(1, 1, 96) +
+             track(note(0, 60, 8) + vlq(0) + QByteArray("\xFF\x01", 2) + vlq(1u << 28) + "abc")},
+        {"meta length of 2^28 - 1",
+         header(1, 1, 96) + track(note(0, 60, 8) + vlq(0) + QByteArray("\xFF\x01", 2) +
+                                  vlq((1u << 28) - 1) + "abc")},
+        {"system exclusive past the end",
+         header(1, 1, 96) + track(note(0, 60, 8) + vlq(0) + QByteArray("\xF0", 1) + vlq(9999))},
+        {"no notes", header(1, 1, 96) + track(ev(0, {0xC0, 1}))},
+        {"not a MIDI file", QByteArray("RIFF....WAVEfmt ")},
+        {"format 2", header(2, 1, 96) + track(note(0, 60, 8))},
+        {"no tracks", header(1, 0, 96)},
+        {"second chunk not a track", header(1, 2, 96) + track(note(0, 60, 8)) + "XTrk\0\0\0\0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MelokuMidiLoader fresh(repo);
+        fresh.midiData = c.file;
+        EXPECT_FALSE(fresh.midiLoad(true, 0, 0));
+    }
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        SCOPED_TRACE(n);
+        MelokuMidiLoader fresh(repo);
+        fresh.midiData = good.first(n);
+        EXPECT_FALSE(fresh.midiLoad(true, 0, 0));
+    }
+}
+
+TEST_F(MidiLoaderTest, NoteOffsWithoutANoteAndUnclosedNotesAddNothing) {
+    const QByteArray events = ev(0, {0x80, 61, 0}) + ev(0, {0x90, 60, 100}) +
+                              ev(8, {0x90, 62, 100}) + ev(8, {0x80, 60, 0});
+    ASSERT_TRUE(scan(header(1, 1, 96) + track(events)));
+    ASSERT_TRUE(loader.midiLoad(false, 0, 5));
+    EXPECT_EQ(notesOf(repo, data().chList.size() - 1), (QList<Imported>{{0, 1, 0}}));
+}
+
+TEST(MidiLoaderLists, WindowsAndKeyNames) {
+    EXPECT_EQ(MelokuMidiLoader::getMidiOctaveList(),
+              (QStringList{"C-1 ～ B1", "C0 ～ B2", "C1 ～ B3", "C2 ～ B4", "C3 ～ B5", "C4 ～ B6",
+                           "C5 ～ B7", "C6 ～ B8"}));
+    EXPECT_EQ(MelokuMidiLoader::keyName(60), QStringLiteral("C4"));
+    EXPECT_EQ(MelokuMidiLoader::keyName(0), QStringLiteral("C-1"));
+    EXPECT_EQ(MelokuMidiLoader::keyName(61), QStringLiteral("C#4"));
+    EXPECT_EQ(MelokuMidiLoader::keyName(-1), QStringLiteral("B-2"));
+}
+
+}  // namespace

@@ -1,0 +1,708 @@
+#include "core/meloku_musicxml_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <functional>
+
+#include "core/meloku_midi_loader.h"
+#include "model/def_data.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+
+namespace {
+
+// The written document read back as a tree.
+struct Node {
+    QString name;
+    QMap<QString, QString> attrs;
+    QString text;
+    QList<Node> kids;
+
+    const Node* child(const QString& n) const {
+        for (const Node& k : kids)
+            if (k.name == n) return &k;
+        return nullptr;
+    }
+    QList<const Node*> all(const QString& n) const {
+        QList<const Node*> out;
+        for (const Node& k : kids)
+            if (k.name == n) out << &k;
+        return out;
+    }
+    QString textOf(const QString& n) const {
+        const Node* k = child(n);
+        return k ? k->text : QString();
+    }
+    QStringList names() const {
+        QStringList out;
+        for (const Node& k : kids) out << k.name;
+        return out;
+    }
+};
+
+Node parse(const QString& text, bool* sawDoctype = nullptr) {
+    QXmlStreamReader xml(text);
+    Node root;
+    QList<Node*> stack{&root};
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::DTD:
+                if (sawDoctype) *sawDoctype = true;
+                break;
+            case QXmlStreamReader::StartElement: {
+                Node n;
+                n.name = xml.name().toString();
+                for (const auto& a : xml.attributes())
+                    n.attrs[a.name().toString()] = a.value().toString();
+                stack.last()->kids.append(n);
+                stack.append(&stack.last()->kids.last());
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                stack.removeLast();
+                break;
+            case QXmlStreamReader::Characters:
+                if (!xml.isWhitespace()) stack.last()->text += xml.text();
+                break;
+            default:
+                break;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return root.kids.value(0);
+}
+
+// A document of the parts given, 4/4 from bar 0, no events.
+class Doc {
+  public:
+    Doc() {
+        Def::melokuDataClear(data());
+        data().beatList.append(
+            std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = {4, 4}}));
+    }
+    MelokuData& data() { return repo.getData(); }
+    qint64 part(qint64 inst, const QString& name = QStringLiteral("p"), qint64 subInst = 0) {
+        const qint64 index = data().chList.size();
+        repo.channelAdd(
+            index,
+            std::make_shared<MelokuChData>(MelokuChData{
+                .inst = inst, .subInst = subInst, .playInst = 0, .style = 0, .sound = 1}),
+            name);
+        return index;
+    }
+    MelokuScore& event(qint64 ch, qint64 position, qint64 length, qint64 count = 1) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = ch;
+        e->position = position;
+        e->length = length;
+        e->count = count;
+        repo.addScore(e);
+        return *e;
+    }
+    // A Western-staff note (value -1 a rest) of one piece per value.
+    void staff(qint64 ch, qint64 position, qint64 length, QList<qint64> values) {
+        MelokuScore& e = event(ch, position, length, values.size());
+        for (qint64 v : values) e.seiyouList.append(MelokuSeiyou{v});
+    }
+    void beat(qint64 bar, qint64 num, qint64 den) {
+        data().beatList.append(
+            std::make_shared<MelokuBeat>(MelokuBeat{.bar = bar, .signature = {num, den}}));
+    }
+    QString text() { return MelokuMusicXmlCreator(repo).musicXMLSave(); }
+    Node tree() { return parse(text()); }
+
+    MelokuRepository repo;
+};
+
+// The notes of measure m of part p.
+QList<const Node*> notesOf(const Node& score, int p, int m) {
+    return score.all(QStringLiteral("part"))
+        .at(p)
+        ->all(QStringLiteral("measure"))
+        .at(m)
+        ->all(QStringLiteral("note"));
+}
+
+TEST(MusicXmlWriterBars, FollowTheSignaturesPastTheLastPosition) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 100, 8, {0});
+    auto bars = MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos());
+    QList<qint64> starts;
+    for (const auto& b : bars) starts << b.start;
+    EXPECT_EQ(starts, (QList<qint64>{0, 32, 64, 96, 128}));
+    EXPECT_EQ(d.tree().child("part")->all("measure").size(), 5);
+}
+
+TEST(MusicXmlWriterBars, DamagedSignaturesAreSkippedAndNoneMeansFourFour) {
+    Doc d;
+    d.part(13);
+    d.data().beatList.clear();
+    d.beat(0, 0, 4);
+    d.beat(0, 3, 0);
+    auto bars = MelokuMusicXmlCreator::barList(d.data(), 40);
+    ASSERT_EQ(bars.size(), 3);
+    EXPECT_EQ(bars[2], (MelokuMusicXmlCreator::Bar{64, 32, 4, 4}));
+    d.beat(0, 3, 4);
+    bars = MelokuMusicXmlCreator::barList(d.data(), 40);
+    ASSERT_EQ(bars.size(), 3);
+    EXPECT_EQ(bars[1], (MelokuMusicXmlCreator::Bar{24, 24, 3, 4}));
+}
+
+TEST(MusicXmlWriter, AnEmptyDocumentHasOneMeasureOfAttributesPerPart) {
+    Doc d;
+    d.part(13, QStringLiteral("A"));
+    d.part(3, QStringLiteral("B"));
+    const Node score = d.tree();
+    EXPECT_EQ(score.name, QStringLiteral("score-partwise"));
+    EXPECT_EQ(score.attrs.value("version"), QStringLiteral("3.1"));
+    EXPECT_EQ(score.names(), (QStringList{"part-list", "part", "part"}));
+    const auto parts = score.child("part-list")->all("score-part");
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[1]->attrs.value("id"), QStringLiteral("P2"));
+    EXPECT_EQ(parts[1]->textOf("part-name"), QStringLiteral("B"));
+    for (const Node* part : score.all("part")) {
+        ASSERT_EQ(part->all("measure").size(), 1);
+        const Node* m = part->child("measure");
+        EXPECT_EQ(m->attrs.value("number"), QStringLiteral("1"));
+        EXPECT_EQ(m->names(), QStringList{"attributes"});
+        const Node* a = m->child("attributes");
+        EXPECT_EQ(a->names(), (QStringList{"divisions", "key", "time", "clef"}));
+        EXPECT_EQ(a->textOf("divisions"), QStringLiteral("8"));
+        EXPECT_EQ(a->child("key")->textOf("fifths"), QStringLiteral("0"));
+        EXPECT_EQ(a->child("time")->textOf("beats"), QStringLiteral("4"));
+        EXPECT_EQ(a->child("clef")->textOf("sign"), QStringLiteral("G"));
+        EXPECT_EQ(a->child("clef")->textOf("line"), QStringLiteral("2"));
+    }
+}
+
+TEST(MusicXmlWriter, PitchesOfTheTwelveSemitonesUseSharpsOnly) {
+    const char* steps[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
+    const char* alters[12] = {"", "1", "", "1", "", "", "1", "", "1", "", "1", ""};
+    Doc d;
+    const qint64 p = d.part(13);
+    for (int r = 0; r < 12; ++r) d.staff(p, 8 * r, 8, {r + 12});
+    const Node score = d.tree();
+    for (int r = 0; r < 12; ++r) {
+        SCOPED_TRACE(r);
+        const Node* n = notesOf(score, 0, r / 4).at(r % 4);
+        EXPECT_EQ(n->child("pitch")->textOf("step"), QLatin1String(steps[r]));
+        EXPECT_EQ(n->child("pitch")->textOf("alter"), QLatin1String(alters[r]));
+        EXPECT_EQ(n->child("pitch")->textOf("octave"), QStringLiteral("5"));
+        EXPECT_EQ(n->textOf("duration"), QStringLiteral("8"));
+        EXPECT_EQ(n->textOf("type"), QStringLiteral("quarter"));
+    }
+}
+
+TEST(MusicXmlWriter, TypesFollowTheirTable) {
+    const struct {
+        qint64 ticks;
+        const char* type;
+    } cases[] = {{-1, "eighth"}, {0, "eighth"},  {1, "32nd"},    {2, "16th"}, {3, "eighth"},
+                 {4, "eighth"},  {5, "quarter"}, {8, "quarter"}, {9, "half"}, {16, "half"},
+                 {17, "whole"},  {24, "whole"},  {6, "quarter"}, {12, "half"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MelokuMusicXmlCreator::typeOf(c.ticks), QLatin1String(c.type));
+}
+
+TEST(MusicXmlWriter, TupletsGetTheirShareTheirTypeAndTheirMarks) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 0, 8, {0, 2, 4});
+    d.staff(p, 8, 8, {-1, -1, -1});
+    const Node score = d.tree();
+    EXPECT_EQ(score.child("part")->child("measure")->child("attributes")->textOf("divisions"),
+              QStringLiteral("24"));
+    const auto notes = notesOf(score, 0, 0);
+    ASSERT_EQ(notes.size(), 7);  // and the rest up to the bar line
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(notes[k]->textOf("duration"), QStringLiteral("8"));
+        EXPECT_EQ(notes[k]->textOf("type"),
+                  k < 3 ? QStringLiteral("eighth") : QStringLiteral("16th"));
+        EXPECT_EQ(notes[k]->child("time-modification")->textOf("actual-notes"),
+                  QStringLiteral("3"));
+        EXPECT_EQ(notes[k]->child("time-modification")->textOf("normal-notes"),
+                  QStringLiteral("2"));
+        const Node* marks = notes[k]->child("notations");
+        if (k % 3 == 1) {
+            EXPECT_EQ(marks, nullptr);
+        } else {
+            ASSERT_NE(marks, nullptr);
+            EXPECT_EQ(marks->child("tuplet")->attrs.value("type"),
+                      k % 3 == 0 ? QStringLiteral("start") : QStringLiteral("stop"));
+        }
+    }
+    EXPECT_EQ(notes[3]->names().first(), QStringLiteral("rest"));
+}
+
+TEST(MusicXmlWriter, DivisionsTakeEveryTupletCount) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 0, 8, {0, 0, 0});
+    d.staff(p, 8, 8, {0, 0, 0, 0, 0});
+    EXPECT_EQ(MelokuMusicXmlCreator::divisionsOf(d.data()), 120);
+    const Node score = d.tree();
+    const auto measures = score.child("part")->all("measure");
+    EXPECT_EQ(measures[0]->child("attributes")->textOf("divisions"), QStringLiteral("120"));
+}
+
+TEST(MusicXmlWriter, EventsAtOnePositionAreChordsAndSilenceIsRests) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 8, 4, {0});
+    d.staff(p, 8, 4, {4});
+    d.staff(p, 24, 8, {7});  // a gap of 12 after the chord
+    const Node score = d.tree();
+    const auto notes = notesOf(score, 0, 0);
+    ASSERT_EQ(notes.size(), 5);
+    EXPECT_EQ(notes[0]->names(), (QStringList{"rest", "duration", "type"}));
+    EXPECT_EQ(notes[0]->textOf("duration"), QStringLiteral("8"));
+    EXPECT_EQ(notes[0]->textOf("type"), QStringLiteral("quarter"));
+    EXPECT_EQ(notes[1]->names().first(), QStringLiteral("pitch"));
+    EXPECT_EQ(notes[2]->names().first(), QStringLiteral("chord"));
+    EXPECT_EQ(notes[3]->child("rest") != nullptr, true);
+    EXPECT_EQ(notes[3]->textOf("duration"), QStringLiteral("12"));
+    EXPECT_EQ(notes[3]->textOf("type"), QStringLiteral("half"));
+}
+
+TEST(MusicXmlWriter, ANoteLongerThanItsBarIsWrittenWholeAndTheNextBarRestsUpToItsFirstEvent) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 16, 32, {0});
+    d.staff(p, 56, 8, {2});
+    const Node score = d.tree();
+    const auto first = notesOf(score, 0, 0);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[1]->textOf("duration"), QStringLiteral("32"));
+    const auto second = notesOf(score, 0, 1);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_TRUE(second[0]->child("rest"));
+    EXPECT_EQ(second[0]->textOf("duration"), QStringLiteral("24"));
+}
+
+TEST(MusicXmlWriter, TheTimeIsWrittenAgainOnlyWhereItChanges) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.beat(2, 3, 4);
+    d.staff(p, 200, 8, {0});
+    const Node score = d.tree();
+    const auto measures = score.child("part")->all("measure");
+    ASSERT_GT(measures.size(), 4);
+    for (qsizetype m = 0; m < measures.size(); ++m) {
+        SCOPED_TRACE(m);
+        const Node* time = measures[m]->child("attributes")->child("time");
+        EXPECT_EQ(time != nullptr, m == 0 || m == 2);
+        if (m == 2) {
+            EXPECT_EQ(time->textOf("beats"), QStringLiteral("3"));
+            EXPECT_EQ(time->textOf("beat-type"), QStringLiteral("4"));
+        }
+    }
+}
+
+TEST(MusicXmlWriter, ANarimonoStrokeIsAnEighth) {
+    Doc d;
+    const qint64 p = d.part(8);
+    MelokuScore& e = d.event(p, 0, 16);
+    e.narimonoList.append({.drum = 1, .value = 1, .connectLine = 0});
+    const Node score = d.tree();
+    const auto notes = notesOf(score, 0, 0);
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[0]->textOf("duration"), QStringLiteral("4"));
+    EXPECT_EQ(notes[0]->textOf("type"), QStringLiteral("eighth"));
+}
+
+// One row per kind: a record that sounds and one that is written as a rest.
+TEST(MusicXmlWriter, EachKindSortsItsRecordsIntoNotesAndRests) {
+    const struct {
+        const char* name;
+        qint64 inst, subInst;
+        std::function<void(MelokuScore&)> sounding, silent;
+    } rows[] = {
+        {"shakuhachi", 0, 0,
+         [](MelokuScore& e) {
+             e.shakuhachiList.append({3, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.shakuhachiList.append({-1, 0, 0});
+         }},
+        {"shinobue", 1, 0,
+         [](MelokuScore& e) {
+             e.shinobueList.append({3, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.shinobueList.append({-1, 0, 0});
+         }},
+        {"shamisen", 2, 0,
+         [](MelokuScore& e) {
+             e.shamisenList.append({2, 1, 0, 0, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.shamisenList.append({-1, 1, 0, 0, 0, 0});
+         }},
+        {"koto", 3, 0,
+         [](MelokuScore& e) {
+             e.kotoList.append({5, 0, 0, 0, {}, 0});
+         },
+         [](MelokuScore& e) {
+             e.kotoList.append({53, 0, 0, 0, {}, 0});
+         }},
+        {"17-string koto", 4, 0,
+         [](MelokuScore& e) {
+             e.kotoList.append({5, 0, 0, 0, {}, 0});
+         },
+         [](MelokuScore& e) {
+             e.kotoList.append({56, 0, 0, 0, {}, 0});
+         }},
+        {"taishou-goto", 5, 0,
+         [](MelokuScore& e) {
+             e.taishouList.append({4, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.taishouList.append({-1, 0, 0});
+         }},
+        {"sanshin", 6, 0,
+         [](MelokuScore& e) {
+             e.sanshinList.append({2, 0, 1, 0, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.sanshinList.append({-1, 0, 1, 0, 0, 0});
+         }},
+        {"taiko", 7, 0,
+         [](MelokuScore& e) {
+             e.taikoList.append({1, 0});
+         },
+         [](MelokuScore& e) {
+             e.taikoList.append({-1, 0});
+         }},
+        {"narimono", 8, 0,
+         [](MelokuScore& e) {
+             e.narimonoList.append({4, 1, 0});
+         },
+         [](MelokuScore& e) {
+             e.narimonoList.append({5, 1, 0});
+         }},
+        {"biwa", 9, 0,
+         [](MelokuScore& e) {
+             e.biwaList.append({2, 0, 1, 0, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.biwaList.append({11, 0, 1, 0, 0, 0});
+         }},
+        {"biwa ユリ", 9, 0,
+         [](MelokuScore& e) {
+             e.biwaList.append({2, 0, 1, 0, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.biwaList.append({2, 0, 1, 0, 8, 0});
+         }},
+        {"biwa スリ", 9, 0,
+         [](MelokuScore& e) {
+             e.biwaList.append({2, 0, 1, 0, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.biwaList.append({2, 0, 1, 0, 11, 0});
+         }},
+        {"hichiriki", 10, 0,
+         [](MelokuScore& e) {
+             e.hichirikiList.append({1, 3, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.hichirikiList.append({2, 3, 0, 0});
+         }},
+        {"ryuteki", 11, 0,
+         [](MelokuScore& e) {
+             e.ryutekiList.append({1, 3, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.ryutekiList.append({2, 3, 0, 0});
+         }},
+        {"shou single", 12, 0,
+         [](MelokuScore& e) {
+             e.shouList.append({1, 5, 0});
+         },
+         [](MelokuScore& e) {
+             e.shouList.append({1, 1, 0});
+         }},
+        {"shou hold", 12, 0,
+         [](MelokuScore& e) {
+             e.shouList.append({1, 5, 0});
+         },
+         [](MelokuScore& e) {
+             e.shouList.append({3, 5, 0});
+         }},
+        {"Western staff", 13, 0, [](MelokuScore& e) { e.seiyouList.append(MelokuSeiyou{3}); },
+         [](MelokuScore& e) { e.seiyouList.append(MelokuSeiyou{-1}); }},
+        {"lyrics-pitch shamisen", 15, 2,
+         [](MelokuScore& e) {
+             e.shamisenList.append({2, 1, 0, 0, 0, 0});
+         },
+         [](MelokuScore& e) {
+             e.shamisenList.append({-1, 1, 0, 0, 0, 0});
+         }},
+        {"lyrics-pitch koto", 15, 3,
+         [](MelokuScore& e) {
+             e.kotoList.append({5, 0, 0, 0, {}, 0});
+         },
+         [](MelokuScore& e) {
+             e.kotoList.append({51, 0, 0, 0, {}, 0});
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Doc d;
+        const qint64 p = d.part(row.inst, QStringLiteral("x"), row.subInst);
+        row.sounding(d.event(p, 0, 8));
+        row.silent(d.event(p, 8, 8));
+        const Node score = d.tree();
+        QStringList written;
+        for (const Node* n : notesOf(score, 0, 0)) {
+            if (n->child("pitch")) written << "pitch";
+            if (n->child("rest")) written << "rest";
+        }
+        // A narimono stroke lasts 4 ticks, so a rest fills up to the next.
+        const QStringList expected = row.inst == 8 ? QStringList{"pitch", "rest", "rest", "rest"}
+                                                   : QStringList{"pitch", "rest", "rest"};
+        EXPECT_EQ(written, expected);
+    }
+}
+
+TEST(MusicXmlWriter, ALyricsPartHasMeasuresWithoutNotes) {
+    Doc d;
+    const qint64 p = d.part(14);
+    MelokuScore& e = d.event(p, 0, 8);
+    e.kashiList.append({QStringLiteral("さ")});
+    d.event(p, 40, 8);
+    const Node score = d.tree();
+    const auto measures = score.child("part")->all("measure");
+    ASSERT_EQ(measures.size(), 3);
+    for (const Node* m : measures) EXPECT_EQ(m->names(), QStringList{"attributes"});
+}
+
+TEST(MusicXmlWriter, StrokesThatSoundTogetherAreOneChord) {
+    Doc d;
+    const qint64 koto = d.part(3);
+    d.event(koto, 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});  // strings 3 to 6
+    d.event(koto, 8, 8).kotoList.append(MelokuKoto{57, 0, 0, 0, {}, 0});
+    const qint64 shou = d.part(12);
+    d.event(shou, 0, 8).shouList.append(MelokuShou{2, 7, 0});
+    d.event(shou, 8, 8).shouList.append(MelokuShou{2, 2, 0});
+    const qint64 biwa = d.part(9);
+    d.event(biwa, 0, 8).biwaList.append(MelokuBiwa{1, 0, 4, 0, 4, 2});
+    const Node score = d.tree();
+    const auto chordSizes = [&](int part) {
+        QList<int> sizes;
+        for (const Node* n : notesOf(score, part, 0)) {
+            if (n->child("rest")) continue;
+            if (n->child("chord"))
+                ++sizes.last();
+            else
+                sizes << 1;
+            EXPECT_EQ(n->textOf("duration"), QStringLiteral("8"));
+        }
+        return sizes;
+    };
+    EXPECT_EQ(chordSizes(0), (QList<int>{4, 2}));
+    EXPECT_EQ(chordSizes(1), (QList<int>{5, 6}));
+    EXPECT_EQ(chordSizes(2), (QList<int>{3}));
+}
+
+TEST(MusicXmlWriter, PitchesTakeThePartsFirstTuningOrADefault) {
+    Doc d;
+    const qint64 p = d.part(2);
+    d.event(p, 0, 8).shamisenList.append({0, 1, 0, 0, 0, 0});
+    const QString withOwn =
+        d.tree().child("part")->child("measure")->child("note")->child("pitch")->textOf("step");
+    d.data().tuningList.clear();
+    const QString withNone =
+        d.tree().child("part")->child("measure")->child("note")->child("pitch")->textOf("step");
+    EXPECT_EQ(withNone, withOwn);
+}
+
+TEST(MusicXmlWriter, ControlCharactersInPartNamesBecomeSpaces) {
+    Doc d;
+    d.part(13, QStringLiteral("a\x01"
+                              "b\nc\td") +
+                   QChar(0xD800) + QStringLiteral("e"));
+    const QString text = d.text();
+    const Node score = parse(text);
+    EXPECT_EQ(score.child("part-list")->child("score-part")->textOf("part-name"),
+              QStringLiteral("a b\nc\td e"));
+    EXPECT_EQ(MelokuMusicXmlCreator::xmlSafe(QStringLiteral("\x01\x1F") + QChar(0xFFFE) +
+                                             QStringLiteral("😀")),
+              QStringLiteral("   😀"));
+}
+
+// ---- structure ---------------------------------------------------------
+
+// Child order of the MusicXML partwise schema, for everything written.
+const QMap<QString, QStringList>& childOrder() {
+    static const QMap<QString, QStringList> order = {
+        {"score-partwise", {"part-list", "part"}},
+        {"part-list", {"score-part"}},
+        {"score-part", {"part-name"}},
+        {"part", {"measure"}},
+        {"measure", {"attributes", "note"}},
+        {"attributes", {"divisions", "key", "time", "clef"}},
+        {"key", {"fifths"}},
+        {"time", {"beats", "beat-type"}},
+        {"clef", {"sign", "line"}},
+        {"note", {"chord", "pitch", "rest", "duration", "type", "time-modification", "notations"}},
+        {"pitch", {"step", "alter", "octave"}},
+        {"time-modification", {"actual-notes", "normal-notes"}},
+        {"notations", {"tuplet"}},
+    };
+    return order;
+}
+
+void expectSchemaOrder(const Node& n) {
+    const auto it = childOrder().find(n.name);
+    if (it == childOrder().end()) {
+        EXPECT_TRUE(n.kids.isEmpty()) << n.name.toStdString();
+        return;
+    }
+    qsizetype last = 0;
+    for (const Node& k : n.kids) {
+        const qsizetype at = it->indexOf(k.name);
+        EXPECT_GE(at, 0) << k.name.toStdString() << " in " << n.name.toStdString();
+        EXPECT_GE(at, last) << k.name.toStdString() << " in " << n.name.toStdString();
+        if (n.name == "note") {
+            EXPECT_FALSE(n.child("pitch") && n.child("rest"));
+        }
+        last = std::max(last, at);
+        expectSchemaOrder(k);
+    }
+}
+
+// Every measure lasts its bar: the durations of its notes, chord notes not
+// counted, add up to the bar's length (for a part that has notes at all).
+void expectMeasuresFillTheirBars(const Node& score, const QList<MelokuMusicXmlCreator::Bar>& bars) {
+    for (const Node* part : score.all("part")) {
+        const auto measures = part->all("measure");
+        ASSERT_EQ(measures.size(), bars.size());
+        const bool silent = std::all_of(measures.begin(), measures.end(),
+                                        [](const Node* m) { return !m->child("note"); });
+        if (silent) continue;
+        for (qsizetype m = 0; m < measures.size(); ++m) {
+            const qint64 divisions =
+                measures[m]->child("attributes")->textOf("divisions").toLongLong();
+            qint64 sum = 0;
+            for (const Node* n : measures[m]->all("note"))
+                if (!n->child("chord")) sum += n->textOf("duration").toLongLong();
+            EXPECT_EQ(sum, bars[m].length * divisions / 8) << "measure " << m + 1;
+        }
+    }
+}
+
+TEST(MusicXmlStructure, EveryOutputIsWellFormedInSchemaOrderWithoutADocumentType) {
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    ASSERT_FALSE(xmllint.isEmpty()) << "xmllint (libxml2-utils) is needed";
+    QList<std::function<void(Doc&)>> documents = {
+        [](Doc&) {},
+        [](Doc& d) {
+            const qint64 p = d.part(13, QStringLiteral("名\x01前"));
+            d.staff(p, 8, 4, {0});
+            d.staff(p, 8, 4, {4});
+            d.staff(p, 16, 8, {1, 2, 3});
+            d.staff(p, 24, 8, {-1, -1, -1, -1, -1});
+            d.beat(1, 3, 8);
+            d.staff(p, 44, 12, {35});
+        },
+        [](Doc& d) {
+            d.event(d.part(3), 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});
+            d.event(d.part(12), 4, 8).shouList.append(MelokuShou{2, 7, 0});
+            d.event(d.part(8), 4, 8).narimonoList.append(MelokuNarimono{2, 1, 0});
+            d.event(d.part(14), 4, 8).kashiList.append({QStringLiteral("か")});
+        },
+    };
+    QTemporaryDir dir;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(i);
+        Doc d;
+        if (i == 0) d.part(13);
+        documents[i](d);
+        const QString text = d.text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+        bool doctype = false;
+        const Node score = parse(text, &doctype);
+        EXPECT_FALSE(doctype);
+        expectSchemaOrder(score);
+        expectMeasuresFillTheirBars(
+            score, MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos()));
+        QFile file(dir.filePath(QStringLiteral("out%1.musicxml").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        QProcess lint;
+        lint.start(xmllint, {QStringLiteral("--noout"), file.fileName()});
+        ASSERT_TRUE(lint.waitForFinished(60000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    }
+}
+
+// ---- round trip through the importer ------------------------------------
+
+struct Note {
+    qint64 position, length, value;
+    bool operator==(const Note&) const = default;
+};
+
+QList<Note> staffNotes(const MelokuData& data, qint64 part) {
+    QList<Note> out;
+    for (const auto& e : data.scoreList)
+        if (e->ch == part && !e->seiyouList.isEmpty() && e->seiyouList[0].value >= 0)
+            out.append({e->position, e->length, e->seiyouList[0].value});
+    return out;
+}
+
+QList<Note> roundTrip(Doc& d) {
+    const QString text = d.text();
+    MelokuRepository other;
+    MelokuMidiLoader loader(other);
+    EXPECT_TRUE(loader.musicXMLLoad(true, text, 0, 0));
+    EXPECT_TRUE(loader.musicXMLLoad(false, text, 0, 5));
+    return staffNotes(other.getData(), other.getData().chList.size() - 1);
+}
+
+TEST(MusicXmlRoundTrip, AStaffPartComesBackAsItWas) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.beat(2, 3, 4);
+    d.staff(p, 0, 8, {0});
+    d.staff(p, 12, 4, {5});
+    d.staff(p, 16, 8, {7});
+    d.staff(p, 16, 8, {11});
+    d.staff(p, 16, 8, {14});
+    d.staff(p, 40, 2, {35});
+    d.staff(p, 64, 24, {1});
+    d.staff(p, 96, 16, {20});
+    d.staff(p, 96, 16, {24});
+    const QList<Note> before = staffNotes(d.data(), p);
+    EXPECT_EQ(roundTrip(d), before);
+    expectMeasuresFillTheirBars(d.tree(),
+                                MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos()));
+}
+
+TEST(MusicXmlRoundTrip, NotesAfterATupletKeepTheirPlaces) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 0, 8, {0, 2, 4});
+    d.staff(p, 8, 8, {5, 7, 9, 11, 12});
+    d.staff(p, 16, 4, {2});
+    d.staff(p, 24, 8, {4});
+    d.staff(p, 40, 8, {7, 9, 11});
+    d.staff(p, 52, 4, {12});
+    expectMeasuresFillTheirBars(d.tree(),
+                                MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos()));
+    QList<Note> after;
+    for (const Note& n : roundTrip(d))
+        if (n.position == 16 || n.position == 24 || n.position == 52) after << n;
+    EXPECT_EQ(after, (QList<Note>{{16, 4, 2}, {24, 8, 4}, {52, 4, 12}}));
+}
+
+}  // namespace

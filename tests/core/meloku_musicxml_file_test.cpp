@@ -1,0 +1,128 @@
+#include "core/meloku_musicxml_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/meloku_import_test_util.h"
+#include "core/meloku_midi_loader.h"
+
+using namespace importtest;
+
+namespace {
+
+const QByteArray kScore = "<score-partwise/>";
+
+std::optional<QByteArray> scoreOf(const QByteArray& archive, qint64 cap = 1 << 20) {
+    QString error;
+    auto bytes = MelokuMusicXmlFile::scoreOfArchive(archive, cap, &error);
+    if (!bytes) qInfo() << "refused:" << error;
+    return bytes;
+}
+
+// Sets the "encrypted" flag of every entry, in its local header and in the
+// central directory, as an encrypting program would.
+QByteArray markedEncrypted(QByteArray zip) {
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x03\x04", at)) >= 0; at += 4)
+        zip[at + 6] = char(zip[at + 6] | 1);
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x01\x02", at)) >= 0; at += 4)
+        zip[at + 8] = char(zip[at + 8] | 1);
+    return zip;
+}
+
+// Writes `size` into the uncompressed-size fields of every entry, so the
+// archive states far less than it unpacks to.
+QByteArray understated(QByteArray zip, quint32 size) {
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = char((size >> (8 * i)) & 0xFF);
+    };
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x03\x04", at)) >= 0; at += 4) put(at + 22);
+    for (qsizetype at = 0; (at = zip.indexOf("PK\x01\x02", at)) >= 0; at += 4) put(at + 24);
+    return zip;
+}
+
+TEST(MusicXmlArchive, FollowsTheRootFileTheContainerNames) {
+    const QByteArray zip = zipOf({{"META-INF/container.xml", containerNaming("music/score.xml")},
+                                  {"music/score.xml", kScore},
+                                  {"music/credits.xml", "<credits/>"}});
+    EXPECT_EQ(scoreOf(zip), kScore);
+}
+
+TEST(MusicXmlArchive, WithoutARootFileTakesTheLastEntryThatIsNoFolderNorTheContainer) {
+    EXPECT_EQ(scoreOf(zipOf({{"a.xml", "<a/>"}, {"b.xml", kScore}, {"c/", ""}})), kScore);
+    EXPECT_EQ(scoreOf(zipOf({{"b.xml", kScore},
+                             {"META-INF/container.xml", "<container><rootfiles/></container>"}})),
+              kScore);
+}
+
+TEST(MusicXmlArchive, RefusesWhatIsNoScoreOrIsHostile) {
+    QByteArray zeros(3 << 20, '\0');
+    const struct {
+        const char* name;
+        QByteArray zip;
+    } cases[] = {
+        {"container only", zipOf({{"META-INF/container.xml", containerNaming("score.xml")}})},
+        {"root file missing",
+         zipOf({{"META-INF/container.xml", containerNaming("other.xml")}, {"score.xml", kScore}})},
+        {"container with entities",
+         zipOf({{"META-INF/container.xml",
+                 "<!DOCTYPE c [<!ENTITY a \"b\">]><container>&a;</container>"},
+                {"score.xml", kScore}})},
+        {"climbing entry name", zipOf({{"../score.xml", kScore}})},
+        {"nested climbing entry name", zipOf({{"music/../../score.xml", kScore}})},
+        {"absolute entry name", zipOf({{"/tmp/score.xml", kScore}})},
+        {"encrypted entry", markedEncrypted(zipOf({{"score.xml", kScore}}))},
+        {"beyond the cap", zipOf({{"score.xml", zeros}})},
+        {"beyond the cap, stated small", understated(zipOf({{"score.xml", zeros}}), 100)},
+        {"not an archive", QByteArray("<score-partwise/>")},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(scoreOf(c.zip).has_value());
+    }
+}
+
+TEST(MusicXmlFile, TheArchiveSuffixIsReadInAnyCase) {
+    const struct {
+        const char* path;
+        bool archive;
+    } cases[] = {{"score.mxl", true},       {"SCORE.MXL", true},  {"a.b/Score.Mxl", true},
+                 {"score.musicxml", false}, {"score.xml", false}, {"mxl", false},
+                 {"score.mxl.xml", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MelokuMusicXmlFile::isArchivePath(QString::fromLatin1(c.path)), c.archive);
+    }
+}
+
+TEST(MusicXmlFile, ReadsPlainAndCompressedFilesAndRefusesBrokenText) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QByteArray zip = zipOf({{"score.xml", kScore}});
+    EXPECT_EQ(MelokuMusicXmlFile::readText(write("a.mxl", zip)), QString::fromUtf8(kScore));
+    EXPECT_EQ(MelokuMusicXmlFile::readText(write("B.MXL", zip)), QString::fromUtf8(kScore));
+    EXPECT_EQ(MelokuMusicXmlFile::readText(write("c.musicxml", "\xEF\xBB\xBF" + kScore)),
+              QString::fromUtf8(kScore));
+    EXPECT_FALSE(MelokuMusicXmlFile::readText(write("d.xml", "<a>\xFF</a>")).has_value());
+    EXPECT_FALSE(MelokuMusicXmlFile::readText(write("e.mxl", kScore)).has_value());
+    EXPECT_FALSE(MelokuMusicXmlFile::readText(dir.filePath("missing.xml")).has_value());
+}
+
+TEST(MusicXmlFile, AFileBeyondTheCapIsNotRead) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("big.mid"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2000, 'x'));
+    f.close();
+    EXPECT_FALSE(MelokuMusicXmlFile::readFileBytes(f.fileName(), 1999).has_value());
+    EXPECT_EQ(MelokuMusicXmlFile::readFileBytes(f.fileName(), 2000)->size(), 2000);
+}
+
+}  // namespace
