@@ -15,6 +15,7 @@
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
+#include "view/meloku_viewmodel_main_midi.h"
 #include "view/my_home_page.h"
 
 namespace app {
@@ -84,6 +85,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewEdit();
     registerMelokuViewPosition();
     registerMelokuEditShortcuts();
+    registerMelokuMidiExport();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

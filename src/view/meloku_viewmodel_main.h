@@ -22,6 +22,9 @@ class MyHomePageViewModel : public QObject {
     // Writes the document to its own file (overwrite with a known path) or
     // to a file the user names.
     void fileSave(bool overwrite);
+    // Writes the whole song as a Standard MIDI File the user names
+    // (meloku_viewmodel_main_midi.cpp).
+    void midiSave();
 
     // Unselects every note box and forgets the selected column.
     void clearSelectedTracker();
