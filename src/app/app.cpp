@@ -12,6 +12,7 @@
 
 #include "kanzora_paths.h"
 #include "platform/platform.h"
+#include "view/meloku_midi_play.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
@@ -86,6 +87,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewPosition();
     registerMelokuEditShortcuts();
     registerMelokuMidiExport();
+    registerMelokuMidiPlay();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

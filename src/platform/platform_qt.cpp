@@ -142,6 +142,13 @@ class QtAudioPlayer : public AudioPlayer {
                 [this](QMediaPlayer::PlaybackState s) {
                     emit playingChanged(s == QMediaPlayer::PlayingState);
                 });
+        connect(&player_, &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus s) {
+                    if (s == QMediaPlayer::EndOfMedia) emit finished();
+                    if (s == QMediaPlayer::InvalidMedia) emit failed(player_.errorString());
+                });
+        connect(&player_, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString& reason) { emit failed(reason); });
     }
     void setSource(const QString& localPath) override {
         player_.setSource(QUrl::fromLocalFile(localPath));

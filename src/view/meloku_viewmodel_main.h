@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class MelokuBoolNotifier;
 class MelokuRepository;
 
 class MyHomePageViewModel : public QObject {
@@ -25,6 +26,11 @@ class MyHomePageViewModel : public QObject {
     // Writes the whole song as a Standard MIDI File the user names
     // (meloku_viewmodel_main_midi.cpp).
     void midiSave();
+    // The play button: starts playback when `playing` is true (clearing the
+    // selection and hiding the score-info panel), sets it back when playback
+    // has ended; false only lets a running playback stop
+    // (meloku_midi_play.cpp).
+    void audioPlay(MelokuBoolNotifier& playing, MelokuBoolNotifier* scoreInfo);
 
     // Unselects every note box and forgets the selected column.
     void clearSelectedTracker();
