@@ -22,7 +22,7 @@
 namespace {
 
 constexpr qint64 kTempoReferenceBackMicros = 10'000;  // a tempo change starts 10 ms early
-constexpr qint64 kLookAheadTicks = 32;  // the view scrolls when fewer remain visible
+constexpr qint64 kLookAheadTicks = 32;                // the view scrolls when fewer remain visible
 constexpr int kPreviewFrames = MelokuSound::sampleRate;  // one second
 
 // The SoundFont is loaded once per run and shared by every engine: loading
@@ -150,8 +150,7 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     const qint64 lastPos = repository_.getScoreLastPos();
 
     const QByteArray smf = MelokuMidiCreator(repository_).midiSave(start);
-    const std::vector<float> samples =
-        synth_->renderSmf(smf, MelokuSound::renderFrames(smf));
+    const std::vector<float> samples = synth_->renderSmf(smf, MelokuSound::renderFrames(smf));
     if (samples.empty()) return giveUp("the synthesizer rendered nothing");
     const QByteArray wav = MelokuSound::pcm16ToWav(MelokuSound::pcm16FromFloat(samples));
 
@@ -164,16 +163,16 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     player_ = players->create();
     if (!player_) return giveUp("no audio player");
 
-    Follow f{.a = start,
-             .t = 120,
-             .p = 120,
-             .b = start,
-             .refMicros = 0,
-             .lastPos = lastPos,
-             .repeats = MelokuMidi::RepeatWalk(d),
-             .tempos = MelokuMidi::expandedTempoList(d, lastPos,
-                                                     start + MelokuMidi::maxUnrolledTicks),
-             .finished = std::move(finished)};
+    Follow f{
+        .a = start,
+        .t = 120,
+        .p = 120,
+        .b = start,
+        .refMicros = 0,
+        .lastPos = lastPos,
+        .repeats = MelokuMidi::RepeatWalk(d),
+        .tempos = MelokuMidi::expandedTempoList(d, lastPos, start + MelokuMidi::maxUnrolledTicks),
+        .finished = std::move(finished)};
     follow_ = std::move(f);
     connect(player_.get(), &platform::AudioPlayer::failed, this, [this](const QString& reason) {
         // No sound device, for one: the program runs on, playback ends.
@@ -189,9 +188,9 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
 }
 
 qint64 MelokuMidiPlay::tempoAt(const Follow& f) const {
-    const auto it = std::upper_bound(
-        f.tempos.begin(), f.tempos.end(), f.a,
-        [](qint64 tick, const MidiTempoEntry& e) { return tick < e.position; });
+    const auto it =
+        std::upper_bound(f.tempos.begin(), f.tempos.end(), f.a,
+                         [](qint64 tick, const MidiTempoEntry& e) { return tick < e.position; });
     return it == f.tempos.begin() ? f.t : std::prev(it)->bpm;
 }
 
@@ -273,8 +272,7 @@ void MelokuMidiPlay::midiBeepEdit(qint64 part, qint64 note, qint64 value, qint64
 
 QString MelokuMidiPlay::previewPath() {
     using namespace std::chrono;
-    const qint64 now =
-        duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const qint64 now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     // Two previews in one microsecond never share a file.
     lastPreviewStamp_ = std::max(now, lastPreviewStamp_ + 1);
     auto* dirs = platform::Registry::instance().directories();
@@ -282,8 +280,7 @@ QString MelokuMidiPlay::previewPath() {
            QString::number(lastPreviewStamp_) + QStringLiteral(".wav");
 }
 
-void MelokuMidiPlay::beep(qint64 part, qint64 note, qint64 value, qint64 second,
-                          qint64 program) {
+void MelokuMidiPlay::beep(qint64 part, qint64 note, qint64 value, qint64 second, qint64 program) {
     if (!synth_) {
         qInfo() << "preview: the SoundFont is not loaded";
         return;
@@ -297,7 +294,8 @@ void MelokuMidiPlay::beep(qint64 part, qint64 note, qint64 value, qint64 second,
     const QByteArray file = MelokuSound::createWavHeader(pcm.size()) + pcm;
 
     // The first free player of the pool, or a new one when all are busy.
-    auto free = std::find_if(pool_.begin(), pool_.end(), [](const PoolEntry& e) { return !e.busy; });
+    auto free =
+        std::find_if(pool_.begin(), pool_.end(), [](const PoolEntry& e) { return !e.busy; });
     std::size_t index = std::size_t(free - pool_.begin());
     if (free == pool_.end()) {
         auto* players = platform::Registry::instance().audioPlayers();
@@ -358,9 +356,8 @@ void MyHomePageViewModel::audioPlay(MelokuBoolNotifier& playing, MelokuBoolNotif
 }
 
 void registerMelokuMidiPlay() {
-    setMelokuMidiPlayFactory([](MelokuRepository& repository) {
-        return std::make_unique<MelokuMidiPlay>(repository);
-    });
+    setMelokuMidiPlayFactory(
+        [](MelokuRepository& repository) { return std::make_unique<MelokuMidiPlay>(repository); });
     mainPageHooks().audioPlay = [](MyHomePage& page, MelokuBoolNotifier& playing,
                                    MelokuBoolNotifier& scoreInfo) {
         page.viewModel().audioPlay(playing, &scoreInfo);

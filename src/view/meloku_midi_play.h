@@ -67,11 +67,11 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
 
   private:
     struct Follow {
-        qint64 a = 0;           // tick the lines have reached or move to
-        qint64 t = 120;         // tempo of the previous step
-        qint64 p = 120;         // tempo of this step
-        qint64 b = 0;           // tick of the timing reference
-        qint64 refMicros = 0;   // time of the timing reference
+        qint64 a = 0;          // tick the lines have reached or move to
+        qint64 t = 120;        // tempo of the previous step
+        qint64 p = 120;        // tempo of this step
+        qint64 b = 0;          // tick of the timing reference
+        qint64 refMicros = 0;  // time of the timing reference
         qint64 lastPos = 0;
         qint64 steps = 0;
         bool waiting = false;
