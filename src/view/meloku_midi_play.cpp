@@ -33,9 +33,11 @@ struct SoundBank {
     QPointer<QThread> loader;
 };
 
+// Never destroyed: the synthesizer must not be torn down after the
+// application object at exit.
 SoundBank& bank() {
-    static SoundBank b;
-    return b;
+    static SoundBank* b = new SoundBank;
+    return *b;
 }
 
 }  // namespace

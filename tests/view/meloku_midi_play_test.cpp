@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 120000;
 
+// Waits for a condition; a failure is reported to GoogleTest.
+#define WAIT_FOR(condition, ms) \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, ms)) << #condition
+
 // The main page with its canvas and ruler, an engine over its document, fake
 // players and a clock the test steps.
 class MidiPlayTest : public ::testing::Test {
@@ -45,9 +49,9 @@ class MidiPlayTest : public ::testing::Test {
             d.scoreList.append(e);
         }
         page->rebuild();
-        QTRY_VERIFY(d.viewEdit && d.viewPosition && d.viewEdit->isLoaded());
+        WAIT_FOR(d.viewEdit && d.viewPosition && d.viewEdit->isLoaded(), 10000);
         engine = std::make_unique<MelokuMidiPlay>(page->repository());
-        QTRY_VERIFY_WITH_TIMEOUT(engine->isLoaded(), kLoadTimeoutMs);
+        WAIT_FOR(engine->isLoaded(), kLoadTimeoutMs);
     }
     void TearDown() override {
         engine.reset();
@@ -185,7 +189,7 @@ TEST_F(MidiPlayTest, ScenesRebuiltWhilePlayingGetALineAgain) {
     step(63'000);
     const QPointer<MelokuViewEdit> old = data().viewEdit;
     page->showNextPart();
-    QTRY_VERIFY(data().viewEdit && data().viewEdit != old && data().viewEdit->isLoaded());
+    WAIT_FOR(data().viewEdit && data().viewEdit != old && data().viewEdit->isLoaded(), 10000);
     EXPECT_FALSE(data().viewEdit->playingLineShown);
     step(63'000);
     for (MelokuPlayLineScene* scene : scenes()) EXPECT_TRUE(scene->playingLineShown);
@@ -222,7 +226,7 @@ TEST_F(MidiPlayTest, APreviewSoundsOneSecondAndMarksTheFingering) {
     data().ch = 1;
     ASSERT_EQ(engine->poolSize(), MelokuMidiPlay::kPoolSize);
     engine->midiBeepEdit(1, 62, 4, 0, 77);
-    QTRY_COMPARE(engine->busyPlayers(), 1);
+    WAIT_FOR(engine->busyPlayers() == 1, 10000);
     fake::AudioPlayer* player = nullptr;
     for (const auto& p : platform.audio->players)
         if (p && p->playing) player = p.data();
@@ -250,7 +254,7 @@ TEST_F(MidiPlayTest, APreviewSoundsOneSecondAndMarksTheFingering) {
 TEST_F(MidiPlayTest, ANinthOverlappingPreviewAddsAPlayer) {
     data().ch = 0;
     for (int i = 0; i < 9; ++i) engine->midiBeepEdit(1, 60 + i, i, 0, 77);
-    QTRY_COMPARE(engine->busyPlayers(), 9);
+    WAIT_FOR(engine->busyPlayers() == 9, 10000);
     EXPECT_EQ(engine->poolSize(), 9);
     EXPECT_TRUE(data().fingerNoteList.isEmpty()) << "not the current part";
     // Nine files, none shared.
@@ -270,7 +274,7 @@ TEST_F(MidiPlayTest, ThePlayButtonStartsAndStopsPlayback) {
     data().selectedPos = 12;
     data().midiPlay = std::make_unique<MelokuMidiPlay>(page->repository());
     auto* real = static_cast<MelokuMidiPlay*>(data().midiPlay.get());
-    QTRY_VERIFY(real->isLoaded());
+    WAIT_FOR(real->isLoaded(), kLoadTimeoutMs);
     model.audioPlay(button, &scoreInfo);
     EXPECT_TRUE(data().playing);
     EXPECT_FALSE(scoreInfo.value());

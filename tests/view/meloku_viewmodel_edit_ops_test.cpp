@@ -655,7 +655,8 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
     for (qint64 p : {40, 48, 64}) vm.scoreGenerate(p, row, 1);
     repo.saveHistory();
     page.rebuild();
-    QTest::qWait(20);  // the canvas fills itself on the next turn
+    // The canvas fills itself on the next turn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.viewEdit && data.viewEdit->isLoaded(); }));
 
     auto positions = [&] {
         QList<qint64> out;
@@ -678,7 +679,10 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
     };
     auto keys = [&](int key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         QTest::keyClick(&page, Qt::Key(key), mods);
-        QTest::qWait(20);  // rebuilds run on the next turn
+        // A rebuild runs on the next turn, and its canvas fills itself on
+        // the turn after.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return data.viewEdit && data.viewEdit->isLoaded(); }));
     };
 
     dragOnRuler(40, 72);
