@@ -17,11 +17,13 @@
 #include "platform/platform.h"
 #include "view/dialogs/meloku_interchange_commands.h"
 #include "view/meloku_timer.h"
+#include "view/meloku_midi_play.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_menu.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/meloku_viewmodel_main_parts.h"
+#include "view/meloku_viewmodel_main_midi.h"
 #include "view/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_scale.h"
@@ -127,6 +129,8 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuPartCommands();
     registerMelokuViewEditScoreInfo();
     registerMelokuInterchangeCommands();
+    registerMelokuMidiExport();
+    registerMelokuMidiPlay();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

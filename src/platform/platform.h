@@ -79,7 +79,9 @@ class Directories {
     virtual QString temporaryDirectory() = 0;
 };
 
-// One sound file player. `playingChanged` reports the playing state.
+// One sound file player. `playingChanged` reports the playing state,
+// `finished` that the sound has played to its end, `failed` that it cannot
+// be played (no sound device, unreadable file).
 class AudioPlayer : public QObject {
     Q_OBJECT
   public:
@@ -91,6 +93,8 @@ class AudioPlayer : public QObject {
     virtual bool isPlaying() const = 0;
   signals:
     void playingChanged(bool playing);
+    void finished();
+    void failed(const QString& reason);
 };
 
 class AudioPlayers {

@@ -1,5 +1,6 @@
 #include "platform/platform_qt.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -7,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPrintDialog>
@@ -153,24 +155,45 @@ namespace {
 class QtAudioPlayer : public AudioPlayer {
   public:
     QtAudioPlayer() {
-        player_.setAudioOutput(&output_);
-        connect(&player_, &QMediaPlayer::playbackStateChanged, this,
+        // Without any audio output the media back end cannot build its
+        // pipeline (GStreamer even crashes trying); such a player only
+        // reports that it cannot play.
+        if (QMediaDevices::audioOutputs().isEmpty()) return;
+        player_ = std::make_unique<QMediaPlayer>();
+        output_ = std::make_unique<QAudioOutput>();
+        player_->setAudioOutput(output_.get());
+        connect(player_.get(), &QMediaPlayer::playbackStateChanged, this,
                 [this](QMediaPlayer::PlaybackState s) {
                     emit playingChanged(s == QMediaPlayer::PlayingState);
                 });
+        connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus s) {
+                    if (s == QMediaPlayer::EndOfMedia) emit finished();
+                    if (s == QMediaPlayer::InvalidMedia) emit failed(player_->errorString());
+                });
+        connect(player_.get(), &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString& reason) { emit failed(reason); });
     }
     void setSource(const QString& localPath) override {
-        player_.setSource(QUrl::fromLocalFile(localPath));
+        if (player_) player_->setSource(QUrl::fromLocalFile(localPath));
     }
-    void play() override { player_.play(); }
-    void stop() override { player_.stop(); }
+    void play() override {
+        if (!player_) {
+            emit failed(QStringLiteral("no audio output device"));
+            return;
+        }
+        player_->play();
+    }
+    void stop() override {
+        if (player_) player_->stop();
+    }
     bool isPlaying() const override {
-        return player_.playbackState() == QMediaPlayer::PlayingState;
+        return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
     }
 
   private:
-    QMediaPlayer player_;
-    QAudioOutput output_;
+    std::unique_ptr<QMediaPlayer> player_;
+    std::unique_ptr<QAudioOutput> output_;
 };
 }  // namespace
 

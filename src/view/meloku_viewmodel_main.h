@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class MelokuBoolNotifier;
 class MelokuRepository;
 class QWidget;
 
@@ -23,6 +24,14 @@ class MyHomePageViewModel : public QObject {
     // Writes the document to its own file (overwrite with a known path) or
     // to a file the user names.
     void fileSave(bool overwrite);
+    // Writes the whole song as a Standard MIDI File the user names
+    // (meloku_viewmodel_main_midi.cpp).
+    void midiSave();
+    // The play button: starts playback when `playing` is true (clearing the
+    // selection and hiding the score-info panel), sets it back when playback
+    // has ended; false only lets a running playback stop
+    // (meloku_midi_play.cpp).
+    void audioPlay(MelokuBoolNotifier& playing, MelokuBoolNotifier* scoreInfo);
 
     // The part commands; each asks in a dialog over `context`, changes the
     // document through the repository and ends with the refresh.

@@ -3,6 +3,7 @@
 // application without a desktop, dialogs, sound or printer.
 
 #include <QMap>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "platform/platform.h"
@@ -96,25 +97,46 @@ class AudioPlayer : public platform::AudioPlayer {
   public:
     void setSource(const QString& p) override { source = p; }
     void play() override {
+        ++playCount;
+        if (failToPlay) {
+            emit failed(QStringLiteral("no sound device"));
+            return;
+        }
         playing = true;
         emit playingChanged(true);
     }
     void stop() override {
+        ++stopCount;
         playing = false;
         emit playingChanged(false);
     }
     bool isPlaying() const override { return playing; }
+    // Test side: the sound has played to its end.
+    void reportFinished() {
+        playing = false;
+        emit playingChanged(false);
+        emit finished();
+    }
     QString source;
     bool playing = false;
+    bool failToPlay = false;
+    int playCount = 0;
+    int stopCount = 0;
 };
 
 class AudioPlayers : public platform::AudioPlayers {
   public:
     std::unique_ptr<platform::AudioPlayer> create() override {
         ++created;
-        return std::make_unique<AudioPlayer>();
+        auto player = std::make_unique<AudioPlayer>();
+        player->failToPlay = failToPlay;
+        players.append(player.get());
+        return player;
     }
     int created = 0;
+    bool failToPlay = false;  // players made from now on cannot play
+    // Every player made, in order (owned by whoever asked for it).
+    QList<QPointer<AudioPlayer>> players;
 };
 
 class PrintService : public platform::PrintService {

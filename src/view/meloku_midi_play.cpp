@@ -1,0 +1,367 @@
+#include "view/meloku_midi_play.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <QtDebug>
+#include <algorithm>
+#include <chrono>
+
+#include "core/meloku_file_io.h"
+#include "core/meloku_sound_render.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "platform/platform.h"
+#include "view/meloku_clock.h"
+#include "view/meloku_view_edit.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_position.h"
+#include "view/meloku_viewmodel_main.h"
+#include "view/my_home_page.h"
+
+namespace {
+
+constexpr qint64 kTempoReferenceBackMicros = 10'000;  // a tempo change starts 10 ms early
+constexpr qint64 kLookAheadTicks = 32;                // the view scrolls when fewer remain visible
+constexpr int kPreviewFrames = MelokuSound::sampleRate;  // one second
+
+// The SoundFont is loaded once per run and shared by every engine: loading
+// it takes long, and renders never overlap (they run to completion on the
+// user interface thread).
+struct SoundBank {
+    std::shared_ptr<MelokuSound::Synth> synth;
+    QPointer<QThread> loader;
+};
+
+// Never destroyed: the synthesizer must not be torn down after the
+// application object at exit.
+SoundBank& bank() {
+    static SoundBank* b = new SoundBank;
+    return *b;
+}
+
+}  // namespace
+
+MelokuMidiPlay::MelokuMidiPlay(MelokuRepository& repository) : repository_(repository) {
+    poll_.setInterval(kStepMs);
+    connect(&poll_, &QTimer::timeout, this, &MelokuMidiPlay::poll);
+    init();
+}
+
+MelokuMidiPlay::~MelokuMidiPlay() {
+    if (player_) player_->stop();
+}
+
+void MelokuMidiPlay::init() {
+    SoundBank& b = bank();
+    if (b.synth) {
+        QTimer::singleShot(0, this, &MelokuMidiPlay::onLoaded);
+        return;
+    }
+    if (!b.loader) {
+        auto loaded = std::make_shared<std::shared_ptr<MelokuSound::Synth>>();
+        QThread* thread = QThread::create(
+            [loaded] { *loaded = MelokuSound::Synth::load(MelokuSound::soundFontPath); });
+        // The finished signal reaches the user interface thread, which takes
+        // the synthesizer over.
+        QObject::connect(thread, &QThread::finished, qApp, [thread, loaded] {
+            bank().synth = *loaded;
+            thread->deleteLater();
+        });
+        b.loader = thread;
+        thread->start();
+    }
+    connect(b.loader.data(), &QThread::finished, this, &MelokuMidiPlay::onLoaded,
+            Qt::QueuedConnection);
+}
+
+void MelokuMidiPlay::onLoaded() {
+    synth_ = bank().synth;
+    if (!synth_) return;  // the loader said why
+    auto* players = platform::Registry::instance().audioPlayers();
+    if (!players || !pool_.empty()) return;
+    for (int i = 0; i < kPoolSize; ++i) pool_.push_back({players->create(), false});
+}
+
+qsizetype MelokuMidiPlay::busyPlayers() const {
+    return std::count_if(pool_.begin(), pool_.end(), [](const PoolEntry& e) { return e.busy; });
+}
+
+QList<MelokuPlayLineScene*> MelokuMidiPlay::scenes() const {
+    // The notation strip and the full-score page join here once they are
+    // scenes of their own.
+    const MelokuData& d = repository_.getData();
+    QList<MelokuPlayLineScene*> out;
+    if (MelokuViewEdit* edit = d.viewEdit.data()) out << edit;
+    if (MelokuViewPosition* ruler = d.viewPosition.data()) out << ruler;
+    return out;
+}
+
+void MelokuMidiPlay::after(qint64 micros, std::function<void()> then) {
+    waits_.push_back({MelokuClock::now() + micros, std::move(then)});
+    if (!poll_.isActive()) poll_.start();
+}
+
+void MelokuMidiPlay::poll() {
+    if (follow_) followSteps();
+    const qint64 now = MelokuClock::now();
+    std::vector<Wait> due;
+    for (auto it = waits_.begin(); it != waits_.end();) {
+        if (it->untilMicros <= now) {
+            due.push_back(std::move(*it));
+            it = waits_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Wait& w : due) w.then();
+    if (!follow_ && waits_.empty()) poll_.stop();
+}
+
+// ---------------------------------------------------------------- playback
+
+void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
+    MelokuData& d = repository_.getData();
+    if (follow_) {
+        // Already following: that playback ends by itself when the flag is
+        // cleared.
+        if (finished) finished();
+        return;
+    }
+    auto giveUp = [&](const char* why) {
+        qInfo() << "playback:" << why;
+        for (MelokuPlayLineScene* scene : scenes()) scene->playLine(std::nullopt);
+        d.playing = false;
+        if (finished) finished();
+    };
+    if (!d.playing) {
+        if (finished) finished();
+        return;
+    }
+    QObject* scroll = d.scrollController.data();
+    if (!scroll) return giveUp("no view to follow");
+    if (!synth_) return giveUp("the SoundFont is not loaded");
+    auto* players = platform::Registry::instance().audioPlayers();
+    auto* dirs = platform::Registry::instance().directories();
+    if (!players || !dirs) return giveUp("no audio player or temporary directory");
+
+    for (MelokuPlayLineScene* scene : scenes()) scene->playLine(0);
+    bool ok = false;
+    const int offset = scroll->property("value").toInt(&ok);
+    const qint64 start = ok && offset > 0 ? offset / MelokuPlayLineScene::kPixelsPerTick : 0;
+    const qint64 lastPos = repository_.getScoreLastPos();
+
+    const QByteArray smf = MelokuMidiCreator(repository_).midiSave(start);
+    const std::vector<float> samples = synth_->renderSmf(smf, MelokuSound::renderFrames(smf));
+    if (samples.empty()) return giveUp("the synthesizer rendered nothing");
+    const QByteArray wav = MelokuSound::pcm16ToWav(MelokuSound::pcm16FromFloat(samples));
+
+    // The previous playback's player may still read the file.
+    if (player_) player_->stop();
+    player_.reset();
+    const QString path = dirs->temporaryDirectory() + QStringLiteral("/temp.wav");
+    QString error;
+    if (!MelokuFileIo::writeBytes(path, wav, &error)) return giveUp("cannot write temp.wav");
+    player_ = players->create();
+    if (!player_) return giveUp("no audio player");
+
+    Follow f{
+        .a = start,
+        .t = 120,
+        .p = 120,
+        .b = start,
+        .refMicros = 0,
+        .lastPos = lastPos,
+        .repeats = MelokuMidi::RepeatWalk(d),
+        .tempos = MelokuMidi::expandedTempoList(d, lastPos, start + MelokuMidi::maxUnrolledTicks),
+        .finished = std::move(finished)};
+    follow_ = std::move(f);
+    connect(player_.get(), &platform::AudioPlayer::failed, this, [this](const QString& reason) {
+        // No sound device, for one: the program runs on, playback ends.
+        qInfo() << "playback: the sound cannot be played:" << reason;
+        if (follow_) endPlayback();
+    });
+    player_->setSource(path);
+    player_->play();
+    if (!follow_) return;  // failed at once
+    follow_->refMicros = MelokuClock::now();
+    poll_.start();
+    followSteps();
+}
+
+qint64 MelokuMidiPlay::tempoAt(const Follow& f) const {
+    const auto it =
+        std::upper_bound(f.tempos.begin(), f.tempos.end(), f.a,
+                         [](qint64 tick, const MidiTempoEntry& e) { return tick < e.position; });
+    return it == f.tempos.begin() ? f.t : std::prev(it)->bpm;
+}
+
+void MelokuMidiPlay::scrollTo(qint64 tick) {
+    QObject* scroll = repository_.getData().scrollController.data();
+    if (!scroll) return;
+    bool ok = false;
+    const qint64 offset = scroll->property("value").toInt(&ok);
+    if (!ok) return;
+    const qint64 page = scroll->property("pageStep").toInt();
+    const qint64 x = tick * MelokuPlayLineScene::kPixelsPerTick;
+    if (tick + kLookAheadTicks > (offset + page) / MelokuPlayLineScene::kPixelsPerTick)
+        scroll->setProperty("value", int(x));
+    const qint64 now = scroll->property("value").toInt();
+    if (tick < now / MelokuPlayLineScene::kPixelsPerTick) scroll->setProperty("value", int(x));
+}
+
+void MelokuMidiPlay::followSteps() {
+    MelokuData& d = repository_.getData();
+    while (follow_) {
+        Follow& f = *follow_;
+        if (f.waiting) {
+            const qint64 elapsedMs = (MelokuClock::now() - f.refMicros) / 1000;
+            if (double(elapsedMs) < double(f.a - f.b) * 7500.0 / double(f.p)) return;
+            f.waiting = false;
+            f.t = f.p;
+        }
+        if (f.a > f.lastPos || f.steps >= MelokuMidi::maxUnrolledTicks) {
+            // The natural end: the rest of the sound plays out.
+            endPlayback();
+            return;
+        }
+        if (!d.playing) {
+            if (player_) player_->stop();
+            endPlayback();
+            return;
+        }
+        scrollTo(f.a);
+        f.p = tempoAt(f);
+        if (f.p != f.t) {
+            f.refMicros = MelokuClock::now() - kTempoReferenceBackMicros;
+            f.b = f.a;
+        }
+        if (const std::optional<qint64> back = f.repeats.jumpAt(f.a)) {
+            f.t = f.p;
+            f.a = *back;
+            f.refMicros = MelokuClock::now();
+            f.b = f.a;
+            continue;
+        }
+        f.repeats.armAt(f.a);
+        ++f.a;
+        ++f.steps;
+        const int moveMs = int(7500 / f.p);
+        for (MelokuPlayLineScene* scene : scenes()) {
+            if (!scene->playingLineShown) scene->playLine(0);
+            scene->movePlayingLine(QPointF(double(f.a * MelokuPlayLineScene::kPixelsPerTick), 0),
+                                   moveMs);
+        }
+        f.waiting = true;
+    }
+}
+
+void MelokuMidiPlay::endPlayback() {
+    std::function<void()> finished = follow_ ? std::move(follow_->finished) : nullptr;
+    follow_.reset();
+    for (MelokuPlayLineScene* scene : scenes()) scene->playLine(std::nullopt);
+    repository_.getData().playing = false;
+    if (finished) finished();
+}
+
+// ---------------------------------------------------------------- preview
+
+void MelokuMidiPlay::midiBeepEdit(qint64 part, qint64 note, qint64 value, qint64 second,
+                                  qint64 program) {
+    // After the click has been handled.
+    QTimer::singleShot(0, this, [=, this] { beep(part, note, value, second, program); });
+}
+
+QString MelokuMidiPlay::previewPath() {
+    using namespace std::chrono;
+    const qint64 now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    // Two previews in one microsecond never share a file.
+    lastPreviewStamp_ = std::max(now, lastPreviewStamp_ + 1);
+    auto* dirs = platform::Registry::instance().directories();
+    return dirs->temporaryDirectory() + QStringLiteral("/sound_") +
+           QString::number(lastPreviewStamp_) + QStringLiteral(".wav");
+}
+
+void MelokuMidiPlay::beep(qint64 part, qint64 note, qint64 value, qint64 second, qint64 program) {
+    if (!synth_) {
+        qInfo() << "preview: the SoundFont is not loaded";
+        return;
+    }
+    const int channel = MelokuMidi::midiChList(part);
+    if (channel < 0 || !platform::Registry::instance().directories()) return;
+    QByteArray pcm = MelokuSound::previewPcm(
+        synth_->renderNote(channel, int(std::clamp<qint64>(program, 0, 127)),
+                           int(std::clamp<qint64>(note, 0, 127)), kPreviewFrames));
+    MelokuSound::boostPcmVolume(pcm);
+    const QByteArray file = MelokuSound::createWavHeader(pcm.size()) + pcm;
+
+    // The first free player of the pool, or a new one when all are busy.
+    auto free =
+        std::find_if(pool_.begin(), pool_.end(), [](const PoolEntry& e) { return !e.busy; });
+    std::size_t index = std::size_t(free - pool_.begin());
+    if (free == pool_.end()) {
+        auto* players = platform::Registry::instance().audioPlayers();
+        pool_.push_back({players ? players->create() : nullptr, false});
+        index = pool_.size() - 1;
+    }
+    pool_[index].busy = true;
+    auto release = [this, index] {
+        if (index < pool_.size()) pool_[index].busy = false;
+    };
+    platform::AudioPlayer* player = pool_[index].player.get();
+    const QString path = previewPath();
+    if (!player || !MelokuFileIo::writeBytes(path, file)) {
+        qInfo() << "preview: cannot play" << path;
+        release();
+        return;
+    }
+    // The file goes when its sound has played, or could not be.
+    auto done = std::make_shared<QList<QMetaObject::Connection>>();
+    auto removeFile = [path, done] {
+        for (const QMetaObject::Connection& c : *done) QObject::disconnect(c);
+        QFile::remove(path);
+    };
+    done->append(connect(player, &platform::AudioPlayer::finished, this, removeFile));
+    done->append(connect(player, &platform::AudioPlayer::failed, this, removeFile));
+    player->setSource(path);
+    player->play();
+
+    MelokuData& d = repository_.getData();
+    if (part == d.ch) repository_.drawFingerNote(value, second);
+    after(kPreviewMicros, [this, part, value, release] {
+        if (part == repository_.getData().ch) repository_.deleteFingering(value);
+        release();
+    });
+}
+
+// ---------------------------------------------------------------- registration
+
+void MyHomePageViewModel::audioPlay(MelokuBoolNotifier& playing, MelokuBoolNotifier* scoreInfo) {
+    MelokuData& d = repository_.getData();
+    d.playing = playing.value();
+    if (!d.playing) return;  // the running playback sees the flag and stops
+    if (MelokuViewEdit* edit = d.viewEdit.data()) {
+        edit->selectedLineResetAll(std::nullopt, std::nullopt);
+        edit->clearSelectedTracker();
+    }
+    if (scoreInfo) scoreInfo->setValue(false);
+    QPointer<MelokuBoolNotifier> button(&playing);
+    auto backToPlay = [button] {
+        if (button) button->setValue(false);
+    };
+    if (!d.midiPlay) {
+        d.playing = false;
+        backToPlay();
+        return;
+    }
+    d.midiPlay->midiPlay(backToPlay);
+}
+
+void registerMelokuMidiPlay() {
+    setMelokuMidiPlayFactory(
+        [](MelokuRepository& repository) { return std::make_unique<MelokuMidiPlay>(repository); });
+    mainPageHooks().audioPlay = [](MyHomePage& page, MelokuBoolNotifier& playing,
+                                   MelokuBoolNotifier& scoreInfo) {
+        page.viewModel().audioPlay(playing, &scoreInfo);
+    };
+}

@@ -1,0 +1,114 @@
+#pragma once
+// MelokuMidiPlay: the playback and note-preview engine.
+//
+// Playback writes the song as a Standard MIDI File from the tick at the left
+// edge of the followed scroll view, renders all of it offline with the
+// SoundFont synthesizer, writes "temp.wav" to the program's private
+// temporary directory and plays it; meanwhile it moves the play lines one
+// tick at a time at the tempo in force, scrolls the view along and goes back
+// at repeats, until the last position is passed or the playing flag is
+// cleared. A preview renders one second of one note into "sound_<µs>.wav"
+// and plays it on a player of a pool, so that several previews overlap; the
+// fingering chart marks the note for that second.
+//
+// Timing reads the injectable clock (MelokuClock) every 20 ms, so tests step
+// it instead of waiting. The SoundFont is loaded once per run in the
+// background and shared by every engine; until it is there, playing and
+// previews end at once with a console line. Every way out of a playback
+// clears the playing flag and the play lines; every preview gives its pool
+// player back.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/meloku_midi_creator.h"
+#include "model/meloku_midi_play_interface.h"
+
+class MelokuRepository;
+class MelokuPlayLineScene;
+namespace MelokuSound {
+class Synth;
+}
+namespace platform {
+class AudioPlayer;
+}
+
+class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
+    Q_OBJECT
+  public:
+    static constexpr int kPoolSize = 8;
+    static constexpr int kStepMs = 20;
+    static constexpr qint64 kPreviewMicros = 1'000'000;
+
+    explicit MelokuMidiPlay(MelokuRepository& repository);
+    ~MelokuMidiPlay() override;
+
+    void midiPlay(std::function<void()> finished) override;
+    void midiBeepEdit(qint64 part, qint64 note, qint64 value, qint64 second,
+                      qint64 program) override;
+
+    // ---- state, for the tests
+    bool isLoaded() const { return synth_ != nullptr; }
+    bool isFollowing() const { return follow_.has_value(); }
+    // The tick the play lines move towards while following.
+    qint64 followTick() const { return follow_ ? follow_->a : -1; }
+    qsizetype poolSize() const { return qsizetype(pool_.size()); }
+    qsizetype busyPlayers() const;
+    platform::AudioPlayer* playbackPlayer() const { return player_.get(); }
+    // Runs what the 20 ms timer runs (the follow loop's step and the
+    // preview's timed end), for tests that step the clock.
+    void poll();
+
+  private:
+    struct Follow {
+        qint64 a = 0;          // tick the lines have reached or move to
+        qint64 t = 120;        // tempo of the previous step
+        qint64 p = 120;        // tempo of this step
+        qint64 b = 0;          // tick of the timing reference
+        qint64 refMicros = 0;  // time of the timing reference
+        qint64 lastPos = 0;
+        qint64 steps = 0;
+        bool waiting = false;
+        MelokuMidi::RepeatWalk repeats;
+        QList<MidiTempoEntry> tempos;
+        std::function<void()> finished;
+    };
+    struct PoolEntry {
+        std::unique_ptr<platform::AudioPlayer> player;
+        bool busy = false;
+    };
+    struct Wait {
+        qint64 untilMicros = 0;
+        std::function<void()> then;
+    };
+
+    void init();
+    void onLoaded();
+    void followSteps();
+    void endPlayback();
+    void scrollTo(qint64 tick);
+    qint64 tempoAt(const Follow& f) const;
+    QList<MelokuPlayLineScene*> scenes() const;
+    void beep(qint64 part, qint64 note, qint64 value, qint64 second, qint64 program);
+    void after(qint64 micros, std::function<void()> then);
+    QString previewPath();
+
+    MelokuRepository& repository_;
+    std::shared_ptr<MelokuSound::Synth> synth_;
+    std::vector<PoolEntry> pool_;
+    std::unique_ptr<platform::AudioPlayer> player_;
+    std::optional<Follow> follow_;
+    std::vector<Wait> waits_;
+    QTimer poll_;
+    qint64 lastPreviewStamp_ = 0;
+};
+
+// Installs the engine for every document holder created from now on, and
+// the play button's command.
+void registerMelokuMidiPlay();

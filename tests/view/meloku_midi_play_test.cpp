@@ -1,0 +1,301 @@
+#include "view/meloku_midi_play.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTest>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+#include "support/fake_platform.h"
+#include "view/meloku_clock.h"
+#include "view/meloku_view_edit.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_position.h"
+#include "view/meloku_viewmodel_main.h"
+#include "view/my_home_page.h"
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 120000;
+
+// Waits for a condition; a failure is reported to GoogleTest.
+#define WAIT_FOR(condition, ms) \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, ms)) << #condition
+
+// The main page with its canvas and ruler, an engine over its document, fake
+// players and a clock the test steps.
+class MidiPlayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mainPageHooks() = {};
+        registerMelokuViewEdit();
+        registerMelokuViewPosition();
+        page = std::make_unique<MyHomePage>();
+        page->resize(1400, 900);
+        page->show();
+        // A document wide enough to scroll: shakuhachi notes up to tick 2000.
+        MelokuData& d = data();
+        for (qint64 tick = 0; tick <= 2000; tick += 8) {
+            auto e = std::make_shared<MelokuScore>();
+            e->ch = 1;  // the start-up document's shakuhachi part
+            e->position = tick;
+            e->length = 8;
+            e->shakuhachiList.append(MelokuShakuhachi{.value = 4});
+            d.scoreList.append(e);
+        }
+        page->rebuild();
+        WAIT_FOR(d.viewEdit && d.viewPosition && d.viewEdit->isLoaded(), 10000);
+        engine = std::make_unique<MelokuMidiPlay>(page->repository());
+        WAIT_FOR(engine->isLoaded(), kLoadTimeoutMs);
+    }
+    void TearDown() override {
+        engine.reset();
+        page.reset();
+        mainPageHooks() = {};
+    }
+
+    MelokuData& data() { return page->repository().getData(); }
+    QScrollBar* scroll() { return page->horizontalScrollController1(); }
+    // Starts playback as the play button does; `ended` counts its end.
+    void play() {
+        data().playing = true;
+        engine->midiPlay([this] { ++ended; });
+    }
+    // Moves the clock on and runs one step of the timer.
+    void step(qint64 micros) {
+        clock.advance(micros);
+        engine->poll();
+    }
+    fake::AudioPlayer* lastPlayer() { return platform.audio->players.last().data(); }
+    QList<MelokuPlayLineScene*> scenes() {
+        return {data().viewEdit.data(), data().viewPosition.data()};
+    }
+
+    fake::Platform platform;
+    RecordingNoticeService notices;
+    MelokuManualClock clock;
+    std::unique_ptr<MyHomePage> page;
+    std::unique_ptr<MelokuMidiPlay> engine;
+    int ended = 0;
+};
+
+TEST_F(MidiPlayTest, StartsAtTheViewsLeftEdgeWithTheTempoInForceThere) {
+    data().tempoList.append(std::make_shared<MelokuTempo>(
+        MelokuTempo{.position = 50, .kind = 0, .bpm = 60, .bpm2 = 120, .signature = {4, 4}}));
+    scroll()->setValue(600);
+    ASSERT_EQ(scroll()->value(), 600);
+    play();
+    ASSERT_TRUE(engine->isFollowing());
+    EXPECT_EQ(engine->followTick(), 101);  // the lines move from 100 to 101
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_TRUE(scene->playingLineShown);
+    // temp.wav is playing: stereo, 16000 Hz.
+    fake::AudioPlayer* player = lastPlayer();
+    ASSERT_TRUE(player && player->playing);
+    EXPECT_EQ(player->source, platform.dirs->dir.filePath(QStringLiteral("temp.wav")));
+    QFile wav(player->source);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    EXPECT_EQ(wav.read(4), "RIFF");
+    // At 60 bpm a tick lasts 125 ms; the change of tempo at the start moved
+    // the reference 10 ms back.
+    step(114'000);
+    EXPECT_EQ(engine->followTick(), 101);
+    step(1'000);
+    EXPECT_EQ(engine->followTick(), 102);
+}
+
+TEST_F(MidiPlayTest, At120BpmATickLasts62AndAHalfMilliseconds) {
+    data().tempoList.append(std::make_shared<MelokuTempo>(
+        MelokuTempo{.position = 2, .kind = 0, .bpm = 60, .bpm2 = 120, .signature = {4, 4}}));
+    play();
+    EXPECT_EQ(engine->followTick(), 1);
+    step(62'000);
+    EXPECT_EQ(engine->followTick(), 1);
+    step(1'000);  // 63 ms: the whole milliseconds reach 62.5
+    EXPECT_EQ(engine->followTick(), 2);
+    step(62'000);  // 125 ms: tick 2 reached, the tempo there is 60
+    EXPECT_EQ(engine->followTick(), 3);
+    // From tick 2 on 125 ms a tick, counted from 10 ms before the change.
+    step(114'000);
+    EXPECT_EQ(engine->followTick(), 3);
+    step(1'000);
+    EXPECT_EQ(engine->followTick(), 4);
+}
+
+TEST_F(MidiPlayTest, ARepeatSendsTheLinesBackToItsStart) {
+    data().repeatList.append(std::make_shared<MelokuRepeat>(
+        MelokuRepeat{.position = 0, .length = 32, .count = 2, .mark = 0}));
+    scroll()->setValue(0);
+    play();
+    QList<qint64> ticks{engine->followTick()};
+    while (ticks.size() < 70) {
+        step(63'000);
+        ticks << engine->followTick();
+    }
+    QList<qint64> expected;
+    for (qint64 t = 1; t <= 32; ++t) expected << t;
+    for (qint64 t = 1; t <= 32; ++t) expected << t;
+    for (qint64 t = 33; t <= 38; ++t) expected << t;
+    EXPECT_EQ(ticks, expected);
+}
+
+TEST_F(MidiPlayTest, TheViewScrollsAlongAndBackToARepeatsStart) {
+    data().repeatList.append(std::make_shared<MelokuRepeat>(
+        MelokuRepeat{.position = 0, .length = 400, .count = 2, .mark = 0}));
+    play();
+    const int visibleTicks = scroll()->pageStep() / 6;
+    // Once fewer than 32 ticks remain visible right of the line, the view
+    // jumps to the line.
+    while (engine->followTick() < visibleTicks - 30) step(63'000);
+    EXPECT_EQ(scroll()->value(), (visibleTicks - 31) * 6);
+    while (engine->followTick() != 1 || scroll()->value() != 0) {
+        step(63'000);
+        ASSERT_LE(engine->followTick(), 400);
+    }
+}
+
+TEST_F(MidiPlayTest, StopEndsAtTheNextTickWithLinesGoneAndTheFlagCleared) {
+    play();
+    step(63'000);
+    data().playing = false;
+    EXPECT_EQ(ended, 0);
+    step(63'000);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(engine->isFollowing());
+    EXPECT_FALSE(data().playing);
+    EXPECT_EQ(lastPlayer()->stopCount, 1);
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_FALSE(scene->playingLineShown);
+}
+
+TEST_F(MidiPlayTest, AStartAfterTheLastPositionPlaysOneSecondAndEndsAtOnce) {
+    scroll()->setValue(scroll()->maximum());
+    ASSERT_GT(scroll()->value() / 6, 2000);
+    play();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(data().playing);
+    fake::AudioPlayer* player = lastPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->playing) << "the rendered second plays out";
+    EXPECT_EQ(QFileInfo(player->source).size(), 44 + 16000 * 4);
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_FALSE(scene->playingLineShown);
+}
+
+TEST_F(MidiPlayTest, ScenesRebuiltWhilePlayingGetALineAgain) {
+    play();
+    step(63'000);
+    const QPointer<MelokuViewEdit> old = data().viewEdit;
+    page->showNextPart();
+    WAIT_FOR(data().viewEdit && data().viewEdit != old && data().viewEdit->isLoaded(), 10000);
+    EXPECT_FALSE(data().viewEdit->playingLineShown);
+    step(63'000);
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_TRUE(scene->playingLineShown);
+    data().playing = false;
+    step(63'000);
+}
+
+TEST_F(MidiPlayTest, EveryEarlyEndClearsTheFlagAndTheLines) {
+    // No sound device: the player fails at once.
+    platform.audio->failToPlay = true;
+    play();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(data().playing);
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_FALSE(scene->playingLineShown);
+    platform.audio->failToPlay = false;
+
+    // No view to follow.
+    QPointer<QObject> controller = data().scrollController;
+    data().scrollController.clear();
+    play();
+    EXPECT_EQ(ended, 2);
+    EXPECT_FALSE(data().playing);
+    data().scrollController = controller;
+
+    // The SoundFont not there yet: a new engine has not taken it over.
+    MelokuMidiPlay fresh(page->repository());
+    data().playing = true;
+    fresh.midiPlay([this] { ++ended; });
+    EXPECT_EQ(ended, 3);
+    EXPECT_FALSE(data().playing);
+}
+
+TEST_F(MidiPlayTest, APreviewSoundsOneSecondAndMarksTheFingering) {
+    data().ch = 1;
+    ASSERT_EQ(engine->poolSize(), MelokuMidiPlay::kPoolSize);
+    engine->midiBeepEdit(1, 62, 4, 0, 77);
+    WAIT_FOR(engine->busyPlayers() == 1, 10000);
+    fake::AudioPlayer* player = nullptr;
+    for (const auto& p : platform.audio->players)
+        if (p && p->playing) player = p.data();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(QFileInfo(player->source).fileName().startsWith(QStringLiteral("sound_")));
+    QFile wav(player->source);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wav.readAll();
+    ASSERT_EQ(bytes.size(), 44 + 32000);
+    EXPECT_EQ(bytes.mid(22, 2), QByteArray("\x01\x00", 2));          // mono
+    EXPECT_EQ(bytes.mid(28, 4), QByteArray("\x00\x7D\x00\x00", 4));  // 32000 B/s
+    ASSERT_EQ(data().fingerNoteList.size(), 1);
+    EXPECT_EQ(data().fingerNoteList[0].value, 4);
+
+    step(999'000);
+    EXPECT_EQ(data().fingerNoteList.size(), 1);
+    step(1'000);
+    EXPECT_TRUE(data().fingerNoteList.isEmpty());
+    EXPECT_EQ(engine->busyPlayers(), 0);
+    EXPECT_TRUE(QFile::exists(player->source)) << "the sound has not completed";
+    player->reportFinished();
+    EXPECT_FALSE(QFile::exists(player->source));
+}
+
+TEST_F(MidiPlayTest, ANinthOverlappingPreviewAddsAPlayer) {
+    data().ch = 0;
+    for (int i = 0; i < 9; ++i) engine->midiBeepEdit(1, 60 + i, i, 0, 77);
+    WAIT_FOR(engine->busyPlayers() == 9, 10000);
+    EXPECT_EQ(engine->poolSize(), 9);
+    EXPECT_TRUE(data().fingerNoteList.isEmpty()) << "not the current part";
+    // Nine files, none shared.
+    const QStringList files =
+        QDir(platform.dirs->dir.path()).entryList({QStringLiteral("sound_*.wav")});
+    EXPECT_EQ(files.size(), 9);
+    step(1'000'000);
+    EXPECT_EQ(engine->busyPlayers(), 0);
+    EXPECT_EQ(engine->poolSize(), 9);
+}
+
+TEST_F(MidiPlayTest, ThePlayButtonStartsAndStopsPlayback) {
+    MyHomePageViewModel& model = page->viewModel();
+    // A silent engine in the document stands for the real one here.
+    MelokuBoolNotifier button(true);
+    MelokuBoolNotifier scoreInfo(true);
+    data().selectedPos = 12;
+    data().midiPlay = std::make_unique<MelokuMidiPlay>(page->repository());
+    auto* real = static_cast<MelokuMidiPlay*>(data().midiPlay.get());
+    WAIT_FOR(real->isLoaded(), kLoadTimeoutMs);
+    model.audioPlay(button, &scoreInfo);
+    EXPECT_TRUE(data().playing);
+    EXPECT_FALSE(scoreInfo.value());
+    EXPECT_FALSE(data().selectedPos.has_value());
+    EXPECT_TRUE(button.value());
+    // A second press only clears the flag; playback stops at its next tick.
+    button.setValue(false);
+    model.audioPlay(button, &scoreInfo);
+    EXPECT_FALSE(data().playing);
+    EXPECT_TRUE(real->isFollowing());
+    clock.advance(63'000);
+    real->poll();
+    EXPECT_FALSE(real->isFollowing());
+    EXPECT_FALSE(button.value());
+
+    // Played to its end, the button shows play again.
+    button.setValue(true);
+    scroll()->setValue(scroll()->maximum());
+    model.audioPlay(button, nullptr);
+    EXPECT_FALSE(button.value());
+    EXPECT_FALSE(data().playing);
+}
+
+}  // namespace
