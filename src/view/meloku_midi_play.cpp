@@ -18,6 +18,8 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
+#include "view/score/meloku_view_all.h"
+#include "view/score/meloku_view_score.h"
 
 namespace {
 
@@ -88,12 +90,12 @@ qsizetype MelokuMidiPlay::busyPlayers() const {
 }
 
 QList<MelokuPlayLineScene*> MelokuMidiPlay::scenes() const {
-    // The notation strip and the full-score page join here once they are
-    // scenes of their own.
     const MelokuData& d = repository_.getData();
     QList<MelokuPlayLineScene*> out;
     if (MelokuViewEdit* edit = d.viewEdit.data()) out << edit;
     if (MelokuViewPosition* ruler = d.viewPosition.data()) out << ruler;
+    if (MelokuViewScore* strip = d.viewScore.data()) out << strip;
+    if (MelokuViewAllGame* all = d.viewAllGame.data()) out << all;
     return out;
 }
 
