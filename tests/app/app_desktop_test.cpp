@@ -11,6 +11,7 @@
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/my_home_page.h"
 
 namespace {
@@ -61,7 +62,8 @@ TEST(FileDialogStartFolder, DialogsFollowTheOpenDocument) {
     auto root = std::make_unique<QWidget>();
     app::createRootView(root.get());
     MyHomePage* page = nullptr;
-    QTRY_VERIFY((page = root->findChild<MyHomePage*>()) != nullptr);
+    ASSERT_TRUE(
+        waits::until([&] { return bool((page = root->findChild<MyHomePage*>()) != nullptr); }));
     EXPECT_TRUE(platform.files->documentPath().isEmpty());
     page->repository().getData().filePath = QStringLiteral("/曲/さくら.mlk");
     EXPECT_EQ(platform.files->documentPath(), QStringLiteral("/曲/さくら.mlk"));

@@ -13,6 +13,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
@@ -77,15 +78,17 @@ TEST_F(ScoreInfoPageTest, FloatsOverTheTopRightCornerOfTheCanvasArea) {
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(page->scoreInfoNotifier().value());
     QScrollArea* area = page->editCanvasScrollView();
-    QTRY_VERIFY(panel->isVisible());
+    ASSERT_TRUE(waits::until([&] { return bool(panel->isVisible()); }));
     const QRect a(area->mapTo(page.get(), QPoint(0, 0)), area->size());
     EXPECT_EQ(panel->geometry(), QRect(a.right() + 1 - 25 - 250, a.top() + 10, 250, 900 - 345));
 
     // The window grows: the panel keeps its corner and its height follows.
     page->resize(1600, 1000);
     const QRect b(area->mapTo(page.get(), QPoint(0, 0)), area->size());
-    QTRY_COMPARE(page->scoreInfoView()->geometry(),
-                 QRect(b.right() + 1 - 25 - 250, b.top() + 10, 250, 1000 - 345));
+    ASSERT_TRUE(waits::until([&] {
+        return bool((page->scoreInfoView()->geometry()) ==
+                    (QRect(b.right() + 1 - 25 - 250, b.top() + 10, 250, 1000 - 345)));
+    }));
 }
 
 TEST_F(ScoreInfoPageTest, EditingKeysInATextFieldEditTheTextNotTheNote) {
@@ -96,7 +99,7 @@ TEST_F(ScoreInfoPageTest, EditingKeysInATextFieldEditTheTextNotTheNote) {
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     field->setFocus();
-    QTRY_VERIFY(field->hasFocus());
+    ASSERT_TRUE(waits::until([&] { return bool(field->hasFocus()); }));
     const auto text = [&e] { return e->commentList.first().text; };
 
     QTest::keyClicks(field, QStringLiteral("abc"));
@@ -125,7 +128,7 @@ TEST_F(ScoreInfoPageTest, EditingKeysInATextFieldEditTheTextNotTheNote) {
 
     // Outside the field the same key deletes the note, as always.
     page->setFocus();
-    QTRY_VERIFY(page->hasFocus());
+    ASSERT_TRUE(waits::until([&] { return bool(page->hasFocus()); }));
     QTest::keyClick(page.get(), Qt::Key_Delete);
     EXPECT_FALSE(data().scoreList.contains(e));
 }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QWheelEvent>
 
+#include "support/waits.h"
 #include "view/meloku_view_edit_scoreinfo_test_util.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(ScoreInfoTest, CloseLowersTheFlagAndKeepsTheSelection) {
     e->shakuhachiList.append(MelokuShakuhachi{.value = 3});
     open(e);
     panel->findChild<QPushButton*>(QStringLiteral("scoreInfoClose"))->click();
-    QTRY_VERIFY(!visible.value());
+    ASSERT_TRUE(waits::until([&] { return bool(!visible.value()); }));
     EXPECT_EQ(data().selectedTrackerList.size(), 1);
 }
 
@@ -267,7 +268,7 @@ TEST_F(ScoreInfoTest, AStaleEventIsNeverWrittenAndThePanelHides) {
     click(QStringLiteral("technique"), QStringLiteral("消爪"));
     EXPECT_EQ(e->kotoList.first().technique, 0);
     EXPECT_EQ(snapshots(), before);
-    QTRY_VERIFY(!visible.value());
+    ASSERT_TRUE(waits::until([&] { return bool(!visible.value()); }));
 
     // Undone: the document holds equal events, but new ones.
     visible.setValue(true);
@@ -280,7 +281,7 @@ TEST_F(ScoreInfoTest, AStaleEventIsNeverWrittenAndThePanelHides) {
     EXPECT_EQ(restored->kotoList.first().technique, 0);
     EXPECT_EQ(e->kotoList.first().technique, 0);
     EXPECT_EQ(snapshots(), afterUndo);
-    QTRY_VERIFY(!visible.value());
+    ASSERT_TRUE(waits::until([&] { return bool(!visible.value()); }));
 }
 
 TEST_F(ScoreInfoTest, AStaleSelectionBuildsAnEmptyPanel) {

@@ -15,6 +15,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/meloku_viewmodel_main.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kWait = 10000;
 
 class ScoreViewsTest : public ::testing::Test {
   protected:
@@ -38,7 +38,7 @@ class ScoreViewsTest : public ::testing::Test {
         page = std::make_unique<MyHomePage>();
         page->resize(1400, 900);
         page->show();
-        QTRY_VERIFY_WITH_TIMEOUT(page->buildCount() > 0, kWait);
+        ASSERT_TRUE(waits::until([&] { return bool(page->buildCount() > 0); }));
     }
     void TearDown() override {
         page.reset();
@@ -61,7 +61,7 @@ TEST_F(ScoreViewsTest, TheStripRegistersItselfAndRecordsOnTheNextTurn) {
     EXPECT_EQ(strip->size(), QSize(page->currentSheetWidth(), 200));
     MelokuViewScore* scene = data().viewScore.data();
     ASSERT_EQ(scene, strip->scoreScene());
-    QTRY_VERIFY_WITH_TIMEOUT(!scene->melokuViewScoreDraw.isNull(), kWait);
+    ASSERT_TRUE(waits::until([&] { return bool(!scene->melokuViewScoreDraw.isNull()); }));
     MelokuViewScoreDraw* draw = scene->melokuViewScoreDraw;
     EXPECT_EQ(draw->channel, data().ch);
     ASSERT_TRUE(draw->picture.has_value());
@@ -79,7 +79,7 @@ TEST_F(ScoreViewsTest, ARepaintBeforeTheDrawingExistsDoesNothing) {
     scene.rebuildPicture();
     EXPECT_TRUE(scene.melokuViewScoreDraw.isNull());
     scene.onLoad();
-    QTRY_VERIFY_WITH_TIMEOUT(!scene.melokuViewScoreDraw.isNull(), kWait);
+    ASSERT_TRUE(waits::until([&] { return bool(!scene.melokuViewScoreDraw.isNull()); }));
     EXPECT_TRUE(scene.melokuViewScoreDraw->picture.has_value());
 }
 
@@ -98,7 +98,7 @@ TEST_F(ScoreViewsTest, FullScoreStacksEveryPartAndGivesPlaybackBackOnClose) {
     const int parts = int(data().chList.size());
     ASSERT_EQ(parts, 7);
     EXPECT_EQ(all->sceneView()->size(), QSize(3072, 1418));
-    QTRY_COMPARE_WITH_TIMEOUT(all->game->scoreDraws.size(), parts, kWait);
+    ASSERT_TRUE(waits::until([&] { return bool((all->game->scoreDraws.size()) == (parts)); }));
     for (int i = 0; i < parts; ++i) {
         EXPECT_EQ(all->game->scoreDraws[i]->channel, i);
         EXPECT_EQ(all->game->scoreDraws[i]->pos(), QPointF(0, 200 * i));
@@ -117,7 +117,7 @@ TEST_F(ScoreViewsTest, FullScoreStacksEveryPartAndGivesPlaybackBackOnClose) {
     EXPECT_EQ(all->titleLabel()->text(), QStringLiteral("無題"));
 
     all->backButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(page->findChild<MelokuViewAll*>() == nullptr, kWait);
+    ASSERT_TRUE(waits::until([&] { return bool(page->findChild<MelokuViewAll*>() == nullptr); }));
     EXPECT_EQ(data().scrollController.data(), canvasBar);
     EXPECT_TRUE(data().viewAllGame.isNull()) << "playback must not move a closed page's line";
 }
@@ -155,7 +155,7 @@ TEST_F(ScoreViewsTest, TheFullScoreIsBuiltAgainWhenTheMainViewModelNotifies) {
     QPointer<MelokuViewAllGame> first = all->game;
     data().title = QStringLiteral("春の海");
     page->viewModel().notifyListeners();
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), kWait);
+    ASSERT_TRUE(waits::until([&] { return bool(first.isNull()); }));
     EXPECT_EQ(data().viewAllGame.data(), all->game.data());
     EXPECT_EQ(all->titleLabel()->text(), QStringLiteral("春の海"));
 }
