@@ -167,13 +167,10 @@ class MelokuRepository {
     // Marks the document edited and appends a snapshot of it; the oldest is
     // dropped beyond historyMax.
     void saveHistory();
-    // With two snapshots or more: drops the newest (and the twins of the one
-    // below it, so that one press takes back one action), restores the one before
+    // With two snapshots or more: drops the newest, restores the one before
     // it into the document (new objects throughout), selects its current part
     // and shows the undo notice. Otherwise nothing happens.
     void undo();
-    // Snapshots a and b of the history hold the same document and current part.
-    bool sameSnapshot(qsizetype a, qsizetype b) const;
     // Forgets every snapshot; the document and the edited flag stay.
     void clearHistory();
     // The events of snapshot `index` of MelokuData::historyList (oldest

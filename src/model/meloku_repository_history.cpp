@@ -408,48 +408,11 @@ void MelokuRepository::saveHistory() {
     qInfo().noquote() << QStringLiteral("saveHistory %1").arg(d.historyList.size());
 }
 
-namespace {
-
-template <typename P>
-bool sameRecords(const QList<P>& a, const QList<P>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const P& x, const P& y) { return x && y ? *x == *y : x == y; });
-}
-
-}  // namespace
-
-bool MelokuRepository::sameSnapshot(qsizetype a, qsizetype b) const {
-    const MelokuData* x = data->historyList.value(a).get();
-    const MelokuData* y = data->historyList.value(b).get();
-    if (!x || !y) return x == y;
-    if (x->ch != y->ch) return false;
-    bool same = true;
-    forEachDocumentField([&](auto field) {
-        using T = std::remove_cvref_t<decltype(x->*field)>;
-        if (!same) return;
-        if constexpr (std::is_same_v<T, QList<MelokuScorePtr>>) {
-            // Compared below, from the frozen copies.
-        } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringList>) {
-            same = x->*field == y->*field;
-        } else {
-            same = sameRecords(x->*field, y->*field);
-        }
-    });
-    return same && sameRecords(historyScoreList(a), historyScoreList(b));
-}
-
 void MelokuRepository::undo() {
     MelokuData& d = *data;
     if (d.historyList.size() <= 1) return;
     d.edited = true;
     d.historyList.removeLast();
-    // A command records the state before it and the state after it, so the
-    // state before one command is often recorded twice in a row (after the
-    // previous command, and before this one). Undo steps over such twins:
-    // every press takes back one user action.
-    while (d.historyList.size() >= 2 &&
-           sameSnapshot(d.historyList.size() - 1, d.historyList.size() - 2))
-        d.historyList.removeLast();
     pruneHistoryEvents();
     const MelokuDataPtr s = d.historyList.last();
     if (s) {

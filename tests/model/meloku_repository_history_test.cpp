@@ -609,34 +609,3 @@ TEST(MelokuRepositoryHistoryTest, RandomEditsBeyondTheCapUndoToTheKeptStates) {
 }
 
 }  // namespace
-
-namespace {
-
-// Part commands record the state before and after them, so the state between
-// two commands is recorded twice; one undo still takes back one command.
-TEST(MelokuRepositoryUndoSteps, EveryUndoTakesBackOneCommandOfSeveral) {
-    MelokuRepository repo;
-    const qsizetype start = repo.getData().chList.size();
-    for (int i = 0; i < 3; ++i) {
-        auto part = std::make_shared<MelokuChData>();
-        part->inst = 3;
-        repo.channelAdd(repo.getData().chList.size(), part, QStringLiteral("箏"));
-        repo.saveHistory();
-    }
-    ASSERT_EQ(repo.getData().chList.size(), start + 3);
-    for (int i = 2; i >= 0; --i) {
-        repo.undo();
-        EXPECT_EQ(repo.getData().chList.size(), start + i) << "undo " << 3 - i;
-    }
-    // A snapshot recorded twice of an unchanged document never costs a press.
-    repo.saveHistory();
-    repo.saveHistory();
-    auto part = std::make_shared<MelokuChData>();
-    part->inst = 0;
-    repo.channelAdd(0, part, QStringLiteral("尺八"));
-    repo.saveHistory();
-    repo.undo();
-    EXPECT_EQ(repo.getData().chList.size(), start);
-}
-
-}  // namespace
