@@ -463,3 +463,12 @@ TEST(MelokuPainterShakuhachi, RenderForALook) {
             QDir(dir).filePath(QStringLiteral("shakuhachi_strip_%1.png").arg(school)));
     }
 }
+
+TEST(MelokuPainterShakuhachi, TheComposerDrawsAShakuhachiStrip) {
+    Fixture f(1);
+    f.note(0, 8, {{9}});
+    MelokuPainterScore composer(&f.repo, {0}, 0);
+    kit::Canvas c(QSize(600, 200));
+    composer.paint(c, QSize(600, 200));
+    EXPECT_EQ(textsOf(c.recording().ops(), Def::scaleNameShakuhachi(9, 0, 1).kana).size(), 1);
+}
