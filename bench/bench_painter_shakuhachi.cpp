@@ -1,0 +1,95 @@
+// The shakuhachi strip of a long piece: building it after an edit, and
+// repainting the part of it a window shows.
+//
+//   BM_ShakuhachiStripBuild   one part's strip of 1,000 bars of eighth pairs,
+//                             in a document of 15 such parts
+//   BM_ShakuhachiStripExposed the visible 1,690 x 200 px of that strip replayed
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_shakuhachi.h"
+
+namespace {
+
+constexpr int kParts = 15;
+constexpr int kBars = 1000;
+
+void fill(MelokuRepository& repo) {
+    MelokuData& d = repo.getData();
+    d.chList.clear();
+    d.chNameList.clear();
+    d.scoreList.clear();
+    d.beatList.clear();
+    auto beat = std::make_shared<MelokuBeat>();
+    beat->signature = {4, 4};
+    d.beatList.append(beat);
+    for (int part = 0; part < kParts; ++part) {
+        auto ch = std::make_shared<MelokuChData>();
+        ch->inst = 0;
+        ch->style = part % 2;
+        d.chList.append(ch);
+        d.chNameList.append(QStringLiteral("尺八"));
+        for (qint64 t = 0; t < qint64(kBars) * 32; t += 4) {
+            auto e = std::make_shared<MelokuScore>();
+            e->ch = part;
+            e->position = t;
+            e->length = 4;
+            e->shakuhachiList.append({qint64(5 + (t / 4) % 20), 0, 0});
+            d.scoreList.append(e);
+        }
+    }
+}
+
+QSize stripSize(MelokuRepository& repo) {
+    return QSize(int(6 * (repo.getScoreLastPos() / 256 * 256 + 512)), 200);
+}
+
+void BM_ShakuhachiStripBuild(benchmark::State& state) {
+    MelokuRepository repo;
+    fill(repo);
+    const QSize size = stripSize(repo);
+    MelokuPainterShakuhachi painter(0, &repo);
+    for (auto _ : state) {
+        kit::Canvas c(size);
+        painter.paint(c, size);
+        benchmark::DoNotOptimize(c.recording().ops().size());
+    }
+}
+BENCHMARK(BM_ShakuhachiStripBuild)->Unit(benchmark::kMillisecond);
+
+void BM_ShakuhachiStripExposed(benchmark::State& state) {
+    MelokuRepository repo;
+    fill(repo);
+    const QSize size = stripSize(repo);
+    MelokuPainterShakuhachi painter(0, &repo);
+    kit::Canvas c(size);
+    painter.paint(c, size);
+    const kit::Recording strip = c.take();
+    QImage window(1690, 200, QImage::Format_ARGB32_Premultiplied);
+    const QRectF exposed(6 * 16000, 0, 1690, 200);
+    for (auto _ : state) {
+        window.fill(Qt::white);
+        QPainter p(&window);
+        p.translate(-exposed.left(), 0);
+        strip.replay(p, exposed);
+        p.end();
+        benchmark::DoNotOptimize(window.constBits());
+    }
+}
+BENCHMARK(BM_ShakuhachiStripExposed)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
