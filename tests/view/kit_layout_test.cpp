@@ -40,6 +40,12 @@ TEST(KitTimeGrid, BarsPastTheEndAreDropped) {
     EXPECT_EQ(g.barList(), (QList<qint64>{0, 32, 64, 96}));
 }
 
+TEST(KitTimeGrid, AFarAwayBarNumberStopsAtTheEnd) {
+    const kit::TimeGrid g(beats({{0, 4, 4}, {qint64(1) << 60, 3, 4}}), 96);
+    EXPECT_EQ(g.barList(), (QList<qint64>{0, 32, 64, 96}));
+    EXPECT_EQ(g.beatTicks().last(), 96);
+}
+
 TEST(KitTimeGrid, BarStepZeroGivesNoBars) {
     const kit::TimeGrid g(beats({{0, 0, 4}}), 64);
     EXPECT_TRUE(g.barStarts().isEmpty());

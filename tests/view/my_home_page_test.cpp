@@ -60,9 +60,12 @@ TEST_F(MyHomePageTest, StartsWithTheUntitledDocumentTitleAndTheVersion) {
     EXPECT_EQ(data().fingeringNotifier.data(), &page->instNotifier());
 }
 
-TEST_F(MyHomePageTest, MissingImagesLeaveTheirFieldsEmpty) {
-    // The image assets are not shipped in the test tree; the page goes on.
-    EXPECT_FALSE(data().imageShouLarge);
+TEST_F(MyHomePageTest, ScoreImagesArePreloadedAfterStart) {
+    // The glyph atlases are committed assets; they arrive a turn after start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(data().imageShouLarge); }, 30000));
+    EXPECT_EQ(data().imageShouLarge->size(), QSize(1080, 300));
+    EXPECT_EQ(data().imageTaikoLarge->size(), QSize(240, 180));
+    EXPECT_TRUE(data().imageShamisenKateiSuriage);
     EXPECT_TRUE(page->isVisible());
 }
 

@@ -25,8 +25,13 @@ QRectF stateClipBounds(bool clipped, bool isPath, const QRectF& rect, const QPai
 // --- Recording ---------------------------------------------------------------
 
 void Recording::replay(QPainter& painter, const QRectF& cull) const {
+    replayFrom(painter, cull, 0);
+}
+
+void Recording::replayFrom(QPainter& painter, const QRectF& cull, qsizetype first) const {
     const QTransform base = painter.worldTransform();
-    for (const CanvasOp& op : ops_) {
+    for (qsizetype i = first; i < ops_.size(); ++i) {
+        const CanvasOp& op = ops_.at(i);
         if (!cull.isEmpty() && !op.bounds.intersects(cull)) continue;
         painter.save();
         if (op.clipped) {
@@ -84,9 +89,20 @@ QImage Recording::rasterize(QSize size, QColor background) const {
     if (size.isEmpty()) size = size_;
     if (size.isEmpty()) return QImage();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // A page starts with a fill of its whole area: fill the raster with it
+    // directly rather than painting it over the background.
+    qsizetype first = 0;
+    if (!ops_.isEmpty()) {
+        const CanvasOp& op = ops_.first();
+        if (op.kind == CanvasOp::Kind::Replace && !op.clipped && op.transform.isIdentity() &&
+            op.rect.contains(QRectF(QPointF(0, 0), size))) {
+            background = op.paint.color;
+            first = 1;
+        }
+    }
     image.fill(background);
     QPainter painter(&image);
-    replay(painter);
+    replayFrom(painter, QRectF(), first);
     painter.end();
     return image;
 }

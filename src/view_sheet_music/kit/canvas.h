@@ -101,6 +101,7 @@ class Recording {
 
   private:
     friend class Canvas;
+    void replayFrom(QPainter& painter, const QRectF& cull, qsizetype first) const;
     QSize size_;
     QList<CanvasOp> ops_;
 };

@@ -43,15 +43,12 @@ void FontRegistry::ensureLoaded() {
     } assets[] = {{"Murecho", "Murecho-Regular.ttf"},
                   {"Murecho", "Murecho-Bold.ttf"},
                   {"Yuji Syuku", "YujiSyuku-Regular.ttf"}};
-    QStringList added;
     for (const auto& a : assets) {
-        const QString fam = QString::fromLatin1(a.family);
-        if (have.contains(fam) && !added.contains(fam)) continue;
+        // The application may have added them already (the shell does at start).
+        if (have.contains(QString::fromLatin1(a.family))) continue;
         const QString path = dir.filePath(QString::fromLatin1(a.file));
         if (QFontDatabase::addApplicationFont(path) < 0)
             qWarning() << "font not available:" << path;
-        else
-            added.append(fam);
     }
 }
 

@@ -14,7 +14,9 @@
 //                    rows also 270 px right; override lineWidth() if the copied
 //                    width is not scoreHeightPaper), realPos(tick) -> {x ticks into
 //                    the line, y line position, line index, page}, setPrintRows,
-//                    addLine(tick, position, page), ownSlot(), partCount().
+//                    addLine(tick, position, page), ownSlot(), partCount(),
+//                    newPage(pageSize) / ensurePage(i, pageSize) (white pages,
+//                    songFirstLines kept in step), placeSong(layout, pageSize).
 //                    Fields: repository channel printMode channels pageCount
 //                    printRows pages(pictures+images) scoreHeightPaper
 //                    songStartPage songStartOffset songFirstLines size
@@ -32,8 +34,9 @@
 //                    replay(QPainter&, cull), rasterize(size).
 // page_set.h       kit::PageSet         white page recordings, image(i) on demand;
 //                    PageSet::portrait 2894 x 4093, PageSet::landscape.
-// text.h           kit::drawText (the primitive), measureText, and the
-//                    routines behind the base's text methods.
+// text.h           kit::drawText (the primitive), measureText, the routines
+//                    behind the base's text methods, and the page output's
+//                    textDrawPage(point, size, alignment) / textDrawVerticalPage.
 // font_registry.h  kit::FontRegistry::font("Murecho" | "Yuji_Syuku", px).
 // time_grid.h      kit::TimeGrid(beatList, end): sections(), barStarts(),
 //                    beatTicks(), barList() (bar starts below end, then end).
@@ -46,13 +49,20 @@
 //                    slots. printRows = walked() after the last own line.
 // song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
 //                    -> SongLayout; hand it to placeSong() when the song is printed.
+// atlas_layout.h   kit::atlas::{biwa, narimono, hichiriki, ryuteki, taiko, shou,
+//                    shamisenSuriage, shamisenSurisage}: file, size, cell grid.
+// checked.h        kit::at(list, i) -> pointer or nullptr; kit::drawAtlasCell(canvas,
+//                    image, sheet, column, row, target): nothing for a missing
+//                    image or a cell outside the sheet.
 //
 // A painter in print mode, in short:
 //   SlotWalker w = SlotWalker::forLayout(kind, scoreHeightPaper, partCount());
 //   songFirstLines.clear(); newPage();
 //   for each line of LineCutter(px, longest).cut(TimeGrid(beats, P).barList()):
 //       slot = w.nextOf(ownSlot()); ensurePage(slot.page);
-//       draw on pages.canvas(slot.page) at slot.position; addLine(start, pos, page)
+//       draw on pages.canvas(slot.page) at slot.position (a slice of the line
+//       picture: save, clipRect, translate, drawRecording, restore);
+//       addLine(start, pos, page)
 //   printRows = w.walked(); placeSong(...) when printed; pageCount = pages.count();
 //
 // The composer (../meloku_painter_score.h) finds a painter by notation kind:
@@ -64,7 +74,9 @@
 // (Def::pxPerTick, Def::stripHeight); the notation kind of a part is
 // Def::notationKind (model/def_pitch.h).
 
+#include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/page_set.h"

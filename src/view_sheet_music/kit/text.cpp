@@ -49,12 +49,12 @@ void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas,
     canvas.restore();
 }
 
-void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
-                      int fontSize) {
+namespace {
+
+// Characters set downwards from (x0, y): the vertical routine of painters and pages.
+void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fontSize) {
     if (text.isEmpty()) return;
     const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
-    const qreal x0 = offset.x() + frame.size.width() / 2.0;
-    qreal y = offset.y();
     for (const QChar c : text) {
         const QString one(c);
         const qreal maxW = textMaxWidth(one, fontSize);
@@ -76,6 +76,27 @@ void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canva
         canvas.restore();
         y += 0.8 * h;
     }
+}
+
+}  // namespace
+
+void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                      int fontSize) {
+    verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize);
+}
+
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize) {
+    verticalFrom(text, canvas, point.x(), point.y(), fontSize);
+}
+
+void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment) {
+    if (text.isEmpty()) return;
+    const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
+    const qreal maxWidth = textMaxWidth(text, fontSize);
+    const TextMetrics m = measureText(text, font, maxWidth);
+    canvas.save();
+    drawText(canvas, text, font, QPointF(point.x() - alignment * m.width / 2, point.y()), maxWidth);
+    canvas.restore();
 }
 
 void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,

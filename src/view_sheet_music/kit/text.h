@@ -68,4 +68,11 @@ void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas
 void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
                  int fontSize);
 
+// The page output's two routines, placed at absolute page points.
+// Horizontal: top at point.y, left edge at point.x - alignment x width / 2
+// (alignment 0: left edge at the point, 1: centred on it).
+void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment);
+// Vertical, as the painters' vertical routine but starting at point.x itself.
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize);
+
 }  // namespace kit

@@ -4,6 +4,22 @@
 
 namespace kit {
 
+namespace {
+
+// bars x 32 x numerator / denominator, the product taken first; a bar number
+// far beyond any sheet must neither overflow nor make the grid walk forever,
+// so the span is held within 2^50 ticks either way.
+qint64 spanTicks(qint64 bars, qint64 numerator, qint64 denominator) {
+    if (denominator <= 0) return 0;
+    constexpr __int128 limit = __int128(1) << 50;
+    __int128 span = __int128(bars) * 32 * numerator / denominator;
+    if (span > limit) span = limit;
+    if (span < -limit) span = -limit;
+    return qint64(span);
+}
+
+}  // namespace
+
 TimeGrid::TimeGrid(const QList<std::shared_ptr<MelokuBeat>>& beats, qint64 end) : end_(end) {
     qint64 start = 0;
     for (qsizetype i = 0; i < beats.size(); ++i) {
@@ -21,7 +37,7 @@ TimeGrid::TimeGrid(const QList<std::shared_ptr<MelokuBeat>>& beats, qint64 end) 
         if (i + 1 < beats.size()) {
             const MelokuBeat* next = beats.at(i + 1).get();
             const qint64 bars = (next && beat) ? next->bar - beat->bar : 0;
-            s.end = s.denominator > 0 ? start + bars * 32 * s.numerator / s.denominator : start;
+            s.end = start + spanTicks(bars, s.numerator, s.denominator);
         } else {
             s.end = end;
         }
@@ -36,7 +52,8 @@ QList<qint64> TimeGrid::barStarts() const {
     QList<qint64> out;
     for (const TimeSection& s : sections_) {
         if (s.barTicks <= 0) continue;
-        for (qint64 t = s.start; t < s.end; t += s.barTicks) out.append(t);
+        const qint64 stop = qMin(s.end, end_);
+        for (qint64 t = s.start; t < stop; t += s.barTicks) out.append(t);
     }
     return out;
 }
@@ -45,7 +62,8 @@ QList<qint64> TimeGrid::beatTicks() const {
     QList<qint64> out;
     for (const TimeSection& s : sections_) {
         if (s.beatTicks <= 0) continue;
-        for (qint64 t = s.start; t <= s.end; t += s.beatTicks) out.append(t);
+        const qint64 stop = qMin(s.end, end_);
+        for (qint64 t = s.start; t <= stop; t += s.beatTicks) out.append(t);
     }
     return out;
 }

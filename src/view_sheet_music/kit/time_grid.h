@@ -32,9 +32,10 @@ class TimeGrid {
     qint64 end() const { return end_; }
     const QList<TimeSection>& sections() const { return sections_; }
 
-    // Every section's bar starts below its end, in order.
+    // Every section's bar starts below its end (and below the grid's end), in order.
     QList<qint64> barStarts() const;
-    // Every section's beat ticks: start, start + beat, ... up to and including its end.
+    // Every section's beat ticks: start, start + beat, ... up to and including
+    // its end (at most the grid's end).
     QList<qint64> beatTicks() const;
     // The bar list of a printed part: the bar starts below the end, then the
     // end itself. Empty when there is no time signature.
