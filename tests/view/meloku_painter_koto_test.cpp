@@ -1,0 +1,392 @@
+// The koto painter's edit strip and the koto glyph rules it shares with the pages.
+
+#include "view_sheet_music/meloku_painter_koto.h"
+
+#include <gtest/gtest.h>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+constexpr QSize kStrip(3000, 200);
+
+class KotoStrip : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setPart(3);
+        data().tuningList.clear();
+        data().scoreList.clear();
+    }
+    MelokuData& data() { return repo.getData(); }
+    void setPart(qint64 inst, qint64 subInst = 0) {
+        auto part = std::make_shared<MelokuChData>();
+        part->inst = inst;
+        part->subInst = subInst;
+        data().chList = {part};
+        data().chNameList = {QStringLiteral("箏")};
+        auto beat = std::make_shared<MelokuBeat>();
+        beat->bar = 0;
+        beat->signature = {4, 4};
+        data().beatList = {beat};
+    }
+    // A note event of this part; pieces given as (value, press, technique, sweep).
+    std::shared_ptr<MelokuScore> note(qint64 pos, qint64 len, QList<MelokuKoto> pieces,
+                                      qint64 ch = 0) {
+        auto ev = std::make_shared<MelokuScore>();
+        ev->ch = ch;
+        ev->position = pos;
+        ev->length = len;
+        ev->count = pieces.size();
+        ev->kind = MelokuScore::kindNote;
+        ev->kotoList = pieces;
+        data().scoreList.append(ev);
+        return ev;
+    }
+    static MelokuKoto piece(qint64 value, qint64 press = 0, qint64 technique = 0,
+                            qint64 sweep = 0) {
+        MelokuKoto k;
+        k.value = value;
+        k.press = press;
+        k.technique = technique;
+        k.sweep = sweep;
+        return k;
+    }
+    const QList<CanvasOp>& draw(QSize size = kStrip) {
+        painter = std::make_unique<MelokuPainterKoto>(0, &repo);
+        canvas = kit::Canvas(size);
+        painter->paint(canvas, size);
+        return canvas.recording().ops();
+    }
+    QList<CanvasOp> texts(const QString& text = QString()) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : canvas.recording().ops())
+            if (op.kind == CanvasOp::Kind::Text && (text.isEmpty() || op.text == text))
+                out.append(op);
+        return out;
+    }
+    QList<CanvasOp> kind(CanvasOp::Kind k, qreal minX = -1e9, qreal maxX = 1e9) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : canvas.recording().ops()) {
+            if (op.kind != k) continue;
+            const QRectF r = op.kind == CanvasOp::Kind::Path
+                                 ? op.transform.mapRect(op.path.boundingRect())
+                                 : op.deviceRect();
+            if (r.left() >= minX && r.left() <= maxX) out.append(op);
+        }
+        return out;
+    }
+    // Ovals of the given width (15: marks; 7.5: the dots inside continuation circles).
+    QList<qreal> ovalsOfWidth(qreal w) {
+        QList<qreal> out;
+        for (const CanvasOp& op : kind(CanvasOp::Kind::Oval))
+            if (qAbs(op.rect.width() - w) < 0.01) out.append(op.rect.left());
+        return out;
+    }
+    QList<qreal> triangles() {
+        QList<qreal> out;
+        for (const CanvasOp& op : kind(CanvasOp::Kind::Path))
+            if (op.path.elementCount() == 4) out.append(op.path.boundingRect().left());
+        return out;
+    }
+
+    MelokuRepository repo;
+    std::unique_ptr<MelokuPainterKoto> painter;
+    kit::Canvas canvas{kStrip};
+};
+
+TEST(KotoPainterRegistration, TakesTheKotoKinds) {
+    EXPECT_TRUE(MelokuPainterScore::hasPainter(3));
+    EXPECT_TRUE(MelokuPainterScore::hasPainter(4));
+}
+
+TEST_F(KotoStrip, TripletOfEighthSharesTheBeatAndCarriesItsBracket) {
+    const qint64 p = 16;
+    note(p, 8, {piece(5), piece(6), piece(7)});
+    draw();
+    const QStringList names = {"五", "六", "七"};
+    for (int k = 0; k < 3; ++k) {
+        const auto ops = texts(names[k]);
+        ASSERT_EQ(ops.size(), 1) << k;
+        EXPECT_NEAR(ops[0].deviceRect().left(), 6 * p + 16 * k + 2, 1e-6);
+        EXPECT_DOUBLE_EQ(ops[0].transform.m11(), 0.5);  // 8 / 3 = 2 ticks: squeezed
+    }
+    // Bracket 6p + 8 .. 6p + 40 with its gap around 6p + 24, 24 px above the notes.
+    QList<QLineF> bracket;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line))
+        if (op.line.y1() <= 80 && op.line.y1() >= 76) bracket.append(op.line);
+    ASSERT_EQ(bracket.size(), 4);
+    EXPECT_EQ(bracket[0], QLineF(6 * p + 8, 80, 6 * p + 8, 76));
+    EXPECT_EQ(bracket[1], QLineF(6 * p + 40, 80, 6 * p + 40, 76));
+    EXPECT_EQ(bracket[2], QLineF(6 * p + 8, 76, 6 * p + 18, 76));
+    EXPECT_EQ(bracket[3], QLineF(6 * p + 40, 76, 6 * p + 30, 76));
+    const auto three = texts("3");
+    ASSERT_EQ(three.size(), 1);
+    EXPECT_EQ(three[0].deviceRect().topLeft(), QPointF(6 * p + 21, 68));
+    EXPECT_TRUE(ovalsOfWidth(15).isEmpty());  // a tuplet has no continuation circles
+}
+
+TEST_F(KotoStrip, HalfNoteContinuationMarksFollowTheBeat) {
+    struct Case {
+        qint64 p;
+        QList<qreal> circles, triangles;
+    } cases[] = {{4, {29 + 24}, {29 + 72}}, {8, {53 + 48}, {}}};
+    for (const Case& c : cases) {
+        data().scoreList.clear();
+        note(c.p, 16, {piece(3)});
+        draw();
+        EXPECT_EQ(ovalsOfWidth(15), c.circles) << c.p;
+        EXPECT_EQ(ovalsOfWidth(7.5).size(), c.circles.size()) << c.p;  // each circle dotted
+        EXPECT_EQ(triangles(), c.triangles) << c.p;
+    }
+}
+
+TEST(KotoGlyphRules, RestMarkSequences) {
+    using S = koto::TimeMark::Shape;
+    struct Mark {
+        S shape;
+        qint64 ticks;
+    };
+    struct Case {
+        qint64 position, length;
+        QList<Mark> marks;
+    } cases[] = {
+        {0, 8, {{S::Circle, 0}}},
+        {4, 8, {{S::Triangle, 0}, {S::Triangle, 4}}},
+        {0, 16, {{S::Circle, 0}, {S::Circle, 8}}},
+        {4, 16, {{S::Triangle, 0}, {S::Circle, 4}, {S::Triangle, 12}}},
+        {0, 24, {{S::Circle, 0}, {S::Circle, 8}, {S::Circle, 16}}},
+        {0, 28, {{S::Circle, 0}, {S::Circle, 8}, {S::Circle, 16}, {S::Triangle, 24}}},
+        {4, 28, {{S::Triangle, 0}, {S::Circle, 4}, {S::Circle, 12}, {S::Circle, 20}}},
+        {4,
+         32,
+         {{S::Triangle, 0}, {S::Circle, 4}, {S::Circle, 12}, {S::Circle, 20}, {S::Triangle, 28}}},
+        {0, 12, {{S::Circle, 0}, {S::Triangle, 8}}},
+        {4, 12, {{S::Triangle, 0}, {S::Circle, 4}}},
+        {0, 4, {{S::Triangle, 0}}},
+    };
+    for (const Case& c : cases) {
+        const auto marks = koto::restMarks(koto::timingOf(c.position, c.length, 1));
+        ASSERT_EQ(marks.size(), c.marks.size()) << c.position << " " << c.length;
+        for (int i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(marks[i].shape, c.marks[i].shape) << c.length << " mark " << i;
+            EXPECT_EQ(marks[i].ticks, c.marks[i].ticks) << c.length << " mark " << i;
+        }
+    }
+}
+
+TEST_F(KotoStrip, RestMarksOnTheStrip) {
+    note(4, 16, {piece(-1)});  // △ ○ △ at +0, +24, +72 from x_r = 27.75
+    note(40, 4, {piece(-1)});  // 4 ticks: a full-width triangle (4 / 1 = 4)
+    note(48, 2, {piece(-1)});  // 2 ticks: narrowed to half width
+    draw();
+    EXPECT_EQ(ovalsOfWidth(15), QList<qreal>{27.75 + 24});
+    const auto tri = kind(CanvasOp::Kind::Path);
+    ASSERT_EQ(tri.size(), 4);
+    EXPECT_DOUBLE_EQ(tri[0].path.boundingRect().left(), 27.75);
+    EXPECT_DOUBLE_EQ(tri[1].path.boundingRect().left(), 27.75 + 72);
+    EXPECT_DOUBLE_EQ(tri[2].path.boundingRect().width(), 15);
+    EXPECT_DOUBLE_EQ(tri[3].path.boundingRect().width(), 7.5);
+    EXPECT_DOUBLE_EQ(tri[3].path.boundingRect().top(), 104);
+}
+
+TEST_F(KotoStrip, ChordsStackUpwardsAndTheNextTickStartsAgain) {
+    note(8, 8, {piece(1)});
+    note(8, 8, {piece(2)});
+    note(8, 8, {piece(3)});
+    note(16, 8, {piece(4)});
+    draw();
+    const QStringList names = {"一", "二", "三", "四"};
+    const qreal tops[] = {95, 65, 35, 95};
+    for (int i = 0; i < 4; ++i) {
+        const auto ops = texts(names[i]);
+        ASSERT_EQ(ops.size(), 1);
+        EXPECT_DOUBLE_EQ(ops[0].deviceRect().top(), tops[i]) << i;
+    }
+}
+
+TEST_F(KotoStrip, ScoopNeedsAnEarlierNoteAndAnUnbrokenRepeat) {
+    // The first note event never scoops, not even within its own pieces.
+    note(0, 24, {piece(5), piece(5, 0, 2), piece(6)});
+    note(24, 8, {piece(6, 0, 2)});  // repeats the last piece: scoop
+    note(32, 8, {piece(-1)});
+    note(40, 8, {piece(6, 0, 2)});  // a rest in between: written by name
+    draw();
+    const auto scoops = texts("ス");
+    ASSERT_EQ(scoops.size(), 1);
+    EXPECT_DOUBLE_EQ(scoops[0].deviceRect().left(), 6 * 24 + 2);
+    const auto marks = texts("ｽ");
+    ASSERT_EQ(marks.size(), 3);  // the small mark goes with technique 2 every time
+    EXPECT_DOUBLE_EQ(marks[1].deviceRect().left(), 6 * 24 + 14);
+    EXPECT_EQ(texts("六").size(), 2);  // pieces of the first event and the note after the rest
+}
+
+TEST_F(KotoStrip, NagashiFromStringThirteen) {
+    struct Case {
+        qint64 inst;
+        QString start;
+    } cases[] = {{3, "カ"}, {4, "３"}};
+    for (const Case& c : cases) {
+        setPart(c.inst);
+        data().scoreList.clear();
+        note(0, 16, {piece(13, 0, 0, 61)});  // 流爪 down to string 1
+        note(16, 4, {piece(13, 0, 0, 61)});
+        draw();
+        const auto start = texts(c.start);
+        ASSERT_EQ(start.size(), 2) << c.inst;
+        EXPECT_TRUE(texts("巾").isEmpty());
+        const auto end = texts("一");
+        ASSERT_EQ(end.size(), 2);
+        EXPECT_DOUBLE_EQ(end[0].deviceRect().left(), 2 + 96 - 24);
+        EXPECT_DOUBLE_EQ(end[0].transform.m11(), 1);
+        // Only the long sweep waves: m = 7 gives six swings of two segments each.
+        QList<CanvasOp> waves;
+        for (const CanvasOp& op : kind(CanvasOp::Kind::Path))
+            if (op.path.elementCount() != 4) waves.append(op);
+        ASSERT_EQ(waves.size(), 1) << c.inst;
+        EXPECT_EQ(waves[0].path.boundingRect().left(), 24);
+        EXPECT_NEAR(waves[0].path.boundingRect().width(), 6 * 12, 1e-6);
+    }
+}
+
+TEST_F(KotoStrip, PressMarksAndTechniqueSymbols) {
+    note(0, 8, {piece(7, 3)});
+    note(8, 8, {piece(53)});
+    note(16, 8, {piece(59)});  // beyond the symbols: nothing
+    draw();
+    const auto name = texts("七");
+    ASSERT_EQ(name.size(), 1);
+    EXPECT_EQ(name[0].deviceRect().topLeft(), QPointF(6, 97));
+    EXPECT_EQ(name[0].font.pixelSize(), 18);
+    const auto press = texts("ｵ");
+    ASSERT_EQ(press.size(), 1);
+    EXPECT_EQ(press[0].deviceRect().topLeft(), QPointF(0, 97));
+    const auto accent = texts("´");
+    ASSERT_EQ(accent.size(), 1);
+    EXPECT_EQ(accent[0].deviceRect().topLeft(), QPointF(-2, 89));
+    EXPECT_EQ(accent[0].font.pixelSize(), 30);
+    EXPECT_EQ(texts("ﾊ").size(), 1);
+    EXPECT_EQ(kind(CanvasOp::Kind::Text, 6 * 16, 6 * 24 - 1).size(), 0);
+}
+
+TEST_F(KotoStrip, LyricsPitchPartWritesHigherWithLines) {
+    setPart(15, 3);
+    auto tuning = std::make_shared<MelokuTuning>();
+    data().tuningList = {tuning};
+    note(0, 16, {piece(5)});
+    note(16, 8, {piece(-1)});
+    note(24, 15, {piece(1), piece(2), piece(3)});
+    draw();
+    for (const CanvasOp& op : texts()) EXPECT_FALSE(op.text.endsWith(QStringLiteral("）")));
+    ASSERT_EQ(texts("五").size(), 1);
+    EXPECT_DOUBLE_EQ(texts("五")[0].deviceRect().top(), 65);
+    EXPECT_TRUE(ovalsOfWidth(7.5).isEmpty());  // no continuation marks
+    QList<QLineF> holds;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line))
+        if (op.line.dy() == 0 && op.line.y1() > 64 && op.line.y1() < 100) holds.append(op.line);
+    // The note's hold after 16 ticks; a tuplet's pieces hold 15 / 2 = 7 ticks.
+    ASSERT_GE(holds.size(), 4);
+    EXPECT_EQ(holds[0], QLineF(24, 85, 95, 85));
+    // The bracket lies 15 px nearer: y 100 - 30 - 20 + 15.
+    bool bracketSeen = false;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line))
+        if (op.line.dx() == 0 && op.line.y1() == 65 && op.line.y2() == 61) bracketSeen = true;
+    EXPECT_TRUE(bracketSeen);
+}
+
+TEST_F(KotoStrip, TuningNamesOnlyForKotoParts) {
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->position = 64;
+    data().tuningList = {tuning};
+    draw();
+    const auto named = kind(CanvasOp::Kind::Text);
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(named[0].deviceRect().topLeft(), QPointF(384, 20));
+    EXPECT_TRUE(named[0].text.endsWith(QStringLiteral("）")));
+    setPart(15, 3);
+    data().tuningList = {tuning};
+    draw();
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(KotoStrip, NoTimeSignaturesLeavesTheRulesToTheSheetLength) {
+    data().beatList.clear();
+    draw();
+    // An empty document is 512 ticks long on screen: the frame ends at 3072.
+    QList<CanvasOp> frame, grey;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line)) {
+        if (op.line.dy() == 0) frame.append(op);
+        if (op.paint.color != QColor(Qt::black)) grey.append(op);
+    }
+    ASSERT_EQ(frame.size(), 2);
+    EXPECT_EQ(frame[0].line.x2(), 3072);
+    EXPECT_TRUE(grey.isEmpty());
+    EXPECT_TRUE(kind(CanvasOp::Kind::Rect).isEmpty());
+    // With a signature, the beat lines of the last section reach the sheet's end too.
+    setPart(3);
+    draw(QSize(3400, 200));
+    qreal lastGrey = 0, lastRule = 0;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line)) {
+        if (op.paint.color != QColor(Qt::black))
+            lastGrey = qMax(lastGrey, op.line.x1());
+        else if (op.line.dx() == 0)
+            lastRule = qMax(lastRule, op.line.x1());
+    }
+    EXPECT_EQ(lastGrey, 3072);
+    EXPECT_EQ(lastRule, 3072 - 24);
+    EXPECT_EQ(kind(CanvasOp::Kind::Rect).size(), 16);  // bars of 32 ticks in 512
+}
+
+TEST_F(KotoStrip, LyricsOfEveryPartAndOnlyThisPartsNotes) {
+    auto lyric = std::make_shared<MelokuScore>();
+    lyric->kind = MelokuScore::kindLyric;
+    lyric->ch = 2;  // the third lyric line
+    lyric->position = 8;
+    lyric->kashiList = {MelokuKashi{QStringLiteral("はる")}};
+    data().scoreList.append(lyric);
+    note(16, 8, {piece(4)}, 1);  // another part's note
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 24;
+    comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
+    data().scoreList.append(comment);
+    draw();
+    ASSERT_EQ(texts("はる").size(), 1);
+    EXPECT_EQ(texts("はる")[0].deviceRect().topLeft(), QPointF(48, 180));
+    EXPECT_TRUE(texts("四").isEmpty());
+    ASSERT_EQ(texts("ゆっくり").size(), 1);
+    EXPECT_EQ(texts("ゆっくり")[0].deviceRect().topLeft(), QPointF(144, 60));
+}
+
+TEST_F(KotoStrip, ShortRecordListsAndValuesOutsideTheTablesDrawNothing) {
+    auto ev = note(0, 24, {piece(5)});
+    ev->count = 3;                      // two records missing
+    note(24, 8, {piece(14)});           // no string 14 on a 13-string koto
+    note(32, 8, {piece(5, 0, 0, 99)});  // no such sweep
+    note(40, 8, {piece(5, 9)});         // presses beyond three: the name alone
+    draw();
+    EXPECT_EQ(texts("五").size(), 2);
+    EXPECT_EQ(texts().size(), 3);  // the two names and the tuplet number
+}
+
+TEST_F(KotoStrip, TieCurvesUnderTheNotes) {
+    auto tie = std::make_shared<MelokuScore>();
+    tie->kind = MelokuScore::kindTie;
+    tie->position = 8;
+    tie->length = 10;
+    data().scoreList.append(tie);
+    draw();
+    const auto paths = kind(CanvasOp::Kind::Path);
+    ASSERT_EQ(paths.size(), 1);
+    const QPainterPath& path = paths[0].path;
+    ASSERT_EQ(path.elementCount(), 4);
+    EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(48, 105));
+    EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(48 + 15, 115));
+    EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(48 + 45, 115));
+    EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(108, 105));
+}
+
+}  // namespace
