@@ -321,9 +321,3 @@ void MelokuPainterKoto::drawBracket(kit::Canvas& canvas, const MelokuScore& ev, 
     canvas.drawLine(xr, y2, mid + 6, y2, kStroke);
     textDraw(QString::number(n), canvas, QPointF(mid - 3, e - 32), 12);
 }
-
-// ---- clean-copy pages -------------------------------------------------------------------------
-
-void MelokuPainterKoto::createPicture(QSize size) {
-    this->size = size;
-}

@@ -38,6 +38,13 @@ class MelokuPainterKoto : public MelokuPainterBase {
                       qreal pieceX, qreal baseline) const;
     void drawBracket(kit::Canvas& canvas, const MelokuScore& ev, qreal baseline) const;
 
+    // Clean-copy pages.
+    void drawTuningLabels(kit::Canvas& line) const;
+    void drawPageEvents(const QList<qint64>& bars);
+    void drawPageNote(const MelokuScore& ev, qreal base, int page, qreal xc, qreal ye,
+                      bool repeatMarks);
+    void drawPageMark(kit::Canvas& canvas, bool circle, qreal x, qreal y, qreal height) const;
+
     qint64 inst() const;
     bool lyricsPitch() const { return inst() == 15; }
 

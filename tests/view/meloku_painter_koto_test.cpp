@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -387,6 +389,183 @@ TEST_F(KotoStrip, TieCurvesUnderTheNotes) {
     EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(48 + 15, 115));
     EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(48 + 45, 115));
     EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(108, 105));
+}
+
+// Writes a strip with the koto's usual writing for a look when KANZORA_RENDER_DIR names a folder.
+TEST_F(KotoStrip, RenderForALook) {
+    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
+    auto tuning = std::make_shared<MelokuTuning>();
+    data().tuningList = {tuning};
+    auto repeat = std::make_shared<MelokuRepeat>();
+    repeat->position = 32;
+    repeat->length = 64;
+    repeat->count = 2;
+    data().repeatList = {repeat};
+    auto shoga = [](MelokuKoto k, const char* s) {
+        k.shoga = QString::fromUtf8(s);
+        return k;
+    };
+    note(0, 8, {shoga(piece(5), "ツン")});
+    note(8, 8, {piece(5, 0, 2)});
+    note(16, 4, {piece(7, 1)});
+    note(20, 4, {piece(8, 2, 1)});
+    note(24, 8, {piece(-1)});
+    note(32, 8, {piece(3), piece(4), piece(5)});
+    note(40, 8, {piece(10)});
+    note(40, 8, {piece(5)});
+    note(48, 16, {piece(12, 3)});
+    note(64, 16, {piece(13, 0, 0, 61)});
+    note(80, 4, {piece(52)});
+    note(84, 12, {piece(-1)});
+    note(96, 28, {piece(9, 0, 3)});
+    note(124, 8, {piece(2, 0, 5)});
+    note(132, 28, {piece(-1)});
+    note(160, 32, {piece(1, 0, 0, 52)});
+    auto tie = std::make_shared<MelokuScore>();
+    tie->kind = MelokuScore::kindTie;
+    tie->position = 48;
+    tie->length = 16;
+    data().scoreList.append(tie);
+    auto lyric = std::make_shared<MelokuScore>();
+    lyric->kind = MelokuScore::kindLyric;
+    lyric->position = 0;
+    lyric->kashiList = {MelokuKashi{QStringLiteral("さくらさくら")}};
+    data().scoreList.append(lyric);
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 96;
+    comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
+    data().scoreList.append(comment);
+    std::stable_sort(data().scoreList.begin(), data().scoreList.end(),
+                     [](const auto& a, const auto& b) { return a->position < b->position; });
+    draw(QSize(1300, 200));
+    canvas.recording().rasterize().save(QDir(dir).filePath("koto_strip.png"));
+}
+
+// ---- clean-copy pages ----------------------------------------------------------------------
+
+class KotoPages : public KotoStrip {
+  protected:
+    void print(QList<int> channels = {0}, int channel = 0) {
+        painter = std::make_unique<MelokuPainterKoto>(channel, &repo);
+        painter->create(QSize(280, 4093), true, channels, channel);
+    }
+    void setSignature(qint64 num, qint64 den) { data().beatList.first()->signature = {num, den}; }
+    QList<CanvasOp> pageTexts(int page, const QString& text) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : painter->pages.picture(page).ops())
+            if (op.kind == CanvasOp::Kind::Text && op.text == text) out.append(op);
+        return out;
+    }
+    QList<CanvasOp> pageOps(int page, CanvasOp::Kind k) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : painter->pages.picture(page).ops())
+            if (op.kind == k) out.append(op);
+        return out;
+    }
+};
+
+TEST_F(KotoPages, ColumnsRunRightToLeftAndHoldWholeBars) {
+    note(2500, 8, {piece(5)});
+    print();
+    const QList<int> first = {1614, 1334, 1054, 774, 494, 214};
+    ASSERT_GE(painter->linePositions.size(), 15);
+    EXPECT_EQ(painter->linePositions.mid(0, 6), first);
+    EXPECT_EQ(painter->linePositions.mid(6, 9),
+              (QList<int>{2454, 2174, 1894, 1614, 1334, 1054, 774, 494, 214}));
+    EXPECT_EQ(painter->linePages.at(6), 1);
+    EXPECT_EQ(painter->lineStartTicks.at(1), 128);
+    EXPECT_EQ(painter->pageCount, 3);  // 20 columns: 6 + 9 + 5
+
+    struct Case {
+        qint64 num, den;
+        QList<qint64> starts;
+    } cases[] = {{5, 4, {0, 120, 240}}, {3, 4, {0, 120, 240}}, {9, 2, {0, 0, 144}}};
+    for (const Case& c : cases) {
+        data().scoreList.clear();
+        note(300, 8, {piece(5)});
+        setSignature(c.num, c.den);
+        print();
+        EXPECT_EQ(painter->lineStartTicks.mid(0, 3), c.starts) << c.num << "/" << c.den;
+    }
+}
+
+TEST_F(KotoPages, TheSecondPartTakesTheNextSlot) {
+    note(100, 8, {piece(5)}, 1);
+    data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
+    print({0, 1}, 1);
+    ASSERT_FALSE(painter->linePositions.isEmpty());
+    EXPECT_EQ(painter->linePositions.first(), 1334);
+}
+
+TEST_F(KotoPages, NoteGlyphsChordsAndShoga) {
+    MelokuKoto withShoga = piece(5);
+    withShoga.shoga = QStringLiteral("ツン");
+    note(0, 8, {withShoga});
+    note(0, 8, {piece(7)});
+    print();
+    const auto five = pageTexts(0, "五");
+    ASSERT_EQ(five.size(), 1);
+    EXPECT_EQ(five[0].deviceRect().topLeft(), QPointF(1614 - 92 + 140, -8));
+    EXPECT_EQ(five[0].font.pixelSize(), 80);
+    const auto seven = pageTexts(0, "七");
+    ASSERT_EQ(seven.size(), 1);
+    EXPECT_EQ(seven[0].deviceRect().left(), 1614 - 92 + 140 + 70);  // the chord's second note
+    const auto shoga = pageTexts(0, "ツ");
+    ASSERT_EQ(shoga.size(), 1);
+    EXPECT_EQ(shoga[0].deviceRect().left(), 1614 + 40 + 140);
+}
+
+TEST_F(KotoPages, RepetitionMarkFollowsTheRun) {
+    struct Case {
+        bool setting;
+        qint64 secondPress, repeatMark, secondAt;
+        int repeats;
+    } cases[] = {
+        {true, 0, 0, 8, 1},    // same string, same press: "ゝ"
+        {false, 0, 0, 8, 0},   // the setting off: the name twice
+        {true, 1, 0, 8, 0},    // another press: the name
+        {true, 0, 0, 32, 0},   // the first note of a bar restarts the run
+        {true, 0, 2, 32, 1},   // unless the note carries on across the bar line
+        {true, 0, 1, 8, 0},    // or never repeats
+        {true, 0, 2, 128, 0},  // a new column always names its first note
+    };
+    for (const Case& c : cases) {
+        data().scoreList.clear();
+        data().setting.printKotoRepeat = c.setting;
+        note(c.secondAt - 8, 8, {piece(5)});
+        MelokuKoto second = piece(5, c.secondPress);
+        second.repeatMark = c.repeatMark;
+        note(c.secondAt, 8, {second});
+        note(300, 8, {piece(1)});
+        print();
+        int repeats = 0;
+        for (int pg = 0; pg < painter->pages.count(); ++pg) repeats += pageTexts(pg, "ゝ").size();
+        EXPECT_EQ(repeats, c.repeats)
+            << c.setting << " " << c.secondPress << " " << c.repeatMark << " " << c.secondAt;
+    }
+}
+
+TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {
+    note(16, 8, {piece(3), piece(4), piece(5)});
+    note(124, 8, {piece(6)});  // off the beat at a column's end
+    note(300, 8, {piece(1)});
+    print();
+    const auto four = pageTexts(0, "四");
+    ASSERT_EQ(four.size(), 1);
+    EXPECT_NEAR(four[0].deviceRect().top(), 28 * 16 + 74.67 - 8, 0.01);
+    EXPECT_DOUBLE_EQ(four[0].transform.m22(), 0.5);
+    const auto three = pageTexts(0, "3");
+    ASSERT_EQ(three.size(), 1);
+    EXPECT_EQ(three[0].deviceRect().topLeft(), QPointF(1614 - 128 + 140, 28 * 16 + 76));
+    // The quarter note's triangle lies 4 ticks later: the top of the next column.
+    bool found = false;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Path)) {
+        const QRectF r = op.path.boundingRect();
+        if (op.path.elementCount() == 4 && r.left() == 1334 + 50 && r.top() == 20) found = true;
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
