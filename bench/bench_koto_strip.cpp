@@ -41,7 +41,7 @@ void addNote(MelokuData& d, qint64 ch, qint64 pos, qint64 len, QList<MelokuKoto>
     d.scoreList.append(ev);
 }
 
-std::unique_ptr<MelokuRepository> piece(int bars) {
+std::unique_ptr<MelokuRepository> longPiece(int bars) {
     auto repo = std::make_unique<MelokuRepository>();
     MelokuData& d = repo->getData();
     d.chList.clear();
@@ -85,7 +85,7 @@ kit::Recording record(MelokuRepository& repo) {
 }
 
 void BM_StripRecord(benchmark::State& state) {
-    auto repo = piece(int(state.range(0)));
+    auto repo = longPiece(int(state.range(0)));
     qsizetype ops = 0;
     for (auto _ : state) {
         const kit::Recording r = record(*repo);
@@ -97,7 +97,7 @@ void BM_StripRecord(benchmark::State& state) {
 BENCHMARK(BM_StripRecord)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_StripRepaint(benchmark::State& state) {
-    auto repo = piece(int(state.range(0)));
+    auto repo = longPiece(int(state.range(0)));
     const kit::Recording r = record(*repo);
     const qreal width = r.size().width();
     const qreal left = state.range(1) == 0   ? 0

@@ -568,6 +568,20 @@ TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(KotoPages, LyricsPitchNotesStayInTheirColumn) {
+    setPart(15, 3);
+    note(0, 16, {piece(5)});
+    print();
+    const auto five = pageTexts(0, "五");
+    ASSERT_EQ(five.size(), 1);
+    EXPECT_EQ(five[0].deviceRect().left(), 1614 - 92 + 140);
+    // A hold line instead of continuation marks, inside the column.
+    bool hold = false;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Line))
+        if (op.line == QLineF(1614 + 210, 112, 1614 + 210, 28 * 16 - 1)) hold = true;
+    EXPECT_TRUE(hold);
+}
+
 // Writes the first composed page of a two-part piece for a look when KANZORA_RENDER_DIR names a
 // folder.
 TEST_F(KotoPages, RenderForALook) {
