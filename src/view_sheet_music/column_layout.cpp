@@ -1,0 +1,114 @@
+#include "view_sheet_music/column_layout.h"
+
+#include "model/def_sheet.h"
+#include "model/meloku_data.h"
+
+namespace columns {
+
+namespace {
+
+const kit::Paint kStroke = kit::Paint::stroke(2.0);
+const kit::Paint kFill = kit::Paint::filled();
+
+}  // namespace
+
+qint64 printedLength(const MelokuData& data, qint64 lastPosition) {
+    return Def::sheetMaxRow(lastPosition, true, data.beatList);
+}
+
+QList<qint64> barList(const MelokuData& data, qint64 printedLength) {
+    return kit::TimeGrid(data.beatList, printedLength).barList();
+}
+
+kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, qint64 printed,
+                             qint64 ticks) {
+    kit::Canvas line(QSize(lineWidth, int(qMin<qint64>(tickHeight * ticks + 1, 1 << 30))));
+    line.fillReplace(Qt::white);
+    const qreal w = lineWidth;
+    for (const qint64 t : bars) line.drawRect(0, tickHeight * t, w, tickHeight * t + 6, kFill);
+    line.drawLine(0, 0, 0, tickHeight * printed, kStroke);
+    line.drawLine(w, 0, w, tickHeight * printed, kStroke);
+    for (qint64 s = 0; s < printed; s += 8)
+        line.drawLine(0, tickHeight * s, w, tickHeight * s, kStroke);
+    for (qint64 s = 4; s < printed; s += 8)
+        line.drawLine(w / 2 + w / 2 / 6, tickHeight * s, 0, tickHeight * s, kStroke);
+    for (const auto& repeat : data.repeatList) {
+        if (!repeat) continue;
+        const qreal y0 = tickHeight * repeat->position;
+        const qreal y1 = tickHeight * (repeat->position + repeat->length);
+        line.drawRect(0, y0, w, y0 + 12, kFill);
+        line.drawLine(0, y0 + 24, w, y0 + 24, kStroke);
+        line.drawOval(120, y0 + 40, 128, y0 + 48, kFill);
+        line.drawOval(152, y0 + 40, 160, y0 + 48, kFill);
+        line.drawRect(0, y1 - 12, w, y1, kFill);
+        line.drawLine(0, y1 - 24, w, y1 - 24, kStroke);
+        line.drawOval(120, y1 - 40, 128, y1 - 32, kFill);
+        line.drawOval(152, y1 - 40, 160, y1 - 32, kFill);
+    }
+    return line;
+}
+
+kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& line,
+                             const QList<qint64>& bars) {
+    kit::SlotWalker walker(kit::SlotWalker::Form::PortraitColumns, lineWidth, painter.partCount(),
+                           titleBlock);
+    painter.songFirstLines.clear();
+    painter.newPage();
+    const kit::LineCutter cutter(tickHeight, tickHeight * columnTicks);
+    for (const kit::PrintLine& column : cutter.cut(bars)) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(painter.ownSlot());
+        painter.ensurePage(slot.page);
+        kit::Canvas& page = painter.pages.canvas(slot.page);
+        page.save();
+        page.clipRectLTRB(slot.position, 0, slot.position + lineWidth,
+                          tickHeight * column.ticks + 1);
+        page.translate(slot.position, -qreal(tickHeight) * column.start);
+        page.drawRecording(line);
+        page.restore();
+        painter.addLine(column.start, slot.position, slot.page);
+    }
+    painter.printRows = walker.walked();
+    return walker;
+}
+
+void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker,
+                 const MelokuData& data) {
+    if (!data.setting.printSong || data.song.isEmpty()) return;
+    const int lines = int(data.song.split(QLatin1Char('\n')).size());
+    painter.placeSong(kit::SongPaginator::columns(walker, lines));
+}
+
+Place placeOf(const MelokuPainterBase& painter, qint64 tick) {
+    const MelokuLinePoint p = painter.realPos(tick);
+    if (p.line < 0) return Place();
+    return Place{true, p.page, qreal(p.y), qreal(tickHeight) * p.x};
+}
+
+void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
+                      const QList<qint64>& bars) {
+    const auto label = [&](qint64 tick, const QString& text) {
+        const Place at = placeOf(painter, tick);
+        if (!at.found || at.page >= painter.pages.count()) return;
+        painter.textDrawVertical(text, painter.pages.canvas(at.page), QPointF(at.x + 80, at.y), 60);
+    };
+    if (data.setting.printBeat) {
+        const qint64 end = bars.isEmpty() ? 0 : bars.last();
+        const auto sections = kit::TimeGrid(data.beatList, end).sections();
+        for (qsizetype i = 1; i < sections.size() && i < data.beatList.size(); ++i) {
+            const auto& beat = data.beatList.at(i);
+            if (!beat || beat->signature.size() < 2) continue;
+            label(sections.at(i).start, QString::number(beat->signature.at(0)) +
+                                            QStringLiteral("／") +
+                                            QString::number(beat->signature.at(1)));
+        }
+    }
+    if (data.setting.printTempo) {
+        for (qsizetype i = 1; i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (!tempo) continue;
+            label(tempo->position, QStringLiteral("♩＝") + QString::number(tempo->bpm));
+        }
+    }
+}
+
+}  // namespace columns

@@ -1,0 +1,58 @@
+#pragma once
+// The column print layout that koto, shakuhachi and Katei-style shamisen
+// parts share: time runs down columns 280 px wide at 28 px per tick, each
+// column holding whole bars up to 128 ticks, placed right to left on
+// portrait pages with the first page's right 840 px kept for the title
+// block. A painter draws its own marks into the line picture the layout
+// starts, then lets the layout cut it into columns, walk the slots, place
+// the columns and reserve the song text.
+
+#include <QList>
+#include <QtGlobal>
+
+#include "view_sheet_music/kit/kit.h"
+
+struct MelokuData;
+
+namespace columns {
+
+inline constexpr int lineWidth = 280;
+inline constexpr int tickHeight = 28;
+inline constexpr int columnTicks = 128;
+inline constexpr int titleBlock = 840;
+
+// The printed length of a document: the end of the bar holding its last position.
+qint64 printedLength(const MelokuData& data, qint64 lastPosition);
+// The bar starts below the printed length, then the length itself.
+QList<qint64> barList(const MelokuData& data, qint64 printedLength);
+
+// The line picture's furniture, tick t at y = 28t: bar blocks, frame, beat
+// and half-beat lines, and the repeat signs of every repeat. The picture
+// covers `ticks` ticks.
+kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
+                             qint64 printedLength, qint64 ticks);
+
+// Cuts the line picture into columns and places them on the painter's pages,
+// walking the slots shared by every part of the composition; leaves the
+// line tables and printRows of the painter filled. Returns the walker as the
+// last column left it (for the song reservation).
+kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& line,
+                             const QList<qint64>& bars);
+
+// Reserves room for the song text after the music when it is printed.
+void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker, const MelokuData& data);
+
+// Time-signature and tempo changes beside the columns (the first part only).
+void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
+                      const QList<qint64>& bars);
+
+// The page and anchor of a tick: column x and 28 x the offset into the column.
+struct Place {
+    bool found = false;
+    int page = 0;
+    qreal x = 0;
+    qreal y = 0;
+};
+Place placeOf(const MelokuPainterBase& painter, qint64 tick);
+
+}  // namespace columns

@@ -1,0 +1,638 @@
+// The koto painter's edit strip and the koto glyph rules it shares with the pages.
+
+#include "view_sheet_music/meloku_painter_koto.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+constexpr QSize kStrip(3000, 200);
+
+class KotoStrip : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setPart(3);
+        data().tuningList.clear();
+        data().scoreList.clear();
+    }
+    MelokuData& data() { return repo.getData(); }
+    void setPart(qint64 inst, qint64 subInst = 0) {
+        auto part = std::make_shared<MelokuChData>();
+        part->inst = inst;
+        part->subInst = subInst;
+        data().chList = {part};
+        data().chNameList = {QStringLiteral("箏")};
+        auto beat = std::make_shared<MelokuBeat>();
+        beat->bar = 0;
+        beat->signature = {4, 4};
+        data().beatList = {beat};
+    }
+    // A note event of this part; pieces given as (value, press, technique, sweep).
+    std::shared_ptr<MelokuScore> note(qint64 pos, qint64 len, QList<MelokuKoto> pieces,
+                                      qint64 ch = 0) {
+        auto ev = std::make_shared<MelokuScore>();
+        ev->ch = ch;
+        ev->position = pos;
+        ev->length = len;
+        ev->count = pieces.size();
+        ev->kind = MelokuScore::kindNote;
+        ev->kotoList = pieces;
+        data().scoreList.append(ev);
+        return ev;
+    }
+    static MelokuKoto piece(qint64 value, qint64 press = 0, qint64 technique = 0,
+                            qint64 sweep = 0) {
+        MelokuKoto k;
+        k.value = value;
+        k.press = press;
+        k.technique = technique;
+        k.sweep = sweep;
+        return k;
+    }
+    const QList<CanvasOp>& draw(QSize size = kStrip) {
+        painter = std::make_unique<MelokuPainterKoto>(0, &repo);
+        canvas = kit::Canvas(size);
+        painter->paint(canvas, size);
+        return canvas.recording().ops();
+    }
+    QList<CanvasOp> texts(const QString& text = QString()) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : canvas.recording().ops())
+            if (op.kind == CanvasOp::Kind::Text && (text.isEmpty() || op.text == text))
+                out.append(op);
+        return out;
+    }
+    QList<CanvasOp> kind(CanvasOp::Kind k, qreal minX = -1e9, qreal maxX = 1e9) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : canvas.recording().ops()) {
+            if (op.kind != k) continue;
+            const QRectF r = op.kind == CanvasOp::Kind::Path
+                                 ? op.transform.mapRect(op.path.boundingRect())
+                                 : op.deviceRect();
+            if (r.left() >= minX && r.left() <= maxX) out.append(op);
+        }
+        return out;
+    }
+    // Ovals of the given width (15: marks; 7.5: the dots inside continuation circles).
+    QList<qreal> ovalsOfWidth(qreal w) {
+        QList<qreal> out;
+        for (const CanvasOp& op : kind(CanvasOp::Kind::Oval))
+            if (qAbs(op.rect.width() - w) < 0.01) out.append(op.rect.left());
+        return out;
+    }
+    QList<qreal> triangles() {
+        QList<qreal> out;
+        for (const CanvasOp& op : kind(CanvasOp::Kind::Path))
+            if (op.path.elementCount() == 4) out.append(op.path.boundingRect().left());
+        return out;
+    }
+
+    MelokuRepository repo;
+    std::unique_ptr<MelokuPainterKoto> painter;
+    kit::Canvas canvas{kStrip};
+};
+
+TEST(KotoPainterRegistration, TakesTheKotoKinds) {
+    EXPECT_TRUE(MelokuPainterScore::hasPainter(3));
+    EXPECT_TRUE(MelokuPainterScore::hasPainter(4));
+}
+
+TEST_F(KotoStrip, TripletOfEighthSharesTheBeatAndCarriesItsBracket) {
+    const qint64 p = 16;
+    note(p, 8, {piece(5), piece(6), piece(7)});
+    draw();
+    const QStringList names = {"五", "六", "七"};
+    for (int k = 0; k < 3; ++k) {
+        const auto ops = texts(names[k]);
+        ASSERT_EQ(ops.size(), 1) << k;
+        EXPECT_NEAR(ops[0].deviceRect().left(), 6 * p + 16 * k + 2, 1e-6);
+        EXPECT_DOUBLE_EQ(ops[0].transform.m11(), 0.5);  // 8 / 3 = 2 ticks: squeezed
+    }
+    // Bracket 6p + 8 .. 6p + 40 with its gap around 6p + 24, 24 px above the notes.
+    QList<QLineF> bracket;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line))
+        if (op.line.y1() <= 80 && op.line.y1() >= 76) bracket.append(op.line);
+    ASSERT_EQ(bracket.size(), 4);
+    EXPECT_EQ(bracket[0], QLineF(6 * p + 8, 80, 6 * p + 8, 76));
+    EXPECT_EQ(bracket[1], QLineF(6 * p + 40, 80, 6 * p + 40, 76));
+    EXPECT_EQ(bracket[2], QLineF(6 * p + 8, 76, 6 * p + 18, 76));
+    EXPECT_EQ(bracket[3], QLineF(6 * p + 40, 76, 6 * p + 30, 76));
+    const auto three = texts("3");
+    ASSERT_EQ(three.size(), 1);
+    EXPECT_EQ(three[0].deviceRect().topLeft(), QPointF(6 * p + 21, 68));
+    EXPECT_TRUE(ovalsOfWidth(15).isEmpty());  // a tuplet has no continuation circles
+}
+
+TEST_F(KotoStrip, HalfNoteContinuationMarksFollowTheBeat) {
+    struct Case {
+        qint64 p;
+        QList<qreal> circles, triangles;
+    } cases[] = {{4, {29 + 24}, {29 + 72}}, {8, {53 + 48}, {}}};
+    for (const Case& c : cases) {
+        data().scoreList.clear();
+        note(c.p, 16, {piece(3)});
+        draw();
+        EXPECT_EQ(ovalsOfWidth(15), c.circles) << c.p;
+        EXPECT_EQ(ovalsOfWidth(7.5).size(), c.circles.size()) << c.p;  // each circle dotted
+        EXPECT_EQ(triangles(), c.triangles) << c.p;
+    }
+}
+
+TEST(KotoGlyphRules, RestMarkSequences) {
+    using S = koto::TimeMark::Shape;
+    struct Mark {
+        S shape;
+        qint64 ticks;
+    };
+    struct Case {
+        qint64 position, length;
+        QList<Mark> marks;
+    } cases[] = {
+        {0, 8, {{S::Circle, 0}}},
+        {4, 8, {{S::Triangle, 0}, {S::Triangle, 4}}},
+        {0, 16, {{S::Circle, 0}, {S::Circle, 8}}},
+        {4, 16, {{S::Triangle, 0}, {S::Circle, 4}, {S::Triangle, 12}}},
+        {0, 24, {{S::Circle, 0}, {S::Circle, 8}, {S::Circle, 16}}},
+        {0, 28, {{S::Circle, 0}, {S::Circle, 8}, {S::Circle, 16}, {S::Triangle, 24}}},
+        {4, 28, {{S::Triangle, 0}, {S::Circle, 4}, {S::Circle, 12}, {S::Circle, 20}}},
+        {4,
+         32,
+         {{S::Triangle, 0}, {S::Circle, 4}, {S::Circle, 12}, {S::Circle, 20}, {S::Triangle, 28}}},
+        {0, 12, {{S::Circle, 0}, {S::Triangle, 8}}},
+        {4, 12, {{S::Triangle, 0}, {S::Circle, 4}}},
+        {0, 4, {{S::Triangle, 0}}},
+    };
+    for (const Case& c : cases) {
+        const auto marks = koto::restMarks(koto::timingOf(c.position, c.length, 1));
+        ASSERT_EQ(marks.size(), c.marks.size()) << c.position << " " << c.length;
+        for (int i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(marks[i].shape, c.marks[i].shape) << c.length << " mark " << i;
+            EXPECT_EQ(marks[i].ticks, c.marks[i].ticks) << c.length << " mark " << i;
+        }
+    }
+}
+
+TEST_F(KotoStrip, RestMarksOnTheStrip) {
+    note(4, 16, {piece(-1)});  // △ ○ △ at +0, +24, +72 from x_r = 27.75
+    note(40, 4, {piece(-1)});  // 4 ticks: a full-width triangle (4 / 1 = 4)
+    note(48, 2, {piece(-1)});  // 2 ticks: narrowed to half width
+    draw();
+    EXPECT_EQ(ovalsOfWidth(15), QList<qreal>{27.75 + 24});
+    const auto tri = kind(CanvasOp::Kind::Path);
+    ASSERT_EQ(tri.size(), 4);
+    EXPECT_DOUBLE_EQ(tri[0].path.boundingRect().left(), 27.75);
+    EXPECT_DOUBLE_EQ(tri[1].path.boundingRect().left(), 27.75 + 72);
+    EXPECT_DOUBLE_EQ(tri[2].path.boundingRect().width(), 15);
+    EXPECT_DOUBLE_EQ(tri[3].path.boundingRect().width(), 7.5);
+    EXPECT_DOUBLE_EQ(tri[3].path.boundingRect().top(), 104);
+}
+
+TEST_F(KotoStrip, ChordsStackUpwardsAndTheNextTickStartsAgain) {
+    note(8, 8, {piece(1)});
+    note(8, 8, {piece(2)});
+    note(8, 8, {piece(3)});
+    note(16, 8, {piece(4)});
+    draw();
+    const QStringList names = {"一", "二", "三", "四"};
+    const qreal tops[] = {95, 65, 35, 95};
+    for (int i = 0; i < 4; ++i) {
+        const auto ops = texts(names[i]);
+        ASSERT_EQ(ops.size(), 1);
+        EXPECT_DOUBLE_EQ(ops[0].deviceRect().top(), tops[i]) << i;
+    }
+}
+
+TEST_F(KotoStrip, ScoopNeedsAnEarlierNoteAndAnUnbrokenRepeat) {
+    // The first note event never scoops, not even within its own pieces.
+    note(0, 24, {piece(5), piece(5, 0, 2), piece(6)});
+    note(24, 8, {piece(6, 0, 2)});  // repeats the last piece: scoop
+    note(32, 8, {piece(-1)});
+    note(40, 8, {piece(6, 0, 2)});  // a rest in between: written by name
+    draw();
+    const auto scoops = texts("ス");
+    ASSERT_EQ(scoops.size(), 1);
+    EXPECT_DOUBLE_EQ(scoops[0].deviceRect().left(), 6 * 24 + 2);
+    const auto marks = texts("ｽ");
+    ASSERT_EQ(marks.size(), 3);  // the small mark goes with technique 2 every time
+    EXPECT_DOUBLE_EQ(marks[1].deviceRect().left(), 6 * 24 + 14);
+    EXPECT_EQ(texts("六").size(), 2);  // pieces of the first event and the note after the rest
+}
+
+TEST_F(KotoStrip, NagashiFromStringThirteen) {
+    struct Case {
+        qint64 inst;
+        QString start;
+    } cases[] = {{3, "カ"}, {4, "３"}};
+    for (const Case& c : cases) {
+        setPart(c.inst);
+        data().scoreList.clear();
+        note(0, 16, {piece(13, 0, 0, 61)});  // 流爪 down to string 1
+        note(16, 4, {piece(13, 0, 0, 61)});
+        draw();
+        const auto start = texts(c.start);
+        ASSERT_EQ(start.size(), 2) << c.inst;
+        EXPECT_TRUE(texts("巾").isEmpty());
+        const auto end = texts("一");
+        ASSERT_EQ(end.size(), 2);
+        EXPECT_DOUBLE_EQ(end[0].deviceRect().left(), 2 + 96 - 24);
+        EXPECT_DOUBLE_EQ(end[0].transform.m11(), 1);
+        // Only the long sweep waves: m = 7 gives six swings of two segments each.
+        QList<CanvasOp> waves;
+        for (const CanvasOp& op : kind(CanvasOp::Kind::Path))
+            if (op.path.elementCount() != 4) waves.append(op);
+        ASSERT_EQ(waves.size(), 1) << c.inst;
+        EXPECT_EQ(waves[0].path.boundingRect().left(), 24);
+        EXPECT_NEAR(waves[0].path.boundingRect().width(), 6 * 12, 1e-6);
+    }
+}
+
+TEST_F(KotoStrip, PressMarksAndTechniqueSymbols) {
+    note(0, 8, {piece(7, 3)});
+    note(8, 8, {piece(53)});
+    note(16, 8, {piece(59)});  // beyond the symbols: nothing
+    draw();
+    const auto name = texts("七");
+    ASSERT_EQ(name.size(), 1);
+    EXPECT_EQ(name[0].deviceRect().topLeft(), QPointF(6, 97));
+    EXPECT_EQ(name[0].font.pixelSize(), 18);
+    const auto press = texts("ｵ");
+    ASSERT_EQ(press.size(), 1);
+    EXPECT_EQ(press[0].deviceRect().topLeft(), QPointF(0, 97));
+    const auto accent = texts("´");
+    ASSERT_EQ(accent.size(), 1);
+    EXPECT_EQ(accent[0].deviceRect().topLeft(), QPointF(-2, 89));
+    EXPECT_EQ(accent[0].font.pixelSize(), 30);
+    EXPECT_EQ(texts("ﾊ").size(), 1);
+    EXPECT_EQ(kind(CanvasOp::Kind::Text, 6 * 16, 6 * 24 - 1).size(), 0);
+}
+
+TEST_F(KotoStrip, LyricsPitchPartWritesHigherWithLines) {
+    setPart(15, 3);
+    auto tuning = std::make_shared<MelokuTuning>();
+    data().tuningList = {tuning};
+    note(0, 16, {piece(5)});
+    note(16, 8, {piece(-1)});
+    note(24, 15, {piece(1), piece(2), piece(3)});
+    draw();
+    for (const CanvasOp& op : texts()) EXPECT_FALSE(op.text.endsWith(QStringLiteral("）")));
+    ASSERT_EQ(texts("五").size(), 1);
+    EXPECT_DOUBLE_EQ(texts("五")[0].deviceRect().top(), 65);
+    EXPECT_TRUE(ovalsOfWidth(7.5).isEmpty());  // no continuation marks
+    QList<QLineF> holds;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line))
+        if (op.line.dy() == 0 && op.line.y1() > 64 && op.line.y1() < 100) holds.append(op.line);
+    // The note's hold after 16 ticks; a tuplet's pieces hold 15 / 2 = 7 ticks.
+    ASSERT_GE(holds.size(), 4);
+    EXPECT_EQ(holds[0], QLineF(24, 85, 95, 85));
+    // The bracket lies 15 px nearer: y 100 - 30 - 20 + 15.
+    bool bracketSeen = false;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line))
+        if (op.line.dx() == 0 && op.line.y1() == 65 && op.line.y2() == 61) bracketSeen = true;
+    EXPECT_TRUE(bracketSeen);
+}
+
+TEST_F(KotoStrip, TuningNamesOnlyForKotoParts) {
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->position = 64;
+    data().tuningList = {tuning};
+    draw();
+    const auto named = kind(CanvasOp::Kind::Text);
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(named[0].deviceRect().topLeft(), QPointF(384, 20));
+    EXPECT_TRUE(named[0].text.endsWith(QStringLiteral("）")));
+    setPart(15, 3);
+    data().tuningList = {tuning};
+    draw();
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(KotoStrip, NoTimeSignaturesLeavesTheRulesToTheSheetLength) {
+    data().beatList.clear();
+    draw();
+    // An empty document is 512 ticks long on screen: the frame ends at 3072.
+    QList<CanvasOp> frame, grey;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line)) {
+        if (op.line.dy() == 0) frame.append(op);
+        if (op.paint.color != QColor(Qt::black)) grey.append(op);
+    }
+    ASSERT_EQ(frame.size(), 2);
+    EXPECT_EQ(frame[0].line.x2(), 3072);
+    EXPECT_TRUE(grey.isEmpty());
+    EXPECT_TRUE(kind(CanvasOp::Kind::Rect).isEmpty());
+    // With a signature, the beat lines of the last section reach the sheet's end too.
+    setPart(3);
+    draw(QSize(3400, 200));
+    qreal lastGrey = 0, lastRule = 0;
+    for (const CanvasOp& op : kind(CanvasOp::Kind::Line)) {
+        if (op.paint.color != QColor(Qt::black))
+            lastGrey = qMax(lastGrey, op.line.x1());
+        else if (op.line.dx() == 0)
+            lastRule = qMax(lastRule, op.line.x1());
+    }
+    EXPECT_EQ(lastGrey, 3072);
+    EXPECT_EQ(lastRule, 3072 - 24);
+    EXPECT_EQ(kind(CanvasOp::Kind::Rect).size(), 16);  // bars of 32 ticks in 512
+}
+
+TEST_F(KotoStrip, LyricsOfEveryPartAndOnlyThisPartsNotes) {
+    auto lyric = std::make_shared<MelokuScore>();
+    lyric->kind = MelokuScore::kindLyric;
+    lyric->ch = 2;  // the third lyric line
+    lyric->position = 8;
+    lyric->kashiList = {MelokuKashi{QStringLiteral("はる")}};
+    data().scoreList.append(lyric);
+    note(16, 8, {piece(4)}, 1);  // another part's note
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 24;
+    comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
+    data().scoreList.append(comment);
+    draw();
+    ASSERT_EQ(texts("はる").size(), 1);
+    EXPECT_EQ(texts("はる")[0].deviceRect().topLeft(), QPointF(48, 180));
+    EXPECT_TRUE(texts("四").isEmpty());
+    ASSERT_EQ(texts("ゆっくり").size(), 1);
+    EXPECT_EQ(texts("ゆっくり")[0].deviceRect().topLeft(), QPointF(144, 60));
+}
+
+TEST_F(KotoStrip, ShortRecordListsAndValuesOutsideTheTablesDrawNothing) {
+    auto ev = note(0, 24, {piece(5)});
+    ev->count = 3;                      // two records missing
+    note(24, 8, {piece(14)});           // no string 14 on a 13-string koto
+    note(32, 8, {piece(5, 0, 0, 99)});  // no such sweep
+    note(40, 8, {piece(5, 9)});         // presses beyond three: the name alone
+    draw();
+    EXPECT_EQ(texts("五").size(), 2);
+    EXPECT_EQ(texts().size(), 3);  // the two names and the tuplet number
+}
+
+TEST_F(KotoStrip, TieCurvesUnderTheNotes) {
+    auto tie = std::make_shared<MelokuScore>();
+    tie->kind = MelokuScore::kindTie;
+    tie->position = 8;
+    tie->length = 10;
+    data().scoreList.append(tie);
+    draw();
+    const auto paths = kind(CanvasOp::Kind::Path);
+    ASSERT_EQ(paths.size(), 1);
+    const QPainterPath& path = paths[0].path;
+    ASSERT_EQ(path.elementCount(), 4);
+    EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(48, 105));
+    EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(48 + 15, 115));
+    EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(48 + 45, 115));
+    EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(108, 105));
+}
+
+// Writes a strip with the koto's usual writing for a look when KANZORA_RENDER_DIR names a folder.
+TEST_F(KotoStrip, RenderForALook) {
+    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
+    auto tuning = std::make_shared<MelokuTuning>();
+    data().tuningList = {tuning};
+    auto repeat = std::make_shared<MelokuRepeat>();
+    repeat->position = 32;
+    repeat->length = 64;
+    repeat->count = 2;
+    data().repeatList = {repeat};
+    auto shoga = [](MelokuKoto k, const char* s) {
+        k.shoga = QString::fromUtf8(s);
+        return k;
+    };
+    note(0, 8, {shoga(piece(5), "ツン")});
+    note(8, 8, {piece(5, 0, 2)});
+    note(16, 4, {piece(7, 1)});
+    note(20, 4, {piece(8, 2, 1)});
+    note(24, 8, {piece(-1)});
+    note(32, 8, {piece(3), piece(4), piece(5)});
+    note(40, 8, {piece(10)});
+    note(40, 8, {piece(5)});
+    note(48, 16, {piece(12, 3)});
+    note(64, 16, {piece(13, 0, 0, 61)});
+    note(80, 4, {piece(52)});
+    note(84, 12, {piece(-1)});
+    note(96, 28, {piece(9, 0, 3)});
+    note(124, 8, {piece(2, 0, 5)});
+    note(132, 28, {piece(-1)});
+    note(160, 32, {piece(1, 0, 0, 52)});
+    auto tie = std::make_shared<MelokuScore>();
+    tie->kind = MelokuScore::kindTie;
+    tie->position = 48;
+    tie->length = 16;
+    data().scoreList.append(tie);
+    auto lyric = std::make_shared<MelokuScore>();
+    lyric->kind = MelokuScore::kindLyric;
+    lyric->position = 0;
+    lyric->kashiList = {MelokuKashi{QStringLiteral("さくらさくら")}};
+    data().scoreList.append(lyric);
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 96;
+    comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
+    data().scoreList.append(comment);
+    std::stable_sort(data().scoreList.begin(), data().scoreList.end(),
+                     [](const auto& a, const auto& b) { return a->position < b->position; });
+    draw(QSize(1300, 200));
+    canvas.recording().rasterize().save(QDir(dir).filePath("koto_strip.png"));
+}
+
+// ---- clean-copy pages ----------------------------------------------------------------------
+
+class KotoPages : public KotoStrip {
+  protected:
+    void print(QList<int> channels = {0}, int channel = 0) {
+        painter = std::make_unique<MelokuPainterKoto>(channel, &repo);
+        painter->create(QSize(280, 4093), true, channels, channel);
+    }
+    void setSignature(qint64 num, qint64 den) { data().beatList.first()->signature = {num, den}; }
+    QList<CanvasOp> pageTexts(int page, const QString& text) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : painter->pages.picture(page).ops())
+            if (op.kind == CanvasOp::Kind::Text && op.text == text) out.append(op);
+        return out;
+    }
+    QList<CanvasOp> pageOps(int page, CanvasOp::Kind k) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : painter->pages.picture(page).ops())
+            if (op.kind == k) out.append(op);
+        return out;
+    }
+};
+
+TEST_F(KotoPages, ColumnsRunRightToLeftAndHoldWholeBars) {
+    note(2500, 8, {piece(5)});
+    print();
+    const QList<int> first = {1614, 1334, 1054, 774, 494, 214};
+    ASSERT_GE(painter->linePositions.size(), 15);
+    EXPECT_EQ(painter->linePositions.mid(0, 6), first);
+    EXPECT_EQ(painter->linePositions.mid(6, 9),
+              (QList<int>{2454, 2174, 1894, 1614, 1334, 1054, 774, 494, 214}));
+    EXPECT_EQ(painter->linePages.at(6), 1);
+    EXPECT_EQ(painter->lineStartTicks.at(1), 128);
+    EXPECT_EQ(painter->pageCount, 3);  // 20 columns: 6 + 9 + 5
+
+    struct Case {
+        qint64 num, den;
+        QList<qint64> starts;
+    } cases[] = {{5, 4, {0, 120, 240}}, {3, 4, {0, 120, 240}}, {9, 2, {0, 0, 144}}};
+    for (const Case& c : cases) {
+        data().scoreList.clear();
+        note(300, 8, {piece(5)});
+        setSignature(c.num, c.den);
+        print();
+        EXPECT_EQ(painter->lineStartTicks.mid(0, 3), c.starts) << c.num << "/" << c.den;
+    }
+}
+
+TEST_F(KotoPages, TheSecondPartTakesTheNextSlot) {
+    note(100, 8, {piece(5)}, 1);
+    data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
+    print({0, 1}, 1);
+    ASSERT_FALSE(painter->linePositions.isEmpty());
+    EXPECT_EQ(painter->linePositions.first(), 1334);
+}
+
+TEST_F(KotoPages, NoteGlyphsChordsAndShoga) {
+    MelokuKoto withShoga = piece(5);
+    withShoga.shoga = QStringLiteral("ツン");
+    note(0, 8, {withShoga});
+    note(0, 8, {piece(7)});
+    print();
+    const auto five = pageTexts(0, "五");
+    ASSERT_EQ(five.size(), 1);
+    EXPECT_EQ(five[0].deviceRect().topLeft(), QPointF(1614 - 92 + 140, -8));
+    EXPECT_EQ(five[0].font.pixelSize(), 80);
+    const auto seven = pageTexts(0, "七");
+    ASSERT_EQ(seven.size(), 1);
+    EXPECT_EQ(seven[0].deviceRect().left(), 1614 - 92 + 140 + 70);  // the chord's second note
+    const auto shoga = pageTexts(0, "ツ");
+    ASSERT_EQ(shoga.size(), 1);
+    EXPECT_EQ(shoga[0].deviceRect().left(), 1614 + 40 + 140);
+}
+
+TEST_F(KotoPages, RepetitionMarkFollowsTheRun) {
+    struct Case {
+        bool setting;
+        qint64 secondPress, repeatMark, secondAt;
+        int repeats;
+    } cases[] = {
+        {true, 0, 0, 8, 1},    // same string, same press: "ゝ"
+        {false, 0, 0, 8, 0},   // the setting off: the name twice
+        {true, 1, 0, 8, 0},    // another press: the name
+        {true, 0, 0, 32, 0},   // the first note of a bar restarts the run
+        {true, 0, 2, 32, 1},   // unless the note carries on across the bar line
+        {true, 0, 1, 8, 0},    // or never repeats
+        {true, 0, 2, 128, 0},  // a new column always names its first note
+    };
+    for (const Case& c : cases) {
+        data().scoreList.clear();
+        data().setting.printKotoRepeat = c.setting;
+        note(c.secondAt - 8, 8, {piece(5)});
+        MelokuKoto second = piece(5, c.secondPress);
+        second.repeatMark = c.repeatMark;
+        note(c.secondAt, 8, {second});
+        note(300, 8, {piece(1)});
+        print();
+        int repeats = 0;
+        for (int pg = 0; pg < painter->pages.count(); ++pg) repeats += pageTexts(pg, "ゝ").size();
+        EXPECT_EQ(repeats, c.repeats)
+            << c.setting << " " << c.secondPress << " " << c.repeatMark << " " << c.secondAt;
+    }
+}
+
+TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {
+    note(16, 8, {piece(3), piece(4), piece(5)});
+    note(124, 8, {piece(6)});  // off the beat at a column's end
+    note(300, 8, {piece(1)});
+    print();
+    const auto four = pageTexts(0, "四");
+    ASSERT_EQ(four.size(), 1);
+    EXPECT_NEAR(four[0].deviceRect().top(), 28 * 16 + 74.67 - 8, 0.01);
+    EXPECT_DOUBLE_EQ(four[0].transform.m22(), 0.5);
+    const auto three = pageTexts(0, "3");
+    ASSERT_EQ(three.size(), 1);
+    EXPECT_EQ(three[0].deviceRect().topLeft(), QPointF(1614 - 128 + 140, 28 * 16 + 76));
+    // The quarter note's triangle lies 4 ticks later: the top of the next column.
+    bool found = false;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Path)) {
+        const QRectF r = op.path.boundingRect();
+        if (op.path.elementCount() == 4 && r.left() == 1334 + 50 && r.top() == 20) found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(KotoPages, LyricsPitchNotesStayInTheirColumn) {
+    setPart(15, 3);
+    note(0, 16, {piece(5)});
+    print();
+    const auto five = pageTexts(0, "五");
+    ASSERT_EQ(five.size(), 1);
+    EXPECT_EQ(five[0].deviceRect().left(), 1614 - 92 + 140);
+    // A hold line instead of continuation marks, inside the column.
+    bool hold = false;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Line))
+        if (op.line == QLineF(1614 + 210, 112, 1614 + 210, 28 * 16 - 1)) hold = true;
+    EXPECT_TRUE(hold);
+}
+
+// Writes the first composed page of a two-part piece for a look when KANZORA_RENDER_DIR names a
+// folder.
+TEST_F(KotoPages, RenderForALook) {
+    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
+    data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
+    data().chNameList.append(QStringLiteral("十七絃"));
+    data().chList[1]->inst = 4;
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->position = 160;
+    tuning->tuning = 3;
+    data().tuningList = {tuning};
+    auto repeat = std::make_shared<MelokuRepeat>();
+    repeat->position = 32;
+    repeat->length = 64;
+    repeat->count = 2;
+    data().repeatList = {repeat};
+    for (qint64 ch = 0; ch < 2; ++ch) {
+        MelokuKoto tsun = piece(5);
+        tsun.shoga = QStringLiteral("ツン");
+        note(0, 8, {tsun}, ch);
+        note(8, 8, {piece(5)}, ch);
+        note(16, 4, {piece(7, 1)}, ch);
+        note(20, 4, {piece(8, 2, 1)}, ch);
+        note(24, 8, {piece(-1)}, ch);
+        note(32, 8, {piece(3), piece(4), piece(5)}, ch);
+        note(40, 8, {piece(10)}, ch);
+        note(40, 8, {piece(5)}, ch);
+        note(48, 16, {piece(12, 3)}, ch);
+        note(64, 16, {piece(13, 0, 0, 61)}, ch);
+        note(80, 4, {piece(52)}, ch);
+        note(84, 12, {piece(-1)}, ch);
+        note(96, 28, {piece(9, 0, 3)}, ch);
+        note(124, 8, {piece(9, 0, 2)}, ch);
+        note(132, 28, {piece(-1)}, ch);
+        note(160, 32, {piece(1, 0, 0, 52)}, ch);
+        note(200, 8, {piece(4)}, ch);
+    }
+    auto lyric = std::make_shared<MelokuScore>();
+    lyric->kind = MelokuScore::kindLyric;
+    lyric->kashiList = {MelokuKashi{QStringLiteral("さくらさくら")}};
+    data().scoreList.append(lyric);
+    std::stable_sort(data().scoreList.begin(), data().scoreList.end(),
+                     [](const auto& a, const auto& b) { return a->position < b->position; });
+    MelokuPainterScore composer(&repo, {0, 1}, 3);
+    composer.init(QSize(280, 4093), true, {0, 1});
+    kit::Canvas page(kit::PageSet::portrait);
+    page.fillReplace(Qt::white);
+    composer.page = 0;
+    composer.paint(page, QSize(280, 4093));
+    page.recording().rasterize().save(QDir(dir).filePath("koto_page.png"));
+}
+
+}  // namespace
