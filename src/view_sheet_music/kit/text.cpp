@@ -52,7 +52,8 @@ void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas,
 namespace {
 
 // Characters set downwards from (x0, y): the vertical routine of painters and pages.
-void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fontSize) {
+void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fontSize,
+                  QColor color = QColor(0xFF000000u)) {
     if (text.isEmpty()) return;
     const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
     for (const QChar c : text) {
@@ -69,9 +70,9 @@ void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fo
         if (turnsInVerticalText(c)) {
             canvas.translate(x + w / 2, y + h / 2);
             canvas.rotate(kVerticalTurn);
-            drawText(canvas, one, font, QPointF(-w / 2, -h / 2), maxW);
+            drawText(canvas, one, font, QPointF(-w / 2, -h / 2), maxW, color);
         } else {
-            drawText(canvas, one, font, QPointF(x, y), maxW);
+            drawText(canvas, one, font, QPointF(x, y), maxW, color);
         }
         canvas.restore();
         y += 0.8 * h;
@@ -81,8 +82,8 @@ void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fo
 }  // namespace
 
 void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
-                      int fontSize) {
-    verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize);
+                      int fontSize, QColor color) {
+    verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize, color);
 }
 
 void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize) {

@@ -61,8 +61,9 @@ inline constexpr qreal kVerticalTurn = 1.57079632675;
 
 void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
                     int fontSize);
+// Black unless a colour is given (the narimono lines write in their own colours).
 void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
-                      int fontSize);
+                      int fontSize, QColor color = QColor(0xFF000000u));
 void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
                      int fontSize, qreal squeeze);
 void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,

@@ -1,0 +1,425 @@
+#include "view_sheet_music/meloku_view_score_narimono.h"
+
+#include <QLineF>
+#include <QPainterPath>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "model/def_sheet.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+constexpr int kKind = 8;
+constexpr qreal kStripPx = 6;
+constexpr QRgb kBlack = 0xFF000000u;
+constexpr QRgb kRed = 0xFFF44336u;
+constexpr QRgb kGreen = 0xFF4CAF50u;
+constexpr QRgb kBeatGrey = 0xFFF5F5F5u;
+
+constexpr qint64 kFirstStroke = 1;
+constexpr qint64 kLastStroke = 4;
+constexpr qint64 kFirstCall = 5;
+constexpr qint64 kLastCall = 8;
+
+// Colour of each line: large drum, small drum, taiko right, taiko left.
+constexpr std::array<QRgb, 4> kLineColor{kBlack, kRed, kGreen, kGreen};
+
+// The calls of each player, by value - 1.
+const std::array<QList<const char*>, 4> kCalls{{
+    {"イヤ", "ヤア", "ハア", "ハ", "ハン", "ヤ", "ア", "ヤーア", "ヨーイ", "ハホンヤア", "ハヲ",
+     "ヨイ"},
+    {"ヤア", "ハア", "ヤ", "ハ", "ハン", "イヤ", "ハヲ", "ヨイ", "ヨーイ"},
+    {"イヤ", "ヤア", "ヤ", "ハア", "ハ", "ヨイ", "ハヲ"},
+    {"イヤ", "ヤア", "ヤ", "ハア", "ハ", "ヨイ", "ハヲ"},
+}};
+
+// Strip geometry, from the line of the taiko right hand (c).
+constexpr qreal kRow = 27;            // one drum row
+constexpr qreal kGlyph = 30;          // a stroke's box
+constexpr qreal kStripShorten = 8.1;  // a join stops short of each stroke
+constexpr qreal kArcDrop = 5.4;
+constexpr qreal kArcBulge = 13.5;
+
+bool isStroke(qint64 drum) {
+    return drum >= kFirstStroke && drum <= kLastStroke;
+}
+
+// A stroke record whose glyph the atlas holds; any other stroke draws nothing
+// and is never joined.
+bool drawsStroke(const MelokuNarimono& rec) {
+    return isStroke(rec.drum) &&
+           !kit::atlasCell(kit::atlas::narimono, rec.value - 1, rec.drum - 1).isEmpty();
+}
+
+void drawStroke(kit::Canvas& canvas, const MelokuImage& atlas, const MelokuNarimono& rec,
+                const QRectF& box) {
+    kit::drawAtlasCell(canvas, atlas, kit::atlas::narimono, rec.value - 1, rec.drum - 1, box);
+}
+
+// Page geometry.
+constexpr qreal kPagePx = 18;
+constexpr qreal kLongestLine = 2304;  // 128 ticks
+constexpr int kRightEdge = 2734;
+constexpr int kLeftLimit = 160;
+constexpr int kFirstPageBand = 500;
+constexpr int kLineTop = 800;
+constexpr int kOverlap = 20;  // neighbouring columns share their outer rules
+constexpr qreal kPageShorten = 36;
+constexpr qint64 kNarrowStyle = 3;
+constexpr qint64 kFluteBit = 4;
+
+const bool registered = MelokuPainterScore::registerPainter(kKind, [](int ch, MelokuRepository* r) {
+    return std::make_unique<MelokuPainterNarimono>(ch, r);
+});
+
+// The joining line from anchor a to anchor b, each end shortened by `shorten`
+// along the line. Nothing when the anchors coincide or lie so close that the
+// shortened ends would cross.
+std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
+                                     MelokuPainterNarimono::Join::Shape shape, qreal arcDrop,
+                                     qreal arcBulge, bool alongY) {
+    const QPointF v = b - a;
+    const qreal len = std::hypot(v.x(), v.y());
+    if (!(len > 2 * shorten)) return std::nullopt;
+    const QPointF u = v * (shorten / len);
+    const QPointF p = a + u;
+    const QPointF q = b - u;
+    QPainterPath path;
+    using Shape = MelokuPainterNarimono::Join::Shape;
+    if (shape == Shape::Straight) {
+        path.moveTo(p);
+        path.lineTo(q);
+    } else if (shape == Shape::Arc) {
+        if (!alongY) {
+            path.moveTo(p.x(), p.y() + arcDrop);
+            path.cubicTo(p.x() + (q.x() - p.x()) / 4, p.y() + arcBulge,
+                         p.x() + 3 * (q.x() - p.x()) / 4, q.y() + arcBulge, q.x(), q.y() + arcDrop);
+        } else {
+            path.moveTo(p.x() + arcDrop, p.y());
+            path.cubicTo(p.x() + arcBulge, p.y() + (q.y() - p.y()) / 4, q.x() + arcBulge,
+                         p.y() + 3 * (q.y() - p.y()) / 4, q.x() + arcDrop, q.y());
+        }
+    } else {
+        path.moveTo(p);
+        if (!alongY) {
+            const qreal m = (p.x() + q.x()) / 2;
+            path.cubicTo(m, p.y(), m, q.y(), q.x(), q.y());
+        } else {
+            const qreal m = (p.y() + q.y()) / 2;
+            path.cubicTo(p.x(), m, q.x(), m, q.x(), q.y());
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, 760, LineForm::Columns) {}
+
+QString MelokuPainterNarimono::callText(qint64 drum, qint64 value) {
+    if (drum < kFirstCall || drum > kLastCall) return {};
+    const auto& list = kCalls[std::size_t(drum - kFirstCall)];
+    const char* const* text = kit::at(list, value - 1);
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
+QColor MelokuPainterNarimono::drumColor(qint64 drum) {
+    if (isStroke(drum)) return QColor(kLineColor[std::size_t(drum - kFirstStroke)]);
+    if (drum >= kFirstCall && drum <= kLastCall)
+        return QColor(kLineColor[std::size_t(drum - kFirstCall)]);
+    return QColor(kBlack);
+}
+
+QColor MelokuPainterNarimono::commentColor(qint64 target) {
+    if (target >= 0 && target < qint64(kLineColor.size()))
+        return QColor(kLineColor[std::size_t(target)]);
+    return QColor(kBlack);
+}
+
+std::optional<MelokuPainterNarimono::Join> MelokuPainterNarimono::Joiner::next(
+    const MelokuNarimono& record, qint64 tick) {
+    const qint64 d = record.drum;
+    if (!isStroke(d)) return std::nullopt;
+    std::optional<Join> join;
+    if (record.connectLine == 1 || record.connectLine == 2) {
+        const int first = d <= 2 ? 1 : 3;
+        const auto& a = latest_[first];
+        const auto& b = latest_[first + 1];
+        int from = 0;
+        if (a && (!b || *a >= *b))
+            from = first;
+        else if (b)
+            from = first + 1;
+        if (from != 0) {
+            const Join::Shape wavy = from == d ? Join::Shape::Arc : Join::Shape::SCurve;
+            join =
+                Join{from, *latest_[from], record.connectLine == 1 ? Join::Shape::Straight : wavy};
+        }
+    } else if (record.connectLine == 3 || record.connectLine == 4) {
+        if (latest_[d])
+            join = Join{int(d), *latest_[d],
+                        record.connectLine == 3 ? Join::Shape::Straight : Join::Shape::Arc};
+    }
+    latest_[d] = tick;
+    return join;
+}
+
+void MelokuPainterNarimono::textDraw(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                     int fontSize, QColor color) const {
+    if (text.isEmpty()) return;
+    canvas.save();
+    kit::drawText(canvas, text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
+                  QPointF(offset.x(), offset.y() + size.height() / 2.0),
+                  kit::textMaxWidth(text, fontSize), color);
+    canvas.restore();
+}
+
+void MelokuPainterNarimono::createScore(QSize sz) {
+    size = sz;
+    const MelokuData& data = repository->getData();
+    const qreal H = sz.height();
+    const qreal c = H / 2 - kRow;
+    const qint64 sheet = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    const qreal end = kStripPx * sheet;
+    const kit::Paint black = kit::Paint::stroke(1);
+
+    kit::Canvas grid(sz);
+    grid.fillReplace(Qt::white);
+    const kit::TimeGrid time(data.beatList, sheet);
+    for (qint64 t : time.beatTicks())
+        grid.drawLine(kStripPx * t, 0, kStripPx * t, H, kit::Paint::stroke(1, QColor(kBeatGrey)));
+    for (qreal y : {c - 59, c - 54, c + 108, c + 113}) grid.drawLine(0, y, end, y, black);
+    for (qint64 t = 8; t < sheet; t += 16)
+        grid.drawLine(kStripPx * t, c - 54, kStripPx * t, c + 108, black);
+    for (qreal y : {c, c + 54})
+        for (qreal x = 0; x < end; x += 6) grid.drawLine(x, y, x + 3, y, black);
+    for (qint64 t = 0; t < sheet; t += 16)
+        for (qreal y = c - 49; y < c + 93; y += 20)
+            grid.drawLine(kStripPx * t, y, kStripPx * t, y + 15, black);
+
+    pages.addPage(sz);
+    kit::Canvas& canvas = pages.canvas(0);
+    canvas.fillReplace(Qt::white);
+    canvas.drawRecording(grid.recording());
+
+    for (const auto& repeat : data.repeatList) {
+        if (!repeat) continue;
+        const qreal x0 = kStripPx * repeat->position;
+        const qreal x1 = kStripPx * (repeat->position + repeat->length);
+        canvas.drawRect(x0 - 6, c - 54, x0 - 3, c + 108, kit::Paint::filled());
+        canvas.drawRect(x1 + 3, c - 54, x1 + 6, c + 108, kit::Paint::filled());
+        textDraw(QString::number(repeat->count) + QStringLiteral("回繰り返し"), canvas,
+                 QPointF(x0, -H / 2), 12, QColor(kBlack));
+    }
+
+    const MelokuImage& atlas = data.imageNarimonoLarge;
+    Joiner joiner;
+    for (const auto& ev : data.scoreList) {
+        if (!ev) continue;
+        const qreal x = kStripPx * ev->position;
+        if (ev->kind == MelokuScore::kindLyric) {
+            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
+                textDraw(k->text, canvas, QPointF(x, H - 32 + 15 * qreal(ev->ch) - H / 2), 15,
+                         QColor(kBlack));
+            continue;
+        }
+        if (ev->ch != channel) continue;
+        if (ev->kind == MelokuScore::kindComment) {
+            const MelokuComment* cm = kit::at(ev->commentList, 0);
+            if (!cm) continue;
+            qreal top = -3;
+            if (cm->target != 5)
+                top = H / 2 - 25 + kRow * qreal(cm->target - 2) + (cm->target == 4 ? 13.5 : 0);
+            textDraw(cm->text, canvas, QPointF(x, top - H / 2), 15, commentColor(cm->target));
+            continue;
+        }
+        if (ev->kind != MelokuScore::kindNote) continue;
+        for (qint64 k = 0; k < ev->count; ++k) {
+            const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
+            if (!rec) break;
+            const qint64 d = rec->drum;
+            if (isStroke(d)) {
+                if (!drawsStroke(*rec)) continue;  // a stroke outside the table
+                const qreal top = c + kRow * qreal(d - 3);
+                drawStroke(canvas, atlas, *rec, QRectF(x - 15, top, kGlyph, kGlyph));
+                const auto join = joiner.next(*rec, ev->position);
+                if (!join) continue;
+                const auto anchor = [&](int drum, qint64 tick) {
+                    return QPointF(kStripPx * qreal(tick) - 1.5, c + kRow * qreal(drum - 3) + 13.5);
+                };
+                const auto path =
+                    joinPath(anchor(join->fromDrum, join->fromTick), anchor(int(d), ev->position),
+                             kStripShorten, join->shape, kArcDrop, kArcBulge, false);
+                if (path) canvas.drawPath(*path, kit::Paint::stroke(1, drumColor(d)));
+            } else if (d >= kFirstCall && d <= kLastCall) {
+                const qreal top = c + kRow * qreal(d - 7) + 5;
+                textDraw(callText(d, rec->value), canvas, QPointF(x, top - H / 2), 15,
+                         drumColor(d));
+            }
+        }
+    }
+}
+
+void MelokuPainterNarimono::textDrawVertical(const QString& text, kit::Canvas& canvas,
+                                             QPointF offset, int fontSize, QColor color) const {
+    kit::textDrawVertical(textFrame(), text, canvas, offset, fontSize, color);
+}
+
+void MelokuPainterNarimono::createPicture(QSize sz) {
+    size = sz;
+    const MelokuData& data = repository->getData();
+    const MelokuChData* part = nullptr;
+    if (const auto* p = kit::at(data.chList, channel)) part = p->get();
+    const qint64 style = part ? part->style : 0;
+    const bool narrow = style == kNarrowStyle;
+    // The flute band is printed when the part's flute option bit is set.
+    const bool flute = (style & kFluteBit) != 0;
+    const qreal W = sz.width();
+    const int E = narrow ? 520 : 760;
+    const qreal v = narrow ? W / 2 : W / 2 + 120;
+    const qreal a = flute ? v - 480 : v - 240;
+    const qreal px = kPagePx;
+    const qint64 last = repository->getScoreLastPos();
+    const qint64 sheet = Def::sheetMaxRow(last, true, data.beatList);
+    const qreal end = px * sheet;
+    const kit::Paint black = kit::Paint::stroke(2);
+
+    // The whole part once as one long column; each printed line is a slice of it.
+    const qint64 lineTicks = std::max(last + 256, sheet + 8);
+    kit::Canvas col(QSize(E, int(px * lineTicks)));
+    col.fillReplace(Qt::white);
+    for (qreal x : {a, a - 20, v + 240, v + 260}) col.drawLine(x, 0, x, end, black);
+    for (qint64 t = 8; t <= sheet; t += 16) col.drawLine(a, px * t, v + 240, px * t, black);
+    QList<qreal> dashed{v};
+    if (flute) dashed.append(v - 240);
+    for (qreal x : dashed)
+        for (qreal y = 0; y < end; y += 18) col.drawLine(x, y, x, y + 9, black);
+    for (qint64 t = 0; t <= sheet; t += 16)
+        for (qreal r = flute ? -475 : -235; r < 195; r += 60)
+            col.drawLine(v + r, px * t, v + r + 45, px * t, black);
+    for (const auto& repeat : data.repeatList) {
+        if (!repeat) continue;
+        const qreal y0 = px * repeat->position;
+        const qreal y1 = px * (repeat->position + repeat->length);
+        const qreal left = flute ? v - 432 : v - 216;
+        col.drawRect(left, y0 - 18, v + 216, y0 - 9, kit::Paint::filled());
+        col.drawRect(left, y1 + 9, v + 216, y1 + 18, kit::Paint::filled());
+    }
+    {
+        Joiner joiner;
+        const auto columnX = [&](qint64 drum) { return qreal(2 - drum) * 120 + v; };
+        for (const auto& ev : data.scoreList) {
+            if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
+            for (qint64 k = 0; k < ev->count; ++k) {
+                const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
+                if (!rec) break;
+                if (!drawsStroke(*rec)) continue;
+                const auto join = joiner.next(*rec, ev->position);
+                if (!join) continue;
+                const QPointF from(columnX(join->fromDrum) + 60, px * qreal(join->fromTick) + 3);
+                const QPointF to(columnX(rec->drum) + 75, px * qreal(ev->position) + 3);
+                const auto path = joinPath(from, to, kPageShorten, join->shape, 24, 60, true);
+                if (path) col.drawPath(*path, kit::Paint::stroke(2, drumColor(rec->drum)));
+            }
+        }
+    }
+
+    // Lines, dealt to the slots of the composed parts from right to left.
+    songFirstLines.clear();
+    newPage();
+    const int parts = partCount();
+    const int own = ownSlot();
+    int page = 0;
+    int used = 0;                 // columns used on the page
+    int offset = kFirstPageBand;  // the title block's band on the first page
+    int slot = 0;
+    QList<kit::PrintLine> lines;
+    for (const kit::PrintLine& l :
+         kit::LineCutter(px, kLongestLine).cut(kit::TimeGrid(data.beatList, sheet).barList()))
+        if (l.ticks > 0) lines.append(l);  // a first bar too long for a line stands alone
+    for (const kit::PrintLine& l : lines) {
+        int x = 0;
+        for (;;) {
+            if (kRightEdge - (E * (used + 1) + offset) < kLeftLimit) {
+                page = newPage();
+                used = 0;
+                offset = 0;
+            }
+            const bool mine = slot % parts == own;
+            ++slot;
+            if (!mine) {
+                ++used;
+                continue;
+            }
+            x = kRightEdge - (E * (used + 1) + offset) + kOverlap * used;
+            ++used;
+            break;
+        }
+        kit::Canvas& c = pages.canvas(page);
+        c.save();
+        c.clipRectLTRB(x, kLineTop, x + E, kLineTop + px * l.ticks + 1);
+        c.translate(x, kLineTop - px * l.start);
+        c.drawRecording(col.recording());
+        c.restore();
+        addLine(l.start, x, page);
+    }
+    printRows = slot;
+    if (data.setting.printSong && !data.song.isEmpty())
+        placeSong(kit::SongPaginator::columns(page, used, offset, E,
+                                              int(data.song.split(QLatin1Char('\n')).size())));
+
+    // The notation on the pages, over the line slices.
+    const bool firstPart = channels.isEmpty() || channels.first() == channel;
+    int topLine = -1;
+    int topCount = 0;
+    for (const auto& ev : data.scoreList) {
+        if (!ev) continue;
+        const bool lyric = ev->kind == MelokuScore::kindLyric;
+        if (lyric ? !firstPart : ev->ch != channel) continue;
+        const MelokuLinePoint p = realPos(ev->position);
+        kit::Canvas& c = pages.canvas(p.page);
+        const qreal X = qreal(p.y);
+        const qreal y = px * qreal(p.x) + kLineTop;
+        const auto write = [&](const QString& t, qreal x, qreal top, int fontSize, QColor color) {
+            textDrawVertical(t, c, QPointF(x - W / 2, top), fontSize, color);
+        };
+        if (lyric) {
+            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
+                write(k->text, X + v + 195 + 36 * qreal(ev->ch), y, 39, QColor(kBlack));
+        } else if (ev->kind == MelokuScore::kindComment) {
+            const MelokuComment* cm = kit::at(ev->commentList, 0);
+            if (!cm) continue;
+            const QColor color = commentColor(cm->target);
+            if (cm->target >= 0 && cm->target <= 3) {
+                write(cm->text, X + v + 120 * qreal(1 - cm->target) + 36, y, 45, color);
+            } else if (cm->target == 4) {
+                if (flute) write(cm->text, X + v - 384, y, 45, color);
+            } else if (cm->target >= 5) {
+                if (p.line != topLine) {
+                    topLine = p.line;
+                    topCount = 0;
+                }
+                write(cm->text, X + v + 120 - 120 * qreal(topCount++), 0, 90, color);
+            }
+        } else if (ev->kind == MelokuScore::kindNote) {
+            for (qint64 k = 0; k < ev->count; ++k) {
+                const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
+                if (!rec) break;
+                const qint64 g = rec->drum;
+                if (drawsStroke(*rec)) {
+                    const qreal left = X + v + 120 * qreal(2 - g) + 15;
+                    drawStroke(c, data.imageNarimonoLarge, *rec, QRectF(left, y - 45, 90, 90));
+                } else if (g >= kFirstCall && g <= kLastCall) {
+                    write(callText(g, rec->value), X + v + 120 * qreal(6 - g) + 36, y, 45,
+                          drumColor(g));
+                }
+            }
+        }
+    }
+    pageCount = pages.count();
+}

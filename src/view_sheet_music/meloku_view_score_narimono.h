@@ -1,0 +1,52 @@
+#pragma once
+// The narimono painter: the drums and calls of the hayashi, four drum lines
+// side by side, strokes drawn from the glyph atlas and joined by straight or
+// wavy lines.
+
+#include <QColor>
+#include <QSize>
+#include <optional>
+
+#include "view_sheet_music/kit/kit.h"
+
+struct MelokuNarimono;
+
+class MelokuPainterNarimono : public MelokuPainterBase {
+  public:
+    MelokuPainterNarimono(int channel, MelokuRepository* repository);
+
+    // The call text of a call record (drum 5..8), empty for none.
+    static QString callText(qint64 drum, qint64 value);
+    // The colour of a drum's line (drums 1..4 and their calls 5..8).
+    static QColor drumColor(qint64 drum);
+    // The colour of a comment of a target line.
+    static QColor commentColor(qint64 target);
+
+    // Which earlier stroke a stroke record joins, and how.
+    struct Join {
+        enum class Shape { Straight, Arc, SCurve };
+        int fromDrum = 0;
+        qint64 fromTick = 0;
+        Shape shape = Shape::Straight;
+    };
+    // Remembers the latest stroke of each drum while events are walked in order.
+    class Joiner {
+      public:
+        // The join of a stroke record at tick (none for calls, no line, or no earlier stroke);
+        // then the record becomes its drum's latest stroke.
+        std::optional<Join> next(const MelokuNarimono& record, qint64 tick);
+
+      private:
+        std::optional<qint64> latest_[5];
+    };
+
+    // The painter's own text routines, in a colour.
+    void textDraw(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
+                  QColor color) const;
+    void textDrawVertical(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
+                          QColor color) const;
+
+  protected:
+    void createScore(QSize size) override;
+    void createPicture(QSize size) override;
+};

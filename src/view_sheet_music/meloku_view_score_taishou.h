@@ -1,0 +1,48 @@
+#pragma once
+// The taishou-goto painter: numbered notation, one digit per note, time
+// running left to right.
+
+#include <QSize>
+
+#include "view_sheet_music/kit/kit.h"
+
+struct MelokuScore;
+
+class MelokuPainterTaishou : public MelokuPainterBase {
+  public:
+    MelokuPainterTaishou(int channel, MelokuRepository* repository);
+
+    // The glyph of a key: its digit, "#" or nothing, and the octave dot
+    // (-1 below, 0 none, 1 above). digit is empty for a key that names none.
+    struct Glyph {
+        QString digit;
+        QString sharp;
+        int octave = 0;
+    };
+    static Glyph glyphOf(qint64 value);
+    // The finger numeral of a fingering (empty for 0 or one below).
+    static QString fingerOf(qint64 fingering);
+
+    // The length marks of an event of length L ticks in n pieces.
+    struct LengthMarks {
+        qint64 placement = 0;  // the span the pieces are spread over
+        qint64 dashes = 0;
+        qint64 underlines = 0;  // 0..3
+        qint64 dots = 0;        // 0..2 beside the digit
+        bool dotAfterDashes = false;
+    };
+    static LengthMarks lengthMarks(qint64 length, qint64 count);
+
+    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
+
+  protected:
+    void createScore(QSize size) override;
+    void createPicture(QSize size) override;
+
+  private:
+    // One note or rest event starting at x0 with its centre line at y0, at
+    // scale s of the strip's geometry (pages draw three times as large).
+    void drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal y0, qreal s,
+                   qreal strokeWidth) const;
+    void text(kit::Canvas& canvas, const QString& s, qreal x, qreal top, int fontSize) const;
+};

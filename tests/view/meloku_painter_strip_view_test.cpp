@@ -1,0 +1,71 @@
+// The notation strip of the main page shows taishou-goto and narimono parts.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "support/fake_platform.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_scene_links.h"
+#include "view/my_home_page.h"
+#include "view/score/meloku_view_all.h"
+#include "view/score/meloku_view_score.h"
+
+namespace {
+
+constexpr int kWait = 10000;
+
+struct Case {
+    qint64 inst;
+    kit::CanvasOp::Kind drawn;
+    const char* file;
+};
+
+}  // namespace
+
+TEST(PainterStripView, TaishouAndNarimonoPartsShowInTheStrip) {
+    const Case cases[] = {{5, kit::CanvasOp::Kind::Text, "taishou_view.png"},
+                          {8, kit::CanvasOp::Kind::Image, "narimono_view.png"}};
+    for (const Case& k : cases) {
+        fake::Platform platform;
+        mainPageHooks() = {};
+        melokuSceneLinks() = {};
+        registerMelokuViewScore();
+        auto page = std::make_unique<MyHomePage>();
+        page->resize(1400, 900);
+        page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(page->buildCount() > 0, kWait);
+        MelokuData& d = page->repository().getData();
+        MelokuChData& part = *d.chList[d.ch];
+        part.inst = k.inst;
+        part.style = 7;
+        d.scoreList.clear();
+        auto ev = std::make_shared<MelokuScore>();
+        ev->ch = d.ch;
+        ev->position = 8;
+        ev->length = 8;
+        ev->taishouList.append(MelokuTaishou{14, 1, 0});
+        ev->narimonoList.append(MelokuNarimono{1, 1, 0});
+        d.scoreList.append(ev);
+        if (!d.imageNarimonoLarge)
+            d.imageNarimonoLarge = std::make_shared<const QImage>(1020, 240, QImage::Format_ARGB32);
+        MelokuViewScore* scene = d.viewScore.data();
+        ASSERT_NE(scene, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!scene->melokuViewScoreDraw.isNull(), kWait);
+        melokuSceneLinks().stripRebuildPicture(d);
+        MelokuViewScoreDraw* draw = scene->melokuViewScoreDraw;
+        ASSERT_TRUE(draw->picture.has_value());
+        int drawn = 0;
+        for (const kit::CanvasOp& op : draw->picture->ops())
+            if (op.kind == k.drawn) ++drawn;
+        EXPECT_GT(drawn, 0) << k.inst;
+        const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+        if (!dir.isEmpty()) page->grab().save(QDir(dir).filePath(k.file));
+        page.reset();
+        mainPageHooks() = {};
+        melokuSceneLinks() = {};
+    }
+}

@@ -1,0 +1,473 @@
+// The taishou-goto painter's strip, checked through the recording canvas.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_taishou.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+struct Fixture {
+    MelokuRepository repo;
+
+    Fixture() {
+        MelokuData& d = repo.getData();
+        d.chList.clear();
+        d.scoreList.clear();
+        d.tuningList.clear();
+        d.repeatList.clear();
+        d.beatList.clear();
+        auto beat = std::make_shared<MelokuBeat>();
+        beat->signature = {4, 4};
+        d.beatList.append(beat);
+        auto part = std::make_shared<MelokuChData>();
+        part->inst = 5;
+        d.chList.append(part);
+    }
+
+    MelokuScore& note(qint64 pos, qint64 len, QList<qint64> values, qint64 ch = 0) {
+        auto ev = std::make_shared<MelokuScore>();
+        ev->ch = ch;
+        ev->position = pos;
+        ev->length = len;
+        ev->count = values.size();
+        for (qint64 v : values) ev->taishouList.append(MelokuTaishou{v, 0, 0});
+        repo.getData().scoreList.append(ev);
+        return *ev;
+    }
+
+    // The strip of part 0 as recorded on a 200-px-high canvas.
+    QList<CanvasOp> strip(int width = 1200) {
+        MelokuPainterTaishou p(0, &repo);
+        p.create(QSize(width, 200), false, {0}, 0);
+        kit::Canvas c(QSize(width, 200));
+        p.paint(c, QSize(width, 200));
+        return c.recording().ops();
+    }
+};
+
+QList<CanvasOp> ofKind(const QList<CanvasOp>& ops, CanvasOp::Kind kind) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : ops)
+        if (op.kind == kind) out.append(op);
+    return out;
+}
+
+QList<CanvasOp> texts(const QList<CanvasOp>& ops, const QString& s) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : ofKind(ops, CanvasOp::Kind::Text))
+        if (op.text == s) out.append(op);
+    return out;
+}
+
+// Lines that are not the grid (grid lines are vertical at whole ticks x 6).
+QList<CanvasOp> horizontalLines(const QList<CanvasOp>& ops) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : ofKind(ops, CanvasOp::Kind::Line))
+        if (qFuzzyCompare(op.line.y1() + 1, op.line.y2() + 1)) out.append(op);
+    return out;
+}
+
+QList<CanvasOp> ovals(const QList<CanvasOp>& ops) {
+    return ofKind(ops, CanvasOp::Kind::Oval);
+}
+
+constexpr qreal kC = 100;  // centre line of a 200-px strip
+
+}  // namespace
+
+TEST(PainterTaishou, LengthMarksOfSingleNotes) {
+    struct Case {
+        qint64 length;
+        qreal digitX;  // centre after the event start
+        int dashes, dots, underlines;
+        bool dotAfterDashes;
+    } cases[] = {
+        {16, 24, 1, 0, 0, false}, {32, 24, 3, 0, 0, false}, {40, 24, 4, 0, 0, false},
+        {12, 36, 0, 1, 0, false}, {24, 24, 2, 0, 0, false}, {28, 24, 2, 0, 0, true},
+        {14, 42, 0, 2, 0, false}, {4, 12, 0, 0, 1, false},  {2, 6, 0, 0, 2, false},
+        {1, 3, 0, 0, 3, false},
+    };
+    for (const Case& k : cases) {
+        Fixture f;
+        f.note(64, k.length, {14});
+        const auto ops = f.strip();
+        const auto digit = texts(ops, "2");
+        ASSERT_EQ(digit.size(), 1) << k.length;
+        const qreal x = 384 + k.digitX;
+        EXPECT_DOUBLE_EQ(digit[0].deviceRect().left(), x - 6.25) << k.length;
+        EXPECT_DOUBLE_EQ(digit[0].deviceRect().top(), kC - 12.5) << k.length;
+        const auto dashes = texts(ops, "―");
+        ASSERT_EQ(dashes.size(), k.dashes) << k.length;
+        for (int i = 0; i < k.dashes; ++i)
+            EXPECT_DOUBLE_EQ(dashes[i].deviceRect().left(), x - 6.75 + 48 * (i + 1)) << k.length;
+        const auto dots = ovals(ops);
+        EXPECT_EQ(dots.size(), k.dots + (k.dotAfterDashes ? 1 : 0)) << k.length;
+        if (k.dots > 0) EXPECT_DOUBLE_EQ(dots[0].rect.left(), x + 11.75);
+        if (k.dotAfterDashes) EXPECT_DOUBLE_EQ(dots[0].rect.left(), x + 125.75);
+        const auto under = horizontalLines(ops);
+        ASSERT_EQ(under.size(), k.underlines) << k.length;
+        for (int u = 0; u < k.underlines; ++u)
+            EXPECT_DOUBLE_EQ(under[u].line.length(), 4.0 * k.length) << k.length;
+    }
+}
+
+TEST(PainterTaishou, TripletSpreadsPiecesUnderABracket) {
+    Fixture f;
+    f.note(0, 8, {12, 14, 16});
+    const auto ops = f.strip();
+    const char* digits[] = {"1", "2", "3"};
+    const qreal xs[] = {12, 24, 36};
+    for (int i = 0; i < 3; ++i) {
+        const auto d = texts(ops, digits[i]);
+        ASSERT_EQ(d.size(), i == 2 ? 2 : 1);  // "3" is also the bracket's number
+        EXPECT_DOUBLE_EQ(d[0].deviceRect().left(), xs[i] - 6.25);
+    }
+    const auto lines = horizontalLines(ops);
+    // One underline per piece (4 ticks each: 16 px), then the bracket's two halves.
+    ASSERT_EQ(lines.size(), 5);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(lines[i].line.length(), 16);
+    EXPECT_DOUBLE_EQ(lines[3].line.x1(), 8);
+    EXPECT_DOUBLE_EQ(lines[4].line.x1(), 40);
+    EXPECT_DOUBLE_EQ(lines[3].line.y1(), kC - 24);
+    const auto three = texts(ops, "3");
+    EXPECT_DOUBLE_EQ(three[1].deviceRect().left(), 24 - 3);
+    EXPECT_DOUBLE_EQ(three[1].deviceRect().top(), kC - 36);
+}
+
+TEST(PainterTaishou, RestIsZeroWithItsDashAndNoMarks) {
+    Fixture f;
+    f.note(0, 16, {-1}).taishouList[0] = MelokuTaishou{-1, 3, 1};
+    const auto ops = f.strip();
+    EXPECT_EQ(texts(ops, "0").size(), 1);
+    EXPECT_EQ(texts(ops, "―").size(), 1);
+    EXPECT_TRUE(texts(ops, "三").isEmpty());
+    EXPECT_TRUE(ovals(ops).isEmpty());
+    EXPECT_TRUE(ofKind(ops, CanvasOp::Kind::Rect).isEmpty());
+}
+
+TEST(PainterTaishou, ChordNotesStandHigher) {
+    Fixture f;
+    f.note(0, 8, {12});
+    f.note(0, 8, {16});
+    f.note(0, 8, {19});
+    f.note(8, 8, {21});
+    const auto ops = f.strip();
+    EXPECT_DOUBLE_EQ(texts(ops, "1")[0].deviceRect().top(), kC - 12.5);
+    EXPECT_DOUBLE_EQ(texts(ops, "3")[0].deviceRect().top(), kC - 15 - 12.5);
+    EXPECT_DOUBLE_EQ(texts(ops, "5")[0].deviceRect().top(), kC - 15 - 12.5);
+    EXPECT_DOUBLE_EQ(texts(ops, "6")[0].deviceRect().top(), kC - 12.5);
+}
+
+TEST(PainterTaishou, KeysGiveDigitSharpAndOctaveDot) {
+    struct Case {
+        qint64 value;
+        const char* digit;
+        bool sharp;
+        int dot;  // -1 below, 0 none, 1 above
+    } cases[] = {{11, "7", false, -1}, {12, "1", false, 0}, {30, "4", true, 1},
+                 {33, "6", false, 1},  {0, "1", false, -1}, {35, "1", true, -1}};
+    for (const Case& k : cases) {
+        Fixture f;
+        f.note(0, 8, {k.value});
+        const auto ops = f.strip();
+        ASSERT_EQ(texts(ops, k.digit).size(), 1) << k.value;
+        EXPECT_EQ(texts(ops, "#").size(), k.sharp ? 1 : 0) << k.value;
+        const auto dots = ovals(ops);
+        ASSERT_EQ(dots.size(), k.dot == 0 ? 0 : 1) << k.value;
+        if (k.dot < 0) EXPECT_DOUBLE_EQ(dots[0].rect.top(), kC + 23.5) << k.value;
+        if (k.dot > 0) EXPECT_DOUBLE_EQ(dots[0].rect.top(), kC - 8.5) << k.value;
+    }
+}
+
+TEST(PainterTaishou, ValuesBelowRestAndOddFingersDrawNothing) {
+    Fixture f;
+    f.note(0, 8, {-2});
+    f.note(8, 8, {-35});
+    MelokuScore& odd = f.note(16, 8, {12});
+    odd.taishouList[0].fingering = -3;
+    MelokuScore& nine = f.note(24, 8, {12});
+    nine.taishouList[0].fingering = 9;  // read round the table of eight
+    MelokuScore& shortList = f.note(32, 8, {12});
+    shortList.count = 3;  // fewer records than pieces
+    const auto ops = f.strip();
+    EXPECT_EQ(ofKind(ops, CanvasOp::Kind::Text).size(), 3 + 1 + 1);  // three "1", "一", "3"
+    EXPECT_EQ(texts(ops, "一").size(), 1);
+}
+
+TEST(PainterTaishou, FingerAndTechniqueMarks) {
+    Fixture f;
+    f.note(0, 8, {12}).taishouList[0] = MelokuTaishou{12, 2, 1};
+    f.note(8, 8, {12}).taishouList[0] = MelokuTaishou{12, 0, 2};
+    const auto ops = f.strip();
+    const auto finger = texts(ops, "二");
+    ASSERT_EQ(finger.size(), 1);
+    EXPECT_DOUBLE_EQ(finger[0].deviceRect().left(), 24 - 4.5);
+    EXPECT_DOUBLE_EQ(finger[0].deviceRect().top(), kC - 25);
+    const auto bars = ofKind(ops, CanvasOp::Kind::Rect);
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars[0].rect, QRectF(QPointF(19, kC - 35), QPointF(30, kC - 31)));
+    const auto v = texts(ops, "Ｖ");
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_DOUBLE_EQ(v[0].deviceRect().left(), 72 - 2.5);
+}
+
+TEST(PainterTaishou, GridTuningsRepeatsLyricsAndComments) {
+    Fixture f;
+    MelokuData& d = f.repo.getData();
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->tuning = 1;
+    tuning->position = 32;
+    d.tuningList.append(tuning);
+    auto repeat = std::make_shared<MelokuRepeat>();
+    repeat->position = 64;
+    repeat->length = 128;
+    repeat->count = 3;
+    d.repeatList.append(repeat);
+    for (int line = 0; line < 3; ++line) {
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->ch = line;
+        lyric->position = 8;
+        lyric->kashiList.append(MelokuKashi{QStringLiteral("さくら%1").arg(line)});
+        d.scoreList.append(lyric);
+    }
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 16;
+    comment->commentList.append(MelokuComment{0, QStringLiteral("ゆっくり")});
+    d.scoreList.append(comment);
+    const auto ops = f.strip(3200);
+
+    const auto name = texts(ops, "アルト音階");
+    ASSERT_EQ(name.size(), 1);
+    EXPECT_EQ(name[0].deviceRect().topLeft(), QPointF(192, kC - 80));
+    const auto count = texts(ops, "3回繰り返し");
+    ASSERT_EQ(count.size(), 1);
+    EXPECT_EQ(count[0].deviceRect().topLeft(), QPointF(384, kC - 60));
+    for (int line = 0; line < 3; ++line) {
+        const auto l = texts(ops, QStringLiteral("さくら%1").arg(line));
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_EQ(l[0].deviceRect().topLeft(), QPointF(48, kC + 30 + 15 * line));
+    }
+    EXPECT_EQ(texts(ops, "ゆっくり")[0].deviceRect().topLeft(), QPointF(96, kC - 40));
+
+    // Bar lines every 32 ticks up to the empty sheet's 512-tick end.
+    int bars = 0, beats = 0;
+    for (const CanvasOp& op : ofKind(ops, CanvasOp::Kind::Line)) {
+        if (op.paint.color == QColor(0xFFF5F5F5u))
+            ++beats;
+        else if (op.line.x1() == op.line.x2() && op.line.y1() == kC - 20 &&
+                 int(op.line.x1()) % 192 == 0)
+            ++bars;
+    }
+    EXPECT_EQ(beats, 512 / 8 + 1);
+    EXPECT_EQ(bars, 512 / 32);
+}
+
+TEST(PainterTaishou, ComposerDrawsTheStripOfKindFive) {
+    Fixture f;
+    f.note(0, 8, {12});
+    EXPECT_TRUE(MelokuPainterScore::hasPainter(5));
+    MelokuPainterScore score(&f.repo, {0}, 1);
+    score.init(QSize(800, 200), false, {0});
+    kit::Canvas c(QSize(800, 200));
+    score.paint(c, QSize(800, 200));
+    EXPECT_EQ(texts(c.recording().ops(), "1").size(), 1);
+}
+
+// Writes the strip to a PNG to look at when KANZORA_RENDER_DIR is set.
+TEST(PainterTaishou, RenderStrip) {
+    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (dir.isEmpty()) GTEST_SKIP();
+    Fixture f;
+    const qint64 lens[] = {8, 16, 32, 12, 24, 28, 4, 2, 1, 4, 14};
+    qint64 pos = 0;
+    qint64 v = 9;
+    for (qint64 L : lens) {
+        f.note(pos, L, {v}).taishouList[0] = MelokuTaishou{v, (v % 6), v % 3};
+        pos += L;
+        v += 2;
+    }
+    f.note(pos, 8, {12, 14, 16});
+    f.note(pos + 8, 8, {19});
+    f.note(pos + 8, 8, {23});
+    f.note(pos + 16, 16, {-1});
+    f.note(pos + 32, 8, {30});
+    f.note(pos + 40, 8, {33});
+    MelokuPainterTaishou p(0, &f.repo);
+    p.create(QSize(3000, 200), false, {0}, 0);
+    p.pages.image(0)->save(QDir(dir).filePath("taishou_strip.png"));
+}
+
+namespace {
+
+// A part of `bars` 4/4 bars: one note at the start of each bar.
+void fillBars(Fixture& f, int bars, qint64 ch = 0) {
+    for (int b = 0; b < bars; ++b) f.note(32 * b, 8, {12}, ch);
+}
+
+const QSize kPrint(2894, 600);
+
+}  // namespace
+
+TEST(PainterTaishouPages, RowsFillPagesSevenAtATime) {
+    Fixture f;
+    f.repo.getData().song.clear();
+    fillBars(f, 4 * 10);  // ten rows of four bars
+    MelokuPainterTaishou p(0, &f.repo);
+    p.create(kPrint, true, {0}, 0);
+    ASSERT_EQ(p.linePositions.size(), 10);
+    const int tops[] = {140, 640, 1140, 1640, 2140, 2640, 3140, 0, 500, 1000};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(p.linePositions[i], tops[i]) << i;
+        EXPECT_EQ(p.lineStartTicks[i], 128 * i) << i;
+        EXPECT_EQ(p.linePages[i], i < 7 ? 0 : 1) << i;
+    }
+    EXPECT_EQ(p.printRows, 10);
+    EXPECT_EQ(p.pageCount, 2);
+}
+
+TEST(PainterTaishouPages, TwoPartsTakeAlternateSlots) {
+    Fixture f;
+    f.repo.getData().song.clear();
+    auto second = std::make_shared<MelokuChData>();
+    second->inst = 5;
+    f.repo.getData().chList.append(second);
+    fillBars(f, 4 * 4);
+    MelokuPainterTaishou a(0, &f.repo);
+    a.create(kPrint, true, {0, 1}, 0);
+    MelokuPainterTaishou b(1, &f.repo);
+    b.create(kPrint, true, {0, 1}, 1);
+    EXPECT_EQ(a.linePositions, (QList<int>{140, 1140, 2140, 3140}));
+    EXPECT_EQ(b.linePositions, (QList<int>{640, 1640, 2640, 0}));
+    EXPECT_EQ(b.linePages.last(), 1);
+    EXPECT_EQ(a.printRows, 7);
+    EXPECT_EQ(b.printRows, 8);
+}
+
+TEST(PainterTaishouPages, SongAfterTheSeventhRow) {
+    Fixture f;
+    f.repo.getData().setting.printSong = true;
+    f.repo.getData().song = QStringLiteral("一\n二\n三");
+    fillBars(f, 4 * 7);
+    MelokuPainterTaishou p(0, &f.repo);
+    p.create(kPrint, true, {0}, 0);
+    EXPECT_EQ(p.songStartPage, 0);
+    EXPECT_EQ(p.songStartOffset, 3850);
+    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 1}));
+    EXPECT_EQ(p.pageCount, 2);
+}
+
+TEST(PainterTaishouPages, NotationAtThreeTimesTheStripAndTexts) {
+    Fixture f;
+    MelokuData& d = f.repo.getData();
+    d.song.clear();
+    d.setting.printTempo = true;
+    d.setting.printBeat = true;
+    auto tempo = std::make_shared<MelokuTempo>();
+    tempo->bpm = 90;
+    d.tempoList = {tempo};
+    f.note(0, 16, {12});
+    f.note(0, 8, {16});    // a chord note
+    f.note(130, 8, {30});  // in the second row, 2 ticks in
+    MelokuPainterTaishou p(0, &f.repo);
+    p.create(kPrint, true, {0}, 0);
+    const auto ops = p.pages.canvas(0).recording().ops();
+    const auto one = texts(ops, "1");
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].deviceRect().topLeft(), QPointF(72 - 18.75, 140 + 300 - 37.5));
+    EXPECT_EQ(one[0].font.pixelSize(), 75);
+    EXPECT_EQ(texts(ops, "―").size(), 1);
+    EXPECT_DOUBLE_EQ(texts(ops, "3")[0].deviceRect().top(), 140 + 300 - 45 - 37.5);
+    const auto four = texts(ops, "4");
+    ASSERT_EQ(four.size(), 1);
+    EXPECT_EQ(four[0].deviceRect().topLeft(), QPointF(36 + 72 - 18.75, 640 + 300 - 37.5));
+    const auto tempoText = texts(ops, "♩＝90");
+    ASSERT_EQ(tempoText.size(), 1);
+    EXPECT_DOUBLE_EQ(tempoText[0].deviceRect().top(), 140 - 15);
+    EXPECT_EQ(texts(ops, "4／4").size(), 1);
+}
+
+TEST(PainterTaishouPages, LastRowOfAPageCarriesItsThreeLyricLines) {
+    Fixture f;
+    MelokuData& d = f.repo.getData();
+    d.song.clear();
+    fillBars(f, 4 * 8);
+    for (int line = 0; line < 3; ++line) {
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->ch = line;
+        lyric->position = 6 * 128 + 8;  // in the seventh row, the last of page 0
+        lyric->kashiList.append(MelokuKashi{QStringLiteral("歌%1").arg(line)});
+        d.scoreList.append(lyric);
+    }
+    MelokuPainterTaishou p(0, &f.repo);
+    p.create(kPrint, true, {0}, 0);
+    ASSERT_EQ(p.linePositions[6], 3140);
+    kit::Canvas composed(kit::PageSet::portrait);
+    composed.fillReplace(Qt::white);
+    p.paintPicture(composed, 0, kPrint, 3140, 3140);
+    const QImage img = composed.recording().rasterize();
+    // Each lyric line leaves ink in its band of the composed page.
+    for (int line = 0; line < 3; ++line) {
+        const int top = 3140 + 150 + 450 + 45 * line;
+        bool ink = false;
+        for (int y = top + 5; y < top + 40 && !ink; ++y)
+            for (int x = 270 + 144; x < 270 + 144 + 200 && !ink; ++x)
+                ink = qGray(img.pixel(x, y)) < 128;
+        EXPECT_TRUE(ink) << line;
+    }
+}
+
+TEST(PainterTaishouPages, SignatureAfterTheSheetEndAddsNoBar) {
+    Fixture f;
+    f.repo.getData().song.clear();
+    auto late = std::make_shared<MelokuBeat>();
+    late->bar = 20;
+    late->signature = {3, 4};
+    f.repo.getData().beatList.append(late);
+    f.note(40, 8, {12});
+    MelokuPainterTaishou p(0, &f.repo);
+    p.create(kPrint, true, {0}, 0);
+    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0}));
+}
+
+TEST(PainterTaishouPages, RenderPages) {
+    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (dir.isEmpty()) GTEST_SKIP();
+    Fixture f;
+    MelokuData& d = f.repo.getData();
+    d.setting.printSong = true;
+    d.song = QStringLiteral("さくら さくら\nやよいの空は");
+    auto second = std::make_shared<MelokuChData>();
+    second->inst = 5;
+    d.chList.append(second);
+    auto tuning = std::make_shared<MelokuTuning>();
+    d.tuningList.append(tuning);
+    const qint64 melody[] = {21, 21, 23, 14, 21, 21, 23, 14, 21, 23, 24, 23, 21, 23, 21, 19};
+    for (int i = 0; i < 16; ++i) {
+        f.note(16 * i, i % 4 == 3 ? 16 : 8, {melody[i]}).taishouList[0].fingering = i % 3;
+        if (i % 4 != 3) f.note(16 * i + 8, 8, {melody[i] - 3});
+        f.note(16 * i, 16, {melody[i] - 12}, 1);
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->position = 16 * i;
+        lyric->kashiList.append(MelokuKashi{QString(QChar(0x3042 + 2 * i))});
+        d.scoreList.append(lyric);
+    }
+    f.note(256, 8, {12, 14, 16});
+    f.note(264, 8, {12}).taishouList.append(MelokuTaishou{16, 0, 0});
+    MelokuPainterScore score(&f.repo, {0, 1}, 1);
+    score.init(kPrint, true, {0, 1});
+    kit::Canvas c(kit::PageSet::portrait);
+    c.fillReplace(Qt::white);
+    score.paint(c, kit::PageSet::portrait);
+    c.recording().rasterize().save(QDir(dir).filePath("taishou_page.png"));
+}
