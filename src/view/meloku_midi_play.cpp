@@ -9,6 +9,7 @@
 
 #include "core/meloku_file_io.h"
 #include "core/meloku_sound_render.h"
+#include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
@@ -150,7 +151,7 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     for (MelokuPlayLineScene* scene : scenes()) scene->playLine(0);
     bool ok = false;
     const int offset = scroll->property("value").toInt(&ok);
-    const qint64 start = ok && offset > 0 ? offset / MelokuPlayLineScene::kPixelsPerTick : 0;
+    const qint64 start = ok && offset > 0 ? offset / Def::pxPerTick : 0;
     const qint64 lastPos = repository_.getScoreLastPos();
 
     const QByteArray smf = MelokuMidiCreator(repository_).midiSave(start);
@@ -205,11 +206,11 @@ void MelokuMidiPlay::scrollTo(qint64 tick) {
     const qint64 offset = scroll->property("value").toInt(&ok);
     if (!ok) return;
     const qint64 page = scroll->property("pageStep").toInt();
-    const qint64 x = tick * MelokuPlayLineScene::kPixelsPerTick;
-    if (tick + kLookAheadTicks > (offset + page) / MelokuPlayLineScene::kPixelsPerTick)
+    const qint64 x = tick * Def::pxPerTick;
+    if (tick + kLookAheadTicks > (offset + page) / Def::pxPerTick)
         scroll->setProperty("value", int(x));
     const qint64 now = scroll->property("value").toInt();
-    if (tick < now / MelokuPlayLineScene::kPixelsPerTick) scroll->setProperty("value", int(x));
+    if (tick < now / Def::pxPerTick) scroll->setProperty("value", int(x));
 }
 
 void MelokuMidiPlay::followSteps() {
@@ -251,7 +252,7 @@ void MelokuMidiPlay::followSteps() {
         const int moveMs = int(7500 / f.p);
         for (MelokuPlayLineScene* scene : scenes()) {
             if (!scene->playingLineShown) scene->playLine(0);
-            scene->movePlayingLine(QPointF(double(f.a * MelokuPlayLineScene::kPixelsPerTick), 0),
+            scene->movePlayingLine(QPointF(double(f.a * Def::pxPerTick), 0),
                                    moveMs);
         }
         f.waiting = true;
