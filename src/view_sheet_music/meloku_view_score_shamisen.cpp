@@ -3,10 +3,13 @@
 #include <QHash>
 #include <array>
 
+#include "model/def_labels.h"
+#include "model/def_pitch.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -376,14 +379,422 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
     }
 }
 
+// ---------------------------------------------------------------------------
+// Katei strip: brush-font labels in a band of 8-tick beat boxes.
+
+namespace {
+
+// Marks below the label by technique (hajiki, uchi, sukui); slides (3, 4)
+// replace the label with a glyph.
+const char16_t* kateiTechnique(qint64 t) {
+    switch (t) {
+        case 1:
+            return u"∧";
+        case 2:
+            return u"ウ";
+        case 5:
+            return u"ス";
+        default:
+            return nullptr;
+    }
+}
+// Finger marks 1..5 above the label.
+constexpr std::array<const char16_t*, 5> kKateiFingers = {u"人", u"中", u"工", u"工", u"小"};
+
+bool kateiSharp(qint64 v) {
+    return v == 4 || v == 9 || v == 16 || v == 21;
+}
+
+}  // namespace
+
 void MelokuPainterShamisen::createKatei(QSize size) {
     this->size = size;
+    const MelokuData& data = repository->getData();
+    const qreal H = size.height();
+    const qreal mid = H / 2;
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    const auto* part = kit::at(data.chList, channel);
+    const bool lyricsPitch = part && *part && (*part)->inst == 15;
     pages.addPage(size);
+    kit::Canvas& c = pages.canvas(0);
+
+    const kit::TimeGrid grid(data.beatList, end);
+    for (const qint64 t : grid.beatTicks())
+        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    for (const qint64 t : grid.barStarts())
+        c.drawRect(6.0 * t, mid - 36, 6.0 * t + 1.5, mid + 36, fillPaint());
+    c.drawLine(0, mid - 36, 6.0 * end, mid - 36, linePaint());
+    c.drawLine(0, mid + 36, 6.0 * end, mid + 36, linePaint());
+    for (qint64 t = 0; t < end; t += 8)
+        c.drawLine(6.0 * t, mid - 36, 6.0 * t, mid + 36, linePaint());
+    for (qint64 t = 4; t < end; t += 8)
+        c.drawLine(6.0 * t, mid - 6, 6.0 * t, mid + 36, linePaint());
+
+    for (const auto& t : data.tuningList) {
+        if (!t || t->ch != channel) continue;
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+                 15);
+    }
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(c, *r, 6, mid, 36);
+        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+    }
+
+    KateiState state;
+    for (const auto& ep : data.scoreList) {
+        if (!ep) continue;
+        const MelokuScore& e = *ep;
+        if (e.kind == MelokuScore::kindLyric) {
+            if (!e.kashiList.isEmpty())
+                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                         15);
+            continue;
+        }
+        if (e.ch != channel) continue;
+        if (e.kind == MelokuScore::kindComment) {
+            if (!e.commentList.isEmpty())
+                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -40), 15);
+        } else if (e.kind == MelokuScore::kindTie) {
+            const qreal a = 6.0 * e.position;
+            const qint64 w = 6 * e.length;
+            QPainterPath path;
+            path.moveTo(a, mid - 5);
+            path.cubicTo(a + w / 4, mid - 15, a + 3 * w / 4, mid - 15, a + w, mid - 5);
+            c.drawPath(path, linePaint());
+        } else if (e.kind == MelokuScore::kindNote) {
+            drawKateiNote(c, e, mid, lyricsPitch, state);
+        }
+    }
 }
+
+void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid,
+                                          bool lyricsPitch, KateiState& state) const {
+    const MelokuData& data = repository->getData();
+    const qreal half = size.height() / 2.0;
+    const qint64 p = e.position;
+    const qint64 len = e.length;
+    const qint64 n = e.count;
+    // Several note events at one tick stack upwards, 30 px each.
+    qreal d = lyricsPitch ? -30 : 0;
+    if (state.hasEvent && state.eventPosition == p) {
+        state.stack += 30;
+        d -= state.stack;
+    } else {
+        state.stack = 0;
+    }
+    const qreal m = mid + d;
+    if (n < 1) {  // a count of 0 has no pieces to spread over
+        state.hasEvent = true;
+        state.eventPosition = p;
+        return;
+    }
+    const bool onBeat = p % 8 == 0;
+    const qreal cq = (len / n) >= 4 ? 1 : 0.5;
+    const kit::Paint line = linePaint();
+    auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing,
+                       qreal scale) {
+        textDrawCursive(s, c, QPointF(left, top - half), font, spacing, scale);
+    };
+    auto triangle = [&](qreal apexX, qreal top, qreal left, qreal right, qreal bottom) {
+        QPainterPath t;
+        t.moveTo(apexX, top);
+        t.lineTo(right, bottom);
+        t.lineTo(left, bottom);
+        t.closeSubpath();
+        c.drawPath(t, line);
+    };
+    const QList<beatbox::HoldMark> holds =
+        lyricsPitch ? QList<beatbox::HoldMark>() : beatbox::holdMarks(len, n, onBeat);
+
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    for (qint64 i = 0; i < pieces; ++i) {
+        const MelokuShamisen& r = e.shamisenList.at(i);
+        const qreal x0 = 6.0 * p + 6.0 * i * len / n;
+        const qint64 v = r.value;
+        if (v == -1) {
+            const qreal q = x0 + 3.75;
+            if (len > 7 && onBeat)
+                c.drawOval(q, m + 4, q + 15, m + 19, line);
+            else if (len > 7)
+                triangle(q + 7.5, m + 4, q, q + 15, m + 19);
+            else  // the Katei strip narrows a short rest by the squeeze
+                triangle(q + 7.5 * cq, m + 4, q, q + 15 * cq, m + 19);
+            for (const beatbox::HoldMark& h : holds) {
+                const qreal x = q + 6.0 * h.offset;
+                if (h.half)
+                    triangle(x + 7.5, m + 4, x, x + 15, m + 19);
+                else
+                    c.drawOval(x, m + 4, x + 15, m + 19, line);
+            }
+        } else {
+            const bool slide = r.technique == 3 || r.technique == 4;
+            const bool repeated = state.hasEvent && state.hasPiece && state.pieceValue == v &&
+                                  state.pieceString == r.stringNo &&
+                                  (r.technique == 1 || r.technique == 5);
+            if (slide) {
+                const bool down = !state.hasEvent || v < state.pieceValue;
+                const MelokuImage& img =
+                    down ? data.imageShamisenKateiSurisage : data.imageShamisenKateiSuriage;
+                if (img && !img->isNull())
+                    c.drawImageRect(
+                        img, QRectF(img->rect()),
+                        QRectF(QPointF(x0 + 2, m + 2), QPointF(x0 + 2 + 18 * cq, m + 20)));
+            } else if (repeated) {
+                cursive(str(kateiTechnique(r.technique)), x0 + 2, m - 5, 20, 0, cq);
+            } else {
+                const bool low = r.stringNo == 1;
+                const qreal left = low ? x0 + 2 : x0 + 4;
+                const qreal top = low ? m - 4 : m - 5;
+                const int font = low ? 18 : 20;
+                cursive(Def::scaleNameShamisenKatei(v, r.stringNo), left, top, font, -4, cq);
+                const qint64 w = ((v % 25) + 25) % 25;
+                if (kateiSharp(w))
+                    cursive(QStringLiteral("#"), left - 5 * cq, top - 3, font, 0, cq);
+                if (w >= 12) c.drawOval(x0 + 20 * cq, m + 8, x0 + 20 * cq + 4, m + 12, fillPaint());
+                if (w == 24) c.drawOval(x0 + 15 * cq, m + 8, x0 + 15 * cq + 4, m + 12, fillPaint());
+                if (const char16_t* mark = kateiTechnique(r.technique))
+                    cursive(str(mark), x0 + 5 * cq, m + 15, 15, 0, cq);
+            }
+            if (const auto* f = entry(kKateiFingers, r.fingering - 1))
+                cursive(str(*f), x0 + 5 * cq, m - 20, 15, 0, cq);
+            for (const beatbox::HoldMark& h : holds) {
+                const qreal x = x0 + 5 + 6.0 * h.offset;
+                if (h.half) {
+                    triangle(x + 7.5 * cq, m + 2.5, x, x + 15 * cq, m + 17.5);
+                    c.drawOval(x + 30.0 / 7, m + 10, x + 30.0 / 7 + 6, m + 16, fillPaint());
+                } else {
+                    c.drawOval(x, m + 2.5, x + 15, m + 17.5, line);
+                    c.drawOval(x + 3.75, m + 6.25, x + 11.25, m + 13.75, fillPaint());
+                }
+            }
+        }
+        if (lyricsPitch) {
+            const qint64 b = n == 1 ? len : len / (n - 1);
+            if (b > 4) {
+                const qreal y = m + (v == -1 ? 19 : 15);
+                c.drawLine(x0 + 24, y, x0 + 6.0 * b - 1, y, line);
+            }
+        }
+        state.hasPiece = true;
+        state.pieceValue = v;
+        state.pieceString = r.stringNo;
+    }
+    if (n >= 2) {
+        const qreal a = 6.0 * p + qreal((6 * len) / (n + 1)) - 4;
+        const qreal b = 6.0 * p + qreal((6 * len * n) / (n + 1)) + 4;
+        const qreal z = lyricsPitch ? 15 : 0;
+        const qreal y1 = m - 20 + z;
+        const qreal y2 = m - 24 + z;
+        const qreal midX = (a + b) / 2;
+        c.drawLine(a, y1, a, y2, line);
+        c.drawLine(b, y1, b, y2, line);
+        c.drawLine(a, y2, midX - 6, y2, line);
+        c.drawLine(b, y2, midX + 6, y2, line);
+        textDraw(QString::number(n), c, QPointF(midX - 3, m - 32 - half), 12);
+    }
+    state.hasEvent = true;
+    state.eventPosition = p;
+}
+
+namespace {
+
+// Digits of the Kensei-Aoyanagi notation by pitch class 1..12 above the open
+// first string; a sign where the class needs one.
+struct Degree {
+    const char16_t* digit;
+    const char16_t* sign;  // nullptr: none
+};
+constexpr std::array<Degree, 12> kDegrees = {{{u"1", nullptr},
+                                              {u"1", u"#"},
+                                              {u"2", nullptr},
+                                              {u"2", u"#"},
+                                              {u"3", nullptr},
+                                              {u"4", nullptr},
+                                              {u"4", u"#"},
+                                              {u"5", nullptr},
+                                              {u"5", u"#"},
+                                              {u"6", nullptr},
+                                              {u"7", u"♭"},
+                                              {u"7", nullptr}}};
+constexpr std::array<const char16_t*, 5> kKenseiFingers = {u"一", u"二", u"三", u"四", u"五"};
+constexpr std::array<const char16_t*, 3> kStringNumerals = {u"Ⅰ", u"Ⅱ", u"Ⅲ"};
+
+// The tuning in force for a part at a tick: the last entry at or before it.
+qint64 tuningAt(const MelokuData& d, int channel, qint64 tick) {
+    qint64 tuning = 0;
+    for (const auto& t : d.tuningList)
+        if (t && t->ch == channel && t->position <= tick) tuning = t->tuning;
+    return tuning;
+}
+
+}  // namespace
 
 void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
     this->size = size;
+    const MelokuData& data = repository->getData();
+    const qreal H = size.height();
+    const qreal mid = H / 2;
+    const qint64 partStyle = [&] {
+        const auto* part = kit::at(data.chList, channel);
+        return part && *part ? (*part)->style : 2;
+    }();
+    const bool aoyanagi = partStyle == 3;
+    const bool kensei = partStyle == 2;
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
     pages.addPage(size);
+    kit::Canvas& c = pages.canvas(0);
+
+    const kit::TimeGrid grid(data.beatList, end);
+    for (const qint64 t : grid.beatTicks())
+        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    const qreal barHalf = kensei ? 20 : 24;
+    for (const qint64 t : grid.barStarts())
+        c.drawLine(6.0 * t, mid - barHalf, 6.0 * t, mid + barHalf, linePaint());
+    if (aoyanagi)
+        for (const qreal y : {mid - 24, mid, mid + 24}) c.drawLine(0, y, 6.0 * end, y, linePaint());
+
+    for (const auto& t : data.tuningList) {
+        if (!t || t->ch != channel) continue;
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+                 15);
+    }
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(c, *r, 6, mid, 24);
+        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+    }
+
+    // Chord stacking (all but Aoyanagi): the previous note event of the part.
+    bool havePrevious = false;
+    qint64 previousPosition = 0;
+    qreal previousLevel = 0;
+    for (const auto& ep : data.scoreList) {
+        if (!ep) continue;
+        const MelokuScore& e = *ep;
+        if (e.kind == MelokuScore::kindLyric) {
+            if (!e.kashiList.isEmpty())
+                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                         15);
+            continue;
+        }
+        if (e.ch != channel) continue;
+        if (e.kind == MelokuScore::kindComment) {
+            if (!e.commentList.isEmpty())
+                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -60), 15);
+        } else if (e.kind == MelokuScore::kindTie) {
+            const qreal x0 = 6.0 * e.position;
+            const qreal x1 = x0 + 6.0 * e.length;
+            const qint64 d = qint64(x1 - x0);
+            QPainterPath path;
+            if (aoyanagi && !e.tieList.isEmpty()) {
+                const qreal ys = mid + 24.0 * (3 - e.tieList.first().startString);
+                const qreal ye = mid + 24.0 * (3 - e.tieList.first().endString);
+                path.moveTo(x0, ys + 5);
+                path.cubicTo(x0 + d / 4, ys + 15, x0 + 3 * d / 4, ye + 15, x1, ye + 5);
+            } else if (!aoyanagi) {
+                path.moveTo(x0, mid + 30);
+                path.cubicTo(x0 + d / 4, mid + 40, x0 + 3 * d / 4, mid + 40, x1, mid + 30);
+            }
+            if (!path.isEmpty()) c.drawPath(path, linePaint());
+        } else if (e.kind == MelokuScore::kindNote) {
+            qreal level = 0;
+            if (havePrevious && previousPosition == e.position) level = previousLevel - 28;
+            havePrevious = true;
+            previousPosition = e.position;
+            previousLevel = level;
+            drawKenseiNote(c, e, 6.0 * e.position, mid, level, aoyanagi, kensei,
+                           tuningAt(data, channel, e.position));
+        }
+    }
+}
+
+void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,
+                                           qreal mid, qreal stack, bool aoyanagi, bool kensei,
+                                           qint64 tuning) const {
+    const qreal m = size.height() / 2.0;
+    const qint64 L = e.length;
+    const qint64 n = e.count;
+    if (n < 1) return;
+    const qint64 A = (L > 15 && n == 1) ? 8 : L;
+    const qint64 b = n < 2 ? L : L / (n - 1);
+    qint64 dashes = 0;
+    if (n == 1) {
+        if (L == 16)
+            dashes = 1;
+        else if (L >= 24 && L <= 31)
+            dashes = 2;
+        else if (L >= 32)
+            dashes = (L - 32) / 8 + 3;
+    }
+    auto text = [&](const QString& s, qreal left, qreal top, int font, qreal scale = 1) {
+        textDraw(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
+    };
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    qint64 highest = 2;  // smallest (2 - string) seen
+    for (qint64 k = 0; k < pieces; ++k) {
+        const MelokuShamisen& r = e.shamisenList.at(k);
+        const qreal x = x0 + qreal(6 * (k + 1) * A) / (n + 1);
+        const qreal cl = aoyanagi ? 24.0 * (2 - r.stringNo) - 5 : stack;
+        highest = qMin<qint64>(highest, 2 - r.stringNo);
+        const qreal K = mid + cl;
+        if (r.value == -1) {
+            text(QStringLiteral("0"), x - 6.25, K - 12.5, 25);
+            continue;
+        }
+        if (r.value < 0) continue;
+        const qint64 p = r.value + Def::tuningShamisen(tuning, r.stringNo);
+        if (p < 0) continue;
+        // Sums past the table (tuning 3, string 3, positions 23 and 24) keep
+        // counting in twelves, with the high dots their sum gives.
+        const qint64 q = p < 37 ? p % 37 : p;
+        const qreal s = (L <= 1 || ((L == 2 || L == 3) && r.value >= 11)) ? 0.5 : 1;
+        const Degree* degree = q == 0 ? nullptr : &kDegrees[std::size_t((q - 1) % 12)];
+        text(str(degree ? degree->digit : u"7"), x - 6.25, K - 12.5, 25, s);
+        if (p == 0) text(QStringLiteral("・"), x - 11.25, K - 12.5, 25, s);
+        if (p >= 13) text(QStringLiteral("・"), x + 2.75, K - 12.5, 25, s);
+        if (p >= 25) text(QStringLiteral("・"), x + 8.75, K - 12.5, 25, s);
+        for (qint64 j = 1; j <= dashes; ++j)
+            text(QStringLiteral("―"), x - 11.25 + 48.0 * j, K - 12.5, 25);
+        auto dot = [&](qreal left) { c.drawOval(left, K, left + 3, K + 3, fillPaint()); };
+        if (L == 3 || L == 6 || L == 7 || L == 12 || L == 14) dot(x + 11.75);
+        if (L == 7 || L == 14) dot(x + 19.75);
+        if (L == 28) dot(x + 125.75);
+        if (b >= 1 && b <= 7) {
+            c.drawLine(x - 2 * b, K + 17, x + 2 * b, K + 17, linePaint());
+            if (b <= 3) c.drawLine(x - 2 * b, K + 20, x + 2 * b, K + 20, linePaint());
+            if (b == 1) c.drawLine(x - 2, K + 23, x + 2, K + 23, linePaint());
+        }
+        bool numeral = false;
+        if (kensei && r.stringShow == 1) {
+            if (const auto* roman = entry(kStringNumerals, r.stringNo - 1)) {
+                text(str(*roman), x - 5.75, K + 12.5, 15);
+                numeral = true;
+            }
+        }
+        if (const auto* finger = entry(kKenseiFingers, r.fingering - 1))
+            text(str(*finger), numeral ? x + 2 : x - 6, K + 24, 12);
+        if (r.technique == 1) text(QStringLiteral("∪"), x - 8.75, K - 24.5, 15);
+        if (r.technique == 5) text(QStringLiteral("∨"), x - 8.75, K - 24.5, 15);
+        if (degree && degree->sign) {
+            const bool flat = QStringView(degree->sign) == u"♭";
+            text(str(degree->sign), flat ? x - 13.75 : x - 10.75, K - 16.5, 15);
+        }
+    }
+    if (n > 1 && pieces > 0) {
+        const qreal xf = x0 + qreal((6 * L) / (n + 1));
+        const qreal xl = x0 + qreal((6 * n * L) / (n + 1));
+        const qreal level = mid + (aoyanagi ? 24.0 * highest : stack);
+        const qreal D = xf - 4;
+        const qreal F = xl + 4;
+        const qreal middle = (D + F) / 2;
+        const qreal T = level - 26;
+        c.drawLine(D, level - 22, D, T, linePaint());
+        c.drawLine(F, level - 22, F, T, linePaint());
+        c.drawLine(D, T, middle - 6, T, linePaint());
+        c.drawLine(F, T, middle + 6, T, linePaint());
+        text(QString::number(n), middle - 3, level - 36, 12);
+    }
 }
 
 void MelokuPainterShamisen::createPictureBunka(QSize) {}

@@ -47,4 +47,18 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // M; k is 1 on the strip and 3 on pages.
     void drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M, int k,
                        bool bracket) const;
+    // What the Katei style carries from one note event to the next.
+    struct KateiState {
+        bool hasEvent = false;  // the part had a note event before
+        qint64 eventPosition = 0;
+        qreal stack = 0;  // lift of stacked events at one tick
+        bool hasPiece = false;
+        qint64 pieceValue = 0;  // the piece drawn last (a rest is -1)
+        qint64 pieceString = 0;
+    };
+    void drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid, bool lyricsPitch,
+                       KateiState& state) const;
+    // One Kensei-Aoyanagi note or rest event; stack lifts Kensei chord notes.
+    void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal mid, qreal stack,
+                        bool aoyanagi, bool kensei, qint64 tuning) const;
 };
