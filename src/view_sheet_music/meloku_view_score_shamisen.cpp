@@ -54,23 +54,34 @@ QString str(const char16_t* s) {
     return QString::fromUtf16(s);
 }
 
-// Repeat marks across a band of half-height `half` about the middle line m.
-void drawRepeatMarks(kit::Canvas& c, const MelokuRepeat& r, qreal scale, qreal m, qreal half) {
-    const qreal x0 = scale * r.position;
-    const qreal x1 = scale * (r.position + r.length);
-    c.drawLine(x0 + 6, m - half, x0 + 6, m + half, linePaint());
-    c.drawRect(x0, m - half, x0 + 3, m + half, fillPaint());
-    c.drawOval(x0 + 10, m - 5, x0 + 12, m - 3, fillPaint());
-    c.drawOval(x0 + 10, m + 3, x0 + 12, m + 5, fillPaint());
-    c.drawLine(x1 - 6, m - half, x1 - 6, m + half, linePaint());
-    c.drawRect(x1 - 3, m - half, x1, m + half, fillPaint());
-    c.drawOval(x1 - 10, m - 5, x1 - 8, m - 3, fillPaint());
-    c.drawOval(x1 - 10, m + 3, x1 - 8, m + 5, fillPaint());
+// Repeat marks across a band of half-height `half` about the middle line m;
+// k is 1 on strips and 3 on pages, whose thin lines are 2 px.
+void drawRepeatMarks(kit::Canvas& c, const MelokuRepeat& r, qreal pxPerTick, qreal m, qreal half,
+                     qreal k = 1) {
+    const kit::Paint thin = kit::Paint::stroke(k == 1 ? 1 : 2, kBlack);
+    const qreal x0 = pxPerTick * r.position;
+    const qreal x1 = pxPerTick * (r.position + r.length);
+    c.drawLine(x0 + 6 * k, m - half, x0 + 6 * k, m + half, thin);
+    c.drawRect(x0, m - half, x0 + 3 * k, m + half, fillPaint());
+    c.drawOval(x0 + 10 * k, m - 5 * k, x0 + 12 * k, m - 3 * k, fillPaint());
+    c.drawOval(x0 + 10 * k, m + 3 * k, x0 + 12 * k, m + 5 * k, fillPaint());
+    c.drawLine(x1 - 6 * k, m - half, x1 - 6 * k, m + half, thin);
+    c.drawRect(x1 - 3 * k, m - half, x1, m + half, fillPaint());
+    c.drawOval(x1 - 10 * k, m - 5 * k, x1 - 8 * k, m - 3 * k, fillPaint());
+    c.drawOval(x1 - 10 * k, m + 3 * k, x1 - 8 * k, m + 5 * k, fillPaint());
 }
 
 QString repeatText(const MelokuRepeat& r) {
     return QString::number(r.count) + QStringLiteral("回繰り返し");
 }
+
+// A Bunka row must end by this y; a row below which no further row fits is
+// the last of its page.
+constexpr int kLastRowBottom = 3993;
+// How far below a Bunka row its third lyric line reaches: the lines start
+// 150, 195 and 240 px under the middle line, which lies 300 px into the row
+// as the page output lays it out, in a 45-px font.
+constexpr int kLyricBand = 110;
 
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
@@ -93,7 +104,19 @@ void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize si
                                          int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
     // Bunka prints rows, the other styles columns; the style may have changed since create.
-    lineForm = style() == Bunka ? LineForm::Rows : LineForm::Columns;
+    const bool rows = style() == Bunka;
+    lineForm = rows ? LineForm::Rows : LineForm::Columns;
+    // The second and third lyric lines hang below a Bunka row, where the next
+    // row's copy carries them; the last row of a page has no next row, so it
+    // takes its lyric band along into the empty bottom margin.
+    const QImage* image = printMode ? pages.image(page) : nullptr;
+    if (rows && image && src + 2 * scoreHeightPaper > kLastRowBottom) {
+        const int band = qMin(scoreHeightPaper + kLyricBand, image->height() - src);
+        if (band <= 0) return;
+        canvas.drawImageRect(image, QRectF(0, src, image->width(), band),
+                             QRectF(composedLeft, dst + composedTop, image->width(), band), false);
+        return;
+    }
     MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
 }
 
@@ -797,9 +820,166 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     }
 }
 
-void MelokuPainterShamisen::createPictureBunka(QSize) {}
-void MelokuPainterShamisen::createPictureKatei(QSize) {}
-void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize) {}
+// ---------------------------------------------------------------------------
+// Bunka pages: the strip's notation three times as large, in rows of whole
+// bars of at most 128 ticks.
+
+namespace {
+constexpr int kRowLayout = 1;         // the composer's row layout
+constexpr qreal kPagePxPerTick = 18;  // Bunka pages
+constexpr qreal kLongestRow = 2304;   // 128 ticks
+}  // namespace
+
+void MelokuPainterShamisen::createPictureBunka(QSize size) {
+    this->size = size;
+    const MelokuData& data = repository->getData();
+    const int h = scoreHeightPaper;
+    const qreal m = size.height() / 2.0;
+    const qint64 lastPos = repository->getScoreLastPos();
+    const qint64 end = Def::sheetMaxRow(lastPos, true, data.beatList);
+    const kit::Paint line = kit::Paint::stroke(2, kBlack);
+    const qreal px = kPagePxPerTick;
+
+    // The line picture: the whole part as one long row.
+    const kit::TimeGrid grid(data.beatList, end);
+    const QList<qint64> bars = grid.barList();
+    kit::Canvas strip(QSize(int(qMin<qint64>((lastPos + 256) * 18, 1 << 30)), h));
+    for (const qint64 t : bars) strip.drawLine(px * t, m + 72, px * t, m - 72, line);
+    if (!bars.isEmpty())
+        for (const qreal y : {m - 72, m, m + 72}) strip.drawLine(0, y, px * end, y, line);
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(strip, *r, px, m, 72, 3);
+        if (data.setting.printRepeat)
+            textDraw(repeatText(*r), strip, QPointF(px * r->position, -180), 36);
+    }
+    const kit::Recording linePicture = strip.take();
+
+    // Rows into this part's slots.
+    kit::SlotWalker walker = kit::SlotWalker::forLayout(kRowLayout, h, partCount());
+    songFirstLines.clear();
+    newPage();
+    for (const kit::PrintLine& row : kit::LineCutter(px, kLongestRow).cut(bars)) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
+        ensurePage(slot.page);
+        kit::Canvas& c = pages.canvas(slot.page);
+        const int Y = slot.position;
+        c.save();
+        c.clipRect(QRectF(QPointF(0, Y), QPointF(px * row.ticks + 1, Y + h)));
+        c.translate(0, Y);
+        c.translate(-px * row.start, 0);
+        c.drawRecording(linePicture);
+        c.restore();
+        addLine(row.start, Y, slot.page);
+    }
+    printRows = walker.walked();
+    if (data.setting.printSong && !data.song.isEmpty())
+        placeSong(kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
+
+    // Texts and notes, each on the page of its row.
+    auto at = [&](qint64 tick, auto&& draw) {
+        const MelokuLinePoint p = realPos(tick);
+        if (p.line < 0 || p.page >= pages.count()) return;
+        draw(pages.canvas(p.page), px * p.x, qreal(p.y));
+    };
+    for (const auto& t : data.tuningList) {
+        if (!t || t->ch != channel) continue;
+        at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
+            textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
+        });
+    }
+    const bool first = channels.isEmpty() || channels.first() == channel;
+    const bool last = channels.isEmpty() || channels.last() == channel;
+    if (first && data.setting.printBeat) {
+        const QList<kit::TimeSection>& sections = grid.sections();
+        for (qsizetype i = 0; i < sections.size() && i < data.beatList.size(); ++i) {
+            const auto& b = data.beatList.at(i);
+            if (!b || b->signature.size() < 2) continue;
+            const QString text = QString::number(b->signature.at(0)) + QStringLiteral("／") +
+                                 QString::number(b->signature.at(1));
+            at(sections.at(i).start, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(text, c, QPointF(x + 15, Y - 282), 45);
+            });
+        }
+    }
+    if (first && data.setting.printTempo) {
+        for (const auto& t : data.tempoList) {
+            if (!t) continue;
+            at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(QStringLiteral("♩＝") + QString::number(t->bpm), c, QPointF(x, Y - 315),
+                         45);
+            });
+        }
+    }
+
+    QHash<qint64, qint64> highestTupletString;
+    for (const auto& e : data.scoreList) {
+        if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
+        if (e->shamisenList.isEmpty()) continue;
+        const qint64 s = e->shamisenList.first().stringNo;
+        auto it = highestTupletString.find(e->position);
+        if (it == highestTupletString.end())
+            highestTupletString.insert(e->position, s);
+        else if (s > *it)
+            *it = s;
+    }
+    for (const auto& ep : data.scoreList) {
+        if (!ep) continue;
+        const MelokuScore& e = *ep;
+        if (e.kind == MelokuScore::kindLyric) {
+            if (!last || e.kashiList.isEmpty()) continue;
+            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(e.kashiList.first().text, c, QPointF(x, Y + 150 + 45 * e.ch), 45);
+            });
+            continue;
+        }
+        if (e.ch != channel) continue;
+        if (e.kind == MelokuScore::kindComment && !e.commentList.isEmpty()) {
+            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(e.commentList.first().text, c, QPointF(x, Y - 180), 45);
+            });
+        } else if (e.kind == MelokuScore::kindTie && !e.tieList.isEmpty()) {
+            const MelokuTie& tie = e.tieList.first();
+            at(e.position, [&](kit::Canvas& c, qreal x0, qreal Y) {
+                const qreal M = Y + m;
+                const qreal x1 = x0 + px * e.length;
+                auto level = [M](qint64 s) { return M + 72.0 * (3 - s) - 45; };
+                QPainterPath path;
+                if (tie.shape != 0) {
+                    path.moveTo(x0, level(tie.startString) + 18);
+                    path.lineTo(x1, level(tie.startString) + 18);
+                    path.lineTo(x1, level(tie.endString) + 18);
+                } else {
+                    const qint64 span = qint64(x1 - x0);
+                    path.moveTo(x0, level(tie.startString) + 15);
+                    path.cubicTo(x0 + span / 4, level(tie.startString) + 45, x0 + 3 * span / 4,
+                                 level(tie.endString) + 45, x1, level(tie.endString) + 15);
+                }
+                c.drawPath(path, line);
+            });
+        } else if (e.kind == MelokuScore::kindNote) {
+            bool bracket = false;
+            if (e.count >= 2 && !e.shamisenList.isEmpty())
+                bracket = highestTupletString.value(e.position) <= e.shamisenList.first().stringNo;
+            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                drawBunkaNote(c, e, x, Y + m, 3, bracket);
+            });
+        }
+    }
+    pageCount = pages.count();
+}
+
+void MelokuPainterShamisen::createPictureKatei(QSize size) {
+    this->size = size;
+    newPage();
+    pageCount = pages.count();
+}
+
+void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
+    this->size = size;
+    newPage();
+    pageCount = pages.count();
+}
 
 namespace {
 const bool registered = MelokuPainterScore::registerPainter(
