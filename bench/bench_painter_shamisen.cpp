@@ -1,0 +1,72 @@
+// The shamisen painter on 1,000 bars of 4/4 with a note on every beat, in
+// each notation style:
+//   BM_ShamisenStrip/style   the notation strip (3000 x 200 view) rebuilt as on every repaint
+//   BM_ShamisenPages/style   the clean copy: every page laid out and rasterised
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_view_score_shamisen.h"
+
+namespace {
+
+void fillDocument(MelokuRepository& repo, qint64 style) {
+    MelokuData& d = repo.getData();
+    d.chList.clear();
+    d.scoreList.clear();
+    auto part = std::make_shared<MelokuChData>();
+    part->inst = 2;
+    part->style = style;
+    d.chList.append(part);
+    d.beatList.clear();
+    auto beat = std::make_shared<MelokuBeat>();
+    beat->signature = {4, 4};
+    d.beatList.append(beat);
+    for (qint64 t = 0; t < 1000 * 32; t += 8) {
+        auto e = std::make_shared<MelokuScore>();
+        e->position = t;
+        e->length = 8;
+        MelokuShamisen r;
+        r.value = (t / 8) % 13;
+        r.stringNo = 1 + (t / 8) % 3;
+        e->shamisenList = {r};
+        d.scoreList.append(e);
+    }
+}
+
+void BM_ShamisenStrip(benchmark::State& state) {
+    MelokuRepository repo;
+    fillDocument(repo, state.range(0));
+    MelokuPainterShamisen p(0, &repo);
+    for (auto _ : state) {
+        kit::Canvas c(QSize(3000, 200));
+        p.paint(c, QSize(3000, 200));
+        benchmark::DoNotOptimize(c.recording().ops().size());
+    }
+}
+BENCHMARK(BM_ShamisenStrip)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_ShamisenPages(benchmark::State& state) {
+    MelokuRepository repo;
+    fillDocument(repo, state.range(0));
+    MelokuPainterShamisen p(0, &repo);
+    for (auto _ : state) {
+        p.create(QSize(2894, 600), true, {0}, 0);
+        for (int i = 0; i < p.pages.count(); ++i) benchmark::DoNotOptimize(p.pages.image(i));
+    }
+    state.counters["pages"] = p.getPageCount();
+}
+BENCHMARK(BM_ShamisenPages)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,987 @@
+#include "view_sheet_music/meloku_view_score_shamisen.h"
+
+#include <QHash>
+#include <array>
+
+#include "model/def_labels.h"
+#include "model/def_pitch.h"
+#include "model/def_sheet.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/beat_box_marks.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+const QColor kBlack(0xFF000000u);
+const QColor kBeat(0xFFF5F5F5u);
+const QColor kBackStroke(0xFF4CAF50u);  // back-plectrum notes in Bunka notation
+
+kit::Paint linePaint() {
+    return kit::Paint::stroke(1, kBlack);
+}
+kit::Paint fillPaint() {
+    return kit::Paint::filled(kBlack);
+}
+
+// Numbers of the stopping positions 0..24 in Bunka notation.
+constexpr std::array<const char16_t*, 25> kBunkaNumbers = {
+    u"0",  u"1",  u"2",  u"3",  u"#",  u"4",  u"5",  u"6",  u"7",  u"8",  u"9",  u"♭", u"10",
+    u"11", u"12", u"13", u"1#", u"14", u"15", u"16", u"17", u"18", u"19", u"1♭", u"20"};
+
+struct Mark {
+    const char16_t* text;
+    qreal dx;  // left edge from the note's x
+    qreal dy;  // top from the note's number line N
+};
+// Technique marks 1..6 below the number; "コキ" is wider, "オシ" sits lower.
+constexpr std::array<Mark, 6> kBunkaTechniques = {{{u"ハ", -7.5, 17.5},
+                                                   {u"ウ", -7.5, 17.5},
+                                                   {u"スリ", -7.5, 17.5},
+                                                   {u"コキ", -12.5, 17.5},
+                                                   {u"ス", -7.5, 17.5},
+                                                   {u"オシ", -7.5, 19.5}}};
+// Finger marks 1..5 above the number.
+constexpr std::array<const char16_t*, 5> kFingers = {u"Ⅰ", u"Ⅱ", u"Ⅲ", u"Ⅳ", u"Ⅴ"};
+
+template <typename T, std::size_t N>
+const T* entry(const std::array<T, N>& table, qint64 i) {
+    return i >= 0 && i < qint64(N) ? &table[std::size_t(i)] : nullptr;
+}
+
+QString str(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
+
+// Repeat marks across a band of half-height `half` about the middle line m;
+// k is 1 on strips and 3 on pages, whose thin lines are 2 px.
+void drawRepeatMarks(kit::Canvas& c, const MelokuRepeat& r, qreal pxPerTick, qreal m, qreal half,
+                     qreal k = 1) {
+    const kit::Paint thin = kit::Paint::stroke(k == 1 ? 1 : 2, kBlack);
+    const qreal x0 = pxPerTick * r.position;
+    const qreal x1 = pxPerTick * (r.position + r.length);
+    c.drawLine(x0 + 6 * k, m - half, x0 + 6 * k, m + half, thin);
+    c.drawRect(x0, m - half, x0 + 3 * k, m + half, fillPaint());
+    c.drawOval(x0 + 10 * k, m - 5 * k, x0 + 12 * k, m - 3 * k, fillPaint());
+    c.drawOval(x0 + 10 * k, m + 3 * k, x0 + 12 * k, m + 5 * k, fillPaint());
+    c.drawLine(x1 - 6 * k, m - half, x1 - 6 * k, m + half, thin);
+    c.drawRect(x1 - 3 * k, m - half, x1, m + half, fillPaint());
+    c.drawOval(x1 - 10 * k, m - 5 * k, x1 - 8 * k, m - 3 * k, fillPaint());
+    c.drawOval(x1 - 10 * k, m + 3 * k, x1 - 8 * k, m + 5 * k, fillPaint());
+}
+
+QString repeatText(const MelokuRepeat& r) {
+    return QString::number(r.count) + QStringLiteral("回繰り返し");
+}
+
+// A Bunka row must end by this y; a row below which no further row fits is
+// the last of its page.
+constexpr int kLastRowBottom = 3993;
+// How far below a Bunka row its third lyric line reaches: the lines start
+// 150, 195 and 240 px under the middle line, which lies 300 px into the row
+// as the page output lays it out, in a 45-px font.
+constexpr int kLyricBand = 110;
+
+bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
+    return e.kind == kind && e.ch == channel;
+}
+
+}  // namespace
+
+MelokuPainterShamisen::MelokuPainterShamisen(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, 500, LineForm::Rows) {}
+
+MelokuPainterShamisen::Style MelokuPainterShamisen::style() const {
+    if (!repository) return Bunka;
+    const auto& parts = repository->getData().chList;
+    const auto* part = kit::at(parts, channel);
+    const qint64 s = part && *part ? (*part)->style : 0;
+    return s == 0 ? Bunka : s == 1 ? Katei : KenseiAoyanagi;
+}
+
+void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
+                                         int dst) {
+    if (pages.isEmpty()) create(size, true, channels, channel);
+    // Bunka prints rows, the other styles columns; the style may have changed since create.
+    const bool rows = style() == Bunka;
+    lineForm = rows ? LineForm::Rows : LineForm::Columns;
+    // The second and third lyric lines hang below a Bunka row, where the next
+    // row's copy carries them; the last row of a page has no next row, so it
+    // takes its lyric band along into the empty bottom margin.
+    const QImage* image = printMode ? pages.image(page) : nullptr;
+    if (rows && image && src + 2 * scoreHeightPaper > kLastRowBottom) {
+        const int band = qMin(scoreHeightPaper + kLyricBand, image->height() - src);
+        if (band <= 0) return;
+        canvas.drawImageRect(image, QRectF(0, src, image->width(), band),
+                             QRectF(composedLeft, dst + composedTop, image->width(), band), false);
+        return;
+    }
+    MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
+}
+
+void MelokuPainterShamisen::createScore(QSize size) {
+    switch (style()) {
+        case Bunka:
+            createBunka(size);
+            break;
+        case Katei:
+            createKatei(size);
+            break;
+        default:
+            createKenseiAoyanagi(size);
+            break;
+    }
+}
+
+void MelokuPainterShamisen::createPicture(QSize size) {
+    switch (style()) {
+        case Bunka:
+            scoreHeightPaper = 500;
+            lineForm = LineForm::Rows;
+            createPictureBunka(size);
+            break;
+        case Katei:
+            scoreHeightPaper = 280;
+            lineForm = LineForm::Columns;
+            createPictureKatei(size);
+            break;
+        default:
+            scoreHeightPaper = 500;
+            lineForm = LineForm::Columns;
+            createPictureKenseiAoyanagi(size);
+            break;
+    }
+}
+
+void MelokuPainterShamisen::textDraw(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                     int fontSize, QColor color, qreal letterSpacing,
+                                     qreal scale) const {
+    if (text.isEmpty() || scale <= 0) return;
+    canvas.save();
+    const bool vertical = printMode && style() != Bunka;
+    QPointF at;
+    if (vertical) {
+        canvas.scale(1, scale);
+        at = QPointF(offset.x() + size.width() / 2.0, offset.y() / scale);
+    } else {
+        canvas.scale(scale, 1);
+        at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
+    }
+    QFont font = kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize);
+    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), color);
+    canvas.restore();
+}
+
+void MelokuPainterShamisen::textDrawCursive(const QString& text, kit::Canvas& canvas,
+                                            QPointF offset, int fontSize, qreal letterSpacing,
+                                            qreal scale) const {
+    if (text.isEmpty() || scale <= 0) return;
+    canvas.save();
+    QPointF at;
+    if (printMode) {
+        canvas.scale(1, scale);
+        at = QPointF(offset.x() + size.width() / 2.0, offset.y() / scale);
+    } else {
+        canvas.scale(scale, 1);
+        at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
+    }
+    QFont font = kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize);
+    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), kBlack);
+    canvas.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Bunka strip: a three-line tablature, string 3 on top.
+
+void MelokuPainterShamisen::createBunka(QSize size) {
+    this->size = size;
+    const MelokuData& data = repository->getData();
+    const qreal W = size.width();
+    const qreal H = size.height();
+    const qreal m = H / 2;
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    pages.addPage(size);
+    kit::Canvas& c = pages.canvas(0);
+    Q_UNUSED(W);
+
+    // Grid: beat lines, bar lines, the three strings.
+    const kit::TimeGrid grid(data.beatList, end);
+    for (const qint64 t : grid.beatTicks())
+        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    for (const qint64 t : grid.barStarts())
+        c.drawLine(6.0 * t, m + 24, 6.0 * t, m - 24, linePaint());
+    for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, 6.0 * end, y, linePaint());
+
+    // Tuning names (the one at tick 0 too).
+    for (const auto& t : data.tuningList) {
+        if (!t || t->ch != channel) continue;
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+                 15);
+    }
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(c, *r, 6, m, 24);
+        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+    }
+
+    // Among simultaneous tuplets only those starting on the highest string
+    // carry the bracket: the highest first string per tick.
+    QHash<qint64, qint64> highestTupletString;
+    for (const auto& e : data.scoreList) {
+        if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
+        if (e->shamisenList.isEmpty()) continue;
+        const qint64 s = e->shamisenList.first().stringNo;
+        auto it = highestTupletString.find(e->position);
+        if (it == highestTupletString.end())
+            highestTupletString.insert(e->position, s);
+        else if (s > *it)
+            *it = s;
+    }
+
+    for (const auto& ep : data.scoreList) {
+        if (!ep) continue;
+        const MelokuScore& e = *ep;
+        if (e.kind == MelokuScore::kindLyric) {
+            if (!e.kashiList.isEmpty())
+                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                         15);
+            continue;
+        }
+        if (e.ch != channel) continue;
+        if (e.kind == MelokuScore::kindComment) {
+            if (!e.commentList.isEmpty())
+                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -60), 15);
+        } else if (e.kind == MelokuScore::kindTie) {
+            if (e.tieList.isEmpty()) continue;
+            const MelokuTie& tie = e.tieList.first();
+            const qreal x0 = 6.0 * e.position;
+            const qreal x1 = x0 + 6.0 * e.length;
+            auto level = [m](qint64 s) { return m + 24.0 * (3 - s) - 15; };
+            QPainterPath path;
+            if (tie.shape != 0) {
+                path.moveTo(x0, level(tie.startString) + 6);
+                path.lineTo(x1, level(tie.startString) + 6);
+                path.lineTo(x1, level(tie.endString) + 6);
+            } else {
+                const qint64 span = qint64(x1 - x0);
+                path.moveTo(x0, level(tie.startString) + 5);
+                path.cubicTo(x0 + span / 4, level(tie.startString) + 15, x0 + 3 * span / 4,
+                             level(tie.endString) + 15, x1, level(tie.endString) + 5);
+            }
+            c.drawPath(path, linePaint());
+        } else if (e.kind == MelokuScore::kindNote) {
+            bool bracket = false;
+            if (e.count >= 2 && !e.shamisenList.isEmpty())
+                bracket = highestTupletString.value(e.position) <= e.shamisenList.first().stringNo;
+            drawBunkaNote(c, e, 6.0 * e.position, m, 1, bracket);
+        }
+    }
+}
+
+void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M,
+                                          int k, bool bracket) const {
+    const bool page = k != 1;
+    const qreal m = size.height() / 2.0;  // textDraw measures across the line from here
+    const kit::Paint line = kit::Paint::stroke(page ? 2 : 1, kBlack);
+    const qint64 len = e.length;
+    const qint64 n = e.count;
+    if (n < 1) return;
+    const qint64 F = (len >= 16 && n == 1) ? 8 : len;
+    const qint64 c2 = n < 2 ? len : len / (n - 1);  // underline length
+    const qint64 d = (len <= 4 && n >= 2) ? 6 * k : 0;
+    qint64 dashes = 0;
+    if (n < 2) {
+        if (len == 16)
+            dashes = 1;
+        else if (len >= 24 && len <= 31)
+            dashes = 2;
+        else if (len >= 32)
+            dashes = (len - 32) / 8 + 3;
+    }
+    const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
+    const qint64 unit = 6 * k;  // px per tick
+    const bool suriBrackets = repository->getData().setting.printShamisenSuri;
+
+    qint64 highestOffset = 0;
+    bool any = false;
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    for (qint64 i = 0; i < pieces; ++i) {
+        const MelokuShamisen& r = e.shamisenList.at(i);
+        const qreal x = x0 + qreal((i + 1) * unit * F / (n + 1) + d / 2);
+        const qreal N = M + 24.0 * k * (2 - r.stringNo) - 5.0 * k;
+        const qreal T = N - 12.5 * k;
+        const qint64 off = 24 * k * (2 - r.stringNo);
+        highestOffset = any ? qMin(highestOffset, off) : off;
+        any = true;
+        const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
+        auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
+                        qreal scale = 1) {
+            textDraw(s, c, QPointF(left, top - m), font, colour, spacing, scale);
+        };
+        if (r.value == -1) {
+            for (qint64 j = 0; j < circles; ++j) {
+                const qreal l = x - 6 + 48.0 * k * j;
+                c.drawOval(l, N, l + 10.0 * k, N + 10.0 * k, fillPaint());
+            }
+        } else if (r.value >= 0) {
+            const qint64 v = r.value;
+            qreal shift = 5;
+            qreal scale = 1.0;
+            if (len < 4 && v > 11) shift = 0, scale = 0.5;
+            if (len < 2) shift = 0, scale = 0.5;
+            if (len < 16 && v > 11 && n > 1) shift = 3, scale = 0.5;
+            if (len < 8 && n > 1) shift = 3, scale = 0.5;
+            if (len < 16 && n > 3) shift = 3, scale = 0.5;
+            if (len < 8 && v > 11 && n > 1) shift = 2, scale = 0.5;
+            if (v <= 11)
+                text(str(kBunkaNumbers[std::size_t(v)]), x - 6.25 * k, T, 23 * k, 0, scale);
+            else if (v == 23)
+                text(str(kBunkaNumbers[23]), x - 6.25 * k, T, 23 * k, -5.0 * k, scale);
+            else if (const auto* s = entry(kBunkaNumbers, v))
+                text(str(*s), x - shift * k - 6.25 * k, T, 23 * k, -4.0 * k, scale);
+            if (r.technique == 3 && suriBrackets) {
+                if (scale == 0.5)
+                    text(QStringLiteral("(   )"), page ? x - 18 - 18.75 : x - 3 - 6.25, T, 25 * k,
+                         0, scale);
+                else
+                    text(QStringLiteral("(  )"), x - 8.0 * k - 6.25 * k, T, 25 * k, 0, scale);
+            }
+            for (qint64 j = 1; j <= dashes; ++j)
+                text(QStringLiteral("―"), x - 5.0 * k + 48.0 * k * j - 6.25 * k, T, 25 * k);
+            auto dot = [&](qreal left) {
+                c.drawOval(left, N, left + 3.0 * k, N + 3.0 * k, fillPaint());
+            };
+            if (len == 3 || len == 6 || len == 7 || len == 12 || len == 14)
+                dot(x + 18.0 * k - 6.25 * k);
+            if (len == 7 || len == 14) dot(x + 26.0 * k - 6.25 * k);
+            if (len == 28) {
+                if (page) {
+                    textDraw(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T - m), 10, colour);
+                    dot(x + 396 - 18.75);
+                } else {
+                    dot(x + 132 - 6.25);
+                }
+            }
+            if (r.fingering >= 1 && r.fingering <= 5)
+                text(str(kFingers[std::size_t(r.fingering - 1)]), x - 7.5 * k, N - 22.5 * k,
+                     15 * k);
+            if (const auto* mark = entry(kBunkaTechniques, r.technique - 1)) {
+                const bool suri = r.technique == 3;
+                if (!(suri && suriBrackets)) {
+                    const qreal dx = (r.technique == 4 && page) ? -27.5 : mark->dx * k;
+                    text(str(mark->text), x + dx, N + mark->dy * k, 15 * k);
+                }
+            }
+        }
+        // Underlines, centred on the piece's slot.
+        const qreal cx = x - d / 2.0;
+        if (c2 > 0 && c2 <= 7) {
+            const qreal half = 2.0 * c2 * k;
+            c.drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line);
+            if (c2 <= 3) c.drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line);
+            if (c2 == 1) c.drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line);
+        }
+    }
+
+    if (n >= 2 && bracket && any) {
+        const qreal left = x0 + qreal(unit * F / (n + 1)) - 4;
+        const qreal right = x0 + qreal(unit * F * n / (n + 1)) + 4;
+        const qreal mid = (left + right) / 2;
+        const qreal e0 = M + highestOffset;
+        c.drawLine(left, e0 - 22.0 * k, left, e0 - 26.0 * k, line);
+        c.drawLine(right, e0 - 22.0 * k, right, e0 - 26.0 * k, line);
+        c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
+        c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
+        if (page)
+            textDraw(QString::number(n), c, QPointF(mid - 12, e0 - 114 - m), 48);
+        else
+            textDraw(QString::number(n), c, QPointF(mid - 3, e0 - 36 - m), 12);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Katei strip: brush-font labels in a band of 8-tick beat boxes.
+
+namespace {
+
+// Marks below the label by technique (hajiki, uchi, sukui); slides (3, 4)
+// replace the label with a glyph.
+const char16_t* kateiTechnique(qint64 t) {
+    switch (t) {
+        case 1:
+            return u"∧";
+        case 2:
+            return u"ウ";
+        case 5:
+            return u"ス";
+        default:
+            return nullptr;
+    }
+}
+// Finger marks 1..5 above the label.
+constexpr std::array<const char16_t*, 5> kKateiFingers = {u"人", u"中", u"工", u"工", u"小"};
+
+bool kateiSharp(qint64 v) {
+    return v == 4 || v == 9 || v == 16 || v == 21;
+}
+
+}  // namespace
+
+void MelokuPainterShamisen::createKatei(QSize size) {
+    this->size = size;
+    const MelokuData& data = repository->getData();
+    const qreal H = size.height();
+    const qreal mid = H / 2;
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    const auto* part = kit::at(data.chList, channel);
+    const bool lyricsPitch = part && *part && (*part)->inst == 15;
+    pages.addPage(size);
+    kit::Canvas& c = pages.canvas(0);
+
+    const kit::TimeGrid grid(data.beatList, end);
+    for (const qint64 t : grid.beatTicks())
+        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    for (const qint64 t : grid.barStarts())
+        c.drawRect(6.0 * t, mid - 36, 6.0 * t + 1.5, mid + 36, fillPaint());
+    c.drawLine(0, mid - 36, 6.0 * end, mid - 36, linePaint());
+    c.drawLine(0, mid + 36, 6.0 * end, mid + 36, linePaint());
+    for (qint64 t = 0; t < end; t += 8)
+        c.drawLine(6.0 * t, mid - 36, 6.0 * t, mid + 36, linePaint());
+    for (qint64 t = 4; t < end; t += 8)
+        c.drawLine(6.0 * t, mid - 6, 6.0 * t, mid + 36, linePaint());
+
+    for (const auto& t : data.tuningList) {
+        if (!t || t->ch != channel) continue;
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+                 15);
+    }
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(c, *r, 6, mid, 36);
+        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+    }
+
+    KateiState state;
+    for (const auto& ep : data.scoreList) {
+        if (!ep) continue;
+        const MelokuScore& e = *ep;
+        if (e.kind == MelokuScore::kindLyric) {
+            if (!e.kashiList.isEmpty())
+                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                         15);
+            continue;
+        }
+        if (e.ch != channel) continue;
+        if (e.kind == MelokuScore::kindComment) {
+            if (!e.commentList.isEmpty())
+                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -40), 15);
+        } else if (e.kind == MelokuScore::kindTie) {
+            const qreal a = 6.0 * e.position;
+            const qint64 w = 6 * e.length;
+            QPainterPath path;
+            path.moveTo(a, mid - 5);
+            path.cubicTo(a + w / 4, mid - 15, a + 3 * w / 4, mid - 15, a + w, mid - 5);
+            c.drawPath(path, linePaint());
+        } else if (e.kind == MelokuScore::kindNote) {
+            drawKateiNote(c, e, mid, lyricsPitch, state);
+        }
+    }
+}
+
+void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid,
+                                          bool lyricsPitch, KateiState& state) const {
+    const MelokuData& data = repository->getData();
+    const qreal half = size.height() / 2.0;
+    const qint64 p = e.position;
+    const qint64 len = e.length;
+    const qint64 n = e.count;
+    // Several note events at one tick stack upwards, 30 px each.
+    qreal d = lyricsPitch ? -30 : 0;
+    if (state.hasEvent && state.eventPosition == p) {
+        state.stack += 30;
+        d -= state.stack;
+    } else {
+        state.stack = 0;
+    }
+    const qreal m = mid + d;
+    if (n < 1) {  // a count of 0 has no pieces to spread over
+        state.hasEvent = true;
+        state.eventPosition = p;
+        return;
+    }
+    const bool onBeat = p % 8 == 0;
+    const qreal cq = (len / n) >= 4 ? 1 : 0.5;
+    const kit::Paint line = linePaint();
+    auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing,
+                       qreal scale) {
+        textDrawCursive(s, c, QPointF(left, top - half), font, spacing, scale);
+    };
+    auto triangle = [&](qreal apexX, qreal top, qreal left, qreal right, qreal bottom) {
+        QPainterPath t;
+        t.moveTo(apexX, top);
+        t.lineTo(right, bottom);
+        t.lineTo(left, bottom);
+        t.closeSubpath();
+        c.drawPath(t, line);
+    };
+    const QList<beatbox::HoldMark> holds =
+        lyricsPitch ? QList<beatbox::HoldMark>() : beatbox::holdMarks(len, n, onBeat);
+
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    for (qint64 i = 0; i < pieces; ++i) {
+        const MelokuShamisen& r = e.shamisenList.at(i);
+        const qreal x0 = 6.0 * p + 6.0 * i * len / n;
+        const qint64 v = r.value;
+        if (v == -1) {
+            const qreal q = x0 + 3.75;
+            if (len > 7 && onBeat)
+                c.drawOval(q, m + 4, q + 15, m + 19, line);
+            else if (len > 7)
+                triangle(q + 7.5, m + 4, q, q + 15, m + 19);
+            else  // the Katei strip narrows a short rest by the squeeze
+                triangle(q + 7.5 * cq, m + 4, q, q + 15 * cq, m + 19);
+            for (const beatbox::HoldMark& h : holds) {
+                const qreal x = q + 6.0 * h.offset;
+                if (h.half)
+                    triangle(x + 7.5, m + 4, x, x + 15, m + 19);
+                else
+                    c.drawOval(x, m + 4, x + 15, m + 19, line);
+            }
+        } else {
+            const bool slide = r.technique == 3 || r.technique == 4;
+            const bool repeated = state.hasEvent && state.hasPiece && state.pieceValue == v &&
+                                  state.pieceString == r.stringNo &&
+                                  (r.technique == 1 || r.technique == 5);
+            if (slide) {
+                const bool down = !state.hasEvent || v < state.pieceValue;
+                const MelokuImage& img =
+                    down ? data.imageShamisenKateiSurisage : data.imageShamisenKateiSuriage;
+                if (img && !img->isNull())
+                    c.drawImageRect(
+                        img, QRectF(img->rect()),
+                        QRectF(QPointF(x0 + 2, m + 2), QPointF(x0 + 2 + 18 * cq, m + 20)));
+            } else if (repeated) {
+                cursive(str(kateiTechnique(r.technique)), x0 + 2, m - 5, 20, 0, cq);
+            } else {
+                const bool low = r.stringNo == 1;
+                const qreal left = low ? x0 + 2 : x0 + 4;
+                const qreal top = low ? m - 4 : m - 5;
+                const int font = low ? 18 : 20;
+                cursive(Def::scaleNameShamisenKatei(v, r.stringNo), left, top, font, -4, cq);
+                const qint64 w = ((v % 25) + 25) % 25;
+                if (kateiSharp(w))
+                    cursive(QStringLiteral("#"), left - 5 * cq, top - 3, font, 0, cq);
+                if (w >= 12) c.drawOval(x0 + 20 * cq, m + 8, x0 + 20 * cq + 4, m + 12, fillPaint());
+                if (w == 24) c.drawOval(x0 + 15 * cq, m + 8, x0 + 15 * cq + 4, m + 12, fillPaint());
+                if (const char16_t* mark = kateiTechnique(r.technique))
+                    cursive(str(mark), x0 + 5 * cq, m + 15, 15, 0, cq);
+            }
+            if (const auto* f = entry(kKateiFingers, r.fingering - 1))
+                cursive(str(*f), x0 + 5 * cq, m - 20, 15, 0, cq);
+            for (const beatbox::HoldMark& h : holds) {
+                const qreal x = x0 + 5 + 6.0 * h.offset;
+                if (h.half) {
+                    triangle(x + 7.5 * cq, m + 2.5, x, x + 15 * cq, m + 17.5);
+                    c.drawOval(x + 30.0 / 7, m + 10, x + 30.0 / 7 + 6, m + 16, fillPaint());
+                } else {
+                    c.drawOval(x, m + 2.5, x + 15, m + 17.5, line);
+                    c.drawOval(x + 3.75, m + 6.25, x + 11.25, m + 13.75, fillPaint());
+                }
+            }
+        }
+        if (lyricsPitch) {
+            const qint64 b = n == 1 ? len : len / (n - 1);
+            if (b > 4) {
+                const qreal y = m + (v == -1 ? 19 : 15);
+                c.drawLine(x0 + 24, y, x0 + 6.0 * b - 1, y, line);
+            }
+        }
+        state.hasPiece = true;
+        state.pieceValue = v;
+        state.pieceString = r.stringNo;
+    }
+    if (n >= 2) {
+        const qreal a = 6.0 * p + qreal((6 * len) / (n + 1)) - 4;
+        const qreal b = 6.0 * p + qreal((6 * len * n) / (n + 1)) + 4;
+        const qreal z = lyricsPitch ? 15 : 0;
+        const qreal y1 = m - 20 + z;
+        const qreal y2 = m - 24 + z;
+        const qreal midX = (a + b) / 2;
+        c.drawLine(a, y1, a, y2, line);
+        c.drawLine(b, y1, b, y2, line);
+        c.drawLine(a, y2, midX - 6, y2, line);
+        c.drawLine(b, y2, midX + 6, y2, line);
+        textDraw(QString::number(n), c, QPointF(midX - 3, m - 32 - half), 12);
+    }
+    state.hasEvent = true;
+    state.eventPosition = p;
+}
+
+namespace {
+
+// Digits of the Kensei-Aoyanagi notation by pitch class 1..12 above the open
+// first string; a sign where the class needs one.
+struct Degree {
+    const char16_t* digit;
+    const char16_t* sign;  // nullptr: none
+};
+constexpr std::array<Degree, 12> kDegrees = {{{u"1", nullptr},
+                                              {u"1", u"#"},
+                                              {u"2", nullptr},
+                                              {u"2", u"#"},
+                                              {u"3", nullptr},
+                                              {u"4", nullptr},
+                                              {u"4", u"#"},
+                                              {u"5", nullptr},
+                                              {u"5", u"#"},
+                                              {u"6", nullptr},
+                                              {u"7", u"♭"},
+                                              {u"7", nullptr}}};
+constexpr std::array<const char16_t*, 5> kKenseiFingers = {u"一", u"二", u"三", u"四", u"五"};
+constexpr std::array<const char16_t*, 3> kStringNumerals = {u"Ⅰ", u"Ⅱ", u"Ⅲ"};
+
+// The tuning in force for a part at a tick: the last entry at or before it.
+qint64 tuningAt(const MelokuData& d, int channel, qint64 tick) {
+    qint64 tuning = 0;
+    for (const auto& t : d.tuningList)
+        if (t && t->ch == channel && t->position <= tick) tuning = t->tuning;
+    return tuning;
+}
+
+}  // namespace
+
+void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
+    this->size = size;
+    const MelokuData& data = repository->getData();
+    const qreal H = size.height();
+    const qreal mid = H / 2;
+    const qint64 partStyle = [&] {
+        const auto* part = kit::at(data.chList, channel);
+        return part && *part ? (*part)->style : 2;
+    }();
+    const bool aoyanagi = partStyle == 3;
+    const bool kensei = partStyle == 2;
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    pages.addPage(size);
+    kit::Canvas& c = pages.canvas(0);
+
+    const kit::TimeGrid grid(data.beatList, end);
+    for (const qint64 t : grid.beatTicks())
+        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    const qreal barHalf = kensei ? 20 : 24;
+    for (const qint64 t : grid.barStarts())
+        c.drawLine(6.0 * t, mid - barHalf, 6.0 * t, mid + barHalf, linePaint());
+    if (aoyanagi)
+        for (const qreal y : {mid - 24, mid, mid + 24}) c.drawLine(0, y, 6.0 * end, y, linePaint());
+
+    for (const auto& t : data.tuningList) {
+        if (!t || t->ch != channel) continue;
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+                 15);
+    }
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(c, *r, 6, mid, 24);
+        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+    }
+
+    // Chord stacking (all but Aoyanagi): the previous note event of the part.
+    bool havePrevious = false;
+    qint64 previousPosition = 0;
+    qreal previousLevel = 0;
+    for (const auto& ep : data.scoreList) {
+        if (!ep) continue;
+        const MelokuScore& e = *ep;
+        if (e.kind == MelokuScore::kindLyric) {
+            if (!e.kashiList.isEmpty())
+                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                         15);
+            continue;
+        }
+        if (e.ch != channel) continue;
+        if (e.kind == MelokuScore::kindComment) {
+            if (!e.commentList.isEmpty())
+                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -60), 15);
+        } else if (e.kind == MelokuScore::kindTie) {
+            const qreal x0 = 6.0 * e.position;
+            const qreal x1 = x0 + 6.0 * e.length;
+            const qint64 d = qint64(x1 - x0);
+            QPainterPath path;
+            if (aoyanagi && !e.tieList.isEmpty()) {
+                const qreal ys = mid + 24.0 * (3 - e.tieList.first().startString);
+                const qreal ye = mid + 24.0 * (3 - e.tieList.first().endString);
+                path.moveTo(x0, ys + 5);
+                path.cubicTo(x0 + d / 4, ys + 15, x0 + 3 * d / 4, ye + 15, x1, ye + 5);
+            } else if (!aoyanagi) {
+                path.moveTo(x0, mid + 30);
+                path.cubicTo(x0 + d / 4, mid + 40, x0 + 3 * d / 4, mid + 40, x1, mid + 30);
+            }
+            if (!path.isEmpty()) c.drawPath(path, linePaint());
+        } else if (e.kind == MelokuScore::kindNote) {
+            qreal level = 0;
+            if (havePrevious && previousPosition == e.position) level = previousLevel - 28;
+            havePrevious = true;
+            previousPosition = e.position;
+            previousLevel = level;
+            drawKenseiNote(c, e, 6.0 * e.position, mid, level, aoyanagi, kensei,
+                           tuningAt(data, channel, e.position));
+        }
+    }
+}
+
+void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,
+                                           qreal mid, qreal stack, bool aoyanagi, bool kensei,
+                                           qint64 tuning) const {
+    const qreal m = size.height() / 2.0;
+    const qint64 L = e.length;
+    const qint64 n = e.count;
+    if (n < 1) return;
+    const qint64 A = (L > 15 && n == 1) ? 8 : L;
+    const qint64 b = n < 2 ? L : L / (n - 1);
+    qint64 dashes = 0;
+    if (n == 1) {
+        if (L == 16)
+            dashes = 1;
+        else if (L >= 24 && L <= 31)
+            dashes = 2;
+        else if (L >= 32)
+            dashes = (L - 32) / 8 + 3;
+    }
+    auto text = [&](const QString& s, qreal left, qreal top, int font, qreal scale = 1) {
+        textDraw(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
+    };
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    qint64 highest = 2;  // smallest (2 - string) seen
+    for (qint64 k = 0; k < pieces; ++k) {
+        const MelokuShamisen& r = e.shamisenList.at(k);
+        const qreal x = x0 + qreal(6 * (k + 1) * A) / (n + 1);
+        const qreal cl = aoyanagi ? 24.0 * (2 - r.stringNo) - 5 : stack;
+        highest = qMin<qint64>(highest, 2 - r.stringNo);
+        const qreal K = mid + cl;
+        if (r.value == -1) {
+            text(QStringLiteral("0"), x - 6.25, K - 12.5, 25);
+            continue;
+        }
+        if (r.value < 0) continue;
+        const qint64 p = r.value + Def::tuningShamisen(tuning, r.stringNo);
+        if (p < 0) continue;
+        // Sums past the table (tuning 3, string 3, positions 23 and 24) keep
+        // counting in twelves, with the high dots their sum gives.
+        const qint64 q = p < 37 ? p % 37 : p;
+        const qreal s = (L <= 1 || ((L == 2 || L == 3) && r.value >= 11)) ? 0.5 : 1;
+        const Degree* degree = q == 0 ? nullptr : &kDegrees[std::size_t((q - 1) % 12)];
+        text(str(degree ? degree->digit : u"7"), x - 6.25, K - 12.5, 25, s);
+        if (p == 0) text(QStringLiteral("・"), x - 11.25, K - 12.5, 25, s);
+        if (p >= 13) text(QStringLiteral("・"), x + 2.75, K - 12.5, 25, s);
+        if (p >= 25) text(QStringLiteral("・"), x + 8.75, K - 12.5, 25, s);
+        for (qint64 j = 1; j <= dashes; ++j)
+            text(QStringLiteral("―"), x - 11.25 + 48.0 * j, K - 12.5, 25);
+        auto dot = [&](qreal left) { c.drawOval(left, K, left + 3, K + 3, fillPaint()); };
+        if (L == 3 || L == 6 || L == 7 || L == 12 || L == 14) dot(x + 11.75);
+        if (L == 7 || L == 14) dot(x + 19.75);
+        if (L == 28) dot(x + 125.75);
+        if (b >= 1 && b <= 7) {
+            c.drawLine(x - 2 * b, K + 17, x + 2 * b, K + 17, linePaint());
+            if (b <= 3) c.drawLine(x - 2 * b, K + 20, x + 2 * b, K + 20, linePaint());
+            if (b == 1) c.drawLine(x - 2, K + 23, x + 2, K + 23, linePaint());
+        }
+        bool numeral = false;
+        if (kensei && r.stringShow == 1) {
+            if (const auto* roman = entry(kStringNumerals, r.stringNo - 1)) {
+                text(str(*roman), x - 5.75, K + 12.5, 15);
+                numeral = true;
+            }
+        }
+        if (const auto* finger = entry(kKenseiFingers, r.fingering - 1))
+            text(str(*finger), numeral ? x + 2 : x - 6, K + 24, 12);
+        if (r.technique == 1) text(QStringLiteral("∪"), x - 8.75, K - 24.5, 15);
+        if (r.technique == 5) text(QStringLiteral("∨"), x - 8.75, K - 24.5, 15);
+        if (degree && degree->sign) {
+            const bool flat = QStringView(degree->sign) == u"♭";
+            text(str(degree->sign), flat ? x - 13.75 : x - 10.75, K - 16.5, 15);
+        }
+    }
+    if (n > 1 && pieces > 0) {
+        const qreal xf = x0 + qreal((6 * L) / (n + 1));
+        const qreal xl = x0 + qreal((6 * n * L) / (n + 1));
+        const qreal level = mid + (aoyanagi ? 24.0 * highest : stack);
+        const qreal D = xf - 4;
+        const qreal F = xl + 4;
+        const qreal middle = (D + F) / 2;
+        const qreal T = level - 26;
+        c.drawLine(D, level - 22, D, T, linePaint());
+        c.drawLine(F, level - 22, F, T, linePaint());
+        c.drawLine(D, T, middle - 6, T, linePaint());
+        c.drawLine(F, T, middle + 6, T, linePaint());
+        text(QString::number(n), middle - 3, level - 36, 12);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bunka pages: the strip's notation three times as large, in rows of whole
+// bars of at most 128 ticks.
+
+namespace {
+constexpr int kRowLayout = 1;         // the composer's row layout
+constexpr qreal kPagePxPerTick = 18;  // Bunka pages
+constexpr qreal kLongestRow = 2304;   // 128 ticks
+}  // namespace
+
+void MelokuPainterShamisen::createPictureBunka(QSize size) {
+    this->size = size;
+    const MelokuData& data = repository->getData();
+    const int h = scoreHeightPaper;
+    const qreal m = size.height() / 2.0;
+    const qint64 lastPos = repository->getScoreLastPos();
+    const qint64 end = Def::sheetMaxRow(lastPos, true, data.beatList);
+    const kit::Paint line = kit::Paint::stroke(2, kBlack);
+    const qreal px = kPagePxPerTick;
+
+    // The line picture: the whole part as one long row.
+    const kit::TimeGrid grid(data.beatList, end);
+    const QList<qint64> bars = grid.barList();
+    kit::Canvas strip(QSize(int(qMin<qint64>((lastPos + 256) * 18, 1 << 30)), h));
+    for (const qint64 t : bars) strip.drawLine(px * t, m + 72, px * t, m - 72, line);
+    if (!bars.isEmpty())
+        for (const qreal y : {m - 72, m, m + 72}) strip.drawLine(0, y, px * end, y, line);
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(strip, *r, px, m, 72, 3);
+        if (data.setting.printRepeat)
+            textDraw(repeatText(*r), strip, QPointF(px * r->position, -180), 36);
+    }
+    const kit::Recording linePicture = strip.take();
+
+    // Rows into this part's slots.
+    kit::SlotWalker walker = kit::SlotWalker::forLayout(kRowLayout, h, partCount());
+    songFirstLines.clear();
+    newPage();
+    for (const kit::PrintLine& row : kit::LineCutter(px, kLongestRow).cut(bars)) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
+        ensurePage(slot.page);
+        kit::Canvas& c = pages.canvas(slot.page);
+        const int Y = slot.position;
+        c.save();
+        c.clipRect(QRectF(QPointF(0, Y), QPointF(px * row.ticks + 1, Y + h)));
+        c.translate(0, Y);
+        c.translate(-px * row.start, 0);
+        c.drawRecording(linePicture);
+        c.restore();
+        addLine(row.start, Y, slot.page);
+    }
+    printRows = walker.walked();
+    if (data.setting.printSong && !data.song.isEmpty())
+        placeSong(kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
+
+    // Texts and notes, each on the page of its row.
+    auto at = [&](qint64 tick, auto&& draw) {
+        const MelokuLinePoint p = realPos(tick);
+        if (p.line < 0 || p.page >= pages.count()) return;
+        draw(pages.canvas(p.page), px * p.x, qreal(p.y));
+    };
+    for (const auto& t : data.tuningList) {
+        if (!t || t->ch != channel) continue;
+        at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
+            textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
+        });
+    }
+    const bool first = channels.isEmpty() || channels.first() == channel;
+    const bool last = channels.isEmpty() || channels.last() == channel;
+    if (first && data.setting.printBeat) {
+        const QList<kit::TimeSection>& sections = grid.sections();
+        for (qsizetype i = 0; i < sections.size() && i < data.beatList.size(); ++i) {
+            const auto& b = data.beatList.at(i);
+            if (!b || b->signature.size() < 2) continue;
+            const QString text = QString::number(b->signature.at(0)) + QStringLiteral("／") +
+                                 QString::number(b->signature.at(1));
+            at(sections.at(i).start, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(text, c, QPointF(x + 15, Y - 282), 45);
+            });
+        }
+    }
+    if (first && data.setting.printTempo) {
+        for (const auto& t : data.tempoList) {
+            if (!t) continue;
+            at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(QStringLiteral("♩＝") + QString::number(t->bpm), c, QPointF(x, Y - 315),
+                         45);
+            });
+        }
+    }
+
+    QHash<qint64, qint64> highestTupletString;
+    for (const auto& e : data.scoreList) {
+        if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
+        if (e->shamisenList.isEmpty()) continue;
+        const qint64 s = e->shamisenList.first().stringNo;
+        auto it = highestTupletString.find(e->position);
+        if (it == highestTupletString.end())
+            highestTupletString.insert(e->position, s);
+        else if (s > *it)
+            *it = s;
+    }
+    for (const auto& ep : data.scoreList) {
+        if (!ep) continue;
+        const MelokuScore& e = *ep;
+        if (e.kind == MelokuScore::kindLyric) {
+            if (!last || e.kashiList.isEmpty()) continue;
+            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(e.kashiList.first().text, c, QPointF(x, Y + 150 + 45 * e.ch), 45);
+            });
+            continue;
+        }
+        if (e.ch != channel) continue;
+        if (e.kind == MelokuScore::kindComment && !e.commentList.isEmpty()) {
+            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                textDraw(e.commentList.first().text, c, QPointF(x, Y - 180), 45);
+            });
+        } else if (e.kind == MelokuScore::kindTie && !e.tieList.isEmpty()) {
+            const MelokuTie& tie = e.tieList.first();
+            at(e.position, [&](kit::Canvas& c, qreal x0, qreal Y) {
+                const qreal M = Y + m;
+                const qreal x1 = x0 + px * e.length;
+                auto level = [M](qint64 s) { return M + 72.0 * (3 - s) - 45; };
+                QPainterPath path;
+                if (tie.shape != 0) {
+                    path.moveTo(x0, level(tie.startString) + 18);
+                    path.lineTo(x1, level(tie.startString) + 18);
+                    path.lineTo(x1, level(tie.endString) + 18);
+                } else {
+                    const qint64 span = qint64(x1 - x0);
+                    path.moveTo(x0, level(tie.startString) + 15);
+                    path.cubicTo(x0 + span / 4, level(tie.startString) + 45, x0 + 3 * span / 4,
+                                 level(tie.endString) + 45, x1, level(tie.endString) + 15);
+                }
+                c.drawPath(path, line);
+            });
+        } else if (e.kind == MelokuScore::kindNote) {
+            bool bracket = false;
+            if (e.count >= 2 && !e.shamisenList.isEmpty())
+                bracket = highestTupletString.value(e.position) <= e.shamisenList.first().stringNo;
+            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
+                drawBunkaNote(c, e, x, Y + m, 3, bracket);
+            });
+        }
+    }
+    pageCount = pages.count();
+}
+
+void MelokuPainterShamisen::createPictureKatei(QSize size) {
+    this->size = size;
+    newPage();
+    pageCount = pages.count();
+}
+
+void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
+    this->size = size;
+    newPage();
+    pageCount = pages.count();
+}
+
+namespace {
+const bool registered = MelokuPainterScore::registerPainter(
+    2, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterShamisen>(ch, r); });
+}  // namespace

@@ -1,0 +1,789 @@
+// The shamisen painter through the kit's recording canvas.
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <algorithm>
+
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_shamisen.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+struct Doc {
+    MelokuRepository repo;
+
+    explicit Doc(qint64 style = 0) {
+        MelokuData& d = repo.getData();
+        d.chList.clear();
+        d.chNameList.clear();
+        d.scoreList.clear();
+        d.tuningList.clear();
+        d.repeatList.clear();
+        d.song.clear();
+        auto part = std::make_shared<MelokuChData>();
+        part->inst = 2;
+        part->style = style;
+        d.chList.append(part);
+        d.chNameList.append(QStringLiteral("三味線"));
+    }
+
+    MelokuScore& note(qint64 pos, qint64 len, QList<MelokuShamisen> records) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = 0;
+        e->position = pos;
+        e->length = len;
+        e->count = records.size();
+        e->kind = MelokuScore::kindNote;
+        e->shamisenList = records;
+        repo.getData().scoreList.append(e);
+        return *e;
+    }
+    MelokuScore& event(qint64 kind, qint64 pos, qint64 len, qint64 ch = 0) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = ch;
+        e->position = pos;
+        e->length = len;
+        e->kind = kind;
+        repo.getData().scoreList.append(e);
+        return *e;
+    }
+};
+
+MelokuShamisen rec(qint64 value, qint64 stringNo, qint64 technique = 0, qint64 plectrum = 0,
+                   qint64 fingering = 0) {
+    MelokuShamisen r;
+    r.value = value;
+    r.stringNo = stringNo;
+    r.technique = technique;
+    r.plectrum = plectrum;
+    r.fingering = fingering;
+    return r;
+}
+
+// The strip of a part, 3000 x 200 unless told.
+kit::Recording strip(Doc& doc, QSize size = QSize(3000, 200)) {
+    MelokuPainterShamisen p(0, &doc.repo);
+    kit::Canvas c(size);
+    p.paint(c, size);
+    return c.take();
+}
+
+QList<CanvasOp> texts(const kit::Recording& r, const QString& text) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : r.ops())
+        if (op.kind == CanvasOp::Kind::Text && op.text == text) out.append(op);
+    return out;
+}
+
+QList<CanvasOp> ofKind(const kit::Recording& r, CanvasOp::Kind kind) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : r.ops())
+        if (op.kind == kind) out.append(op);
+    return out;
+}
+
+// Black lines that are neither string, bar nor beat lines: short horizontals
+// (underlines and tuplet brackets) below y0 ... above y1.
+QList<QLineF> horizontals(const kit::Recording& r, qreal maxLength) {
+    QList<QLineF> out;
+    for (const CanvasOp& op : r.ops()) {
+        if (op.kind != CanvasOp::Kind::Line || op.paint.color != QColor(0xFF000000u)) continue;
+        const QLineF l = op.transform.map(op.line);
+        if (l.dy() == 0 && l.length() <= maxLength) out.append(l);
+    }
+    return out;
+}
+
+QPointF topLeft(const CanvasOp& op) {
+    return op.transform.map(op.rect.topLeft());
+}
+
+}  // namespace
+
+TEST(ShamisenBunkaStrip, QuarterNoteNumberAtItsPlace) {
+    Doc doc;
+    doc.note(0, 8, {rec(5, 2)});
+    const kit::Recording r = strip(doc);
+    const auto four = texts(r, QStringLiteral("4"));
+    ASSERT_EQ(four.size(), 1);
+    EXPECT_NEAR(topLeft(four[0]).x(), 17.75, 1e-6);
+    EXPECT_NEAR(topLeft(four[0]).y(), 82.5, 1e-6);
+    EXPECT_TRUE(horizontals(r, 40).isEmpty());
+    EXPECT_TRUE(texts(r, QStringLiteral("―")).isEmpty());
+}
+
+TEST(ShamisenBunkaStrip, EighthHasOneUnderline) {
+    Doc doc;
+    doc.note(0, 4, {rec(3, 1)});
+    const auto lines = horizontals(strip(doc), 40);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_DOUBLE_EQ(lines[0].length(), 16);
+    EXPECT_DOUBLE_EQ(lines[0].y1(), 136);
+}
+
+TEST(ShamisenBunkaStrip, DashesAndRestCircles) {
+    struct Case {
+        qint64 len;
+        int dashes;
+        int circles;
+    } cases[] = {{8, 0, 1}, {16, 1, 2}, {20, 0, 2}, {24, 2, 3}, {32, 3, 4}, {40, 4, 5}};
+    for (const Case& k : cases) {
+        Doc doc;
+        doc.note(0, k.len, {rec(2, 2)});
+        const auto dashes = texts(strip(doc), QStringLiteral("―"));
+        ASSERT_EQ(dashes.size(), k.dashes) << k.len;
+        for (int j = 1; j < dashes.size(); ++j)
+            EXPECT_DOUBLE_EQ(topLeft(dashes[j]).x() - topLeft(dashes[j - 1]).x(), 48) << k.len;
+
+        Doc rest;
+        rest.note(0, k.len, {rec(-1, 2)});
+        const auto ovals = ofKind(strip(rest), CanvasOp::Kind::Oval);
+        ASSERT_EQ(ovals.size(), k.circles) << k.len;
+        for (int j = 1; j < ovals.size(); ++j)
+            EXPECT_DOUBLE_EQ(ovals[j].rect.left() - ovals[j - 1].rect.left(), 48) << k.len;
+        EXPECT_DOUBLE_EQ(ovals[0].rect.width(), 10);
+    }
+}
+
+TEST(ShamisenBunkaStrip, SharpAndFlatNumbersShift) {
+    Doc doc;
+    doc.note(0, 8, {rec(23, 2)});
+    doc.note(8, 8, {rec(16, 2)});
+    const kit::Recording r = strip(doc);
+    const auto flat = texts(r, QStringLiteral("1♭"));
+    const auto sharp = texts(r, QStringLiteral("1#"));
+    ASSERT_EQ(flat.size(), 1);
+    ASSERT_EQ(sharp.size(), 1);
+    EXPECT_NEAR(topLeft(flat[0]).x(), 24 - 6.25, 1e-6);
+    EXPECT_NEAR(topLeft(sharp[0]).x(), 48 + 24 - 5 - 6.25, 1e-6);
+    EXPECT_DOUBLE_EQ(flat[0].font.letterSpacing(), -5);
+    EXPECT_DOUBLE_EQ(sharp[0].font.letterSpacing(), -4);
+}
+
+TEST(ShamisenBunkaStrip, TripletPiecesScaleAndBracket) {
+    Doc doc;
+    doc.note(0, 8, {rec(12, 2), rec(13, 3), rec(14, 2)});
+    const kit::Recording r = strip(doc);
+    const QString names[] = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
+    for (int i = 0; i < 3; ++i) {
+        const auto t = texts(r, names[i]);
+        ASSERT_EQ(t.size(), 1);
+        EXPECT_NEAR(topLeft(t[0]).x(), 12.0 * (i + 1) - 3 - 6.25, 1e-6);
+        EXPECT_DOUBLE_EQ(t[0].transform.m11(), 0.5);
+    }
+    const auto under = horizontals(r, 16.5);
+    // One underline of 16 px per piece; the bracket's two arms are shorter.
+    int underlines = 0;
+    for (const QLineF& l : under)
+        if (l.length() == 16) ++underlines;
+    EXPECT_EQ(underlines, 3);
+    const auto three = texts(r, QStringLiteral("3"));
+    ASSERT_EQ(three.size(), 1);
+    // Above the highest string used (string 3): m - 24 - 36.
+    EXPECT_NEAR(topLeft(three[0]).y(), 100 - 24 - 36, 1e-6);
+}
+
+TEST(ShamisenBunkaStrip, OnlyTheHighestSimultaneousTupletHasABracket) {
+    Doc doc;
+    doc.note(0, 8, {rec(0, 1), rec(1, 1), rec(2, 1)});
+    doc.note(0, 8, {rec(0, 3), rec(1, 3), rec(2, 3)});
+    const auto three = texts(strip(doc), QStringLiteral("3"));
+    ASSERT_EQ(three.size(), 1);
+    EXPECT_NEAR(topLeft(three[0]).y(), 100 - 24 - 36, 1e-6);
+}
+
+TEST(ShamisenBunkaStrip, SuriWithoutBracketsAndGreenBackStroke) {
+    Doc doc;
+    doc.repo.getData().setting.printShamisenSuri = false;
+    doc.note(0, 8, {rec(2, 2, 3)});
+    doc.note(8, 4, {rec(5, 2, 1, 1, 2)});
+    const kit::Recording r = strip(doc);
+    EXPECT_EQ(texts(r, QStringLiteral("スリ")).size(), 1);
+    EXPECT_TRUE(texts(r, QStringLiteral("(  )")).isEmpty());
+    const QColor green(0xFF4CAF50u);
+    for (const QString& s : {QStringLiteral("4"), QStringLiteral("ハ"), QStringLiteral("Ⅱ")}) {
+        const auto t = texts(r, s);
+        ASSERT_EQ(t.size(), 1) << s.toStdString();
+        EXPECT_EQ(t[0].paint.color, green) << s.toStdString();
+    }
+    for (const QLineF& l : horizontals(r, 40)) Q_UNUSED(l);  // underlines stay black (filtered)
+    EXPECT_EQ(horizontals(r, 40).size(), 1);
+
+    doc.repo.getData().setting.printShamisenSuri = true;
+    const kit::Recording withBrackets = strip(doc);
+    EXPECT_EQ(texts(withBrackets, QStringLiteral("(  )")).size(), 1);
+    EXPECT_TRUE(texts(withBrackets, QStringLiteral("スリ")).isEmpty());
+}
+
+TEST(ShamisenBunkaStrip, HookedTieRunsAlongThenDown) {
+    Doc doc;
+    MelokuScore& tie = doc.event(MelokuScore::kindTie, 8, 16);
+    MelokuTie t;
+    t.startString = 3;
+    t.endString = 1;
+    t.shape = 1;
+    tie.tieList = {t};
+    const auto paths = ofKind(strip(doc), CanvasOp::Kind::Path);
+    ASSERT_EQ(paths.size(), 1);
+    const QPainterPath& p = paths[0].path;
+    ASSERT_EQ(p.elementCount(), 3);
+    EXPECT_EQ(QPointF(p.elementAt(0)), QPointF(48, 91));
+    EXPECT_EQ(QPointF(p.elementAt(1)), QPointF(144, 91));
+    EXPECT_EQ(QPointF(p.elementAt(2)), QPointF(144, 139));
+}
+
+TEST(ShamisenBunkaStrip, EmptyPartShowsGridTuningsRepeatsAndLyrics) {
+    Doc doc;
+    auto tuning = std::make_shared<MelokuTuning>();
+    doc.repo.getData().tuningList = {tuning};
+    auto repeat = std::make_shared<MelokuRepeat>();
+    repeat->position = 32;
+    repeat->length = 64;
+    repeat->count = 2;
+    doc.repo.getData().repeatList = {repeat};
+    MelokuScore& lyric = doc.event(MelokuScore::kindLyric, 16, 8, 2);  // line 2, any part
+    lyric.kashiList = {MelokuKashi{QStringLiteral("さくら")}};
+    doc.event(MelokuScore::kindBreath, 0, 8);
+    const kit::Recording r = strip(doc);
+    EXPECT_EQ(texts(r, QStringLiteral("2回繰り返し")).size(), 1);
+    const auto words = texts(r, QStringLiteral("さくら"));
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_NEAR(topLeft(words[0]).y(), 100 + 50 + 30, 1e-6);
+    int strings = 0;
+    for (const CanvasOp& op : r.ops())
+        if (op.kind == CanvasOp::Kind::Line && op.line.dy() == 0 && op.line.x1() == 0 &&
+            op.line.length() > 1000)
+            ++strings;
+    EXPECT_EQ(strings, 3);
+    EXPECT_FALSE(texts(r, Def::tuningNameShamisen(0, 0)).isEmpty());
+}
+
+TEST(ShamisenPainter, StripAfterPaintCopiesNothingAndRegistered) {
+    Doc doc;
+    doc.note(0, 8, {rec(5, 2)});
+    MelokuPainterShamisen p(0, &doc.repo);
+    EXPECT_EQ(p.getScoreHeightPaper(), 500);
+    kit::Canvas c(QSize(3000, 200));
+    p.paint(c, QSize(3000, 200));
+    EXPECT_EQ(p.getScoreHeightPaper(), 500);
+    kit::Canvas page(kit::PageSet::portrait);
+    p.paintPicture(page, 0, QSize(2894, 600), 0, 0);
+    EXPECT_TRUE(page.recording().isEmpty());
+    EXPECT_TRUE(MelokuPainterScore::hasPainter(2));
+}
+
+TEST(ShamisenPainter, TextDrawScaleNarrowsAlongTheStrip) {
+    Doc doc;
+    MelokuPainterShamisen p(0, &doc.repo);
+    kit::Canvas c(QSize(3000, 200));
+    p.paint(c, QSize(3000, 200));
+    kit::Canvas t(QSize(3000, 200));
+    p.textDraw(QStringLiteral("12"), t, QPointF(40, 10), 23, QColor(0xFF000000u), 0, 0.5);
+    const auto ops = t.recording().ops();
+    ASSERT_EQ(ops.size(), 1);
+    const QRectF box = ops[0].deviceRect();
+    EXPECT_NEAR(box.left(), 40, 1e-6);
+    EXPECT_NEAR(box.top(), 110, 1e-6);
+    EXPECT_NEAR(box.width(), ops[0].rect.width() / 2, 1e-6);
+}
+
+// --- Katei strip ---
+
+// Left edges, in ticks after the anchor, of the empty circles (full-beat
+// hold marks) and of the triangles (paths) of a strip.
+struct Holds {
+    QList<qreal> circles;
+    QList<qreal> triangles;
+};
+Holds holdsOf(const kit::Recording& r, qreal anchor) {
+    Holds h;
+    for (const CanvasOp& op : r.ops()) {
+        if (op.kind == CanvasOp::Kind::Oval && !op.paint.fill && op.rect.width() == 15)
+            h.circles.append((op.rect.left() - anchor) / 6);
+        if (op.kind == CanvasOp::Kind::Path && op.path.elementCount() >= 3)
+            h.triangles.append((op.path.boundingRect().left() - anchor) / 6);
+    }
+    return h;
+}
+
+TEST(ShamisenKateiStrip, HoldMarksFollowTheBeatBoxes) {
+    struct Case {
+        qint64 pos, len;
+        QList<qreal> circles, triangles;
+    } cases[] = {
+        {0, 32, {8, 16, 24}, {}}, {4, 32, {4, 12, 20}, {28}}, {0, 12, {}, {8}},
+        {4, 12, {4}, {}},         {0, 28, {8, 16}, {24}},     {4, 28, {4, 12, 20}, {}},
+    };
+    for (const Case& k : cases) {
+        Doc doc(1);
+        doc.note(k.pos, k.len, {rec(2, 2)});
+        const Holds h = holdsOf(strip(doc), 6.0 * k.pos + 5);
+        EXPECT_EQ(h.circles, k.circles) << k.pos << "+" << k.len;
+        EXPECT_EQ(h.triangles, k.triangles) << k.pos << "+" << k.len;
+    }
+}
+
+TEST(ShamisenKateiStrip, RestSigns) {
+    {
+        Doc doc(1);
+        doc.note(0, 8, {rec(-1, 2)});
+        const Holds h = holdsOf(strip(doc), 3.75);
+        EXPECT_EQ(h.circles, QList<qreal>{0});
+        EXPECT_TRUE(h.triangles.isEmpty());
+    }
+    {
+        Doc doc(1);
+        doc.note(4, 8, {rec(-1, 2)});
+        const Holds h = holdsOf(strip(doc), 24 + 3.75);
+        EXPECT_TRUE(h.circles.isEmpty());
+        EXPECT_EQ(h.triangles, (QList<qreal>{0, 4}));
+    }
+    for (const auto& [len, width] : {std::pair{2, 7.5}, std::pair{4, 15.0}}) {
+        Doc doc(1);
+        doc.note(0, len, {rec(-1, 2)});
+        const auto paths = ofKind(strip(doc), CanvasOp::Kind::Path);
+        ASSERT_FALSE(paths.isEmpty());
+        EXPECT_DOUBLE_EQ(paths[0].path.boundingRect().width(), width) << len;
+    }
+}
+
+TEST(ShamisenKateiStrip, TripletPiecesAndBracket) {
+    Doc doc(1);
+    doc.note(0, 8, {rec(1, 2), rec(2, 2), rec(3, 2)});
+    const kit::Recording r = strip(doc);
+    const QString labels[] = {QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四")};
+    for (int i = 0; i < 3; ++i) {
+        const auto t = texts(r, labels[i]);
+        ASSERT_EQ(t.size(), 1);
+        EXPECT_NEAR(topLeft(t[0]).x(), 16.0 * i + 4, 1e-6);
+        EXPECT_DOUBLE_EQ(t[0].transform.m11(), 0.5);
+    }
+    QList<qreal> arms;
+    for (const QLineF& l : horizontals(r, 20)) arms << l.x1() << l.x2();
+    std::sort(arms.begin(), arms.end());
+    EXPECT_EQ(arms, (QList<qreal>{8, 18, 30, 40}));
+    EXPECT_EQ(texts(r, QStringLiteral("3")).size(), 1);
+}
+
+TEST(ShamisenKateiStrip, SharpsOctaveDotsAndStacking) {
+    Doc doc(1);
+    doc.note(0, 8, {rec(9, 2)});
+    doc.note(8, 8, {rec(16, 3)});
+    doc.note(16, 8, {rec(24, 3)});
+    doc.note(16, 8, {rec(1, 2)});
+    doc.note(16, 8, {rec(2, 2)});
+    const kit::Recording r = strip(doc);
+    EXPECT_EQ(texts(r, QStringLiteral("八")).size(), 1);
+    EXPECT_EQ(texts(r, QStringLiteral("#")).size(), 2);
+    EXPECT_EQ(texts(r, QStringLiteral("４")).size(), 1);
+    int dots = 0;
+    for (const CanvasOp& op : r.ops())
+        if (op.kind == CanvasOp::Kind::Oval && op.paint.fill && op.rect.width() == 4) ++dots;
+    EXPECT_EQ(dots, 3);  // one for 16, two for 24
+    const auto second = texts(r, QStringLiteral("二"));
+    const auto third = texts(r, QStringLiteral("三"));
+    const auto first = texts(r, QStringLiteral("１"));
+    ASSERT_EQ(second.size(), 1);
+    ASSERT_EQ(third.size(), 1);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_DOUBLE_EQ(topLeft(first[0]).y() - topLeft(second[0]).y(), 30);
+    EXPECT_DOUBLE_EQ(topLeft(first[0]).y() - topLeft(third[0]).y(), 60);
+}
+
+TEST(ShamisenKateiStrip, RepeatedNoteAndSlideGlyph) {
+    Doc doc(1);
+    QImage up(10, 10, QImage::Format_ARGB32);
+    up.fill(Qt::black);
+    QImage down = up;
+    down.fill(Qt::red);
+    doc.repo.getData().imageShamisenKateiSuriage = std::make_shared<const QImage>(up);
+    doc.repo.getData().imageShamisenKateiSurisage = std::make_shared<const QImage>(down);
+    doc.note(0, 8, {rec(2, 2, 3)});
+    doc.note(8, 8, {rec(2, 2)});
+    doc.note(16, 8, {rec(2, 2, 1)});
+    doc.note(24, 8, {rec(5, 2, 4)});
+    const kit::Recording r = strip(doc);
+    const auto images = ofKind(r, CanvasOp::Kind::Image);
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[0].image.pixelColor(0, 0), QColor(Qt::red));    // first note: down
+    EXPECT_EQ(images[1].image.pixelColor(0, 0), QColor(Qt::black));  // higher: up
+    const auto hajiki = texts(r, QStringLiteral("∧"));
+    ASSERT_EQ(hajiki.size(), 1);
+    EXPECT_EQ(hajiki[0].font.pixelSize(), 20);
+    EXPECT_EQ(texts(r, QStringLiteral("三")).size(), 1);  // only the plain note's label
+
+    doc.repo.getData().imageShamisenKateiSurisage.reset();
+    EXPECT_EQ(ofKind(strip(doc), CanvasOp::Kind::Image).size(), 1);  // a missing image: nothing
+}
+
+TEST(ShamisenKateiStrip, CountZeroDrawsNothing) {
+    Doc doc(1);
+    MelokuScore& e = doc.note(0, 8, {rec(2, 2)});
+    e.count = 0;
+    EXPECT_TRUE(ofKind(strip(doc), CanvasOp::Kind::Text).isEmpty());
+}
+
+// --- Kensei-Aoyanagi strip ---
+
+TEST(ShamisenKenseiStrip, DigitsDashesDotsAndUnderlines) {
+    Doc doc(2);
+    doc.note(0, 8, {rec(1, 1)});    // "1" from 17.75
+    doc.note(8, 16, {rec(1, 1)});   // dash from 48 + 60.75
+    doc.note(24, 28, {rec(1, 1)});  // dot at 144 + 149.75
+    doc.note(56, 12, {rec(1, 1)});  // x 336 + 36
+    doc.note(68, 14, {rec(1, 1)});  // x 408 + 42
+    const kit::Recording r = strip(doc);
+    const auto ones = texts(r, QStringLiteral("1"));
+    ASSERT_EQ(ones.size(), 5);
+    EXPECT_NEAR(topLeft(ones[0]).x(), 17.75, 1e-6);
+    EXPECT_NEAR(topLeft(ones[3]).x(), 336 + 36 - 6.25, 1e-6);
+    EXPECT_NEAR(topLeft(ones[4]).x(), 408 + 42 - 6.25, 1e-6);
+    const auto dashes = texts(r, QStringLiteral("―"));
+    ASSERT_GE(dashes.size(), 1);
+    EXPECT_NEAR(topLeft(dashes[0]).x(), 48 + 60.75, 1e-6);
+    bool dot28 = false;
+    for (const CanvasOp& op : r.ops())
+        if (op.kind == CanvasOp::Kind::Oval && qAbs(op.rect.left() - (144 + 149.75)) < 1e-6)
+            dot28 = true;
+    EXPECT_TRUE(dot28);
+}
+
+TEST(ShamisenKenseiStrip, TripletAndDigitTable) {
+    Doc doc(2);
+    doc.note(0, 8, {rec(1, 1), rec(1, 1), rec(1, 1)});
+    const kit::Recording r = strip(doc);
+    const auto ones = texts(r, QStringLiteral("1"));
+    ASSERT_EQ(ones.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(topLeft(ones[i]).x(), 12.0 * (i + 1) - 6.25, 1e-6);
+    QList<qreal> arms;
+    for (const QLineF& l : horizontals(r, 20))
+        if (l.length() != 16) arms << l.x1() << l.x2();
+    std::sort(arms.begin(), arms.end());
+    EXPECT_EQ(arms.first(), 8);
+    EXPECT_EQ(arms.last(), 40);
+
+    struct Case {
+        qint64 tuning, value, stringNo;
+        QString digit, sign;
+        int dotsBefore, dotsAfter;
+    } cases[] = {
+        {0, 0, 1, "7", "", 1, 0},  {0, 1, 1, "1", "", 0, 0},  {0, 12, 3, "7", "", 0, 1},
+        {0, 2, 2, "4", "#", 0, 0}, {3, 23, 3, "1", "", 0, 2}, {3, 24, 3, "1", "#", 0, 2},
+    };
+    for (const Case& k : cases) {
+        Doc d(2);
+        auto t = std::make_shared<MelokuTuning>();
+        t->tuning = k.tuning;
+        d.repo.getData().tuningList = {t};
+        d.note(0, 8, {rec(k.value, k.stringNo)});
+        const kit::Recording s = strip(d);
+        const auto digit = texts(s, k.digit);
+        ASSERT_EQ(digit.size(), 1) << k.value;
+        const qreal x = topLeft(digit[0]).x();
+        int before = 0, after = 0;
+        for (const CanvasOp& op : texts(s, QStringLiteral("・")))
+            (topLeft(op).x() < x ? before : after)++;
+        EXPECT_EQ(before, k.dotsBefore) << k.value;
+        EXPECT_EQ(after, k.dotsAfter) << k.value;
+        if (!k.sign.isEmpty()) {
+            EXPECT_EQ(texts(s, k.sign).size(), 1) << k.value;
+        }
+    }
+}
+
+TEST(ShamisenKenseiStrip, KenseiStacksAoyanagiUsesStringLines) {
+    for (qint64 style : {2, 3}) {
+        Doc doc(style);
+        doc.note(0, 8, {rec(1, 1)});
+        doc.note(0, 8, {rec(1, 3)});
+        const kit::Recording r = strip(doc);
+        const auto low = texts(r, QStringLiteral("1"));  // 1 on string 3 reads "1·"
+        ASSERT_EQ(low.size(), 2);
+        const qreal rise = topLeft(low[0]).y() - topLeft(low[1]).y();
+        EXPECT_DOUBLE_EQ(rise, style == 2 ? 28 : 48) << style;
+    }
+}
+
+// --- Bunka pages ---
+
+void setBeats(Doc& doc, QList<std::pair<qint64, QList<qint64>>> beats) {
+    doc.repo.getData().beatList.clear();
+    for (const auto& [bar, sig] : beats) {
+        auto b = std::make_shared<MelokuBeat>();
+        b->bar = bar;
+        b->signature = sig;
+        doc.repo.getData().beatList.append(b);
+    }
+}
+
+// A note on every beat up to the given tick (exclusive).
+void fill(Doc& doc, qint64 until, qint64 step = 8) {
+    for (qint64 t = 0; t < until; t += step) doc.note(t, 8, {rec(1, 2)});
+}
+
+const QSize kRowSize(2894, 600);
+
+TEST(ShamisenBunkaPages, BarsPerRowAndRowsPerPage) {
+    struct Case {
+        qint64 num;
+        qint64 rowTicks;
+    } cases[] = {{4, 128}, {3, 120}};
+    for (const Case& k : cases) {
+        Doc doc;
+        setBeats(doc, {{0, {k.num, 4}}});
+        fill(doc, 8 * 20 * k.num);  // 20 bars
+        MelokuPainterShamisen p(0, &doc.repo);
+        p.create(kRowSize, true, {0}, 0);
+        ASSERT_GE(p.lineStartTicks.size(), 2);
+        EXPECT_EQ(p.lineStartTicks.at(1), k.rowTicks) << k.num;
+    }
+    Doc doc;
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 60);  // 15 rows
+    MelokuPainterShamisen p(0, &doc.repo);
+    p.create(kRowSize, true, {0}, 0);
+    ASSERT_EQ(p.linePositions.size(), 15);
+    EXPECT_EQ(p.linePositions.mid(0, 8), (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140, 0}));
+    EXPECT_EQ(p.linePositions.at(13), 3000);
+    EXPECT_EQ(p.linePages.at(6), 0);
+    EXPECT_EQ(p.linePages.at(7), 1);
+    EXPECT_EQ(p.getPageCount(), 3);
+}
+
+TEST(ShamisenBunkaPages, LongFirstBarLeavesAnEmptyFirstRow) {
+    Doc doc;
+    setBeats(doc, {{0, {5, 1}}, {1, {4, 4}}});
+    fill(doc, 160 + 64);
+    MelokuPainterShamisen p(0, &doc.repo);
+    p.create(kRowSize, true, {0}, 0);
+    ASSERT_GE(p.lineStartTicks.size(), 3);
+    EXPECT_EQ(p.lineStartTicks.at(0), 0);
+    EXPECT_EQ(p.lineStartTicks.at(1), 0);
+    EXPECT_EQ(p.lineStartTicks.at(2), 160);
+}
+
+TEST(ShamisenBunkaPages, GuardsOfDamagedLayouts) {
+    // No channels at all, and channels without this part: the part counts alone.
+    for (const QList<int>& channels : {QList<int>{}, QList<int>{5}}) {
+        Doc doc;
+        setBeats(doc, {{0, {4, 4}}});
+        fill(doc, 64);
+        MelokuPainterShamisen p(0, &doc.repo);
+        p.create(kRowSize, true, channels, 0);
+        EXPECT_EQ(p.getPageCount(), 1);
+        EXPECT_GE(p.getPrintRows(), 1);
+    }
+    // A time signature after the last note: rows never run backwards.
+    {
+        Doc doc;
+        setBeats(doc, {{0, {4, 4}}, {10, {3, 4}}});
+        fill(doc, 64);
+        MelokuPainterShamisen p(0, &doc.repo);
+        p.create(kRowSize, true, {0}, 0);
+        for (qsizetype i = 1; i < p.lineStartTicks.size(); ++i)
+            EXPECT_GE(p.lineStartTicks.at(i), p.lineStartTicks.at(i - 1));
+    }
+    // A zero step finishes; a page past the end copies nothing.
+    {
+        Doc doc;
+        setBeats(doc, {{0, {0, 4}}});
+        fill(doc, 64);
+        MelokuPainterShamisen p(0, &doc.repo);
+        p.create(kRowSize, true, {0}, 0);
+        kit::Canvas page(kit::PageSet::portrait);
+        p.paintPicture(page, p.getPageCount(), kRowSize, 0, 0);
+        EXPECT_TRUE(page.recording().isEmpty());
+    }
+}
+
+TEST(ShamisenBunkaPages, NotesAndTextsOnTheirRowsPage) {
+    Doc doc;
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 32);  // 8 rows: the eighth on page 2
+    doc.repo.getData().setting.printBeat = true;
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->ch = 0;
+    tuning->position = 7 * 128;
+    doc.repo.getData().tuningList = {tuning};
+    MelokuPainterShamisen p(0, &doc.repo);
+    p.create(kRowSize, true, {0}, 0);
+    ASSERT_EQ(p.getPageCount(), 2);
+    const QString name = Def::tuningNameShamisen(0, 0);
+    EXPECT_TRUE(texts(p.pages.picture(0), name).isEmpty());
+    const auto onTwo = texts(p.pages.picture(1), name);
+    ASSERT_EQ(onTwo.size(), 1);
+    EXPECT_NEAR(topLeft(onTwo[0]).y(), 0 + 300 - 240, 1e-6);
+    const auto sig = texts(p.pages.picture(0), QStringLiteral("4／4"));
+    ASSERT_EQ(sig.size(), 1);
+    EXPECT_NEAR(topLeft(sig[0]).x(), 15, 1e-6);
+    EXPECT_NEAR(topLeft(sig[0]).y(), 140 + 300 - 282, 1e-6);
+    // A quarter note three times the strip's: "1" at 18 x 0 + 72 - 18.75.
+    const auto ones = texts(p.pages.picture(0), QStringLiteral("1"));
+    ASSERT_FALSE(ones.isEmpty());
+    EXPECT_NEAR(topLeft(ones[0]).x(), 72 - 18.75, 1e-6);
+    EXPECT_EQ(ones[0].font.pixelSize(), 69);
+}
+
+TEST(ShamisenBunkaPages, LastRowOfAPageKeepsItsLyricLines) {
+    Doc doc;
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 32);
+    for (qint64 line = 0; line < 3; ++line) {
+        MelokuScore& l = doc.event(MelokuScore::kindLyric, 6 * 128, 8, line);
+        l.kashiList = {MelokuKashi{QStringLiteral("歌")}};
+    }
+    MelokuPainterShamisen p(0, &doc.repo);
+    p.create(kRowSize, true, {0}, 0);
+    ASSERT_EQ(p.linePositions.at(6), 3140);  // the last row of page 1
+    QImage composed(kit::PageSet::portrait, QImage::Format_ARGB32);
+    composed.fill(Qt::white);
+    kit::Canvas c(kit::PageSet::portrait);
+    p.paintPicture(c, 0, kRowSize, 3140, 3140);
+    QPainter painter(&composed);
+    c.recording().replay(painter);
+    painter.end();
+    // Each lyric line's band below the middle line holds ink.
+    const int M = 3140 + 150 + 300;
+    for (int line = 0; line < 3; ++line) {
+        const int top = M + 150 + 45 * line;
+        bool ink = false;
+        for (int y = top + 5; y < top + 40 && !ink; ++y)
+            for (int x = 270; x < 400 && !ink; ++x)
+                if (qGray(composed.pixel(x, y)) < 128) ink = true;
+        EXPECT_TRUE(ink) << line;
+    }
+}
+
+TEST(ShamisenBunkaPages, ComposedPixels) {
+    Doc doc;
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 8);
+    MelokuPainterScore score(&doc.repo, {0}, 1);
+    score.init(kRowSize, true, {0});
+    kit::Canvas c(kit::PageSet::portrait);
+    c.fillReplace(Qt::white);
+    score.page = 0;
+    score.paint(c, kRowSize);
+    const QImage page = c.recording().rasterize();
+    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    for (const int y : {518, 590, 662, 1018, 1090, 1162}) {
+        EXPECT_TRUE(dark(300, y)) << y;
+        EXPECT_TRUE(dark(2560, y)) << y;
+        EXPECT_FALSE(dark(2600, y)) << y;
+    }
+    for (const int x : {270, 846, 1422, 1998}) EXPECT_TRUE(dark(x, 540)) << x;
+}
+
+TEST(ShamisenBunkaPages, TwoPartsTakeTurns) {
+    Doc doc;
+    auto second = std::make_shared<MelokuChData>();
+    second->inst = 2;
+    doc.repo.getData().chList.append(second);
+    doc.repo.getData().chNameList.append(QStringLiteral("三味線2"));
+    setBeats(doc, {{0, {4, 4}}});
+    doc.repo.getData().setting.printBeat = true;
+    fill(doc, 32 * 8);
+    MelokuScore& lyric = doc.event(MelokuScore::kindLyric, 0, 8, 0);
+    lyric.kashiList = {MelokuKashi{QStringLiteral("歌")}};
+    MelokuPainterShamisen a(0, &doc.repo);
+    MelokuPainterShamisen b(1, &doc.repo);
+    a.create(kRowSize, true, {0, 1}, 0);
+    b.create(kRowSize, true, {0, 1}, 1);
+    EXPECT_EQ(a.linePositions, (QList<int>{140, 1140}));
+    EXPECT_EQ(b.linePositions, (QList<int>{640, 1640}));
+    EXPECT_EQ(texts(a.pages.picture(0), QStringLiteral("4／4")).size(), 1);
+    EXPECT_TRUE(texts(b.pages.picture(0), QStringLiteral("4／4")).isEmpty());
+    EXPECT_TRUE(texts(a.pages.picture(0), QStringLiteral("歌")).isEmpty());
+    EXPECT_EQ(texts(b.pages.picture(0), QStringLiteral("歌")).size(), 1);
+    EXPECT_EQ(a.getPrintRows(), 3);
+    EXPECT_EQ(b.getPrintRows(), 4);
+}
+
+TEST(ShamisenLook, DISABLED_RenderPages) {
+    Doc doc;
+    auto second = std::make_shared<MelokuChData>();
+    second->inst = 2;
+    doc.repo.getData().chList.append(second);
+    doc.repo.getData().chNameList.append(QStringLiteral("三味線2"));
+    setBeats(doc, {{0, {4, 4}}});
+    doc.repo.getData().setting.printBeat = true;
+    for (qint64 t = 0; t < 32 * 12; t += 8) {
+        doc.note(t, t % 32 == 24 ? 4 : 8,
+                 {rec((t / 8) % 13, 1 + (t / 8) % 3, 0, (t / 8) % 5 == 0)});
+        if (t % 32 == 24) doc.note(t + 4, 4, {rec(3, 2)});
+        auto e = std::make_shared<MelokuScore>(*doc.repo.getData().scoreList.last());
+        e->ch = 1;
+        e->shamisenList = {rec(-1, 2)};
+        doc.repo.getData().scoreList.append(e);
+        MelokuScore& l = doc.event(MelokuScore::kindLyric, t, 8, (t / 8) % 3);
+        l.kashiList = {MelokuKashi{QStringLiteral("さ")}};
+    }
+    doc.note(32 * 12, 8, {rec(12, 2), rec(13, 3), rec(14, 2)});
+    for (const QList<int>& channels : {QList<int>{0}, QList<int>{0, 1}}) {
+        MelokuPainterScore score(&doc.repo, channels, 1);
+        score.init(kRowSize, true, channels);
+        kit::Canvas c(kit::PageSet::portrait);
+        c.fillReplace(Qt::white);
+        score.page = 0;
+        score.paint(c, kRowSize);
+        c.recording()
+            .rasterize()
+            .scaled(1447, 2046, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(QStringLiteral("/tmp/shamisen_page_%1.png").arg(channels.size()));
+        c.recording()
+            .rasterize()
+            .copy(200, 200, 1600, 800)
+            .save(QStringLiteral("/tmp/shamisen_page_%1_detail.png").arg(channels.size()));
+    }
+}
+
+// Not a check: writes strips of every style for a look (run with
+// --gtest_also_run_disabled_tests).
+TEST(ShamisenLook, DISABLED_RenderStrips) {
+    for (qint64 style : {0, 1, 2, 3}) {
+        Doc doc(style);
+        auto tuning = std::make_shared<MelokuTuning>();
+        doc.repo.getData().tuningList = {tuning};
+        auto repeat = std::make_shared<MelokuRepeat>();
+        repeat->position = 64;
+        repeat->length = 64;
+        repeat->count = 2;
+        doc.repo.getData().repeatList = {repeat};
+        doc.note(0, 8, {rec(0, 3)});
+        doc.note(8, 8, {rec(5, 2, 0, 0, 1)});
+        doc.note(16, 4, {rec(9, 1)});
+        doc.note(20, 4, {rec(4, 3, 1)});
+        doc.note(24, 8, {rec(-1, 2)});
+        doc.note(32, 16, {rec(16, 3, 3)});
+        doc.note(48, 8, {rec(12, 2), rec(13, 3), rec(14, 2)});
+        doc.note(56, 8, {rec(23, 2, 0, 1)});
+        doc.note(64, 28, {rec(7, 2, 4)});
+        doc.note(92, 4, {rec(24, 3)});
+        doc.note(96, 12, {rec(2, 1, 6)});
+        doc.note(108, 2, {rec(3, 1)});
+        doc.note(110, 2, {rec(5, 1)});
+        doc.note(112, 16, {rec(-1, 2)});
+        doc.note(128, 32, {rec(10, 3, 5)});
+        MelokuScore& tie = doc.event(MelokuScore::kindTie, 8, 8);
+        MelokuTie t;
+        t.startString = 2;
+        t.endString = 1;
+        tie.tieList = {t};
+        MelokuScore& lyric = doc.event(MelokuScore::kindLyric, 0, 8, 0);
+        lyric.kashiList = {MelokuKashi{QStringLiteral("さくら")}};
+        MelokuScore& com = doc.event(MelokuScore::kindComment, 32, 8);
+        com.commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
+        const QSize size(1100, 200);
+        MelokuPainterShamisen p(0, &doc.repo);
+        kit::Canvas c(size);
+        c.fillReplace(Qt::white);
+        p.paint(c, size);
+        c.recording().rasterize(size).save(QStringLiteral("/tmp/shamisen_strip_%1.png").arg(style));
+    }
+}
