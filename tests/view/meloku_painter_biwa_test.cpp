@@ -324,6 +324,13 @@ TEST(BiwaLook, StripAndPageRasterise) {
     doc.event(MelokuScore::kindTie, t + 48, 16, 0);
     doc.note(t + 48, 24, {rec(1, 1), rec(2, 2), rec(3, 3)});
     doc.event(MelokuScore::kindLyric, 0, 8, 0, QStringLiteral("ぎおんしょうじゃ"));
+    if (qEnvironmentVariableIsSet("KANZORA_LOOK")) {
+        // The real atlas, for a look at the glyphs themselves.
+        auto atlas =
+            std::make_shared<QImage>(qEnvironmentVariable("KANZORA_TEST_DATA") +
+                                     QStringLiteral("/../../assets/images/scoreBiwaLarge.png"));
+        if (!atlas->isNull()) doc.data().imageBiwaLarge = atlas;
+    }
     MelokuPainterBiwa p(0, &doc.repo);
     kit::Canvas c(QSize(2000, 200));
     c.fillReplace(Qt::white);
