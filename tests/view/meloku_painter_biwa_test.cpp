@@ -345,3 +345,19 @@ TEST(BiwaLook, StripAndPageRasterise) {
         page->copy(0, 0, 2894, 1700).save(QStringLiteral("/tmp/biwa_raw_page.png"));
     }
 }
+
+TEST(BiwaPages, GuardsOfTheKit) {
+    // No parts listed, a page that does not exist, a time signature of no length.
+    Doc doc;
+    doc.data().beatList.first()->signature = {0, 4};
+    doc.note(40, 8, {rec(1)});
+    MelokuPainterBiwa p(0, &doc.repo);
+    p.create(QSize(2894, 600), true, {}, 0);
+    EXPECT_EQ(p.printRows, p.lineStartTicks.size());
+    kit::Canvas c;
+    p.paintPicture(c, p.pageCount, QSize(2894, 600), 140, 140);
+    EXPECT_TRUE(c.recording().isEmpty());
+    kit::Canvas s;
+    p.paint(s, QSize(3072, 200));
+    EXPECT_FALSE(s.recording().isEmpty());
+}
