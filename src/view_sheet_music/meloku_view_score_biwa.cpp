@@ -1,0 +1,454 @@
+#include "view_sheet_music/meloku_view_score_biwa.h"
+
+#include <QPainterPath>
+#include <array>
+#include <numbers>
+
+#include "model/def_canvas.h"
+#include "model/def_sheet.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+const QColor kWhite(0xFFFFFFFFu);
+const QColor kBeatGrey(0xFFF5F5F5u);
+
+// Atlas cells.
+constexpr int kCellHataki = 0;
+constexpr int kCellKarabachi = 1;
+constexpr int kCellRest = 2;
+
+enum class Triangle { None, Up, Down };
+struct Stroke {
+    bool drawn;
+    QPointF from;
+    QPointF to;
+};
+// Per technique 0..12: the plectrum-direction triangle beside a stopped
+// position, whether an open string gets its circle, and the circle's tail.
+// Joined ユリ (8) and スリ (11) lose triangle and circle (handled below).
+struct TechniqueShape {
+    Triangle triangle;
+    bool circle;
+    Stroke tail;
+};
+constexpr Stroke kTailUp{true, {3, -7.5}, {4.5, -12}};
+constexpr Stroke kTailDownLeft{true, {-3, 7.5}, {-4.5, 12}};
+constexpr Stroke kTailDownRight{true, {3, 7.5}, {4.5, 12}};
+constexpr Stroke kNoTail{false, {}, {}};
+const std::array<TechniqueShape, 13> kTechniques{{
+    {Triangle::Up, true, kTailUp},           // 0 無し
+    {Triangle::Up, true, kTailUp},           // 1 打チ撥
+    {Triangle::Down, true, kTailDownLeft},   // 2 スクイ
+    {Triangle::Up, true, kTailUp},           // 3 ハタキ撥
+    {Triangle::Up, true, kTailUp},           // 4 掻キ撥
+    {Triangle::Down, true, kTailDownRight},  // 5 返シ撥
+    {Triangle::Up, true, kTailUp},           // 6 切リ撥
+    {Triangle::None, false, kNoTail},        // 7 シゲ手
+    {Triangle::Up, true, kTailUp},           // 8 ユリ
+    {Triangle::Up, true, kNoTail},           // 9 ハジキ
+    {Triangle::None, false, kNoTail},        // 10 ウチ
+    {Triangle::None, true, kNoTail},         // 11 スリ
+    {Triangle::Up, true, kTailUp},           // 12 シャン
+}};
+
+// Positions 5 and above show a number and dots by the number of presses.
+struct PressMark {
+    const char* number;
+    int dots;
+};
+const std::array<PressMark, 8> kPressMarks{
+    {{"5", 0}, {"5", 1}, {"6", 0}, {"7", 0}, {"7", 1}, {"8", 0}, {"8", 1}, {"9", 0}}};
+
+// The string line of string n (1 lowest .. 4 highest) about the middle line.
+qreal stringY(qreal c, qint64 n, int s) {
+    return c + qreal(5 - 2 * n) * 12 * s;
+}
+
+bool validString(qint64 n) {
+    return n >= 1 && n <= 4;
+}
+
+}  // namespace
+
+MelokuPainterBiwa::MelokuPainterBiwa(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, rowHeight, LineForm::Rows) {}
+
+void MelokuPainterBiwa::putText(kit::Canvas& canvas, const QString& text, QPointF at,
+                                int fontSize) const {
+    textDrawRow(text, canvas, QPointF(at.x(), at.y() - size.height() / 2.0), fontSize);
+}
+
+void MelokuPainterBiwa::drawTie(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal c,
+                                int s) const {
+    const MelokuTie* tie = kit::at(event.tieList, 0);
+    if (!tie || !validString(tie->startString) || !validString(tie->endString)) return;
+    const qint64 w = event.length * 6 * s;
+    const qreal y0 = stringY(c, tie->startString, s);
+    const qreal y1 = stringY(c, tie->endString, s);
+    QPainterPath p(QPointF(x0, y0 + 14 * s));
+    p.cubicTo(x0 + qreal(w / 4), y0 + 24 * s, x0 + qreal(3 * w / 4), y1 + 24 * s, x0 + w,
+              y1 + 14 * s);
+    canvas.drawPath(p, kit::Paint::stroke(s == 1 ? 1 : 2));
+}
+
+void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuData& d, const MelokuScore& event,
+                                 qreal x0, qreal c, int s, Run& run) const {
+    const kit::Paint line = kit::Paint::stroke(s == 1 ? 1 : 2);
+    const kit::Paint fill = kit::Paint::filled();
+    const qint64 tick = 6 * s;
+    const qint64 n = event.count;
+    const qint64 a = (event.length > 15 && n == 1) ? 8 : event.length;
+    const MelokuScore* prev = run.previous;
+    const bool joined = prev && prev->position + prev->length == event.position;
+    const qreal xp0 = prev ? qreal(prev->length * tick) : 0;
+    const MelokuBiwa* prevFirst = prev ? kit::at(prev->biwaList, 0) : nullptr;
+
+    for (qint64 k = 0; k < n; ++k) {
+        const MelokuBiwa* r = kit::at(event.biwaList, k);
+        if (!r) break;  // fewer records than the count: nothing for the missing ones
+        const qreal x = x0 + qreal((k + 1) * tick * a) / qreal(n + 1);
+        const qint64 v = r->value;
+        if (v == -1) {
+            kit::drawAtlasCell(
+                canvas, d.imageBiwaLarge, kit::atlas::biwa, kCellRest, 0,
+                QRectF(QPointF(x - 15 * s, c - 65 * s), QPointF(x + 15 * s, c - 35 * s)));
+            continue;
+        }
+        if (!validString(r->stringNo)) continue;
+        const qint64 g = r->stringNo;
+        const qreal L = stringY(c, g, s);
+        if (v == 11 || v == 12) {
+            const qreal y0 = g == 1 ? c + 31 * s : c - 65 * s;
+            kit::drawAtlasCell(canvas, d.imageBiwaLarge, kit::atlas::biwa,
+                               v == 11 ? kCellHataki : kCellKarabachi, 0,
+                               QRectF(x, y0, 30 * s, 30 * s));
+            continue;
+        }
+        if (v < 0 || v > 9) continue;  // 10 and anything else: nothing
+        const qint64 t = r->technique;
+        if (t < 0 || t > 12) continue;
+        const TechniqueShape& shape = kTechniques[size_t(t)];
+        const bool loses = joined && (t == 8 || t == 11);  // joined ユリ and スリ
+        const kit::Paint& outlineOrFill = r->fingering != 0 ? fill : line;
+        auto pt = [&](QPointF off) { return QPointF(x + off.x() * s, L + off.y() * s); };
+
+        if (v >= 1) {
+            if (shape.triangle != Triangle::None && !loses) {
+                QPainterPath p;
+                if (shape.triangle == Triangle::Down) {
+                    p.moveTo(pt({0, -9}));
+                    p.lineTo(pt({9, -9}));
+                    p.lineTo(pt({-4.5, 9}));
+                } else {
+                    p.moveTo(pt({0, 9}));
+                    p.lineTo(pt({-9, 9}));
+                    p.lineTo(pt({4.5, -9}));
+                }
+                p.closeSubpath();
+                canvas.drawPath(p, outlineOrFill);
+            }
+            QString number;
+            qint64 dots = 0;
+            if (v >= 5) {
+                const PressMark m = (r->press >= 0 && r->press < qint64(kPressMarks.size()))
+                                        ? kPressMarks[size_t(r->press)]
+                                        : kPressMarks[0];
+                number = QString::fromLatin1(m.number);
+                dots = m.dots;
+            } else {
+                number = QString::number(v);
+                dots = r->press;
+            }
+            putText(canvas, number, pt({-3.75, -27.5}), 15 * s);
+            if (dots >= 1) {
+                const QPointF p = pt({-7.2, 12.4});
+                canvas.drawOval(p.x(), p.y(), p.x() + 4.8 * s, p.y() + 4.8 * s, fill);
+            }
+            if (dots == 2) {
+                const QPointF p = pt({-9.6, 17.2});
+                canvas.drawOval(p.x(), p.y(), p.x() + 4.8 * s, p.y() + 4.8 * s, fill);
+            }
+        } else {
+            if (shape.circle && !loses) {
+                canvas.drawOval(x - 8 * s, L - 8 * s, x + 8 * s, L + 8 * s, line);
+            }
+            if (shape.tail.drawn) canvas.drawLine(pt(shape.tail.from), pt(shape.tail.to), line);
+        }
+
+        // Technique marks.
+        if (t == 1) putText(canvas, QStringLiteral("×"), pt({-5.75, 10.5}), 15 * s);
+        const qint64 e = r->techniqueString;
+        qreal b = x;
+        qreal yE = L;
+        if (t == 3 || t == 4 || t == 5 || t == 12) {
+            if (validString(e) && e < g) {
+                b = x - qreal((g - e) * 24 * s) / 5;
+                yE = stringY(c, e, s);
+                canvas.drawLine(x - 3 * s, L + 10 * s, b - 3 * s, yE + 10 * s, line);
+                if (t == 12) {
+                    const qreal m = (x + b) / 2;
+                    const qreal my = (L + yE) / 2;
+                    canvas.drawLine(m - 10 * s, my - 10 * s, m + 10 * s, my + 10 * s, line);
+                }
+            }
+        }
+        if (t == 3) {
+            putText(canvas, QStringLiteral("△"), QPointF(b - 23.75 * s, yE - 2.5 * s), 10 * s);
+            QPainterPath p(QPointF(b - 18 * s, yE + 10 * s));
+            p.cubicTo(b - 14 * s, yE + 20 * s, b - 6 * s, yE + 20 * s, b - 2 * s, yE + 10 * s);
+            canvas.drawPath(p, line);
+        }
+        if (t == 6) {
+            const qint64 e1 = validString(e) ? qMin(e, g) : g;
+            QPointF end;
+            if (e1 == g) {
+                end = pt({-4.2, 16});
+            } else {
+                const qreal dx = x - qreal((g - e1) * 24 * s) / 5;
+                end = QPointF(dx - 3 * s, stringY(c, e1, s) + 10 * s);
+            }
+            canvas.drawLine(pt({-3, 10}), end, line);
+            canvas.drawLine(end, end + QPointF(10 * s, 0), line);
+        }
+        if (t == 7) {
+            qreal sigma = 1;
+            for (qint64 i = 0; qreal(i) < qreal(event.length) / 2.0; ++i) {
+                canvas.drawLine(x0 + 12 * s * i, L + 12 * s * sigma, x0 + 12 * s * (i + 1),
+                                L - 12 * s * sigma, line);
+                sigma = -sigma;
+            }
+        }
+        if (t != 8) {
+            run.steps = 0;
+        } else if (joined) {
+            int delta = 0;
+            if (prevFirst) {
+                if (prevFirst->value != r->value)
+                    delta = prevFirst->value > r->value ? 1 : -1;
+                else if (prevFirst->press != r->press)
+                    delta = prevFirst->press > r->press ? 1 : -1;
+            }
+            const qint64 next = run.steps + delta;
+            canvas.drawOval(x - 2.4 * s, L + 8 * s * next, x + 2.4 * s, L + 8 * s * next + 4.8 * s,
+                            fill);
+            const qreal xp = x - xp0;
+            const qreal from = L + 8 * s * run.steps + 2.4 * s;
+            QPainterPath p(QPointF(xp, from));
+            p.cubicTo(xp + 2 * (x - xp) / 3, from, x, from, x, L + 8 * s * next + 2.4 * s);
+            canvas.drawPath(p, line);
+            run.steps = next;
+        }
+        if (t == 9) {
+            const qreal rr = 6 * s;
+            const qreal half = std::numbers::pi / 2;
+            auto arc = [&](qreal cx, qreal cy, qreal start) {
+                canvas.drawArc(cx - rr, cy - rr, cx + rr, cy + rr, start, half, false, line);
+            };
+            arc(x + 9 * s, L - 8 * s, 0);
+            arc(x + 27 * s, L - 8 * s, half);
+            arc(x + 21 * s, L - 2 * s, 0);
+            canvas.drawLine(x + 15 * s, L - 8 * s, x + 21 * s, L - 8 * s, line);
+        }
+        if (t == 10 || (t == 11 && joined))
+            canvas.drawOval(x - 6 * s, L - 6 * s, x + 6 * s, L + 6 * s, outlineOrFill);
+        if (t == 11 && joined) {
+            const qreal xp = x - xp0;
+            QPainterPath p(QPointF(xp + 2.4 * s, L));
+            p.cubicTo(xp + (x - xp) / 4, L + 6 * s, xp + 3 * (x - xp) / 4, L + 6 * s, x - 2.4 * s,
+                      L);
+            canvas.drawPath(p, line);
+        }
+    }
+    run.previous = &event;
+}
+
+void MelokuPainterBiwa::createScore(QSize size) {
+    this->size = size;
+    const MelokuData& d = repository->getData();
+    const qreal h = size.height();
+    const qreal c = h / 2.0;
+    const qreal px = Def::pxPerTick;
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, d.beatList);
+    const kit::Paint line = kit::Paint::stroke(1);
+    const kit::Paint fill = kit::Paint::filled();
+
+    kit::Canvas background(size);
+    background.fillReplace(kWhite);
+    const kit::Paint beat = kit::Paint::stroke(1, kBeatGrey);
+    for (const qint64 t : kit::TimeGrid(d.beatList, end).beatTicks())
+        background.drawLine(t * px, 0, t * px, h, beat);
+    for (qint64 n = 4; n >= 1; --n)
+        background.drawLine(0, stringY(c, n, 1), end * px, stringY(c, n, 1), line);
+
+    pages.addPage(size);
+    kit::Canvas& canvas = pages.canvas(0);
+    canvas.drawRecording(background.recording());
+
+    for (const auto& t : d.tuningList)
+        if (t && t->ch == channel)
+            putText(canvas, Def::tuningNameBiwa(t->tuning, t->key),
+                    QPointF(t->position * px, c - 80), 15);
+    for (const auto& r : d.repeatList) {
+        if (!r) continue;
+        const qreal u = r->position * px;
+        const qreal v = (r->position + r->length) * px;
+        canvas.drawLine(u + 6, c - 36, u + 6, c + 36, line);
+        canvas.drawRect(u, c - 36, u + 3, c + 36, fill);
+        canvas.drawOval(u + 10, c - 5, u + 12, c - 3, fill);
+        canvas.drawOval(u + 10, c + 3, u + 12, c + 5, fill);
+        canvas.drawLine(v - 6, c - 36, v - 6, c + 36, line);
+        canvas.drawRect(v - 3, c - 36, v, c + 36, fill);
+        canvas.drawOval(v - 10, c - 5, v - 8, c - 3, fill);
+        canvas.drawOval(v - 10, c + 3, v - 8, c + 5, fill);
+        putText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"),
+                QPointF(u, c - 85), 12);
+    }
+
+    Run run;
+    for (const auto& ptr : d.scoreList) {
+        const MelokuScore* e = ptr.get();
+        if (!e) continue;
+        const qreal x = e->position * px;
+        if (e->kind == MelokuScore::kindLyric) {
+            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
+                putText(canvas, k->text, QPointF(x, c + 70 + 15 * e->ch), 15);
+            continue;
+        }
+        if (e->ch != channel) continue;
+        if (e->kind == MelokuScore::kindComment) {
+            if (const MelokuComment* cm = kit::at(e->commentList, 0))
+                putText(canvas, cm->text, QPointF(x, c - 90), 15);
+        } else if (e->kind == MelokuScore::kindTie) {
+            drawTie(canvas, *e, x, c, 1);
+        } else if (e->kind == MelokuScore::kindNote) {
+            drawNote(canvas, d, *e, x, c, 1, run);
+        }
+    }
+}
+
+void MelokuPainterBiwa::createPicture(QSize size) {
+    this->size = size;
+    const MelokuData& d = repository->getData();
+    const int s = pageScale;
+    const qreal px = 6 * s;
+    const qint64 last = repository->getScoreLastPos();
+    const qint64 end = Def::sheetMaxRow(last, true, d.beatList);
+    const kit::Paint line = kit::Paint::stroke(2);
+    const kit::Paint fill = kit::Paint::filled();
+    const bool first = !channels.isEmpty() && channels.first() == channel;
+    const bool lastPart = !channels.isEmpty() && channels.last() == channel;
+
+    // The whole part as one long row: string lines and repeat marks.
+    kit::Canvas strip(QSize(int(qMin<qint64>(qMax(last + 256, end + 1) * 18, 1 << 30)), rowHeight));
+    strip.fillReplace(kWhite);
+    for (const qreal y : {192, 264, 336, 408}) strip.drawLine(0, y, end * px, y, line);
+    for (const auto& r : d.repeatList) {
+        if (!r) continue;
+        const qreal u = r->position * px;
+        const qreal v = (r->position + r->length) * px;
+        strip.drawLine(u + 18, 192, u + 18, 408, line);
+        strip.drawRect(u, 192, u + 9, 408, fill);
+        strip.drawOval(u + 30, 285, u + 36, 291, fill);
+        strip.drawOval(u + 30, 309, u + 36, 315, fill);
+        strip.drawLine(v - 18, 192, v - 18, 408, line);
+        strip.drawRect(v - 9, 192, v, 408, fill);
+        strip.drawOval(v - 30, 285, v - 24, 291, fill);
+        strip.drawOval(v - 30, 309, v - 24, 315, fill);
+        putText(strip, QString::number(r->count) + QStringLiteral("回繰り返し"), QPointF(u, 45),
+                36);
+    }
+    const kit::Recording row = strip.take();
+
+    songFirstLines.clear();
+    newPage();
+    const kit::TimeGrid timeGrid(d.beatList, end);
+    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, rowHeight, partCount());
+    for (const kit::PrintLine& l : kit::LineCutter(px, longestRowPx).cut(timeGrid.barList())) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
+        ensurePage(slot.page);
+        const int y = slot.position;
+        kit::Canvas& pc = pages.canvas(slot.page);
+        pc.save();
+        pc.clipRectLTRB(0, y, l.ticks * px + 1, y + rowHeight);
+        pc.translate(-l.start * px, y);
+        pc.drawRecording(row);
+        pc.restore();
+        addLine(l.start, y, slot.page);
+    }
+    printRows = walker.walked();
+
+    auto place = [&](qint64 tick) {
+        const MelokuLinePoint p = realPos(tick);
+        return std::make_pair(&pages.canvas(p.page), QPointF(p.x * px, p.y));
+    };
+    for (const auto& t : d.tuningList) {
+        if (!t || t->ch != channel) continue;
+        auto [pc, at] = place(t->position);
+        putText(*pc, Def::tuningNameBiwa(t->tuning, t->key), at + QPointF(0, 60), 45);
+    }
+    if (first && d.setting.printBeat) {
+        for (const kit::TimeSection& sec : timeGrid.sections()) {
+            auto [pc, at] = place(sec.start);
+            putText(*pc,
+                    QString::number(sec.numerator) + QStringLiteral("／") +
+                        QString::number(sec.denominator),
+                    at + QPointF(15, 18), 45);
+        }
+    }
+    if (first && d.setting.printTempo) {
+        for (const auto& t : d.tempoList) {
+            if (!t) continue;
+            auto [pc, at] = place(t->position);
+            putText(*pc, QStringLiteral("♩＝") + QString::number(t->bpm), at + QPointF(0, -15), 45);
+        }
+    }
+    Run run;
+    for (const auto& ptr : d.scoreList) {
+        const MelokuScore* e = ptr.get();
+        if (!e) continue;
+        auto [pc, at] = place(e->position);
+        if (e->kind == MelokuScore::kindLyric) {
+            if (!lastPart) continue;
+            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
+                putText(*pc, k->text, at + QPointF(0, 510 + 45 * e->ch), 45);
+            continue;
+        }
+        if (e->ch != channel) continue;
+        if (e->kind == MelokuScore::kindComment) {
+            if (const MelokuComment* cm = kit::at(e->commentList, 0))
+                putText(*pc, cm->text, at + QPointF(0, 30), 45);
+        } else if (e->kind == MelokuScore::kindTie) {
+            drawTie(*pc, *e, at.x(), at.y() + 300, s);
+        } else if (e->kind == MelokuScore::kindNote) {
+            drawNote(*pc, d, *e, at.x(), at.y() + 300, s, run);
+        }
+    }
+
+    if (d.setting.printSong && !d.song.isEmpty())
+        placeSong(kit::SongPaginator::rows(walker, int(d.song.split(QLatin1Char('\n')).size())));
+    pageCount = pages.count();
+}
+
+void MelokuPainterBiwa::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
+    if (pages.isEmpty()) create(size, true, channels, channel);
+    if (!printMode) return;
+    const QImage* image = pages.image(page);
+    if (!image) return;
+    // Lyrics stand below their row and show through the next row's copy; on
+    // the last row of a page nothing follows, so that row brings its lyric
+    // band along into the bottom margin.
+    const bool pageFull = src + 2 * rowHeight > 3993;
+    const bool lastRow =
+        !linePositions.isEmpty() && linePages.last() == page && linePositions.last() == src;
+    const int h = (pageFull || lastRow) ? qMin(rowWithLyrics, image->height() - src) : rowHeight;
+    if (h <= 0) return;
+    canvas.drawImageRect(image, QRectF(0, src, image->width(), h),
+                         QRectF(composedLeft, dst + composedTop, image->width(), h), false);
+}
+
+static const bool kBiwaRegistered = MelokuPainterScore::registerPainter(
+    9, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterBiwa>(ch, r); });

@@ -1,0 +1,490 @@
+#include "view_sheet_music/meloku_view_score_sanshin.h"
+
+#include <QPainterPath>
+#include <array>
+
+#include "model/def_canvas.h"
+#include "model/def_labels.h"
+#include "model/def_sheet.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+const QColor kWhite(0xFFFFFFFFu);
+const QColor kBeatGrey(0xFFF5F5F5u);
+
+// Where a position label's pieces go, relative to the note's anchor (the
+// strip: x along the row from the piece's x, y from the middle line; a page:
+// x from the column's centre, y along the column from the piece's y).
+struct LabelPlace {
+    QPointF first;  // first character of a two-character label
+    QPointF second;
+    int twoSize;
+    QPointF withMark;  // a one-character label beside a small mark
+    int withMarkSize;
+    QPointF alone;  // a one-character label without a small mark
+    int aloneSize;
+    QPointF accidental;
+    int accidentalSize;
+    QPointF mark;
+    int markSize;
+    QRectF dot;  // left, top, right, bottom as a rectangle from its corners
+};
+
+// [0] full size, [1] reduced.
+const std::array<LabelPlace, 2> kStripLabel{{
+    {{15, -20},
+     {15, -5},
+     20,
+     {13, -15},
+     27,
+     {10, -20},
+     30,
+     {35, -15},
+     15,
+     {7, -15},
+     25,
+     QRectF(QPointF(22, -10), QPointF(27, -5))},
+    {{19, -15},
+     {19, 0},
+     14,
+     {17, -10},
+     19,
+     {14, -13},
+     21,
+     {31, -12},
+     11,
+     {12, -10},
+     18,
+     QRectF(QPointF(22, -7), QPointF(26, -3))},
+}};
+const std::array<LabelPlace, 2> kPageLabel{{
+    {{-28, 32},
+     {-28, 76},
+     56,
+     {-28, 32},
+     76,
+     {-44, 24},
+     84,
+     {28, 32},
+     44,
+     {-48, 40},
+     72,
+     QRectF(QPointF(-12, 40), QPointF(8, 60))},
+    {{-28, 36},
+     {-28, 76},
+     44,
+     {-24, 44},
+     56,
+     {-32, 40},
+     64,
+     {16, 36},
+     44,
+     {-40, 48},
+     56,
+     QRectF(QPointF(-8, 48), QPointF(8, 64))},
+}};
+
+// The technique marks 1 to 4 ("打音" "、", "掛音" hook, "打抜音" tilted
+// quadrilateral, "掻音" L), relative to the piece's anchor.
+struct TechniqueMarks {
+    QPointF comma;
+    int commaSize;
+    std::array<QPointF, 3> hook;
+    std::array<QPointF, 4> quad;
+    std::array<QPointF, 3> ell;
+};
+const TechniqueMarks kStripMarks{{25.5, -55},
+                                 40,
+                                 {{{30, -12}, {35, -12}, {35, -7}}},
+                                 {{{30, -12}, {32, -14}, {38, -8}, {36, -6}}},
+                                 {{{10, 9}, {10, 14}, {15, 14}}}};
+const TechniqueMarks kPageMarks{{0, -117},
+                                160,
+                                {{{15, 48}, {35, 48}, {35, 68}}},
+                                {{{24, 50}, {16, 58}, {40, 82}, {48, 74}}},
+                                {{{-40, 114}, {-40, 134}, {-20, 134}}}};
+
+const std::array<QString, 4> kFingers{QStringLiteral("１"), QStringLiteral("２"),
+                                      QStringLiteral("３"), QStringLiteral("４")};
+const std::array<QString, 3> kStrings{QStringLiteral("Ⅰ"), QStringLiteral("Ⅱ"),
+                                      QStringLiteral("Ⅲ")};
+
+// The chord group of the note event at `index`: up to three notes of the part
+// at one tick form a group; the counters carry over from note to note.
+MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
+                                      const QList<std::shared_ptr<MelokuScore>>& list,
+                                      qsizetype index, qint64 channel) {
+    if (g.k > 0) {
+        ++g.c;
+        if (g.c > g.k) g = {};
+    }
+    if (g.k == 0) {
+        const qint64 pos = list.at(index)->position;
+        int found = 0;
+        for (qsizetype i = index + 1; i < list.size() && found < 2; ++i) {
+            const MelokuScore* e = list.at(i).get();
+            if (!e) continue;
+            if (e->position > pos) break;
+            if (e->kind == MelokuScore::kindNote && e->ch == channel && e->position == pos) ++found;
+        }
+        g = {found, 0};
+    }
+    return g;
+}
+
+}  // namespace
+
+MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns) {}
+
+void MelokuPainterSanshin::putText(kit::Canvas& canvas, const QString& text, QPointF at,
+                                   int fontSize, bool brush) const {
+    // The routines count the across-the-line coordinate from the frame's middle.
+    const QPointF given = printMode ? QPointF(at.x() - size.width() / 2.0, at.y())
+                                    : QPointF(at.x(), at.y() - size.height() / 2.0);
+    if (brush)
+        textDrawCursive(text, canvas, given, fontSize, 1.0);
+    else
+        textDraw(text, canvas, given, fontSize);
+}
+
+void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& event, Group group,
+                                    qreal along, qreal mid, bool page) const {
+    const kit::Paint line = kit::Paint::stroke(page ? 2 : 1);
+    const kit::Paint fill = kit::Paint::filled();
+    const TechniqueMarks& marks = page ? kPageMarks : kStripMarks;
+    const qreal pxPerTick = page ? pagePxPerTick : Def::pxPerTick;
+    const qint64 count = event.count;
+    if (count <= 0) return;
+    const qint64 drawn = (count == 1 && event.length > 15) ? 8 : event.length;
+    const bool onBeat = event.position % 8 == 0;
+    const int k = group.k;
+    const int c = group.c;
+
+    // Piece anchor: the strip's (K, g), the page's (x_c, R).
+    auto anchorOf = [&](qreal step) {
+        return page ? QPointF(mid, along + step) : QPointF(along + step, mid);
+    };
+    auto techniqueMarks = [&](const MelokuSanshin& r, QPointF a) {
+        switch (r.technique) {
+            case 1:
+                putText(canvas, QStringLiteral("、"), a + marks.comma, marks.commaSize, true);
+                break;
+            case 2:
+                canvas.drawLine(a + marks.hook[0], a + marks.hook[1], line);
+                canvas.drawLine(a + marks.hook[1], a + marks.hook[2], line);
+                break;
+            case 3: {
+                QPainterPath p(a + marks.quad[0]);
+                for (int i = 1; i < 4; ++i) p.lineTo(a + marks.quad[i]);
+                p.closeSubpath();
+                canvas.drawPath(p, line);
+                break;
+            }
+            case 4:
+                canvas.drawLine(a + marks.ell[0], a + marks.ell[1], line);
+                canvas.drawLine(a + marks.ell[1], a + marks.ell[2], line);
+                break;
+            default:
+                break;
+        }
+    };
+    auto openV = [&](const MelokuSanshin& r, QPointF a) {
+        if (r.technique != 5) return;
+        const QPointF p = page ? QPointF(a.x() - 60, a.y() + 18 * drawn - 16)
+                               : QPointF(a.x() + 6 * drawn - 14, a.y() + 7);
+        putText(canvas, QStringLiteral("Ｖ"), p, page ? 60 : 15, false);
+    };
+
+    for (qint64 j = 0; j < count; ++j) {
+        const MelokuSanshin* r = kit::at(event.sanshinList, j);
+        if (!r) break;  // fewer records than the count: nothing for the missing ones
+        if (r->value < -1 || r->value > 24 || r->stringNo < 1 || r->stringNo > 3 || r->alt < 0 ||
+            r->alt > 2)
+            continue;  // outside the label tables
+        const QPointF a = anchorOf(qreal(j) * pxPerTick * qreal(drawn) / qreal(count));
+        if (r->value == -1) {
+            const QRectF rest =
+                page ? QRectF(QPointF(a.x() - 27, a.y() + 45), QPointF(a.x() + 27, a.y() + 99))
+                     : QRectF(QPointF(a.x() + 15, a.y() - 4), QPointF(a.x() + 33, a.y() + 14));
+            canvas.drawOval(rest.left(), rest.top(), rest.right(), rest.bottom(), line);
+            techniqueMarks(*r, a);
+            continue;
+        }
+        const bool reduced = !onBeat || k > 0 || r->technique == 6 || r->technique == 7;
+        if (!reduced) techniqueMarks(*r, a);  // the mark block of a full-size note
+        const Def::SanshinLabel label = Def::scaleNameSanshin(r->value, r->stringNo, r->alt);
+        const LabelPlace& place = (page ? kPageLabel : kStripLabel)[reduced ? 1 : 0];
+        // A reduced note of a chord group moves aside (strip) or up (page).
+        QPointF b = a;
+        if (reduced && k > 0) {
+            const qreal shift = page ? 30.0 * k - 54.0 * c : 10.0 * k - 18.0 * c;
+            b = page ? QPointF(a.x(), a.y() + shift) : QPointF(a.x() + shift, a.y());
+        }
+        // The length of a group bar: shorter the more notes share the beat.
+        const int groupSpan = page ? 400 / (k + 3) - 8 : 100 / (k + 3) - 2;
+        auto spanBar = [&](QPointF corner) {
+            if (page)
+                canvas.drawRect(corner.x(), corner.y(), corner.x() + 8, corner.y() + groupSpan,
+                                fill);
+            else
+                canvas.drawRect(corner.x(), corner.y(), corner.x() + groupSpan, corner.y() + 2,
+                                fill);
+        };
+        if (reduced && k > 0) spanBar(page ? b + QPointF(40, 48) : b + QPointF(12, -15));
+        if (label.label.size() == 2) {
+            putText(canvas, label.label.left(1), b + place.first, place.twoSize, true);
+            putText(canvas, label.label.mid(1), b + place.second, place.twoSize, true);
+        } else if (!label.mark.isEmpty()) {
+            putText(canvas, label.label, b + place.withMark, place.withMarkSize, true);
+        } else {
+            putText(canvas, label.label, b + place.alone, place.aloneSize, true);
+        }
+        putText(canvas, label.accidental, b + place.accidental, place.accidentalSize, false);
+        putText(canvas, label.mark, b + place.mark, place.markSize, true);
+        if (r->value >= 22) {
+            const QRectF d = place.dot.translated(b);
+            canvas.drawOval(d.left(), d.top(), d.right(), d.bottom(), fill);
+        }
+        if (reduced) techniqueMarks(*r, a);
+        openV(*r, a);
+        if (reduced && r->technique == 6)
+            spanBar(page ? b + QPointF(-40, 48) : b + QPointF(12, 15));
+        // Fingering and string number.
+        if (r->fingering >= 1 && r->fingering <= 4) {
+            const QPointF p = page ? a + QPointF(-60, 20) : a + QPointF(5, 15);
+            putText(canvas, kFingers[size_t(r->fingering - 1)], p, page ? 40 : 15, false);
+        }
+        if (r->stringShow == 1) {
+            const QPointF p = page ? a + QPointF(-60, 60) : a + QPointF(15, 15);
+            putText(canvas, kStrings[size_t(r->stringNo - 1)], p, page ? 40 : 15, false);
+        }
+    }
+}
+
+void MelokuPainterSanshin::createScore(QSize size) {
+    this->size = size;
+    const MelokuData& d = repository->getData();
+    const qreal h = size.height();
+    const qreal g = h / 2.0;
+    const qreal px = Def::pxPerTick;
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, d.beatList);
+    const kit::Paint line = kit::Paint::stroke(1);
+    const kit::Paint beat = kit::Paint::stroke(1, kBeatGrey);
+    const kit::Paint fill = kit::Paint::filled();
+
+    // The beat grid: grey beat lines over the whole height, and a bar at
+    // every beat that cuts the box row into one box per beat.
+    kit::Canvas grid(size);
+    grid.fillReplace(kWhite);
+    const kit::TimeGrid timeGrid(d.beatList, end);
+    for (const kit::TimeSection& s : timeGrid.sections()) {
+        if (s.beatTicks <= 0) continue;
+        const qint64 stop = qMin(s.end, end);
+        for (qint64 t = s.start; t <= stop; t += s.beatTicks) {
+            grid.drawLine(t * px, 0, t * px, h, beat);
+            if (t < stop) grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
+        }
+    }
+    for (const qreal y : {g - 45, g - 20, g + 22.5}) grid.drawLine(0, y, end * px, y, line);
+
+    pages.addPage(size);
+    kit::Canvas& canvas = pages.canvas(0);
+    canvas.drawRecording(grid.recording());
+
+    for (const auto& t : d.tuningList) {
+        if (!t || t->ch != channel) continue;
+        putText(canvas, Def::tuningNameSanshin(t->tuning, t->key),
+                QPointF(t->position * px, g - 80), 15, false);
+    }
+    for (const auto& r : d.repeatList) {
+        if (!r) continue;
+        const qreal x0 = r->position * px;
+        const qreal x1 = (r->position + r->length) * px;
+        for (const int side : {1, -1}) {
+            const qreal x = side > 0 ? x0 : x1;
+            canvas.drawLine(x + 2 * side, g - 20, x + 2 * side, g - 27, line);
+            canvas.drawLine(x + 2 * side, g - 27, x + 15 * side, g - 27, line);
+            if (r->mark == 0) {
+                QPainterPath p(QPointF(x + 25 * side, g - 27));
+                p.lineTo(x + 15 * side, g - 32);
+                p.lineTo(x + 15 * side, g - 22);
+                p.closeSubpath();
+                canvas.drawPath(p, line);
+            } else if (r->mark == 1) {
+                const qreal l = side > 0 ? x + 15 : x - 25;
+                canvas.drawOval(l, g - 32, l + 10, g - 22, line);
+            }
+        }
+    }
+
+    Group group;
+    const auto& list = d.scoreList;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MelokuScore* e = list.at(i).get();
+        if (!e) continue;
+        const qreal x = e->position * px;
+        if (e->kind == MelokuScore::kindLyric) {
+            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
+                putText(canvas, k->text, QPointF(x, g + 50 + 15 * e->ch), 15, false);
+            continue;
+        }
+        if (e->ch != channel) continue;
+        if (e->kind == MelokuScore::kindComment) {
+            if (const MelokuComment* c = kit::at(e->commentList, 0))
+                putText(canvas, c->text, QPointF(x, g - 60), 15, false);
+        } else if (e->kind == MelokuScore::kindTie) {
+            const qreal x1 = x + e->length * px;
+            const qint64 q1 = qint64((x1 - x) / 4);
+            const qint64 q3 = qint64(3 * (x1 - x) / 4);
+            QPainterPath p(QPointF(x, g + 15));
+            p.cubicTo(x + q1, g + 25, x + q3, g + 25, x1, g + 15);
+            canvas.drawPath(p, line);
+        } else if (e->kind == MelokuScore::kindNote) {
+            group = nextGroup(group, list, i, channel);
+            drawNote(canvas, *e, group, x, g, false);
+        }
+    }
+}
+
+void MelokuPainterSanshin::createPicture(QSize size) {
+    this->size = size;
+    const MelokuData& d = repository->getData();
+    const qreal c = size.width() / 2.0;
+    const qreal px = pagePxPerTick;
+    const qint64 last = repository->getScoreLastPos();
+    const qint64 end = Def::sheetMaxRow(last, true, d.beatList);
+    const bool first = !channels.isEmpty() && channels.first() == channel;
+    const kit::Paint line = kit::Paint::stroke(2);
+    const kit::Paint fill = kit::Paint::filled();
+    const QSize pageSize = kit::PageSet::landscape;
+
+    // The whole part as one long column.
+    kit::Canvas strip(
+        QSize(columnWidth, int(qMin<qint64>(qMax(last + 256, end + 1) * 24, 1 << 30))));
+    strip.fillReplace(kWhite);
+    const kit::TimeGrid timeGrid(d.beatList, end);
+    // Bar starts at or after the sheet end are dropped (a time signature
+    // after the last note would otherwise end the sheet before a bar start).
+    const QList<qint64> bars = timeGrid.barList();
+    for (const kit::TimeSection& s : timeGrid.sections()) {
+        const qint64 stop = qMin(s.end, end);
+        if (s.beatTicks > 0)
+            for (qint64 t = s.start; t < stop; t += s.beatTicks)
+                strip.drawRect(c - 54, t * px, c + 54, t * px + 6, fill);
+        const qint64 twelve = s.denominator > 0 ? 384 / s.denominator : 0;
+        if (twelve > 0)
+            for (qint64 t = s.start; t < stop; t += twelve)
+                strip.drawRect(c - 54, t * px, c + 135, t * px + 6, fill);
+    }
+    if (!bars.isEmpty()) strip.drawRect(c - 54, end * px, c + 135, end * px + 6, fill);
+    for (const qreal x : {c - 54, c + 54, c + 135}) strip.drawLine(x, 0, x, end * px, line);
+    for (const auto& t : d.tuningList) {
+        if (!t || t->ch != channel || t->position == 0) continue;
+        textDraw(Def::tuningNameSanshin(t->tuning, t->key), strip,
+                 QPointF(c + 80 - c, t->position * px), 40);
+    }
+    for (const auto& r : d.repeatList) {
+        if (!r) continue;
+        const qreal x0 = c + 60;
+        for (const int side : {1, -1}) {
+            const qreal y = (side > 0 ? r->position : r->position + r->length) * px;
+            strip.drawLine(x0, y + 8 * side, x0 + 28, y + 8 * side, line);
+            strip.drawLine(x0 + 28, y + 8 * side, x0 + 28, y + 60 * side, line);
+            if (r->mark == 0) {
+                QPainterPath p(QPointF(x0 + 28, y + 100 * side));
+                p.lineTo(x0 + 48, y + 60 * side);
+                p.lineTo(x0 + 8, y + 60 * side);
+                p.closeSubpath();
+                strip.drawPath(p, line);
+            } else if (r->mark == 1) {
+                const qreal t = side > 0 ? y + 60 : y - 100;
+                strip.drawOval(x0 + 8, t, x0 + 48, t + 40, line);
+            }
+        }
+    }
+    const kit::Recording column = strip.take();
+
+    // Columns of whole bars into this part's slots.
+    songFirstLines.clear();
+    newPage(pageSize);
+    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, columnWidth, partCount());
+    for (const kit::PrintLine& l : kit::LineCutter(px, longestColumnPx).cut(bars)) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
+        ensurePage(slot.page, pageSize);
+        const int x = slot.position;
+        kit::Canvas& pc = pages.canvas(slot.page);
+        pc.save();
+        pc.clipRectLTRB(x, 0, x + columnWidth, l.ticks * px + 1);
+        pc.translate(x, -l.start * px);
+        pc.drawRecording(column);
+        pc.restore();
+        addLine(l.start, x, slot.page);
+    }
+    printRows = walker.walked();
+
+    // Marks and events on the page that holds their tick.
+    auto place = [&](qint64 tick) {
+        const MelokuLinePoint p = realPos(tick);
+        return std::make_pair(&pages.canvas(p.page), QPointF(p.y + c, p.x * px));
+    };
+    if (first && d.setting.printBeat) {
+        for (const kit::TimeSection& s : timeGrid.sections().mid(1)) {
+            auto [pc, at] = place(s.start);
+            textDrawVertical(QString::number(s.numerator) + QStringLiteral("／") +
+                                 QString::number(s.denominator),
+                             *pc, QPointF(at.x() + 80 - c, at.y()), 60);
+        }
+    }
+    if (first && d.setting.printTempo) {
+        for (qsizetype i = 1; i < d.tempoList.size(); ++i) {
+            const auto& t = d.tempoList.at(i);
+            if (!t) continue;
+            auto [pc, at] = place(t->position);
+            textDrawVertical(QStringLiteral("♩＝") + QString::number(t->bpm), *pc,
+                             QPointF(at.x() + 80 - c, at.y()), 60);
+        }
+    }
+    Group group;
+    const auto& list = d.scoreList;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MelokuScore* e = list.at(i).get();
+        if (!e) continue;
+        auto [pc, at] = place(e->position);
+        const qreal xc = at.x();
+        const qreal y = at.y();
+        if (e->kind == MelokuScore::kindLyric) {
+            if (!first) continue;
+            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
+                textDrawVertical(k->text, *pc, QPointF(xc + 52 + 48 * e->ch - c, y), 52);
+            continue;
+        }
+        if (e->ch != channel) continue;
+        if (e->kind == MelokuScore::kindComment) {
+            if (const MelokuComment* cm = kit::at(e->commentList, 0))
+                textDrawVertical(cm->text, *pc, QPointF(xc - 45 - c, y), 52);
+        } else if (e->kind == MelokuScore::kindTie) {
+            const qreal y1 = y + e->length * px;
+            const qint64 q1 = qint64((y1 - y) / 4);
+            const qint64 q3 = qint64(3 * (y1 - y) / 4);
+            QPainterPath p(QPointF(xc + 20, y));
+            p.cubicTo(xc + 60, y + q1, xc + 60, y + q3, xc + 20, y1);
+            pc->drawPath(p, line);
+        } else if (e->kind == MelokuScore::kindNote) {
+            group = nextGroup(group, list, i, channel);
+            drawNote(*pc, *e, group, y, xc, true);
+        }
+    }
+
+    if (d.setting.printSong && !d.song.isEmpty())
+        placeSong(kit::SongPaginator::columns(walker, int(d.song.split(QLatin1Char('\n')).size())),
+                  pageSize);
+    pageCount = pages.count();
+}
+
+static const bool kSanshinRegistered = MelokuPainterScore::registerPainter(
+    6, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterSanshin>(ch, r); });

@@ -1,0 +1,45 @@
+#pragma once
+// The sanshin part in kunkunshi: every note is the position label of the
+// string and stop that play it, in the brush font, inside a row of boxes one
+// beat long (the strip) or a column of them (the clean copy, landscape pages
+// read right to left).
+
+#include <QPointF>
+#include <QSize>
+
+#include "view_sheet_music/kit/kit.h"
+
+struct MelokuScore;
+struct MelokuSanshin;
+
+class MelokuPainterSanshin : public MelokuPainterBase {
+  public:
+    static constexpr int columnWidth = 270;       // one printed column on paper
+    static constexpr int pagePxPerTick = 24;      // clean copy
+    static constexpr int longestColumnPx = 2304;  // 96 ticks
+    static constexpr int layoutKind = 6;          // the composer's landscape column layout
+
+    MelokuPainterSanshin(int channel, MelokuRepository* repository);
+
+    // Where a chord group stands while the score list is walked: k further
+    // notes share the group's tick, this note is the C-th of it.
+    struct Group {
+        int k = 0;
+        int c = 0;
+    };
+
+  protected:
+    void createScore(QSize size) override;
+    void createPicture(QSize size) override;
+
+  private:
+    // Draws one note event (all its pieces) with the strip's or the page's
+    // geometry. `along` is the event's position on the time axis in px, `mid`
+    // the across-the-line reference (the strip's middle line, or the
+    // column's centre x on a page).
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
+                  qreal mid, bool page) const;
+    // Text at an absolute point of the canvas, through the painter's routines.
+    void putText(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize,
+                 bool brush) const;
+};

@@ -1,0 +1,89 @@
+// Sanshin and biwa parts in the running program's full score, where every
+// part's notation strip stands one under another.
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "support/fake_platform.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_scene_links.h"
+#include "view/my_home_page.h"
+#include "view/score/meloku_view_all.h"
+#include "view/score/meloku_view_score.h"
+
+namespace {
+
+std::shared_ptr<MelokuScore> noteAt(qint64 ch, qint64 pos, qint64 len) {
+    auto e = std::make_shared<MelokuScore>();
+    e->ch = ch;
+    e->position = pos;
+    e->length = len;
+    e->count = 1;
+    e->kind = MelokuScore::kindNote;
+    return e;
+}
+
+}  // namespace
+
+TEST(SanshinBiwaWindow, FullScoreShowsBothNotations) {
+    fake::Platform platform;
+    mainPageHooks() = {};
+    melokuSceneLinks() = {};
+    registerMelokuViewScore();
+    registerMelokuViewAll();
+    auto page = std::make_unique<MyHomePage>();
+    page->resize(1400, 900);
+    page->show();
+    QTRY_VERIFY_WITH_TIMEOUT(page->buildCount() > 0, 10000);
+    MelokuData& d = page->repository().getData();
+    ASSERT_EQ(d.chList.size(), 7);
+    // Part 6 is the new document's sanshin; part 5 becomes a biwa.
+    d.chList[5]->inst = 9;
+    const qint64 values[] = {0, 2, 4, 10, 17, 5, 24, -1};
+    for (int i = 0; i < 8; ++i) {
+        auto e = noteAt(6, i * 8, 8);
+        e->sanshinList = {MelokuSanshin{.value = values[i],
+                                        .alt = 0,
+                                        .stringNo = i < 6 ? 1 : 3,
+                                        .technique = i == 3 ? 1 : 0,
+                                        .fingering = 0,
+                                        .stringShow = 0}};
+        d.scoreList.append(e);
+        auto b = noteAt(5, i * 8, 8);
+        b->biwaList = {MelokuBiwa{.value = i % 6,
+                                  .press = 0,
+                                  .stringNo = 1 + i % 4,
+                                  .fingering = 0,
+                                  .technique = i % 3,
+                                  .techniqueString = 1}};
+        d.scoreList.append(b);
+    }
+    page->openFullScore();
+    MelokuViewAll* all = page->findChild<MelokuViewAll*>();
+    ASSERT_NE(all, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(all->game->scoreDraws.size(), 7, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(all->sceneView()->isVisible(), 10000);
+    const QImage shot = all->sceneView()->grab().toImage();
+    if (qEnvironmentVariableIsSet("KANZORA_LOOK")) shot.save(QStringLiteral("/tmp/fullscore.png"));
+    const QImage scene = [&] {
+        QImage img(all->sceneView()->scene()->sceneRect().size().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        all->sceneView()->scene()->render(&p);
+        return img;
+    }();
+    if (qEnvironmentVariableIsSet("KANZORA_LOOK")) scene.save(QStringLiteral("/tmp/fullscene.png"));
+    // The sanshin strip's top rule and the biwa strip's lowest string.
+    EXPECT_LT(qGray(scene.pixel(1000, 6 * 200 + 55)), 128);
+    EXPECT_LT(qGray(scene.pixel(1000, 5 * 200 + 136)), 128);
+    page.reset();
+    mainPageHooks() = {};
+    melokuSceneLinks() = {};
+}

@@ -1,0 +1,354 @@
+// The sanshin painter: the strip's note rules and the landscape column pages.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_sanshin.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+struct Doc {
+    MelokuRepository repo;
+
+    explicit Doc(QList<qint64> signature = {4, 4}, int parts = 1) {
+        MelokuData& d = repo.getData();
+        d.chList.clear();
+        d.chNameList.clear();
+        d.tuningList.clear();
+        d.beatList.clear();
+        d.tempoList.clear();
+        d.scoreList.clear();
+        d.song.clear();
+        for (int i = 0; i < parts; ++i) {
+            d.chList.append(std::make_shared<MelokuChData>(MelokuChData{.inst = 6}));
+            d.chNameList.append(QStringLiteral("三線"));
+            d.tuningList.append(std::make_shared<MelokuTuning>(
+                MelokuTuning{.ch = i, .position = 0, .tuning = 0, .key = 0, .customList = {}}));
+        }
+        d.beatList.append(
+            std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = signature}));
+    }
+    MelokuData& data() { return repo.getData(); }
+
+    MelokuScore& note(qint64 pos, qint64 len, QList<MelokuSanshin> recs, qint64 ch = 0) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = ch;
+        e->position = pos;
+        e->length = len;
+        e->count = recs.size();
+        e->kind = MelokuScore::kindNote;
+        e->sanshinList = recs;
+        data().scoreList.append(e);
+        return *e;
+    }
+};
+
+MelokuSanshin rec(qint64 value, qint64 stringNo = 1, qint64 alt = 0, qint64 technique = 0) {
+    MelokuSanshin r;
+    r.value = value;
+    r.stringNo = stringNo;
+    r.alt = alt;
+    r.technique = technique;
+    return r;
+}
+
+QList<CanvasOp> strip(Doc& doc, QSize size = QSize(3072, 200)) {
+    MelokuPainterSanshin p(0, &doc.repo);
+    kit::Canvas c;
+    p.paint(c, size);
+    return c.recording().ops();
+}
+
+QList<CanvasOp> textsOf(const QList<CanvasOp>& ops, const QString& text) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : ops)
+        if (op.kind == CanvasOp::Kind::Text && op.text == text) out.append(op);
+    return out;
+}
+
+QList<QRectF> rectsOf(const QList<CanvasOp>& ops, CanvasOp::Kind kind) {
+    QList<QRectF> out;
+    for (const CanvasOp& op : ops)
+        if (op.kind == kind) out.append(op.deviceRect());
+    return out;
+}
+
+// The top-left corner and pixel size of the only text op drawing `text`.
+void expectText(const QList<CanvasOp>& ops, const QString& text, QPointF at, int px) {
+    const QList<CanvasOp> found = textsOf(ops, text);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    EXPECT_NEAR(found[0].deviceRect().left(), at.x(), 0.01) << text.toStdString();
+    EXPECT_NEAR(found[0].deviceRect().top(), at.y(), 0.01) << text.toStdString();
+    EXPECT_EQ(found[0].font.pixelSize(), px) << text.toStdString();
+}
+
+}  // namespace
+
+TEST(SanshinStrip, EmptyDocumentRulesGridAndTuning) {
+    Doc doc;
+    const QList<CanvasOp> ops = strip(doc);
+    int rules = 0;
+    for (const CanvasOp& op : ops) {
+        if (op.kind != CanvasOp::Kind::Line || op.paint.color != QColor(0xFF000000u)) continue;
+        EXPECT_EQ(op.line.x1(), 0);
+        EXPECT_EQ(op.line.x2(), 3072);
+        ++rules;
+    }
+    EXPECT_EQ(rules, 3);
+    // A box bar at every beat of the 512 ticks, none at the sheet end.
+    const QList<QRectF> bars = rectsOf(ops, CanvasOp::Kind::Rect);
+    EXPECT_EQ(bars.size(), 512 / 8);
+    EXPECT_EQ(bars.first(), QRectF(QPointF(0, 80), QPointF(1.5, 122.5)));
+    expectText(ops, QStringLiteral("本調子 一本（A-D-A）"), QPointF(0, 20), 15);
+}
+
+TEST(SanshinStrip, FullFormOnTheBeatReducedOffIt) {
+    Doc doc;
+    doc.note(16, 8, {rec(0)});     // 合 on string 1
+    doc.note(20, 4, {rec(2, 2)});  // 上 on string 2
+    const QList<CanvasOp> ops = strip(doc);
+    expectText(ops, QStringLiteral("合"), QPointF(96 + 10, 80), 30);
+    expectText(ops, QStringLiteral("上"), QPointF(120 + 14, 87), 21);
+}
+
+TEST(SanshinStrip, ChordGroupsStandSideBySideWithBars) {
+    struct Case {
+        int notes;
+        QList<qreal> b;  // anchors, first note first
+        qreal bar;
+    } cases[] = {{2, {10, -8}, 23}, {3, {20, 2, -16}, 18}};
+    const QString labels[] = {QStringLiteral("合"), QStringLiteral("乙"), QStringLiteral("老")};
+    const qint64 values[] = {0, 2, 4};
+    for (const Case& k : cases) {
+        Doc doc;
+        for (int i = 0; i < k.notes; ++i) doc.note(0, 8, {rec(values[i])});
+        const QList<CanvasOp> ops = strip(doc);
+        QList<QRectF> groupBars;
+        for (const QRectF& r : rectsOf(ops, CanvasOp::Kind::Rect))
+            if (r.top() == 85) groupBars.append(r);
+        ASSERT_EQ(groupBars.size(), k.notes);
+        for (int i = 0; i < k.notes; ++i) {
+            expectText(ops, labels[i], QPointF(k.b[i] + 14, 87), 21);
+            EXPECT_EQ(groupBars[i],
+                      QRectF(QPointF(k.b[i] + 12, 85), QPointF(k.b[i] + 12 + k.bar, 87)));
+        }
+    }
+    // A fourth note at the tick starts a group of its own: alone on the beat, full size.
+    Doc doc;
+    for (const qint64 v : {0, 2, 4}) doc.note(0, 8, {rec(v)});
+    doc.note(0, 8, {rec(0, 2)});  // 四 on string 2
+    const QList<CanvasOp> ops = strip(doc);
+    expectText(ops, QStringLiteral("四"), QPointF(10, 80), 30);
+}
+
+TEST(SanshinStrip, TripletPiecesShareTheLengthInFullForm) {
+    Doc doc;
+    MelokuScore& e = doc.note(0, 8, {rec(0), rec(2), rec(4)});
+    e.length = 8;
+    const QList<CanvasOp> ops = strip(doc);
+    expectText(ops, QStringLiteral("合"), QPointF(10, 80), 30);
+    expectText(ops, QStringLiteral("乙"), QPointF(16 + 10, 80), 30);
+    expectText(ops, QStringLiteral("老"), QPointF(32 + 10, 80), 30);
+}
+
+TEST(SanshinStrip, MarksRestsAndLabels) {
+    Doc doc;
+    doc.note(0, 32, {rec(0, 1, 0, 5)});  // "Ｖ" near the start of a long single note
+    MelokuSanshin rest = rec(-1, 1, 0, 1);
+    rest.fingering = 2;
+    rest.stringShow = 1;
+    doc.note(32, 8, {rest});
+    doc.note(64, 8, {rec(24, 3, 0)});  // 工 ｲ with the dot
+    doc.note(96, 8, {rec(5, 1, 0)});   // 下老
+    const QList<CanvasOp> ops = strip(doc);
+    expectText(ops, QStringLiteral("Ｖ"), QPointF(34, 107), 15);
+    const QList<QRectF> ovals = rectsOf(ops, CanvasOp::Kind::Oval);
+    EXPECT_TRUE(ovals.contains(QRectF(QPointF(192 + 15, 96), QPointF(192 + 33, 114))));
+    expectText(ops, QStringLiteral("、"), QPointF(192 + 25.5, 45), 40);
+    EXPECT_TRUE(textsOf(ops, QStringLiteral("２")).isEmpty());
+    EXPECT_TRUE(textsOf(ops, QStringLiteral("Ⅰ")).isEmpty());
+    expectText(ops, QStringLiteral("工"), QPointF(384 + 13, 85), 27);
+    expectText(ops, QStringLiteral("ｲ"), QPointF(384 + 7, 85), 25);
+    EXPECT_TRUE(ovals.contains(QRectF(QPointF(384 + 22, 90), QPointF(384 + 27, 95))));
+    expectText(ops, QStringLiteral("下"), QPointF(576 + 15, 80), 20);
+    expectText(ops, QStringLiteral("老"), QPointF(576 + 15, 95), 20);
+}
+
+TEST(SanshinStrip, RecordsOutsideTheTablesDrawNothing) {
+    Doc doc;
+    const qsizetype before = strip(doc).size();
+    doc.note(0, 8, {rec(25), rec(-2), rec(3, 0), rec(3, 4), rec(3, 1, 3), rec(3, 1, -1)});
+    MelokuScore& short_ = doc.note(8, 8, {rec(0)});
+    short_.count = 3;  // fewer records than the count
+    const QList<CanvasOp> ops = strip(doc);
+    // Only the one real record of the short event draws (its label).
+    EXPECT_EQ(ops.size(), before + 1);
+}
+
+TEST(SanshinPages, TwelveBarsMakeFourColumns) {
+    Doc doc;
+    doc.note(11 * 32, 8, {rec(0)});
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {0}, 0);
+    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0, 96, 192, 288}));
+    EXPECT_EQ(p.linePositions, (QList<int>{3123, 2853, 2583, 2313}));
+    EXPECT_EQ(p.printRows, 4);
+    EXPECT_EQ(p.pageCount, 1);
+}
+
+TEST(SanshinPages, TwelfthColumnOpensPageTwo) {
+    Doc doc;
+    doc.note(35 * 32, 8, {rec(0)});
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {0}, 0);
+    ASSERT_EQ(p.linePositions.size(), 12);
+    EXPECT_EQ(p.linePositions[10], 423);
+    EXPECT_EQ(p.linePositions[11], 3663);
+    EXPECT_EQ(p.linePages[11], 1);
+    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0}));
+    EXPECT_EQ(p.pageCount, 2);
+}
+
+TEST(SanshinPages, BarsPerColumnFollowTheTimeSignature) {
+    struct Case {
+        QList<qint64> sig;
+        qint64 lastNote;
+        QList<qint64> starts;
+    } cases[] = {
+        {{13, 4}, 0, {0, 0}},       // a bar longer than a column: empty first column
+        {{5, 4}, 3 * 40, {0, 80}},  // two bars of 5/4 a column
+        {{3, 4}, 7 * 24, {0, 96}},  // four of 3/4
+    };
+    for (const Case& k : cases) {
+        Doc doc(k.sig);
+        doc.note(k.lastNote, 8, {rec(0)});
+        MelokuPainterSanshin p(0, &doc.repo);
+        p.create(QSize(180, 4093), true, {0}, 0);
+        EXPECT_EQ(p.lineStartTicks, k.starts) << k.sig[0];
+    }
+    // The 13/4 bar fills the second column: 104 ticks, 2497 px with the closing line.
+    Doc doc({13, 4});
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {0}, 0);
+    bool found = false;
+    for (const CanvasOp& op : p.pages.picture(0).ops())
+        if (op.clipped && op.clipRect == QRectF(2853, 0, 270, 2497)) found = true;
+    EXPECT_TRUE(found);
+}
+
+TEST(SanshinPages, TimeSignatureAfterTheLastNoteEndsTheSheetCleanly) {
+    Doc doc;
+    doc.data().beatList.append(
+        std::make_shared<MelokuBeat>(MelokuBeat{.bar = 20, .signature = {3, 4}}));
+    doc.note(40, 8, {rec(0)});
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {0}, 0);
+    // No bar start at or past the sheet end: one column of the two bars.
+    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0}));
+    EXPECT_EQ(p.printRows, 1);
+}
+
+TEST(SanshinPages, TuningCommaAndTwoParts) {
+    Doc doc({4, 4}, 2);
+    doc.data().tuningList.append(std::make_shared<MelokuTuning>(
+        MelokuTuning{.ch = 0, .position = 128, .tuning = 1, .key = 0, .customList = {}}));
+    doc.note(8, 8, {rec(0, 1, 0, 1)});
+    doc.note(11 * 32, 8, {rec(0)});
+    MelokuPainterSanshin first(0, &doc.repo);
+    first.create(QSize(180, 4093), true, {0, 1}, 0);
+    MelokuPainterSanshin second(1, &doc.repo);
+    second.create(QSize(180, 4093), true, {0, 1}, 1);
+    EXPECT_EQ(first.linePositions, (QList<int>{3123, 2583, 2043, 1503}));
+    EXPECT_EQ(second.linePositions, (QList<int>{2853, 2313, 1773, 1233}));
+    EXPECT_EQ(first.printRows, 7);
+    EXPECT_EQ(second.printRows, 8);
+    const QList<CanvasOp> ops = first.pages.picture(0).ops();
+    // Tuning change at tick 128: in the second column of part 0, 768 px down.
+    expectText(ops, QStringLiteral("二揚 一本（A-E-A）"), QPointF(2583 + 170, 768), 40);
+    // "、" 117 px above the note's top edge, size 160.
+    expectText(ops, QStringLiteral("、"), QPointF(3123 + 90, 8 * 24 - 117), 160);
+}
+
+TEST(SanshinPages, GuardsOfTheKit) {
+    // No parts listed, a page that does not exist, a time signature of no length.
+    Doc doc({0, 4});
+    doc.note(40, 8, {rec(0)});
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {}, 0);
+    EXPECT_EQ(p.printRows, p.lineStartTicks.size());
+    kit::Canvas c;
+    p.paintPicture(c, p.pageCount, QSize(180, 4093), 3123, 3123);
+    EXPECT_TRUE(c.recording().isEmpty());
+    kit::Canvas s;
+    p.paint(s, QSize(3072, 200));
+    EXPECT_FALSE(s.recording().isEmpty());
+}
+
+TEST(SanshinPages, ComposedPageShowsTheColumnRules) {
+    Doc doc;
+    doc.note(11 * 32, 8, {rec(0)});
+    MelokuPainterScore score(&doc.repo, {0}, MelokuPainterSanshin::layoutKind);
+    score.init(QSize(180, 4093), true, {0});
+    kit::Canvas page(QSize(4093, 2804));
+    page.fillReplace(Qt::white);
+    score.paint(page, QSize(180, 4093));
+    const QImage img = page.take().rasterize(QSize(4093, 2804));
+    if (qEnvironmentVariableIsSet("KANZORA_LOOK"))
+        img.save(QStringLiteral("/tmp/sanshin_page.png"));
+    const int x = 3123;
+    for (const int dx : {36, 144, 225}) {
+        EXPECT_LT(qGray(img.pixel(x + dx, 1200)), 128) << dx;
+        EXPECT_LT(qGray(img.pixel(x + dx, 2440)), 128) << dx;
+        EXPECT_GT(qGray(img.pixel(x + dx, 2470)), 128) << dx;
+    }
+}
+
+// A strip and a page with the notation's usual marks, rasterised; with
+// KANZORA_LOOK set they are written to /tmp for a look.
+TEST(SanshinLook, StripAndPageRasterise) {
+    Doc doc;
+    doc.note(0, 8, {rec(0)});
+    doc.note(8, 8, {rec(10, 1, 0, 1)});
+    doc.note(16, 4, {rec(4, 2)});
+    doc.note(20, 4, {rec(7, 2, 0, 6)});
+    doc.note(24, 8, {rec(0, 3), rec(5, 3), rec(9, 3)});
+    doc.note(32, 8, {rec(24, 3, 0, 2)});
+    doc.note(40, 8, {rec(-1)});
+    doc.note(48, 8, {rec(5, 1)});
+    doc.note(48, 8, {rec(0, 2)});
+    doc.note(56, 16, {rec(2, 2, 0, 5)});
+    MelokuSanshin f = rec(3, 1, 0, 3);
+    f.fingering = 2;
+    f.stringShow = 1;
+    doc.note(72, 8, {f});
+    doc.note(80, 8, {rec(4, 1, 0, 4)});
+    doc.note(88, 8, {rec(6, 2, 1, 7)});
+    auto tie = std::make_shared<MelokuScore>();
+    tie->position = 96;
+    tie->length = 16;
+    tie->kind = MelokuScore::kindTie;
+    doc.data().scoreList.append(tie);
+    doc.note(96, 16, {rec(12, 2)});
+    doc.data().repeatList.append(std::make_shared<MelokuRepeat>(
+        MelokuRepeat{.position = 0, .length = 64, .count = 2, .mark = 1}));
+    MelokuPainterSanshin p(0, &doc.repo);
+    kit::Canvas c(QSize(1200, 200));
+    c.fillReplace(Qt::white);
+    p.paint(c, QSize(1200, 200));
+    const QImage img = c.take().rasterize(QSize(1200, 200));
+    EXPECT_LT(qGray(img.pixel(0, 55)), 200);  // the top rule
+    p.create(QSize(180, 4093), true, {0}, 0);
+    const QImage* page = p.pages.image(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->size(), QSize(4093, 2894));
+    if (qEnvironmentVariableIsSet("KANZORA_LOOK")) {
+        img.save(QStringLiteral("/tmp/sanshin_strip.png"));
+        page->copy(2500, 0, 900, 2894).save(QStringLiteral("/tmp/sanshin_raw_page.png"));
+    }
+}
