@@ -1,0 +1,56 @@
+#include "view_sheet_music/meloku_painter_row_marks.h"
+
+#include <QImage>
+#include <QPainterPath>
+
+#include "model/meloku_ch_data.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/text.h"
+
+namespace rowmarks {
+
+void text(kit::Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize) {
+    if (s.isEmpty() || pixelSize <= 0) return;
+    kit::drawText(canvas, s, kit::FontRegistry::font(kit::FontRegistry::murecho, pixelSize),
+                  QPointF(x, y), kit::textMaxWidth(s, pixelSize));
+}
+
+void repeats(kit::Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,
+             qreal m, qreal s, qreal stroke) {
+    const kit::Paint line = kit::Paint::stroke(stroke);
+    const kit::Paint fill = kit::Paint::filled();
+    const qreal top = m - 20 * s;
+    const qreal bottom = m + 20 * s;
+    for (const auto& r : list) {
+        if (!r) continue;
+        const qreal x0 = pxPerTick * qreal(r->position);
+        const qreal x1 = pxPerTick * qreal(r->position + r->length);
+        canvas.drawRect(x0, top, x0 + 3 * s, bottom, fill);
+        canvas.drawLine(x0 + 6 * s, top, x0 + 6 * s, bottom, line);
+        canvas.drawRect(x0 + 10 * s, m - 5 * s, x0 + 12 * s, m - 3 * s, fill);
+        canvas.drawRect(x0 + 10 * s, m + 3 * s, x0 + 12 * s, m + 5 * s, fill);
+        canvas.drawRect(x1 - 3 * s, top, x1, bottom, fill);
+        canvas.drawLine(x1 - 6 * s, top, x1 - 6 * s, bottom, line);
+        canvas.drawRect(x1 - 10 * s, m - 5 * s, x1 - 8 * s, m - 3 * s, fill);
+        canvas.drawRect(x1 - 10 * s, m + 3 * s, x1 - 8 * s, m + 5 * s, fill);
+        text(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"), x0, m - 60 * s,
+             int(12 * s));
+    }
+}
+
+void tie(kit::Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke) {
+    const qreal span = x2 - x;
+    QPainterPath path(QPointF(x, y));
+    path.cubicTo(QPointF(x + std::floor(span / 4), y + bow),
+                 QPointF(x + std::floor(3 * span / 4), y + bow), QPointF(x2, y));
+    canvas.drawPath(path, kit::Paint::stroke(stroke));
+}
+
+void copyRow(kit::Canvas& canvas, const QImage* image, int src, int dst, int left, int top) {
+    if (!image) return;
+    const int w = image->width();
+    const int h = isLastRowOnPage(src) ? lastRowBand : rowHeight;
+    canvas.drawImageRect(image, QRectF(0, src, w, h), QRectF(left, dst + top, w, h), false);
+}
+
+}  // namespace rowmarks

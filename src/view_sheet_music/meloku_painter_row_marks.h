@@ -1,0 +1,43 @@
+#pragma once
+// Marks the horizontally written wind and drum notations (shinobue, taiko)
+// draw alike: plain texts at a final top-left corner, repeat signs, and the
+// row copy that keeps the lyric band of a page's last row.
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "view_sheet_music/kit/canvas.h"
+
+struct MelokuRepeat;
+class QImage;
+
+namespace rowmarks {
+
+// Text in the notation's font with its top-left corner at (x, y); nothing
+// for an empty text.
+void text(kit::Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize);
+
+// Start and end signs of every repeat around the centre line m, at pxPerTick;
+// s scales the sign (1 on screen, 3 on paper), stroke is the line width.
+void repeats(kit::Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,
+             qreal m, qreal s, qreal stroke);
+
+// A tie curve from (x, y) to (x2, y) bowing to y + bow.
+void tie(kit::Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke);
+
+// Rows whose next row would pass the page's last usable y are the last on
+// their page; below them lies only the empty margin.
+inline constexpr int rowHeight = 500;
+inline constexpr int rowBottomLimit = 3993;
+// How much of a page's last row is copied: the row and its three lyric lines.
+inline constexpr int lastRowBand = 620;
+inline bool isLastRowOnPage(int rowTop) {
+    return rowTop + 2 * rowHeight > rowBottomLimit;
+}
+
+// Copies the row at src of image onto canvas at (left, dst + top): the
+// 500-px row, or on a page's last row the row with its lyric band.
+void copyRow(kit::Canvas& canvas, const QImage* image, int src, int dst, int left, int top);
+
+}  // namespace rowmarks

@@ -1,0 +1,364 @@
+#include "view_sheet_music/meloku_painter_shinobue.h"
+
+#include <array>
+
+#include "model/def_sheet.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/slot_walker.h"
+#include "view_sheet_music/kit/song_paginator.h"
+#include "view_sheet_music/kit/time_grid.h"
+#include "view_sheet_music/meloku_painter_row_marks.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+// What a step of the scale (value mod 12) writes and how it is fingered.
+struct Step {
+    const char16_t* digit;
+    const char16_t* kanji;
+    bool sharp;
+    int fingering;
+};
+constexpr std::array<Step, 12> kSteps{{
+    {u"1", u"一", false, 2222221},
+    {u"1", u"一", true, 2222231},
+    {u"2", u"二", false, 2222211},
+    {u"2", u"二", true, 2222311},
+    {u"3", u"三", false, 2222111},
+    {u"4", u"四", false, 2221111},
+    {u"4", u"四", true, 2231112},
+    {u"5", u"五", false, 2211112},
+    {u"5", u"五", true, 2311112},
+    {u"6", u"六", false, 2111112},
+    {u"6", u"六", true, 3111112},
+    {u"7", u"七", false, 1111112},
+}};
+
+constexpr qint64 kHighest = 35;
+constexpr int kRowLayout = 1;        // printed as rows with taiko, shamisen, taishou-goto
+constexpr qreal kRowLongest = 2304;  // 128 ticks on paper
+constexpr int kPaperPxPerTick = 18;
+
+bool lengthDot(qint64 len) {
+    return len == 3 || len == 6 || len == 7 || len == 12 || len == 14;
+}
+
+}  // namespace
+
+int MelokuPainterShinobue::shinobueFingering(qint64 value) {
+    const qint64 step = ((value % 12) + 12) % 12;
+    return kSteps[std::size_t(step)].fingering;
+}
+
+void MelokuPainterShinobue::drawLengthMarks(kit::Canvas& c, qreal x, qreal D, qint64 len,
+                                            qint64 count, qint64 b, const Mode& mode) const {
+    const qreal s = mode.scale;
+    qint64 dashes = 0;
+    if (count < 2) {
+        if (len == 16)
+            dashes = 1;
+        else if (len >= 24 && len <= 31)
+            dashes = 2;
+        else if (len >= 32)
+            dashes = (len - 32) / 8 + 3;
+    }
+    for (qint64 j = 1; j <= dashes; ++j)
+        rowmarks::text(c, QStringLiteral("―"), x - 6.75 * s + 48 * s * qreal(j), D - 7.5 * s,
+                       int(15 * s));
+    const kit::Paint fill = kit::Paint::filled();
+    const qreal dot = 3 * s;
+    if (lengthDot(len)) c.drawOval(x + 11.75 * s, D, x + 11.75 * s + dot, D + dot, fill);
+    if (len == 7 || len == 14) c.drawOval(x + 19.75 * s, D, x + 19.75 * s + dot, D + dot, fill);
+    if (len == 28) c.drawOval(x + 125.75 * s, D, x + 125.75 * s + dot, D + dot, fill);
+    const kit::Paint line = kit::Paint::stroke(mode.stroke);
+    if (b >= 1 && b <= 7)
+        c.drawLine(x - 2 * s * qreal(b), D + 24 * s, x + 2 * s * qreal(b), D + 24 * s, line);
+    if (b >= 1 && b <= 3)
+        c.drawLine(x - 2 * s * qreal(b), D + 27 * s, x + 2 * s * qreal(b), D + 27 * s, line);
+    if (b == 1) c.drawLine(x - 2 * s, D + 30 * s, x + 2 * s, D + 30 * s, line);
+}
+
+void MelokuPainterShinobue::drawFingering(kit::Canvas& c, qreal x, qreal D, qint64 code, qint64 reg,
+                                          const Mode& mode) const {
+    const qreal s = mode.scale;
+    const kit::Paint line = kit::Paint::stroke(mode.stroke);
+    const kit::Paint fill = kit::Paint::filled();
+    qint64 place = 1000000;
+    for (int h = 1; h <= 7; ++h, place /= 10) {
+        const qint64 digit = (code / place) % 10;
+        const qreal l = x - 5 * s;
+        const qreal t = D - 35 * s + 10 * s * (h - 1);
+        const qreal r = l + 10 * s;
+        const qreal b = t + 10 * s;
+        if (digit == 1) {
+            c.drawOval(l, t, r, b, line);
+        } else if (digit == 2) {
+            c.drawOval(l, t, r, b, fill);
+        } else if (digit == 3) {
+            c.drawOval(l, t, r, b, line);
+            c.drawArc(l, t, r, b, M_PI / 2, M_PI, true, fill);
+        }
+    }
+    const bool kanji = repository->getData().setting.printShinobueKanji;
+    const qreal d = 5 * s;
+    const auto dotAt = [&](qreal cy) {
+        c.drawOval(x - d / 2, cy - d / 2, x + d / 2, cy + d / 2, fill);
+    };
+    if (reg == 2) {
+        dotAt(D - 45 * s);
+        if (!kanji) dotAt(D - 50 * s);
+    } else if (reg == 1 && !kanji) {
+        dotAt(D - 45 * s);
+    }
+}
+
+void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal X, qreal centre,
+                                     const Mode& mode, bool stacked) const {
+    const qint64 n = ev.count;
+    const qint64 len = ev.length;
+    if (n < 1) return;
+    const qreal s = mode.scale;
+    const qreal t = mode.pxPerTick;
+    const qint64 B = (len >= 16 && n == 1) ? 8 : len;
+    const qint64 b = n < 2 ? len : len / (n - 1);
+    const qreal D = centre - (stacked ? 15 * s : 0);
+    const MelokuSetting& setting = repository->getData().setting;
+    const kit::Paint line = kit::Paint::stroke(mode.stroke);
+    const kit::Paint fill = kit::Paint::filled();
+    for (qint64 k = 0; k < n; ++k) {
+        const MelokuShinobue* rec = kit::at(ev.shinobueList, k);
+        if (!rec) continue;
+        const qreal x = X + t * qreal(B) * qreal(k + 1) / qreal(n + 1);
+        const qint64 v = rec->value;
+        if (v == -1) {
+            c.drawOval(x - 6.75 * s, D - 7.5 * s, x + 8.25 * s, D + 7.5 * s, line);
+            drawLengthMarks(c, x, D, len, n, b, mode);
+            continue;
+        }
+        if (v < 0 || v > kHighest) continue;
+        const qint64 reg = v / 12;
+        if (setting.printShinobueFingering || rec->customFingering > 0) {
+            const qint64 code =
+                rec->customFingering > 0 ? rec->customFingering : shinobueFingering(v);
+            drawFingering(c, x, D, code, reg, mode);
+            continue;
+        }
+        const Step& step = kSteps[std::size_t(v % 12)];
+        const bool kanji = setting.printShinobueKanji;
+        const QString glyph = QString::fromUtf16(kanji && v < 12 ? step.kanji : step.digit);
+        const qint64 o = rec->ornament == 1 ? 1 : 0;
+        if (o)
+            rowmarks::text(c, glyph, x - 3 * s, D - 6 * s, int(12 * s));
+        else
+            rowmarks::text(c, glyph, x - 6.25 * s, D - 12.5 * s, int(25 * s));
+        if (step.sharp)
+            rowmarks::text(c, QStringLiteral("#"), x - 10.75 * s, D - 17.5 * s, int(15 * s));
+        drawLengthMarks(c, x, D, len, n, b, mode);
+        const qreal d = 5 * s;
+        const auto dotAt = [&](qreal cy) {
+            c.drawOval(x - d / 2, cy - d / 2, x + d / 2, cy + d / 2, fill);
+        };
+        if (reg == 2) {
+            dotAt(D - 15 * s + 3 * s * qreal(o));
+            if (!kanji) dotAt(D - 20 * s + 3 * s * qreal(o));
+        } else if (reg == 1 && !kanji) {
+            dotAt(D - 15 * s + 3 * s * qreal(o));
+        }
+    }
+    if (n >= 2) {
+        const qint64 span = qint64(t) * B;
+        const qreal xl = X + qreal(span / (n + 1)) - 4;
+        const qreal xr = X + qreal(span * n / (n + 1)) + 4;
+        const qreal mid = (xl + xr) / 2;
+        c.drawLine(xl, D - 20 * s, xl, D - 24 * s, line);
+        c.drawLine(xr, D - 20 * s, xr, D - 24 * s, line);
+        c.drawLine(xl, D - 24 * s, mid - 6 * s, D - 24 * s, line);
+        c.drawLine(xr, D - 24 * s, mid + 6 * s, D - 24 * s, line);
+        rowmarks::text(c, QString::number(n), mid - 3 * s, D - 36 * s, int(12 * s));
+    }
+}
+
+void MelokuPainterShinobue::createScore(QSize size) {
+    this->size = size;
+    const MelokuData& data = repository->getData();
+    const qint64 P = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    pages.addPage(size);
+    kit::Canvas& c = pages.canvas(0);
+    const qreal m = size.height() / 2;
+    const qreal H = size.height();
+
+    // Grid and bar lines lie under everything else.
+    const kit::TimeGrid grid(data.beatList, P);
+    const kit::Paint gridPaint = kit::Paint::stroke(1, QColor(0xF5, 0xF5, 0xF5));
+    for (const qint64 w : grid.beatTicks()) c.drawLine(6.0 * w, 0, 6.0 * w, H, gridPaint);
+    const kit::Paint line = kit::Paint::stroke(stripMode.stroke);
+    for (const qint64 w : grid.barStarts()) c.drawLine(6.0 * w, m - 20, 6.0 * w, m + 20, line);
+
+    for (const auto& tu : data.tuningList)
+        if (tu && tu->ch == channel)
+            rowmarks::text(c, Def::tuningNameShinobue(tu->tuning), 6.0 * tu->position, m - 80, 15);
+    rowmarks::repeats(c, data.repeatList, 6, m, 1, stripMode.stroke);
+
+    qint64 lastNote = -1;
+    bool haveLast = false;
+    for (const auto& ev : data.scoreList) {
+        if (!ev) continue;
+        const qreal x = 6.0 * ev->position;
+        if (ev->kind == MelokuScore::kindLyric) {
+            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
+                rowmarks::text(c, k->text, x, m + 30 + 15 * qreal(ev->ch), 15);
+            continue;
+        }
+        if (ev->ch != channel) continue;
+        switch (ev->kind) {
+            case MelokuScore::kindComment:
+                if (const MelokuComment* k = kit::at(ev->commentList, 0))
+                    rowmarks::text(c, k->text, x, m - 40, 15);
+                break;
+            case MelokuScore::kindBreath:
+                rowmarks::text(c, QStringLiteral("Ｖ"), x, m - 30, 12);
+                break;
+            case MelokuScore::kindTie:
+                rowmarks::tie(c, x, x + 6.0 * ev->length, m - 5, -10, stripMode.stroke);
+                break;
+            case MelokuScore::kindNote: {
+                const bool stacked = haveLast && lastNote == ev->position;
+                drawNote(c, *ev, x, m, stripMode, stacked);
+                lastNote = ev->position;
+                haveLast = true;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void MelokuPainterShinobue::createPicture(QSize size) {
+    this->size = size;
+    const MelokuData& data = repository->getData();
+    const qint64 lastPos = repository->getScoreLastPos();
+    const qint64 Y = Def::sheetMaxRow(lastPos, true, data.beatList);
+    const qreal m = size.height() / 2;
+    const qreal u = kPaperPxPerTick;
+
+    // The whole part as one line, drawn once; every row shows a slice of it.
+    kit::Canvas lineCanvas(
+        QSize(int(qMin<qint64>((lastPos + 256) * 18, INT_MAX)), rowmarks::rowHeight));
+    const kit::TimeGrid grid(data.beatList, Y);
+    const QList<qint64> bars = grid.barList();
+    const kit::Paint line = kit::Paint::stroke(paperMode.stroke);
+    for (const qint64 w : bars) lineCanvas.drawLine(u * w, m + 60, u * w, m - 60, line);
+    rowmarks::repeats(lineCanvas, data.repeatList, u, m, 3, paperMode.stroke);
+    const kit::Recording linePicture = lineCanvas.take();
+
+    songFirstLines.clear();
+    newPage();
+    kit::SlotWalker walker = kit::SlotWalker::forLayout(kRowLayout, scoreHeightPaper, partCount());
+    for (const kit::PrintLine& row : kit::LineCutter(u, kRowLongest).cut(bars)) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
+        ensurePage(slot.page);
+        kit::Canvas& page = pages.canvas(slot.page);
+        const qreal y = slot.position;
+        page.save();
+        page.clipRectLTRB(0, y, u * qreal(row.ticks) + 1, y + rowmarks::rowHeight);
+        page.translate(-u * qreal(row.start), y);
+        page.drawRecording(linePicture);
+        page.restore();
+        addLine(row.start, slot.position, slot.page);
+    }
+    printRows = walker.walked();
+    if (data.setting.printSong && !data.song.isEmpty())
+        placeSong(kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
+
+    // Markers and events land on the row that holds their tick.
+    const auto at = [&](qint64 tick, qreal& X, qreal& cLine) -> kit::Canvas* {
+        const MelokuLinePoint p = realPos(tick);
+        if (pages.isEmpty()) return nullptr;
+        X = u * qreal(p.x);
+        cLine = qreal(p.y) + m;
+        return &pages.canvas(qBound(0, p.page, pages.count() - 1));
+    };
+    qreal X = 0;
+    qreal cl = 0;
+    for (const auto& tu : data.tuningList) {
+        if (!tu || tu->ch != channel) continue;
+        if (kit::Canvas* c = at(tu->position, X, cl))
+            rowmarks::text(*c, Def::tuningNameShinobue(tu->tuning), X, cl - 240, 45);
+    }
+    const bool first = !channels.isEmpty() && channels.first() == channel;
+    const bool last = channels.isEmpty() || channels.last() == channel;
+    if (first && data.setting.printBeat) {
+        for (const kit::TimeSection& sec : grid.sections()) {
+            if (sec.start >= Y) break;  // a time signature after the printed end
+            if (kit::Canvas* c = at(sec.start, X, cl))
+                rowmarks::text(*c,
+                               QString::number(sec.numerator) + QStringLiteral("／") +
+                                   QString::number(sec.denominator),
+                               X + 15, cl - 282, 45);
+        }
+    }
+    if (first && data.setting.printTempo) {
+        for (const auto& tp : data.tempoList) {
+            if (!tp || (tp->position >= Y && tp->position > 0)) continue;
+            if (kit::Canvas* c = at(tp->position, X, cl))
+                rowmarks::text(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), X, cl - 315,
+                               45);
+        }
+    }
+    qint64 lastNote = -1;
+    bool haveLast = false;
+    for (const auto& ev : data.scoreList) {
+        if (!ev) continue;
+        if (ev->kind == MelokuScore::kindLyric) {
+            if (!last) continue;
+            const MelokuKashi* k = kit::at(ev->kashiList, 0);
+            if (!k) continue;
+            if (kit::Canvas* c = at(ev->position, X, cl))
+                rowmarks::text(*c, k->text, X, cl + 150 + 45 * qreal(ev->ch), 45);
+            continue;
+        }
+        if (ev->ch != channel) continue;
+        kit::Canvas* c = at(ev->position, X, cl);
+        if (!c) continue;
+        switch (ev->kind) {
+            case MelokuScore::kindComment:
+                if (const MelokuComment* k = kit::at(ev->commentList, 0))
+                    rowmarks::text(*c, k->text, X, cl - 180, 45);
+                break;
+            case MelokuScore::kindBreath:
+                rowmarks::text(*c, QStringLiteral("Ｖ"), X, cl - 90, 36);
+                break;
+            case MelokuScore::kindTie:
+                rowmarks::tie(*c, X, X + u * qreal(ev->length), cl - 15, -30, paperMode.stroke);
+                break;
+            case MelokuScore::kindNote: {
+                const bool stacked = haveLast && lastNote == ev->position;
+                drawNote(*c, *ev, X, cl, paperMode, stacked);
+                lastNote = ev->position;
+                haveLast = true;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    pageCount = pages.count();
+}
+
+void MelokuPainterShinobue::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
+                                         int dst) {
+    if (pages.isEmpty()) create(size, true, channels, channel);
+    if (!printMode) return;
+    rowmarks::copyRow(canvas, pages.image(page), src, dst, composedLeft, composedTop);
+}
+
+namespace {
+const bool registered = MelokuPainterScore::registerPainter(1, [](int ch, MelokuRepository* r) {
+    return std::unique_ptr<MelokuPainterMusic>(std::make_unique<MelokuPainterShinobue>(ch, r));
+});
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The shinobue in its number notation: finger numbers (or kanji for the low
+// register) with sharps, register dots and length marks, or a column of
+// seven hole circles; rows of at most 128 ticks on paper.
+
+#include "model/meloku_score.h"
+#include "view_sheet_music/meloku_painter_family.h"
+
+class MelokuPainterShinobue : public MelokuPainterShinobueFamily {
+  public:
+    using MelokuPainterShinobueFamily::MelokuPainterShinobueFamily;
+
+    // The default fingering of a note value: seven digits, hole 1 first;
+    // 1 open, 2 closed, 3 half-closed. The same for every register.
+    static int shinobueFingering(qint64 value);
+
+    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
+
+    // Strip and paper geometry of one mode: px per tick, the scale of every
+    // mark (1 on screen, 3 on paper) and the stroke width.
+    struct Mode {
+        qreal pxPerTick;
+        qreal scale;
+        qreal stroke;
+    };
+    static constexpr Mode stripMode{6, 1, 1};
+    static constexpr Mode paperMode{18, 3, 2};
+
+    // One note event with its start at X and its centre line at centre.
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, qreal X, qreal centre,
+                  const Mode& mode, bool stacked) const;
+
+  protected:
+    void createScore(QSize size) override;
+    void createPicture(QSize size) override;
+
+  private:
+    void drawLengthMarks(kit::Canvas& canvas, qreal x, qreal D, qint64 len, qint64 count,
+                         qint64 pieceTicks, const Mode& mode) const;
+    void drawFingering(kit::Canvas& canvas, qreal x, qreal D, qint64 code, qint64 reg,
+                       const Mode& mode) const;
+};

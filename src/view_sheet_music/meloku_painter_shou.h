@@ -1,0 +1,25 @@
+#pragma once
+// The shou in its gagaku notation: a glyph per pipe, chord or hold cut from
+// the shou atlas (another glyph row for notes off the half-note grid), bar
+// marks numbered per time-signature section; columns right to left on paper.
+
+#include "model/meloku_score.h"
+#include "view_sheet_music/meloku_painter_family.h"
+
+class MelokuPainterShou : public MelokuPainterHichirikiFamily {
+  public:
+    using MelokuPainterHichirikiFamily::MelokuPainterHichirikiFamily;
+
+    // The atlas cell of a record: column and row, or false for none.
+    static bool cellOf(const MelokuShou& record, bool onGrid, int& column, int& row);
+    // The bar mark cell of the bar numbered `index` within its section.
+    static int barMarkColumn(qint64 index) { return index % 4 == 2 ? 1 : 2; }
+    // Where pieces of an event are spaced over: 16 for a long single note.
+    static qint64 placementTicks(const MelokuScore& event) {
+        return (event.count == 1 && event.length > 15) ? 16 : event.length;
+    }
+
+  protected:
+    void createScore(QSize size) override;
+    void createPicture(QSize size) override;
+};
