@@ -1,0 +1,67 @@
+// The notation strip of the main page shows a hichiriki, ryuteki or Western-staff
+// part through its painter.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_score.h"
+#include "support/fake_platform.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_scene_links.h"
+#include "view/my_home_page.h"
+#include "view/score/meloku_view_score.h"
+
+namespace {
+
+constexpr int kWait = 10000;
+
+}  // namespace
+
+TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
+    mainPageHooks() = {};
+    melokuSceneLinks() = {};
+    registerMelokuViewScore();
+    fake::Platform platform;
+    auto page = std::make_unique<MyHomePage>();
+    page->resize(1400, 900);
+    page->show();
+    QTRY_VERIFY_WITH_TIMEOUT(page->buildCount() > 0, kWait);
+    MelokuData& data = page->repository().getData();
+    ASSERT_FALSE(data.chList.isEmpty());
+    MelokuViewScore* scene = data.viewScore.data();
+    ASSERT_NE(scene, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!scene->melokuViewScoreDraw.isNull(), kWait);
+    // The atlases load in the background.
+    QTRY_VERIFY_WITH_TIMEOUT(data.imageHichirikiLarge && data.imageTaikoLarge, kWait);
+
+    auto e = std::make_shared<MelokuScore>();
+    e->ch = data.ch;
+    e->position = 8;
+    e->length = 8;
+    e->hichirikiList.append(MelokuHichiriki{1, 3, 0, 0});
+    e->ryutekiList.append(MelokuRyuteki{1, 3, 0, 0});
+    e->seiyouList.append(MelokuSeiyou{12});
+    data.scoreList.append(e);
+    for (const qint64 inst : {10, 11, 13}) {
+        data.chList[data.ch]->inst = inst;
+        MelokuViewScoreDraw* draw = scene->melokuViewScoreDraw;
+        draw->picture.reset();
+        melokuSceneLinks().stripRebuildPicture(data);
+        ASSERT_TRUE(draw->picture.has_value());
+        int images = 0;
+        for (const kit::CanvasOp& op : draw->picture->ops())
+            images += op.kind == kit::CanvasOp::Kind::Image;
+        EXPECT_GT(images, 0) << inst;
+        const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+        if (!dir.isEmpty())
+            page->scoreStripView()->grab().save(
+                QDir(dir).filePath(QStringLiteral("view_strip_%1.png").arg(inst)));
+    }
+    page.reset();
+    mainPageHooks() = {};
+    melokuSceneLinks() = {};
+}
