@@ -83,12 +83,8 @@ class Preferences : public platform::Preferences {
         if (!values.contains(key)) return std::nullopt;
         return values.value(key);
     }
-    void setBool(const QString& key, bool v) override {
-        values[key] = v;
-        writes << key;
-    }
+    void setBool(const QString& key, bool v) override { values[key] = v; }
     QMap<QString, bool> values;
-    QStringList writes;  // every key written, in the order of the writes
 };
 
 class Directories : public platform::Directories {

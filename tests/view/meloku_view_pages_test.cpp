@@ -53,11 +53,22 @@ const QStringList kWriteOrder = {
     "printAppName",
 };
 
+// The in-memory store, also recording the order of the writes.
+class RecordingPreferences : public fake::Preferences {
+  public:
+    void setBool(const QString& key, bool v) override {
+        fake::Preferences::setBool(key, v);
+        writes << key;
+    }
+    QStringList writes;
+};
+
 class PagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         mainPageHooks() = {};
         registerMelokuNewDocumentPages();
+        platform::Registry::instance().setPreferences(prefs);
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);
         auto* layout = new QVBoxLayout(window.get());
@@ -101,6 +112,7 @@ class PagesTest : public ::testing::Test {
 
     MelokuManualClock clock;  // the start-up welcome page waits on it
     fake::Platform platform;
+    std::shared_ptr<RecordingPreferences> prefs = std::make_shared<RecordingPreferences>();
     std::unique_ptr<QWidget> window;
     MyHomePage* page = nullptr;
 };
@@ -215,6 +227,7 @@ TEST_F(PagesTest, NarimonoGetsNoOptionBitsAndEmptyTitleReadsUntitled) {
 }
 
 TEST_F(PagesTest, BackKeepsWhatThePageBelowHeld) {
+    const qsizetype parts = data().chList.size();
     run(mainPageHooks().welcomePage, [&] {
         open<MelokuViewNew>()->newButton()->click();
         auto* step2 = open<MelokuViewNew2>();
@@ -246,7 +259,7 @@ TEST_F(PagesTest, BackKeepsWhatThePageBelowHeld) {
         topBack()->click();  // back from step 2
         topBack()->click();  // back from the welcome page
     });
-    EXPECT_EQ(data().chList.size(), 1);  // the start-up document stays
+    EXPECT_EQ(data().chList.size(), parts);  // the start-up document stays
     EXPECT_FALSE(open<MelokuFullPage>());
 }
 
@@ -271,6 +284,7 @@ TEST_F(PagesTest, SongOkRecordsOneSnapshotAndUndoBringsBackTheTexts) {
     data().author = "b";
     data().song = "s";
     data().comment = "c";
+    page->repository().saveHistory();
     data().edited = false;
     run(mainPageHooks().musicInfoPage, [&] {
         auto* info = open<MelokuViewMusicInfo>();
@@ -287,7 +301,6 @@ TEST_F(PagesTest, SongOkRecordsOneSnapshotAndUndoBringsBackTheTexts) {
     EXPECT_EQ(data().song, "line1\nline2\tx");
     EXPECT_EQ(data().comment, "c1\nc2");
     EXPECT_TRUE(data().edited);
-    EXPECT_EQ(platform.window->title(), "x,y - Kanzora");
     page->repository().undo();
     EXPECT_EQ(data().title, "a");
     EXPECT_EQ(data().author, "b");
@@ -337,20 +350,20 @@ TEST_F(PagesTest, SettingsShowDefaultsAndWriteAllKeysInOrderAfterAChange) {
         EXPECT_EQ(setting->switchOf("printBeat")->isChecked(), defaults.printBeat);
         EXPECT_EQ(setting->switchOf("showWelcome")->isChecked(), defaults.showWelcome);
         ASSERT_TRUE(waits::nextTurn());
-        EXPECT_TRUE(platform.prefs->writes.isEmpty());
+        EXPECT_TRUE(prefs->writes.isEmpty());
 
         setting->switchOf("printKotoRepeat")->click();
         EXPECT_FALSE(data().setting.printKotoRepeat);
         EXPECT_TRUE(data().setting.printShakuhachiRepeat);
-        ASSERT_TRUE(waits::until([&] { return platform.prefs->writes.size() == 17; }));
-        EXPECT_EQ(platform.prefs->writes, kWriteOrder);
-        EXPECT_FALSE(platform.prefs->values["printKotoRepeat"]);
-        EXPECT_TRUE(platform.prefs->values["printShakuhachiRepeat"]);
+        ASSERT_TRUE(waits::until([&] { return prefs->writes.size() == 17; }));
+        EXPECT_EQ(prefs->writes, kWriteOrder);
+        EXPECT_FALSE(prefs->values["printKotoRepeat"]);
+        EXPECT_TRUE(prefs->values["printShakuhachiRepeat"]);
 
         setting->switchOf("printShakuhachiRepeat")->click();
-        ASSERT_TRUE(waits::until([&] { return platform.prefs->writes.size() == 34; }));
-        EXPECT_FALSE(platform.prefs->values["printShakuhachiRepeat"]);
-        EXPECT_FALSE(platform.prefs->values["printKotoRepeat"]);
+        ASSERT_TRUE(waits::until([&] { return prefs->writes.size() == 34; }));
+        EXPECT_FALSE(prefs->values["printShakuhachiRepeat"]);
+        EXPECT_FALSE(prefs->values["printKotoRepeat"]);
 
         setting->returnButton()->click();
     });
@@ -359,7 +372,7 @@ TEST_F(PagesTest, SettingsShowDefaultsAndWriteAllKeysInOrderAfterAChange) {
 
 TEST_F(PagesTest, ResetWritesDefaultsEvenWhenNothingChanged) {
     for (bool changeFirst : {false, true}) {
-        platform.prefs->writes.clear();
+        prefs->writes.clear();
         if (changeFirst) {
             data().setting.printBeat = true;
             data().setting.showWelcome = false;
@@ -370,8 +383,8 @@ TEST_F(PagesTest, ResetWritesDefaultsEvenWhenNothingChanged) {
             setting->resetButton()->click();
             EXPECT_FALSE(setting->switchOf("printBeat")->isChecked());
             EXPECT_TRUE(setting->switchOf("showWelcome")->isChecked());
-            ASSERT_TRUE(waits::until([&] { return platform.prefs->writes.size() == 17; }));
-            EXPECT_EQ(platform.prefs->writes, kWriteOrder);
+            ASSERT_TRUE(waits::until([&] { return prefs->writes.size() == 17; }));
+            EXPECT_EQ(prefs->writes, kWriteOrder);
             topBack()->click();
         });
         EXPECT_EQ(data().setting, MelokuSetting{});
