@@ -181,7 +181,12 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     });
     connect(return_, &QPushButton::clicked, this, &MelokuViewSetting::done);
 
-    page->addWidget(card, 0, 0, Qt::AlignHCenter);
+    // The card fills the width up to its maximum, centred between two
+    // stretching margins.
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    page->addWidget(card, 0, 1);
+    page->setColumnStretch(0, 1);
+    page->setColumnStretch(2, 1);
     page->setRowStretch(0, 1);
 
     auto* footer = new QVBoxLayout;
@@ -206,7 +211,7 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     connect(link_, &QLabel::linkActivated, this, [] { launchURL(); });
     footer->addWidget(version_);
     footer->addWidget(link_);
-    page->addLayout(footer, 1, 0, Qt::AlignLeft | Qt::AlignBottom);
+    page->addLayout(footer, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
     refresh();
 }
 
