@@ -186,6 +186,7 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     page->addWidget(card, 0, 1);
     page->setColumnStretch(0, 1);
+    page->setColumnStretch(1, 100);
     page->setColumnStretch(2, 1);
     page->setRowStretch(0, 1);
 
