@@ -25,6 +25,7 @@
 #include "view/meloku_viewmodel_main_parts.h"
 #include "view/meloku_viewmodel_main_midi.h"
 #include "view/my_home_page.h"
+#include "view/pages/meloku_view_pages.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_scale.h"
 #include "view/score/meloku_view_all.h"
@@ -131,6 +132,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuInterchangeCommands();
     registerMelokuMidiExport();
     registerMelokuMidiPlay();
+    registerMelokuNewDocumentPages();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

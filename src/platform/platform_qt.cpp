@@ -137,6 +137,11 @@ std::optional<bool> QtPreferences::getBool(const QString& key) const {
 void QtPreferences::setBool(const QString& key, bool value) {
     QSettings settings(QStringLiteral("Kanzora"), QStringLiteral("Kanzora"));
     settings.setValue(key, value);
+    // A failed write is not shown to the user: the value stays in effect for
+    // this run and the store keeps its previous one.
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning() << "preference not stored:" << key << "in" << settings.fileName();
 }
 
 // ---- directories ----

@@ -1,0 +1,152 @@
+#include "view/pages/meloku_view_musicinfo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/my_home_page.h"
+#include "view/pages/meloku_view_full_page.h"
+
+namespace {
+
+constexpr int kFieldWidth = 500;
+constexpr int kMinLines = 6;
+
+// A multi-line field at least six lines high that grows with its text, so
+// the page scrolls instead of the field.
+class GrowingTextEdit : public QPlainTextEdit {
+  public:
+    explicit GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { fit(); });
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+    void fit() {
+        const int lineHeight = fontMetrics().lineSpacing();
+        int lines = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+        const int margins = int(document()->documentMargin() * 2) + frameWidth() * 2 + 4;
+        setFixedHeight(std::max(lines, kMinLines) * lineHeight + margins);
+    }
+};
+
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new QLabel(label, box));
+    field->setParent(box);
+    layout->addWidget(field);
+    return box;
+}
+
+}  // namespace
+
+MelokuViewMusicInfo::MelokuViewMusicInfo(MelokuRepository& repository, QWidget* parent)
+    : QWidget(parent), repository_(repository) {
+    setObjectName(QStringLiteral("musicInfo"));
+    const MelokuData& data = repository_.getData();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    body->setAutoFillBackground(true);
+    QPalette p = body->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    body->setPalette(p);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(20);
+    column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    auto* heading = new QLabel(QStringLiteral("曲の情報を入力してください"), body);
+    QFont hf = heading->font();
+    hf.setPixelSize(22);
+    heading->setFont(hf);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+
+    title_ = new QLineEdit(data.title);
+    title_->setObjectName(QStringLiteral("title"));
+    author_ = new QLineEdit(data.author);
+    author_->setObjectName(QStringLiteral("author"));
+    song_ = new GrowingTextEdit(body);
+    song_->setObjectName(QStringLiteral("song"));
+    song_->setPlainText(data.song);
+    comment_ = new GrowingTextEdit(body);
+    comment_->setObjectName(QStringLiteral("comment"));
+    comment_->setPlainText(data.comment);
+    for (QWidget* field : {static_cast<QWidget*>(title_), static_cast<QWidget*>(author_),
+                           static_cast<QWidget*>(song_), static_cast<QWidget*>(comment_)})
+        field->setFixedWidth(kFieldWidth);
+    column->addWidget(labelled(QStringLiteral("曲名"), title_, body), 0, Qt::AlignHCenter);
+    column->addWidget(labelled(QStringLiteral("著者"), author_, body), 0, Qt::AlignHCenter);
+    column->addWidget(labelled(QStringLiteral("歌詞全文"), song_, body), 0, Qt::AlignHCenter);
+    column->addWidget(labelled(QStringLiteral("コメント"), comment_, body), 0, Qt::AlignHCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(50);
+    ok_ = new QPushButton(QStringLiteral("OK"), body);
+    ok_->setObjectName(QStringLiteral("ok"));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), body);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    for (QPushButton* b : {ok_, cancel_}) b->setFixedSize(150, 50);
+    ok_->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#2196F3;color:white;border:none;border-radius:25px;}"));
+    cancel_->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#D3E4F5;color:#003D73;border:none;border-radius:25px;}"));
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    buttons->addStretch(1);
+    column->addSpacing(10);
+    column->addLayout(buttons);
+    column->addStretch(1);
+
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        store();
+        emit done();
+    });
+    connect(cancel_, &QPushButton::clicked, this, &MelokuViewMusicInfo::done);
+}
+
+void MelokuViewMusicInfo::store() {
+    MelokuData& data = repository_.getData();
+    // One-line texts hold no line breaks; the song text and the comment keep
+    // theirs. Other control characters would not survive a save.
+    data.title = MelokuFullPage::singleLineText(title_->text());
+    data.author = MelokuFullPage::singleLineText(author_->text());
+    data.song = MelokuFullPage::multiLineText(song_->toPlainText());
+    data.comment = MelokuFullPage::multiLineText(comment_->toPlainText());
+    // Recorded even when nothing changed: the snapshot holds the new texts,
+    // so one undo brings back the texts from before.
+    repository_.saveHistory();
+}
+
+void registerMelokuViewMusicInfo() {
+    mainPageHooks().musicInfoPage = [](MyHomePage& page) {
+        auto* info = new MelokuViewMusicInfo(page.repository());
+        auto* full = new MelokuFullPage(page, QStringLiteral("楽曲情報の設定"), info);
+        QObject::connect(info, &MelokuViewMusicInfo::done, full, &MelokuFullPage::closePage);
+        full->runUntilClosed();
+    };
+}

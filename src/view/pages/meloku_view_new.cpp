@@ -1,0 +1,438 @@
+#include "view/pages/meloku_view_new.h"
+
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "model/def_data.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view/meloku_view_icons.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_viewmodel_main.h"
+#include "view/my_home_page.h"
+#include "view/pages/meloku_view_full_page.h"
+#include "view/pages/meloku_view_musicinfo.h"
+#include "view/pages/meloku_view_pages.h"
+#include "view/pages/meloku_view_setting.h"
+
+const MelokuNewInstrument kMelokuNewInstruments[13] = {
+    {"尺八", 0, 1},   {"篠笛", 1, 0},     {"三味線", 2, 0}, {"箏", 3, 0},   {"十七絃箏", 4, 0},
+    {"大正琴", 5, 0}, {"沖縄三線", 6, 0}, {"和太鼓", 7, 0}, {"鳴物", 8, 0}, {"琵琶", 9, 0},
+    {"篳篥", 10, 0},  {"龍笛", 11, 0},    {"笙", 12, 0},
+};
+
+namespace {
+
+constexpr int kMaxParts = 15;
+const char* const kWizardTitle = "和楽器用楽譜作成・変換ソフト　Kanzora";
+const char* const kLaterNote = "この内容は、あとから変更できます";
+
+MelokuViewNewWizard* runningWizard = nullptr;
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPixelSize(24);
+    label->setFont(f);
+    return label;
+}
+
+QPushButton* filledButton(const QString& text, QWidget* parent, QSize size) {
+    auto* b = new QPushButton(text, parent);
+    b->setFixedSize(size);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:25px;}"
+                       "QPushButton:disabled{background:#E0E2E6;color:#9A9DA3;}"));
+    return b;
+}
+
+// A page body on white whose content stays centred and scrolls when the
+// window is too small.
+QVBoxLayout* scrollingBody(QWidget* owner) {
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(owner);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("wizardBody"));
+    body->setStyleSheet(QStringLiteral("QWidget#wizardBody{background:white;}"));
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 40, 24, 40);
+    column->setSpacing(24);
+    column->setAlignment(Qt::AlignHCenter);
+    return column;
+}
+
+}  // namespace
+
+QStringList melokuNewDefaultNames(const QStringList& partList) {
+    QStringList names;
+    for (qsizetype i = 0; i < partList.size(); ++i) {
+        const QString& n = partList[i];
+        const qsizetype k = partList.mid(0, i + 1).count(n);
+        if (partList.count(n) > 1)
+            names << n + QStringLiteral("譜") + QString::number(k);
+        else
+            names << n + QStringLiteral("譜");
+    }
+    return names;
+}
+
+void melokuNewCreateDocument(MelokuRepository& repository, const QString& title,
+                             const QString& author, const QStringList& partList,
+                             const QStringList& names) {
+    MelokuData& data = repository.getData();
+    Def::melokuDataClear(data);
+    data.title = MelokuFullPage::singleLineText(title);
+    data.author = MelokuFullPage::singleLineText(author);
+    data.filePath.clear();
+    auto beat = std::make_shared<MelokuBeat>();
+    beat->bar = 0;
+    beat->signature = {4, 4};
+    data.beatList.append(beat);
+    auto tempo = std::make_shared<MelokuTempo>();
+    tempo->position = 0;
+    tempo->kind = MelokuTempo::kindNormal;
+    tempo->bpm = 120;
+    tempo->bpm2 = 120;
+    tempo->changePoint = 0;
+    data.tempoList.append(tempo);
+    for (qsizetype i = 0; i < partList.size(); ++i) {
+        auto part = std::make_shared<MelokuChData>();
+        for (const auto& instrument : kMelokuNewInstruments) {
+            if (partList[i] == QString::fromUtf8(instrument.name)) {
+                part->inst = instrument.inst;
+                part->style = instrument.style;
+            }
+        }
+        part->subInst = 0;
+        part->playInst = 0;
+        part->sound = 1;
+        repository.channelAdd(i, part, MelokuFullPage::singleLineText(names.value(i)));
+    }
+    // The part additions recorded snapshots on the way; the history holds
+    // only the new document.
+    repository.clearHistory();
+    repository.saveHistory();
+    data.edited = false;
+    repository.changeCh(0);
+    MyHomePageViewModel::applyWindowTitle(data.title);
+}
+
+// ---- welcome page -------------------------------------------------------------------------------
+
+MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("welcome"));
+    auto* column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(40);
+    column->addWidget(heading(QStringLiteral("ようこそ！　何から始めますか？"), this), 0,
+                      Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(40);
+    const auto big = [this](const QString& text, MelokuIcon icon) {
+        auto* b = new QPushButton(this);
+        b->setFixedSize(300, 200);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:#E7F0FB;color:#003D73;border:none;border-radius:16px;}"
+            "QPushButton:hover{background:#D3E4F5;}"));
+        auto* layout = new QVBoxLayout(b);
+        layout->setAlignment(Qt::AlignCenter);
+        auto* picture = new QLabel(b);
+        picture->setPixmap(melokuIcon(icon, QColor(0x00, 0x3D, 0x73)).pixmap(64, 64));
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* label = new QLabel(text, b);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont f = label->font();
+        f.setPixelSize(17);
+        label->setFont(f);
+        layout->addWidget(picture);
+        layout->addWidget(label);
+        b->setAccessibleName(text);
+        return b;
+    };
+    new_ = big(QStringLiteral("新しい楽譜を作る"), MelokuIcon::openFile);
+    new_->setObjectName(QStringLiteral("newScore"));
+    open_ = big(QStringLiteral("既存のファイルを開いて作業を再開する"), MelokuIcon::openFolder);
+    open_->setObjectName(QStringLiteral("openScore"));
+    row->addStretch(1);
+    row->addWidget(new_);
+    row->addWidget(open_);
+    row->addStretch(1);
+    column->addLayout(row);
+    connect(new_, &QPushButton::clicked, &wizard, &MelokuViewNewWizard::openStep2);
+    connect(open_, &QPushButton::clicked, &wizard, &MelokuViewNewWizard::chooseOpenFile);
+}
+
+void MelokuViewNew::paintEvent(QPaintEvent*) {
+    // The corner pictures of the background are drawn by their own view; a
+    // picture that is missing shows plain white.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+}
+
+// ---- step 2 -------------------------------------------------------------------------------------
+
+MelokuViewNew2::MelokuViewNew2(MelokuViewNewWizard& wizard, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("step2"));
+    QVBoxLayout* column = scrollingBody(this);
+    QWidget* body = column->parentWidget();
+    column->addWidget(heading(QStringLiteral("曲の情報を入力してください"), body), 0,
+                      Qt::AlignHCenter);
+    title_ = new QLineEdit(body);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setPlaceholderText(QStringLiteral("曲名（任意）"));
+    author_ = new QLineEdit(body);
+    author_->setObjectName(QStringLiteral("author"));
+    author_->setPlaceholderText(QStringLiteral("著者（任意）"));
+    for (auto [label, field] : {std::pair{QStringLiteral("曲名（任意）"), title_},
+                                std::pair{QStringLiteral("著者（任意）"), author_}}) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(4);
+        box->addWidget(new QLabel(label, body));
+        field->setFixedWidth(300);
+        box->addWidget(field);
+        column->addLayout(box);
+        column->setAlignment(box, Qt::AlignHCenter);
+    }
+    column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
+    next_ = filledButton(QStringLiteral("次へ"), body, QSize(120, 50));
+    next_->setObjectName(QStringLiteral("next"));
+    column->addWidget(next_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(next_, &QPushButton::clicked, this,
+            [this, &wizard] { wizard.openStep3(title_->text(), author_->text()); });
+}
+
+// ---- step 3 -------------------------------------------------------------------------------------
+
+void MelokuNewPartListView::dropEvent(QDropEvent* event) {
+    // The move goes through the part list, which the view is rebuilt from.
+    const int from = currentRow();
+    QModelIndex target = indexAt(event->position().toPoint());
+    int to = count();
+    if (target.isValid()) {
+        to = target.row();
+        if (dropIndicatorPosition() == QAbstractItemView::BelowItem) ++to;
+    }
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (from >= 0) emit moveRequested(from, to);
+}
+
+MelokuViewNew3::MelokuViewNew3(MelokuViewNewWizard& wizard, const QString& title,
+                               const QString& author, QWidget* parent)
+    : QWidget(parent), wizard_(wizard), title_(title), author_(author) {
+    setObjectName(QStringLiteral("step3"));
+    QVBoxLayout* column = scrollingBody(this);
+    QWidget* body = column->parentWidget();
+    column->addWidget(heading(QStringLiteral("編成したいパートを選んでください"), body), 0,
+                      Qt::AlignHCenter);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(40);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    for (int i = 0; i < 13; ++i) {
+        const QString name = QString::fromUtf8(kMelokuNewInstruments[i].name);
+        auto* b = new QPushButton(QStringLiteral("+ ") + name, body);
+        b->setObjectName(QStringLiteral("add_") + name);
+        b->setFixedSize(120, 50);
+        grid->addWidget(b, i / 3, i % 3);
+        buttons_ << b;
+        connect(b, &QPushButton::clicked, this, [this, name] { addItem(name); });
+    }
+    columns->addLayout(grid);
+    columns->setAlignment(grid, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(8);
+    right->addWidget(new QLabel(QStringLiteral("選択中のパート"), body));
+    list_ = new MelokuNewPartListView(body);
+    list_->setObjectName(QStringLiteral("partList"));
+    list_->setFixedWidth(350);
+    list_->setDragDropMode(QAbstractItemView::InternalMove);
+    list_->setDefaultDropAction(Qt::MoveAction);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(list_, &MelokuNewPartListView::moveRequested, this, &MelokuViewNew3::reorder);
+    right->addWidget(list_);
+    right->addStretch(1);
+    columns->addLayout(right);
+    column->addLayout(columns);
+    column->setAlignment(columns, Qt::AlignHCenter);
+    column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
+    next_ = filledButton(QStringLiteral("次へ"), body, QSize(120, 50));
+    next_->setObjectName(QStringLiteral("next"));
+    column->addWidget(next_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(next_, &QPushButton::clicked, this, [this] {
+        if (partList_->isEmpty()) return;
+        wizard_.openStep4(title_, author_, partList_);
+    });
+    redraw();
+}
+
+QPushButton* MelokuViewNew3::deleteButton(int index) const {
+    QWidget* row = list_->itemWidget(list_->item(index));
+    return row ? row->findChild<QPushButton*>(QStringLiteral("delete")) : nullptr;
+}
+
+void MelokuViewNew3::addItem(const QString& name) {
+    if (partList_->size() >= kMaxParts) return;
+    partList_->append(name);
+    redraw();
+}
+
+void MelokuViewNew3::removeItem(int index) {
+    if (index < 0 || index >= partList_->size()) return;
+    partList_->removeAt(index);
+    redraw();
+}
+
+void MelokuViewNew3::reorder(int from, int to) {
+    if (from < 0 || from >= partList_->size()) return;
+    if (from < to) --to;
+    to = std::clamp(to, 0, int(partList_->size()) - 1);
+    partList_->move(from, to);
+    redraw();
+}
+
+void MelokuViewNew3::redraw() {
+    list_->clear();
+    for (qsizetype i = 0; i < partList_->size(); ++i) {
+        auto* item = new QListWidgetItem(list_);
+        item->setSizeHint(QSize(330, 50));
+        auto* row = new QWidget(list_);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(16, 0, 8, 0);
+        layout->addWidget(new QLabel(partList_->at(i), row), 1);
+        auto* remove = new QPushButton(row);
+        remove->setObjectName(QStringLiteral("delete"));
+        remove->setIcon(melokuIcon(MelokuIcon::deleteBox));
+        remove->setToolTip(QStringLiteral("削除"));
+        remove->setFlat(true);
+        layout->addWidget(remove);
+        list_->setItemWidget(item, row);
+        const int index = int(i);
+        connect(remove, &QPushButton::clicked, this, [this, index] { removeItem(index); });
+    }
+    list_->setFixedHeight(int(partList_->size()) * 50 + 40);
+    next_->setEnabled(!partList_->isEmpty());
+}
+
+// ---- step 4 -------------------------------------------------------------------------------------
+
+MelokuViewNew4::MelokuViewNew4(MelokuViewNewWizard& wizard, const QString& title,
+                               const QString& author, std::shared_ptr<QStringList> partList,
+                               QWidget* parent)
+    : QWidget(parent), title_(title), author_(author), partList_(std::move(partList)) {
+    setObjectName(QStringLiteral("step4"));
+    QVBoxLayout* column = scrollingBody(this);
+    QWidget* body = column->parentWidget();
+    column->addWidget(heading(QStringLiteral("各パートの名前を確認してください"), body), 0,
+                      Qt::AlignHCenter);
+    const QStringList names = melokuNewDefaultNames(*partList_);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(4);
+        box->addWidget(new QLabel(QStringLiteral("パート") + QString::number(i + 1), body));
+        auto* field = new QLineEdit(names[i], body);
+        field->setObjectName(QStringLiteral("name%1").arg(i));
+        field->setFixedWidth(220);
+        box->addWidget(field);
+        column->addLayout(box);
+        column->setAlignment(box, Qt::AlignHCenter);
+        fields_ << field;
+    }
+    column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
+    done_ = filledButton(QStringLiteral("完了"), body, QSize(120, 50));
+    done_->setObjectName(QStringLiteral("done"));
+    column->addWidget(done_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(done_, &QPushButton::clicked, this, [this, &wizard] {
+        QStringList typed;
+        for (QLineEdit* f : fields_) typed << f->text();
+        wizard.finish(title_, author_, *partList_, typed);
+    });
+}
+
+// ---- the page stack -----------------------------------------------------------------------------
+
+MelokuViewNewWizard::MelokuViewNewWizard(MyHomePage& page) : page_(page) {}
+
+QList<MelokuFullPage*> MelokuViewNewWizard::pages() const {
+    QList<MelokuFullPage*> open;
+    for (const auto& p : stack_)
+        if (p && p->isVisible()) open << p.data();
+    return open;
+}
+
+MelokuFullPage* MelokuViewNewWizard::push(QWidget* content) {
+    auto* full = new MelokuFullPage(page_, QString::fromUtf8(kWizardTitle), content);
+    stack_.removeAll(nullptr);
+    stack_ << full;
+    full->open();
+    return full;
+}
+
+void MelokuViewNewWizard::run() {
+    MelokuViewNewWizard* outer = std::exchange(runningWizard, this);
+    MelokuFullPage* welcome = push(new MelokuViewNew(*this));
+    welcome->runUntilClosed();
+    runningWizard = outer;
+    // The file open starts only once the welcome page is gone, so the main
+    // page is what the user sees behind its questions and dialog.
+    if (openFile_) page_.viewModel().fileOpen();
+}
+
+void MelokuViewNewWizard::openStep2() {
+    push(new MelokuViewNew2(*this));
+}
+
+void MelokuViewNewWizard::openStep3(const QString& title, const QString& author) {
+    push(new MelokuViewNew3(*this, title, author));
+}
+
+void MelokuViewNewWizard::openStep4(const QString& title, const QString& author,
+                                    std::shared_ptr<QStringList> partList) {
+    push(new MelokuViewNew4(*this, title, author, std::move(partList)));
+}
+
+void MelokuViewNewWizard::chooseOpenFile() {
+    openFile_ = true;
+    if (!stack_.isEmpty() && stack_.first()) stack_.first()->closePage();
+}
+
+void MelokuViewNewWizard::finish(const QString& title, const QString& author,
+                                 const QStringList& partList, const QStringList& names) {
+    melokuNewCreateDocument(page_.repository(), title, author, partList, names);
+    // Every page of the wizard closes at once, the welcome page last.
+    for (qsizetype i = stack_.size() - 1; i >= 0; --i)
+        if (stack_[i]) stack_[i]->closePage();
+}
+
+MelokuViewNewWizard* melokuRunningWizard() {
+    return runningWizard;
+}
+
+void registerMelokuNewDocumentPages() {
+    mainPageHooks().welcomePage = [](MyHomePage& page) {
+        MelokuViewNewWizard wizard(page);
+        wizard.run();
+    };
+    registerMelokuViewMusicInfo();
+    registerMelokuViewSetting();
+}

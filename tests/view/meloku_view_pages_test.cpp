@@ -1,0 +1,477 @@
+// The full pages of the main window as the user meets them: the new-document
+// wizard, the song information screen and the settings screen.
+
+#include "view/pages/meloku_view_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "platform/platform_qt.h"
+#include "support/fake_platform.h"
+#include "support/waits.h"
+#include "view/meloku_clock.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/my_home_page.h"
+#include "view/pages/meloku_view_full_page.h"
+#include "view/pages/meloku_view_musicinfo.h"
+#include "view/pages/meloku_view_new.h"
+#include "view/pages/meloku_view_setting.h"
+
+namespace {
+
+const QStringList kWriteOrder = {
+    "showWelcome",
+    "printTitle",
+    "printAuthor",
+    "printTuning",
+    "printTuningPitch",
+    "printTempo",
+    "printBeat",
+    "printRepeat",
+    "printSong",
+    "outputMidiPitchBend",
+    "printShakuhachiRepeat",
+    "printShakuhachiFingering",
+    "printShinobueKanji",
+    "printShinobueFingering",
+    "printShamisenSuri",
+    "printKotoRepeat",
+    "printAppName",
+};
+
+// The in-memory store, also recording the order of the writes.
+class RecordingPreferences : public fake::Preferences {
+  public:
+    void setBool(const QString& key, bool v) override {
+        fake::Preferences::setBool(key, v);
+        writes << key;
+    }
+    QStringList writes;
+};
+
+class PagesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mainPageHooks() = {};
+        registerMelokuNewDocumentPages();
+        platform::Registry::instance().setPreferences(prefs);
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 800);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new MyHomePage(window.get());
+        layout->addWidget(page);
+        window->show();
+        ASSERT_TRUE(waits::nextTurn());
+    }
+    void TearDown() override {
+        delete page;
+        window.reset();
+        mainPageHooks() = {};
+    }
+
+    MelokuData& data() { return page->repository().getData(); }
+
+    // Runs `hook` as the main page does (it returns when its page has
+    // closed); `steps` act on the open page from inside it. Whatever page is
+    // still open afterwards is closed, so a failing step cannot hang the test.
+    void run(const MainPageHooks::PageOpener& hook, std::function<void()> steps) {
+        QTimer::singleShot(0, window.get(), [this, steps] {
+            steps();
+            for (auto* full : window->findChildren<MelokuFullPage*>()) full->closePage();
+        });
+        hook(*page);
+    }
+
+    template <typename T>
+    T* open() {
+        for (auto* w : window->findChildren<T*>())
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    QToolButton* topBack() {
+        MelokuFullPage* top = nullptr;
+        for (auto* full : window->findChildren<MelokuFullPage*>())
+            if (full->isVisible()) top = full;  // the newest is the last child
+        return top ? top->backButton() : nullptr;
+    }
+
+    MelokuManualClock clock;  // the start-up welcome page waits on it
+    fake::Platform platform;
+    std::shared_ptr<RecordingPreferences> prefs = std::make_shared<RecordingPreferences>();
+    std::unique_ptr<QWidget> window;
+    MyHomePage* page = nullptr;
+};
+
+// ---- wizard -------------------------------------------------------------------------------------
+
+TEST(NewDocumentNames, DefaultNamesNumberRepeatedInstruments) {
+    const struct {
+        QStringList parts;
+        QStringList names;
+    } cases[] = {
+        {{"三味線", "三味線", "三味線"}, {"三味線譜1", "三味線譜2", "三味線譜3"}},
+        {{"三味線"}, {"三味線譜"}},
+        {{"箏", "尺八", "箏"}, {"箏譜1", "尺八譜", "箏譜2"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(melokuNewDefaultNames(c.parts), c.names) << c.parts.join(',').toStdString();
+}
+
+TEST_F(PagesTest, PartListHoldsFifteenReordersAndDisablesNextWhenEmpty) {
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        open<MelokuViewNew2>()->nextButton()->click();
+        MelokuViewNew3* step3 = open<MelokuViewNew3>();
+        ASSERT_TRUE(step3);
+        EXPECT_FALSE(step3->nextButton()->isEnabled());
+        for (int i = 0; i < 16; ++i) step3->instrumentButton(i % 13)->click();
+        EXPECT_EQ(step3->partList()->size(), 15);
+        step3->deleteButton(0)->click();
+        EXPECT_EQ(step3->partList()->size(), 14);
+        step3->instrumentButton(12)->click();
+        EXPECT_EQ(step3->partList()->size(), 15);
+        EXPECT_EQ(step3->partList()->last(), "笙");
+        while (!step3->partList()->isEmpty()) step3->deleteButton(0)->click();
+        EXPECT_FALSE(step3->nextButton()->isEnabled());
+
+        for (int i : {0, 1, 2}) step3->instrumentButton(i)->click();
+        step3->reorder(0, 3);  // the first dropped below the last
+        EXPECT_EQ(*step3->partList(), QStringList({"篠笛", "三味線", "尺八"}));
+        EXPECT_TRUE(step3->nextButton()->isEnabled());
+    });
+}
+
+TEST_F(PagesTest, DoneCreatesTheNewDocument) {
+    data().title = "old";
+    data().filePath = "/tmp/old.mlk";
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        auto* step2 = open<MelokuViewNew2>();
+        step2->titleField()->setText("曲");
+        step2->nextButton()->click();
+        auto* step3 = open<MelokuViewNew3>();
+        step3->instrumentButton(0)->click();   // 尺八
+        step3->instrumentButton(12)->click();  // 笙
+        step3->nextButton()->click();
+        auto* step4 = open<MelokuViewNew4>();
+        ASSERT_EQ(step4->nameFields().size(), 2);
+        EXPECT_EQ(step4->nameFields()[0]->text(), "尺八譜");
+        step4->nameFields()[1]->setText("笙の\n譜");
+        step4->doneButton()->click();
+    });
+    EXPECT_FALSE(open<MelokuFullPage>());
+    const MelokuData& d = data();
+    ASSERT_EQ(d.chList.size(), 2);
+    EXPECT_EQ(d.chList[0]->inst, 0);
+    EXPECT_EQ(d.chList[0]->style, 1);
+    EXPECT_EQ(d.chList[1]->inst, 12);
+    EXPECT_EQ(d.chList[1]->style, 0);
+    for (const auto& ch : d.chList) {
+        EXPECT_EQ(ch->subInst, 0);
+        EXPECT_EQ(ch->playInst, 0);
+        EXPECT_EQ(ch->sound, 1);
+    }
+    EXPECT_EQ(d.chNameList, QStringList({"尺八譜", "笙の 譜"}));
+    bool shakuhachiTuning = false;
+    for (const auto& t : d.tuningList)
+        if (t->ch == 0 && t->position == 0 && t->tuning == 7) shakuhachiTuning = true;
+    EXPECT_TRUE(shakuhachiTuning);
+    ASSERT_EQ(d.beatList.size(), 1);
+    EXPECT_EQ(d.beatList[0]->bar, 0);
+    EXPECT_EQ(d.beatList[0]->signature, QList<qint64>({4, 4}));
+    ASSERT_EQ(d.tempoList.size(), 1);
+    EXPECT_EQ(d.tempoList[0]->position, 0);
+    EXPECT_EQ(d.tempoList[0]->kind, 0);
+    EXPECT_EQ(d.tempoList[0]->bpm, 120);
+    EXPECT_EQ(d.tempoList[0]->changePoint, 0);
+    EXPECT_TRUE(d.tempoList[0]->signature.isEmpty());
+    EXPECT_TRUE(d.scoreList.isEmpty());
+    EXPECT_EQ(d.ch, 0);
+    EXPECT_FALSE(d.edited);
+    EXPECT_TRUE(d.filePath.isEmpty());
+    EXPECT_EQ(d.title, "曲");
+    EXPECT_EQ(platform.window->title(), "曲 - Kanzora");
+    // One snapshot: undo has nothing to go back to.
+    page->repository().undo();
+    EXPECT_EQ(data().chList.size(), 2);
+}
+
+TEST_F(PagesTest, NarimonoGetsNoOptionBitsAndEmptyTitleReadsUntitled) {
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        open<MelokuViewNew2>()->nextButton()->click();
+        auto* step3 = open<MelokuViewNew3>();
+        step3->instrumentButton(8)->click();  // 鳴物
+        step3->nextButton()->click();
+        open<MelokuViewNew4>()->doneButton()->click();
+    });
+    ASSERT_EQ(data().chList.size(), 1);
+    EXPECT_EQ(data().chList[0]->inst, 8);
+    EXPECT_EQ(data().chList[0]->style, 0);
+    EXPECT_EQ(platform.window->title(), "無題 - Kanzora");
+}
+
+TEST_F(PagesTest, BackKeepsWhatThePageBelowHeld) {
+    const qsizetype parts = data().chList.size();
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        auto* step2 = open<MelokuViewNew2>();
+        step2->titleField()->setText("t");
+        step2->authorField()->setText("a");
+        step2->nextButton()->click();
+        auto* step3 = open<MelokuViewNew3>();
+        step3->instrumentButton(3)->click();
+        step3->nextButton()->click();
+        open<MelokuViewNew4>()->nameFields()[0]->setText("typed");
+        topBack()->click();  // back from step 4
+        ASSERT_TRUE(waits::nextTurn());
+        EXPECT_FALSE(open<MelokuViewNew4>());
+        EXPECT_EQ(*step3->partList(), QStringList({"箏"}));
+        step3->instrumentButton(3)->click();
+        step3->nextButton()->click();
+        auto* again = open<MelokuViewNew4>();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->nameFields()[0]->text(), "箏譜1");
+        EXPECT_EQ(again->nameFields()[1]->text(), "箏譜2");
+        topBack()->click();
+        topBack()->click();  // back from step 3
+        ASSERT_TRUE(waits::nextTurn());
+        EXPECT_EQ(step2->titleField()->text(), "t");
+        EXPECT_EQ(step2->authorField()->text(), "a");
+        step2->nextButton()->click();
+        EXPECT_TRUE(open<MelokuViewNew3>()->partList()->isEmpty());
+        topBack()->click();
+        topBack()->click();  // back from step 2
+        topBack()->click();  // back from the welcome page
+    });
+    EXPECT_EQ(data().chList.size(), parts);  // the start-up document stays
+    EXPECT_FALSE(open<MelokuFullPage>());
+}
+
+TEST_F(PagesTest, OpenFileRouteAsksAfterThePageClosed) {
+    bool pageOpenWhenAsked = true;
+    platform.files->nextOpen = std::nullopt;
+    const qsizetype parts = data().chList.size();
+    const QString title = data().title;
+    run(mainPageHooks().welcomePage, [&] { open<MelokuViewNew>()->openButton()->click(); });
+    // The dialog was asked after the hook's page had gone.
+    pageOpenWhenAsked = open<MelokuFullPage>() != nullptr;
+    EXPECT_FALSE(pageOpenWhenAsked);
+    EXPECT_EQ(platform.files->lastExtensions, QStringList({"mlk"}));
+    EXPECT_EQ(data().chList.size(), parts);
+    EXPECT_EQ(data().title, title);
+}
+
+// ---- song information ---------------------------------------------------------------------------
+
+TEST_F(PagesTest, SongOkRecordsOneSnapshotAndUndoBringsBackTheTexts) {
+    data().title = "a";
+    data().author = "b";
+    data().song = "s";
+    data().comment = "c";
+    page->repository().saveHistory();
+    data().edited = false;
+    run(mainPageHooks().musicInfoPage, [&] {
+        auto* info = open<MelokuViewMusicInfo>();
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->titleField()->text(), "a");
+        info->titleField()->setText("x,y");
+        info->authorField()->setText(QString("x") + QChar(1) + "y");
+        info->songField()->setPlainText("line1\nline2\tx");
+        info->commentField()->setPlainText("c1\r\nc2");
+        info->okButton()->click();
+    });
+    EXPECT_EQ(data().title, "x,y");
+    EXPECT_EQ(data().author, "x y");
+    EXPECT_EQ(data().song, "line1\nline2\tx");
+    EXPECT_EQ(data().comment, "c1\nc2");
+    EXPECT_TRUE(data().edited);
+    page->repository().undo();
+    EXPECT_EQ(data().title, "a");
+    EXPECT_EQ(data().author, "b");
+    EXPECT_EQ(data().song, "s");
+    EXPECT_EQ(data().comment, "c");
+}
+
+TEST_F(PagesTest, SongOkWithoutChangeStillMarksEditedAndEmptyTitleReadsUntitled) {
+    data().edited = false;
+    run(mainPageHooks().musicInfoPage, [&] { open<MelokuViewMusicInfo>()->okButton()->click(); });
+    EXPECT_TRUE(data().edited);
+    data().title = "t";
+    run(mainPageHooks().musicInfoPage, [&] {
+        open<MelokuViewMusicInfo>()->titleField()->clear();
+        open<MelokuViewMusicInfo>()->okButton()->click();
+    });
+    EXPECT_TRUE(data().title.isEmpty());
+}
+
+TEST_F(PagesTest, SongCancelAndBackWriteNothing) {
+    data().title = "a";
+    data().edited = false;
+    for (bool useBack : {false, true}) {
+        run(mainPageHooks().musicInfoPage, [&] {
+            auto* info = open<MelokuViewMusicInfo>();
+            info->titleField()->setText("changed");
+            info->songField()->setPlainText("changed");
+            if (useBack)
+                topBack()->click();
+            else
+                info->cancelButton()->click();
+        });
+        EXPECT_EQ(data().title, "a");
+        EXPECT_TRUE(data().song.isEmpty());
+        EXPECT_FALSE(data().edited);
+    }
+}
+
+// ---- settings -----------------------------------------------------------------------------------
+
+TEST_F(PagesTest, SettingsShowDefaultsAndWriteAllKeysInOrderAfterAChange) {
+    run(mainPageHooks().settingPage, [&] {
+        auto* setting = open<MelokuViewSetting>();
+        ASSERT_TRUE(setting);
+        ASSERT_EQ(setting->switchesInOrder().size(), 17);
+        const MelokuSetting defaults;
+        EXPECT_EQ(setting->switchOf("printBeat")->isChecked(), defaults.printBeat);
+        EXPECT_EQ(setting->switchOf("showWelcome")->isChecked(), defaults.showWelcome);
+        ASSERT_TRUE(waits::nextTurn());
+        EXPECT_TRUE(prefs->writes.isEmpty());
+
+        setting->switchOf("printKotoRepeat")->click();
+        EXPECT_FALSE(data().setting.printKotoRepeat);
+        EXPECT_TRUE(data().setting.printShakuhachiRepeat);
+        ASSERT_TRUE(waits::until([&] { return prefs->writes.size() == 17; }));
+        EXPECT_EQ(prefs->writes, kWriteOrder);
+        EXPECT_FALSE(prefs->values["printKotoRepeat"]);
+        EXPECT_TRUE(prefs->values["printShakuhachiRepeat"]);
+
+        setting->switchOf("printShakuhachiRepeat")->click();
+        ASSERT_TRUE(waits::until([&] { return prefs->writes.size() == 34; }));
+        EXPECT_FALSE(prefs->values["printShakuhachiRepeat"]);
+        EXPECT_FALSE(prefs->values["printKotoRepeat"]);
+
+        setting->returnButton()->click();
+    });
+    EXPECT_FALSE(open<MelokuFullPage>());
+}
+
+TEST_F(PagesTest, ResetWritesDefaultsEvenWhenNothingChanged) {
+    for (bool changeFirst : {false, true}) {
+        prefs->writes.clear();
+        if (changeFirst) {
+            data().setting.printBeat = true;
+            data().setting.showWelcome = false;
+        }
+        run(mainPageHooks().settingPage, [&] {
+            auto* setting = open<MelokuViewSetting>();
+            EXPECT_EQ(setting->switchOf("printBeat")->isChecked(), changeFirst);
+            setting->resetButton()->click();
+            EXPECT_FALSE(setting->switchOf("printBeat")->isChecked());
+            EXPECT_TRUE(setting->switchOf("showWelcome")->isChecked());
+            ASSERT_TRUE(waits::until([&] { return prefs->writes.size() == 17; }));
+            EXPECT_EQ(prefs->writes, kWriteOrder);
+            topBack()->click();
+        });
+        EXPECT_EQ(data().setting, MelokuSetting{});
+    }
+}
+
+TEST(SettingVersionLine, ShowsReleaseWithoutItsNumber) {
+    EXPECT_EQ(MelokuViewSetting::versionLine("3.0.0-release.1"), "Kanzora Ver 3.0.0-release");
+    EXPECT_EQ(MelokuViewSetting::versionLine("3.0.0-beta.2"), "Kanzora Ver 3.0.0-beta.2");
+}
+
+TEST_F(PagesTest, LinkOpensTheSite) {
+    MelokuViewSetting::launchURL();
+    EXPECT_EQ(platform.links->opened, QStringList({MelokuViewSetting::kSiteUrl}));
+}
+
+// ---- the preference store -----------------------------------------------------------------------
+
+TEST(QtPreferencesStore, ValuesSurviveANewInstanceAndDriveTheWelcomePage) {
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    fake::Platform platform;
+    platform::Registry::instance().setPreferences(std::make_shared<platform::QtPreferences>());
+    platform::QtPreferences().setBool("showWelcome", false);
+    EXPECT_EQ(platform::QtPreferences().getBool("showWelcome"), std::optional<bool>(false));
+    EXPECT_EQ(platform::QtPreferences().getBool("printBeat"), std::nullopt);
+
+    MelokuManualClock clock;
+    int welcomes = 0;
+    const auto startPage = [&] {
+        mainPageHooks() = {};
+        mainPageHooks().welcomePage = [&](MyHomePage&) { ++welcomes; };
+        auto page = std::make_unique<MyHomePage>();
+        page->show();
+        EXPECT_TRUE(waits::nextTurn());
+        clock.advance(1'000'000);
+        return page;
+    };
+    {
+        auto page = startPage();
+        EXPECT_EQ(welcomes, 0);
+        EXPECT_FALSE(page->repository().getData().setting.showWelcome);
+        MelokuViewSetting::resetSetting(page->repository().getData().setting);
+        MelokuViewSetting::saveSetting(page->repository().getDataPtr());
+        EXPECT_TRUE(waits::until(
+            [] { return platform::QtPreferences().getBool("printAppName").has_value(); }));
+    }
+    {
+        auto page = startPage();
+        EXPECT_EQ(welcomes, 1);
+    }
+    mainPageHooks() = {};
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of every page for looking at them: run with
+// --gtest_also_run_disabled_tests; they go to the temporary folder.
+TEST_F(PagesTest, DISABLED_Screenshots) {
+    const QString folder = QDir::tempPath() + "/kanzora-pages";
+    QDir().mkpath(folder);
+    const auto shot = [&](const QString& name) {
+        ASSERT_TRUE(waits::nextTurn());
+        window->grab().save(folder + "/" + name + ".png");
+    };
+    run(mainPageHooks().welcomePage, [&] {
+        shot("welcome");
+        open<MelokuViewNew>()->newButton()->click();
+        open<MelokuViewNew2>()->titleField()->setText("六段の調");
+        shot("step2");
+        open<MelokuViewNew2>()->nextButton()->click();
+        for (int i : {3, 3, 0, 12}) open<MelokuViewNew3>()->instrumentButton(i)->click();
+        shot("step3");
+        open<MelokuViewNew3>()->nextButton()->click();
+        shot("step4");
+        open<MelokuViewNew4>()->doneButton()->click();
+    });
+    shot("main");
+    run(mainPageHooks().musicInfoPage, [&] {
+        open<MelokuViewMusicInfo>()->songField()->setPlainText("一\n二\n三\n四\n五\n六\n七\n八");
+        shot("musicinfo");
+    });
+    data().version = "3.0.0-release.1";
+    run(mainPageHooks().settingPage, [&] { shot("setting"); });
+}
+
+}  // namespace
