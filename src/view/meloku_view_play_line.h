@@ -40,7 +40,6 @@ class MelokuPlayLineScene : public QGraphicsScene {
     Q_OBJECT
   public:
     static constexpr qreal kLineWidth = 2;
-    static constexpr qint64 kPixelsPerTick = 6;  // a tick is 6 px wide on screen
     static inline const QColor kPlayLineColor{0x21, 0x96, 0xF3};
 
     explicit MelokuPlayLineScene(qreal playLinePriority, QObject* parent = nullptr);

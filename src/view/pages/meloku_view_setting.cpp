@@ -21,7 +21,7 @@
 #include "view/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 
-const char* const MelokuViewSetting::kSiteUrl = "https://kanzora.jp/";
+const char* const MelokuViewSetting::kSiteUrl = "https://kanzora.example/";
 
 namespace {
 
