@@ -4,7 +4,12 @@
 #include <QPainterPath>
 
 #include "model/meloku_ch_data.h"
+#include "model/meloku_data.h"
 #include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/slot_walker.h"
+#include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
 
 namespace rowmarks {
@@ -51,6 +56,32 @@ void copyRow(kit::Canvas& canvas, const QImage* image, int src, int dst, int lef
     const int w = image->width();
     const int h = isLastRowOnPage(src) ? lastRowBand : rowHeight;
     canvas.drawImageRect(image, QRectF(0, src, w, h), QRectF(left, dst + top, w, h), false);
+}
+
+void placeRows(MelokuPainterBase& painter, const MelokuData& data,
+               const kit::Recording& linePicture, const QList<qint64>& bars, qreal u) {
+    constexpr int kRowLayout = 1;        // printed as rows with taiko, shamisen, taishou-goto
+    constexpr qreal kRowLongest = 2304;  // 128 ticks on paper
+    painter.songFirstLines.clear();
+    painter.newPage();
+    kit::SlotWalker walker =
+        kit::SlotWalker::forLayout(kRowLayout, painter.scoreHeightPaper, painter.partCount());
+    for (const kit::PrintLine& row : kit::LineCutter(u, kRowLongest).cut(bars)) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(painter.ownSlot());
+        painter.ensurePage(slot.page);
+        kit::Canvas& page = painter.pages.canvas(slot.page);
+        const qreal y = slot.position;
+        page.save();
+        page.clipRectLTRB(0, y, u * qreal(row.ticks) + 1, y + rowHeight);
+        page.translate(-u * qreal(row.start), y);
+        page.drawRecording(linePicture);
+        page.restore();
+        painter.addLine(row.start, slot.position, slot.page);
+    }
+    painter.printRows = walker.walked();
+    if (data.setting.printSong && !data.song.isEmpty())
+        painter.placeSong(
+            kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
 }
 
 }  // namespace rowmarks

@@ -9,6 +9,9 @@
 
 #include "view_sheet_music/kit/canvas.h"
 
+class MelokuData;
+class MelokuPainterBase;
+
 struct MelokuRepeat;
 class QImage;
 
@@ -39,5 +42,12 @@ inline bool isLastRowOnPage(int rowTop) {
 // Copies the row at src of image onto canvas at (left, dst + top): the
 // 500-px row, or on a page's last row the row with its lyric band.
 void copyRow(kit::Canvas& canvas, const QImage* image, int src, int dst, int left, int top);
+
+// Lays the part's printed rows out: starts the pages, cuts the line picture
+// (drawn at u px a tick) into rows of at most 128 ticks on paper, copies each
+// into the part's next row slot of the row layout, records the lines and the
+// rows walked, and reserves the song when it is printed.
+void placeRows(MelokuPainterBase& painter, const MelokuData& data,
+               const kit::Recording& linePicture, const QList<qint64>& bars, qreal u);
 
 }  // namespace rowmarks

@@ -7,9 +7,6 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/kit/checked.h"
-#include "view_sheet_music/kit/line_cutter.h"
-#include "view_sheet_music/kit/slot_walker.h"
-#include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -39,8 +36,6 @@ constexpr std::array<Step, 12> kSteps{{
 }};
 
 constexpr qint64 kHighest = 35;
-constexpr int kRowLayout = 1;        // printed as rows with taiko, shamisen, taishou-goto
-constexpr qreal kRowLongest = 2304;  // 128 ticks on paper
 constexpr int kPaperPxPerTick = 18;
 
 bool lengthDot(qint64 len) {
@@ -256,24 +251,7 @@ void MelokuPainterShinobue::createPicture(QSize size) {
     rowmarks::repeats(lineCanvas, data.repeatList, u, m, 3, paperMode.stroke);
     const kit::Recording linePicture = lineCanvas.take();
 
-    songFirstLines.clear();
-    newPage();
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(kRowLayout, scoreHeightPaper, partCount());
-    for (const kit::PrintLine& row : kit::LineCutter(u, kRowLongest).cut(bars)) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page);
-        kit::Canvas& page = pages.canvas(slot.page);
-        const qreal y = slot.position;
-        page.save();
-        page.clipRectLTRB(0, y, u * qreal(row.ticks) + 1, y + rowmarks::rowHeight);
-        page.translate(-u * qreal(row.start), y);
-        page.drawRecording(linePicture);
-        page.restore();
-        addLine(row.start, slot.position, slot.page);
-    }
-    printRows = walker.walked();
-    if (data.setting.printSong && !data.song.isEmpty())
-        placeSong(kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
+    rowmarks::placeRows(*this, data, linePicture, bars, u);
 
     // Markers and events land on the row that holds their tick.
     const auto at = [&](qint64 tick, qreal& X, qreal& cLine) -> kit::Canvas* {

@@ -8,9 +8,6 @@
 #include "model/meloku_repository.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
-#include "view_sheet_music/kit/line_cutter.h"
-#include "view_sheet_music/kit/slot_walker.h"
-#include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -37,9 +34,6 @@ struct Mode {
 };
 constexpr Mode kStrip{6, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
-
-constexpr int kRowLayout = 1;
-constexpr qreal kRowLongest = 2304;
 
 bool oneDot(qint64 len) {
     return len == 3 || len == 6 || len == 7 || len == 12 || len == 14;
@@ -166,24 +160,7 @@ void MelokuPainterTaiko::createPicture(QSize size) {
     rowmarks::repeats(lineCanvas, data.repeatList, u, rule, 3, kPaper.stroke);
     const kit::Recording linePicture = lineCanvas.take();
 
-    songFirstLines.clear();
-    newPage();
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(kRowLayout, scoreHeightPaper, partCount());
-    for (const kit::PrintLine& row : kit::LineCutter(u, kRowLongest).cut(bars)) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page);
-        kit::Canvas& page = pages.canvas(slot.page);
-        const qreal y = slot.position;
-        page.save();
-        page.clipRectLTRB(0, y, u * qreal(row.ticks) + 1, y + rowmarks::rowHeight);
-        page.translate(-u * qreal(row.start), y);
-        page.drawRecording(linePicture);
-        page.restore();
-        addLine(row.start, slot.position, slot.page);
-    }
-    printRows = walker.walked();
-    if (data.setting.printSong && !data.song.isEmpty())
-        placeSong(kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
+    rowmarks::placeRows(*this, data, linePicture, bars, u);
 
     const auto at = [&](qint64 tick, qreal& x, qreal& R) -> kit::Canvas* {
         if (pages.isEmpty()) return nullptr;

@@ -87,6 +87,23 @@ bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
 }
 
+// Among simultaneous tuplets only those starting on the highest string carry
+// the bracket: the highest first string of the part's tuplets at each tick.
+QHash<qint64, qint64> highestTupletStrings(const MelokuData& data, int channel) {
+    QHash<qint64, qint64> highest;
+    for (const auto& e : data.scoreList) {
+        if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
+        if (e->shamisenList.isEmpty()) continue;
+        const qint64 s = e->shamisenList.first().stringNo;
+        auto it = highest.find(e->position);
+        if (it == highest.end())
+            highest.insert(e->position, s);
+        else if (s > *it)
+            *it = s;
+    }
+    return highest;
+}
+
 }  // namespace
 
 MelokuPainterShamisen::MelokuPainterShamisen(int channel, MelokuRepository* repository)
@@ -227,19 +244,7 @@ void MelokuPainterShamisen::createBunka(QSize size) {
         textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
     }
 
-    // Among simultaneous tuplets only those starting on the highest string
-    // carry the bracket: the highest first string per tick.
-    QHash<qint64, qint64> highestTupletString;
-    for (const auto& e : data.scoreList) {
-        if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
-        if (e->shamisenList.isEmpty()) continue;
-        const qint64 s = e->shamisenList.first().stringNo;
-        auto it = highestTupletString.find(e->position);
-        if (it == highestTupletString.end())
-            highestTupletString.insert(e->position, s);
-        else if (s > *it)
-            *it = s;
-    }
+    const QHash<qint64, qint64> highestTupletString = highestTupletStrings(data, channel);
 
     for (const auto& ep : data.scoreList) {
         if (!ep) continue;
@@ -912,17 +917,7 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
         }
     }
 
-    QHash<qint64, qint64> highestTupletString;
-    for (const auto& e : data.scoreList) {
-        if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
-        if (e->shamisenList.isEmpty()) continue;
-        const qint64 s = e->shamisenList.first().stringNo;
-        auto it = highestTupletString.find(e->position);
-        if (it == highestTupletString.end())
-            highestTupletString.insert(e->position, s);
-        else if (s > *it)
-            *it = s;
-    }
+    const QHash<qint64, qint64> highestTupletString = highestTupletStrings(data, channel);
     for (const auto& ep : data.scoreList) {
         if (!ep) continue;
         const MelokuScore& e = *ep;
