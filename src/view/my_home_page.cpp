@@ -188,10 +188,12 @@ MyHomePage::MyHomePage(QWidget* parent)
 MyHomePage::~MyHomePage() {
     // The views and view models work on the repository until they are gone,
     // so they go first, while the repository still stands.
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    // One child at a time, looked up afresh: a child may delete a sibling it
+    // owns (a floating panel), which a list taken beforehand would delete again.
+    while (auto* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
     delete viewModel_;
     viewModel_ = nullptr;
-    qDeleteAll(findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly));
+    while (auto* child = findChild<QObject*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
     // The document refers to objects of this page; they go with it.
     MelokuData& data = dataOf(*repository_);
     data.fingeringNotifier = nullptr;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -635,3 +636,26 @@ TEST_F(MyHomePageTest, ScoreInfoShowsOnlyWhileTheNotifierSaysSo) {
 }
 
 }  // namespace
+
+TEST(MyHomePageTeardown, AChildThatDeletesASiblingIsDeletedOnce) {
+    // A floating panel may be owned by another child of the page while it is
+    // a child of the page itself; closing the page must not delete it twice.
+    fake::Platform platform;
+    mainPageHooks() = {};
+    auto page = std::make_unique<MyHomePage>();
+    struct Owner : QWidget {
+        QPointer<QWidget> owned;
+        using QWidget::QWidget;
+        ~Owner() override { delete owned.data(); }
+    };
+    // The owner comes before the floating panel among the page's children,
+    // so a list of children taken up front would still hold the panel after
+    // the owner has deleted it.
+    auto* owner = new Owner(page.get());
+    auto* floating = new QWidget(page.get());
+    owner->owned = floating;
+    QPointer<QWidget> watch = floating;
+    page.reset();
+    EXPECT_TRUE(watch.isNull());
+    mainPageHooks() = {};
+}
