@@ -195,8 +195,8 @@ void MelokuPainterSeiyou::createScore(QSize size) {
                                 m + c + kDotDown + kDotSize, ink);
         }
         if (n > 1 && drawn > 0) {
-            const qreal x1 = px * p + (6 * L / (n + 1)) - 4;
-            const qreal x2 = px * p + (6 * L * n / (n + 1)) + 4;
+            const qreal x1 = px * p + (Def::pxPerTick * L / (n + 1)) - 4;
+            const qreal x2 = px * p + (Def::pxPerTick * L * n / (n + 1)) + 4;
             const qreal mid = (x1 + x2) / 2;
             const qreal y1 = m + c - 18, y2 = m + c - 22;
             canvas.drawLine(x1, y1, x1, y2, black);

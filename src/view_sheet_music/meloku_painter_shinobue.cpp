@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
@@ -12,6 +13,8 @@
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
+
+constexpr qreal kPx = MelokuPainterShinobue::stripMode.pxPerTick;
 
 // What a step of the scale (value mod 12) writes and how it is fingered.
 struct Step {
@@ -189,20 +192,20 @@ void MelokuPainterShinobue::createScore(QSize size) {
     // Grid and bar lines lie under everything else.
     const kit::TimeGrid grid(data.beatList, P);
     const kit::Paint gridPaint = kit::Paint::stroke(1, QColor(0xF5, 0xF5, 0xF5));
-    for (const qint64 w : grid.beatTicks()) c.drawLine(6.0 * w, 0, 6.0 * w, H, gridPaint);
+    for (const qint64 w : grid.beatTicks()) c.drawLine(kPx * w, 0, kPx * w, H, gridPaint);
     const kit::Paint line = kit::Paint::stroke(stripMode.stroke);
-    for (const qint64 w : grid.barStarts()) c.drawLine(6.0 * w, m - 20, 6.0 * w, m + 20, line);
+    for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, m - 20, kPx * w, m + 20, line);
 
     for (const auto& tu : data.tuningList)
         if (tu && tu->ch == channel)
-            rowmarks::text(c, Def::tuningNameShinobue(tu->tuning), 6.0 * tu->position, m - 80, 15);
-    rowmarks::repeats(c, data.repeatList, 6, m, 1, stripMode.stroke);
+            rowmarks::text(c, Def::tuningNameShinobue(tu->tuning), kPx * tu->position, m - 80, 15);
+    rowmarks::repeats(c, data.repeatList, kPx, m, 1, stripMode.stroke);
 
     qint64 lastNote = -1;
     bool haveLast = false;
     for (const auto& ev : data.scoreList) {
         if (!ev) continue;
-        const qreal x = 6.0 * ev->position;
+        const qreal x = kPx * ev->position;
         if (ev->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
                 rowmarks::text(c, k->text, x, m + 30 + 15 * qreal(ev->ch), 15);
@@ -218,7 +221,7 @@ void MelokuPainterShinobue::createScore(QSize size) {
                 rowmarks::text(c, QStringLiteral("Ｖ"), x, m - 30, 12);
                 break;
             case MelokuScore::kindTie:
-                rowmarks::tie(c, x, x + 6.0 * ev->length, m - 5, -10, stripMode.stroke);
+                rowmarks::tie(c, x, x + kPx * ev->length, m - 5, -10, stripMode.stroke);
                 break;
             case MelokuScore::kindNote: {
                 const bool stacked = haveLast && lastNote == ev->position;

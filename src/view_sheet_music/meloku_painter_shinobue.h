@@ -3,6 +3,7 @@
 // register) with sharps, register dots and length marks, or a column of
 // seven hole circles; rows of at most 128 ticks on paper.
 
+#include "model/def_canvas.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/meloku_painter_family.h"
 
@@ -23,7 +24,7 @@ class MelokuPainterShinobue : public MelokuPainterShinobueFamily {
         qreal scale;
         qreal stroke;
     };
-    static constexpr Mode stripMode{6, 1, 1};
+    static constexpr Mode stripMode{Def::pxPerTick, 1, 1};
     static constexpr Mode paperMode{18, 3, 2};
 
     // One note event with its start at X and its centre line at centre.

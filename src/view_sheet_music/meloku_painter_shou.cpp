@@ -1,5 +1,6 @@
 #include "view_sheet_music/meloku_painter_shou.h"
 
+#include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -14,6 +15,8 @@
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
+
+constexpr qreal kPx = Def::pxPerTick;  // the strip runs on the edit canvas's time scale
 
 constexpr int kColumnLayout = 12;       // shou parts print only with shou parts
 constexpr qreal kColumnLongest = 3328;  // 256 ticks on paper
@@ -81,14 +84,14 @@ void MelokuPainterShou::createScore(QSize size) {
 
     const kit::TimeGrid grid(data.beatList, S);
     const kit::Paint beatPaint = kit::Paint::stroke(1, QColor(245, 245, 245));
-    for (const qint64 w : grid.beatTicks()) c.drawLine(6.0 * w, 0, 6.0 * w, H, beatPaint);
+    for (const qint64 w : grid.beatTicks()) c.drawLine(kPx * w, 0, kPx * w, H, beatPaint);
     for (const BarMark& b : barMarks(grid))
         kit::drawAtlasCell(c, image, kit::atlas::shou, barMarkColumn(b.index), kMarkRow,
-                           QRectF(6.0 * b.tick + 32, g - 54, 30, 30));
+                           QRectF(kPx * b.tick + 32, g - 54, 30, 30));
 
     for (const auto& ev : data.scoreList) {
         if (!ev) continue;
-        const qreal x = 6.0 * ev->position;
+        const qreal x = kPx * ev->position;
         if (ev->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
                 rowmarks::text(c, k->text, x, g + 70 + 15 * qreal(ev->ch), 15);
@@ -107,7 +110,7 @@ void MelokuPainterShou::createScore(QSize size) {
                 int col = 0;
                 int row = 0;
                 if (!rec || !cellOf(*rec, onGrid, col, row)) continue;
-                const qreal xk = x + 6.0 * qreal(k + 1) * qreal(P) / qreal(n + 1) - 14;
+                const qreal xk = x + kPx * qreal(k + 1) * qreal(P) / qreal(n + 1) - 14;
                 const qreal top = (!onGrid && rec->value != -1) ? g - 9 : g;
                 kit::drawAtlasCell(c, image, kit::atlas::shou, col, row, QRectF(xk, top, 30, 30));
             }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
@@ -13,6 +14,8 @@
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
+
+constexpr qreal kPx = Def::pxPerTick;  // the strip runs on the edit canvas's time scale
 
 // Display length -> atlas column: the shortest length each column starts at.
 struct ColumnFrom {
@@ -32,7 +35,7 @@ struct Mode {
     qreal glyphH;
     qreal stroke;
 };
-constexpr Mode kStrip{6, 1, 20, 30, 1};
+constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
 
 bool oneDot(qint64 len) {
@@ -111,19 +114,19 @@ void MelokuPainterTaiko::createScore(QSize size) {
 
     const kit::TimeGrid grid(data.beatList, S);
     const kit::Paint beatPaint = kit::Paint::stroke(1, QColor(245, 245, 245));
-    for (const qint64 w : grid.beatTicks()) c.drawLine(6.0 * w, 0, 6.0 * w, H, beatPaint);
+    for (const qint64 w : grid.beatTicks()) c.drawLine(kPx * w, 0, kPx * w, H, beatPaint);
     const kit::Paint line = kit::Paint::stroke(kStrip.stroke);
-    for (const qint64 w : grid.barStarts()) c.drawLine(6.0 * w, g - 20, 6.0 * w, g + 20, line);
-    c.drawLine(0, g, 6.0 * S, g, line);
+    for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, g - 20, kPx * w, g + 20, line);
+    c.drawLine(0, g, kPx * S, g, line);
 
     for (const auto& tu : data.tuningList)
         if (tu && tu->ch == channel)
-            rowmarks::text(c, Def::tuningNameTaiko(tu->tuning), 6.0 * tu->position, g - 80, 15);
-    rowmarks::repeats(c, data.repeatList, 6, g, 1, kStrip.stroke);
+            rowmarks::text(c, Def::tuningNameTaiko(tu->tuning), kPx * tu->position, g - 80, 15);
+    rowmarks::repeats(c, data.repeatList, kPx, g, 1, kStrip.stroke);
 
     for (const auto& ev : data.scoreList) {
         if (!ev) continue;
-        const qreal x = 6.0 * ev->position;
+        const qreal x = kPx * ev->position;
         if (ev->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
                 rowmarks::text(c, k->text, x, g + 30 + 15 * qreal(ev->ch), 15);
@@ -134,7 +137,7 @@ void MelokuPainterTaiko::createScore(QSize size) {
             if (const MelokuComment* k = kit::at(ev->commentList, 0))
                 rowmarks::text(c, k->text, x, g - 40, 15);
         } else if (ev->kind == MelokuScore::kindTie) {
-            rowmarks::tie(c, x, x + 6.0 * ev->length, g + 15, 10, kStrip.stroke);
+            rowmarks::tie(c, x, x + kPx * ev->length, g + 15, 10, kStrip.stroke);
         } else if (ev->kind == MelokuScore::kindNote) {
             drawNote(c, *ev, x, g, false);
         }

@@ -86,7 +86,7 @@ void MelokuPainterBiwa::drawTie(kit::Canvas& canvas, const MelokuScore& event, q
                                 int s) const {
     const MelokuTie* tie = kit::at(event.tieList, 0);
     if (!tie || !validString(tie->startString) || !validString(tie->endString)) return;
-    const qint64 w = event.length * 6 * s;
+    const qint64 w = event.length * Def::pxPerTick * s;
     const qreal y0 = stringY(c, tie->startString, s);
     const qreal y1 = stringY(c, tie->endString, s);
     QPainterPath p(QPointF(x0, y0 + 14 * s));
@@ -99,7 +99,7 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuData& d, const
                                  qreal x0, qreal c, int s, Run& run) const {
     const kit::Paint line = kit::Paint::stroke(s == 1 ? 1 : 2);
     const kit::Paint fill = kit::Paint::filled();
-    const qint64 tick = 6 * s;
+    const qint64 tick = Def::pxPerTick * s;
     const qint64 n = event.count;
     const qint64 a = (event.length > 15 && n == 1) ? 8 : event.length;
     const MelokuScore* prev = run.previous;
@@ -334,7 +334,7 @@ void MelokuPainterBiwa::createPicture(QSize size) {
     this->size = size;
     const MelokuData& d = repository->getData();
     const int s = pageScale;
-    const qreal px = 6 * s;
+    const qreal px = Def::pxPerTick * s;
     const qint64 last = repository->getScoreLastPos();
     const qint64 end = Def::sheetMaxRow(last, true, d.beatList);
     const kit::Paint line = kit::Paint::stroke(2);
