@@ -54,7 +54,6 @@ struct StripTop {
     int barMarkLeft = 32;
 };
 constexpr StripTop kStrip{};
-constexpr QRgb kBeatLine = 0xFFF5F5F5u;
 constexpr int kLyricTop = 70;
 constexpr int kLyricLine = 15;
 constexpr int kCommentTop = -90;
@@ -136,8 +135,7 @@ void MelokuPainterGagaku::createScore(QSize size) {
     const qreal px = Def::pxPerTick;
 
     const kit::TimeGrid grid(data.beatList, end);
-    const kit::Paint beat = kit::Paint::stroke(1, QColor::fromRgba(kBeatLine));
-    for (const qint64 t : grid.beatTicks()) canvas.drawLine(px * t, 0, px * t, h, beat);
+    kit::drawBeatLines(canvas, grid, px, h);
     for (const kit::TimeSection& s : grid.sections()) {
         if (s.barTicks <= 0) continue;
         qint64 k = 0;

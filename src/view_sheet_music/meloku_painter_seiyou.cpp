@@ -59,7 +59,6 @@ constexpr int kSymbolW = 20;
 constexpr int kSymbolH = 30;
 constexpr int kRestTop = -45;
 constexpr int kLongShift = 12;  // quarter and longer stand this far right
-constexpr QRgb kBeatLine = 0xFFF5F5F5u;
 constexpr int kLyricTop = 60;
 constexpr int kLyricLine = 15;
 constexpr int kCommentTop = -90;
@@ -109,8 +108,7 @@ void MelokuPainterSeiyou::createScore(QSize size) {
     const qreal upTop = m - kStaffGap * kStaffLines, upFoot = m - kStaffGap;
 
     const kit::TimeGrid grid(data.beatList, end);
-    const kit::Paint beat = kit::Paint::stroke(1, QColor::fromRgba(kBeatLine));
-    for (const qint64 t : grid.beatTicks()) canvas.drawLine(px * t, 0, px * t, h, beat);
+    kit::drawBeatLines(canvas, grid, px, h);
     for (const qint64 b : grid.barStarts()) {
         canvas.drawLine(px * b, lowTop, px * b, lowFoot, black);
         canvas.drawLine(px * b, upFoot, px * b, upTop, black);

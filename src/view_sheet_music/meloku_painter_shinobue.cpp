@@ -191,8 +191,7 @@ void MelokuPainterShinobue::createScore(QSize size) {
 
     // Grid and bar lines lie under everything else.
     const kit::TimeGrid grid(data.beatList, P);
-    const kit::Paint gridPaint = kit::Paint::stroke(1, QColor(0xF5, 0xF5, 0xF5));
-    for (const qint64 w : grid.beatTicks()) c.drawLine(kPx * w, 0, kPx * w, H, gridPaint);
+    kit::drawBeatLines(c, grid, kPx, H);
     const kit::Paint line = kit::Paint::stroke(stripMode.stroke);
     for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, m - 20, kPx * w, m + 20, line);
 

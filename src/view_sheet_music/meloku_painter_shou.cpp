@@ -83,8 +83,7 @@ void MelokuPainterShou::createScore(QSize size) {
     const auto& image = data.imageShouLarge;
 
     const kit::TimeGrid grid(data.beatList, S);
-    const kit::Paint beatPaint = kit::Paint::stroke(1, QColor(245, 245, 245));
-    for (const qint64 w : grid.beatTicks()) c.drawLine(kPx * w, 0, kPx * w, H, beatPaint);
+    kit::drawBeatLines(c, grid, kPx, H);
     for (const BarMark& b : barMarks(grid))
         kit::drawAtlasCell(c, image, kit::atlas::shou, barMarkColumn(b.index), kMarkRow,
                            QRectF(kPx * b.tick + 32, g - 54, 30, 30));

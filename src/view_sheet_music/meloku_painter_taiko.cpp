@@ -113,8 +113,7 @@ void MelokuPainterTaiko::createScore(QSize size) {
     const qreal H = size.height();
 
     const kit::TimeGrid grid(data.beatList, S);
-    const kit::Paint beatPaint = kit::Paint::stroke(1, QColor(245, 245, 245));
-    for (const qint64 w : grid.beatTicks()) c.drawLine(kPx * w, 0, kPx * w, H, beatPaint);
+    kit::drawBeatLines(c, grid, kPx, H);
     const kit::Paint line = kit::Paint::stroke(kStrip.stroke);
     for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, g - 20, kPx * w, g + 20, line);
     c.drawLine(0, g, kPx * S, g, line);

@@ -14,7 +14,6 @@
 namespace {
 
 const QColor kWhite(0xFFFFFFFFu);
-const QColor kBeatGrey(0xFFF5F5F5u);
 
 // Atlas cells.
 constexpr int kCellHataki = 0;
@@ -278,9 +277,7 @@ void MelokuPainterBiwa::createScore(QSize size) {
 
     kit::Canvas background(size);
     background.fillReplace(kWhite);
-    const kit::Paint beat = kit::Paint::stroke(1, kBeatGrey);
-    for (const qint64 t : kit::TimeGrid(d.beatList, end).beatTicks())
-        background.drawLine(t * px, 0, t * px, h, beat);
+    kit::drawBeatLines(background, kit::TimeGrid(d.beatList, end), px, h);
     for (qint64 n = 4; n >= 1; --n)
         background.drawLine(0, stringY(c, n, 1), end * px, stringY(c, n, 1), line);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -14,11 +15,10 @@
 namespace {
 
 constexpr int kKind = 8;
-constexpr qreal kStripPx = 6;
+constexpr qreal kStripPx = Def::pxPerTick;
 constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kRed = 0xFFF44336u;
 constexpr QRgb kGreen = 0xFF4CAF50u;
-constexpr QRgb kBeatGrey = 0xFFF5F5F5u;
 
 constexpr qint64 kFirstStroke = 1;
 constexpr qint64 kLastStroke = 4;
@@ -191,8 +191,7 @@ void MelokuPainterNarimono::createScore(QSize sz) {
     kit::Canvas grid(sz);
     grid.fillReplace(Qt::white);
     const kit::TimeGrid time(data.beatList, sheet);
-    for (qint64 t : time.beatTicks())
-        grid.drawLine(kStripPx * t, 0, kStripPx * t, H, kit::Paint::stroke(1, QColor(kBeatGrey)));
+    kit::drawBeatLines(grid, time, kStripPx, H);
     for (qreal y : {c - 59, c - 54, c + 108, c + 113}) grid.drawLine(0, y, end, y, black);
     for (qint64 t = 8; t < sheet; t += 16)
         grid.drawLine(kStripPx * t, c - 54, kStripPx * t, c + 108, black);

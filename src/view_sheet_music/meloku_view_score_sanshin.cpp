@@ -14,7 +14,6 @@
 namespace {
 
 const QColor kWhite(0xFFFFFFFFu);
-const QColor kBeatGrey(0xFFF5F5F5u);
 
 // Where a position label's pieces go, relative to the note's anchor (the
 // strip: x along the row from the piece's x, y from the middle line; a page:
@@ -274,7 +273,7 @@ void MelokuPainterSanshin::createScore(QSize size) {
     const qreal px = Def::pxPerTick;
     const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, d.beatList);
     const kit::Paint line = kit::Paint::stroke(1);
-    const kit::Paint beat = kit::Paint::stroke(1, kBeatGrey);
+    const kit::Paint beat = kit::Paint::stroke(1, QColor::fromRgba(kit::beatLineColour));
     const kit::Paint fill = kit::Paint::filled();
 
     // The beat grid: grey beat lines over the whole height, and a bar at

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kKind = 5;
 constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
-constexpr qreal kStripPx = 6;
+constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPagePx = 18;
 constexpr int kRowHeight = 500;
 constexpr qreal kLongestRow = 2304;  // 128 ticks
@@ -175,8 +176,7 @@ void MelokuPainterTaishou::createScore(QSize sz) {
     kit::Canvas grid(sz);
     grid.fillReplace(Qt::white);
     const kit::TimeGrid time(data.beatList, sheet);
-    for (qint64 t : time.beatTicks())
-        grid.drawLine(kStripPx * t, 0, kStripPx * t, H, kit::Paint::stroke(1, QColor(0xFFF5F5F5u)));
+    kit::drawBeatLines(grid, time, kStripPx, H);
     for (qint64 t : time.barStarts())
         grid.drawLine(kStripPx * t, c - 20, kStripPx * t, c + 20, kit::Paint::stroke(1));
 

@@ -82,4 +82,10 @@ QList<qint64> TimeGrid::barList() const {
     return out;
 }
 
+void drawBeatLines(Canvas& canvas, const TimeGrid& grid, qreal pxPerTick, qreal height) {
+    const Paint beat = Paint::stroke(1, QColor::fromRgba(beatLineColour));
+    for (const qint64 t : grid.beatTicks())
+        canvas.drawLine(pxPerTick * qreal(t), 0, pxPerTick * qreal(t), height, beat);
+}
+
 }  // namespace kit

@@ -8,9 +8,12 @@
 // 32 x numerator / denominator ticks (the product taken before the whole-
 // number division); the last section ends at the grid's end.
 
+#include <QColor>
 #include <QList>
 #include <QtGlobal>
 #include <memory>
+
+#include "view_sheet_music/kit/canvas.h"
 
 struct MelokuBeat;
 
@@ -45,5 +48,10 @@ class TimeGrid {
     qint64 end_ = 0;
     QList<TimeSection> sections_;
 };
+
+// The strip's beat grid: a light grey line over the whole height at every
+// beat tick, drawn first so that the notation lies on top of it.
+inline constexpr QRgb beatLineColour = 0xFFF5F5F5u;
+void drawBeatLines(Canvas& canvas, const TimeGrid& grid, qreal pxPerTick, qreal height);
 
 }  // namespace kit
