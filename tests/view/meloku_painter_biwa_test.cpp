@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -12,6 +13,9 @@
 using kit::CanvasOp;
 
 namespace {
+
+using canvasops::ofKind;
+const auto textsOf = canvasops::texts;
 
 struct Doc {
     MelokuRepository repo;
@@ -73,20 +77,6 @@ QList<CanvasOp> strip(Doc& doc) {
     kit::Canvas c;
     p.paint(c, QSize(3072, 200));
     return c.recording().ops();
-}
-
-QList<CanvasOp> ofKind(const QList<CanvasOp>& ops, CanvasOp::Kind kind) {
-    QList<CanvasOp> out;
-    for (const CanvasOp& op : ops)
-        if (op.kind == kind) out.append(op);
-    return out;
-}
-
-QList<CanvasOp> textsOf(const QList<CanvasOp>& ops, const QString& text) {
-    QList<CanvasOp> out;
-    for (const CanvasOp& op : ofKind(ops, CanvasOp::Kind::Text))
-        if (op.text == text) out.append(op);
-    return out;
 }
 
 }  // namespace

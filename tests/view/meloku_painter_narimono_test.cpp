@@ -5,6 +5,7 @@
 #include <QDir>
 #include <cmath>
 
+#include "canvas_ops_test_util.h"
 #include "kanzora_paths.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -14,6 +15,9 @@
 using kit::CanvasOp;
 
 namespace {
+
+using canvasops::ofKind;
+using canvasops::texts;
 
 constexpr qreal kH = 200;
 constexpr qreal kC = kH / 2 - 27;  // the taiko right hand's row top
@@ -72,20 +76,6 @@ struct Fixture {
         return c.recording().ops();
     }
 };
-
-QList<CanvasOp> ofKind(const QList<CanvasOp>& ops, CanvasOp::Kind kind) {
-    QList<CanvasOp> out;
-    for (const CanvasOp& op : ops)
-        if (op.kind == kind) out.append(op);
-    return out;
-}
-
-QList<CanvasOp> texts(const QList<CanvasOp>& ops, const QString& s) {
-    QList<CanvasOp> out;
-    for (const CanvasOp& op : ofKind(ops, CanvasOp::Kind::Text))
-        if (op.text == s) out.append(op);
-    return out;
-}
 
 bool finite(const QPainterPath& path) {
     for (int i = 0; i < path.elementCount(); ++i)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -12,6 +13,9 @@
 using kit::CanvasOp;
 
 namespace {
+
+const auto textsOf = canvasops::texts;
+using canvasops::rectsOf;
 
 struct Doc {
     MelokuRepository repo;
@@ -63,20 +67,6 @@ QList<CanvasOp> strip(Doc& doc, QSize size = QSize(3072, 200)) {
     kit::Canvas c;
     p.paint(c, size);
     return c.recording().ops();
-}
-
-QList<CanvasOp> textsOf(const QList<CanvasOp>& ops, const QString& text) {
-    QList<CanvasOp> out;
-    for (const CanvasOp& op : ops)
-        if (op.kind == CanvasOp::Kind::Text && op.text == text) out.append(op);
-    return out;
-}
-
-QList<QRectF> rectsOf(const QList<CanvasOp>& ops, CanvasOp::Kind kind) {
-    QList<QRectF> out;
-    for (const CanvasOp& op : ops)
-        if (op.kind == kind) out.append(op.deviceRect());
-    return out;
 }
 
 // The top-left corner and pixel size of the only text op drawing `text`.

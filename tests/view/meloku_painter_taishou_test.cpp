@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -12,6 +13,9 @@
 using kit::CanvasOp;
 
 namespace {
+
+using canvasops::ofKind;
+using canvasops::texts;
 
 struct Fixture {
     MelokuRepository repo;
@@ -51,20 +55,6 @@ struct Fixture {
         return c.recording().ops();
     }
 };
-
-QList<CanvasOp> ofKind(const QList<CanvasOp>& ops, CanvasOp::Kind kind) {
-    QList<CanvasOp> out;
-    for (const CanvasOp& op : ops)
-        if (op.kind == kind) out.append(op);
-    return out;
-}
-
-QList<CanvasOp> texts(const QList<CanvasOp>& ops, const QString& s) {
-    QList<CanvasOp> out;
-    for (const CanvasOp& op : ofKind(ops, CanvasOp::Kind::Text))
-        if (op.text == s) out.append(op);
-    return out;
-}
 
 // Lines that are not the grid (grid lines are vertical at whole ticks x 6).
 QList<CanvasOp> horizontalLines(const QList<CanvasOp>& ops) {
