@@ -20,6 +20,18 @@ void text(kit::Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize
                   QPointF(x, y), kit::textMaxWidth(s, pixelSize));
 }
 
+QPointF tupletBracket(kit::Canvas& canvas, qreal x0, qint64 spanPx, qint64 n, qreal y, qreal s,
+                      const kit::Paint& line) {
+    const qreal left = x0 + qreal(spanPx / (n + 1)) - 4;
+    const qreal right = x0 + qreal(spanPx * n / (n + 1)) + 4;
+    const qreal mid = (left + right) / 2;
+    canvas.drawLine(left, y + 4 * s, left, y, line);
+    canvas.drawLine(right, y + 4 * s, right, y, line);
+    canvas.drawLine(left, y, mid - 6 * s, y, line);
+    canvas.drawLine(right, y, mid + 6 * s, y, line);
+    return {mid - 3 * s, y - 12 * s};
+}
+
 void repeats(kit::Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,
              qreal m, qreal s, qreal stroke) {
     const kit::Paint line = kit::Paint::stroke(stroke);

@@ -1,4 +1,3 @@
-#include "view_sheet_music/meloku_painter_seiyou.h"
 
 #include <array>
 
@@ -6,6 +5,7 @@
 #include "model/def_sheet.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
+#include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -193,15 +193,10 @@ void MelokuPainterSeiyou::createScore(QSize size) {
                                 m + c + kDotDown + kDotSize, ink);
         }
         if (n > 1 && drawn > 0) {
-            const qreal x1 = px * p + (Def::pxPerTick * L / (n + 1)) - 4;
-            const qreal x2 = px * p + (Def::pxPerTick * L * n / (n + 1)) + 4;
-            const qreal mid = (x1 + x2) / 2;
-            const qreal y1 = m + c - 18, y2 = m + c - 22;
-            canvas.drawLine(x1, y1, x1, y2, black);
-            canvas.drawLine(x2, y1, x2, y2, black);
-            canvas.drawLine(x1, y2, mid - 6, y2, black);
-            canvas.drawLine(x2, y2, mid + 6, y2, black);
-            textDrawRow(QString::number(n), canvas, QPointF(mid - 3, c - 34), kSmallFont);
+            const QPointF count = rowmarks::tupletBracket(canvas, px * p, Def::pxPerTick * L, n,
+                                                          m + c - 22, 1, black);
+            // The row text routine measures from the strip's middle.
+            textDrawRow(QString::number(n), canvas, QPointF(count.x(), count.y() - m), kSmallFont);
         }
     }
 }

@@ -168,15 +168,8 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
         }
     }
     if (n >= 2) {
-        const qint64 span = qint64(t) * B;
-        const qreal xl = X + qreal(span / (n + 1)) - 4;
-        const qreal xr = X + qreal(span * n / (n + 1)) + 4;
-        const qreal mid = (xl + xr) / 2;
-        c.drawLine(xl, D - 20 * s, xl, D - 24 * s, line);
-        c.drawLine(xr, D - 20 * s, xr, D - 24 * s, line);
-        c.drawLine(xl, D - 24 * s, mid - 6 * s, D - 24 * s, line);
-        c.drawLine(xr, D - 24 * s, mid + 6 * s, D - 24 * s, line);
-        rowmarks::text(c, QString::number(n), mid - 3 * s, D - 36 * s, int(12 * s));
+        const QPointF count = rowmarks::tupletBracket(c, X, qint64(t) * B, n, D - 24 * s, s, line);
+        rowmarks::text(c, QString::number(n), count.x(), count.y(), int(12 * s));
     }
 }
 

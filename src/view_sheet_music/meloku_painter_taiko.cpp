@@ -89,17 +89,9 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x
         if (L == 28) dotAt(xk + 28 * mode.u - 6.25 * p);
     }
     if (n > 1) {
-        const qint64 span = qint64(mode.u) * L;
-        const qreal xL = x + qreal(span / (n + 1)) - 4;
-        const qreal xR = x + qreal(span * n / (n + 1)) + 4;
-        const qreal m = (xL + xR) / 2;
-        const qreal t = lastTop;
-        const kit::Paint line = kit::Paint::stroke(mode.stroke);
-        c.drawLine(xL, t - 18 * p, xL, t - 22 * p, line);
-        c.drawLine(xR, t - 18 * p, xR, t - 22 * p, line);
-        c.drawLine(xL, t - 22 * p, m - mode.u, t - 22 * p, line);
-        c.drawLine(xR, t - 22 * p, m + mode.u, t - 22 * p, line);
-        rowmarks::text(c, QString::number(n), m - 3 * p, t - 34 * p, int(12 * p));
+        const QPointF count = rowmarks::tupletBracket(c, x, qint64(mode.u) * L, n, lastTop - 22 * p,
+                                                      p, kit::Paint::stroke(mode.stroke));
+        rowmarks::text(c, QString::number(n), count.x(), count.y(), int(12 * p));
     }
 }
 

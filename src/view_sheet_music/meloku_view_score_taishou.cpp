@@ -1,4 +1,3 @@
-#include "view_sheet_music/meloku_view_score_taishou.h"
 
 #include <QPainterPath>
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -152,16 +152,9 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     }
     if (n > 1) {
         // The bracket's ends stand 4 px beyond the outer pieces at every scale.
-        const qint64 L = event.length;
-        const qint64 px = qint64(pxPerTick);
-        const qint64 left = qint64(x0) + (px * L) / (n + 1) - 4;
-        const qint64 right = qint64(x0) + (px * n * L) / (n + 1) + 4;
-        const qint64 mid = (left + right) / 2;
-        canvas.drawLine(left, y0 - 20 * s, left, y0 - 24 * s, line);
-        canvas.drawLine(right, y0 - 20 * s, right, y0 - 24 * s, line);
-        canvas.drawLine(left, y0 - 24 * s, mid - 6 * s, y0 - 24 * s, line);
-        canvas.drawLine(right, y0 - 24 * s, mid + 6 * s, y0 - 24 * s, line);
-        label(QString::number(n), mid - 3 * s, y0 - 36 * s, 12);
+        const QPointF count = rowmarks::tupletBracket(canvas, x0, qint64(pxPerTick) * event.length,
+                                                      n, y0 - 24 * s, s, line);
+        label(QString::number(n), count.x(), count.y(), 12);
     }
 }
 
