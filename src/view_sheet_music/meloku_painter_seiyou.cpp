@@ -1,3 +1,4 @@
+#include "view_sheet_music/meloku_painter_seiyou.h"
 
 #include <array>
 

@@ -1,3 +1,4 @@
+#include "view_sheet_music/meloku_view_score_taishou.h"
 
 #include <QPainterPath>
 #include <algorithm>
