@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "model/def_data.h"
+#include "model/def_instrument.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 
@@ -24,7 +25,7 @@ void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // One record of the part's notation with values that vary per event.
 void addRecords(MelokuScore& e, const MelokuChData& part, qint64 v) {
-    const qint64 inst = part.inst == 15 ? part.subInst : part.inst;
+    const qint64 inst = Def::notationKind(part.inst, part.subInst);
     for (qint64 m = 0; m < e.count; ++m) {
         const qint64 x = (v + m) % 13;
         switch (inst) {

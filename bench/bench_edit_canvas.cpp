@@ -23,6 +23,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_documents.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -35,34 +36,17 @@
 
 namespace {
 
-constexpr int kPartCount = 15;
+constexpr int kPartCount = benchdocs::partCount;
 constexpr int kNotesPerBar = 4;
 constexpr int kRounds = 200;
 // A maximised 1920 x 1080 window: the right column and the canvas's share.
 constexpr int kViewWidth = 1920 - 230;
 constexpr int kViewHeight = 1080 - 245;
 
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+using benchdocs::quietMessages;
 
 std::unique_ptr<MelokuRepository> makeDocument(int bars) {
-    auto repo = std::make_unique<MelokuRepository>();
-    MelokuData& d = repo->getData();
-    const qint64 kinds[] = {7, 8, 9, 10, 11, 12, 13, 2};
-    for (qint64 inst : kinds) {
-        repo->channelAdd(d.chList.size(),
-                         std::make_shared<MelokuChData>(MelokuChData{
-                             .inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
-                         QStringLiteral("part"));
-    }
-    repo->changeCh(0);
-    const qint64 step = 32 / kNotesPerBar;
-    d.scoreList.reserve(qsizetype(bars) * kNotesPerBar * kPartCount);
-    for (qint64 position = 0; position < qint64(bars) * 32; position += step)
-        for (qint64 ch = 0; ch < kPartCount; ++ch)
-            d.scoreList.append(repo_test::note(d, ch, position, 1 + (position / step) % 3));
-    repo->clearHistory();
-    repo->saveHistory();
-    return repo;
+    return benchdocs::gridDocument(bars, kNotesPerBar);
 }
 
 class PaintCounter : public QObject {

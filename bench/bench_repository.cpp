@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_documents.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
 
@@ -34,14 +35,7 @@ void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 std::unique_ptr<MelokuRepository> makeDocument() {
     auto repo = std::make_unique<MelokuRepository>();
     MelokuData& d = repo->getData();
-    // Eight more parts after the start-up seven: every other kind once.
-    const qint64 kinds[] = {7, 8, 9, 10, 11, 12, 13, 2};
-    for (qint64 inst : kinds) {
-        repo->channelAdd(d.chList.size(),
-                         std::make_shared<MelokuChData>(MelokuChData{
-                             .inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
-                         QStringLiteral("part"));
-    }
+    benchdocs::addEveryOtherKind(*repo);
     // Chords of one to three notes per part and beat, in the order the
     // insertion rule keeps.
     QRandomGenerator rng(15);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/def_data.h"
+#include "model/def_instrument.h"
 #include "model/meloku_repository.h"
 
 namespace midibench {
@@ -15,7 +16,7 @@ constexpr qint64 scoreTicks = 4800;  // 5 minutes of quarter notes at 120 bpm
 
 // Records of one piece of a part's note, varying with v.
 inline void addPiece(MelokuScore& e, const MelokuChData& part, qint64 v, qint64 m) {
-    const qint64 inst = part.inst == 15 ? part.subInst : part.inst;
+    const qint64 inst = Def::notationKind(part.inst, part.subInst);
     const qint64 x = (v + m) % 12;
     switch (inst) {
         case 0:

@@ -1,0 +1,48 @@
+#pragma once
+// Documents the editing benchmarks share: the start-up parts plus one of
+// every other kind (15 parts), filled on a regular grid.
+
+#include <QtGlobal>
+#include <memory>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_repository_test_util.h"
+
+namespace benchdocs {
+
+inline constexpr int partCount = 15;
+
+// Keeps the console quiet while a benchmark runs.
+inline void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Adds eight parts after the start-up seven: every other kind once.
+inline void addEveryOtherKind(MelokuRepository& repo) {
+    MelokuData& d = repo.getData();
+    const qint64 kinds[] = {7, 8, 9, 10, 11, 12, 13, 2};
+    for (qint64 inst : kinds) {
+        repo.channelAdd(d.chList.size(),
+                        std::make_shared<MelokuChData>(MelokuChData{
+                            .inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                        QStringLiteral("part"));
+    }
+}
+
+// 15 parts with notesPerBar notes per bar and part over `bars` bars of 4/4,
+// the history holding this one state.
+inline std::unique_ptr<MelokuRepository> gridDocument(int bars, int notesPerBar) {
+    auto repo = std::make_unique<MelokuRepository>();
+    addEveryOtherKind(*repo);
+    MelokuData& d = repo->getData();
+    repo->changeCh(0);
+    const qint64 step = 32 / notesPerBar;
+    d.scoreList.reserve(qsizetype(bars) * notesPerBar * partCount);
+    for (qint64 position = 0; position < qint64(bars) * 32; position += step)
+        for (qint64 ch = 0; ch < partCount; ++ch)
+            d.scoreList.append(repo_test::note(d, ch, position, 1 + (position / step) % 3));
+    repo->clearHistory();
+    repo->saveHistory();
+    return repo;
+}
+
+}  // namespace benchdocs
