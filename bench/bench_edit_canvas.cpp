@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int kPartCount = benchdocs::partCount;
 constexpr int kNotesPerBar = 4;
 constexpr int kRounds = 200;
 // A maximised 1920 x 1080 window: the right column and the canvas's share.

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kPartCount = benchdocs::partCount;
 constexpr int kNotesPerBar = 4;
 constexpr int kRounds = 200;
 
