@@ -37,14 +37,17 @@ QPointF centre(const Point& p, int size) {
     return centre(p.x, p.y, size);
 }
 
-QImage blank(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+// A transparent picture of w x h at the given scale (the corner pictures
+// draw the instruments larger than the panel does).
+QImage blank(int w, int h, qreal scale = 1) {
+    QImage image(qRound(w * scale), qRound(h * scale), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
-void begin(QPainter& p) {
+void begin(QPainter& p, qreal scale = 1) {
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
 }
 
 // A rounded tube lit from above.
@@ -95,10 +98,10 @@ void triangleTo(QPainterPath& path, QPointF a, QPointF b, QPointF c) {
 
 // ---- flutes --------------------------------------------------------------------------------
 
-QImage shakuhachi() {
-    QImage image = blank(220, 62);
+QImage shakuhachi(qreal scale = 1) {
+    QImage image = blank(220, 62, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     const QPointF back = centre(kShakuhachiHoles[0], kShakuhachiDot);
     const qreal axis = centre(kShakuhachiHoles[1], kShakuhachiDot).y();
     // The bore widens towards the root end on the right.
@@ -141,10 +144,10 @@ QImage shakuhachi() {
     return image;
 }
 
-QImage shinobue() {
-    QImage image = blank(220, 60);
+QImage shinobue(qreal scale = 1) {
+    QImage image = blank(220, 60, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     const qreal axis = kShinobueY + kShinobueDot / 2.0;
     const QRectF body(12, axis - 5.5, 202, 11);
     tube(p, body, QColor(0x4A, 0x2A, 0x20), 4);
@@ -178,10 +181,10 @@ void gagakuReedBody(QPainter& p, const QRectF& body, const QList<qreal>& bands) 
     for (qreal x : bands) band(p, body, x, 2.2, QColor(0x1C, 0x12, 0x0E));
 }
 
-QImage hichiriki() {
-    QImage image = blank(220, 62);
+QImage hichiriki(qreal scale = 1) {
+    QImage image = blank(220, 62, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     const QRectF body(62, 19, 134, 30);
     // The reed, bound near its tip, sits in the top of the tube.
     QPainterPath reed;
@@ -211,10 +214,10 @@ QImage hichiriki() {
     return image;
 }
 
-QImage ryuteki() {
-    QImage image = blank(220, 60);
+QImage ryuteki(qreal scale = 1) {
+    QImage image = blank(220, 60, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     const qreal axis = kRyutekiY + kGagakuDot / 2.0;
     const QRectF body(6, axis - 8, 210, 16);
     tube(p, body, QColor(0x3A, 0x24, 0x1A), 6);
@@ -236,10 +239,10 @@ QImage ryuteki() {
     return image;
 }
 
-QImage shou() {
-    QImage image = blank(220, 62);
+QImage shou(qreal scale = 1) {
+    QImage image = blank(220, 62, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     // The pipes' ring, seen from above, round the wind chest.
     QPointF mid(0, 0);
     for (const Point& pt : kShouPipes) mid += centre(pt, kShouDot);
@@ -310,10 +313,10 @@ QList<qreal> shamisenLines() {
 
 // Shamisen and sanshin share their layout; the sanshin has a snakeskin
 // body, a curved head and a smaller body.
-QImage lute3(bool sanshin) {
-    QImage image = blank(220, 62);
+QImage lute3(bool sanshin, qreal scale = 1) {
+    QImage image = blank(220, 62, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     const QList<qreal> ys = shamisenLines();
     const qreal axis = ys[1];
     const qreal nut = kShamisenStopX + 1;
@@ -395,10 +398,10 @@ QImage lute3(bool sanshin) {
     return image;
 }
 
-QImage koto(const KotoLayout& k, bool seventeen) {
-    QImage image = blank(220, 62);
+QImage koto(const KotoLayout& k, bool seventeen, qreal scale = 1) {
+    QImage image = blank(220, 62, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     QList<qreal> ys;
     for (int v = 1; v <= k.strings; ++v) ys << k.lineBase + k.lineStep * v + kStringDot / 2.0;
     const qreal top = ys.first() - (seventeen ? 6 : 5);
@@ -453,10 +456,10 @@ QImage koto(const KotoLayout& k, bool seventeen) {
     return image;
 }
 
-QImage taishou() {
-    QImage image = blank(220, 62);
+QImage taishou(qreal scale = 1) {
+    QImage image = blank(220, 62, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     // The box and its strings, running lengthwise under the keys and out to
     // the plucking place on the right.
     const QRectF box(4, 12, 212, 40);
@@ -503,10 +506,10 @@ QImage taishou() {
     return image;
 }
 
-QImage biwa() {
-    QImage image = blank(220, 62);
+QImage biwa(qreal scale = 1) {
+    QImage image = blank(220, 62, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     QList<qreal> ys;
     for (int s = kBiwaStrings; s >= 1; --s)  // from the top down
         ys << kBiwaLineBase - (s - 2) * kBiwaLineStep + kStringDot / 2.0;
@@ -583,10 +586,10 @@ QImage biwa() {
 
 // ---- drums ---------------------------------------------------------------------------------
 
-QImage taiko() {
-    QImage image = blank(220, 76);
+QImage taiko(qreal scale = 1) {
+    QImage image = blank(220, 76, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     const QPointF rimLeft = centre(kTaikoRim.x0, kTaikoRim.y, kTaikoDot);
     const QPointF rimRight = centre(kTaikoRim.x0 + kTaikoRim.dx, kTaikoRim.y, kTaikoDot);
     const qreal cx = (rimLeft.x() + rimRight.x()) / 2;
@@ -677,10 +680,10 @@ void handDrum(QPainter& p, QPointF struck, qreal headRy, qreal length) {
     p.drawLine(QPointF(backX + length * 0.5, y + 3), QPointF(backX + length * 0.5, y + headRy + 4));
 }
 
-QImage narimono() {
-    QImage image = blank(220, 72);
+QImage narimono(qreal scale = 1) {
+    QImage image = blank(220, 72, scale);
     QPainter p(&image);
-    begin(p);
+    begin(p, scale);
     // The stick drum on its stand, struck by two sticks.
     const QPointF leftStick = centre(kNarimonoLines[3], kStringDot);
     const QPointF rightStick = centre(kNarimonoLines[2], kStringDot);
@@ -725,7 +728,7 @@ QImage narimono() {
 
 // A soft wash of colour that fades to the page's white at the edges, with
 // an instrument laid over it at a slant.
-QImage corner(const QImage& instrument, QColor wash, QPointF at, qreal angleDeg, qreal scale,
+QImage corner(const QImage& instrument, QColor wash, QPointF at, qreal angleDeg,
               const std::function<void(QPainter&)>& extra = {}) {
     QImage image(600, 400, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -736,7 +739,7 @@ QImage corner(const QImage& instrument, QColor wash, QPointF at, qreal angleDeg,
         const QPointF c(200 + i * 110, 150 + (i % 2) * 90);
         QRadialGradient g(c, 170 - i * 20);
         QColor inner = wash;
-        inner.setAlpha(110 - i * 20);
+        inner.setAlpha(150 - i * 25);
         QColor outer = wash;
         outer.setAlpha(0);
         g.setColorAt(0, inner);
@@ -748,7 +751,6 @@ QImage corner(const QImage& instrument, QColor wash, QPointF at, qreal angleDeg,
     if (extra) extra(p);
     p.translate(at);
     p.rotate(angleDeg);
-    p.scale(scale, scale);
     // A soft shadow, then the instrument.
     QImage shadow = instrument;
     {
@@ -756,7 +758,7 @@ QImage corner(const QImage& instrument, QColor wash, QPointF at, qreal angleDeg,
         sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         sp.fillRect(shadow.rect(), QColor(0, 0, 0, 40));
     }
-    p.drawImage(QPointF(-instrument.width() / 2.0 + 2, -instrument.height() / 2.0 + 3), shadow);
+    p.drawImage(QPointF(-instrument.width() / 2.0 + 5, -instrument.height() / 2.0 + 8), shadow);
     p.drawImage(QPointF(-instrument.width() / 2.0, -instrument.height() / 2.0), instrument);
     return image;
 }
@@ -796,25 +798,34 @@ QList<QPair<QString, QImage>> instrumentPictures() {
 }
 
 QList<QPair<QString, QImage>> cornerPictures() {
+    // The pictures are 600 x 400, shown at 300 x 200, so they stay sharp on
+    // screens of twice the density; the instruments are drawn at that size.
+    constexpr qreal kScale = 2.5;
     const QColor pink(0xF4, 0xB8, 0xC8);
     const QColor green(0xB8, 0xDC, 0xB0);
     const QColor blue(0xB0, 0xD0, 0xF0);
     const QColor gold(0xF4, 0xDC, 0xA0);
     return {
         {QStringLiteral("koto_edge.jpg"),
-         corner(koto(kKoto, false), pink, QPointF(300, 200), -24, 2.5,
+         corner(koto(kKoto, false, kScale), pink, QPointF(300, 200), -24,
                 [](QPainter& p) {
-                    blossoms(p, {{110, 90}, {480, 300}, {520, 110}, {90, 320}},
-                             QColor(0xF8, 0xC8, 0xD8));
+                    blossoms(p, {{110, 90}, {480, 300}, {520, 110}, {90, 320}, {400, 60}},
+                             QColor(0xF6, 0xB4, 0xC8));
                 })},
         {QStringLiteral("shamisen_edge.jpg"),
-         corner(lute3(false), gold, QPointF(300, 200), 22, 2.5)},
-        {QStringLiteral("shakuhachi_edge.jpg"),
-         corner(shakuhachi(), green, QPointF(300, 200), -18, 2.6)},
-        {QStringLiteral("shinobue_edge.jpg"),
-         corner(shinobue(), blue, QPointF(300, 200), 16, 2.6,
+         corner(lute3(false, kScale), gold, QPointF(300, 200), 22,
                 [](QPainter& p) {
-                    blossoms(p, {{470, 80}, {130, 320}}, QColor(0xD8, 0xE8, 0xF8));
+                    blossoms(p, {{90, 300}, {500, 80}, {420, 340}}, QColor(0xF4, 0xD0, 0x90));
+                })},
+        {QStringLiteral("shakuhachi_edge.jpg"),
+         corner(shakuhachi(kScale), green, QPointF(300, 200), -18,
+                [](QPainter& p) {
+                    blossoms(p, {{100, 80}, {500, 320}}, QColor(0xC8, 0xE4, 0xB8));
+                })},
+        {QStringLiteral("shinobue_edge.jpg"),
+         corner(shinobue(kScale), blue, QPointF(300, 200), 16,
+                [](QPainter& p) {
+                    blossoms(p, {{470, 80}, {130, 320}, {80, 90}}, QColor(0xC4, 0xDC, 0xF4));
                 })},
     };
 }
