@@ -211,18 +211,17 @@ TEST(MelokuViewInstWidget, MarksShowOverThePicture) {
 TEST(MelokuViewInstWidget, AMissingPictureLeavesTheChartAlone) {
     QTemporaryDir empty;
     setMelokuAssetImageFolder(empty.path());
+    // The application's own pictures again, however the test ends.
+    const std::shared_ptr<void> restore(nullptr, [](void*) { setMelokuAssetImageFolder({}); });
     MelokuRepository repo;
     setPart(repo, 3, 0);
     repo.getData().fingerNoteList = {{4, 1, 0}};
-    {
-        MelokuViewInstWidget panel(repo);
-        panel.resize(panel.sizeHint());
-        ASSERT_NE(panel.picture(), nullptr);
-        EXPECT_TRUE(panel.picture()->pixmap().isNull());
-        EXPECT_EQ(chartPixel(panel, {192.5, 22.5}), kRed);
-        EXPECT_EQ(chartPixel(panel, {62.5, 22.5}), kRed);
-    }
-    setMelokuAssetImageFolder(QString());
+    MelokuViewInstWidget panel(repo);
+    panel.resize(panel.sizeHint());
+    ASSERT_NE(panel.picture(), nullptr);
+    EXPECT_TRUE(panel.picture()->pixmap().isNull());
+    EXPECT_EQ(chartPixel(panel, {192.5, 22.5}), kRed);
+    EXPECT_EQ(chartPixel(panel, {62.5, 22.5}), kRed);
 }
 
 TEST(MelokuViewBackground, FourCornersOfThreeHundredByTwoHundred) {
