@@ -16,17 +16,18 @@
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
 #include "view/dialogs/meloku_interchange_commands.h"
-#include "view/meloku_timer.h"
 #include "view/meloku_midi_play.h"
+#include "view/meloku_timer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_menu.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
-#include "view/meloku_viewmodel_main_parts.h"
 #include "view/meloku_viewmodel_main_midi.h"
+#include "view/meloku_viewmodel_main_parts.h"
 #include "view/my_home_page.h"
 #include "view/pages/meloku_view_pages.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
+#include "view/panels/meloku_view_inst_widget.h"
 #include "view/panels/meloku_view_scale.h"
 #include "view/score/meloku_view_all.h"
 #include "view/score/meloku_view_score.h"
@@ -126,6 +127,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuViewScore();
     registerMelokuViewAll();
     registerMelokuViewScale();
+    registerMelokuViewInstWidget();
     registerMelokuEditShortcuts();
     registerMelokuPartCommands();
     registerMelokuViewEditScoreInfo();

@@ -1,7 +1,8 @@
 // Draws the glyph atlases of the notation painters from the program's own
-// fonts and by geometry, and writes them as PNG.
+// fonts and by geometry, and the instrument and corner pictures of the
+// panels by geometry, and writes them as PNG (the corners as JPEG).
 //
-//   kanzora_atlas_generator <output folder> [contact sheet.png]
+//   kanzora_atlas_generator <output folder> [contact sheet.png [pictures sheet.png]]
 //
 // The cell grids come from view_sheet_music/kit/atlas_layout.h; a glyph is
 // drawn inside its cell only, on a transparent ground, in black.
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "instrument_pictures.h"
 #include "kanzora_paths.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 
@@ -422,7 +424,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder> [contact sheet.png]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder> [contact sheet.png [pictures sheet.png]]\n",
+                     argv[0]);
         return 2;
     }
     const QDir fonts(QStringLiteral(KANZORA_ASSET_DIR "/fonts"));
@@ -449,6 +452,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The instrument panel's pictures and the welcome page's corners.
+    for (const auto& [file, image] : instrumentPictures() + cornerPictures()) {
+        if (!image.save(out.filePath(file), nullptr, file.endsWith(u".jpg") ? 88 : -1)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(file)));
+            return 1;
+        }
+    }
     if (argc >= 3 && !contactSheet(sheets).save(QString::fromLocal8Bit(argv[2]))) return 1;
+    if (argc >= 4 && !instrumentContactSheet().save(QString::fromLocal8Bit(argv[3]))) return 1;
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "view/pages/meloku_view_musicinfo.h"
 #include "view/pages/meloku_view_pages.h"
 #include "view/pages/meloku_view_setting.h"
+#include "view/panels/meloku_view_background.h"
 
 const MelokuNewInstrument kMelokuNewInstruments[13] = {
     {"尺八", 0, 1},   {"篠笛", 1, 0},     {"三味線", 2, 0}, {"箏", 3, 0},   {"十七絃箏", 4, 0},
@@ -134,6 +135,9 @@ void melokuNewCreateDocument(MelokuRepository& repository, const QString& title,
 
 MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("welcome"));
+    // The corner pictures lie under everything else of the page.
+    background_ = new MelokuViewBackground(this);
+    background_->lower();
     auto* column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(40);
@@ -183,6 +187,11 @@ void MelokuViewNew::paintEvent(QPaintEvent*) {
     // picture that is missing shows plain white.
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+}
+
+void MelokuViewNew::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    background_->setGeometry(rect());
 }
 
 // ---- step 2 -------------------------------------------------------------------------------------

@@ -47,8 +47,10 @@ class MelokuViewNew : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    QWidget* background_ = nullptr;
     QPushButton* new_ = nullptr;
     QPushButton* open_ = nullptr;
 };
