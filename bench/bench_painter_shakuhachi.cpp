@@ -4,6 +4,11 @@
 //   BM_ShakuhachiStripBuild   one part's strip of 1,000 bars of eighth pairs,
 //                             in a document of 15 such parts
 //   BM_ShakuhachiStripExposed the visible 1,690 x 200 px of that strip replayed
+//   BM_ShakuhachiPagesLayout  that part laid out on clean-copy pages (the line
+//                             picture, ~250 columns over ~28 pages, every note)
+//   BM_ShakuhachiPageRaster   one of those pages rasterised (done once per page)
+//   BM_ShakuhachiPageComposed a page of two such parts composed by the
+//                             composer and rasterised, the painters' pages ready
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +18,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_painter_shakuhachi.h"
 
 namespace {
@@ -83,6 +89,54 @@ void BM_ShakuhachiStripExposed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShakuhachiStripExposed)->Unit(benchmark::kMillisecond);
+
+constexpr QSize kLine(280, 4093);
+
+void BM_ShakuhachiPagesLayout(benchmark::State& state) {
+    MelokuRepository repo;
+    fill(repo);
+    MelokuPainterShakuhachi painter(0, &repo);
+    for (auto _ : state) {
+        painter.create(kLine, true, {0}, 0);
+        benchmark::DoNotOptimize(painter.pageCount);
+    }
+    state.counters["pages"] = painter.pageCount;
+    state.counters["columns"] = double(painter.lineStartTicks.size());
+}
+BENCHMARK(BM_ShakuhachiPagesLayout)->Unit(benchmark::kMillisecond);
+
+void BM_ShakuhachiPageRaster(benchmark::State& state) {
+    MelokuRepository repo;
+    fill(repo);
+    MelokuPainterShakuhachi painter(0, &repo);
+    painter.create(kLine, true, {0}, 0);
+    const kit::Recording& page = painter.pages.picture(1);
+    for (auto _ : state) {
+        const QImage image = page.rasterize();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ShakuhachiPageRaster)->Unit(benchmark::kMillisecond);
+
+void BM_ShakuhachiPageComposed(benchmark::State& state) {
+    MelokuRepository repo;
+    fill(repo);
+    MelokuPainterScore composer(&repo, {0, 1}, 3);
+    composer.init(kLine, true, {0, 1});
+    composer.page = 1;
+    {
+        kit::Canvas warm(kit::PageSet::portrait);
+        composer.paint(warm, kLine);  // the painters rasterise their page once
+    }
+    for (auto _ : state) {
+        kit::Canvas page(kit::PageSet::portrait);
+        page.fillReplace(Qt::white);
+        composer.paint(page, kLine);
+        const QImage image = page.recording().rasterize();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ShakuhachiPageComposed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,17 +21,19 @@ QList<qint64> barList(const MelokuData& data, qint64 printedLength) {
 }
 
 kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, qint64 printed,
-                             qint64 ticks) {
+                             qint64 ticks, BeatLines beats) {
     kit::Canvas line(QSize(lineWidth, int(qMin<qint64>(tickHeight * ticks + 1, 1 << 30))));
     line.fillReplace(Qt::white);
     const qreal w = lineWidth;
     for (const qint64 t : bars) line.drawRect(0, tickHeight * t, w, tickHeight * t + 6, kFill);
     line.drawLine(0, 0, 0, tickHeight * printed, kStroke);
     line.drawLine(w, 0, w, tickHeight * printed, kStroke);
-    for (qint64 s = 0; s < printed; s += 8)
-        line.drawLine(0, tickHeight * s, w, tickHeight * s, kStroke);
-    for (qint64 s = 4; s < printed; s += 8)
-        line.drawLine(w / 2 + w / 2 / 6, tickHeight * s, 0, tickHeight * s, kStroke);
+    if (beats == BeatLines::Drawn) {
+        for (qint64 s = 0; s < printed; s += 8)
+            line.drawLine(0, tickHeight * s, w, tickHeight * s, kStroke);
+        for (qint64 s = 4; s < printed; s += 8)
+            line.drawLine(w / 2 + w / 2 / 6, tickHeight * s, 0, tickHeight * s, kStroke);
+    }
     for (const auto& repeat : data.repeatList) {
         if (!repeat) continue;
         const qreal y0 = tickHeight * repeat->position;
@@ -76,6 +78,20 @@ void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker,
     if (!data.setting.printSong || data.song.isEmpty()) return;
     const int lines = int(data.song.split(QLatin1Char('\n')).size());
     painter.placeSong(kit::SongPaginator::columns(walker, lines));
+}
+
+void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,
+                    int dst) {
+    if (!painter.printMode || page < 0 || page >= painter.pages.count()) return;
+    const bool lyrics = painter.channels.isEmpty() || painter.channels.first() == painter.channel;
+    const int rightmost = 2894 - 160 - lineWidth - (page == 0 ? titleBlock : 0);
+    if (!lyrics || src != rightmost) return;
+    const QImage* image = painter.pages.image(page);
+    if (!image) return;
+    const int h = image->height();
+    canvas.drawImageRect(image, QRectF(src + lineWidth, 0, lyricReach, h),
+                         QRectF(dst + lineWidth, MelokuPainterBase::composedTop, lyricReach, h),
+                         false);
 }
 
 Place placeOf(const MelokuPainterBase& painter, qint64 tick) {

@@ -26,11 +26,15 @@ qint64 printedLength(const MelokuData& data, qint64 lastPosition);
 // The bar starts below the printed length, then the length itself.
 QList<qint64> barList(const MelokuData& data, qint64 printedLength);
 
+// Whether the line picture rules the beats and half beats inside the bars.
+enum class BeatLines { Drawn, None };
+
 // The line picture's furniture, tick t at y = 28t: bar blocks, frame, beat
-// and half-beat lines, and the repeat signs of every repeat. The picture
-// covers `ticks` ticks.
+// and half-beat lines (unless left out), and the repeat signs of every
+// repeat. The picture covers `ticks` ticks.
 kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
-                             qint64 printedLength, qint64 ticks);
+                             qint64 printedLength, qint64 ticks,
+                             BeatLines beats = BeatLines::Drawn);
 
 // Cuts the line picture into columns and places them on the painter's pages,
 // walking the slots shared by every part of the composition; leaves the
@@ -45,6 +49,16 @@ void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker, cons
 // Time-signature and tempo changes beside the columns (the first part only).
 void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
                       const QList<qint64>& bars);
+
+// The third lyric line of a column's first part reaches this far past the
+// column's right edge, into the column to its right.
+inline constexpr int lyricReach = 48;
+
+// After a column was copied onto a composed page: the page's rightmost
+// column has no column to its right that would carry its last lyric line,
+// so that band is copied beside it (into the empty margin or title block).
+void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,
+                    int dst);
 
 // The page and anchor of a tick: column x and 28 x the offset into the column.
 struct Place {

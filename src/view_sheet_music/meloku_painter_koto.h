@@ -23,6 +23,10 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void scoreDraw(const QString& text, kit::Canvas& canvas, qint64 press, qreal scale,
                    int fontSize, qreal x, qreal y, qreal squeeze) const;
 
+    // Copies a column as every column painter does, with the lyric band of a
+    // page's rightmost column.
+    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
+
   protected:
     void createScore(QSize size) override;
     void createPicture(QSize size) override;

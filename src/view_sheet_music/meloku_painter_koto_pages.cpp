@@ -63,6 +63,11 @@ void MelokuPainterKoto::createPicture(QSize size) {
     pageCount = pages.count();
 }
 
+void MelokuPainterKoto::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
+    MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
+    columns::copyLyricReach(*this, canvas, page, src, dst);
+}
+
 void MelokuPainterKoto::drawTuningLabels(kit::Canvas& line) const {
     const MelokuData& data = repository->getData();
     const qint64 kind = inst();

@@ -405,14 +405,7 @@ void MelokuPainterShakuhachi::createScore(QSize size) {
         textDraw(QString::number(rp->count) + QStringLiteral("回繰り返し"), c, {x0, -60}, 12);
     }
 
-    const MelokuChData* part =
-        kit::at(data.chList, channel) ? data.chList.at(channel).get() : nullptr;
-    ShakuhachiRules::Context ctx;
-    ctx.events = &data.scoreList;
-    ctx.barStarts = bars;
-    ctx.part = channel;
-    ctx.school = part ? part->style : 1;
-    ctx.fingeringOn = data.setting.printShakuhachiFingering;
+    const ShakuhachiRules::Context ctx = rulesContext(bars, 6, -15);
     ShakuhachiState state;
     StripGlyphs glyphs(*this, c, m);
 
@@ -448,10 +441,20 @@ void MelokuPainterShakuhachi::createScore(QSize size) {
     }
 }
 
-void MelokuPainterShakuhachi::createPicture(QSize size) {
-    // Pages follow the column layout shared with the koto; until they are
-    // built, a shakuhachi part prints nothing.
-    this->size = size;
+ShakuhachiRules::Context MelokuPainterShakuhachi::rulesContext(const QList<qint64>& barStarts,
+                                                               qreal unit, qreal chordShift) const {
+    const MelokuData& data = repository->getData();
+    const MelokuChData* part =
+        kit::at(data.chList, channel) ? data.chList.at(channel).get() : nullptr;
+    ShakuhachiRules::Context ctx;
+    ctx.events = &data.scoreList;
+    ctx.barStarts = barStarts;
+    ctx.part = channel;
+    ctx.school = part ? part->style : 1;
+    ctx.fingeringOn = data.setting.printShakuhachiFingering;
+    ctx.unit = unit;
+    ctx.chordShift = chordShift;
+    return ctx;
 }
 
 namespace {

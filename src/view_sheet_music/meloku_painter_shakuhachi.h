@@ -101,7 +101,21 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // 1 open, 2 closed, 3 half, 4 shaded); 22222 for anything outside the table.
     static int shakuhachiFingering(qint64 value, qint64 alt, qint64 school);
 
+    // Copies a column as every column painter does, with the lyric band of a
+    // page's rightmost column.
+    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
+
   protected:
     void createScore(QSize size) override;
     void createPicture(QSize size) override;
+
+  private:
+    // The rules' context for this part: bar starts, school, setting, and the
+    // time axis of a geometry (px per tick, a chord's shift).
+    ShakuhachiRules::Context rulesContext(const QList<qint64>& barStarts, qreal unit,
+                                          qreal chordShift) const;
+
+    // Clean-copy pages.
+    void drawTuningLabels(kit::Canvas& line) const;
+    void drawPageEvents(const QList<qint64>& bars);
 };

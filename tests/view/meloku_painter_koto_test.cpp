@@ -568,6 +568,26 @@ TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(KotoPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
+    auto lyric = std::make_shared<MelokuScore>();
+    lyric->kind = MelokuScore::kindLyric;
+    lyric->ch = 2;
+    lyric->kashiList = {MelokuKashi{QStringLiteral("ら")}};
+    data().scoreList.append(lyric);
+    note(0, 8, {piece(5)});
+    print();
+    ASSERT_EQ(pageTexts(0, "ら").size(), 1);
+    EXPECT_GT(pageTexts(0, "ら")[0].deviceRect().right(), 1614 + 280);
+    for (const int src : {1614, 1334}) {
+        kit::Canvas page(kit::PageSet::portrait);
+        painter->paintPicture(page, 0, QSize(280, 4093), src, src);
+        qreal right = 0;
+        for (const CanvasOp& op : page.recording().ops())
+            right = qMax(right, op.deviceRect().right());
+        EXPECT_EQ(right, src + 280 + (src == 1614 ? 48 : 0)) << src;
+    }
+}
+
 TEST_F(KotoPages, LyricsPitchNotesStayInTheirColumn) {
     setPart(15, 3);
     note(0, 16, {piece(5)});

@@ -1,0 +1,495 @@
+// The shakuhachi painter's clean-copy pages: columns shared with the koto
+// layout, the notes written down the columns, and composing with a koto part.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cmath>
+
+#include "model/def_labels.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_koto.h"
+#include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_painter_shakuhachi.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+constexpr QSize kLine(280, 4093);
+constexpr qreal kText = 140;  // a text's left edge lies this far right of its anchor on paper
+
+struct Rec {
+    qint64 value;
+    qint64 alt = 0;
+    qint64 custom = 0;
+};
+
+bool near(qreal a, qreal b) {
+    return std::abs(a - b) < 0.01;
+}
+
+class ShakuhachiPages : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        d().chList.clear();
+        d().chNameList.clear();
+        d().tuningList.clear();
+        d().beatList.clear();
+        d().repeatList.clear();
+        d().scoreList.clear();
+        addPart(0, 1, QStringLiteral("尺八"));
+        auto beat = std::make_shared<MelokuBeat>();
+        beat->bar = 0;
+        beat->signature = {4, 4};
+        d().beatList.append(beat);
+    }
+    MelokuData& d() { return repo.getData(); }
+    void addPart(qint64 inst, qint64 style, const QString& name) {
+        auto part = std::make_shared<MelokuChData>();
+        part->inst = inst;
+        part->style = style;
+        d().chList.append(part);
+        d().chNameList.append(name);
+    }
+    void setSchool(qint64 school) { d().chList.first()->style = school; }
+    MelokuScore& note(qint64 pos, qint64 len, const QList<Rec>& recs, qint64 ch = 0) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = ch;
+        e->position = pos;
+        e->length = len;
+        e->count = recs.size();
+        e->kind = MelokuScore::kindNote;
+        for (const Rec& r : recs) e->shakuhachiList.append({r.value, r.alt, r.custom});
+        d().scoreList.append(e);
+        return *e;
+    }
+    MelokuScore& event(qint64 kind, qint64 pos, qint64 ch, qint64 len = 0) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = ch;
+        e->position = pos;
+        e->length = len;
+        e->kind = kind;
+        d().scoreList.append(e);
+        return *e;
+    }
+    void lyric(qint64 pos, qint64 line, const QString& text) {
+        event(MelokuScore::kindLyric, pos, line).kashiList.append({text});
+    }
+    void koto(qint64 pos, qint64 len, qint64 value, qint64 ch) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = ch;
+        e->position = pos;
+        e->length = len;
+        e->kind = MelokuScore::kindNote;
+        MelokuKoto k;
+        k.value = value;
+        e->kotoList.append(k);
+        d().scoreList.append(e);
+    }
+    void sortEvents() {
+        std::stable_sort(d().scoreList.begin(), d().scoreList.end(),
+                         [](const auto& a, const auto& b) { return a->position < b->position; });
+    }
+    MelokuPainterShakuhachi& print(QList<int> channels = {0}, int channel = 0) {
+        painter = std::make_unique<MelokuPainterShakuhachi>(channel, &repo);
+        painter->create(kLine, true, channels, channel);
+        return *painter;
+    }
+    QList<CanvasOp> ops(int page, CanvasOp::Kind kind) const {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : painter->pages.picture(page).ops())
+            if (op.kind == kind) out.append(op);
+        return out;
+    }
+    QList<QRectF> texts(int page, const QString& text) const {
+        QList<QRectF> out;
+        for (const CanvasOp& op : ops(page, CanvasOp::Kind::Text))
+            if (op.text == text) out.append(op.deviceRect());
+        return out;
+    }
+    int linesAt(int page, QLineF want) const {
+        int n = 0;
+        for (const CanvasOp& op : ops(page, CanvasOp::Kind::Line)) {
+            const QLineF l = op.transform.map(op.line);
+            if ((near(l.x1(), want.x1()) && near(l.y1(), want.y1()) && near(l.x2(), want.x2()) &&
+                 near(l.y2(), want.y2())) ||
+                (near(l.x1(), want.x2()) && near(l.y1(), want.y2()) && near(l.x2(), want.x1()) &&
+                 near(l.y2(), want.y1())))
+                ++n;
+        }
+        return n;
+    }
+    // Ovals of a width, by their boxes.
+    QList<QRectF> ovals(int page, qreal width) const {
+        QList<QRectF> out;
+        for (const CanvasOp& op : ops(page, CanvasOp::Kind::Oval))
+            if (near(op.deviceRect().width(), width)) out.append(op.deviceRect());
+        return out;
+    }
+    // Ops of a kind whose device box lies within the x range.
+    int countIn(int page, CanvasOp::Kind kind, qreal x0, qreal x1) const {
+        int n = 0;
+        for (const CanvasOp& op : ops(page, kind)) {
+            const QRectF r = op.deviceRect();
+            if (r.left() >= x0 && r.right() <= x1) ++n;
+        }
+        return n;
+    }
+
+    MelokuRepository repo;
+    std::unique_ptr<MelokuPainterShakuhachi> painter;
+};
+
+constexpr qreal X0 = 1614;  // the first column's left edge, one part
+
+TEST_F(ShakuhachiPages, ColumnsRunRightToLeftOverThePages) {
+    note(2500, 8, {{9}});
+    print();
+    ASSERT_GE(painter->linePositions.size(), 15);
+    EXPECT_EQ(painter->linePositions.mid(0, 6), (QList<int>{1614, 1334, 1054, 774, 494, 214}));
+    EXPECT_EQ(painter->linePositions.mid(6, 9),
+              (QList<int>{2454, 2174, 1894, 1614, 1334, 1054, 774, 494, 214}));
+    EXPECT_EQ(painter->linePages.mid(5, 2), (QList<int>{0, 1}));
+    EXPECT_EQ(painter->lineStartTicks.mid(0, 3), (QList<qint64>{0, 128, 256}));
+    EXPECT_EQ(painter->pageCount, 3);
+    EXPECT_EQ(painter->getScoreHeightPaper(), 280);
+    // Bars only: no beat lines inside a column.
+    EXPECT_EQ(countIn(0, CanvasOp::Kind::Line, X0 + 1, X0 + 279), 0);
+}
+
+TEST_F(ShakuhachiPages, AFirstBarLongerThanAColumnLeavesTheFirstColumnEmpty) {
+    d().beatList.first()->signature = {9, 2};
+    note(0, 8, {{9}});
+    note(300, 8, {{9}});
+    print();
+    EXPECT_EQ(painter->lineStartTicks.mid(0, 3), (QList<qint64>{0, 0, 144}));
+    // The note at tick 0 is written in the second column, which holds the bar.
+    const auto kana = texts(0, Def::scaleNameShakuhachi(9, 0, 1).kana);
+    ASSERT_FALSE(kana.isEmpty());
+    EXPECT_TRUE(near(kana.first().left(), 1334 - 100 + kText));
+}
+
+TEST_F(ShakuhachiPages, TuningAndTimeSignatureOnThePageOfTheirColumn) {
+    d().setting.printBeat = true;
+    for (const qint64 at : {0, 1000}) {
+        auto t = std::make_shared<MelokuTuning>();
+        t->position = at;
+        t->tuning = 7;
+        d().tuningList.append(t);
+    }
+    auto three = std::make_shared<MelokuBeat>();
+    three->bar = 30;  // tick 960: the second page's first column starts at 768
+    three->signature = {3, 4};
+    d().beatList.append(three);
+    note(1400, 8, {{9}});
+    print();
+    const QString name = Def::tuningNameShakuhachi(7);
+    ASSERT_EQ(name, QStringLiteral("一尺八寸（D）"));
+    // Written downwards one character at a time: its first character on the
+    // second page, in the column holding tick 1000 (starts 896, x 2174), none for tick 0.
+    int page = -1;
+    for (int p = 0; p < painter->pages.count(); ++p)
+        if (!texts(p, name.left(1)).isEmpty()) page = p;
+    ASSERT_EQ(page, 1);
+    const auto first = texts(1, name.left(1));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_GE(first[0].left(), 2174 + 80 + kText);
+    EXPECT_TRUE(near(first[0].top(), 28 * (1000 - 896)));
+    // The time signature beside tick 960 on the second page, not the first.
+    EXPECT_TRUE(texts(0, QStringLiteral("3")).isEmpty());
+    const auto label = texts(1, QStringLiteral("3"));
+    ASSERT_EQ(label.size(), 1);
+    EXPECT_TRUE(near(label[0].top(), 28 * (960 - 896)));
+}
+
+TEST_F(ShakuhachiPages, NoteGlyphsDownTheColumn) {
+    note(0, 8, {{9}});
+    note(8, 8, {{9}});
+    print();
+    const auto name = Def::scaleNameShakuhachi(9, 0, 1);
+    const auto kana = texts(0, name.kana);
+    ASSERT_EQ(kana.size(), 2);
+    const qreal w = 28 * 4;  // the middle of a quarter
+    EXPECT_TRUE(near(kana[0].left(), X0 - 100 + kText));
+    EXPECT_TRUE(near(kana[0].top(), w - 100));
+    EXPECT_EQ(texts(0, QStringLiteral("乙")).size(), 1);  // only the first of the register
+    EXPECT_EQ(linesAt(0, {X0 + 188, w - 92, X0 + 188, w + 92}), 1);
+    EXPECT_EQ(linesAt(0, {X0 + 188, w + 224 - 92, X0 + 188, w + 224 + 92}), 1);
+    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Line)) EXPECT_EQ(op.paint.strokeWidth, 2);
+}
+
+TEST_F(ShakuhachiPages, RestsChordsAndDiagrams) {
+    note(0, 24, {{-1}});
+    note(32, 8, {{9}});
+    note(32, 8, {{12}});
+    print();
+    // A long Tozan rest: three 70 px circles 224 px apart, the first on its first 8 ticks.
+    const auto circles = ovals(0, 70);
+    ASSERT_EQ(circles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(near(circles[i].center().x(), X0 + 100)) << i;
+        EXPECT_TRUE(near(circles[i].center().y(), 112 + 224 * i)) << i;
+    }
+    // The second note at a tick is written 70 px further left, its marks with it.
+    const auto second = texts(0, Def::scaleNameShakuhachi(12, 0, 1).kana);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_TRUE(near(second[0].left(), X0 - 70 - 100 + kText));
+    const qreal w = 28 * 36;
+    EXPECT_EQ(linesAt(0, {X0 - 70 + 188, w - 92, X0 - 70 + 188, w + 92}), 1);
+
+    d().setting.printShakuhachiFingering = true;
+    print();
+    const auto holes = ovals(0, 40);
+    ASSERT_EQ(holes.size(), 10);  // two diagrams, every hole drawn (22111, 21122)
+    EXPECT_TRUE(near(holes[0].left(), X0 + 40));
+    EXPECT_TRUE(near(holes[4].left(), X0 + 200));
+    EXPECT_TRUE(near(holes[5].left(), X0 - 70 + 40));
+    EXPECT_TRUE(texts(0, Def::scaleNameShakuhachi(9, 0, 1).kana).isEmpty());
+    EXPECT_EQ(ovals(0, 70).size(), 3);  // the rest stays
+}
+
+TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
+    note(0, 8, {{9}, {10}, {11}});
+    print();
+    // Pieces at a quarter of the event each; joined lines; the bracket's count.
+    for (int k = 0; k < 3; ++k) {
+        const qreal w = 28.0 * (k + 1) * 8 / 4;
+        EXPECT_EQ(linesAt(0, {X0 + 188, w - 40, X0 + 188, w + 48}), 1) << k;
+    }
+    const auto count = texts(0, QStringLiteral("3"));
+    ASSERT_EQ(count.size(), 1);
+    const qreal ya = 56 - 16, yb = 168 + 16;
+    EXPECT_TRUE(near(count[0].left(), X0 - 128 + kText));
+    EXPECT_TRUE(near(count[0].top(), (ya + yb) / 2 - 36));
+    EXPECT_EQ(linesAt(0, {X0 + 60, ya, X0 + 44, ya}), 1);
+
+    setSchool(0);
+    print();
+    const auto marks = texts(0, QStringLiteral("、"));
+    ASSERT_EQ(marks.size(), 1);  // only the third piece
+    EXPECT_TRUE(near(marks[0].left(), X0 - 4 + kText));
+    EXPECT_TRUE(near(marks[0].top(), 168 - 100));
+}
+
+TEST_F(ShakuhachiPages, EventsOtherThanNotes) {
+    event(MelokuScore::kindBreath, 8, 0);
+    event(MelokuScore::kindTie, 16, 0, 8);
+    event(MelokuScore::kindComment, 24, 0).commentList.append({0, QStringLiteral("静")});
+    lyric(32, 1, QStringLiteral("は"));
+    note(40, 8, {{9}});
+    print();
+    EXPECT_EQ(linesAt(0, {X0 + 20, 224, X0 + 60, 224}), 1);
+    const auto paths = ops(0, CanvasOp::Kind::Path);
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(paths[0].path.elementAt(0), QPointF(X0 + 200, 448));
+    const auto comment = texts(0, QStringLiteral("静"));
+    ASSERT_EQ(comment.size(), 1);
+    EXPECT_GE(comment[0].left(), X0);
+    const auto lyricBox = texts(0, QStringLiteral("は"));
+    ASSERT_EQ(lyricBox.size(), 1);
+    EXPECT_GE(lyricBox[0].left(), X0 + 40 + 48 + kText);
+}
+
+TEST_F(ShakuhachiPages, ANoteAtTheColumnEndIsWrittenWholeInItsColumn) {
+    note(120, 24, {{9}});
+    note(300, 8, {{9}});
+    print();
+    // Its two dashes lie below the column's end, in the first column.
+    const qreal w = 28 * 124;
+    EXPECT_EQ(linesAt(0, {X0 + 100, w + 224 - 52, X0 + 100, w + 224 + 72}), 1);
+    EXPECT_EQ(linesAt(0, {X0 + 100, w + 448 - 52, X0 + 100, w + 448 + 72}), 1);
+    EXPECT_EQ(countIn(0, CanvasOp::Kind::Text, 1334 - 300, 1334 + 279), 1);  // the later note only
+}
+
+TEST_F(ShakuhachiPages, LyricsOnlyOnTheFirstPart) {
+    addPart(0, 0, QStringLiteral("尺八二"));
+    lyric(0, 0, QStringLiteral("あ"));
+    note(0, 8, {{9}}, 1);
+    print({0, 1}, 1);
+    EXPECT_TRUE(texts(0, QStringLiteral("あ")).isEmpty());
+    print({0, 1}, 0);
+    EXPECT_EQ(texts(0, QStringLiteral("あ")).size(), 1);
+}
+
+TEST_F(ShakuhachiPages, ComposedWithAKotoPartColumnsStandSideBySide) {
+    addPart(3, 0, QStringLiteral("箏"));
+    for (qint64 t = 0; t < 2000; t += 8) {
+        note(t, 8, {{9}});
+        koto(t, 8, 5, 1);
+    }
+    sortEvents();
+    MelokuPainterScore composer(&repo, {0, 1}, 3);
+    composer.init(kLine, true, {0, 1});
+    ASSERT_EQ(composer.painters.size(), 2u);
+    const auto* shaku = dynamic_cast<MelokuPainterBase*>(composer.painters[0].get());
+    const auto* koto = dynamic_cast<MelokuPainterBase*>(composer.painters[1].get());
+    ASSERT_TRUE(shaku && koto);
+    ASSERT_EQ(shaku->linePositions.size(), koto->linePositions.size());
+    EXPECT_EQ(shaku->linePositions.mid(0, 7), (QList<int>{1614, 1054, 494, 2454, 1894, 1334, 774}));
+    for (qsizetype i = 0; i < shaku->linePositions.size(); ++i) {
+        EXPECT_EQ(shaku->linePositions[i] - koto->linePositions[i], 280) << i;
+        EXPECT_EQ(shaku->linePages[i], koto->linePages[i]) << i;
+        EXPECT_EQ(shaku->lineStartTicks[i], koto->lineStartTicks[i]) << i;
+    }
+    EXPECT_EQ(shaku->getPrintRows() + 1, koto->getPrintRows());
+
+    // The second page: four systems, each a shakuhachi column right of a koto column.
+    kit::Canvas page(kit::PageSet::portrait);
+    composer.page = 1;
+    composer.paint(page, kLine);
+    QList<qreal> copied;
+    for (const CanvasOp& op : page.recording().ops())
+        if (op.kind == CanvasOp::Kind::Image && op.deviceRect().width() == 280)
+            copied.append(op.deviceRect().left());
+    EXPECT_EQ(copied, (QList<qreal>{2454, 2174, 1894, 1614, 1334, 1054, 774, 494}));
+}
+
+TEST_F(ShakuhachiPages, FaultsDrawNothingOrKeepTheLayout) {
+    note(0, 8, {{9}});
+    // No chosen parts, or a list without this part: the part counts alone in the first slot.
+    for (const QList<int>& channels : {QList<int>{}, QList<int>{3, 4}}) {
+        print(channels, 0);
+        ASSERT_FALSE(painter->linePositions.isEmpty());
+        EXPECT_EQ(painter->linePositions.first(), channels.isEmpty() ? 1614 : 1614);
+        EXPECT_EQ(texts(0, Def::scaleNameShakuhachi(9, 0, 1).kana).size(), 1);
+    }
+    // A page past the last one copies nothing.
+    print();
+    kit::Canvas page(kit::PageSet::portrait);
+    painter->paintPicture(page, painter->pageCount + 2, kLine, 1614, 1614);
+    painter->paintPicture(page, -1, kLine, 1614, 1614);
+    EXPECT_TRUE(page.recording().isEmpty());
+
+    // A time signature after the last note: the bars still rise and the note is written.
+    auto late = std::make_shared<MelokuBeat>();
+    late->bar = 100;
+    late->signature = {3, 4};
+    d().beatList.append(late);
+    print();
+    EXPECT_EQ(painter->lineStartTicks, (QList<qint64>{0}));
+    EXPECT_EQ(texts(0, Def::scaleNameShakuhachi(9, 0, 1).kana).size(), 1);
+
+    // A time signature of no length steps no bars: the printed length is 0,
+    // which leaves one empty column and the layout ends.
+    d().beatList.removeLast();
+    d().beatList.first()->signature = {1, 64};
+    print();
+    EXPECT_EQ(painter->lineStartTicks, (QList<qint64>{0}));
+    EXPECT_EQ(painter->getPrintRows(), 1);
+    EXPECT_EQ(painter->pageCount, 1);
+}
+
+TEST_F(ShakuhachiPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
+    lyric(0, 2, QStringLiteral("ら"));
+    note(0, 8, {{9}});
+    note(2000, 8, {{9}});
+    print();
+    // The third lyric line is written past the column's right edge.
+    const auto box = texts(0, QStringLiteral("ら"));
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_GT(box[0].right(), X0 + 280);
+    struct Case {
+        int page, src;
+        qreal copiedRight;
+    } cases[] = {
+        {0, 1614, 1614 + 280 + 48},  // beside the title block
+        {0, 1334, 1334 + 280},       // the column to its right carries it
+        {1, 2454, 2454 + 280 + 48},  // into the right margin
+    };
+    for (const Case& c : cases) {
+        kit::Canvas page(kit::PageSet::portrait);
+        painter->paintPicture(page, c.page, kLine, c.src, c.src);
+        qreal right = 0;
+        for (const CanvasOp& op : page.recording().ops())
+            if (op.kind == CanvasOp::Kind::Image) right = qMax(right, op.deviceRect().right());
+        EXPECT_EQ(right, c.copiedRight) << c.page << " " << c.src;
+    }
+    // A part that is not the first draws no lyrics and copies no band.
+    addPart(0, 1, QStringLiteral("尺八二"));
+    print({1, 0}, 0);
+    kit::Canvas page(kit::PageSet::portrait);
+    painter->paintPicture(page, 0, kLine, 1614, 1614);
+    for (const CanvasOp& op : page.recording().ops()) EXPECT_EQ(op.deviceRect().width(), 280);
+}
+
+// Writes a one-part page, a close-up of it and a page composed with a koto
+// part for a look when KANZORA_RENDER_DIR names a folder.
+TEST_F(ShakuhachiPages, RenderForALook) {
+    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->tuning = 7;
+    auto later = std::make_shared<MelokuTuning>();
+    later->position = 256;
+    later->tuning = 5;
+    d().tuningList = {tuning, later};
+    auto repeat = std::make_shared<MelokuRepeat>();
+    repeat->position = 64;
+    repeat->length = 64;
+    repeat->count = 2;
+    d().repeatList = {repeat};
+    addPart(3, 0, QStringLiteral("箏"));
+    const auto phrase = [&](qint64 ch, qint64 start) {
+        qint64 p = start;
+        const auto put = [&](qint64 len, const QList<Rec>& recs) {
+            note(p, len, recs, ch);
+            p += len;
+        };
+        put(4, {{9}});
+        put(4, {{12}});
+        put(4, {{17}});
+        put(4, {{19}});
+        put(12, {{21}});
+        put(4, {{-1}});
+        put(8, {{14}, {15}, {16}});
+        put(24, {{29}});
+        put(16, {{-1}});
+        put(8, {{9, 0, 12342}});
+        put(8, {{5}});
+        put(2, {{7}});
+        put(2, {{8}});
+        put(4, {{10, 1}});
+        put(8, {{25, 1}});
+        put(8, {{2}});
+        put(28, {{22}});
+        put(4, {{-1}});
+        put(16, {{11}});
+        put(8, {{13, 1}});
+        put(8, {{9}});
+        return p;
+    };
+    qint64 end = phrase(0, 0);
+    end = phrase(0, end);
+    event(MelokuScore::kindBreath, 48, 0);
+    event(MelokuScore::kindTie, 176, 0, 8);
+    event(MelokuScore::kindComment, 96, 0).commentList.append({0, QStringLiteral("ゆっくり")});
+    lyric(0, 0, QStringLiteral("さくら"));
+    for (qint64 t = 0; t < end; t += 8) koto(t, 8, 5 + (t / 8) % 6, 1);
+    sortEvents();
+    for (const int school : {1, 0}) {
+        setSchool(school);
+        // One part alone: the page and a close-up of its first columns.
+        MelokuPainterScore alone(&repo, {0}, 3);
+        alone.init(kLine, true, {0});
+        kit::Canvas page(kit::PageSet::portrait);
+        page.fillReplace(Qt::white);
+        alone.paint(page, kLine);
+        const QImage image = page.recording().rasterize();
+        image.save(QDir(dir).filePath(QStringLiteral("shakuhachi_page_%1.png").arg(school)));
+        image.copy(1054, 150, 840, 1800)
+            .save(QDir(dir).filePath(QStringLiteral("shakuhachi_page_%1_close.png").arg(school)));
+        // Composed with a koto part.
+        MelokuPainterScore both(&repo, {0, 1}, 3);
+        both.init(kLine, true, {0, 1});
+        kit::Canvas two(kit::PageSet::portrait);
+        two.fillReplace(Qt::white);
+        both.paint(two, kLine);
+        two.recording().rasterize().save(
+            QDir(dir).filePath(QStringLiteral("shakuhachi_koto_page_%1.png").arg(school)));
+    }
+}
+
+}  // namespace
