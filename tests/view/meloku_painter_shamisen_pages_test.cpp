@@ -44,6 +44,19 @@ std::unique_ptr<MelokuPainterShamisen> pagesOf(Doc& doc, QList<int> channels = {
     return p;
 }
 
+// Tempo and time-signature texts off, so that only the notes write digits.
+void notesOnly(Doc& doc) {
+    doc.repo.getData().setting.printBeat = false;
+    doc.repo.getData().setting.printTempo = false;
+}
+
+// A character written downwards stands a little right of the given left
+// edge when it is narrow; the left edge it was given lies within that.
+void expectVerticalLeft(const CanvasOp& op, qreal left) {
+    EXPECT_GE(topLeft(op).x(), left - 1e-6) << op.text.toStdString();
+    EXPECT_LT(topLeft(op).x(), left + op.font.pixelSize() / 2.0) << op.text.toStdString();
+}
+
 QList<CanvasOp> ovals(const kit::Recording& r, qreal width) {
     QList<CanvasOp> out;
     for (const CanvasOp& op : ofKind(r, CanvasOp::Kind::Oval))
@@ -123,19 +136,21 @@ TEST(ShamisenKateiPages, TuningChangesAfterTheStartInTheirColumn) {
     const auto p = pagesOf(doc);
     QString laterName = Def::tuningNameShamisen(1, 0);
     laterName.remove(QLatin1Char('-'));
-    QString firstName = Def::tuningNameShamisen(0, 0);
-    firstName.remove(QLatin1Char('-'));
     // Written one character at a time downwards: the first character marks the place.
-    const auto at = texts(p->pages.picture(0), laterName.left(1));
-    ASSERT_FALSE(at.isEmpty());
-    EXPECT_NEAR(topLeft(at[0]).x(), 1334 + 220, 1e-6);  // the column from tick 128
+    QList<CanvasOp> at;
+    for (const CanvasOp& op : texts(p->pages.picture(0), laterName.left(1)))
+        if (op.font.pixelSize() == 40) at << op;
+    ASSERT_EQ(at.size(), 1);
+    expectVerticalLeft(at[0], 1334 + 220);  // the column from tick 128
     EXPECT_NEAR(topLeft(at[0]).y(), 72 * 28, 1e-6);
-    EXPECT_EQ(at[0].font.pixelSize(), 40);
-    if (firstName.left(1) != laterName.left(1)) {
-        EXPECT_TRUE(texts(p->pages.picture(0), firstName.left(1)).isEmpty());
-    } else {
-        EXPECT_EQ(at.size(), 1);
+    // Every tuning text belongs to that one change: nothing is written at tick 0.
+    int characters = 0;
+    for (const CanvasOp& op : ofKind(p->pages.picture(0), CanvasOp::Kind::Text)) {
+        if (op.font.pixelSize() != 40) continue;
+        ++characters;
+        EXPECT_GE(topLeft(op).y(), 72 * 28 - 1e-6) << op.text.toStdString();
     }
+    EXPECT_GT(characters, 0);
 }
 
 TEST(ShamisenKateiPages, HoldMarksRestsAndLabels) {
@@ -311,16 +326,16 @@ TEST(ShamisenKateiPages, TextsOfTheFirstPartAndTies) {
     const auto b = pagesOf(doc, {0, 1}, 1);
     const auto lyricA = texts(a->pages.picture(0), QStringLiteral("歌"));
     ASSERT_EQ(lyricA.size(), 1);
-    EXPECT_NEAR(topLeft(lyricA[0]).x(), 1614 + 180 + 48, 1e-6);
+    expectVerticalLeft(lyricA[0], 1614 + 180 + 48);
     EXPECT_NEAR(topLeft(lyricA[0]).y(), 28 * 32, 1e-6);
     EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("歌")).isEmpty());
     const auto com = texts(a->pages.picture(0), QStringLiteral("静"));
     ASSERT_EQ(com.size(), 1);
-    EXPECT_NEAR(topLeft(com[0]).x(), 1614, 1e-6);
+    expectVerticalLeft(com[0], 1614);
     // The 3/4 from bar 8 (tick 256) opens part 0's third column (slot 4 at 494).
     const auto three = texts(a->pages.picture(0), QStringLiteral("3"));
     ASSERT_FALSE(three.isEmpty());
-    EXPECT_NEAR(topLeft(three[0]).x(), 494 + 220, 1e-6);
+    expectVerticalLeft(three[0], 494 + 220);
     EXPECT_NEAR(topLeft(three[0]).y(), 0, 1e-6);
     EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("3")).isEmpty());
     bool tieSeen = false;
@@ -408,6 +423,7 @@ TEST(ShamisenKenseiPages, ColumnsOfWholeBarsInFiveHundredPixelSlots) {
 
 TEST(ShamisenKenseiPages, DigitDashesDotsAndUnderlinesDownTheColumn) {
     Doc doc(2);
+    notesOnly(doc);
     setBeats(doc, {{0, {4, 4}}});
     doc.note(0, 16, {rec(1, 1)});   // half: one dash
     doc.note(16, 12, {rec(1, 1)});  // dotted quarter: one dot
@@ -439,6 +455,7 @@ TEST(ShamisenKenseiPages, DigitDashesDotsAndUnderlinesDownTheColumn) {
 
 TEST(ShamisenKenseiPages, ChordsStepRightAndTripletBracket) {
     Doc doc(2);
+    notesOnly(doc);
     setBeats(doc, {{0, {4, 4}}});
     doc.note(0, 8, {rec(1, 1)});
     doc.note(0, 8, {rec(3, 1)});
@@ -478,6 +495,7 @@ TEST(ShamisenKenseiPages, DigitTableAndStringOffsets) {
     };
     for (const Case& k : cases) {
         Doc doc(2);
+        notesOnly(doc);
         setBeats(doc, {{0, {4, 4}}});
         auto t = std::make_shared<MelokuTuning>();
         t->tuning = k.tuning;
@@ -503,6 +521,7 @@ TEST(ShamisenKenseiPages, DigitTableAndStringOffsets) {
 
 TEST(ShamisenKenseiPages, AoyanagiStringsTiesAndBrackets) {
     Doc doc(3);
+    notesOnly(doc);
     setBeats(doc, {{0, {4, 4}}});
     doc.note(0, 8, {rec(1, 1)});
     doc.note(8, 8, {rec(1, 3)});
@@ -565,23 +584,23 @@ TEST(ShamisenKenseiPages, TextsBesideTheColumns) {
     const qreal X1 = 894 + 140;
     const auto bpm = texts(r, QStringLiteral("♩"));
     ASSERT_EQ(bpm.size(), 1);  // the tempo at tick 0 is written too
-    EXPECT_NEAR(topLeft(bpm[0]).x(), X0 + 60, 1e-6);
+    expectVerticalLeft(bpm[0], X0 + 60);
     const auto three = texts(r, QStringLiteral("3"));
     ASSERT_EQ(three.size(), 1);  // 3/4 from tick 192: the second column's top
-    EXPECT_NEAR(topLeft(three[0]).x(), X1 + 90, 1e-6);
+    expectVerticalLeft(three[0], X1 + 90);
     EXPECT_NEAR(topLeft(three[0]).y(), 0, 1e-6);
     EXPECT_EQ(texts(r, QStringLiteral("／")).size(), 1);  // not the first time signature
     const QString name = Def::tuningNameShamisen(2, 0);
     const auto tuning = texts(r, name.left(1));
     ASSERT_EQ(tuning.size(), 1);  // only the change after the start
-    EXPECT_NEAR(topLeft(tuning[0]).x(), X1 + 60, 1e-6);
+    expectVerticalLeft(tuning[0], X1 + 60);
     EXPECT_NEAR(topLeft(tuning[0]).y(), 18 * 8, 1e-6);
     const auto sung = texts(r, QStringLiteral("歌"));
     ASSERT_EQ(sung.size(), 1);
-    EXPECT_NEAR(topLeft(sung[0]).x(), X0 + 120 + 72, 1e-6);
+    expectVerticalLeft(sung[0], X0 + 120 + 72);
     const auto com = texts(r, QStringLiteral("静"));
     ASSERT_EQ(com.size(), 1);
-    EXPECT_NEAR(topLeft(com[0]).x(), X0 - 108, 1e-6);
+    expectVerticalLeft(com[0], X0 - 108);
 }
 
 TEST(ShamisenKenseiPages, SongTextPagesAndLongBars) {
