@@ -61,12 +61,20 @@ constexpr qreal kKenseiChordStep = 63;
 constexpr qreal kStringGap = 72;  // Aoyanagi string lines, string 1 on the left
 constexpr int kDigitFont = 75;
 
+// Texts beside a column, from its centre line. Aoyanagi's outer string
+// lines stand 72 px out, where Kensei writes its changes of tempo, time and
+// tuning: there every text beside the column moves 60 px further out.
 struct KenseiLook {
-    qreal lyric;    // left of lyric line 0 from the centre line
-    qreal comment;  // left of a comment from the centre line
+    qreal lyric;    // left of lyric line 0
+    qreal comment;  // left of a comment
+    qreal tempo;    // left of a tempo or tuning change
+    qreal beat;     // left of a time-signature change
 };
-constexpr KenseiLook kKenseiLook{120, -108};
-constexpr KenseiLook kAoyanagiLook{180, -168};
+constexpr KenseiLook kKenseiLook{120, -108, 60, 90};
+constexpr KenseiLook kAoyanagiLook{180, -168, 120, 150};
+// Pieces of a tuplet closer than this many ticks are written at half
+// height, like short notes, so that their digits do not run into each other.
+constexpr qint64 kKenseiTupletRoom = 4;
 
 }  // namespace
 
@@ -281,6 +289,7 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
     const QList<qint64> bars = columns::barList(data, printed);
     const qreal px = kKenseiTick;
     const qreal X = size.width() / 2.0;  // the centre line within a slot
+    const KenseiLook& look = aoyanagi ? kAoyanagiLook : kKenseiLook;
 
     // The line picture: bars, Aoyanagi's string lines and the repeat signs.
     const qint64 ticks = qMax(last + 256, printed + 1);
@@ -319,18 +328,19 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
             for (qsizetype i = 1; i < sections.size() && i < data.beatList.size(); ++i) {
                 const auto& beat = data.beatList.at(i);
                 if (!beat || beat->signature.size() < 2) continue;
-                label(sections.at(i).start, 90,
+                label(sections.at(i).start, look.beat,
                       QString::number(beat->signature.at(0)) + QStringLiteral("／") +
                           QString::number(beat->signature.at(1)));
             }
         }
         if (data.setting.printTempo)
             for (const auto& t : data.tempoList)
-                if (t) label(t->position, 60, QStringLiteral("♩＝") + QString::number(t->bpm));
+                if (t)
+                    label(t->position, look.tempo, QStringLiteral("♩＝") + QString::number(t->bpm));
     }
     for (const auto& t : data.tuningList)
         if (t && t->ch == channel && t->position != 0)
-            label(t->position, 60, Def::tuningNameShamisen(t->tuning, t->key));
+            label(t->position, look.tempo, Def::tuningNameShamisen(t->tuning, t->key));
 
     drawKenseiPageEvents(aoyanagi, partStyle == 2);
     pageCount = pages.count();
@@ -409,7 +419,9 @@ void MelokuPainterShamisen::drawKenseiPageNote(kit::Canvas& c, const MelokuScore
     const qint64 A = shamisen::spreadLength(L, n);
     const qint64 b = shamisen::pieceLength(L, n);
     const qint64 dashes = shamisen::kenseiDashes(L, n);
-    const qreal V = L > 3 ? 1 : 0.5;  // short notes are squeezed to half height
+    // Short notes, and tuplet pieces standing close, are squeezed to half height.
+    const bool close = n >= 2 && L < kKenseiTupletRoom * (n + 1);
+    const qreal V = L > 3 && !close ? 1 : 0.5;
     auto text = [&](const QString& s, qreal dx, qreal top, int font, qreal scale) {
         textDraw(s, c, QPointF(left + dx, top), font, QColor(0xFF000000u), 0, scale);
     };

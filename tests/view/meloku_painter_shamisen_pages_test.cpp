@@ -468,8 +468,11 @@ TEST(ShamisenKenseiPages, ChordsStepRightAndTripletBracket) {
     ASSERT_EQ(one.size(), 4);
     ASSERT_EQ(two.size(), 1);
     EXPECT_NEAR(topLeft(two[0]).x() - topLeft(one[0]).x(), 63, 1e-6);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_NEAR(topLeft(one[i]).y(), 18 * 32 + 18.0 * i * 8 / 4 - 12 - 37.5, 1e-6);
+    // Triplet pieces 36 px apart are written at half height, clear of each other.
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_NEAR(topLeft(one[i]).y(), 18 * 32 + 18.0 * i * 8 / 4 - 12 - 37.5 * 0.5, 1e-6);
+        EXPECT_NEAR(one[i].transform.m22(), 0.5, 1e-9);
+    }
     const auto count = texts(r, QStringLiteral("3"));
     ASSERT_EQ(count.size(), 1);
     const qreal O = 18 * 32 + (18 * 8) / 4 - 12;
@@ -601,6 +604,31 @@ TEST(ShamisenKenseiPages, TextsBesideTheColumns) {
     const auto com = texts(r, QStringLiteral("静"));
     ASSERT_EQ(com.size(), 1);
     expectVerticalLeft(com[0], X0 - 108);
+}
+
+TEST(ShamisenKenseiPages, AoyanagiChangesStandClearOfTheOuterString) {
+    Doc doc(3);
+    setBeats(doc, {{0, {4, 4}}, {6, {3, 4}}});
+    doc.repo.getData().setting.printBeat = true;
+    doc.repo.getData().setting.printTempo = true;
+    fill(doc, 192 + 24 * 8);
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const auto bpm = texts(r, QStringLiteral("♩"));
+    ASSERT_EQ(bpm.size(), 1);
+    expectVerticalLeft(bpm[0], 1394 + 140 + 120);
+    const auto three = texts(r, QStringLiteral("3"));
+    ASSERT_EQ(three.size(), 1);
+    expectVerticalLeft(three[0], 894 + 140 + 150);
+    // A half-note triplet has room for whole digits.
+    Doc wide(2);
+    notesOnly(wide);
+    setBeats(wide, {{0, {4, 4}}});
+    wide.note(0, 16, {rec(1, 1), rec(1, 1), rec(1, 1)});
+    const auto q = pagesOf(wide);
+    const auto ones = texts(q->pages.picture(0), QStringLiteral("1"));
+    ASSERT_EQ(ones.size(), 3);
+    EXPECT_NEAR(ones[0].transform.m22(), 1, 1e-9);
 }
 
 TEST(ShamisenKenseiPages, SongTextPagesAndLongBars) {
