@@ -1,5 +1,9 @@
 #include "view_sheet_music/beat_box_marks.h"
 
+#include <QPainterPath>
+
+#include "view_sheet_music/kit/canvas.h"
+
 namespace beatbox {
 
 QList<HoldMark> holdMarks(qint64 length, qint64 count, bool onBeat) {
@@ -18,6 +22,23 @@ QList<HoldMark> holdMarks(qint64 length, qint64 count, bool onBeat) {
         marks.append(onBeat ? HoldMark{8, true} : HoldMark{4, false});
     }
     return marks;
+}
+
+void drawPageHoldMark(kit::Canvas& canvas, bool half, qreal x, qreal y, qreal height) {
+    const kit::Paint stroke = kit::Paint::stroke(2.0);
+    const kit::Paint fill = kit::Paint::filled();
+    if (!half) {
+        canvas.drawOval(x, y, x + 70, y + 70, stroke);
+        canvas.drawOval(x + 17.5, y + 17.5, x + 52.5, y + 52.5, fill);
+        return;
+    }
+    QPainterPath t;
+    t.moveTo(x + 35, y);
+    t.lineTo(x, y + height);
+    t.lineTo(x + 70, y + height);
+    t.closeSubpath();
+    canvas.drawPath(t, stroke);
+    canvas.drawOval(x + 20, y + 35, x + 48, y + 63, fill);
 }
 
 }  // namespace beatbox

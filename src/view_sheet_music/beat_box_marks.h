@@ -10,6 +10,10 @@
 #include <QList>
 #include <QtGlobal>
 
+namespace kit {
+class Canvas;
+}
+
 namespace beatbox {
 
 struct HoldMark {
@@ -20,5 +24,11 @@ struct HoldMark {
 // The hold marks of an event of `length` ticks and `count` pieces that
 // starts on the beat (its tick a multiple of 8) or off it.
 QList<HoldMark> holdMarks(qint64 length, qint64 count, bool onBeat);
+
+// A sounding note's hold mark on a column page, 70 px across from x with its
+// top at y: a circle with a filled dot for a full beat, a triangle `height`
+// tall with a dot for a half beat. The koto and Katei pages draw the same
+// marks; only the triangle's height is each painter's.
+void drawPageHoldMark(kit::Canvas& canvas, bool half, qreal x, qreal y, qreal height);
 
 }  // namespace beatbox

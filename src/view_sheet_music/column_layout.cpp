@@ -51,20 +51,21 @@ kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, 
 }
 
 kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& line,
-                             const QList<qint64>& bars) {
-    kit::SlotWalker walker(kit::SlotWalker::Form::PortraitColumns, lineWidth, painter.partCount(),
-                           titleBlock);
+                             const QList<qint64>& bars, const Geometry& g) {
+    kit::SlotWalker walker(kit::SlotWalker::Form::PortraitColumns, g.slotWidth, painter.partCount(),
+                           g.titleBlock);
     painter.songFirstLines.clear();
     painter.newPage();
-    const kit::LineCutter cutter(tickHeight, tickHeight * columnTicks);
+    const qreal tickHeight = g.tickHeight;
+    const kit::LineCutter cutter(tickHeight, tickHeight * g.columnTicks);
     for (const kit::PrintLine& column : cutter.cut(bars)) {
         const kit::SlotWalker::Slot slot = walker.nextOf(painter.ownSlot());
         painter.ensurePage(slot.page);
         kit::Canvas& page = painter.pages.canvas(slot.page);
         page.save();
-        page.clipRectLTRB(slot.position, 0, slot.position + lineWidth,
+        page.clipRectLTRB(slot.position, 0, slot.position + g.slotWidth,
                           tickHeight * column.ticks + 1);
-        page.translate(slot.position, -qreal(tickHeight) * column.start);
+        page.translate(slot.position, -tickHeight * column.start);
         page.drawRecording(line);
         page.restore();
         painter.addLine(column.start, slot.position, slot.page);
@@ -94,10 +95,10 @@ void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int p
                          false);
 }
 
-Place placeOf(const MelokuPainterBase& painter, qint64 tick) {
+Place placeOf(const MelokuPainterBase& painter, qint64 tick, int pxPerTick) {
     const MelokuLinePoint p = painter.realPos(tick);
     if (p.line < 0) return Place();
-    return Place{true, p.page, qreal(p.y), qreal(tickHeight) * p.x};
+    return Place{true, p.page, qreal(p.y), qreal(pxPerTick) * p.x};
 }
 
 void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,

@@ -21,6 +21,16 @@ inline constexpr int tickHeight = 28;
 inline constexpr int columnTicks = 128;
 inline constexpr int titleBlock = 840;
 
+// The measures of one column layout. The defaults are the shared layout
+// above; Kensei-Aoyanagi shamisen pages cut longer columns at a smaller
+// scale into wider slots.
+struct Geometry {
+    int slotWidth = lineWidth;  // a column slot, as copied onto the page
+    int tickHeight = columns::tickHeight;
+    int columnTicks = columns::columnTicks;  // longest column
+    int titleBlock = columns::titleBlock;    // kept free on the first page
+};
+
 // The printed length of a document: the end of the bar holding its last position.
 qint64 printedLength(const MelokuData& data, qint64 lastPosition);
 // The bar starts below the printed length, then the length itself.
@@ -41,7 +51,7 @@ kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
 // line tables and printRows of the painter filled. Returns the walker as the
 // last column left it (for the song reservation).
 kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& line,
-                             const QList<qint64>& bars);
+                             const QList<qint64>& bars, const Geometry& geometry = Geometry());
 
 // Reserves room for the song text after the music when it is printed.
 void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker, const MelokuData& data);
@@ -60,13 +70,14 @@ inline constexpr int lyricReach = 48;
 void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,
                     int dst);
 
-// The page and anchor of a tick: column x and 28 x the offset into the column.
+// The page and anchor of a tick: column x and the offset into the column in
+// px (28 px a tick unless told).
 struct Place {
     bool found = false;
     int page = 0;
     qreal x = 0;
     qreal y = 0;
 };
-Place placeOf(const MelokuPainterBase& painter, qint64 tick);
+Place placeOf(const MelokuPainterBase& painter, qint64 tick, int pxPerTick = tickHeight);
 
 }  // namespace columns

@@ -7,6 +7,7 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/meloku_painter_koto.h"
 
@@ -155,18 +156,7 @@ void MelokuPainterKoto::drawPageEvents(const QList<qint64>& bars) {
 
 void MelokuPainterKoto::drawPageMark(kit::Canvas& canvas, bool circle, qreal x, qreal y,
                                      qreal height) const {
-    if (circle) {
-        canvas.drawOval(x, y, x + 70, y + 70, kStroke);
-        canvas.drawOval(x + 17.5, y + 17.5, x + 52.5, y + 52.5, kFill);
-        return;
-    }
-    QPainterPath t;
-    t.moveTo(x + 35, y);
-    t.lineTo(x, y + height);
-    t.lineTo(x + 70, y + height);
-    t.closeSubpath();
-    canvas.drawPath(t, kStroke);
-    canvas.drawOval(x + 20, y + 35, x + 48, y + 63, kFill);
+    beatbox::drawPageHoldMark(canvas, !circle, x, y, height);
 }
 
 void MelokuPainterKoto::drawPageNote(const MelokuScore& ev, qreal b, int page, qreal xc, qreal ye,

@@ -410,31 +410,6 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
 // ---------------------------------------------------------------------------
 // Katei strip: brush-font labels in a band of 8-tick beat boxes.
 
-namespace {
-
-// Marks below the label by technique (hajiki, uchi, sukui); slides (3, 4)
-// replace the label with a glyph.
-const char16_t* kateiTechnique(qint64 t) {
-    switch (t) {
-        case 1:
-            return u"∧";
-        case 2:
-            return u"ウ";
-        case 5:
-            return u"ス";
-        default:
-            return nullptr;
-    }
-}
-// Finger marks 1..5 above the label.
-constexpr std::array<const char16_t*, 5> kKateiFingers = {u"人", u"中", u"工", u"工", u"小"};
-
-bool kateiSharp(qint64 v) {
-    return v == 4 || v == 9 || v == 16 || v == 21;
-}
-
-}  // namespace
-
 void MelokuPainterShamisen::createKatei(QSize size) {
     this->size = size;
     const MelokuData& data = repository->getData();
@@ -518,7 +493,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
         return;
     }
     const bool onBeat = p % 8 == 0;
-    const qreal cq = (len / n) >= 4 ? 1 : 0.5;
+    const qreal cq = shamisen::kateiSqueeze(len, n);
     const kit::Paint line = linePaint();
     auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing,
                        qreal scale) {
@@ -556,36 +531,35 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
                     c.drawOval(x, m + 4, x + 15, m + 19, line);
             }
         } else {
-            const bool slide = r.technique == 3 || r.technique == 4;
-            const bool repeated = state.hasEvent && state.hasPiece && state.pieceValue == v &&
-                                  state.pieceString == r.stringNo &&
-                                  (r.technique == 1 || r.technique == 5);
-            if (slide) {
-                const bool down = !state.hasEvent || v < state.pieceValue;
-                const MelokuImage& img =
-                    down ? data.imageShamisenKateiSurisage : data.imageShamisenKateiSuriage;
+            const shamisen::KateiGlyph glyph = shamisen::kateiGlyph(state.run, r);
+            if (glyph == shamisen::KateiGlyph::SlideDown ||
+                glyph == shamisen::KateiGlyph::SlideUp) {
+                const MelokuImage& img = glyph == shamisen::KateiGlyph::SlideDown
+                                             ? data.imageShamisenKateiSurisage
+                                             : data.imageShamisenKateiSuriage;
                 if (img && !img->isNull())
                     c.drawImageRect(
                         img, QRectF(img->rect()),
                         QRectF(QPointF(x0 + 2, m + 2), QPointF(x0 + 2 + 18 * cq, m + 20)));
-            } else if (repeated) {
-                cursive(str(kateiTechnique(r.technique)), x0 + 2, m - 5, 20, 0, cq);
+            } else if (glyph == shamisen::KateiGlyph::Repeated) {
+                cursive(shamisen::kateiTechniqueMark(r.technique), x0 + 2, m - 5, 20, 0, cq);
             } else {
                 const bool low = r.stringNo == 1;
                 const qreal left = low ? x0 + 2 : x0 + 4;
                 const qreal top = low ? m - 4 : m - 5;
                 const int font = low ? 18 : 20;
                 cursive(Def::scaleNameShamisenKatei(v, r.stringNo), left, top, font, -4, cq);
-                const qint64 w = ((v % 25) + 25) % 25;
-                if (kateiSharp(w))
+                const qint64 w = shamisen::kateiPosition(v);
+                if (shamisen::kateiSharp(w))
                     cursive(QStringLiteral("#"), left - 5 * cq, top - 3, font, 0, cq);
-                if (w >= 12) c.drawOval(x0 + 20 * cq, m + 8, x0 + 20 * cq + 4, m + 12, fillPaint());
-                if (w == 24) c.drawOval(x0 + 15 * cq, m + 8, x0 + 15 * cq + 4, m + 12, fillPaint());
-                if (const char16_t* mark = kateiTechnique(r.technique))
-                    cursive(str(mark), x0 + 5 * cq, m + 15, 15, 0, cq);
+                const int dots = shamisen::kateiOctaveDots(w);
+                if (dots >= 1)
+                    c.drawOval(x0 + 20 * cq, m + 8, x0 + 20 * cq + 4, m + 12, fillPaint());
+                if (dots >= 2)
+                    c.drawOval(x0 + 15 * cq, m + 8, x0 + 15 * cq + 4, m + 12, fillPaint());
+                cursive(shamisen::kateiTechniqueMark(r.technique), x0 + 5 * cq, m + 15, 15, 0, cq);
             }
-            if (const auto* f = entry(kKateiFingers, r.fingering - 1))
-                cursive(str(*f), x0 + 5 * cq, m - 20, 15, 0, cq);
+            cursive(shamisen::kateiFingerMark(r.fingering), x0 + 5 * cq, m - 20, 15, 0, cq);
             for (const beatbox::HoldMark& h : holds) {
                 const qreal x = x0 + 5 + 6.0 * h.offset;
                 if (h.half) {
@@ -604,9 +578,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
                 c.drawLine(x0 + 24, y, x0 + 6.0 * b - 1, y, line);
             }
         }
-        state.hasPiece = true;
-        state.pieceValue = v;
-        state.pieceString = r.stringNo;
+        state.run.took(r);
     }
     if (n >= 2) {
         const qreal a = 6.0 * p + qreal((6 * len) / (n + 1)) - 4;
@@ -624,39 +596,6 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     state.hasEvent = true;
     state.eventPosition = p;
 }
-
-namespace {
-
-// Digits of the Kensei-Aoyanagi notation by pitch class 1..12 above the open
-// first string; a sign where the class needs one.
-struct Degree {
-    const char16_t* digit;
-    const char16_t* sign;  // nullptr: none
-};
-constexpr std::array<Degree, 12> kDegrees = {{{u"1", nullptr},
-                                              {u"1", u"#"},
-                                              {u"2", nullptr},
-                                              {u"2", u"#"},
-                                              {u"3", nullptr},
-                                              {u"4", nullptr},
-                                              {u"4", u"#"},
-                                              {u"5", nullptr},
-                                              {u"5", u"#"},
-                                              {u"6", nullptr},
-                                              {u"7", u"♭"},
-                                              {u"7", nullptr}}};
-constexpr std::array<const char16_t*, 5> kKenseiFingers = {u"一", u"二", u"三", u"四", u"五"};
-constexpr std::array<const char16_t*, 3> kStringNumerals = {u"Ⅰ", u"Ⅱ", u"Ⅲ"};
-
-// The tuning in force for a part at a tick: the last entry at or before it.
-qint64 tuningAt(const MelokuData& d, int channel, qint64 tick) {
-    qint64 tuning = 0;
-    for (const auto& t : d.tuningList)
-        if (t && t->ch == channel && t->position <= tick) tuning = t->tuning;
-    return tuning;
-}
-
-}  // namespace
 
 void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
     this->size = size;
@@ -731,30 +670,22 @@ void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
             havePrevious = true;
             previousPosition = e.position;
             previousLevel = level;
-            drawKenseiNote(c, e, 6.0 * e.position, mid, level, aoyanagi, kensei,
-                           tuningAt(data, channel, e.position));
+            drawKenseiNote(c, e, 6.0 * e.position, mid, level, aoyanagi, kensei);
         }
     }
 }
 
 void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,
-                                           qreal mid, qreal stack, bool aoyanagi, bool kensei,
-                                           qint64 tuning) const {
+                                           qreal mid, qreal stack, bool aoyanagi,
+                                           bool kensei) const {
     const qreal m = size.height() / 2.0;
     const qint64 L = e.length;
     const qint64 n = e.count;
     if (n < 1) return;
-    const qint64 A = (L > 15 && n == 1) ? 8 : L;
-    const qint64 b = n < 2 ? L : L / (n - 1);
-    qint64 dashes = 0;
-    if (n == 1) {
-        if (L == 16)
-            dashes = 1;
-        else if (L >= 24 && L <= 31)
-            dashes = 2;
-        else if (L >= 32)
-            dashes = (L - 32) / 8 + 3;
-    }
+    const MelokuData& data = repository->getData();
+    const qint64 A = shamisen::spreadLength(L, n);
+    const qint64 b = shamisen::pieceLength(L, n);
+    const qint64 dashes = shamisen::kenseiDashes(L, n);
     auto text = [&](const QString& s, qreal left, qreal top, int font, qreal scale = 1) {
         textDraw(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
     };
@@ -771,43 +702,31 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
             continue;
         }
         if (r.value < 0) continue;
-        const qint64 p = r.value + Def::tuningShamisen(tuning, r.stringNo);
+        const qint64 p = shamisen::pitchSum(data, channel, e.position, r);
         if (p < 0) continue;
-        // Sums past the table (tuning 3, string 3, positions 23 and 24) keep
-        // counting in twelves, with the high dots their sum gives.
-        const qint64 q = p < 37 ? p % 37 : p;
         const qreal s = (L <= 1 || ((L == 2 || L == 3) && r.value >= 11)) ? 0.5 : 1;
-        const Degree* degree = q == 0 ? nullptr : &kDegrees[std::size_t((q - 1) % 12)];
-        text(str(degree ? degree->digit : u"7"), x - 6.25, K - 12.5, 25, s);
-        if (p == 0) text(QStringLiteral("・"), x - 11.25, K - 12.5, 25, s);
-        if (p >= 13) text(QStringLiteral("・"), x + 2.75, K - 12.5, 25, s);
-        if (p >= 25) text(QStringLiteral("・"), x + 8.75, K - 12.5, 25, s);
+        const shamisen::Degree degree = shamisen::degreeOf(p);
+        text(degree.digit, x - 6.25, K - 12.5, 25, s);
+        if (degree.lowDot) text(QStringLiteral("・"), x - 11.25, K - 12.5, 25, s);
+        if (degree.highDots >= 1) text(QStringLiteral("・"), x + 2.75, K - 12.5, 25, s);
+        if (degree.highDots >= 2) text(QStringLiteral("・"), x + 8.75, K - 12.5, 25, s);
         for (qint64 j = 1; j <= dashes; ++j)
             text(QStringLiteral("―"), x - 11.25 + 48.0 * j, K - 12.5, 25);
         auto dot = [&](qreal left) { c.drawOval(left, K, left + 3, K + 3, fillPaint()); };
-        if (L == 3 || L == 6 || L == 7 || L == 12 || L == 14) dot(x + 11.75);
-        if (L == 7 || L == 14) dot(x + 19.75);
+        if (shamisen::kenseiFirstDot(L)) dot(x + 11.75);
+        if (shamisen::kenseiSecondDot(L)) dot(x + 19.75);
         if (L == 28) dot(x + 125.75);
-        if (b >= 1 && b <= 7) {
-            c.drawLine(x - 2 * b, K + 17, x + 2 * b, K + 17, linePaint());
-            if (b <= 3) c.drawLine(x - 2 * b, K + 20, x + 2 * b, K + 20, linePaint());
-            if (b == 1) c.drawLine(x - 2, K + 23, x + 2, K + 23, linePaint());
-        }
-        bool numeral = false;
-        if (kensei && r.stringShow == 1) {
-            if (const auto* roman = entry(kStringNumerals, r.stringNo - 1)) {
-                text(str(*roman), x - 5.75, K + 12.5, 15);
-                numeral = true;
-            }
-        }
-        if (const auto* finger = entry(kKenseiFingers, r.fingering - 1))
-            text(str(*finger), numeral ? x + 2 : x - 6, K + 24, 12);
-        if (r.technique == 1) text(QStringLiteral("∪"), x - 8.75, K - 24.5, 15);
-        if (r.technique == 5) text(QStringLiteral("∨"), x - 8.75, K - 24.5, 15);
-        if (degree && degree->sign) {
-            const bool flat = QStringView(degree->sign) == u"♭";
-            text(str(degree->sign), flat ? x - 13.75 : x - 10.75, K - 16.5, 15);
-        }
+        const int underlines = shamisen::kenseiUnderlines(b);
+        if (underlines >= 1) c.drawLine(x - 2 * b, K + 17, x + 2 * b, K + 17, linePaint());
+        if (underlines >= 2) c.drawLine(x - 2 * b, K + 20, x + 2 * b, K + 20, linePaint());
+        if (underlines >= 3) c.drawLine(x - 2, K + 23, x + 2, K + 23, linePaint());
+        const QString numeral =
+            kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
+        text(numeral, x - 5.75, K + 12.5, 15);
+        text(shamisen::kenseiFingerMark(r.fingering), numeral.isEmpty() ? x - 6 : x + 2, K + 24,
+             12);
+        text(shamisen::kenseiTechniqueMark(r.technique), x - 8.75, K - 24.5, 15);
+        text(degree.sign, degree.flat ? x - 13.75 : x - 10.75, K - 16.5, 15);
     }
     if (n > 1 && pieces > 0) {
         const qreal xf = x0 + qreal((6 * L) / (n + 1));
@@ -961,18 +880,6 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
             });
         }
     }
-    pageCount = pages.count();
-}
-
-void MelokuPainterShamisen::createPictureKatei(QSize size) {
-    this->size = size;
-    newPage();
-    pageCount = pages.count();
-}
-
-void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
-    this->size = size;
-    newPage();
     pageCount = pages.count();
 }
 

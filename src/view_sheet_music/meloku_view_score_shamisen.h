@@ -6,6 +6,7 @@
 #include <QColor>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/shamisen_glyph_rules.h"
 
 struct MelokuData;
 struct MelokuScore;
@@ -51,14 +52,22 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     struct KateiState {
         bool hasEvent = false;  // the part had a note event before
         qint64 eventPosition = 0;
-        qreal stack = 0;  // lift of stacked events at one tick
-        bool hasPiece = false;
-        qint64 pieceValue = 0;  // the piece drawn last (a rest is -1)
-        qint64 pieceString = 0;
+        qreal stack = 0;         // lift of stacked events at one tick
+        shamisen::KateiRun run;  // the piece drawn last
     };
     void drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid, bool lyricsPitch,
                        KateiState& state) const;
+    // Katei pages: the events down the columns; one note event with its
+    // column's left edge X and the top y0 of its tick.
+    void drawKateiPageEvents(const QList<qint64>& bars);
+    void drawKateiPageNote(kit::Canvas& c, const MelokuScore& e, qreal X, qreal y0,
+                           bool lyricsPitch, KateiState& state) const;
+    // Kensei-Aoyanagi pages: the events; one note event in the slot whose
+    // left edge is `left`, Kensei chord notes shifted right by `shift`.
+    void drawKenseiPageEvents(bool aoyanagi, bool kensei);
+    void drawKenseiPageNote(kit::Canvas& c, const MelokuScore& e, qreal left, qreal y0, qreal shift,
+                            bool aoyanagi, bool kensei) const;
     // One Kensei-Aoyanagi note or rest event; stack lifts Kensei chord notes.
     void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal mid, qreal stack,
-                        bool aoyanagi, bool kensei, qint64 tuning) const;
+                        bool aoyanagi, bool kensei) const;
 };

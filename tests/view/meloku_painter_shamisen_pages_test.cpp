@@ -1,0 +1,791 @@
+// The shamisen painter's column pages (Katei and Kensei-Aoyanagi) through
+// the kit's recording canvas, and composed through the score composer.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <algorithm>
+
+#include "model/def_labels.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "shamisen_fixture.h"
+#include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_shamisen.h"
+
+using kit::CanvasOp;
+using namespace shamisen_test;
+
+namespace {
+
+const QSize kColumnSize(280, 4093);
+constexpr int kKateiLayout = 3;
+constexpr int kKenseiLayout = 2;
+
+MelokuChData& part(Doc& doc, int i = 0) {
+    return *doc.repo.getData().chList[i];
+}
+
+void addPart(Doc& doc, qint64 inst, qint64 style) {
+    auto p = std::make_shared<MelokuChData>();
+    p->inst = inst;
+    p->style = style;
+    doc.repo.getData().chList.append(p);
+    doc.repo.getData().chNameList.append(QStringLiteral("パート") +
+                                         QString::number(doc.repo.getData().chList.size()));
+}
+
+// The painter of part 0 (or `channel`) laid out on column pages.
+std::unique_ptr<MelokuPainterShamisen> pagesOf(Doc& doc, QList<int> channels = {0},
+                                               int channel = 0) {
+    auto p = std::make_unique<MelokuPainterShamisen>(channel, &doc.repo);
+    p->create(kColumnSize, true, channels, channel);
+    return p;
+}
+
+// Tempo and time-signature texts off, so that only the notes write digits.
+void notesOnly(Doc& doc) {
+    doc.repo.getData().setting.printBeat = false;
+    doc.repo.getData().setting.printTempo = false;
+}
+
+// A character written downwards stands a little right of the given left
+// edge when it is narrow; the left edge it was given lies within that.
+void expectVerticalLeft(const CanvasOp& op, qreal left) {
+    EXPECT_GE(topLeft(op).x(), left - 1e-6) << op.text.toStdString();
+    EXPECT_LT(topLeft(op).x(), left + op.font.pixelSize() / 2.0) << op.text.toStdString();
+}
+
+QList<CanvasOp> ovals(const kit::Recording& r, qreal width) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : ofKind(r, CanvasOp::Kind::Oval))
+        if (qAbs(op.deviceRect().width() - width) < 1e-6) out.append(op);
+    return out;
+}
+
+// Vertical lines of a given length range (underlines, bracket arms).
+QList<QLineF> verticals(const kit::Recording& r, qreal minLength, qreal maxLength) {
+    QList<QLineF> out;
+    for (const CanvasOp& op : ofKind(r, CanvasOp::Kind::Line)) {
+        const QLineF l = op.transform.map(op.line);
+        if (l.dx() == 0 && l.length() >= minLength && l.length() <= maxLength) out.append(l);
+    }
+    return out;
+}
+
+QImage compose(Doc& doc, QList<int> channels, int layout, int page = 0) {
+    MelokuPainterScore score(&doc.repo, channels, layout);
+    score.init(kColumnSize, true, channels);
+    kit::Canvas c(kit::PageSet::portrait);
+    c.fillReplace(Qt::white);
+    score.page = page;
+    score.paint(c, kColumnSize);
+    return c.recording().rasterize();
+}
+
+bool dark(const QImage& img, int x, int y) {
+    return qGray(img.pixel(x, y)) < 128;
+}
+
+}  // namespace
+
+// --- Katei pages ---
+
+TEST(ShamisenKateiPages, ColumnsRightToLeftOverPages) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 40);
+    const auto p = pagesOf(doc);
+    EXPECT_EQ(p->getScoreHeightPaper(), 280);
+    ASSERT_EQ(p->linePositions.size(), 10);
+    EXPECT_EQ(p->linePositions.mid(0, 7), (QList<int>{1614, 1334, 1054, 774, 494, 214, 2454}));
+    EXPECT_EQ(p->linePages.mid(5, 2), (QList<int>{0, 1}));
+    for (qsizetype i = 0; i < p->lineStartTicks.size(); ++i)
+        EXPECT_EQ(p->lineStartTicks.at(i), 128 * i);
+    EXPECT_EQ(p->getPageCount(), 2);
+    EXPECT_EQ(p->getPrintRows(), 10);
+}
+
+TEST(ShamisenKateiPages, LongBarTakesAColumnOfItsOwn) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}, {1, {5, 1}}, {2, {4, 4}}});
+    fill(doc, 32 + 160 + 64);
+    const auto p = pagesOf(doc);
+    ASSERT_GE(p->lineStartTicks.size(), 3);
+    EXPECT_EQ(p->lineStartTicks.mid(0, 3), (QList<qint64>{0, 32, 192}));
+    // The long column is copied whole (4480 px) onto its page; the page cuts it.
+    bool sawLong = false;
+    for (const CanvasOp& op : p->pages.picture(0).ops())
+        if (op.kind == CanvasOp::Kind::Replace || !op.clipped)
+            continue;
+        else if (qAbs(op.clipRect.height() - (28 * 160 + 1)) < 1e-6)
+            sawLong = true;
+    EXPECT_TRUE(sawLong);
+}
+
+TEST(ShamisenKateiPages, TuningChangesAfterTheStartInTheirColumn) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 12);
+    auto first = std::make_shared<MelokuTuning>();
+    auto later = std::make_shared<MelokuTuning>();
+    later->position = 200;
+    later->tuning = 1;
+    doc.repo.getData().tuningList = {first, later};
+    const auto p = pagesOf(doc);
+    QString laterName = Def::tuningNameShamisen(1, 0);
+    laterName.remove(QLatin1Char('-'));
+    // Written one character at a time downwards: the first character marks the place.
+    QList<CanvasOp> at;
+    for (const CanvasOp& op : texts(p->pages.picture(0), laterName.left(1)))
+        if (op.font.pixelSize() == 40) at << op;
+    ASSERT_EQ(at.size(), 1);
+    expectVerticalLeft(at[0], 1334 + 220);  // the column from tick 128
+    EXPECT_NEAR(topLeft(at[0]).y(), 72 * 28, 1e-6);
+    // Every tuning text belongs to that one change: nothing is written at tick 0.
+    int characters = 0;
+    for (const CanvasOp& op : ofKind(p->pages.picture(0), CanvasOp::Kind::Text)) {
+        if (op.font.pixelSize() != 40) continue;
+        ++characters;
+        EXPECT_GE(topLeft(op).y(), 72 * 28 - 1e-6) << op.text.toStdString();
+    }
+    EXPECT_GT(characters, 0);
+}
+
+TEST(ShamisenKateiPages, HoldMarksRestsAndLabels) {
+    // A whole note on the beat in the first column (left edge 1614).
+    struct Case {
+        qint64 pos, len;
+        QList<qreal> circles;  // tick offsets of full-beat marks
+        QList<qreal> halves;   // of half-beat marks
+    } cases[] = {
+        {0, 32, {8, 16, 24}, {}}, {4, 32, {4, 12, 20}, {28}}, {0, 12, {}, {8}},
+        {4, 12, {4}, {}},         {0, 28, {8, 16}, {24}},
+    };
+    for (const Case& k : cases) {
+        Doc doc(1);
+        setBeats(doc, {{0, {4, 4}}});
+        doc.note(k.pos, k.len, {rec(5, 2)});
+        const auto p = pagesOf(doc);
+        const kit::Recording& r = p->pages.picture(0);
+        const qreal e = 1614;
+        const qreal y = 28.0 * k.pos;
+        QList<qreal> circles;
+        for (const CanvasOp& op : ovals(r, 70)) circles << (op.deviceRect().top() - y - 20) / 28;
+        EXPECT_EQ(circles, k.circles) << k.pos << " " << k.len;
+        for (const CanvasOp& op : ovals(r, 70)) EXPECT_NEAR(op.deviceRect().left(), e + 50, 1e-6);
+        QList<qreal> halves;
+        for (const CanvasOp& op : ofKind(r, CanvasOp::Kind::Path)) {
+            const QRectF b = op.transform.map(op.path).boundingRect();
+            if (qAbs(b.width() - 70) < 1e-6) halves << (b.top() - y - 20) / 28;
+        }
+        EXPECT_EQ(halves, k.halves) << k.pos << " " << k.len;
+        const auto label = texts(r, Def::scaleNameShamisenKatei(5, 2));
+        ASSERT_EQ(label.size(), 1);
+        EXPECT_NEAR(topLeft(label[0]).x(), e + 48, 1e-6);
+        EXPECT_NEAR(topLeft(label[0]).y(), y - 8, 1e-6);
+        EXPECT_EQ(label[0].font.pixelSize(), 80);
+    }
+    // Rests: a circle on the beat, a triangle off it, a short one half as tall.
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.note(0, 8, {rec(-1, 2)});
+    doc.note(12, 4, {rec(-1, 2)});
+    doc.note(16, 2, {rec(-1, 2)});
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const auto circles = ovals(r, 70);
+    ASSERT_EQ(circles.size(), 1);
+    EXPECT_EQ(circles[0].deviceRect(), QRectF(1614 + 48, 17.5, 70, 70));
+    QList<QRectF> triangles;
+    for (const CanvasOp& op : ofKind(r, CanvasOp::Kind::Path))
+        triangles << op.transform.map(op.path).boundingRect();
+    ASSERT_EQ(triangles.size(), 2);
+    EXPECT_EQ(triangles[0], QRectF(1614 + 48, 28 * 12 + 17.5, 70, 70));
+    EXPECT_EQ(triangles[1], QRectF(1614 + 48, 28 * 16 + 17.5, 70, 35));
+}
+
+TEST(ShamisenKateiPages, SharpsDotsStackingAndTriplet) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.note(0, 8, {rec(16, 3)});
+    doc.note(0, 8, {rec(24, 3)});
+    doc.note(32, 8, {rec(1, 2), rec(2, 2), rec(3, 2)});
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    // The second note at a tick stands 74 px right of the first.
+    const auto four = texts(r, Def::scaleNameShamisenKatei(16, 3));
+    const auto zero = texts(r, Def::scaleNameShamisenKatei(24, 3));
+    ASSERT_EQ(four.size(), 1);
+    ASSERT_EQ(zero.size(), 1);
+    EXPECT_NEAR(topLeft(four[0]).x(), 1614 + 48, 1e-6);
+    EXPECT_NEAR(topLeft(zero[0]).x(), 1614 + 74 + 48, 1e-6);
+    const auto sharps = texts(r, QStringLiteral("#"));
+    ASSERT_EQ(sharps.size(), 1);
+    EXPECT_NEAR(topLeft(sharps[0]).x(), 1614 + 48 - 20, 1e-6);
+    EXPECT_NEAR(topLeft(sharps[0]).y(), -8 - 20, 1e-6);
+    QList<qreal> dots;
+    for (const CanvasOp& op : ovals(r, 16)) dots << op.deviceRect().left();
+    std::sort(dots.begin(), dots.end());
+    const qreal I = 1614 + 140;
+    EXPECT_EQ(dots, (QList<qreal>{I - 20, I + 74 - 20, I + 74}));
+    // A triplet of eighths: pieces 28 x 8/3 px apart, squeezed, bracket to the left.
+    const auto first = texts(r, Def::scaleNameShamisenKatei(1, 2));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_NEAR(first[0].transform.m22(), 0.5, 1e-9);
+    const auto third = texts(r, Def::scaleNameShamisenKatei(3, 2));
+    ASSERT_EQ(third.size(), 1);
+    EXPECT_NEAR(topLeft(third[0]).y() - topLeft(first[0]).y(), 2 * 28.0 * 8 / 3, 1e-6);
+    const auto number = texts(r, QStringLiteral("3"));
+    ASSERT_EQ(number.size(), 1);
+    EXPECT_NEAR(topLeft(number[0]).x(), 1614 + 12, 1e-6);
+    const qreal top = 28 * 32 + (28 * 8) / 4 - 16;
+    const qreal bottom = 28 * 32 + (28 * 8 * 3) / 4 + 16;
+    EXPECT_NEAR(topLeft(number[0]).y(), (top + bottom) / 2 - 36, 1e-6);
+}
+
+TEST(ShamisenKateiPages, RepeatedNoteStartsAfreshAtBarLinesAndColumns) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.note(0, 8, {rec(5, 2)});
+    doc.note(8, 8, {rec(5, 2, 1)});  // repeated: the mark alone
+    doc.note(24, 8, {rec(5, 2)});
+    doc.note(32, 8, {rec(5, 2, 1)});  // starts a bar: label and small mark
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const auto label = texts(r, Def::scaleNameShamisenKatei(5, 2));
+    ASSERT_EQ(label.size(), 3);
+    const auto marks = texts(r, QStringLiteral("∧"));
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].font.pixelSize(), 80);
+    EXPECT_NEAR(topLeft(marks[0]).x(), 1614 + 48, 1e-6);
+    EXPECT_EQ(marks[1].font.pixelSize(), 60);
+    EXPECT_NEAR(topLeft(marks[1]).x(), 1614 - 12, 1e-6);
+    EXPECT_NEAR(topLeft(marks[1]).y(), 28 * 32 + 20, 1e-6);
+}
+
+TEST(ShamisenKateiPages, SlideWithoutItsImageAndEmptyEventsDrawNothing) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.repo.getData().imageShamisenKateiSuriage.reset();
+    doc.repo.getData().imageShamisenKateiSurisage.reset();
+    doc.note(0, 8, {rec(5, 2, 3)});
+    MelokuScore& empty = doc.note(8, 8, {});
+    empty.count = 0;
+    MelokuScore& shortList = doc.note(16, 8, {rec(7, 2)});
+    shortList.count = 3;  // claims more records than it holds
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    EXPECT_TRUE(ofKind(r, CanvasOp::Kind::Image).isEmpty());
+    EXPECT_TRUE(texts(r, Def::scaleNameShamisenKatei(5, 2)).isEmpty());
+    EXPECT_EQ(texts(r, Def::scaleNameShamisenKatei(7, 2)).size(), 1);
+    // With the image there, the first slide takes the slide-down glyph.
+    auto down = std::make_shared<QImage>(10, 10, QImage::Format_ARGB32);
+    down->fill(Qt::black);
+    doc.repo.getData().imageShamisenKateiSurisage = down;
+    const auto q = pagesOf(doc);
+    const auto images = ofKind(q->pages.picture(0), CanvasOp::Kind::Image);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].deviceRect(), QRectF(1614 + 36, 12, 84, 84));
+}
+
+TEST(ShamisenKateiPages, LyricsPitchNotesStayInTheirColumn) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    part(doc).inst = 15;
+    part(doc).subInst = 2;
+    fill(doc, 32 * 4);
+    doc.note(32 * 4, 16, {rec(5, 2)});
+    const auto p = pagesOf(doc);
+    ASSERT_GE(p->linePositions.size(), 2);
+    const auto label = texts(p->pages.picture(0), Def::scaleNameShamisenKatei(5, 2));
+    ASSERT_EQ(label.size(), 1);
+    EXPECT_NEAR(topLeft(label[0]).x(), 1334 + 48, 1e-6);
+    // No hold marks; a hold line instead.
+    EXPECT_TRUE(ovals(p->pages.picture(0), 70).isEmpty());
+    const auto lines = verticals(p->pages.picture(0), 300, 400);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_NEAR(lines[0].x1(), 1334 + 210, 1e-6);
+}
+
+TEST(ShamisenKateiPages, TextsOfTheFirstPartAndTies) {
+    Doc doc(1);
+    addPart(doc, 2, 1);
+    setBeats(doc, {{0, {4, 4}}, {8, {3, 4}}});
+    doc.repo.getData().setting.printBeat = true;
+    doc.repo.getData().setting.printTempo = true;
+    fill(doc, 32 * 12);
+    MelokuScore& lyric = doc.event(MelokuScore::kindLyric, 32, 8, 1);
+    lyric.kashiList = {MelokuKashi{QStringLiteral("歌")}};
+    MelokuScore& comment = doc.event(MelokuScore::kindComment, 40, 8);
+    comment.commentList = {MelokuComment{0, QStringLiteral("静")}};
+    MelokuScore& tie = doc.event(MelokuScore::kindTie, 48, 16);
+    tie.tieList = {MelokuTie{}};
+    const auto a = pagesOf(doc, {0, 1}, 0);
+    const auto b = pagesOf(doc, {0, 1}, 1);
+    const auto lyricA = texts(a->pages.picture(0), QStringLiteral("歌"));
+    ASSERT_EQ(lyricA.size(), 1);
+    expectVerticalLeft(lyricA[0], 1614 + 180 + 48);
+    EXPECT_NEAR(topLeft(lyricA[0]).y(), 28 * 32, 1e-6);
+    EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("歌")).isEmpty());
+    const auto com = texts(a->pages.picture(0), QStringLiteral("静"));
+    ASSERT_EQ(com.size(), 1);
+    expectVerticalLeft(com[0], 1614);
+    // The 3/4 from bar 8 (tick 256) opens part 0's third column (slot 4 at 494).
+    const auto three = texts(a->pages.picture(0), QStringLiteral("3"));
+    ASSERT_FALSE(three.isEmpty());
+    expectVerticalLeft(three[0], 494 + 220);
+    EXPECT_NEAR(topLeft(three[0]).y(), 0, 1e-6);
+    EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("3")).isEmpty());
+    bool tieSeen = false;
+    for (const CanvasOp& op : ofKind(a->pages.picture(0), CanvasOp::Kind::Path)) {
+        const QRectF box = op.transform.map(op.path).boundingRect();
+        if (qAbs(box.left() - (1614 + 200)) < 1e-6 && qAbs(box.height() - 28 * 16) < 1e-6)
+            tieSeen = true;
+    }
+    EXPECT_TRUE(tieSeen);
+}
+
+TEST(ShamisenKateiPages, TwoPartsTakeEverySecondSlotAndKeepSystemsTogether) {
+    Doc doc(1);
+    addPart(doc, 2, 1);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 40);
+    const auto a = pagesOf(doc, {0, 1}, 0);
+    const auto b = pagesOf(doc, {0, 1}, 1);
+    ASSERT_EQ(a->linePositions.size(), 10);
+    ASSERT_EQ(b->linePositions.size(), 10);
+    EXPECT_EQ(a->linePositions.mid(0, 3), (QList<int>{1614, 1054, 494}));
+    EXPECT_EQ(b->linePositions.mid(0, 3), (QList<int>{1334, 774, 214}));
+    // A later page has room for nine columns, but a system of two never splits: eight.
+    EXPECT_EQ(a->linePages, (QList<int>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(b->linePages, a->linePages);
+    for (qsizetype i = 0; i < 10; ++i)
+        EXPECT_EQ(b->linePositions.at(i), a->linePositions.at(i) - 280) << i;
+    EXPECT_EQ(a->linePositions.at(7), 2454);
+    EXPECT_EQ(b->getPrintRows(), 20);
+}
+
+TEST(ShamisenKateiPages, ComposedBarBands) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 40);
+    const QImage page = compose(doc, {0}, kKateiLayout);
+    for (const int y : {150, 1046, 1942, 2838}) {
+        for (const int x : {1620, 1760, 1888}) {
+            EXPECT_TRUE(dark(page, x, y + 1)) << x << " " << y;
+            EXPECT_TRUE(dark(page, x, y + 4)) << x << " " << y;
+            EXPECT_FALSE(dark(page, x, y + 12)) << x << " " << y;
+        }
+    }
+}
+
+TEST(ShamisenKateiPages, SongReservation) {
+    Doc doc(1);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 8);  // two columns
+    doc.repo.getData().setting.printSong = true;
+    doc.repo.getData().song = QStringLiteral("一\n二\n三");
+    const auto p = pagesOf(doc);
+    EXPECT_EQ(p->getSongStartPage(), 0);
+    EXPECT_EQ(p->getSongStartOffset(), 280 * 3 + 840 + 210);
+    doc.repo.getData().setting.printSong = false;
+    MelokuPainterShamisen q(0, &doc.repo);
+    q.create(kColumnSize, true, {0}, 0);
+    EXPECT_EQ(q.getSongStartOffset(), 0);
+    EXPECT_EQ(q.getPageCount(), 1);
+}
+
+// --- Kensei-Aoyanagi pages ---
+
+TEST(ShamisenKenseiPages, ColumnsOfWholeBarsInFiveHundredPixelSlots) {
+    struct Case {
+        qint64 num;
+        qint64 columnTicks;
+    } cases[] = {{4, 192}, {3, 192}, {2, 192}};
+    for (const Case& k : cases) {
+        Doc doc(2);
+        setBeats(doc, {{0, {k.num, 4}}});
+        fill(doc, 8 * k.num * 40);
+        const auto p = pagesOf(doc);
+        EXPECT_EQ(p->getScoreHeightPaper(), 500);
+        ASSERT_GE(p->lineStartTicks.size(), 2);
+        EXPECT_EQ(p->lineStartTicks.at(1), k.columnTicks) << k.num;
+    }
+    Doc doc(3);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 192 * 8);
+    const auto p = pagesOf(doc);
+    EXPECT_EQ(p->linePositions, (QList<int>{1394, 894, 394, 2234, 1734, 1234, 734, 234}));
+    EXPECT_EQ(p->getPageCount(), 2);
+}
+
+TEST(ShamisenKenseiPages, DigitDashesDotsAndUnderlinesDownTheColumn) {
+    Doc doc(2);
+    notesOnly(doc);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.note(0, 16, {rec(1, 1)});   // half: one dash
+    doc.note(16, 12, {rec(1, 1)});  // dotted quarter: one dot
+    doc.note(28, 1, {rec(1, 1)});   // 1 tick: half height, three marks
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const qreal X = 1394 + 140;
+    const auto ones = texts(r, QStringLiteral("1"));
+    ASSERT_EQ(ones.size(), 3);
+    const qreal y0 = 18.0 * 8 / 2;  // a half stands 4 ticks in
+    EXPECT_NEAR(topLeft(ones[0]).x(), X - 18.75, 1e-6);
+    EXPECT_NEAR(topLeft(ones[0]).y(), y0 - 12 - 37.5, 1e-6);
+    EXPECT_EQ(ones[0].font.pixelSize(), 75);
+    const auto dashes = ovals(r, 4.5);
+    ASSERT_EQ(dashes.size(), 1);
+    EXPECT_EQ(dashes[0].deviceRect(), QRectF(X, y0 - 45 + 144, 4.5, 75));
+    const qreal y1 = 18 * 16 + 18.0 * 12 / 2;
+    const auto dots = ovals(r, 9);
+    ASSERT_EQ(dots.size(), 1);
+    EXPECT_EQ(dots[0].deviceRect(), QRectF(X, y1 + 35.25, 9, 9));
+    const qreal y2 = 18 * 28 + 18.0 / 2;
+    EXPECT_NEAR(ones[2].transform.m22(), 0.5, 1e-9);
+    EXPECT_NEAR(topLeft(ones[2]).y(), y2 - 12 - 37.5 * 0.5, 1e-6);
+    QList<qreal> marks;
+    for (const QLineF& l : verticals(r, 1, 20)) marks << l.x1();
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (QList<qreal>{X - 54, X - 45, X - 36}));
+}
+
+TEST(ShamisenKenseiPages, ChordsStepRightAndTripletBracket) {
+    Doc doc(2);
+    notesOnly(doc);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.note(0, 8, {rec(1, 1)});
+    doc.note(0, 8, {rec(3, 1)});
+    doc.note(32, 8, {rec(1, 1), rec(1, 1), rec(1, 1)});
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const qreal X = 1394 + 140;
+    const auto one = texts(r, QStringLiteral("1"));
+    const auto two = texts(r, QStringLiteral("2"));
+    ASSERT_EQ(one.size(), 4);
+    ASSERT_EQ(two.size(), 1);
+    EXPECT_NEAR(topLeft(two[0]).x() - topLeft(one[0]).x(), 63, 1e-6);
+    // Triplet pieces 36 px apart are written at half height, clear of each other.
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_NEAR(topLeft(one[i]).y(), 18 * 32 + 18.0 * i * 8 / 4 - 12 - 37.5 * 0.5, 1e-6);
+        EXPECT_NEAR(one[i].transform.m22(), 0.5, 1e-9);
+    }
+    const auto count = texts(r, QStringLiteral("3"));
+    ASSERT_EQ(count.size(), 1);
+    const qreal O = 18 * 32 + (18 * 8) / 4 - 12;
+    const qreal P = 18 * 32 + (18 * 8 * 3) / 4 + 12;
+    EXPECT_NEAR(topLeft(count[0]).x(), X - 96, 1e-6);
+    EXPECT_NEAR(topLeft(count[0]).y(), (O + P) / 2 - 27, 1e-6);
+    QList<QLineF> arms;
+    for (const QLineF& l : verticals(r, 20, 60))
+        if (l.x1() < X - 60) arms << l;  // the underlines stand right of the bracket
+    ASSERT_EQ(arms.size(), 2);
+    EXPECT_NEAR(arms[0].x1(), X - 72, 1e-6);
+    EXPECT_NEAR(arms[0].length(), 30, 1e-6);
+}
+
+TEST(ShamisenKenseiPages, DigitTableAndStringOffsets) {
+    struct Case {
+        qint64 tuning, value, stringNo;
+        QString digit, sign;
+        int dotsBefore, dotsAfter;
+    } cases[] = {
+        {0, 0, 1, "7", "", 1, 0},  {0, 1, 1, "1", "", 0, 0},  {0, 12, 3, "7", "", 0, 1},
+        {0, 2, 2, "4", "#", 0, 0}, {3, 23, 3, "1", "", 0, 2}, {3, 24, 3, "1", "#", 0, 2},
+    };
+    for (const Case& k : cases) {
+        Doc doc(2);
+        notesOnly(doc);
+        setBeats(doc, {{0, {4, 4}}});
+        auto t = std::make_shared<MelokuTuning>();
+        t->tuning = k.tuning;
+        doc.repo.getData().tuningList = {t};
+        doc.note(0, 8, {rec(k.value, k.stringNo)});
+        const auto p = pagesOf(doc);
+        const kit::Recording& r = p->pages.picture(0);
+        const auto digit = texts(r, k.digit);
+        ASSERT_EQ(digit.size(), 1) << k.value;
+        const qreal x = topLeft(digit[0]).x();
+        int before = 0, after = 0;
+        for (const CanvasOp& op : texts(r, QStringLiteral("・")))
+            (topLeft(op).x() < x ? before : after)++;
+        EXPECT_EQ(before, k.dotsBefore) << k.value;
+        EXPECT_EQ(after, k.dotsAfter) << k.value;
+        if (!k.sign.isEmpty()) {
+            const auto sign = texts(r, k.sign);
+            ASSERT_EQ(sign.size(), 1) << k.value;
+            EXPECT_NEAR(topLeft(sign[0]).x(), x - 38.25 + 18.75, 1e-6);
+        }
+    }
+}
+
+TEST(ShamisenKenseiPages, AoyanagiStringsTiesAndBrackets) {
+    Doc doc(3);
+    notesOnly(doc);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.note(0, 8, {rec(1, 1)});
+    doc.note(8, 8, {rec(1, 3)});
+    doc.note(32, 8, {rec(1, 2), rec(1, 1), rec(1, 3)});
+    MelokuScore& tie = doc.event(MelokuScore::kindTie, 0, 8);
+    MelokuTie t;
+    t.startString = 1;
+    t.endString = 3;
+    tie.tieList = {t};
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const qreal X = 1394 + 140;
+    const auto strings = verticals(r, 1000, 1e9);
+    QList<qreal> xs;
+    for (const QLineF& l : strings) xs << l.x1();
+    EXPECT_EQ(xs, (QList<qreal>{X - 72, X, X + 72}));
+    const auto ones = texts(r, QStringLiteral("1"));
+    ASSERT_GE(ones.size(), 1);
+    EXPECT_NEAR(topLeft(ones[0]).x(), X - 72 - 18.75, 1e-6);
+    // The tie runs from string 1's side to string 3's, bowing 30 px right.
+    bool tieSeen = false;
+    for (const CanvasOp& op : ofKind(r, CanvasOp::Kind::Path)) {
+        const QPainterPath path = op.transform.map(op.path);
+        if (path.elementCount() != 4) continue;
+        EXPECT_NEAR(path.elementAt(0).x, X - 72 + 36, 1e-6);
+        EXPECT_NEAR(path.elementAt(1).x, X - 72 + 66, 1e-6);
+        EXPECT_NEAR(path.elementAt(2).x, X + 72 + 66, 1e-6);
+        EXPECT_NEAR(path.elementAt(3).x, X + 72 + 36, 1e-6);
+        EXPECT_NEAR(path.elementAt(3).y, 18 * 8, 1e-6);
+        tieSeen = true;
+    }
+    EXPECT_TRUE(tieSeen);
+    // The bracket stands left of the lowest string used (string 1).
+    const auto count = texts(r, QStringLiteral("3"));
+    ASSERT_EQ(count.size(), 1);
+    EXPECT_NEAR(topLeft(count[0]).x(), X - 72 - 96, 1e-6);
+}
+
+TEST(ShamisenKenseiPages, TextsBesideTheColumns) {
+    Doc doc(2);
+    setBeats(doc, {{0, {4, 4}}, {6, {3, 4}}});
+    doc.repo.getData().setting.printBeat = true;
+    doc.repo.getData().setting.printTempo = true;
+    auto tempo = std::make_shared<MelokuTempo>();
+    tempo->bpm = 90;
+    doc.repo.getData().tempoList = {tempo};
+    auto t0 = std::make_shared<MelokuTuning>();
+    auto t1 = std::make_shared<MelokuTuning>();
+    t1->position = 200;
+    t1->tuning = 2;
+    doc.repo.getData().tuningList = {t0, t1};
+    fill(doc, 192 + 24 * 8);
+    MelokuScore& lyric = doc.event(MelokuScore::kindLyric, 8, 8, 2);
+    lyric.kashiList = {MelokuKashi{QStringLiteral("歌")}};
+    MelokuScore& comment = doc.event(MelokuScore::kindComment, 16, 8);
+    comment.commentList = {MelokuComment{0, QStringLiteral("静")}};
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const qreal X0 = 1394 + 140;
+    const qreal X1 = 894 + 140;
+    const auto bpm = texts(r, QStringLiteral("♩"));
+    ASSERT_EQ(bpm.size(), 1);  // the tempo at tick 0 is written too
+    expectVerticalLeft(bpm[0], X0 + 60);
+    const auto three = texts(r, QStringLiteral("3"));
+    ASSERT_EQ(three.size(), 1);  // 3/4 from tick 192: the second column's top
+    expectVerticalLeft(three[0], X1 + 90);
+    EXPECT_NEAR(topLeft(three[0]).y(), 0, 1e-6);
+    EXPECT_EQ(texts(r, QStringLiteral("／")).size(), 1);  // not the first time signature
+    const QString name = Def::tuningNameShamisen(2, 0);
+    const auto tuning = texts(r, name.left(1));
+    ASSERT_EQ(tuning.size(), 1);  // only the change after the start
+    expectVerticalLeft(tuning[0], X1 + 60);
+    EXPECT_NEAR(topLeft(tuning[0]).y(), 18 * 8, 1e-6);
+    const auto sung = texts(r, QStringLiteral("歌"));
+    ASSERT_EQ(sung.size(), 1);
+    expectVerticalLeft(sung[0], X0 + 120 + 72);
+    const auto com = texts(r, QStringLiteral("静"));
+    ASSERT_EQ(com.size(), 1);
+    expectVerticalLeft(com[0], X0 - 108);
+}
+
+TEST(ShamisenKenseiPages, AoyanagiChangesStandClearOfTheOuterString) {
+    Doc doc(3);
+    setBeats(doc, {{0, {4, 4}}, {6, {3, 4}}});
+    doc.repo.getData().setting.printBeat = true;
+    doc.repo.getData().setting.printTempo = true;
+    fill(doc, 192 + 24 * 8);
+    const auto p = pagesOf(doc);
+    const kit::Recording& r = p->pages.picture(0);
+    const auto bpm = texts(r, QStringLiteral("♩"));
+    ASSERT_EQ(bpm.size(), 1);
+    expectVerticalLeft(bpm[0], 1394 + 140 + 120);
+    const auto three = texts(r, QStringLiteral("3"));
+    ASSERT_EQ(three.size(), 1);
+    expectVerticalLeft(three[0], 894 + 140 + 150);
+    // A half-note triplet has room for whole digits.
+    Doc wide(2);
+    notesOnly(wide);
+    setBeats(wide, {{0, {4, 4}}});
+    wide.note(0, 16, {rec(1, 1), rec(1, 1), rec(1, 1)});
+    const auto q = pagesOf(wide);
+    const auto ones = texts(q->pages.picture(0), QStringLiteral("1"));
+    ASSERT_EQ(ones.size(), 3);
+    EXPECT_NEAR(ones[0].transform.m22(), 1, 1e-9);
+}
+
+TEST(ShamisenKenseiPages, SongTextPagesAndLongBars) {
+    Doc doc(2);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 192 * 2);  // two columns: the second slot of page 1
+    doc.repo.getData().setting.printSong = true;
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) lines << QString::number(i);
+    doc.repo.getData().song = lines.join(QLatin1Char('\n'));
+    const auto p = pagesOf(doc);
+    EXPECT_EQ(p->getSongStartPage(), 0);
+    EXPECT_EQ(p->getSongStartOffset(), 2550);
+    EXPECT_EQ(2734 - p->getSongStartOffset(), 184);
+    EXPECT_EQ(p->getSongFirstLines(), (QList<int>{0, 1, 31}));
+    EXPECT_EQ(p->getPageCount(), 3);
+
+    // A bar longer than a column stands alone; its column runs off the page foot.
+    Doc wide(2);
+    setBeats(wide, {{0, {4, 4}}, {1, {40, 4}}, {2, {4, 4}}});
+    fill(wide, 32 + 320 + 32);
+    const auto q = pagesOf(wide);
+    EXPECT_EQ(q->lineStartTicks, (QList<qint64>{0, 32, 352}));
+    EXPECT_EQ(q->pages.image(0)->size(), kit::PageSet::portrait);
+}
+
+TEST(ShamisenKenseiPages, SeveralPartsFollowTheComposersSlots) {
+    Doc doc(2);
+    addPart(doc, 2, 2);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 192 * 2);
+    const auto a = pagesOf(doc, {0, 1}, 0);
+    const auto b = pagesOf(doc, {0, 1}, 1);
+    // Slots 0 and 1 on the first page; the second system opens page 2.
+    EXPECT_EQ(a->linePositions, (QList<int>{1394, 2234}));
+    EXPECT_EQ(b->linePositions, (QList<int>{894, 1734}));
+    EXPECT_EQ(a->linePages, (QList<int>{0, 1}));
+    EXPECT_EQ(b->getPrintRows(), 4);
+    // The composer copies the first part's column into the slot the painter used.
+    const QImage page = compose(doc, {0, 1}, kKenseiLayout, 1);
+    EXPECT_TRUE(dark(page, 2234 + 140, 150 + 1));  // the first bar of the second column
+}
+
+TEST(ShamisenKenseiPages, ComposedBarLines) {
+    Doc doc(2);
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 12);
+    const QImage page = compose(doc, {0}, kKenseiLayout);
+    const int X = 1394 + 140;
+    for (const int bar : {1, 2, 3, 4, 5}) {
+        const int y = 150 + 18 * 32 * bar;
+        EXPECT_TRUE(dark(page, X - 60, y + 2)) << bar;
+        EXPECT_TRUE(dark(page, X + 60, y + 2)) << bar;
+        EXPECT_FALSE(dark(page, X + 90, y + 2)) << bar;
+    }
+}
+
+// Not a check: renders pages of both column styles and a two-part Katei
+// page for a look when KANZORA_RENDER_DIR names a folder.
+TEST(ShamisenPagesLook, RenderForALook) {
+    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
+    auto music = [](Doc& doc, int ch) {
+        auto add = [&](qint64 pos, qint64 len, QList<MelokuShamisen> recs) {
+            MelokuScore& e = doc.note(pos, len, recs);
+            e.ch = ch;
+        };
+        for (qint64 bar = 0; bar < 16; ++bar) {
+            const qint64 t = 32 * bar;
+            add(t, 8, {rec(0, 3, 0, 0, 1)});
+            add(t + 8, 8, {rec(5, 2)});
+            add(t + 16, 4, {rec(9, 1)});
+            add(t + 20, 4, {rec(4, 3, 1)});
+            add(t + 24, 8, {rec(bar % 2 ? -1 : 16, 2, bar % 4 == 1 ? 3 : 0)});
+        }
+        add(32 * 16, 8, {rec(12, 2), rec(13, 3), rec(14, 2)});
+        add(32 * 16 + 8, 24, {rec(24, 3)});
+        add(32 * 17, 12, {rec(7, 2, 2)});
+        add(32 * 17 + 12, 20, {rec(-1, 2)});
+        add(32 * 18, 8, {rec(7, 2)});
+        add(32 * 18 + 8, 8, {rec(7, 2, 1)});
+        add(32 * 18 + 16, 16, {rec(2, 1, 5, 0, 2)});
+        add(32 * 19, 32, {rec(10, 3)});
+    };
+    auto sorted = [](Doc& doc) {
+        auto& list = doc.repo.getData().scoreList;
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto& a, const auto& b) { return a->position < b->position; });
+    };
+    auto extras = [](Doc& doc) {
+        MelokuData& d = doc.repo.getData();
+        auto t0 = std::make_shared<MelokuTuning>();
+        auto t1 = std::make_shared<MelokuTuning>();
+        t1->position = 32 * 10;
+        t1->tuning = 1;
+        d.tuningList = {t0, t1};
+        auto repeat = std::make_shared<MelokuRepeat>();
+        repeat->position = 64;
+        repeat->length = 128;
+        repeat->count = 2;
+        d.repeatList = {repeat};
+        d.setting.printBeat = true;
+        d.setting.printTempo = true;
+        MelokuScore& lyric = doc.event(MelokuScore::kindLyric, 0, 8, 0);
+        lyric.kashiList = {MelokuKashi{QStringLiteral("さくら")}};
+        MelokuScore& tie = doc.event(MelokuScore::kindTie, 8, 16);
+        MelokuTie t;
+        t.startString = 2;
+        t.endString = 1;
+        tie.tieList = {t};
+    };
+    struct Look {
+        qint64 style;
+        int layout;
+        QString name;
+    } looks[] = {
+        {1, kKateiLayout, "katei"}, {2, kKenseiLayout, "kensei"}, {3, kKenseiLayout, "aoyanagi"}};
+    for (const Look& l : looks) {
+        Doc doc(l.style);
+        setBeats(doc, {{0, {4, 4}}});
+        extras(doc);
+        music(doc, 0);
+        sorted(doc);
+        const QImage page = compose(doc, {0}, l.layout);
+        page.scaled(1447, 2046, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_page.png").arg(l.name)));
+        page.copy(1300, 100, 1400, 1400)
+            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_detail.png").arg(l.name)));
+    }
+    // Katei with a second Katei part, and Katei with koto.
+    for (const qint64 inst : {qint64(2), qint64(3)}) {
+        Doc doc(1);
+        addPart(doc, inst, 1);
+        setBeats(doc, {{0, {4, 4}}});
+        extras(doc);
+        music(doc, 0);
+        if (inst == 2) {
+            music(doc, 1);
+        } else {
+            for (qint64 t = 0; t < 32 * 20; t += 8) {
+                auto e = std::make_shared<MelokuScore>();
+                e->ch = 1;
+                e->position = t;
+                e->length = 8;
+                e->count = 1;
+                MelokuKoto k;
+                k.value = 1 + (t / 8) % 13;
+                e->kotoList = {k};
+                doc.repo.getData().scoreList.append(e);
+            }
+        }
+        sorted(doc);
+        const QImage page = compose(doc, {0, 1}, kKateiLayout);
+        const QString name = inst == 2 ? "katei_two" : "katei_koto";
+        page.scaled(1447, 2046, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_page.png").arg(name)));
+        page.copy(1000, 0, 1800, 1400)
+            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_detail.png").arg(name)));
+    }
+}
