@@ -18,6 +18,7 @@
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
+#include "view/pages/meloku_view_background.h"
 #include "view/pages/meloku_view_full_page.h"
 #include "view/pages/meloku_view_musicinfo.h"
 #include "view/pages/meloku_view_pages.h"
@@ -134,15 +135,20 @@ void melokuNewCreateDocument(MelokuRepository& repository, const QString& title,
 
 MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("welcome"));
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    background_ = new MelokuViewBackground(this);
+    outer->addWidget(background_);
+    QWidget* const self = background_;
+    auto* column = new QVBoxLayout(self);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(40);
-    column->addWidget(heading(QStringLiteral("ようこそ！　何から始めますか？"), this), 0,
+    column->addWidget(heading(QStringLiteral("ようこそ！　何から始めますか？"), self), 0,
                       Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(40);
-    const auto big = [this](const QString& text, MelokuIcon icon) {
-        auto* b = new QPushButton(this);
+    const auto big = [self](const QString& text, MelokuIcon icon) {
+        auto* b = new QPushButton(self);
         b->setFixedSize(300, 200);
         b->setStyleSheet(QStringLiteral(
             "QPushButton{background:#E7F0FB;color:#003D73;border:none;border-radius:16px;}"
@@ -176,13 +182,6 @@ MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWi
     column->addLayout(row);
     connect(new_, &QPushButton::clicked, &wizard, &MelokuViewNewWizard::openStep2);
     connect(open_, &QPushButton::clicked, &wizard, &MelokuViewNewWizard::chooseOpenFile);
-}
-
-void MelokuViewNew::paintEvent(QPaintEvent*) {
-    // The corner pictures of the background are drawn by their own view; a
-    // picture that is missing shows plain white.
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
 }
 
 // ---- step 2 -------------------------------------------------------------------------------------
@@ -222,12 +221,16 @@ MelokuViewNew2::MelokuViewNew2(MelokuViewNewWizard& wizard, QWidget* parent) : Q
 
 void MelokuNewPartListView::dropEvent(QDropEvent* event) {
     // The move goes through the part list, which the view is rebuilt from.
+    // The drop index is the gap nearest the pointer: before the entry under
+    // it when in its upper half, after it when in its lower half, after the
+    // last entry below the list.
     const int from = currentRow();
-    QModelIndex target = indexAt(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const QModelIndex target = indexAt(at);
     int to = count();
     if (target.isValid()) {
         to = target.row();
-        if (dropIndicatorPosition() == QAbstractItemView::BelowItem) ++to;
+        if (at.y() >= visualRect(target).center().y()) ++to;
     }
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

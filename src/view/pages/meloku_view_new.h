@@ -11,6 +11,7 @@
 #include <memory>
 
 class MelokuFullPage;
+class MelokuViewBackground;
 class MelokuRepository;
 class MyHomePage;
 class QLineEdit;
@@ -44,11 +45,10 @@ class MelokuViewNew : public QWidget {
     explicit MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent = nullptr);
     QPushButton* newButton() const { return new_; }
     QPushButton* openButton() const { return open_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    MelokuViewBackground* background() const { return background_; }
 
   private:
+    MelokuViewBackground* background_ = nullptr;
     QPushButton* new_ = nullptr;
     QPushButton* open_ = nullptr;
 };

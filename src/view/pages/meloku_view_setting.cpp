@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +119,12 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     card->setObjectName(QStringLiteral("card"));
     card->setMaximumWidth(kCardMaxWidth);
     card->setStyleSheet(QStringLiteral(
-        "QFrame#card{background:white;border:1px solid #D0D4DA;border-radius:12px;}"));
+        "QFrame#card{background:white;border:1px solid #E3E6EA;border-radius:12px;}"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(shadow);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(4, 4, 4, 4);
     auto* scroll = new QScrollArea(card);
