@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -171,31 +170,37 @@ TEST_F(PagesTest, PartListHoldsFifteenReordersAndDisablesNextWhenEmpty) {
     });
 }
 
-// A drop on the list itself: the entry lands in the gap nearest the pointer.
-TEST_F(PagesTest, DroppingAnEntryMovesItToTheGapUnderThePointer) {
+// A drop on the list: the entry lands in the gap nearest the pointer, and
+// the move follows the a < b rule.
+TEST_F(PagesTest, ADropLandsInTheGapNearestThePointer) {
     run(mainPageHooks().welcomePage, [&] {
         open<MelokuViewNew>()->newButton()->click();
         open<MelokuViewNew2>()->nextButton()->click();
         MelokuViewNew3* step3 = open<MelokuViewNew3>();
-        ASSERT_TRUE(waits::nextTurn());
-        const auto drop = [&](int from, int onto, bool lowerHalf) {
-            QListWidget* list = step3->listView();
-            list->setCurrentRow(from);
-            const QRect r = list->visualItemRect(list->item(onto));
-            const QPoint at(r.center().x(), lowerHalf ? r.bottom() - 5 : r.top() + 5);
-            std::unique_ptr<QMimeData> mime(
-                list->model()->mimeData({list->model()->index(from, 0)}));
-            QDropEvent event(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(list->viewport(), &event);
-        };
         for (int i : {0, 1, 2}) step3->instrumentButton(i)->click();  // 尺八 篠笛 三味線
-        drop(0, 2, true);                                             // the first below the last
+        MelokuNewPartListView* list = step3->listView();
+        // The list lays its entries out on a later turn of the event loop.
+        ASSERT_TRUE(waits::until([&] {
+            const QRect last = list->visualItemRect(list->item(2));
+            return last.height() > 0 && last.top() > list->visualItemRect(list->item(0)).top();
+        }));
+        const auto gapAt = [&](int row, bool lowerHalf) {
+            const QRect r = list->visualItemRect(list->item(row));
+            return list->dropIndexAt(
+                QPoint(r.center().x(), lowerHalf ? r.bottom() - 5 : r.top() + 5));
+        };
+        EXPECT_EQ(gapAt(0, false), 0);
+        EXPECT_EQ(gapAt(0, true), 1);
+        EXPECT_EQ(gapAt(2, true), 3);
+        EXPECT_EQ(list->dropIndexAt(QPoint(10, list->viewport()->height() - 2)), 3);
+
+        emit list->moveRequested(0, gapAt(2, true));  // the first below the last
         EXPECT_EQ(*step3->partList(), QStringList({"篠笛", "三味線", "尺八"}));
-        drop(2, 0, false);  // the last above the first
+        emit list->moveRequested(2, gapAt(0, false));  // the last above the first
         EXPECT_EQ(*step3->partList(), QStringList({"尺八", "篠笛", "三味線"}));
-        drop(0, 1, false);  // into the gap it came from: no move
+        emit list->moveRequested(0, gapAt(0, true));  // into its own gap: stays
         EXPECT_EQ(*step3->partList(), QStringList({"尺八", "篠笛", "三味線"}));
-        EXPECT_EQ(step3->listView()->count(), 3);
+        EXPECT_EQ(list->count(), 3);
     });
 }
 
@@ -554,10 +559,42 @@ TEST_F(PagesTest, SettingsShowDefaultsAndWriteAllKeysInOrderAfterAChange) {
     run(mainPageHooks().settingPage, [&] {
         auto* setting = open<MelokuViewSetting>();
         ASSERT_TRUE(setting);
-        ASSERT_EQ(setting->switchesInOrder().size(), 17);
-        const MelokuSetting defaults;
-        EXPECT_EQ(setting->switchOf("printBeat")->isChecked(), defaults.printBeat);
-        EXPECT_EQ(setting->switchOf("showWelcome")->isChecked(), defaults.showWelcome);
+        // Screen order, with each switch at its default.
+        const struct {
+            const char* key;
+            bool on;
+        } screen[] = {
+            {"showWelcome", true},
+            {"printTitle", true},
+            {"printAuthor", true},
+            {"printTuning", true},
+            {"printTuningPitch", true},
+            {"printTempo", true},
+            {"printBeat", false},
+            {"printRepeat", false},
+            {"printSong", true},
+            {"printAppName", true},
+            {"outputMidiPitchBend", true},
+            {"printShakuhachiRepeat", true},
+            {"printShakuhachiFingering", false},
+            {"printShinobueKanji", false},
+            {"printShinobueFingering", false},
+            {"printShamisenSuri", false},
+            {"printKotoRepeat", true},
+        };
+        const QList<QCheckBox*> switches = setting->switchesInOrder();
+        ASSERT_EQ(switches.size(), 17);
+        for (int i = 0; i < 17; ++i) {
+            SCOPED_TRACE(screen[i].key);
+            EXPECT_EQ(switches[i]->objectName(), screen[i].key);
+            EXPECT_EQ(switches[i]->isChecked(), screen[i].on);
+            EXPECT_TRUE(switches[i]->isEnabled());
+        }
+        // The same label under two sections, one key each.
+        EXPECT_EQ(setting->switchOf("printShakuhachiRepeat")->text(), "同じ音を「ゝ」と表記する");
+        EXPECT_EQ(setting->switchOf("printKotoRepeat")->text(), "同じ音を「ゝ」と表記する");
+        EXPECT_EQ(setting->switchOf("printShakuhachiFingering")->text(),
+                  setting->switchOf("printShinobueFingering")->text());
         ASSERT_TRUE(waits::nextTurn());
         EXPECT_TRUE(prefs->writes.isEmpty());
 
@@ -606,8 +643,31 @@ TEST(SettingVersionLine, ShowsReleaseWithoutItsNumber) {
 }
 
 TEST_F(PagesTest, LinkOpensTheSite) {
-    MelokuViewSetting::launchURL();
+    run(mainPageHooks().settingPage, [&] {
+        QLabel* link = open<MelokuViewSetting>()->linkLabel();
+        EXPECT_TRUE(link->text().contains(MelokuViewSetting::kSiteUrl));
+        emit link->linkActivated(MelokuViewSetting::kSiteUrl);
+    });
     EXPECT_EQ(platform.links->opened, QStringList({MelokuViewSetting::kSiteUrl}));
+}
+
+// A browser that will not open: only a console line, naming the address.
+class RefusingLinks : public platform::Links {
+  public:
+    bool openUrl(const QString&) override { return false; }
+};
+
+TEST(SettingLink, ARefusalOnlyReachesTheConsole) {
+    fake::Platform platform;
+    platform::Registry::instance().setLinks(std::make_shared<RefusingLinks>());
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+    MelokuViewSetting::launchURL();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(MelokuViewSetting::kSiteUrl));
 }
 
 // ---- the preference store -----------------------------------------------------------------------

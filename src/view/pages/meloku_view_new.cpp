@@ -219,19 +219,19 @@ MelokuViewNew2::MelokuViewNew2(MelokuViewNewWizard& wizard, QWidget* parent) : Q
 
 // ---- step 3 -------------------------------------------------------------------------------------
 
+int MelokuNewPartListView::dropIndexAt(QPoint at) const {
+    // The gap nearest the pointer: before the entry under it when in its
+    // upper half, after it when in its lower half, after the last entry
+    // below the list.
+    const QModelIndex target = indexAt(at);
+    if (!target.isValid()) return count();
+    return at.y() >= visualRect(target).center().y() ? target.row() + 1 : target.row();
+}
+
 void MelokuNewPartListView::dropEvent(QDropEvent* event) {
     // The move goes through the part list, which the view is rebuilt from.
-    // The drop index is the gap nearest the pointer: before the entry under
-    // it when in its upper half, after it when in its lower half, after the
-    // last entry below the list.
     const int from = currentRow();
-    const QPoint at = event->position().toPoint();
-    const QModelIndex target = indexAt(at);
-    int to = count();
-    if (target.isValid()) {
-        to = target.row();
-        if (at.y() >= visualRect(target).center().y()) ++to;
-    }
+    const int to = dropIndexAt(event->position().toPoint());
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
     if (from >= 0) emit moveRequested(from, to);

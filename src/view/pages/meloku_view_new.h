@@ -74,6 +74,9 @@ class MelokuNewPartListView : public QListWidget {
     Q_OBJECT
   public:
     using QListWidget::QListWidget;
+    // The drop index of a drop at `at` (viewport coordinates).
+    int dropIndexAt(QPoint at) const;
+
   signals:
     void moveRequested(int from, int to);
 
@@ -90,7 +93,7 @@ class MelokuViewNew3 : public QWidget {
     std::shared_ptr<QStringList> partList() const { return partList_; }
     QPushButton* instrumentButton(int index) const { return buttons_.value(index); }
     QPushButton* nextButton() const { return next_; }
-    QListWidget* listView() const { return list_; }
+    MelokuNewPartListView* listView() const { return list_; }
     // The delete button of entry `index`.
     QPushButton* deleteButton(int index) const;
 
