@@ -221,6 +221,15 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     list->addWidget(return_, 0, Qt::AlignLeft);
     list->addStretch(1);
 
+    for (QPushButton* b : {reset_, return_}) {
+        b->setMinimumHeight(40);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:#D3E4F5;color:#003D73;border:none;border-radius:20px;"
+            "padding:0 24px;}"
+            "QPushButton:hover{background:#C2D8EF;}"));
+    }
+
     connect(reset_, &QPushButton::clicked, this, [this] {
         MelokuSetting& setting = repository_.getData().setting;
         resetSetting(setting);
