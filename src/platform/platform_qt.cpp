@@ -22,7 +22,7 @@ namespace platform {
 
 // ---- window manager ----
 
-QtWindowManager::QtWindowManager(QMainWindow* window) : window_(window) {
+QtWindowManager::QtWindowManager(QMainWindow* window) : window_(window), watchedWindow_(window) {
     if (window_) window_->installEventFilter(this);
 }
 
@@ -62,7 +62,7 @@ void QtWindowManager::addCloseRequestListener(std::function<void()> listener) {
 }
 
 bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_) {
+    if (watched == watchedWindow_) {
         if (event->type() == QEvent::Show && !shown_) {
             shown_ = true;
             const auto callbacks = std::exchange(readyCallbacks_, {});

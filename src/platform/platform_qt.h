@@ -29,6 +29,9 @@ class QtWindowManager : public QObject, public WindowManager {
 
   private:
     QPointer<QMainWindow> window_;
+    // Compared by address only: the filter still sees events while the
+    // window is being destroyed, when it may no longer be taken as a window.
+    const QObject* watchedWindow_ = nullptr;
     bool preventClose_ = false;
     bool shown_ = false;
     bool closing_ = false;

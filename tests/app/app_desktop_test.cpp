@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "app/app.h"
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
+#include "platform/platform_qt.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
 #include "view/my_home_page.h"
@@ -81,6 +83,19 @@ TEST(QtTranslations, JapaneseStandardTextsWhenTheFileExistsAndOnlyAConsoleLineOt
     // A second installation replaces the first instead of stacking copies.
     EXPECT_TRUE(app::installQtTranslations(folder));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+}
+
+// The window manager watches its window's events; a window closed and
+// destroyed under it is simply gone afterwards.
+TEST(QtWindowManagerLifetime, AWindowDestroyedUnderTheManagerIsLeftAlone) {
+    auto window = std::make_unique<QMainWindow>();
+    platform::QtWindowManager manager(window.get());
+    manager.setTitle(QStringLiteral("曲 - Kanzora"));
+    window->show();
+    ASSERT_TRUE(waits::nextTurn());
+    window.reset();  // hides and destroys it while the manager still watches
+    manager.setTitle(QStringLiteral("other"));
+    EXPECT_TRUE(manager.title().isEmpty());
 }
 
 }  // namespace

@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "model/meloku_data.h"
@@ -25,6 +31,7 @@
 #include "support/waits.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_view_main_hooks.h"
+#include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 #include "view/pages/meloku_view_musicinfo.h"
@@ -85,6 +92,12 @@ class PagesTest : public ::testing::Test {
     }
 
     MelokuData& data() { return page->repository().getData(); }
+
+    // The song information screen as the main page opens it: the window
+    // title follows the document after it has closed.
+    static MainPageHooks::PageOpener songScreen() {
+        return [](MyHomePage& p) { p.musicInfoDialog(); };
+    }
 
     // Runs `hook` as the main page does (it returns when its page has
     // closed); `steps` act on the open page from inside it. Whatever page is
@@ -156,6 +169,40 @@ TEST_F(PagesTest, PartListHoldsFifteenReordersAndDisablesNextWhenEmpty) {
     });
 }
 
+// A drop on the list: the entry lands in the gap nearest the pointer, and
+// the move follows the a < b rule.
+TEST_F(PagesTest, ADropLandsInTheGapNearestThePointer) {
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        open<MelokuViewNew2>()->nextButton()->click();
+        MelokuViewNew3* step3 = open<MelokuViewNew3>();
+        for (int i : {0, 1, 2}) step3->instrumentButton(i)->click();  // 尺八 篠笛 三味線
+        MelokuNewPartListView* list = step3->listView();
+        // The list lays its entries out on a later turn of the event loop.
+        ASSERT_TRUE(waits::until([&] {
+            const QRect last = list->visualItemRect(list->item(2));
+            return last.height() > 0 && last.top() > list->visualItemRect(list->item(0)).top();
+        }));
+        const auto gapAt = [&](int row, bool lowerHalf) {
+            const QRect r = list->visualItemRect(list->item(row));
+            return list->dropIndexAt(
+                QPoint(r.center().x(), lowerHalf ? r.bottom() - 5 : r.top() + 5));
+        };
+        EXPECT_EQ(gapAt(0, false), 0);
+        EXPECT_EQ(gapAt(0, true), 1);
+        EXPECT_EQ(gapAt(2, true), 3);
+        EXPECT_EQ(list->dropIndexAt(QPoint(10, list->viewport()->height() - 2)), 3);
+
+        emit list->moveRequested(0, gapAt(2, true));  // the first below the last
+        EXPECT_EQ(*step3->partList(), QStringList({"篠笛", "三味線", "尺八"}));
+        emit list->moveRequested(2, gapAt(0, false));  // the last above the first
+        EXPECT_EQ(*step3->partList(), QStringList({"尺八", "篠笛", "三味線"}));
+        emit list->moveRequested(0, gapAt(0, true));  // into its own gap: stays
+        EXPECT_EQ(*step3->partList(), QStringList({"尺八", "篠笛", "三味線"}));
+        EXPECT_EQ(list->count(), 3);
+    });
+}
+
 TEST_F(PagesTest, DoneCreatesTheNewDocument) {
     data().title = "old";
     data().filePath = "/tmp/old.mlk";
@@ -198,6 +245,7 @@ TEST_F(PagesTest, DoneCreatesTheNewDocument) {
     EXPECT_EQ(d.tempoList[0]->position, 0);
     EXPECT_EQ(d.tempoList[0]->kind, 0);
     EXPECT_EQ(d.tempoList[0]->bpm, 120);
+    EXPECT_EQ(d.tempoList[0]->bpm2, 120);
     EXPECT_EQ(d.tempoList[0]->changePoint, 0);
     EXPECT_TRUE(d.tempoList[0]->signature.isEmpty());
     EXPECT_TRUE(d.scoreList.isEmpty());
@@ -206,6 +254,7 @@ TEST_F(PagesTest, DoneCreatesTheNewDocument) {
     EXPECT_TRUE(d.filePath.isEmpty());
     EXPECT_EQ(d.title, "曲");
     EXPECT_EQ(platform.window->title(), "曲 - Kanzora");
+    EXPECT_EQ(d.historyList.size(), 1);
     // One snapshot: undo has nothing to go back to.
     page->repository().undo();
     EXPECT_EQ(data().chList.size(), 2);
@@ -263,18 +312,80 @@ TEST_F(PagesTest, BackKeepsWhatThePageBelowHeld) {
     EXPECT_FALSE(open<MelokuFullPage>());
 }
 
+// At start-up with an empty store the welcome page opens 100 ms after the
+// preferences were read, over the start-up document.
+TEST_F(PagesTest, StartUpWizardBackLeavesTheDocumentAndDoneSetsTheTitle) {
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish);
+        delete page;
+        page = new MyHomePage(window.get());
+        window->layout()->addWidget(page);
+        ASSERT_TRUE(waits::nextTurn());
+        platform.window->setTitle("before");
+        const qsizetype parts = data().chList.size();
+        const QString title = data().title;
+        clock.advance(99'000);
+        EXPECT_FALSE(open<MelokuFullPage>());
+        bool welcomed = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            welcomed = open<MelokuViewNew>() != nullptr;
+            if (finish) {
+                open<MelokuViewNew>()->newButton()->click();
+                open<MelokuViewNew2>()->titleField()->setText("六段");
+                open<MelokuViewNew2>()->nextButton()->click();
+                open<MelokuViewNew3>()->instrumentButton(3)->click();
+                open<MelokuViewNew3>()->nextButton()->click();
+                open<MelokuViewNew4>()->doneButton()->click();
+            } else {
+                topBack()->click();
+            }
+            for (auto* full : window->findChildren<MelokuFullPage*>()) full->closePage();
+        });
+        clock.advance(1'000);  // returns once the welcome page has closed
+        EXPECT_TRUE(welcomed);
+        if (finish) {
+            EXPECT_EQ(platform.window->title(), "六段 - Kanzora");
+            EXPECT_EQ(data().chNameList, QStringList({"箏譜"}));
+        } else {
+            EXPECT_EQ(platform.window->title(), "before");
+            EXPECT_EQ(data().chList.size(), parts);
+            EXPECT_EQ(data().title, title);
+        }
+    }
+}
+
+// An open-file dialog that notes whether a full page was still showing
+// when it was asked.
+class WatchingFileDialogs : public fake::FileDialogs {
+  public:
+    std::optional<QString> openFile(const QString& title, const QStringList& extensions) override {
+        ++asked;
+        pageShowing = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            for (auto* full : w->findChildren<MelokuFullPage*>())
+                if (full->isVisible()) pageShowing = true;
+        return fake::FileDialogs::openFile(title, extensions);
+    }
+    int asked = 0;
+    bool pageShowing = true;
+};
+
 TEST_F(PagesTest, OpenFileRouteAsksAfterThePageClosed) {
-    bool pageOpenWhenAsked = true;
-    platform.files->nextOpen = std::nullopt;
+    auto files = std::make_shared<WatchingFileDialogs>();
+    platform::Registry::instance().setFileDialogs(files);
+    files->nextOpen = std::nullopt;  // the user cancels the dialog
+    data().title = "start";
+    data().edited = false;
     const qsizetype parts = data().chList.size();
-    const QString title = data().title;
+    const qsizetype history = data().historyList.size();
     run(mainPageHooks().welcomePage, [&] { open<MelokuViewNew>()->openButton()->click(); });
-    // The dialog was asked after the hook's page had gone.
-    pageOpenWhenAsked = open<MelokuFullPage>() != nullptr;
-    EXPECT_FALSE(pageOpenWhenAsked);
-    EXPECT_EQ(platform.files->lastExtensions, QStringList({"mlk"}));
+    EXPECT_EQ(files->asked, 1);
+    EXPECT_FALSE(files->pageShowing);
+    EXPECT_EQ(files->lastExtensions, QStringList({"mlk"}));
     EXPECT_EQ(data().chList.size(), parts);
-    EXPECT_EQ(data().title, title);
+    EXPECT_EQ(data().title, "start");
+    EXPECT_EQ(data().historyList.size(), history);
+    EXPECT_FALSE(data().edited);
 }
 
 // ---- song information ---------------------------------------------------------------------------
@@ -310,19 +421,120 @@ TEST_F(PagesTest, SongOkRecordsOneSnapshotAndUndoBringsBackTheTexts) {
 
 TEST_F(PagesTest, SongOkWithoutChangeStillMarksEditedAndEmptyTitleReadsUntitled) {
     data().edited = false;
-    run(mainPageHooks().musicInfoPage, [&] { open<MelokuViewMusicInfo>()->okButton()->click(); });
+    const qsizetype history = data().historyList.size();
+    run(songScreen(), [&] { open<MelokuViewMusicInfo>()->okButton()->click(); });
     EXPECT_TRUE(data().edited);
+    EXPECT_EQ(data().historyList.size(), history + 1);
     data().title = "t";
-    run(mainPageHooks().musicInfoPage, [&] {
+    run(songScreen(), [&] {
         open<MelokuViewMusicInfo>()->titleField()->clear();
         open<MelokuViewMusicInfo>()->okButton()->click();
     });
     EXPECT_TRUE(data().title.isEmpty());
+    EXPECT_EQ(platform.window->title(), "無題 - Kanzora");
+}
+
+// Lines of Japanese text, as a song text is.
+QString songLines(int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) lines << QStringLiteral("さくらさくら　第%1行").arg(i);
+    return lines.join('\n');
+}
+
+// Every line of the field lies inside its visible area.
+void expectAllLinesVisible(QPlainTextEdit* field) {
+    QTextCursor start(field->document());
+    QTextCursor end(field->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_GE(field->cursorRect(start).top(), 0);
+    EXPECT_LE(field->cursorRect(end).bottom(), field->viewport()->height())
+        << field->document()->blockCount() << " lines in " << field->height() << " px";
+    EXPECT_EQ(field->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(PagesTest, SongFieldsGrowWithTheirLines) {
+    data().song = songLines(8);
+    data().comment = songLines(8);
+    run(songScreen(), [&] {
+        auto* info = open<MelokuViewMusicInfo>();
+        ASSERT_TRUE(waits::nextTurn());
+        // Eight lines from the document are all shown when the screen opens.
+        for (QPlainTextEdit* field : {info->songField(), info->commentField()})
+            expectAllLinesVisible(field);
+
+        QPlainTextEdit* song = info->songField();
+        const auto heightFor = [&](const QString& text) {
+            song->setPlainText(text);
+            expectAllLinesVisible(song);
+            return song->height();
+        };
+        const int one = heightFor(songLines(1));
+        const int six = heightFor(songLines(6));
+        EXPECT_EQ(one, six) << "at least six lines high";
+        int previous = six;
+        for (int lines = 7; lines <= 12; ++lines) {
+            SCOPED_TRACE(lines);
+            const int h = heightFor(songLines(lines));
+            EXPECT_GT(h, previous);
+            previous = h;
+        }
+        // A line too long for the width wraps and counts as the lines it takes.
+        const int wrapped = heightFor(songLines(11) + "\n" + QString(80, QChar(0x3042)));
+        EXPECT_GT(wrapped, previous);
+        // Typing a line break at the end grows the field at once.
+        song->setPlainText(songLines(12));
+        const int before = song->height();
+        QTest::keyClick(song, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(song, Qt::Key_Return);
+        QTest::keyClicks(song, "x");
+        EXPECT_GT(song->height(), before);
+        expectAllLinesVisible(song);
+        info->cancelButton()->click();
+    });
+}
+
+TEST_F(PagesTest, TextsSaveAndReopenAsTyped) {
+    QTemporaryDir dir;
+    const QString longTitle = QString(5000, QChar(0x66F2));  // 曲
+    const struct {
+        const char* name;
+        QString title, author, song;
+        QString title2, author2, song2;  // after saving and reopening
+    } cases[] = {
+        {"comma", "a,b", "", "", "a\uFF0Cb", "", ""},
+        {"closing key line", "t", "", "x\n#/song\ny", "t", "", "x\n#/song \ny"},
+        {"pasted control character", "t", QString("x") + QChar(1) + "y", "", "t", "x y", ""},
+        {"long title", longTitle, "", "", longTitle, "", ""},
+        {"empty", "", "", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(songScreen(), [&] {
+            auto* info = open<MelokuViewMusicInfo>();
+            info->titleField()->setText(c.title);
+            info->authorField()->setText(c.author);
+            info->songField()->setPlainText(c.song);
+            info->okButton()->click();
+        });
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".mlk");
+        platform.files->nextSave = path;
+        page->viewModel().fileSave(false);
+        ASSERT_EQ(data().filePath, path);
+        data().title = data().author = data().song = "other";
+        data().edited = false;
+        platform.files->nextOpen = path;
+        page->viewModel().fileOpen();
+        EXPECT_EQ(data().title, c.title2);
+        EXPECT_EQ(data().title.size(), c.title2.size());
+        EXPECT_EQ(data().author, c.author2);
+        EXPECT_EQ(data().song, c.song2);
+    }
 }
 
 TEST_F(PagesTest, SongCancelAndBackWriteNothing) {
     data().title = "a";
     data().edited = false;
+    const qsizetype history = data().historyList.size();
     for (bool useBack : {false, true}) {
         run(mainPageHooks().musicInfoPage, [&] {
             auto* info = open<MelokuViewMusicInfo>();
@@ -336,6 +548,7 @@ TEST_F(PagesTest, SongCancelAndBackWriteNothing) {
         EXPECT_EQ(data().title, "a");
         EXPECT_TRUE(data().song.isEmpty());
         EXPECT_FALSE(data().edited);
+        EXPECT_EQ(data().historyList.size(), history);
     }
 }
 
@@ -345,10 +558,42 @@ TEST_F(PagesTest, SettingsShowDefaultsAndWriteAllKeysInOrderAfterAChange) {
     run(mainPageHooks().settingPage, [&] {
         auto* setting = open<MelokuViewSetting>();
         ASSERT_TRUE(setting);
-        ASSERT_EQ(setting->switchesInOrder().size(), 17);
-        const MelokuSetting defaults;
-        EXPECT_EQ(setting->switchOf("printBeat")->isChecked(), defaults.printBeat);
-        EXPECT_EQ(setting->switchOf("showWelcome")->isChecked(), defaults.showWelcome);
+        // Screen order, with each switch at its default.
+        const struct {
+            const char* key;
+            bool on;
+        } screen[] = {
+            {"showWelcome", true},
+            {"printTitle", true},
+            {"printAuthor", true},
+            {"printTuning", true},
+            {"printTuningPitch", true},
+            {"printTempo", true},
+            {"printBeat", false},
+            {"printRepeat", false},
+            {"printSong", true},
+            {"printAppName", true},
+            {"outputMidiPitchBend", true},
+            {"printShakuhachiRepeat", true},
+            {"printShakuhachiFingering", false},
+            {"printShinobueKanji", false},
+            {"printShinobueFingering", false},
+            {"printShamisenSuri", false},
+            {"printKotoRepeat", true},
+        };
+        const QList<QCheckBox*> switches = setting->switchesInOrder();
+        ASSERT_EQ(switches.size(), 17);
+        for (int i = 0; i < 17; ++i) {
+            SCOPED_TRACE(screen[i].key);
+            EXPECT_EQ(switches[i]->objectName(), screen[i].key);
+            EXPECT_EQ(switches[i]->isChecked(), screen[i].on);
+            EXPECT_TRUE(switches[i]->isEnabled());
+        }
+        // The same label under two sections, one key each.
+        EXPECT_EQ(setting->switchOf("printShakuhachiRepeat")->text(), "同じ音を「ゝ」と表記する");
+        EXPECT_EQ(setting->switchOf("printKotoRepeat")->text(), "同じ音を「ゝ」と表記する");
+        EXPECT_EQ(setting->switchOf("printShakuhachiFingering")->text(),
+                  setting->switchOf("printShinobueFingering")->text());
         ASSERT_TRUE(waits::nextTurn());
         EXPECT_TRUE(prefs->writes.isEmpty());
 
@@ -397,8 +642,31 @@ TEST(SettingVersionLine, ShowsReleaseWithoutItsNumber) {
 }
 
 TEST_F(PagesTest, LinkOpensTheSite) {
-    MelokuViewSetting::launchURL();
+    run(mainPageHooks().settingPage, [&] {
+        QLabel* link = open<MelokuViewSetting>()->linkLabel();
+        EXPECT_TRUE(link->text().contains(MelokuViewSetting::kSiteUrl));
+        emit link->linkActivated(MelokuViewSetting::kSiteUrl);
+    });
     EXPECT_EQ(platform.links->opened, QStringList({MelokuViewSetting::kSiteUrl}));
+}
+
+// A browser that will not open: only a console line, naming the address.
+class RefusingLinks : public platform::Links {
+  public:
+    bool openUrl(const QString&) override { return false; }
+};
+
+TEST(SettingLink, ARefusalOnlyReachesTheConsole) {
+    fake::Platform platform;
+    platform::Registry::instance().setLinks(std::make_shared<RefusingLinks>());
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+    MelokuViewSetting::launchURL();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(MelokuViewSetting::kSiteUrl));
 }
 
 // ---- the preference store -----------------------------------------------------------------------
@@ -438,6 +706,58 @@ TEST(QtPreferencesStore, ValuesSurviveANewInstanceAndDriveTheWelcomePage) {
         EXPECT_EQ(welcomes, 1);
     }
     mainPageHooks() = {};
+}
+
+// A store that cannot be written: its folder would have to be made inside a
+// plain file, which fails for every user.
+TEST(QtPreferencesStore, AFailedWriteGivesAConsoleLineAndTheSwitchKeepsItsValue) {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("not-a-folder");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker);
+    fake::Platform platform;
+    platform::Registry::instance().setPreferences(std::make_shared<platform::QtPreferences>());
+
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+    MelokuRepository repository;
+    MelokuViewSetting setting(repository);
+    setting.show();
+    setting.switchOf("printBeat")->click();
+    EXPECT_TRUE(repository.getData().setting.printBeat);
+    const bool logged = waits::until([] {
+        return std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+            return l.contains("preference not stored") && l.contains("printAppName");
+        });
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(logged) << lines.join('\n').toStdString();
+    EXPECT_TRUE(repository.getData().setting.printBeat);
+    EXPECT_TRUE(setting.switchOf("printBeat")->isChecked());
+    EXPECT_EQ(platform::QtPreferences().getBool("printBeat"), std::nullopt);
+}
+
+// ---- the welcome page's background --------------------------------------------------------------
+
+TEST_F(PagesTest, WelcomePageLiesOverTheBackground) {
+    run(mainPageHooks().welcomePage, [&] {
+        auto* welcome = open<MelokuViewNew>();
+        ASSERT_TRUE(welcome);
+        // The corner pictures cover the page and lie under its content.
+        ASSERT_TRUE(welcome->background());
+        EXPECT_EQ(welcome->background()->geometry(), welcome->rect());
+        EXPECT_EQ(welcome->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).first(),
+                  welcome->background());
+        EXPECT_EQ(welcome->newButton()->size(), QSize(300, 200));
+        EXPECT_EQ(welcome->openButton()->size(), QSize(300, 200));
+        EXPECT_EQ(welcome->openButton()->x() - welcome->newButton()->geometry().right() - 1, 40);
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -24,23 +25,62 @@ constexpr int kFieldWidth = 500;
 constexpr int kMinLines = 6;
 
 // A multi-line field at least six lines high that grows with its text, so
-// the page scrolls instead of the field.
+// the page scrolls instead of the field. Heights come from the laid-out
+// lines themselves: Japanese text is set in a fallback font whose lines are
+// taller than the field font's own line spacing.
 class GrowingTextEdit : public QPlainTextEdit {
   public:
     explicit GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { fit(); });
         connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
         fit();
     }
+
+    // The height of one line of Japanese text in the field's font, laid out
+    // as the field lays out its own lines.
+    qreal sampleLineHeight() const {
+        QTextLayout sample(QStringLiteral("あA"), font());
+        sample.beginLayout();
+        QTextLine line = sample.createLine();
+        line.setLeadingIncluded(true);
+        sample.endLayout();
+        return std::max(line.height(), qreal(fontMetrics().lineSpacing()));
+    }
+
     void fit() {
-        const int lineHeight = fontMetrics().lineSpacing();
-        int lines = 0;
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-        const int margins = int(document()->documentMargin() * 2) + frameWidth() * 2 + 4;
-        setFixedHeight(std::max(lines, kMinLines) * lineHeight + margins);
+        // Summed line by line: the first block's bounding box also holds the
+        // document margin, which is added once below.
+        const qreal sample = sampleLineHeight();
+        qreal text = 0;
+        qreal lineHeight = sample;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+            blockBoundingRect(b);  // lays the block out when it is not yet
+            const QTextLayout* layout = b.layout();
+            const int lines = layout ? layout->lineCount() : 0;
+            if (lines == 0) text += sample;
+            for (int i = 0; i < lines; ++i) {
+                const qreal h = layout->lineAt(i).height();
+                text += h;
+                lineHeight = std::max(lineHeight, h);
+            }
+        }
+        const qreal content = std::max(text, kMinLines * lineHeight);
+        const QMargins m = contentsMargins();
+        const int height = int(std::ceil(content + document()->documentMargin() * 2)) +
+                           frameWidth() * 2 + m.top() + m.bottom() + 2;
+        if (height != this->height() || minimumHeight() != maximumHeight()) setFixedHeight(height);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        // A new width wraps the lines anew.
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+    void showEvent(QShowEvent* event) override {
+        QPlainTextEdit::showEvent(event);
+        fit();
     }
 };
 

@@ -138,15 +138,16 @@ MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWi
     // The corner pictures lie under everything else of the page.
     background_ = new MelokuViewBackground(this);
     background_->lower();
+    QWidget* const self = this;
     auto* column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(40);
-    column->addWidget(heading(QStringLiteral("ようこそ！　何から始めますか？"), this), 0,
+    column->addWidget(heading(QStringLiteral("ようこそ！　何から始めますか？"), self), 0,
                       Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(40);
-    const auto big = [this](const QString& text, MelokuIcon icon) {
-        auto* b = new QPushButton(this);
+    const auto big = [self](const QString& text, MelokuIcon icon) {
+        auto* b = new QPushButton(self);
         b->setFixedSize(300, 200);
         b->setStyleSheet(QStringLiteral(
             "QPushButton{background:#E7F0FB;color:#003D73;border:none;border-radius:16px;}"
@@ -229,15 +230,19 @@ MelokuViewNew2::MelokuViewNew2(MelokuViewNewWizard& wizard, QWidget* parent) : Q
 
 // ---- step 3 -------------------------------------------------------------------------------------
 
+int MelokuNewPartListView::dropIndexAt(QPoint at) const {
+    // The gap nearest the pointer: before the entry under it when in its
+    // upper half, after it when in its lower half, after the last entry
+    // below the list.
+    const QModelIndex target = indexAt(at);
+    if (!target.isValid()) return count();
+    return at.y() >= visualRect(target).center().y() ? target.row() + 1 : target.row();
+}
+
 void MelokuNewPartListView::dropEvent(QDropEvent* event) {
     // The move goes through the part list, which the view is rebuilt from.
     const int from = currentRow();
-    QModelIndex target = indexAt(event->position().toPoint());
-    int to = count();
-    if (target.isValid()) {
-        to = target.row();
-        if (dropIndicatorPosition() == QAbstractItemView::BelowItem) ++to;
-    }
+    const int to = dropIndexAt(event->position().toPoint());
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
     if (from >= 0) emit moveRequested(from, to);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class MelokuFullPage;
+class MelokuViewBackground;
 class MelokuRepository;
 class MyHomePage;
 class QLineEdit;
@@ -44,6 +45,8 @@ class MelokuViewNew : public QWidget {
     explicit MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent = nullptr);
     QPushButton* newButton() const { return new_; }
     QPushButton* openButton() const { return open_; }
+    // The corner pictures, lying under the page's content.
+    QWidget* background() const { return background_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +79,9 @@ class MelokuNewPartListView : public QListWidget {
     Q_OBJECT
   public:
     using QListWidget::QListWidget;
+    // The drop index of a drop at `at` (viewport coordinates).
+    int dropIndexAt(QPoint at) const;
+
   signals:
     void moveRequested(int from, int to);
 
@@ -92,7 +98,7 @@ class MelokuViewNew3 : public QWidget {
     std::shared_ptr<QStringList> partList() const { return partList_; }
     QPushButton* instrumentButton(int index) const { return buttons_.value(index); }
     QPushButton* nextButton() const { return next_; }
-    QListWidget* listView() const { return list_; }
+    MelokuNewPartListView* listView() const { return list_; }
     // The delete button of entry `index`.
     QPushButton* deleteButton(int index) const;
 

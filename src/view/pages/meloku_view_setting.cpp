@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -92,6 +94,49 @@ const Preference* preferenceOf(const char* key) {
     return nullptr;
 }
 
+// One preference row: its label on the left and a switch at the right end;
+// a click anywhere on the row flips it.
+class SwitchRow : public QCheckBox {
+  public:
+    SwitchRow(const QString& label, QWidget* parent) : QCheckBox(label, parent) {
+        setMinimumHeight(40);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override {
+        return QSize(fontMetrics().horizontalAdvance(text()) + kTrack.width() + 24, 40);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect track(QPoint(width() - kTrack.width() - 4, (height() - kTrack.height()) / 2),
+                          kTrack);
+        const QRect textArea(0, 0, track.left() - 12, height());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, text());
+        const bool on = isChecked();
+        p.setPen(Qt::NoPen);
+        p.setBrush(on ? QColor(0x21, 0x96, 0xF3) : QColor(0xBD, 0xC1, 0xC6));
+        p.drawRoundedRect(track, track.height() / 2.0, track.height() / 2.0);
+        const int knob = track.height() - 6;
+        const int x = on ? track.right() - 2 - knob : track.left() + 3;
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRect(x, track.top() + 3, knob, knob));
+        if (hasFocus()) {
+            p.setPen(QPen(QColor(0x21, 0x96, 0xF3, 120), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(track.adjusted(-2, -2, 2, 2), track.height() / 2.0 + 2,
+                              track.height() / 2.0 + 2);
+        }
+    }
+
+  private:
+    static constexpr QSize kTrack{44, 24};
+};
+
 void addSection(QVBoxLayout* list, QWidget* parent, const QString& heading) {
     list->addSpacing(kSectionGap);
     auto* label = new QLabel(heading, parent);
@@ -118,7 +163,12 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     card->setObjectName(QStringLiteral("card"));
     card->setMaximumWidth(kCardMaxWidth);
     card->setStyleSheet(QStringLiteral(
-        "QFrame#card{background:white;border:1px solid #D0D4DA;border-radius:12px;}"));
+        "QFrame#card{background:white;border:1px solid #E3E6EA;border-radius:12px;}"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(shadow);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(4, 4, 4, 4);
     auto* scroll = new QScrollArea(card);
@@ -143,10 +193,8 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
             section = s;
             addSection(list, body, section);
         }
-        auto* box = new QCheckBox(QString::fromUtf8(p.label), body);
+        auto* box = new SwitchRow(QString::fromUtf8(p.label), body);
         box->setObjectName(QString::fromLatin1(p.key));
-        box->setLayoutDirection(Qt::RightToLeft);  // label on the left, switch on the right
-        box->setMinimumHeight(36);
         list->addWidget(box);
         switches_.insert(box->objectName(), box);
         order_.append(box);
@@ -172,6 +220,15 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     return_->setObjectName(QStringLiteral("return"));
     list->addWidget(return_, 0, Qt::AlignLeft);
     list->addStretch(1);
+
+    for (QPushButton* b : {reset_, return_}) {
+        b->setMinimumHeight(40);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:#D3E4F5;color:#003D73;border:none;border-radius:20px;"
+            "padding:0 24px;}"
+            "QPushButton:hover{background:#C2D8EF;}"));
+    }
 
     connect(reset_, &QPushButton::clicked, this, [this] {
         MelokuSetting& setting = repository_.getData().setting;
