@@ -253,7 +253,7 @@ void MelokuRepository::scoreDeleteRegister(const MelokuScorePtr& event) {
 }
 
 void MelokuRepository::scoreEditExecute(History history) {
-    if (history == History::record) saveHistory();
+    if (history == History::record) recordBefore();
     // Taken out first so that the registers are empty whatever happens.
     const QList<MelokuScorePtr> removals = std::exchange(data->scoreDeleteList, {});
     const QList<MelokuScorePtr> additions = std::exchange(data->scoreAddList, {});
