@@ -336,6 +336,17 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
     list = std::move(merged);
 }
 
+void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
+    if (!event) return;
+    data->scoreList.removeAll(event);
+    addScore(event);
+}
+
+void MelokuRepository::scoreShift(qint64 from, qint64 shift) {
+    for (const MelokuScorePtr& e : data->scoreList)
+        if (e && e->position >= from) e->position += shift;
+}
+
 qint64 MelokuRepository::getScoreLastPos() const {
     const MelokuData& d = *data;
     qint64 last = 0;

@@ -107,6 +107,15 @@ class MelokuRepository {
     // in registration order by the rule of addScore, and empties both
     // registers.
     void scoreEditExecute(History history = History::record);
+    // Puts `event` back at its place after its position, part or records
+    // changed on the canvas: every occurrence is taken out and the event is
+    // inserted once by the rule of addScore.
+    void scoreReplace(const MelokuScorePtr& event);
+    // Moves every event at tick `from` or later by `shift` ticks (time
+    // insertion, and the close of a deleted gap). The list keeps its order,
+    // so a shift back must not pass an event before `from`: a deletion of
+    // time removes the events of the gap first.
+    void scoreShift(qint64 from, qint64 shift);
     // The last used position: the largest event position, or the end of the
     // last repeat when that lies further; 0 for an empty document.
     qint64 getScoreLastPos() const;

@@ -363,10 +363,7 @@ void MelokuViewModelEdit::onEditTimeAdd() {
     MelokuData& d = data();
     const qint64 start = d.selectedRange.at(0);
     const qint64 shift = d.selectedRange.at(1) - start;
-    // Every event from the start on moves by the same amount, so the list
-    // keeps its order.
-    for (const MelokuScorePtr& e : d.scoreList)
-        if (e && e->position >= start) e->position += shift;
+    repository().scoreShift(start, shift);
     clearSelectedTracker();
     clearSelectedColumn(d);
 }
@@ -383,10 +380,8 @@ void MelokuViewModelEdit::onEditTimeDelete() {
     for (const MelokuScorePtr& e : d.scoreList)
         if (e && start <= e->position && e->position < end) removed.append(e);
     deleteScores(removed);
-    // What follows the gap closes it; it lands after everything before the
-    // start, so the list keeps its order.
-    for (const MelokuScorePtr& e : d.scoreList)
-        if (e && e->position >= end) e->position -= end - start;
+    // What follows the gap closes it.
+    repository().scoreShift(end, start - end);
     if (MelokuViewEdit* edit = d.viewEdit.data()) edit->removeTrackers(removed);
     clearSelectedTracker();
     clearSelectedColumn(d);
