@@ -25,6 +25,7 @@
 #include "support/fake_platform.h"
 #include "view/dialogs/meloku_view_dialog_channel.h"
 #include "view/dialogs/meloku_view_dialog_tuning.h"
+#include "view/meloku_view_drawer.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_viewmodel_main.h"
@@ -591,7 +592,7 @@ TEST_F(PartCommandsInTheWindowTest, AnAddedPartAfterAMutedOneSoundsAndTheButtonF
     const int builds = page->buildCount();
     DialogScript script;
     script.then<ChannelAddDialog>(addAs(3));
-    page->runDrawerAction(11);
+    page->runDrawerAction(DrawerEntry::partAdd);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(data().ch, 3);
     EXPECT_EQ(data().chList[3]->sound, 1);
