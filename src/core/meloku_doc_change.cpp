@@ -8,6 +8,7 @@
 #include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 
 using NoteSearch::PartPitch;
 
@@ -563,8 +564,7 @@ void Converter::flushGroup() {
 
 MelokuDocChange::MelokuDocChange(MelokuRepository& repository) : repository(repository) {}
 
-bool MelokuDocChange::melokuChange(qint64 source, qint64 destination,
-                                   MelokuRepository::History history) {
+bool MelokuDocChange::melokuChange(qint64 source, qint64 destination) {
     MelokuData& data = repository.getData();
     const qsizetype parts = data.chList.size();
     if (source < 0 || source >= parts || destination < 0 || destination >= parts) return true;
@@ -575,8 +575,8 @@ bool MelokuDocChange::melokuChange(qint64 source, qint64 destination,
     Converter converter(data, source, destination);
     converter.run();
 
+    const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::after);
     for (const MelokuScorePtr& e : converter.converted) repository.scoreAddRegister(e);
-    repository.scoreEditExecute(history);
-    repository.saveHistory();
+    repository.scoreEditExecute();
     return converter.notWritten;
 }

@@ -32,13 +32,11 @@ class MelokuDocChange {
     // note could not be written there (its event is left out), or when either
     // part cannot take part in a conversion (nothing changes then).
     //
-    // The batch edit records the state before the new events, unless
-    // `history` says to skip it: the convert command adds the destination
-    // part first, and that addition has already recorded the state before
-    // the whole command. Either way the state after the conversion is
-    // recorded too, so that one undo takes the command back.
-    bool melokuChange(qint64 source, qint64 destination,
-                      MelokuRepository::History history = MelokuRepository::History::record);
+    // The batch edit records the state before the new events and the state
+    // after them is recorded too, so that one undo takes the conversion back.
+    // The convert command, which adds the destination part first, runs it
+    // inside its own edit scope and records the whole command once.
+    bool melokuChange(qint64 source, qint64 destination);
 
   private:
     MelokuRepository& repository;

@@ -282,9 +282,10 @@ bool MelokuKeyChange::keyChange(qint64 ch, qint64 shift) {
     // undo history exactly as they were.
     if (!movePart(data, ch, kind, mover, false)) return true;
 
-    // The snapshot after the change lets one undo take back exactly this
-    // transposition.
-    const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::beforeAndAfter);
+    // One snapshot after the change: one undo takes back exactly this
+    // transposition, and nothing between it and the edit before it is
+    // recorded twice.
+    const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::once);
     movePart(data, ch, kind, mover, true);
     return false;
 }

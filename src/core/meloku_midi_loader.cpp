@@ -8,6 +8,7 @@
 
 #include "model/meloku_ch_data.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 
@@ -214,7 +215,9 @@ void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
     const qint64 part = data.chList.size();
     auto record = std::make_shared<MelokuChData>(
         MelokuChData{.inst = kWesternStaff, .subInst = 0, .playInst = 0, .style = 0, .sound = 1});
-    // Records the document as it was before the import.
+    // The import is one step back: one snapshot after the new part and its
+    // notes, none in between.
+    const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::once);
     repository.channelAdd(part, record, entryName(entry));
     // In document order, so that the batch lands in one merge.
     std::stable_sort(notes.begin(), notes.end(),
@@ -230,10 +233,7 @@ void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
         event->seiyouList.append(MelokuSeiyou{.value = n.value});
         data.scoreAddList.append(std::move(event));
     }
-    // The state before is recorded already; one snapshot after the whole
-    // import makes one undo take it all away.
-    repository.scoreEditExecute(MelokuRepository::History::skip);
-    repository.saveHistory();
+    repository.scoreEditExecute();
 }
 
 bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) {

@@ -9,7 +9,7 @@
 // input the same way the scan did and gathers the notes first: only when all
 // of it was read does it append the part and its notes, so a load that fails
 // leaves the document and its history exactly as they were. On success the
-// history gains two snapshots, the document before and after, and one undo
+// history gains one snapshot, the document after the import, and one undo
 // removes the part with all its notes.
 //
 // The input comes from outside and is read defensively: every read is tested
@@ -103,8 +103,7 @@ class MelokuMidiLoader {
     bool anyEntryUsed() const;
     QString entryName(int entry) const;
     void noteSeen(int entry, qint64 key);
-    // Appends the part and its notes in one batch, with a snapshot before and
-    // one after.
+    // Appends the part and its notes in one batch, with one snapshot after.
     void commit(int entry, QList<Note> notes);
 
     bool readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes);

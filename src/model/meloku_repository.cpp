@@ -253,7 +253,7 @@ void MelokuRepository::scoreDeleteRegister(const MelokuScorePtr& event) {
 }
 
 void MelokuRepository::scoreEditExecute(History history) {
-    if (history == History::record) saveHistory();
+    if (history == History::record) recordBefore();
     // Taken out first so that the registers are empty whatever happens.
     const QList<MelokuScorePtr> removals = std::exchange(data->scoreDeleteList, {});
     const QList<MelokuScorePtr> additions = std::exchange(data->scoreAddList, {});
@@ -334,6 +334,17 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
     }
     merged.append(QList<MelokuScorePtr>(cursor, list.cend()));
     list = std::move(merged);
+}
+
+void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
+    if (!event) return;
+    data->scoreList.removeAll(event);
+    addScore(event);
+}
+
+void MelokuRepository::scoreShift(qint64 from, qint64 shift) {
+    for (const MelokuScorePtr& e : data->scoreList)
+        if (e && e->position >= from) e->position += shift;
 }
 
 qint64 MelokuRepository::getScoreLastPos() const {

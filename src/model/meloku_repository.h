@@ -16,36 +16,22 @@
 // most 15 parts, at least one); callers test them first. Indexes are still
 // checked, so a wrong one changes nothing instead of reading out of range.
 //
-// Undo snapshots and what callers must do
-// ---------------------------------------
+// Undo snapshots
+// --------------
 // The structural operations (scoreEditExecute, channelAdd, channelDelete and
 // the eight marker operations) record one snapshot of the state *before*
 // they change anything, exactly one per call, also when they then change
-// nothing (a batch edit told History::skip records none). addScore, the registers, changeCh,
-// createScaleData, getScoreLastPos, the fingering overlay, undo and clearHistory record none.
+// nothing (a batch edit told History::skip records none). addScore,
+// scoreReplace, scoreShift, the registers, changeCh, createScaleData,
+// getScoreLastPos, the fingering overlay, undo and clearHistory record none.
 //
-// So that one undo always reverts exactly one user action, a command that
-// changes the document records a snapshot *after* its change by calling
-// saveHistory() once more when it is done. This holds for the edit canvas,
-// the edit commands, the score-info panel and the song-information screen,
-// and also for these commands, which would otherwise leave the history ending
-// with the state before them:
-//   - part addition and part deletion (channelAdd / channelDelete, then
-//     saveHistory());
-//   - transposition (its own snapshot before, then saveHistory() after);
-//   - conversion into a new part and MIDI / MusicXML import: channelAdd
-//     (which records the state before), the batch edit of the new events
-//     with scoreEditExecute(History::skip), then saveHistory(); the history
-//     then ends with the state before and the state after, and one undo
-//     removes the new part with its events. (With the plain
-//     scoreEditExecute() a third snapshot, the new part without its
-//     events, would stand between them.)
-//   - the deletion by a quick second click on the canvas (scoreEditExecute,
-//     then saveHistory()).
-// The part-properties dialog and the mute button record none. Opening a
-// document and the new-document wizard call clearHistory() and then
-// saveHistory() once, and clear MelokuData::edited afterwards.
-//
+// Commands never call saveHistory() themselves: each opens a MelokuEditScope
+// (model/meloku_edit_scope.h), which records the state after the command
+// when it closes and says whether the operations' own snapshots before stay
+// or are folded into that one. Inside a folding scope the structural
+// operations record nothing. The part-properties dialog records through a
+// scope as well; the mute button records none.
+
 // Snapshots share what did not change. Each snapshot is a MelokuData in
 // MelokuData::historyList holding the texts, the current part, the parts,
 // names and markers; its events are kept as immutable deep copies that are
@@ -121,6 +107,15 @@ class MelokuRepository {
     // in registration order by the rule of addScore, and empties both
     // registers.
     void scoreEditExecute(History history = History::record);
+    // Puts `event` back at its place after its position, part or records
+    // changed on the canvas: every occurrence is taken out and the event is
+    // inserted once by the rule of addScore.
+    void scoreReplace(const MelokuScorePtr& event);
+    // Moves every event at tick `from` or later by `shift` ticks (time
+    // insertion, and the close of a deleted gap). The list keeps its order,
+    // so a shift back must not pass an event before `from`: a deletion of
+    // time removes the events of the gap first.
+    void scoreShift(qint64 from, qint64 shift);
     // The last used position: the largest event position, or the end of the
     // last repeat when that lies further; 0 for an empty document.
     qint64 getScoreLastPos() const;
@@ -191,12 +186,17 @@ class MelokuRepository {
     bool dataOpen(const QString& text);
 
   private:
+    friend class MelokuEditScope;
+
     struct HistoryEntry {
         std::shared_ptr<MelokuData> snapshot;
         std::shared_ptr<const MelokuHistoryEvents> events;
     };
 
     void _init();
+    // The snapshot a structural operation records before its change, unless
+    // an edit scope folds it into its own.
+    void recordBefore();
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
     // The frozen events of `snapshot` if this repository recorded it.
@@ -207,4 +207,8 @@ class MelokuRepository {
     std::shared_ptr<MelokuData> data;
     MelokuScale scaleData;
     std::vector<HistoryEntry> historyEvents;
+    // Edit scopes open over this repository, and how many of them fold the
+    // operations' own snapshots (kept by MelokuEditScope).
+    int openEditScopes = 0;
+    int foldingEditScopes = 0;
 };

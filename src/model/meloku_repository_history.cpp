@@ -373,6 +373,10 @@ void MelokuRepository::pruneHistoryEvents() {
                   [&](const HistoryEntry& h) { return !held.contains(h.snapshot.get()); });
 }
 
+void MelokuRepository::recordBefore() {
+    if (foldingEditScopes == 0) saveHistory();
+}
+
 void MelokuRepository::saveHistory() {
     MelokuData& d = *data;
     d.edited = true;

@@ -39,7 +39,7 @@ MelokuTuningPtr MelokuRepository::defaultTuning(const MelokuChData& part, qint64
 }
 
 void MelokuRepository::channelAdd(qint64 index, MelokuChDataPtr part, const QString& name) {
-    saveHistory();
+    recordBefore();
     MelokuData& d = *data;
     if (!part) {
         qWarning("channelAdd: no part given");
@@ -70,7 +70,7 @@ void MelokuRepository::channelAdd(qint64 index, MelokuChDataPtr part, const QStr
 }
 
 void MelokuRepository::channelDelete(qint64 index) {
-    saveHistory();
+    recordBefore();
     MelokuData& d = *data;
     if (index < 0 || index >= d.chList.size()) {
         qWarning("channelDelete: no part %lld", static_cast<long long>(index));
@@ -100,48 +100,48 @@ void MelokuRepository::channelDelete(qint64 index) {
 }
 
 void MelokuRepository::tuningAdd(MelokuTuningPtr tuning) {
-    saveHistory();
+    recordBefore();
     if (!tuning) return;
     insertOrdered(data->tuningList, std::move(tuning),
                   [](const MelokuTuning& t) { return t.position; });
 }
 
 void MelokuRepository::beatAdd(MelokuBeatPtr beat) {
-    saveHistory();
+    recordBefore();
     if (!beat) return;
     insertOrdered(data->beatList, std::move(beat), [](const MelokuBeat& b) { return b.bar; });
 }
 
 void MelokuRepository::tempoAdd(MelokuTempoPtr tempo) {
-    saveHistory();
+    recordBefore();
     if (!tempo) return;
     insertOrdered(data->tempoList, std::move(tempo),
                   [](const MelokuTempo& t) { return t.position; });
 }
 
 void MelokuRepository::repeatAdd(MelokuRepeatPtr repeat) {
-    saveHistory();
+    recordBefore();
     if (!repeat) return;
     insertOrdered(data->repeatList, std::move(repeat),
                   [](const MelokuRepeat& r) { return r.position; });
 }
 
 void MelokuRepository::tuningDelete(const MelokuTuningPtr& tuning) {
-    saveHistory();
+    recordBefore();
     removeSame(data->tuningList, tuning);
 }
 
 void MelokuRepository::beatDelete(const MelokuBeatPtr& beat) {
-    saveHistory();
+    recordBefore();
     removeSame(data->beatList, beat);
 }
 
 void MelokuRepository::tempoDelete(const MelokuTempoPtr& tempo) {
-    saveHistory();
+    recordBefore();
     removeSame(data->tempoList, tempo);
 }
 
 void MelokuRepository::repeatDelete(const MelokuRepeatPtr& repeat) {
-    saveHistory();
+    recordBefore();
     removeSame(data->repeatList, repeat);
 }

@@ -5,6 +5,7 @@
 
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_scale.h"
 #include "model/notice_service.h"
@@ -406,6 +407,7 @@ void MelokuRectTracker::onDragEnd() {
     // model and tests whether this box still exists.
     QPointer<MelokuRectTracker> self(this);
     MelokuViewModelEdit& vm = *viewModel;
+    const MelokuEditScope scope(vm.repository(), MelokuEditScope::Snapshots::after);
     const qint64 now = MelokuClock::now();
     if (now - lastDragEndTime < kQuickMicros) {
         const MelokuScorePtr event = score;
@@ -420,7 +422,6 @@ void MelokuRectTracker::onDragEnd() {
         if (MelokuViewEdit* g = game())
             if (g->onSelect) g->onSelect();
     }
-    vm.saveHistory();
     if (!self) return;
     lastDragEndTime = MelokuClock::now();
     dragging = moving = resizingLeft = resizingRight = false;

@@ -15,32 +15,41 @@
 namespace {
 
 struct DrawerRow {
+    DrawerEntry entry;
     const char* heading;  // a section heading before the entry, or null
     const char* label;
     std::optional<MelokuIcon> icon;
 };
 
-// In menu order; the index in this table is the entry's number.
-const DrawerRow kRows[] = {
-    {"ファイル操作", "新規作成", MelokuIcon::openFile},
-    {nullptr, "ファイルを開く", MelokuIcon::openFolder},
-    {nullptr, "上書き保存", MelokuIcon::save},
-    {nullptr, "名前を付けて保存", MelokuIcon::saveAs},
-    {nullptr, "譜面を清書して保存・印刷", MelokuIcon::documentOutline},
-    {nullptr, "Midiを開く", MelokuIcon::musicVideo},
-    {nullptr, "Midiを保存", MelokuIcon::musicVideo},
-    {nullptr, "MusicXMLを開く", MelokuIcon::musicQueue},
-    {nullptr, "MusicXMLを保存", MelokuIcon::musicQueue},
-    {nullptr, "楽曲情報の設定", MelokuIcon::musicLibrary},
-    {nullptr, "アプリ設定", MelokuIcon::settings},
-    {"パート", "パート追加", MelokuIcon::addBox},
-    {nullptr, "パート削除", MelokuIcon::deleteBox},
-    {"変換", "西洋音階・和楽器譜変換", MelokuIcon::convert},
-    {nullptr, "移調", MelokuIcon::transpose},
-    {"画面切替", "総譜表示", MelokuIcon::fullScore},
-    {"編集", "元に戻す", MelokuIcon::undo},
+// In menu order.
+constexpr DrawerRow kRows[] = {
+    {DrawerEntry::newDocument, "ファイル操作", "新規作成", MelokuIcon::openFile},
+    {DrawerEntry::openFile, nullptr, "ファイルを開く", MelokuIcon::openFolder},
+    {DrawerEntry::save, nullptr, "上書き保存", MelokuIcon::save},
+    {DrawerEntry::saveAs, nullptr, "名前を付けて保存", MelokuIcon::saveAs},
+    {DrawerEntry::cleanCopy, nullptr, "譜面を清書して保存・印刷", MelokuIcon::documentOutline},
+    {DrawerEntry::midiOpen, nullptr, "Midiを開く", MelokuIcon::musicVideo},
+    {DrawerEntry::midiSave, nullptr, "Midiを保存", MelokuIcon::musicVideo},
+    {DrawerEntry::musicXmlOpen, nullptr, "MusicXMLを開く", MelokuIcon::musicQueue},
+    {DrawerEntry::musicXmlSave, nullptr, "MusicXMLを保存", MelokuIcon::musicQueue},
+    {DrawerEntry::musicInfo, nullptr, "楽曲情報の設定", MelokuIcon::musicLibrary},
+    {DrawerEntry::settings, nullptr, "アプリ設定", MelokuIcon::settings},
+    {DrawerEntry::partAdd, "パート", "パート追加", MelokuIcon::addBox},
+    {DrawerEntry::partDelete, nullptr, "パート削除", MelokuIcon::deleteBox},
+    {DrawerEntry::docChange, "変換", "西洋音階・和楽器譜変換", MelokuIcon::convert},
+    {DrawerEntry::keyChange, nullptr, "移調", MelokuIcon::transpose},
+    {DrawerEntry::fullScore, "画面切替", "総譜表示", MelokuIcon::fullScore},
+    {DrawerEntry::undo, "編集", "元に戻す", MelokuIcon::undo},
 };
 static_assert(std::size(kRows) == MelokuViewDrawer::kEntryCount);
+
+// Every entry stands in its own place, so the entry is also the row's index.
+constexpr bool rowsInEntryOrder() {
+    for (int n = 0; n < MelokuViewDrawer::kEntryCount; ++n)
+        if (kRows[n].entry != DrawerEntry(n)) return false;
+    return true;
+}
+static_assert(rowsInEntryOrder());
 
 }  // namespace
 
@@ -80,7 +89,8 @@ MelokuViewDrawer::MelokuViewDrawer(QWidget* page) : QWidget(page) {
         button->setIconSize(QSize(24, 24));
         if (row.icon) button->setIcon(melokuIcon(*row.icon));
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, n] { emit entryChosen(n); });
+        connect(button, &QPushButton::clicked, this,
+                [this, e = row.entry] { emit entryChosen(e); });
         layout->addWidget(button);
         entries_ << button;
     }
@@ -105,8 +115,9 @@ void MelokuViewDrawer::closeDrawer() {
     hide();
 }
 
-QAbstractButton* MelokuViewDrawer::entry(int number) const {
-    return number >= 0 && number < entries_.size() ? entries_[number] : nullptr;
+QAbstractButton* MelokuViewDrawer::entry(DrawerEntry which) const {
+    const int n = int(which);
+    return n >= 0 && n < entries_.size() ? entries_[n] : nullptr;
 }
 
 QStringList MelokuViewDrawer::headings() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The drawer menu of the main window: every command of the program, under
 // plain section headings, sliding in over the page from the left. The page
-// decides what each entry does; the drawer only reports the entry's number.
+// decides what each entry does; the drawer only reports which was chosen.
 
 #include <QList>
 #include <QWidget>
@@ -9,11 +9,32 @@
 class QAbstractButton;
 class QVBoxLayout;
 
+// The drawer's entries, top to bottom; the value is the entry's place.
+enum class DrawerEntry {
+    newDocument,
+    openFile,
+    save,
+    saveAs,
+    cleanCopy,
+    midiOpen,
+    midiSave,
+    musicXmlOpen,
+    musicXmlSave,
+    musicInfo,
+    settings,
+    partAdd,
+    partDelete,
+    docChange,
+    keyChange,
+    fullScore,
+    undo,
+};
+
 class MelokuViewDrawer : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kPanelWidth = 304;
-    static constexpr int kEntryCount = 17;
+    static constexpr int kEntryCount = int(DrawerEntry::undo) + 1;
 
     // Covers `page` while open; hidden at first.
     explicit MelokuViewDrawer(QWidget* page);
@@ -22,13 +43,14 @@ class MelokuViewDrawer : public QWidget {
     void closeDrawer();
     bool isOpen() const { return !isHidden(); }
 
-    // The selectable entry of that number (0 to 16), or null.
-    QAbstractButton* entry(int number) const;
+    // The selectable button of that entry, or null for a value that names
+    // none.
+    QAbstractButton* entry(DrawerEntry which) const;
     // The label texts of the section headings, top to bottom.
     QStringList headings() const;
 
   signals:
-    void entryChosen(int number);
+    void entryChosen(DrawerEntry which);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_scale.h"
 #include "model/notice_service.h"
@@ -292,6 +293,7 @@ void MelokuViewEdit::addScoreByTap(const QPointF& point) {
     // The page may be laid out again inside addTrackers, which replaces this
     // scene: the steps after it use only the view model.
     MelokuViewModelEdit& vm = *viewModel;
+    const MelokuEditScope scope(vm.repository(), MelokuEditScope::Snapshots::after);
     clearSelectedTracker();
     selectedLineResetAll(std::nullopt, std::nullopt);
     const qint64 x = qint64(std::trunc(point.x()));
@@ -300,7 +302,6 @@ void MelokuViewEdit::addScoreByTap(const QPointF& point) {
     const qint64 row = floorDiv(y, Def::rowHeight);
     if (MelokuScorePtr event = vm.scoreGenerate(column, row, 1)) addTrackers({event});
     vm.beepSound(row);
-    vm.saveHistory();
 }
 
 bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
@@ -316,13 +317,13 @@ bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
     if (!hit) return false;
     MelokuViewModelEdit& vm = *viewModel;
     if (isDouble) {
+        // One undo must bring back exactly this note, so the state after the
+        // deletion is recorded as well.
+        const MelokuEditScope scope(vm.repository(), MelokuEditScope::Snapshots::after);
         const MelokuScorePtr event = hit->score;
         vm.deleteScores({event});
         removeTrackers({event});
         CommonSnackBar::showSnackBar(QStringLiteral("削除しました"), kNoticeSeconds);
-        // One undo must bring back exactly this note, so the state after the
-        // deletion is recorded as well.
-        vm.saveHistory();
     } else {
         vm.clearSelectedTracker();
         vm.addSelectedTracker(hit);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/dialogs/meloku_view_dialog_tuning.h"
@@ -268,9 +269,14 @@ void MelokuViewRightMenu::plain(bool (VM::*test)() const, std::function<void()> 
     QPointer<VM> vm = viewModel();
     if (!vm || !(vm->*test)()) return;
     const std::function<void()> changed = onChanged;
-    edit();
-    if (!vm) return;
-    vm->saveHistory();
+    {
+        MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
+        edit();
+        if (!vm) {
+            scope.abandon();
+            return;
+        }
+    }
     if (changed) changed();
 }
 
@@ -303,16 +309,20 @@ void MelokuViewRightMenu::editTime(DialogEditType mode) {
     if (!vm || !vm->isEditTimeAble()) return;
     // The question of a deletion waits in an event loop, during which this
     // menu may be rebuilt away: only copies are used after it.
+    if (mode != DialogEditType::insert && mode != DialogEditType::delete_) return;
     const std::function<void()> changed = onChanged;
-    if (mode == DialogEditType::insert)
-        vm->onEditTimeAdd();
-    else if (mode == DialogEditType::delete_)
-        vm->onEditTimeDelete();
-    else
-        return;
-    if (!vm) return;
-    // Also after a declined deletion.
-    vm->saveHistory();
+    {
+        // Recorded also after a declined deletion.
+        MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
+        if (mode == DialogEditType::insert)
+            vm->onEditTimeAdd();
+        else
+            vm->onEditTimeDelete();
+        if (!vm) {
+            scope.abandon();
+            return;
+        }
+    }
     if (changed) changed();
 }
 
@@ -322,10 +332,15 @@ void MelokuViewRightMenu::tuningDialog(DialogEditType mode) {
     if (mode == DialogEditType::insert ? !vm->isInsertTuningAble() : !vm->isEditTuningAble())
         return;
     const std::function<void()> changed = onChanged;
-    runDialog(new TuningDialog(mode, &vm->repository(), dialogParent()));
-    if (!vm) return;
-    // Whatever the answer: "OK" has written the document already.
-    vm->saveHistory();
+    {
+        // Whatever the answer: "OK" has written the document already.
+        MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
+        runDialog(new TuningDialog(mode, &vm->repository(), dialogParent()));
+        if (!vm) {
+            scope.abandon();
+            return;
+        }
+    }
     vm->repository().createScaleData();
     if (changed) changed();
 }
@@ -335,9 +350,14 @@ void MelokuViewRightMenu::beatDialog(DialogEditType mode) {
     if (!vm) return;
     if (mode == DialogEditType::insert ? !vm->isInsertBeatAble() : !vm->isEditBeatAble()) return;
     const std::function<void()> changed = onChanged;
-    runDialog(new BeatDialog(mode, vm->repository(), dialogParent()));
-    if (!vm) return;
-    vm->saveHistory();
+    {
+        MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
+        runDialog(new BeatDialog(mode, vm->repository(), dialogParent()));
+        if (!vm) {
+            scope.abandon();
+            return;
+        }
+    }
     if (changed) changed();
 }
 
@@ -346,9 +366,14 @@ void MelokuViewRightMenu::tempoDialog(DialogEditType mode) {
     if (!vm) return;
     if (mode == DialogEditType::insert ? !vm->isInsertTempoAble() : !vm->isEditBeatAble()) return;
     const std::function<void()> changed = onChanged;
-    runDialog(new TempoDialog(mode, vm->repository(), dialogParent()));
-    if (!vm) return;
-    vm->saveHistory();
+    {
+        MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
+        runDialog(new TempoDialog(mode, vm->repository(), dialogParent()));
+        if (!vm) {
+            scope.abandon();
+            return;
+        }
+    }
     if (changed) changed();
 }
 

@@ -515,8 +515,7 @@ void MelokuViewModelEdit::scoreReset(const MelokuScorePtr& event, qint64 row, qi
     // Several pieces of one tuplet are re-derived one after the other, and a
     // piece may have changed the event's position since it went back in: it
     // is taken out first so that it stands in the document once, in order.
-    d.scoreList.removeAll(event);
-    repository_.addScore(event);
+    repository_.scoreReplace(event);
 }
 
 void MelokuViewModelEdit::setCurrentLength(qint64 ticks) {

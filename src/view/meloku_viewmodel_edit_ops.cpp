@@ -13,6 +13,7 @@
 
 #include "model/def.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "view/meloku_rect_tracker.h"
@@ -228,6 +229,9 @@ void MelokuViewModelEdit::onEditCopy(bool copy) {
     d.copyScoreList.clear();
     const QList<MelokuScorePtr> sources = selectedFirstPieces(d);
     if (sources.isEmpty()) return;
+    // A cut is an edit; a copy leaves the document alone and records nothing.
+    MelokuEditScope scope(repository(), MelokuEditScope::Snapshots::after);
+    if (copy) scope.cancel();
     QList<MelokuScorePtr> copies;
     copies.reserve(sources.size());
     for (const MelokuScorePtr& e : sources) copies.append(e->clone());
@@ -245,7 +249,6 @@ void MelokuViewModelEdit::onEditCopy(bool copy) {
     if (!copy) {
         clearSelectedTracker();
         clearSelectedColumn(d);
-        saveHistory();
     }
     CommonSnackBar::showSnackBar(copy ? QStringLiteral("コピーしました")
                                       : QStringLiteral("切り取りました"));
@@ -258,6 +261,7 @@ void MelokuViewModelEdit::onEditPaste() {
     // Records of one instrument mean nothing to another.
     if (!d.copyChData || !part || d.copyChData->inst != part->inst) return;
     const qint64 at = *d.selectedPos;
+    const MelokuEditScope scope(repository(), MelokuEditScope::Snapshots::after);
     QList<MelokuScorePtr> added;
     for (const MelokuScorePtr& c : d.copyScoreList) {
         if (!c) continue;
@@ -270,7 +274,6 @@ void MelokuViewModelEdit::onEditPaste() {
     clearSelectedTracker();
     clearSelectedColumn(d);
     if (MelokuViewEdit* edit = d.viewEdit.data()) edit->addTrackers(added);
-    saveHistory();
     CommonSnackBar::showSnackBar(QStringLiteral("貼り付けました"));
 }
 
@@ -279,11 +282,11 @@ void MelokuViewModelEdit::onEditDelete() {
     if (!isCopyEnabled()) return;
     const QList<MelokuScorePtr> events = selectedFirstPieces(d);
     if (events.isEmpty()) return;
+    const MelokuEditScope scope(repository(), MelokuEditScope::Snapshots::after);
     deleteScores(events);
     if (MelokuViewEdit* edit = d.viewEdit.data()) edit->removeTrackers(events);
     clearSelectedTracker();
     clearSelectedColumn(d);
-    saveHistory();
     CommonSnackBar::showSnackBar(QStringLiteral("削除しました"));
 }
 
@@ -360,10 +363,7 @@ void MelokuViewModelEdit::onEditTimeAdd() {
     MelokuData& d = data();
     const qint64 start = d.selectedRange.at(0);
     const qint64 shift = d.selectedRange.at(1) - start;
-    // Every event from the start on moves by the same amount, so the list
-    // keeps its order.
-    for (const MelokuScorePtr& e : d.scoreList)
-        if (e && e->position >= start) e->position += shift;
+    repository().scoreShift(start, shift);
     clearSelectedTracker();
     clearSelectedColumn(d);
 }
@@ -380,10 +380,8 @@ void MelokuViewModelEdit::onEditTimeDelete() {
     for (const MelokuScorePtr& e : d.scoreList)
         if (e && start <= e->position && e->position < end) removed.append(e);
     deleteScores(removed);
-    // What follows the gap closes it; it lands after everything before the
-    // start, so the list keeps its order.
-    for (const MelokuScorePtr& e : d.scoreList)
-        if (e && e->position >= end) e->position -= end - start;
+    // What follows the gap closes it.
+    repository().scoreShift(end, start - end);
     if (MelokuViewEdit* edit = d.viewEdit.data()) edit->removeTrackers(removed);
     clearSelectedTracker();
     clearSelectedColumn(d);

@@ -8,6 +8,7 @@
 
 #include "core/meloku_file_io.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
@@ -106,15 +107,17 @@ void MyHomePageViewModel::fileOpen() {
         qWarning() << "not UTF-8 after its byte-order mark:" << path;
         return;
     }
-    // The repository shows its own notice when it refuses the text, and then
-    // nothing here may change either.
-    if (!repository_.dataOpen(decodeDocumentBytes(bytes))) return;
-
-    clearSelectedTracker();
-    clearColumnMarking();
-    repository_.clearHistory();
-    repository_.saveHistory();
-    data.edited = false;
+    {
+        MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::restart);
+        // The repository shows its own notice when it refuses the text, and
+        // then nothing here may change either.
+        if (!repository_.dataOpen(decodeDocumentBytes(bytes))) {
+            scope.cancel();
+            return;
+        }
+        clearSelectedTracker();
+        clearColumnMarking();
+    }
     data.filePath = path;
     applyWindowTitle(data.title);
     notifyListeners();

@@ -5,6 +5,7 @@
 #include "core/meloku_doc_change.h"
 #include "core/meloku_key_change.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "view/dialogs/meloku_view_dialog_channel.h"
@@ -74,10 +75,11 @@ void MyHomePageViewModel::onEditChAdd(QWidget* context) {
     MelokuChDataPtr part = newPart(dialog.inst);
     if (dialog.inst == kNarimono) part->style = kNarimonoNewStyle;
     const qint64 at = std::clamp<qint64>(data.ch + 1, 0, data.chList.size());
-    repository_.channelAdd(at, part, dialog.name);
-    repository_.changeCh(at);
-    // The snapshot after the addition, so that one undo takes back exactly it.
-    repository_.saveHistory();
+    {
+        const MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::once);
+        repository_.channelAdd(at, part, dialog.name);
+        repository_.changeCh(at);
+    }
     clearSelectedTracker();
     clearColumnMarking();
     notifyListeners();
@@ -98,8 +100,10 @@ void MyHomePageViewModel::onEditChDelete() {
                              QStringLiteral("」を削除しますか？");
     if (!CommonDialog::showYesNoDialog(question)) return;
     if (data.chList.size() <= 1 || !isPart(data, index)) return;
-    repository_.channelDelete(index);
-    repository_.saveHistory();
+    {
+        const MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::once);
+        repository_.channelDelete(index);
+    }
     clearSelectedTracker();
     clearColumnMarking();
     notifyListeners();
@@ -139,22 +143,25 @@ void MyHomePageViewModel::onEditDocChange(QWidget* context) {
     if (data.chList.size() >= kMaxParts || !isPart(data, source)) return;
 
     const qint64 c = data.chList.size();
-    repository_.channelAdd(c, newPart(target), dialog.name);
-    if (replaceDefault) {
-        chosen.ch = c;
-        chosen.position = 0;
-        for (MelokuTuningPtr& t : data.tuningList) {
-            if (t && t->ch == c && t->position == 0) {
-                t = std::make_shared<MelokuTuning>(chosen);
-                break;
+    bool notWritten = false;
+    {
+        const MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::once);
+        repository_.channelAdd(c, newPart(target), dialog.name);
+        if (replaceDefault) {
+            chosen.ch = c;
+            chosen.position = 0;
+            for (MelokuTuningPtr& t : data.tuningList) {
+                if (t && t->ch == c && t->position == 0) {
+                    t = std::make_shared<MelokuTuning>(chosen);
+                    break;
+                }
             }
         }
+        // Current before the snapshot is recorded, so that it also shows the
+        // new part.
+        repository_.changeCh(c);
+        notWritten = MelokuDocChange(repository_).melokuChange(source, c);
     }
-    // Current before the conversion records the state after it, so that
-    // state also shows the new part.
-    repository_.changeCh(c);
-    const bool notWritten =
-        MelokuDocChange(repository_).melokuChange(source, c, MelokuRepository::History::skip);
     clearSelectedTracker();
     clearColumnMarking();
     if (notWritten)

@@ -659,71 +659,69 @@ void MyHomePage::onEdited() {
 
 // ---------------------------------------------------------------- commands
 
-void MyHomePage::chooseDrawerEntry(int number) {
+void MyHomePage::chooseDrawerEntry(DrawerEntry which) {
     // The action runs once the drawer has begun to close, so a question or
     // page it opens is not covered by the drawer.
-    QTimer::singleShot(0, this, [this, number] { runDrawerAction(number); });
+    QTimer::singleShot(0, this, [this, which] { runDrawerAction(which); });
     drawer_->closeDrawer();
 }
 
-void MyHomePage::runDrawerAction(int number) {
+void MyHomePage::runDrawerAction(DrawerEntry which) {
     MainPageHooks& hooks = mainPageHooks();
     const auto run = [this](const MainPageHooks::Command& command) {
         if (command) command(*this);
     };
-    switch (number) {
-        case 0:
+    switch (which) {
+        case DrawerEntry::newDocument:
             newDocument();
             break;
-        case 1:
+        case DrawerEntry::openFile:
             viewModel_->fileOpen();
             break;
-        case 2:
+        case DrawerEntry::save:
             viewModel_->fileSave(true);
             break;
-        case 3:
+        case DrawerEntry::saveAs:
             viewModel_->fileSave(false);
             break;
-        case 4:
+        case DrawerEntry::cleanCopy:
             cleanCopy();
             break;
-        case 5:
+        case DrawerEntry::midiOpen:
             run(hooks.midiOpen);
             break;
-        case 6:
+        case DrawerEntry::midiSave:
             run(hooks.midiSave);
             break;
-        case 7:
+        case DrawerEntry::musicXmlOpen:
             run(hooks.musicXmlOpen);
             break;
-        case 8:
+        case DrawerEntry::musicXmlSave:
             run(hooks.musicXmlSave);
             break;
-        case 9:
+        case DrawerEntry::musicInfo:
             musicInfoDialog();
             break;
-        case 10:
+        case DrawerEntry::settings:
             openSettings();
             break;
-        case 11:
+        case DrawerEntry::partAdd:
             run(hooks.partAdd);
             break;
-        case 12:
+        case DrawerEntry::partDelete:
             run(hooks.partDelete);
             break;
-        case 13:
+        case DrawerEntry::docChange:
             run(hooks.docChange);
             break;
-        case 14:
+        case DrawerEntry::keyChange:
             run(hooks.keyChange);
             break;
-        case 15:
+        case DrawerEntry::fullScore:
             openFullScore();
             break;
-        case 16:
+        case DrawerEntry::undo:
             undo();
-            break;
-        default:
             break;
     }
 }

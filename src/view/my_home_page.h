@@ -16,6 +16,7 @@
 class LinkedScrollGroup;
 class MelokuRepository;
 class MelokuViewDrawer;
+enum class DrawerEntry;
 class MelokuViewTitleBar;
 class MyHomePageViewModel;
 class NoticeMessenger;
@@ -61,8 +62,8 @@ class MyHomePage : public QWidget {
     void onEdited();
 
     // ---- commands of the window
-    void chooseDrawerEntry(int number);
-    void runDrawerAction(int number);
+    void chooseDrawerEntry(DrawerEntry which);
+    void runDrawerAction(DrawerEntry which);
     void undo();
     void newDocument();
     void musicInfoDialog();

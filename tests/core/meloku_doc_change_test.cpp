@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "convert_test_doc.h"
+#include "model/meloku_edit_scope.h"
 
 using convert_test::Doc;
 using convert_test::koto;
@@ -280,12 +281,15 @@ TEST(MelokuDocChange, ConversionIntoANewPartIsOneUndoStep) {
     d.settle();
     const auto before = convert_test::snapshotEvents(d.data());
 
-    // The convert command: the new part records the state before it all.
-    d.repo.channelAdd(1, std::make_shared<MelokuChData>(MelokuChData{13, 0, 0, 0, 1}),
-                      QStringLiteral("new"));
-    EXPECT_FALSE(MelokuDocChange(d.repo).melokuChange(src, 1, MelokuRepository::History::skip));
+    // The convert command: the new part and its notes, recorded once after.
+    {
+        const MelokuEditScope scope(d.repo, MelokuEditScope::Snapshots::once);
+        d.repo.channelAdd(1, std::make_shared<MelokuChData>(MelokuChData{13, 0, 0, 0, 1}),
+                          QStringLiteral("new"));
+        EXPECT_FALSE(MelokuDocChange(d.repo).melokuChange(src, 1));
+    }
     EXPECT_EQ(d.eventsOf(1).size(), 1);
-    EXPECT_EQ(d.history(), 3);
+    EXPECT_EQ(d.history(), 2);
 
     d.repo.undo();
     EXPECT_EQ(d.data().chList.size(), 1);

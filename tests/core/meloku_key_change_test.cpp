@@ -443,13 +443,13 @@ TEST(MelokuKeyChange, OnlyTheFirstTuningOfThePartCounts) {
     EXPECT_EQ(e->shamisenList, (QList<MelokuShamisen>{shamisen(15, 3)}));
 }
 
-TEST(MelokuKeyChange, EmptyPartSucceedsWithBothSnapshots) {
+TEST(MelokuKeyChange, EmptyPartSucceedsWithOneSnapshotAfter) {
     Doc d;
     const qint64 part = d.addPart(0, TuningSpec{7});
     d.addSymbol(part, 0, MelokuScore::kindBreath);
     d.settle();
     EXPECT_FALSE(MelokuKeyChange(d.repo).keyChange(part, 3));
-    EXPECT_EQ(d.history(), 3);
+    EXPECT_EQ(d.history(), 2);
     EXPECT_TRUE(d.data().edited);
 }
 

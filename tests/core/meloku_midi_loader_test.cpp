@@ -142,7 +142,7 @@ TEST_F(MidiLoaderTest, OneUndoRemovesThePartWithItsNotes) {
     const qsizetype history = data().historyList.size();
     ASSERT_TRUE(scan(header(1, 1, 96) + track(note(0, 60, 96) + note(0, 64, 48))));
     ASSERT_TRUE(loader.midiLoad(false, 0, 5));
-    EXPECT_EQ(data().historyList.size(), history + 2);
+    EXPECT_EQ(data().historyList.size(), history + 1);
     EXPECT_EQ(notesOf(repo, data().chList.size() - 1).size(), 2);
     repo.undo();
     EXPECT_EQ(repo.dataSave(), before);

@@ -362,6 +362,55 @@ TEST(MelokuRepositoryTest, BatchRemovesBeforeItAddsSoAMovedNoteEndsOnceAtItsNewP
     EXPECT_TRUE(d.scoreDeleteList.isEmpty());
 }
 
+// ---- Events changed in place on the canvas ------------------------------------------
+
+TEST(MelokuRepositoryTest, AReplacedEventStandsOnceAtItsNewPlace) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr a = note(d, 1, 0);
+    const MelokuScorePtr b = note(d, 1, 32);
+    const MelokuScorePtr c = note(d, 1, 96);
+    for (const auto& e : {a, b, c}) repo.addScore(e);
+    d.scoreList.append(a);  // a stray second entry of the same event
+    const qsizetype snapshots = d.historyList.size();
+
+    a->position = 64;
+    repo.scoreReplace(a);
+    EXPECT_EQ(d.scoreList, (QList<MelokuScorePtr>{b, a, c}));
+    EXPECT_EQ(d.historyList.size(), snapshots);
+
+    // An event not in the list yet is simply placed.
+    const MelokuScorePtr late = note(d, 0, 32);
+    repo.scoreReplace(late);
+    EXPECT_EQ(d.scoreList, (QList<MelokuScorePtr>{late, b, a, c}));
+}
+
+TEST(MelokuRepositoryTest, ShiftMovesEveryEventFromATickOnAndKeepsTheOrder) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr early = note(d, 2, 8);
+    const MelokuScorePtr atStart = note(d, 1, 16);
+    const MelokuScorePtr words = lyric(0, 16, QStringLiteral("う"));
+    const MelokuScorePtr late = note(d, 0, 40);
+    for (const auto& e : {early, atStart, words, late}) repo.addScore(e);
+    const QList<MelokuScorePtr> order = d.scoreList;
+    const qsizetype snapshots = d.historyList.size();
+
+    repo.scoreShift(16, 24);
+    EXPECT_EQ(early->position, 8);
+    EXPECT_EQ(atStart->position, 40);
+    EXPECT_EQ(words->position, 40);
+    EXPECT_EQ(late->position, 64);
+    EXPECT_EQ(d.scoreList, order);
+
+    // Closing a gap: back by as much, from its end on.
+    repo.scoreShift(40, -24);
+    EXPECT_EQ(atStart->position, 16);
+    EXPECT_EQ(late->position, 40);
+    EXPECT_EQ(d.scoreList, order);
+    EXPECT_EQ(d.historyList.size(), snapshots);
+}
+
 TEST(MelokuRepositoryTest, EmptyBatchStillRecordsOneSnapshot) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();

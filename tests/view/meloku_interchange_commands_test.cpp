@@ -103,7 +103,7 @@ TEST_F(InterchangeCommandsTest, AMidiTrackBecomesTheNewCurrentPart) {
     EXPECT_EQ(data().chNameList.last(), QStringLiteral("トラック2"));
     EXPECT_EQ(data().ch, parts);
     EXPECT_EQ(lastPartValues(), (QList<qint64>{0, 7}));
-    EXPECT_EQ(data().historyList.size(), history + 2);
+    EXPECT_EQ(data().historyList.size(), history + 1);
     EXPECT_TRUE(notices.notices.isEmpty());
     EXPECT_TRUE(changed.wait(1000));
 }

@@ -30,11 +30,11 @@ TEST(MelokuViewDrawer, HoldsTheSeventeenEntriesUnderTheirHeadings) {
                             "総譜表示",
                             "元に戻す"};
     for (int n = 0; n < MelokuViewDrawer::kEntryCount; ++n) {
-        ASSERT_NE(drawer.entry(n), nullptr);
-        EXPECT_EQ(drawer.entry(n)->text(), QString::fromUtf8(labels[n]));
-        EXPECT_FALSE(drawer.entry(n)->isChecked()) << "no entry is marked as selected";
+        ASSERT_NE(drawer.entry(DrawerEntry(n)), nullptr);
+        EXPECT_EQ(drawer.entry(DrawerEntry(n))->text(), QString::fromUtf8(labels[n]));
+        EXPECT_FALSE(drawer.entry(DrawerEntry(n))->isChecked()) << "no entry is marked as selected";
     }
-    EXPECT_EQ(drawer.entry(17), nullptr);
+    EXPECT_EQ(drawer.entry(DrawerEntry(17)), nullptr);
     EXPECT_EQ(drawer.headings(), (QStringList{QStringLiteral("ファイル操作"),
                                               QStringLiteral("パート"), QStringLiteral("変換"),
                                               QStringLiteral("画面切替"), QStringLiteral("編集")}));
@@ -48,9 +48,9 @@ TEST(MelokuViewDrawer, ReportsTheChosenNumberAndClosesOnAClickBeside) {
     QSignalSpy chosen(&drawer, &MelokuViewDrawer::entryChosen);
     drawer.openDrawer();
     EXPECT_EQ(drawer.geometry(), page.rect());
-    drawer.entry(7)->click();
+    drawer.entry(DrawerEntry::musicXmlOpen)->click();
     ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen[0][0].toInt(), 7);
+    EXPECT_EQ(chosen[0][0].value<DrawerEntry>(), DrawerEntry::musicXmlOpen);
     QTest::mouseClick(&drawer, Qt::LeftButton, {}, QPoint(900, 300));
     EXPECT_FALSE(drawer.isOpen());
 }

@@ -10,6 +10,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "view/meloku_view_drawer.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
@@ -75,7 +76,7 @@ TEST_F(MidiExportTest, TheDrawerEntryExportsThePagesDocument) {
     page.repository().getData().title = QStringLiteral("曲");
     const QString chosen = dir.filePath(QStringLiteral("曲.mid"));
     platform.files->nextSave = chosen;
-    page.runDrawerAction(6);  // "Midiを保存"
+    page.runDrawerAction(DrawerEntry::midiSave);
     EXPECT_EQ(readAll(chosen), MelokuMidiCreator(page.repository()).midiSave(0));
     mainPageHooks() = {};
 }

@@ -20,10 +20,12 @@
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "model/meloku_repository_test_util.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
 #include "view/dialogs/meloku_view_dialog_channel.h"
 #include "view/dialogs/meloku_view_dialog_tuning.h"
+#include "view/meloku_view_drawer.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_viewmodel_main.h"
@@ -410,7 +412,7 @@ TEST_F(PartCommandsTest, OneUndoRemovesTheConvertedPartWithItsNotes) {
     run(script, [&] { model.onEditDocChange(&context); });
     ASSERT_EQ(parts(), 3);
     EXPECT_EQ(doc.eventsOf(2).size(), 2);
-    EXPECT_EQ(data().historyList.size(), 3) << "before and after, nothing in between";
+    EXPECT_EQ(data().historyList.size(), 2) << "the state after, nothing in between";
     doc.repo.undo();
     EXPECT_EQ(parts(), 2);
     EXPECT_EQ(convert_test::snapshotEvents(data()), before);
@@ -504,6 +506,53 @@ TEST_F(PartCommandsTest, OfTwoPartsOfOneNameTheChosenOneIsConvertedAndTransposed
     EXPECT_EQ(doc.eventsOf(2).at(0)->seiyouList, (QList<MelokuSeiyou>{{21}}));
 }
 
+// ---------------------------------------------------------------- in a row
+
+// Every part command records the state after it once, so after several of
+// them each undo takes back exactly one and none shows the same document
+// again.
+TEST_F(PartCommandsTest, AfterPartCommandsInARowEachUndoTakesOneBack) {
+    layOut({13, 13, 13});
+    doc.addNote(0, 0, 1, [](MelokuScore& e) { e.seiyouList = {{10}}; });
+    doc.settle();
+    notices.answer = true;
+    std::vector<repo_test::DocState> states{repo_test::stateOf(data())};
+    const auto command = [&](DialogScript& script, const std::function<void()>& run) {
+        run();
+        EXPECT_TRUE(script.finished());
+        states.push_back(repo_test::stateOf(data()));
+    };
+    {
+        DialogScript script;
+        script.then<ChannelAddDialog>(addAs(3));
+        command(script, [&] { model.onEditChAdd(&context); });
+    }
+    {
+        DialogScript script;
+        script.then<DocChangeDialog>(convertInto(0, 0));
+        command(script, [&] { model.onEditDocChange(&context); });
+    }
+    {
+        DialogScript script;
+        script.then<KeyChangeDialog>(transposeBy(0, 5));
+        command(script, [&] { model.onEditKeyChange(&context); });
+    }
+    {
+        DialogScript script;
+        doc.repo.changeCh(2);
+        command(script, [&] { model.onEditChDelete(); });
+    }
+    ASSERT_EQ(parts(), 4);
+    EXPECT_EQ(data().historyList.size(), 5);
+    for (size_t k = states.size() - 1; k > 0; --k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(states[k - 1], states[k]);
+        doc.repo.undo();
+        EXPECT_EQ(repo_test::stateOf(data()), states[k - 1]);
+    }
+    EXPECT_EQ(data().historyList.size(), 1);
+}
+
 // ---------------------------------------------------------------- in the window
 
 class PartCommandsInTheWindowTest : public ::testing::Test {
@@ -543,7 +592,7 @@ TEST_F(PartCommandsInTheWindowTest, AnAddedPartAfterAMutedOneSoundsAndTheButtonF
     const int builds = page->buildCount();
     DialogScript script;
     script.then<ChannelAddDialog>(addAs(3));
-    page->runDrawerAction(11);
+    page->runDrawerAction(DrawerEntry::partAdd);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(data().ch, 3);
     EXPECT_EQ(data().chList[3]->sound, 1);

@@ -418,7 +418,7 @@ TEST_F(MyHomePageTest, DrawerEntryClosesTheDrawerAndThenRunsItsAction) {
     data().title = QStringLiteral("曲");
     page->repository().saveHistory();
 
-    drawer->entry(16)->click();  // 元に戻す
+    drawer->entry(DrawerEntry::undo)->click();
     EXPECT_FALSE(drawer->isOpen());
     EXPECT_EQ(data().title, QStringLiteral("曲")) << "the action waits for the next turn";
     settle();
@@ -482,18 +482,23 @@ TEST_F(MyHomePageTest, TitleBarCommandsAndFileEntriesRunTheirOwnActions) {
     }
 
     const struct {
-        int entry;
+        DrawerEntry entry;
         const char* outcome;
     } entries[] = {
-        {0, "welcome"},   {1, "open dialog"}, {2, "overwrite"}, {3, "save dialog 名前を付けて保存"},
-        {9, "musicInfo"}, {10, "settings"},   {16, "undo"},
+        {DrawerEntry::newDocument, "welcome"},
+        {DrawerEntry::openFile, "open dialog"},
+        {DrawerEntry::save, "overwrite"},
+        {DrawerEntry::saveAs, "save dialog 名前を付けて保存"},
+        {DrawerEntry::musicInfo, "musicInfo"},
+        {DrawerEntry::settings, "settings"},
+        {DrawerEntry::undo, "undo"},
     };
     for (const auto& e : entries) {
         prepare();
         page->drawer()->openDrawer();
         page->drawer()->entry(e.entry)->click();
         settle();
-        EXPECT_EQ(outcome().toStdString(), e.outcome) << "drawer entry " << e.entry;
+        EXPECT_EQ(outcome().toStdString(), e.outcome) << "drawer entry " << int(e.entry);
     }
 }
 
@@ -509,10 +514,12 @@ TEST_F(MyHomePageTest, EntriesOfLaterCommandsReachTheirHooks) {
     hooks.docChange = [&ran](MyHomePage&) { ran << 13; };
     hooks.keyChange = [&ran](MyHomePage&) { ran << 14; };
     hooks.fullScorePage = [&ran](MyHomePage&) { ran << 15; };
-    for (int n : {5, 6, 7, 8, 11, 12, 13, 14, 15}) page->runDrawerAction(n);
+    for (int n : {5, 6, 7, 8, 11, 12, 13, 14, 15}) page->runDrawerAction(DrawerEntry(n));
     EXPECT_EQ(ran, (QList<int>{5, 6, 7, 8, 11, 12, 13, 14, 15}));
     // Without their pages the clean copy and the dialogs do nothing.
-    for (int n : {0, 4, 9, 10}) page->runDrawerAction(n);
+    for (DrawerEntry e : {DrawerEntry::newDocument, DrawerEntry::cleanCopy, DrawerEntry::musicInfo,
+                          DrawerEntry::settings})
+        page->runDrawerAction(e);
     EXPECT_TRUE(notices->notices.isEmpty());
     EXPECT_TRUE(notices->questions.isEmpty());
 }

@@ -7,6 +7,7 @@
 
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 
 namespace {
@@ -240,10 +241,10 @@ void ChannelInfoDialog::onOk() {
     }
     const bool changed = newName != data.chNameList.value(index_) || newStyle != part.style;
     if (!changed) return;
+    // A rename is an edit like any other: it marks the document unsaved and
+    // one undo takes it back, never silently with the next edit.
+    const MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::after);
     while (data.chNameList.size() <= index_) data.chNameList.append(QString());
     data.chNameList[index_] = newName;
     part.style = newStyle;
-    // A rename is an edit like any other: it marks the document unsaved and
-    // one undo takes it back, never silently with the next edit.
-    repository_.saveHistory();
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/my_home_page.h"
@@ -170,6 +171,9 @@ MelokuViewMusicInfo::MelokuViewMusicInfo(MelokuRepository& repository, QWidget* 
 }
 
 void MelokuViewMusicInfo::store() {
+    // Recorded even when nothing changed: the snapshot holds the new texts,
+    // so one undo brings back the texts from before.
+    const MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::after);
     MelokuData& data = repository_.getData();
     // One-line texts hold no line breaks; the song text and the comment keep
     // theirs. Other control characters would not survive a save.
@@ -177,9 +181,6 @@ void MelokuViewMusicInfo::store() {
     data.author = MelokuFullPage::singleLineText(author_->text());
     data.song = MelokuFullPage::multiLineText(song_->toPlainText());
     data.comment = MelokuFullPage::multiLineText(comment_->toPlainText());
-    // Recorded even when nothing changed: the snapshot holds the new texts,
-    // so one undo brings back the texts from before.
-    repository_.saveHistory();
 }
 
 void registerMelokuViewMusicInfo() {

@@ -13,6 +13,7 @@
 
 #include "model/def_data.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
@@ -93,6 +94,9 @@ QStringList melokuNewDefaultNames(const QStringList& partList) {
 void melokuNewCreateDocument(MelokuRepository& repository, const QString& title,
                              const QString& author, const QStringList& partList,
                              const QStringList& names) {
+    // The history holds only the new document, not the part additions on
+    // the way.
+    const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::restart);
     MelokuData& data = repository.getData();
     Def::melokuDataClear(data);
     data.title = MelokuFullPage::singleLineText(title);
@@ -122,11 +126,6 @@ void melokuNewCreateDocument(MelokuRepository& repository, const QString& title,
         part->sound = 1;
         repository.channelAdd(i, part, MelokuFullPage::singleLineText(names.value(i)));
     }
-    // The part additions recorded snapshots on the way; the history holds
-    // only the new document.
-    repository.clearHistory();
-    repository.saveHistory();
-    data.edited = false;
     repository.changeCh(0);
     MyHomePageViewModel::applyWindowTitle(data.title);
 }

@@ -15,6 +15,7 @@
 
 #include "model/meloku_bool_notifier.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_view_scene_links.h"
 
@@ -52,15 +53,18 @@ bool ScoreInfoEdit::apply(const std::function<void(MelokuScore&)>& write, Repain
         hide();
         return false;
     }
+    MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::after);
     const MelokuScore before = *event_;
     write(*event_);
-    if (*event_ == before) return false;
+    if (*event_ == before) {
+        scope.cancel();
+        return false;
+    }
     MelokuData& data = repository_.getData();
     if (repaint == Repaint::strip && stripIsLive && stripIsLive(data)) {
         const auto& link = melokuSceneLinks().stripRebuildPicture;
         if (link) link(data);
     }
-    repository_.saveHistory();
     return true;
 }
 
