@@ -15,7 +15,8 @@
 # files of its kind under tests/data) and grows in DIR/corpus/TARGET; its
 # processes share it. A crash, an input that runs longer than the time limit
 # (a hang) or a leak stops that process and leaves the input in
-# DIR/findings/TARGET; the script then exits with status 1. At the end it
+# DIR/findings/TARGET; the script then exits with status 1 (slow-unit-*
+# files there only report slow inputs). At the end it
 # prints each target's total runs, runs per second, time and peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -100,11 +101,15 @@ for t in "${targets[@]}"; do
     start=$(date +%s)
     pids=()
     for ((k = 1; k <= jobs; ++k)); do
-        # -timeout: an input that runs longer counts as a hang. The first
-        # corpus folder receives what the processes find; each rereads it
-        # once a minute (every second, the default, lists a large corpus so
-        # often that it costs a sixth of the time).
-        "$build"/fuzz/"$t" "${dict[@]}" -runs="$per_job" -timeout=25 -rss_limit_mb=4096 -reload=60 \
+        # -timeout: an input that runs longer counts as a hang. Inputs take
+        # milliseconds; the limit is generous because it is measured on the
+        # wall clock, and on a busy machine one input was seen to take ten
+        # seconds (slow-unit-* files in the findings report such inputs and
+        # are no failure). The first corpus folder receives what the
+        # processes find; each rereads it once a minute (every second, the
+        # default, lists a large corpus so often that it costs a sixth of
+        # the time).
+        "$build"/fuzz/"$t" "${dict[@]}" -runs="$per_job" -timeout=120 -rss_limit_mb=4096 -reload=60 \
             -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
             >"$logs/$k.log" 2>&1 &
         pids+=($!)
