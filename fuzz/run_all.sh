@@ -32,7 +32,7 @@ while getopts "j:n:b:o:h" opt; do
         b) build=$OPTARG ;;
         o) work=$OPTARG ;;
         *)
-            sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,/^set /p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'
             exit 2
             ;;
     esac
