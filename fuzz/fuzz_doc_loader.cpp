@@ -46,32 +46,56 @@ QStringList withSortedEvents(QStringList lines) {
     return lines;
 }
 
+// One repository for the whole run: building one sets up the start-up
+// document, its palette, its snapshot and its playback engine, which took
+// far longer than reading a small file. Every input meets the start-up
+// document with an empty history, as a fresh repository would, so a finding
+// replays from its file alone.
+struct Harness {
+    MelokuRepository repo;
+    QStringList startLines;
+    QString startText;
+
+    Harness() {
+        if (!verbose()) qInstallMessageHandler(quiet);
+        repo.clearHistory();
+        startLines = repo.dataSave();
+        startText = startLines.join(u'\n');
+    }
+
+    // Puts the start-up document back after an accepted input.
+    void reset() {
+        if (!repo.dataOpen(startText)) __builtin_trap();
+        repo.clearHistory();
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool installed = [] {
-        if (!verbose()) qInstallMessageHandler(quiet);
-        return true;
-    }();
-    (void)installed;
+    static Harness* harness = new Harness;
+    MelokuRepository& repo = harness->repo;
 
     const QString text =
         decodeDocumentBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    MelokuRepository repo;
-    const QStringList before = repo.dataSave();
     if (!repo.dataOpen(text)) {
-        if (repo.dataSave() != before) {
-            showDifference(before, repo.dataSave());
+        const QStringList after = repo.dataSave();
+        if (after != harness->startLines) {
+            showDifference(harness->startLines, after);
             __builtin_trap();
         }
+        repo.clearHistory();
         return 0;
     }
+    // Written, read back into the repository and written again: the second
+    // write must hold the same lines.
     const QStringList lines = repo.dataSave();
-    MelokuRepository again;
-    if (!again.dataOpen(lines.join(u'\n'))) __builtin_trap();
-    if (withSortedEvents(again.dataSave()) != withSortedEvents(lines)) {
-        showDifference(withSortedEvents(lines), withSortedEvents(again.dataSave()));
+    if (!repo.dataOpen(lines.join(u'\n'))) __builtin_trap();
+    const QStringList again = repo.dataSave();
+    if (withSortedEvents(again) != withSortedEvents(lines)) {
+        showDifference(withSortedEvents(lines), withSortedEvents(again));
         __builtin_trap();
     }
+    harness->reset();
     return 0;
 }

@@ -44,7 +44,10 @@ std::optional<QList<qint64>> MelokuDocLoader::versionOfField(const QString& fiel
 
 bool MelokuDocLoader::versionRightIsOld(qint64 major, qint64 minor, qint64 patch, qint64 stage,
                                         qint64 build) const {
-    return Def::versionRightIsOld({major, minor, patch, stage, build}, fileVersion_);
+    const qint64 threshold[] = {major, minor, patch, stage, build};
+    return Def::versionRightIsOldView(
+        std::span<const qint64>(threshold),
+        std::span<const qint64>(fileVersion_.constData(), size_t(fileVersion_.size())));
 }
 
 bool MelokuDocLoader::versionRightIsNew() const {

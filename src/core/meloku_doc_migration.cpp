@@ -47,7 +47,9 @@ constexpr qint64 kLyricsKind = 14;
 constexpr qint64 kLyricsPitchKind = 15;
 
 bool older(const QList<qint64>& file, const Version& threshold) {
-    return Def::versionRightIsOld(threshold.toList(), file);
+    const std::array<qint64, 5> t = threshold.toArray();
+    return Def::versionRightIsOldView(
+        std::span<const qint64>(t), std::span<const qint64>(file.constData(), size_t(file.size())));
 }
 
 bool inTickRange(qint64 value) {

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <array>
 #include <optional>
 #include <set>
 #include <vector>
@@ -44,6 +45,7 @@ class MelokuDocMigration {
         qint64 build = 0;
 
         QList<qint64> toList() const { return {major, minor, patch, stage, build}; }
+        std::array<qint64, 5> toArray() const { return {major, minor, patch, stage, build}; }
     };
 
     // Starts one read. `fileVersion` is the reader's own list of the file's

@@ -19,8 +19,10 @@ const QString kNewerDocument = QStringLiteral(
     "い");
 constexpr int kNoticeSeconds = 5;
 
-QList<qint64> systemVersion() {
-    return Def::splitStringVersionToInt(Def::versionText.toString());
+// Read once: every open and save asks for it, several times.
+const QList<qint64>& systemVersion() {
+    static const QList<qint64> version = Def::splitStringVersionToInt(Def::versionText.toString());
+    return version;
 }
 
 // Moves the document read into the live one, which is refilled and never

@@ -1,6 +1,10 @@
 #include "model/def_scale.h"
 
+#include <algorithm>
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "model/def_instrument.h"
 #include "model/def_scale_frame.h"
@@ -18,17 +22,9 @@ int tableIndex(qint64 value) {
     return static_cast<int>(value);
 }
 
-}  // namespace
-
-MelokuScale createScaleData(qint64 inst, qint64 subInst, qint64 styleOption, qint64 tuningIndex) {
+MelokuScale buildScale(InstKind kind, int style, int tuning) {
     using namespace Def::scale;
     MelokuScale s;
-    // A lyrics-pitch part is written in the notation of its sub-kind; one
-    // whose sub-kind has no notation gets an empty palette, so nothing can be
-    // placed that the document file could not hold.
-    const InstKind kind{notationKind(inst, subInst)};
-    const int style = tableIndex(styleOption);
-    const int tuning = tableIndex(tuningIndex);
     switch (kind) {
         case InstKind::Shakuhachi:
             buildShakuhachi(s, style);
@@ -80,6 +76,51 @@ MelokuScale createScaleData(qint64 inst, qint64 subInst, qint64 styleOption, qin
     }
     s.count = static_cast<int>(s.labelList.size());
     return s;
+}
+
+// A palette depends on nothing but these three numbers.
+struct PaletteKey {
+    InstKind kind;
+    int style;
+    int tuning;
+    bool operator==(const PaletteKey&) const = default;
+};
+
+// The palettes built last, most recent first. Opening a file, switching
+// parts and every undo rebuild the current part's palette, nearly always
+// one of a handful; a copy of a kept one shares its lists and costs nothing,
+// where a build makes a few hundred labels. The few kept bound the memory
+// whatever style or tuning numbers a file holds.
+class RecentPalettes {
+  public:
+    MelokuScale get(const PaletteKey& key) {
+        const std::lock_guard lock(mutex_);
+        const auto hit = std::find_if(recent_.begin(), recent_.end(),
+                                      [&](const auto& entry) { return entry.first == key; });
+        if (hit != recent_.end()) {
+            std::rotate(recent_.begin(), hit, hit + 1);
+            return recent_.front().second;
+        }
+        if (recent_.size() == kept) recent_.pop_back();
+        recent_.insert(recent_.begin(), {key, buildScale(key.kind, key.style, key.tuning)});
+        return recent_.front().second;
+    }
+
+  private:
+    static constexpr size_t kept = 16;
+    std::mutex mutex_;
+    std::vector<std::pair<PaletteKey, MelokuScale>> recent_;
+};
+
+}  // namespace
+
+MelokuScale createScaleData(qint64 inst, qint64 subInst, qint64 styleOption, qint64 tuningIndex) {
+    static RecentPalettes palettes;
+    // A lyrics-pitch part is written in the notation of its sub-kind; one
+    // whose sub-kind has no notation gets an empty palette, so nothing can be
+    // placed that the document file could not hold.
+    return palettes.get(
+        {InstKind{notationKind(inst, subInst)}, tableIndex(styleOption), tableIndex(tuningIndex)});
 }
 
 }  // namespace Def

@@ -175,13 +175,25 @@ QList<qint64> splitStringVersionToInt(const QString& version) {
 
 namespace {
 // A missing entry reads as 0, so a short list compares as if padded.
+qint64 entry(std::span<const qint64> version, size_t i) {
+    return i < version.size() ? version[i] : 0;
+}
+
 qint64 entry(const QList<qint64>& version, qsizetype i) {
     return i < version.size() ? version.at(i) : 0;
+}
+
+std::span<const qint64> spanOf(const QList<qint64>& list) {
+    return {list.constData(), size_t(list.size())};
 }
 }  // namespace
 
 bool versionRightIsOld(const QList<qint64>& left, const QList<qint64>& right) {
-    for (qsizetype i = 0; i < 5; ++i) {
+    return versionRightIsOldView(spanOf(left), spanOf(right));
+}
+
+bool versionRightIsOldView(std::span<const qint64> left, std::span<const qint64> right) {
+    for (size_t i = 0; i < 5; ++i) {
         if (entry(right, i) < entry(left, i)) return true;
         if (entry(right, i) > entry(left, i)) return false;
     }

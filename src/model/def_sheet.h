@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "model/meloku_ch_data.h"
 
@@ -56,6 +57,9 @@ QList<qint64> splitStringVersionToInt(const QString& version);
 // Both comparisons read a missing entry of a short list as 0.
 // True when right is strictly older than left over all five numbers.
 bool versionRightIsOld(const QList<qint64>& left, const QList<qint64>& right);
+// The same on plain arrays, for the readers that compare a line's file
+// version at every step and must not build a list each time.
+bool versionRightIsOldView(std::span<const qint64> left, std::span<const qint64> right);
 // True when right is the same as or newer than left in major, minor and patch.
 bool versionRightIsNew(const QList<qint64>& left, const QList<qint64>& right);
 

@@ -201,6 +201,24 @@ TEST(DefScale, SixtyFourBitArgumentsAreNotWrappedOntoKnownValues) {
     EXPECT_EQ(createScaleData(0, 0, wrap + 1, 0), createScaleData(0, 0, 9, 0));
 }
 
+// Palettes are kept and handed out again: what a caller does to its copy
+// never reaches the next caller, and a palette pushed out by many others
+// comes back the same.
+TEST(DefScale, KeptPalettesStayAsBuilt) {
+    constexpr int kShamisen = 2;
+    const MelokuScale first = createScaleData(kShamisen, 0, 1, 2);
+    MelokuScale changed = createScaleData(kShamisen, 0, 1, 2);
+    ASSERT_GT(changed.count, 0);
+    changed.labelList[0] = u"changed"_s;
+    changed.valueList.clear();
+    EXPECT_EQ(createScaleData(kShamisen, 0, 1, 2), first);
+    for (int style = 0; style < 40; ++style) createScaleData(0, 0, style, style);
+    EXPECT_EQ(createScaleData(kShamisen, 0, 1, 2), first);
+    // Style and tuning each count: the shamisen's palette differs by both.
+    EXPECT_NE(createScaleData(kShamisen, 0, 0, 2), first);
+    EXPECT_NE(createScaleData(kShamisen, 0, 1, 0), first);
+}
+
 TEST(DefScale, LyricsPartHasOneCommentRow) {
     const MelokuScale s = build(kLyricsPart);
     ASSERT_EQ(s.count, 1);
