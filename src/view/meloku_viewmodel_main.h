@@ -5,6 +5,7 @@
 // model that notifies: the main page rebuilds every view on `changed()`.
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -121,4 +122,11 @@ class MyHomePageViewModel : public QObject {
 
     MelokuRepository& repository_;
     bool notifyPending_ = false;
+    // The page raster and its grey copy, reused from page to page while a
+    // clean copy is composed and dropped when it ends: every page is drawn
+    // into the same memory instead of fresh memory that the system must
+    // first map and clear.
+    QImage pageRaster_;
+    QImage pageGrey_;
+    bool composing_ = false;
 };

@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
+#include <QPainter>
 #include <QtDebug>
 #include <array>
 
@@ -27,6 +27,9 @@ namespace {
 const QString kPngSuffix = QStringLiteral("png");
 constexpr int kPngWorkingNoticeSeconds = 5;
 constexpr int kSavedNoticeSeconds = 5;
+// The encoder's trade of speed for size: a light deflate packs a page of
+// notation almost as small as the strongest and in a fraction of the time.
+constexpr int kPngQuality = 70;
 
 // The page families of the layout kinds.
 enum class PageFamily {
@@ -98,6 +101,26 @@ QString pitchNameFromA(qint64 semitones) {
     qint64 i = (semitones - 3) % 12;
     if (i < 0) i += 12;
     return QString::fromLatin1(kPitchNames[std::size_t(i)]);
+}
+
+// Copies an opaque page into `grey` (made or reused at the page's size)
+// when every pixel is grey; false at the first pixel with colour.
+bool greyCopy(const QImage& page, QImage& grey) {
+    if (grey.size() != page.size() || grey.format() != QImage::Format_Grayscale8)
+        grey = QImage(page.size(), QImage::Format_Grayscale8);
+    if (grey.isNull() || page.depth() != 32) return false;
+    const int w = page.width();
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = in[x];
+            const int r = qRed(p);
+            if (r != qGreen(p) || r != qBlue(p)) return false;
+            out[x] = uchar(r);
+        }
+    }
+    return true;
 }
 
 QString withoutDashes(QString text) {
@@ -215,9 +238,33 @@ QByteArray MyHomePageViewModel::createImage(MelokuPainterScore& score, const QLi
     QByteArray png;
     {
         const kit::Recording recording = canvas.take();
-        const QImage image = recording.rasterize(raster);
-        QBuffer buffer(&png);
-        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        if (pageRaster_.size() != raster)
+            pageRaster_ = QImage(raster, QImage::Format_ARGB32_Premultiplied);
+        bool encoded = false;
+        if (!pageRaster_.isNull()) {
+            pageRaster_.fill(Qt::white);
+            {
+                QPainter painter(&pageRaster_);
+                recording.replay(painter);
+            }
+            // A page in black, white and the grey of smoothed edges is written
+            // as a grey image: the same look from a quarter of the data, which
+            // is what the encoder spends its time on. A page with colour keeps it.
+            QImage coloured;
+            const QImage* image = &pageGrey_;
+            if (!greyCopy(pageRaster_, pageGrey_)) {
+                coloured = pageRaster_.convertToFormat(QImage::Format_RGB32);
+                image = &coloured;
+            }
+            QBuffer buffer(&png);
+            encoded = !image->isNull() && buffer.open(QIODevice::WriteOnly) &&
+                      image->save(&buffer, "PNG", kPngQuality);
+        }
+        if (!composing_) {
+            pageRaster_ = QImage();
+            pageGrey_ = QImage();
+        }
+        if (!encoded) {
             qWarning() << "cannot encode page" << page + 1 << "as PNG";
             return QByteArray();
         }
@@ -348,12 +395,16 @@ bool MyHomePageViewModel::composeCleanCopy(
     score.init(kind.line, true, parts);
     const int count = score.pageCount;
     if (count < 1) return false;
-    for (int page = 0; page < count; ++page) {
+    composing_ = true;
+    bool done = true;
+    for (int page = 0; page < count && done; ++page) {
         const QByteArray png = createImage(score, parts, layoutKind, page);
-        if (png.isEmpty()) return false;
-        if (sink && !sink(page, count, png)) return false;
+        done = !png.isEmpty() && (!sink || sink(page, count, png));
     }
-    return true;
+    composing_ = false;
+    pageRaster_ = QImage();
+    pageGrey_ = QImage();
+    return done;
 }
 
 QString MyHomePageViewModel::pngPagePath(const QString& path, int page, int pageCount) {
