@@ -628,6 +628,21 @@ TEST_F(KotoPages, SignatureTempoAndTuningLabels) {
     EXPECT_EQ(label, u"本雲井調子"_qs);
 }
 
+TEST_F(KotoPages, ALongLastBarIsFramedDownToThePageFoot) {
+    // One bar of 32 whole notes (1024 ticks) holding a single early note: the
+    // printed length runs far past the last note + 256 ticks.
+    setSignature(32, 1);
+    note(0, 8, {piece(5)});
+    print();
+    ASSERT_EQ(painter->lineStartTicks, (QList<qint64>{0, 0}));  // too long: an empty column first
+    const qreal x = painter->linePositions.at(1);
+    qreal lowest = 0;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Line))
+        if (op.deviceRect().left() == x && op.deviceRect().width() == 0)
+            lowest = qMax(lowest, op.bounds.bottom());
+    EXPECT_GE(lowest, 4093);
+}
+
 TEST_F(KotoPages, FreeTuningLabelNamesEveryString) {
     auto tuning = std::make_shared<MelokuTuning>();
     tuning->position = 64;

@@ -408,3 +408,115 @@ TEST_F(CleanCopy, ComposesOnePageAtATimeInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the PNG pages of a two-part koto piece for a look when
+// KANZORA_RENDER_DIR names a folder: chords, triplets, sweeps, a repeat,
+// tuning changes, lyrics, a comment, a tie and a song text.
+TEST_F(CleanCopy, RenderForALook) {
+    const QString out = qEnvironmentVariable("KANZORA_RENDER_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
+    data().title = QStringLiteral("春の調べ");
+    data().author = QStringLiteral("作曲 山田花子");
+    data().chNameList[0] = QStringLiteral("箏一");
+    addPart(3, QStringLiteral("箏二"));
+    addTuning(0, 0, 0, 5);
+    addTuning(1, 0, 2, 5);
+    addTuning(0, 384, 3, 5);
+    addTuning(1, 512, 11, 0, {2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21});
+    auto repeat = std::make_shared<MelokuRepeat>();
+    repeat->position = 128;
+    repeat->length = 128;
+    repeat->count = 2;
+    data().repeatList = {repeat};
+    auto tempo = std::make_shared<MelokuTempo>();
+    tempo->position = 640;
+    tempo->bpm = 96;
+    data().tempoList.append(tempo);
+    data().song = QStringLiteral(
+        "一、春の海辺に\n　　波の音\n二、松の緑に\n　　風そよぐ\n三、霞たなびく\n　　山の端に");
+    const auto add = [&](qint64 ch, qint64 pos, qint64 len, QList<MelokuKoto> pieces) {
+        auto ev = std::make_shared<MelokuScore>();
+        ev->ch = ch;
+        ev->position = pos;
+        ev->length = len;
+        ev->count = pieces.size();
+        ev->kind = MelokuScore::kindNote;
+        ev->kotoList = pieces;
+        data().scoreList.append(ev);
+    };
+    const auto k = [](qint64 value, qint64 press = 0, qint64 technique = 0, qint64 sweep = 0) {
+        MelokuKoto p;
+        p.value = value;
+        p.press = press;
+        p.technique = technique;
+        p.sweep = sweep;
+        return p;
+    };
+    const QStringList lyric = {QStringLiteral("はるの"), QStringLiteral("うみべ"),
+                               QStringLiteral("なみの"), QStringLiteral("おと")};
+    for (qint64 bar = 0; bar < 28; ++bar) {
+        const qint64 t = 32 * bar;
+        switch (bar % 4) {
+            case 0:
+                add(0, t, 8, {k(5)});
+                add(0, t, 8, {k(10)});  // a chord
+                add(0, t + 8, 8, {k(6)});
+                add(0, t + 16, 8, {k(7), k(8), k(9)});  // a triplet
+                add(0, t + 24, 8, {k(8, 1)});
+                add(1, t, 16, {k(3)});
+                add(1, t + 16, 8, {k(4)});
+                add(1, t + 24, 8, {k(-1)});
+                break;
+            case 1:
+                add(0, t, 4, {k(9)});
+                add(0, t + 4, 4, {k(8)});
+                add(0, t + 8, 8, {k(7, 0, 3)});
+                add(0, t + 16, 16, {k(12, 2)});
+                add(1, t, 8, {k(5)});
+                add(1, t + 8, 8, {k(5)});
+                add(1, t + 16, 8, {k(6)});
+                add(1, t + 24, 8, {k(52)});
+                break;
+            case 2:
+                add(0, t, 32, {k(13, 0, 0, 61)});  // a sweep down
+                add(1, t, 8, {k(2)});
+                add(1, t, 8, {k(7)});
+                add(1, t + 8, 8, {k(3), k(4), k(5)});
+                add(1, t + 16, 16, {k(-1)});
+                break;
+            case 3:
+                add(0, t, 8, {k(10)});
+                add(0, t + 8, 8, {k(-1)});
+                add(0, t + 16, 16, {k(1, 0, 0, 52)});  // a sweep up
+                add(1, t, 24, {k(6)});
+                add(1, t + 24, 8, {k(5, 0, 1)});
+                break;
+        }
+        auto words = std::make_shared<MelokuScore>();
+        words->kind = MelokuScore::kindLyric;
+        words->position = t;
+        words->kashiList = {MelokuKashi{lyric.at(bar % 4)}};
+        data().scoreList.append(words);
+    }
+    auto tie = std::make_shared<MelokuScore>();
+    tie->kind = MelokuScore::kindTie;
+    tie->position = 96;
+    tie->length = 16;
+    data().scoreList.append(tie);
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 256;
+    comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
+    data().scoreList.append(comment);
+    std::stable_sort(data().scoreList.begin(), data().scoreList.end(),
+                     [](const auto& a, const auto& b) { return a->position < b->position; });
+    data().setting.printBeat = true;
+    platform.files->nextSave = QDir(out).filePath(QStringLiteral("koto_clean_copy.png"));
+    model.pngSave({0, 1}, kKotoLayout);
+    ASSERT_FALSE(notices.notices.isEmpty());
+    EXPECT_EQ(notices.notices.last().text, kSaved);
+}
+
+}  // namespace
