@@ -63,11 +63,12 @@ void tie(kit::Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal strok
     canvas.drawPath(path, kit::Paint::stroke(stroke));
 }
 
-void copyRow(kit::Canvas& canvas, const QImage* image, int src, int dst, int left, int top) {
-    if (!image) return;
-    const int w = image->width();
+void copyRow(kit::Canvas& canvas, const kit::PageSet& pages, int page, int src, int dst, int left,
+             int top) {
+    if (page < 0 || page >= pages.count()) return;
+    const int w = pages.picture(page).size().width();
     const int h = isLastRowOnPage(src) ? lastRowBand : rowHeight;
-    canvas.drawImageRect(image, QRectF(0, src, w, h), QRectF(left, dst + top, w, h), false);
+    pages.copyTo(canvas, page, QRectF(0, src, w, h), QPointF(left, dst + top));
 }
 
 void placeRows(MelokuPainterBase& painter, const MelokuData& data,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/page_set.h"
 
 class MelokuData;
 class MelokuPainterBase;
@@ -46,9 +47,10 @@ inline bool isLastRowOnPage(int rowTop) {
     return rowTop + 2 * rowHeight > rowBottomLimit;
 }
 
-// Copies the row at src of image onto canvas at (left, dst + top): the
+// Copies the row at src of a page onto canvas at (left, dst + top): the
 // 500-px row, or on a page's last row the row with its lyric band.
-void copyRow(kit::Canvas& canvas, const QImage* image, int src, int dst, int left, int top);
+void copyRow(kit::Canvas& canvas, const kit::PageSet& pages, int page, int src, int dst, int left,
+             int top);
 
 // Lays the part's printed rows out: starts the pages, cuts the line picture
 // (drawn at u px a tick) into rows of at most 128 ticks on paper, copies each

@@ -327,7 +327,7 @@ void MelokuPainterShinobue::paintPicture(kit::Canvas& canvas, int page, QSize si
                                          int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
     if (!printMode) return;
-    rowmarks::copyRow(canvas, pages.image(page), src, dst, composedLeft, composedTop);
+    rowmarks::copyRow(canvas, pages, page, src, dst, composedLeft, composedTop);
 }
 
 namespace {

@@ -217,7 +217,7 @@ void MelokuPainterTaiko::createPicture(QSize size) {
 void MelokuPainterTaiko::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
     if (!printMode) return;
-    rowmarks::copyRow(canvas, pages.image(page), src, dst, composedLeft, composedTop);
+    rowmarks::copyRow(canvas, pages, page, src, dst, composedLeft, composedTop);
 }
 
 namespace {

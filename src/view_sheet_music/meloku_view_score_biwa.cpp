@@ -433,18 +433,18 @@ void MelokuPainterBiwa::createPicture(QSize size) {
 void MelokuPainterBiwa::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
     if (!printMode) return;
-    const QImage* image = pages.image(page);
-    if (!image) return;
+    if (page < 0 || page >= pages.count()) return;
+    const QSize pageSize = pages.picture(page).size();
     // Lyrics stand below their row and show through the next row's copy; on
     // the last row of a page nothing follows, so that row brings its lyric
     // band along into the bottom margin.
     const bool pageFull = src + 2 * rowHeight > 3993;
     const bool lastRow =
         !linePositions.isEmpty() && linePages.last() == page && linePositions.last() == src;
-    const int h = (pageFull || lastRow) ? qMin(rowWithLyrics, image->height() - src) : rowHeight;
+    const int h = (pageFull || lastRow) ? qMin(rowWithLyrics, pageSize.height() - src) : rowHeight;
     if (h <= 0) return;
-    canvas.drawImageRect(image, QRectF(0, src, image->width(), h),
-                         QRectF(composedLeft, dst + composedTop, image->width(), h), false);
+    pages.copyTo(canvas, page, QRectF(0, src, pageSize.width(), h),
+                 QPointF(composedLeft, dst + composedTop));
 }
 
 static const bool kBiwaRegistered = MelokuPainterScore::registerPainter(

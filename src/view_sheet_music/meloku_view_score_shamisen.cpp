@@ -126,12 +126,13 @@ void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize si
     // The second and third lyric lines hang below a Bunka row, where the next
     // row's copy carries them; the last row of a page has no next row, so it
     // takes its lyric band along into the empty bottom margin.
-    const QImage* image = printMode ? pages.image(page) : nullptr;
-    if (rows && image && src + 2 * scoreHeightPaper > kLastRowBottom) {
-        const int band = qMin(scoreHeightPaper + kLyricBand, image->height() - src);
+    const bool havePage = printMode && page >= 0 && page < pages.count();
+    if (rows && havePage && src + 2 * scoreHeightPaper > kLastRowBottom) {
+        const QSize pageSize = pages.picture(page).size();
+        const int band = qMin(scoreHeightPaper + kLyricBand, pageSize.height() - src);
         if (band <= 0) return;
-        canvas.drawImageRect(image, QRectF(0, src, image->width(), band),
-                             QRectF(composedLeft, dst + composedTop, image->width(), band), false);
+        pages.copyTo(canvas, page, QRectF(0, src, pageSize.width(), band),
+                     QPointF(composedLeft, dst + composedTop));
         return;
     }
     MelokuPainterBase::paintPicture(canvas, page, size, src, dst);

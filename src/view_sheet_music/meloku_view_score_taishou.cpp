@@ -353,12 +353,11 @@ void MelokuPainterTaishou::createPicture(QSize sz) {
 void MelokuPainterTaishou::paintPicture(kit::Canvas& canvas, int page, QSize sz, int src, int dst) {
     if (pages.isEmpty()) create(sz, true, channels, channel);
     if (!printMode) return;
-    const QImage* image = pages.image(page);
-    if (!image) return;
+    if (page < 0 || page >= pages.count()) return;
+    const int width = pages.picture(page).size().width();
     // The last row of a page takes its lyric band along: below it lies only
     // the empty margin, and nothing else would carry lyric lines 1 and 2.
     const bool lastOnPage = src + 2 * kRowHeight > kLowestRowBottom;
     const int h = lastOnPage ? kRowHeight + kLyricBand : kRowHeight;
-    canvas.drawImageRect(image, QRectF(0, src, image->width(), h),
-                         QRectF(composedLeft, dst + composedTop, image->width(), h), false);
+    pages.copyTo(canvas, page, QRectF(0, src, width, h), QPointF(composedLeft, dst + composedTop));
 }

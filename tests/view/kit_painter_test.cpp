@@ -31,10 +31,14 @@ class PagesPainter : public MelokuPainterBase {
     }
 };
 
-QList<CanvasOp> imageOps(const kit::Canvas& c) {
+// The copies of page lines on a composed page: each starts with the opaque
+// white ground of the box it covers.
+QList<CanvasOp> copyGrounds(const kit::Canvas& c) {
     QList<CanvasOp> out;
     for (const CanvasOp& op : c.recording().ops())
-        if (op.kind == CanvasOp::Kind::Image) out.append(op);
+        if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
+            op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
+            out.append(op);
     return out;
 }
 
@@ -103,11 +107,9 @@ TEST(KitPainterBase, PaintPictureLaysOutFirstAndCopiesTheLine) {
     kit::Canvas page;
     cols.paintPicture(page, 1, QSize(280, 4093), 1334, 1334);
     EXPECT_TRUE(cols.printMode);
-    auto ops = imageOps(page);
+    auto ops = copyGrounds(page);
     ASSERT_EQ(ops.size(), 1);
-    EXPECT_EQ(ops[0].source, QRectF(1334, 0, 280, 4093));
     EXPECT_EQ(ops[0].rect, QRectF(1334, 150, 280, 4093));
-    EXPECT_EQ(ops[0].image.size(), QSize(2894, 4093));
     // A page it has no image for: nothing.
     kit::Canvas none;
     cols.paintPicture(none, 2, QSize(280, 4093), 1334, 1334);
@@ -117,9 +119,8 @@ TEST(KitPainterBase, PaintPictureLaysOutFirstAndCopiesTheLine) {
     PagesPainter rows(&repo, MelokuPainterBase::LineForm::Rows, 1);
     kit::Canvas rowPage;
     rows.paintPicture(rowPage, 0, QSize(2894, 600), 640, 640);
-    ops = imageOps(rowPage);
+    ops = copyGrounds(rowPage);
     ASSERT_EQ(ops.size(), 1);
-    EXPECT_EQ(ops[0].source, QRectF(0, 640, 2894, 500));
     EXPECT_EQ(ops[0].rect, QRectF(270, 790, 2894, 500));
 }
 
@@ -148,4 +149,70 @@ TEST(KitPageSet, RastersOnDemandMatchTheRecording) {
     pages.canvas(0).drawRect(30, 30, 40, 35, kit::Paint::filled());
     EXPECT_EQ(pages.image(0)->pixelColor(35, 32), QColor(Qt::black));
     EXPECT_EQ(pages.image(1), nullptr);
+}
+
+TEST(KitPageSet, CopyingFromTheRecordingGivesTheRastersPixels) {
+    kit::PageSet pages;
+    pages.addPage(QSize(300, 200));
+    kit::Canvas& page = pages.canvas(0);
+    page.drawOval(12.5, 20.25, 90.75, 70, kit::Paint::stroke(2));
+    page.drawLine(0, 100, 300, 131.5, kit::Paint::stroke(3));
+    page.drawRect(140, 10, 160, 190, kit::Paint::filled(QColor(0xFF336699u)));
+    kit::drawText(page, QStringLiteral("五ゝ"), QFont(), QPointF(101.5, 40.25), 200);
+    page.save();
+    page.clipRectLTRB(200, 0, 260, 90);
+    page.drawOval(180, 20, 280, 120, kit::Paint::filled());
+    page.restore();
+    // Something already on the composed page under the copy: covered.
+    const auto composed = [](auto copy) {
+        kit::Canvas c(QSize(400, 300));
+        c.fillReplace(Qt::white);
+        c.drawRect(0, 0, 400, 300, kit::Paint::filled(QColor(0xFFCC0000u)));
+        copy(c);
+        return c.recording().rasterize();
+    };
+    struct Case {
+        QRectF source;
+        QPointF target;
+        bool exact;
+    } cases[] = {
+        {{0, 0, 300, 200}, {0, 0}, true},       // the whole page
+        {{10, 15, 140, 120}, {37, 61}, false},  // a part of it, moved
+        {{250, 150, 100, 100}, {5, 5}, false},  // reaching past the page: only the page is copied
+    };
+    for (const Case& k : cases) {
+        const QImage fromRecording =
+            composed([&](kit::Canvas& c) { pages.copyTo(c, 0, k.source, k.target); });
+        const QImage* raster = pages.image(0);
+        ASSERT_NE(raster, nullptr);
+        const QRectF inside = k.source.intersected(QRectF(0, 0, 300, 200));
+        const QImage fromRaster = composed([&](kit::Canvas& c) {
+            c.drawImageRect(
+                raster, inside,
+                QRectF(k.target + (inside.topLeft() - k.source.topLeft()), inside.size()), false);
+        });
+        // The same pixels where no shape is cut by the box's edge; a shape
+        // cut there may be smoothed a shade differently along its edges.
+        const QRect box = QRectF(k.target + (inside.topLeft() - k.source.topLeft()), inside.size())
+                              .toAlignedRect();
+        int differing = 0;
+        for (int y = 0; y < fromRaster.height(); ++y)
+            for (int x = 0; x < fromRaster.width(); ++x) {
+                const QRgb a = fromRecording.pixel(x, y);
+                const QRgb b = fromRaster.pixel(x, y);
+                if (a == b) continue;
+                ++differing;
+                ASSERT_TRUE(box.contains(x, y)) << x << "," << y;
+                ASSERT_LE(qAbs(qGray(a) - qGray(b)), 24) << x << "," << y;
+            }
+        if (k.exact) {
+            EXPECT_EQ(differing, 0);
+        } else {
+            EXPECT_LT(differing, box.width() * box.height() / 50);
+        }
+    }
+    kit::Canvas none(QSize(10, 10));
+    pages.copyTo(none, 1, QRectF(0, 0, 10, 10), QPointF());
+    pages.copyTo(none, -1, QRectF(0, 0, 10, 10), QPointF());
+    EXPECT_TRUE(none.recording().isEmpty());
 }

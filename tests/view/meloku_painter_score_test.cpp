@@ -150,10 +150,20 @@ QList<CanvasOp> opsOf(const kit::Canvas& c, CanvasOp::Kind kind) {
     return out;
 }
 
+// What the composer itself drew: the copied lines carry the clip of their box.
+QList<CanvasOp> furniture(const kit::Canvas& c, CanvasOp::Kind kind) {
+    QList<CanvasOp> out;
+    for (const CanvasOp& op : c.recording().ops())
+        if (op.kind == kind && !op.clipped) out.append(op);
+    return out;
+}
+
 QList<int> copiedAt(const kit::Canvas& c) {
     QList<int> xs;
-    for (const CanvasOp& op : opsOf(c, CanvasOp::Kind::Image))
-        xs.append(int(op.rect.left() == 270 ? op.rect.top() - 150 : op.rect.left()));
+    // Each copied line starts with the opaque white ground of its box.
+    for (const CanvasOp& op : opsOf(c, CanvasOp::Kind::Rect))
+        if (op.paint.fill && op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
+            xs.append(int(op.rect.left() == 270 ? op.rect.top() - 150 : op.rect.left()));
     return xs;
 }
 
@@ -189,8 +199,8 @@ TEST(MelokuPainterScore, OneKotoPartFillsSixThenNineColumns) {
         EXPECT_TRUE(hasRect(p1, QRectF(QPointF(t, 140), QPointF(t + 280, 142)))) << t;
         EXPECT_TRUE(hasRect(p1, QRectF(QPointF(t, 3744), QPointF(t + 280, 3746)))) << t;
     }
-    EXPECT_TRUE(opsOf(p0, CanvasOp::Kind::Line).isEmpty());
-    EXPECT_TRUE(opsOf(p0, CanvasOp::Kind::Text).isEmpty());
+    EXPECT_TRUE(furniture(p0, CanvasOp::Kind::Line).isEmpty());
+    EXPECT_TRUE(furniture(p0, CanvasOp::Kind::Text).isEmpty());
     // A full page is closed at its last column's left edge; the score's end
     // by a bar at its last column.
     EXPECT_TRUE(hasRect(p0, QRectF(QPointF(214, 150), QPointF(216, 3734))));
@@ -213,7 +223,7 @@ TEST(MelokuPainterScore, TwoColumnPartsComposeBracketedSystems) {
     EXPECT_EQ(copiedAt(p0).size(), 6);  // 3 systems
     EXPECT_EQ(copiedAt(p1).size(), 8);  // 4 systems; the ninth place stays empty
     // Each system: a bracket at y 110 with 30-px diagonals and a 10-px bar down its left column.
-    const QList<CanvasOp> lines = opsOf(p1, CanvasOp::Kind::Line);
+    const QList<CanvasOp> lines = furniture(p1, CanvasOp::Kind::Line);
     int at110 = 0;
     for (const CanvasOp& op : lines)
         if (op.line.y1() == 110 && op.line.y2() == 110) ++at110;
@@ -224,13 +234,13 @@ TEST(MelokuPainterScore, TwoColumnPartsComposeBracketedSystems) {
         if (op.line == QLineF(2454 + 280, 140, 2454 + 250, 110)) diagonal = true;
     EXPECT_TRUE(diagonal);
     // Names over the first system only, 40 px, centred over their columns.
-    const QList<CanvasOp> names = opsOf(p0, CanvasOp::Kind::Text);
+    const QList<CanvasOp> names = furniture(p0, CanvasOp::Kind::Text);
     ASSERT_EQ(names.size(), 2);
     EXPECT_EQ(names[0].text, QStringLiteral("箏"));
     EXPECT_EQ(names[0].rect.topLeft(), QPointF(1614 + 140 - 20 + 10, 50));
     EXPECT_EQ(names[1].text, QStringLiteral("尺八"));
     EXPECT_EQ(names[1].font.pixelSize(), 40);
-    EXPECT_TRUE(opsOf(p1, CanvasOp::Kind::Text).isEmpty());
+    EXPECT_TRUE(furniture(p1, CanvasOp::Kind::Text).isEmpty());
 }
 
 TEST(MelokuPainterScore, SevenPartsStartOnTheSecondPage) {
@@ -264,13 +274,13 @@ TEST(MelokuPainterScore, RowsSevenAPageWithSystemLines) {
         if (k.firstInst == 2) render(p0, QStringLiteral("composed_rows_p0.png"));
         EXPECT_EQ(copiedAt(p0), (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140}));
         EXPECT_EQ(copiedAt(p1).size(), 7);
-        const QList<CanvasOp> lines = opsOf(p0, CanvasOp::Kind::Line);
+        const QList<CanvasOp> lines = furniture(p0, CanvasOp::Kind::Line);
         ASSERT_GE(lines.size(), 2);
         // Slot 0: middle line at 0.5 x 500 + 140 + 150 + 50.
         EXPECT_EQ(lines[0].line, QLineF(270, 590 - k.reach, 270, 840));
         // Slot 1, the last part: down to 60 px below its middle line.
         EXPECT_EQ(lines[1].line, QLineF(270, 840, 270, 1090 + 60));
-        const QList<CanvasOp> names = opsOf(p0, CanvasOp::Kind::Text);
+        const QList<CanvasOp> names = furniture(p0, CanvasOp::Kind::Text);
         ASSERT_EQ(names.size(), 2);
         EXPECT_EQ(names[0].rect.topLeft(), QPointF(5, 590 - 25));
         EXPECT_EQ(names[0].font.pixelSize(), 50);

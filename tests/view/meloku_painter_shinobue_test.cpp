@@ -210,22 +210,30 @@ TEST(MelokuPainterShinobue, RowCopyAndLyricBandOnAPagesLastRow) {
     p.create(kPaper, true, {0}, 0);
     ASSERT_EQ(p.linePositions.value(6), 3140);
 
+    // A copied row starts with the opaque white ground of the box it covers.
+    const auto grounds = [](const kit::Canvas& c) {
+        QList<CanvasOp> out;
+        for (const CanvasOp& op : windtest::ops(c.recording(), CanvasOp::Kind::Rect))
+            if (op.paint.fill && op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
+                out.append(op);
+        return out;
+    };
     kit::Canvas mid(kit::PageSet::portrait);
     p.paintPicture(mid, 0, kPaper, 640, 640);
-    const auto copy = windtest::ops(mid.recording(), CanvasOp::Kind::Image);
+    const auto copy = grounds(mid);
     ASSERT_EQ(copy.size(), 1);
-    EXPECT_EQ(copy[0].source, QRectF(0, 640, 2894, 500));
     EXPECT_EQ(copy[0].rect, QRectF(270, 790, 2894, 500));
 
     kit::Canvas lastRow(kit::PageSet::portrait);
     p.paintPicture(lastRow, 0, kPaper, 3140, 3140);
-    const auto band = windtest::ops(lastRow.recording(), CanvasOp::Kind::Image);
+    const auto band = grounds(lastRow);
     ASSERT_EQ(band.size(), 1);
     const auto lyrics = windtest::texts(p.pages.picture(0), QStringLiteral("さくら"));
     ASSERT_EQ(lyrics.size(), 3);
+    // The row's box on its own page lies 150 px above the copy.
     for (const CanvasOp& l : lyrics) {
-        EXPECT_GE(l.rect.top(), band[0].source.top());
-        EXPECT_LE(l.rect.bottom(), band[0].source.bottom());
+        EXPECT_GE(l.rect.top(), band[0].rect.top() - 150);
+        EXPECT_LE(l.rect.bottom(), band[0].rect.bottom() - 150);
     }
     EXPECT_LE(band[0].rect.bottom(), 4093);
 }

@@ -10,7 +10,7 @@
 //                    Override createScore(size) (edit strip: pages.addPage(size),
 //                    draw on pages.canvas(0)) and createPicture(size) (pages).
 //                    Given: create, paint (strip, clipped, rebuilt every call),
-//                    paintPicture (copies a line of pages.image(page) 150 px lower,
+//                    paintPicture (copies a line of page `page` 150 px lower,
 //                    rows also 270 px right; override lineWidth() if the copied
 //                    width is not scoreHeightPaper), realPos(tick) -> {x ticks into
 //                    the line, y line position, line index, page}, setPrintRows,
@@ -32,7 +32,8 @@
 //                    drawRecording. kit::Paint::stroke(w) / Paint::filled().
 //                  kit::Recording       the display list; ops() for tests,
 //                    replay(QPainter&, cull), rasterize(size).
-// page_set.h       kit::PageSet         white page recordings, image(i) on demand;
+// page_set.h       kit::PageSet         white page recordings, image(i) on demand,
+//                    copyTo(canvas, i, source, target): part of a page, no raster;
 //                    PageSet::portrait 2894 x 4093, PageSet::landscape.
 // text.h           kit::drawText (the primitive), measureText, the routines
 //                    behind the base's text methods, and the page output's

@@ -36,4 +36,23 @@ const QImage* PageSet::image(int i) const {
     return page.raster.get();
 }
 
+void PageSet::copyTo(Canvas& canvas, int i, const QRectF& source, QPointF target) const {
+    if (i < 0 || i >= pages_.size()) return;
+    const Recording& rec = pages_.at(i)->canvas->recording();
+    // A raster would hold only what lies on the page.
+    const QRectF from = source.intersected(QRectF(QPointF(0, 0), QSizeF(rec.size())));
+    if (from.isEmpty()) return;
+    const QPointF to = target + (from.topLeft() - source.topLeft());
+    const QRectF box(to, from.size());
+    canvas.save();
+    // The copy is opaque: the page's white ground covers what lay there.
+    Paint ground = Paint::filled(Qt::white);
+    ground.antiAlias = false;
+    canvas.drawRect(box.left(), box.top(), box.right(), box.bottom(), ground);
+    canvas.clipRect(box);
+    canvas.translate(to.x() - from.x(), to.y() - from.y());
+    canvas.drawRecording(rec);
+    canvas.restore();
+}
+
 }  // namespace kit

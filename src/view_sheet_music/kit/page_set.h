@@ -7,7 +7,8 @@
 // the page that holds their line). image(i) rasterises page i the first time
 // it is asked for and keeps the raster until the page is drawn on again; the
 // pixels are the same as rasterising right after recording. Nothing asks
-// for the edit strip's raster, so it is never made.
+// for the edit strip's raster, so it is never made; composed pages copy
+// their lines with copyTo, which needs no raster either.
 
 #include <QImage>
 #include <QList>
@@ -35,6 +36,13 @@ class PageSet {
     const Recording& picture(int i) const;
     // The raster of page i; null when i is out of range.
     const QImage* image(int i) const;
+    // Copies the part of page i inside `source` (page coordinates) onto
+    // canvas with its top-left corner at `target`, covering what lay there:
+    // the picture of copying that part of image(i) (a shape cut by the box's
+    // edge may be smoothed a shade differently there), but drawn from the
+    // page's recording, so no raster of the page is made or kept. A clean
+    // copy composes each page this way with one raster for the whole page.
+    void copyTo(Canvas& canvas, int i, const QRectF& source, QPointF target) const;
 
   private:
     struct Page {

@@ -36,17 +36,15 @@ void MelokuPainterBase::paint(kit::Canvas& canvas, QSize size) {
 void MelokuPainterBase::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
     if (!printMode) return;
-    const QImage* image = pages.image(page);
-    if (!image) return;
+    if (page < 0 || page >= pages.count()) return;
     const int w = lineWidth();
-    const int pw = image->width();
-    const int ph = image->height();
-    if (lineForm == LineForm::Columns) {
-        canvas.drawImageRect(image, QRectF(src, 0, w, ph), QRectF(dst, composedTop, w, ph), false);
-    } else {
-        canvas.drawImageRect(image, QRectF(0, src, pw, w),
-                             QRectF(composedLeft, dst + composedTop, pw, w), false);
-    }
+    const QSize pageSize = pages.picture(page).size();
+    const int pw = pageSize.width();
+    const int ph = pageSize.height();
+    if (lineForm == LineForm::Columns)
+        pages.copyTo(canvas, page, QRectF(src, 0, w, ph), QPointF(dst, composedTop));
+    else
+        pages.copyTo(canvas, page, QRectF(0, src, pw, w), QPointF(composedLeft, dst + composedTop));
 }
 
 MelokuLinePoint MelokuPainterBase::realPos(qint64 tick) const {

@@ -1,0 +1,127 @@
+// A clean copy of several koto parts, composed, rasterised and encoded one
+// page at a time as the PNG save and the PDF do it.
+//
+//   BM_CleanCopyKoto/parts   the whole clean copy of `parts` koto parts, long
+//                            enough for 10 pages; counters: pages, the PNG
+//                            bytes of all pages, and the process's peak
+//                            resident memory (ru_maxrss) after the run
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QGuiApplication>
+
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view/meloku_viewmodel_main.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+constexpr int kLayout = 3;
+constexpr int kPages = 10;
+
+MelokuKoto piece(qint64 value, qint64 press = 0) {
+    MelokuKoto k;
+    k.value = value;
+    k.press = press;
+    return k;
+}
+
+void addNote(MelokuData& d, qint64 ch, qint64 pos, qint64 len, QList<MelokuKoto> pieces) {
+    auto ev = std::make_shared<MelokuScore>();
+    ev->ch = ch;
+    ev->position = pos;
+    ev->length = len;
+    ev->count = pieces.size();
+    ev->kotoList = std::move(pieces);
+    d.scoreList.append(ev);
+}
+
+// `parts` koto parts of `bars` bars of 4/4, each bar with a chord, a
+// triplet, a press, a rest and a long note, and a lyric line.
+void fill(MelokuRepository& repo, int parts, int bars) {
+    MelokuData& d = repo.getData();
+    d.chList.clear();
+    d.chNameList.clear();
+    d.scoreList.clear();
+    d.tuningList.clear();
+    d.title = QStringLiteral("試験曲");
+    for (int ch = 0; ch < parts; ++ch) {
+        auto part = std::make_shared<MelokuChData>();
+        part->inst = 3;
+        d.chList.append(part);
+        d.chNameList.append(QStringLiteral("箏%1").arg(ch + 1));
+        auto tuning = std::make_shared<MelokuTuning>();
+        tuning->ch = ch;
+        tuning->key = 5;
+        d.tuningList.append(tuning);
+    }
+    auto beat = std::make_shared<MelokuBeat>();
+    beat->signature = {4, 4};
+    d.beatList = {beat};
+    for (int bar = 0; bar < bars; ++bar) {
+        const qint64 t = 32 * bar;
+        for (int ch = 0; ch < parts; ++ch) {
+            addNote(d, ch, t, 8, {piece(5)});
+            addNote(d, ch, t, 8, {piece(10)});
+            addNote(d, ch, t + 8, 8, {piece(3), piece(4), piece(5)});
+            addNote(d, ch, t + 16, 4, {piece(7, 1)});
+            addNote(d, ch, t + 20, 4, {piece(-1)});
+            addNote(d, ch, t + 24, 8, {piece(12, 2)});
+        }
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->position = t;
+        lyric->kashiList = {MelokuKashi{QStringLiteral("さくら")}};
+        d.scoreList.append(lyric);
+    }
+}
+
+// The fewest bars (in steps of 4) that lay the parts out on `pages` pages.
+int barsForPages(MelokuRepository& repo, const QList<int>& chosen, int pages) {
+    for (int bars = 4;; bars += 4) {
+        fill(repo, int(chosen.size()), bars);
+        MelokuPainterScore score(&repo, chosen, kLayout);
+        score.init(QSize(280, 4093), true, chosen);
+        if (score.pageCount >= pages) return bars;
+    }
+}
+
+void BM_CleanCopyKoto(benchmark::State& state) {
+    const int parts = int(state.range(0));
+    QList<int> chosen;
+    for (int p = 0; p < parts; ++p) chosen << p;
+    MelokuRepository repo;
+    MyHomePageViewModel model(repo);
+    fill(repo, parts, barsForPages(repo, chosen, kPages));
+    int pages = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        pages = 0;
+        bytes = 0;
+        const bool done =
+            model.composeCleanCopy(chosen, kLayout, [&](int, int, const QByteArray& png) {
+                ++pages;
+                bytes += png.size();
+                return true;
+            });
+        if (!done) state.SkipWithError("the clean copy failed");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["pages"] = pages;
+    state.counters["png_MB"] = double(bytes) / 1e6;
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_CleanCopyKoto)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
