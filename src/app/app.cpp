@@ -15,15 +15,16 @@
 #include "kanzora_paths.h"
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
+#include "view/cleancopy/meloku_clean_copy_pages.h"
 #include "view/dialogs/meloku_interchange_commands.h"
-#include "view/meloku_timer.h"
 #include "view/meloku_midi_play.h"
+#include "view/meloku_timer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_menu.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
-#include "view/meloku_viewmodel_main_parts.h"
 #include "view/meloku_viewmodel_main_midi.h"
+#include "view/meloku_viewmodel_main_parts.h"
 #include "view/my_home_page.h"
 #include "view/pages/meloku_view_pages.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
@@ -133,6 +134,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuMidiExport();
     registerMelokuMidiPlay();
     registerMelokuNewDocumentPages();
+    registerMelokuCleanCopyPages();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

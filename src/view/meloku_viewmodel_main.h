@@ -4,8 +4,12 @@
 // reads and changes lives in the repository's document. It is the one view
 // model that notifies: the main page rebuilds every view on `changed()`.
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class MelokuBoolNotifier;
 class MelokuRepository;
@@ -43,6 +47,37 @@ class MyHomePageViewModel : public QObject {
     void onEditDocChange(QWidget* context);
     // Transposes a part in place.
     void onEditKeyChange(QWidget* context);
+
+    // Page output of clean copies (meloku_viewmodel_main_print.cpp): composes
+    // the pages one at a time and hands each one's PNG bytes to `sink`; false
+    // at the first page that fails or when `sink` returns false.
+    bool composeCleanCopy(
+        const QList<int>& parts, int layoutKind,
+        const std::function<bool(int page, int pageCount, const QByteArray& png)>& sink);
+    // Asks for a file name and writes one PNG file per page.
+    void pngSave(const QList<int>& parts, int layoutKind);
+
+    // Clean copies as PDF (meloku_viewmodel_main_pdf.cpp). One finished copy:
+    // the PDF file's bytes and the page images it was made of.
+    struct CleanCopy {
+        QByteArray pdf;
+        QList<QByteArray> pages;  // PNG, in page order
+    };
+    // Builds the clean copy of `parts` for the preview: yields to the event
+    // loop first, so that the preview is drawn, then composes the pages one
+    // by one, letting the loop run between them. `ready` gets the copy, or
+    // nothing when a page failed; it is not called once `context` is gone.
+    void printing(const QList<int>& parts, int layoutKind, QObject* context,
+                  std::function<void(std::optional<CleanCopy>)> ready);
+    // The same document made at once; `pages` stays empty unless
+    // `keepPages`. `betweenPages` runs after each page and may stop the
+    // work by returning false.
+    std::optional<CleanCopy> buildCleanCopy(const QList<int>& parts, int layoutKind, bool keepPages,
+                                            const std::function<bool()>& betweenPages = {});
+    // Asks for a PDF file and writes the clean copy of `parts` into it.
+    void pdfSave(const QList<int>& parts, int layoutKind);
+    // Adds ".<suffix>" to a file name without a dot or ending with one.
+    static QString withSuffix(const QString& path, const QString& suffix);
 
     // Unselects every note box and forgets the selected column.
     void clearSelectedTracker();
