@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/meloku_pdf_creator.h"
 #include "model/meloku_data.h"
@@ -318,6 +319,7 @@ TEST_F(CleanCopyTest, PrintingHandsEveryPageToThePrintServiceAsOneJob) {
     PreviewScreen* screen = preview();
     const QByteArray document = screen->document();
 
+    notices->notices.clear();
     platform.print->cancel = true;
     screen->printButton()->click();
     EXPECT_EQ(platform.print->requests, 1);

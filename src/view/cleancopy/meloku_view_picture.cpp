@@ -84,7 +84,7 @@ void MelokuViewPicture::placeChips() {
         const int w = qMin(chip->sizeHint().width(), kRunWidth);
         const int needed = runs.last().isEmpty() ? w : used + kChipGap + w;
         if (needed > kRunWidth && !runs.last().isEmpty()) {
-            runs.append({});
+            runs.append(QList<QPushButton*>());
             used = w;
         } else {
             used = needed;
