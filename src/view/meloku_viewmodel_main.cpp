@@ -48,10 +48,14 @@ void MyHomePageViewModel::applyWindowTitle(const QString& songTitle) {
 }
 
 QString MyHomePageViewModel::withDocumentSuffix(const QString& path) {
+    return withSuffix(path, kDocumentSuffix);
+}
+
+QString MyHomePageViewModel::withSuffix(const QString& path, const QString& suffix) {
     // Only the file name counts: a dot in a folder name is no suffix.
     const QString name = QFileInfo(path).fileName();
     if (!name.contains(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')))
-        return path + QLatin1Char('.') + kDocumentSuffix;
+        return path + QLatin1Char('.') + suffix;
     return path;
 }
 

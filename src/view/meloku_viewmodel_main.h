@@ -7,13 +7,20 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class MelokuBoolNotifier;
+class MelokuPainterScore;
 class MelokuRepository;
 class QWidget;
+namespace kit {
+class Canvas;
+}
 
 class MyHomePageViewModel : public QObject {
     Q_OBJECT
@@ -48,14 +55,45 @@ class MyHomePageViewModel : public QObject {
     // Transposes a part in place.
     void onEditKeyChange(QWidget* context);
 
-    // Page output of clean copies (meloku_viewmodel_main_print.cpp): composes
-    // the pages one at a time and hands each one's PNG bytes to `sink`; false
-    // at the first page that fails or when `sink` returns false.
+    // Clean copies (meloku_viewmodel_main_print.cpp). `parts` are part
+    // indices in printing order, `layoutKind` the print layout group they share.
+    //
+    // The page raster, the line size given to the composer and the margin of
+    // the page furniture of a layout kind.
+    struct PageKind {
+        QSize raster;
+        QSize line;
+        QPoint margin;
+    };
+    PageKind pageKindOf(const QList<int>& parts, int layoutKind) const;
+    // One composed page with its title block, tunings, song text and footer,
+    // as PNG bytes; empty when the page could not be encoded. `score` is
+    // initialised in print mode with the line size of the layout.
+    QByteArray createImage(MelokuPainterScore& score, const QList<int>& parts, int layoutKind,
+                           int page);
+    // The same page drawn on a canvas of the page raster's size.
+    void drawPage(MelokuPainterScore& score, const QList<int>& parts, int layoutKind, int page,
+                  kit::Canvas& canvas);
+    // Horizontal text at a page point: alignment 0 puts its left edge at the
+    // point, 1 centres it there; its top is at the point's y.
+    static void textDraw(const QString& text, kit::Canvas& canvas, QPointF point, int fontSize,
+                         int alignment);
+    // Text set downwards one character at a time from the point.
+    static void textDrawVertical(const QString& text, kit::Canvas& canvas, QPointF point,
+                                 int fontSize);
+    // Lays the parts out once, then composes, rasterises and encodes one page
+    // at a time, handing each page's PNG bytes to `sink` before the next page
+    // is composed, so only one page raster lives at a time. False when there
+    // is no page at all, at the first page without PNG bytes, or when `sink`
+    // returns false; nothing after that page is composed.
     bool composeCleanCopy(
         const QList<int>& parts, int layoutKind,
         const std::function<bool(int page, int pageCount, const QByteArray& png)>& sink);
-    // Asks for a file name and writes one PNG file per page.
+    // Asks for a file name and writes one PNG file per page (name_1.png, ...
+    // with several pages), each complete before the next page is composed.
     void pngSave(const QList<int>& parts, int layoutKind);
+    // The file of page `page` of `pageCount` pages saved under `path`.
+    static QString pngPagePath(const QString& path, int page, int pageCount);
 
     // Clean copies as PDF (meloku_viewmodel_main_pdf.cpp). One finished copy:
     // the PDF file's bytes and the page images it was made of.
@@ -76,7 +114,9 @@ class MyHomePageViewModel : public QObject {
                                             const std::function<bool()>& betweenPages = {});
     // Asks for a PDF file and writes the clean copy of `parts` into it.
     void pdfSave(const QList<int>& parts, int layoutKind);
-    // Adds ".<suffix>" to a file name without a dot or ending with one.
+
+    // The suffix rule of the save dialogs: `suffix` is added to a file name
+    // without a dot or ending with one.
     static QString withSuffix(const QString& path, const QString& suffix);
 
     // Unselects every note box and forgets the selected column.

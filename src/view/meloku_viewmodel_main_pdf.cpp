@@ -2,7 +2,6 @@
 // keeps it, and for the PDF file the user saves.
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QtDebug>
@@ -27,14 +26,6 @@ void letTheScreenBreathe() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 }  // namespace
-
-QString MyHomePageViewModel::withSuffix(const QString& path, const QString& suffix) {
-    // Only the file name counts: a dot in a folder name is no suffix.
-    const QString name = QFileInfo(path).fileName();
-    if (!name.contains(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')))
-        return path + QLatin1Char('.') + suffix;
-    return path;
-}
 
 std::optional<MyHomePageViewModel::CleanCopy> MyHomePageViewModel::buildCleanCopy(
     const QList<int>& parts, int layoutKind, bool keepPages,

@@ -1,35 +1,396 @@
-// STAND-IN until the page output lands: plain numbered pages of the right
-// raster, so that the PDF, preview and print paths can be exercised.
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
+// Clean copies of the main view model: each page composed by the score
+// composer, finished here with the title block, the tunings, the song text
+// and the footer, and encoded as PNG, one page at a time.
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QtDebug>
+#include <array>
+
+#include "core/meloku_file_io.h"
+#include "model/def_instrument.h"
+#include "model/def_pitch.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+#include "platform/platform.h"
 #include "view/meloku_viewmodel_main.h"
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/text.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+const QString kPngSuffix = QStringLiteral("png");
+constexpr int kPngWorkingNoticeSeconds = 5;
+constexpr int kSavedNoticeSeconds = 5;
+
+// The page families of the layout kinds.
+enum class PageFamily {
+    Columns,    // 2, 3: vertical columns on portrait pages
+    Landscape,  // 6: the sanshin's columns on landscape pages
+    Wide,       // 8, 10, 11, 12: wide columns (narimono, gagaku winds)
+    Rows,       // every other kind: horizontal rows
+};
+
+PageFamily familyOf(int layoutKind) {
+    switch (layoutKind) {
+        case 2:
+        case 3:
+            return PageFamily::Columns;
+        case 6:
+            return PageFamily::Landscape;
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+            return PageFamily::Wide;
+        default:
+            return PageFamily::Rows;
+    }
+}
+
+// Where the title-block items of a page family stand.
+struct TitleBlock {
+    bool vertical;  // title and author written downwards
+    QPointF title;
+    int titleSize;
+    QPointF author;
+    int authorSize;
+    bool signatures;  // time signature and tempo written
+    QPointF beat;
+    QPointF tempo;
+};
+
+TitleBlock titleBlockOf(PageFamily family) {
+    switch (family) {
+        case PageFamily::Columns:
+            return {true, {2254, 350}, 120, {2634, 250}, 70, true, {1924, 260}, {1914, 170}};
+        case PageFamily::Landscape:
+            return {true, {3603, 350}, 120, {3833, 250}, 70, true, {3423, 260}, {3413, 170}};
+        case PageFamily::Wide:
+            return {true, {2424, 1050}, 120, {2634, 850}, 70, true, {2264, 260}, {2254, 170}};
+        case PageFamily::Rows:
+            break;
+    }
+    // Rows: the title centred on the page, the author right of the middle
+    // (x depends on its length), no time signature or tempo.
+    return {false, {1447, 100}, 130, {0, 200}, 100, false, {}, {}};
+}
+
+// The lengths of the shakuhachi by tuning index.
+constexpr std::array<const char16_t*, 20> kShakuhachiLengths = {
+    u"一尺一寸（A）",  u"一尺二寸（G#）", u"一尺三寸（G）", u"一尺四寸（F#）", u"一尺五寸（F）",
+    u"一尺六寸（E）",  u"一尺七寸（D#）", u"一尺八寸（D）", u"一尺九寸（C#）", u"二尺（C）",
+    u"二尺一寸（B）",  u"二尺二寸（A#）", u"二尺三寸（A）", u"二尺四寸（G#）", u"二尺五寸（G）",
+    u"二尺六寸（F#）", u"二尺七寸（F）",  u"二尺八寸（E）", u"二尺九寸（D#）", u"三尺（D）",
+};
+
+// Pitch names of the strings of a free tuning, from C.
+constexpr std::array<const char*, 12> kPitchNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                     "F#", "G",  "G#", "A",  "A#", "B"};
+
+// The name of a pitch counted in semitones from A.
+QString pitchNameFromA(qint64 semitones) {
+    qint64 i = (semitones - 3) % 12;
+    if (i < 0) i += 12;
+    return QString::fromLatin1(kPitchNames[std::size_t(i)]);
+}
+
+QString withoutDashes(QString text) {
+    return text.remove(QLatin1Char('-'));
+}
+
+QString nameOfPart(const MelokuData& data, int part) {
+    return part >= 0 && part < data.chNameList.size() ? data.chNameList.at(part) : QString();
+}
+
+const MelokuChData* partOf(const MelokuData& data, int part) {
+    return part >= 0 && part < data.chList.size() ? data.chList.at(part).get() : nullptr;
+}
+
+// A page holds score lines unless the song text alone fills it.
+bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, int page) {
+    if (!data.setting.printSong || data.song.isEmpty()) return true;
+    if (page < score.songStartPage) return true;
+    return page == score.songStartPage && score.songStartOffset != 0;
+}
+
+// The tuning of one part at the start of the piece, written in its column of
+// the title block: free tunings as "調絃" and the pitch of each string.
+void drawPartTuning(kit::Canvas& canvas, const MelokuData& data, const MelokuChData& part,
+                    const MelokuTuning& tuning, PageFamily family, QPointF at) {
+    const bool pitch = data.setting.printTuningPitch;
+    const auto freeTuning = [&](int strings) {
+        MyHomePageViewModel::textDrawVertical(QStringLiteral("調絃"), canvas, at, 70);
+        for (int k = 0; k < strings; ++k) {
+            if (k >= 1 && k - 1 >= tuning.customList.size()) break;
+            const qint64 semitones = tuning.key + (k == 0 ? 0 : tuning.customList.at(k - 1));
+            MyHomePageViewModel::textDraw(pitchNameFromA(semitones), canvas,
+                                          QPointF(at.x() + 15, 2446.5 + 70.0 * k), 70, 0);
+        }
+    };
+    if (family == PageFamily::Landscape) {
+        MyHomePageViewModel::textDrawVertical(
+            withoutDashes(Def::tuningNameSanshin(tuning.tuning, tuning.key)), canvas, at, 70);
+        return;
+    }
+    switch (Def::InstKind(part.inst)) {
+        case Def::InstKind::Shakuhachi:
+            if (tuning.tuning >= 0 && tuning.tuning < qint64(kShakuhachiLengths.size()))
+                MyHomePageViewModel::textDrawVertical(
+                    QString::fromUtf16(kShakuhachiLengths[std::size_t(tuning.tuning)]), canvas, at,
+                    70);
+            break;
+        case Def::InstKind::Shamisen:
+            MyHomePageViewModel::textDrawVertical(
+                withoutDashes(Def::tuningNameShamisen(tuning.tuning, tuning.key)), canvas, at, 70);
+            break;
+        case Def::InstKind::Koto:
+            if (tuning.tuning >= 0 && tuning.tuning <= 10)
+                MyHomePageViewModel::textDrawVertical(
+                    Def::tuningNameKoto(tuning.tuning, tuning.key, pitch), canvas, at, 70);
+            else if (tuning.tuning == 11)
+                freeTuning(13);
+            break;
+        case Def::InstKind::Koto17:
+            if (tuning.tuning == 0) {
+                QString name = QStringLiteral("ダイアトニック調絃");
+                if (pitch && tuning.key >= 0)
+                    name += QStringLiteral("（") + Def::standardScaleName(tuning.key, 4) +
+                            QStringLiteral("）");
+                MyHomePageViewModel::textDrawVertical(name, canvas, at, 70);
+            } else if (tuning.tuning == 1) {
+                freeTuning(17);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+MyHomePageViewModel::PageKind MyHomePageViewModel::pageKindOf(const QList<int>& parts,
+                                                              int layoutKind) const {
+    switch (familyOf(layoutKind)) {
+        case PageFamily::Columns:
+            return {{2894, 4093}, {280, 4093}, {160, 50}};
+        case PageFamily::Landscape:
+            // The landscape raster is 2804 high: the footer stands above it.
+            return {{4093, 2804}, {180, 4093}, {160, 50}};
+        case PageFamily::Wide: {
+            if (layoutKind == 8) {
+                const MelokuChData* first =
+                    parts.isEmpty() ? nullptr : partOf(repository_.getData(), parts.first());
+                const int width = first && first->style == 3 ? 520 : 760;
+                return {{2894, 4093}, {width, 4093}, {160, 50}};
+            }
+            return {{2894, 4093}, {650, 4093}, {160, 50}};
+        }
+        case PageFamily::Rows:
+            break;
+    }
+    return {{2894, 4093}, {2894, 600}, {250, 100}};
+}
+
+void MyHomePageViewModel::textDraw(const QString& text, kit::Canvas& canvas, QPointF point,
+                                   int fontSize, int alignment) {
+    kit::textDrawPage(text, canvas, point, fontSize, alignment);
+}
+
+void MyHomePageViewModel::textDrawVertical(const QString& text, kit::Canvas& canvas, QPointF point,
+                                           int fontSize) {
+    kit::textDrawVerticalPage(text, canvas, point, fontSize);
+}
+
+QByteArray MyHomePageViewModel::createImage(MelokuPainterScore& score, const QList<int>& parts,
+                                            int layoutKind, int page) {
+    const QSize raster = pageKindOf(parts, layoutKind).raster;
+    kit::Canvas canvas(raster);
+    drawPage(score, parts, layoutKind, page, canvas);
+    QByteArray png;
+    {
+        const kit::Recording recording = canvas.take();
+        const QImage image = recording.rasterize(raster);
+        QBuffer buffer(&png);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            qWarning() << "cannot encode page" << page + 1 << "as PNG";
+            return QByteArray();
+        }
+    }
+    return png;
+}
+
+void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& parts,
+                                   int layoutKind, int page, kit::Canvas& canvas) {
+    const MelokuData& data = repository_.getData();
+    const PageKind kind = pageKindOf(parts, layoutKind);
+    const PageFamily family = familyOf(layoutKind);
+    const int W = kind.raster.width();
+    const int H = kind.raster.height();
+    const int mx = kind.margin.x();
+    const int my = kind.margin.y();
+    const int n = int(parts.size());
+    const kit::Paint black = kit::Paint::filled();
+
+    canvas.fillReplace(Qt::white);
+    score.page = page;
+    score.paint(canvas, kind.line);
+
+    // Frame rules of the two column layouts that draw them.
+    if (layoutKind == 3 || layoutKind == 6) {
+        const bool portrait = layoutKind == 3;
+        const qreal left = portrait ? 1894 : 3393;
+        const qreal right = portrait ? 2734 : 3933;
+        const qreal bottom = portrait ? 3744 : 2464;
+        if (page == 0) {
+            canvas.drawRect(left, 140, right, 142, black);
+            canvas.drawRect(left, bottom, right, bottom + 2, black);
+        }
+        if (holdsScoreLines(data, score, page))
+            canvas.drawRect(right - 2, 140, right, bottom, black);
+    }
+
+    if (page == 0) {
+        const TitleBlock block = titleBlockOf(family);
+        if (data.setting.printTitle) {
+            const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+            if (block.vertical)
+                textDrawVertical(title, canvas, block.title, block.titleSize);
+            else
+                textDraw(title, canvas, block.title, block.titleSize, 1);
+        }
+        if (data.setting.printAuthor) {
+            if (block.vertical)
+                textDrawVertical(data.author, canvas, block.author, block.authorSize);
+            else
+                textDraw(data.author, canvas,
+                         QPointF(2644 - 50.0 * data.author.size(), block.author.y()),
+                         block.authorSize, 1);
+        }
+        if (block.signatures && data.setting.printBeat && !data.beatList.isEmpty()) {
+            const auto& beat = data.beatList.first();
+            if (beat && beat->signature.size() >= 2)
+                textDraw(QString::number(beat->signature.at(0)) + QStringLiteral("／") +
+                             QString::number(beat->signature.at(1)),
+                         canvas, block.beat, 70, 0);
+        }
+        if (block.signatures && data.setting.printTempo && !data.tempoList.isEmpty()) {
+            const auto& tempo = data.tempoList.first();
+            if (tempo)
+                textDraw(QStringLiteral("♩＝") + QString::number(tempo->bpm), canvas, block.tempo,
+                         70, 0);
+        }
+        if (data.setting.printTuning &&
+            (family == PageFamily::Columns || family == PageFamily::Landscape)) {
+            const bool landscape = family == PageFamily::Landscape;
+            const qreal base = landscape ? 3643 : 2294;
+            const qreal baseLine = landscape ? 1607 : 2246.5;
+            qsizetype longestName = 0;
+            for (const int p : parts) longestName = qMax(longestName, nameOfPart(data, p).size());
+            for (int j = 0; j < n; ++j) {
+                const int p = parts.at(j);
+                const MelokuChData* part = partOf(data, p);
+                const MelokuTuningPtr tuning = Def::firstTuningOf(data.tuningList, p);
+                if (!part || !tuning) continue;
+                const qreal x = base + 65.0 * (n - 1) - 150.0 * j;
+                if (n > 1)
+                    textDrawVertical(nameOfPart(data, p), canvas,
+                                     QPointF(x, baseLine - 70.0 * qreal(longestName + 1)), 70);
+                drawPartTuning(canvas, data, *part, *tuning, family, QPointF(x, baseLine));
+            }
+        }
+    }
+
+    // The song text, on the pages the composer reserved for it.
+    if (data.setting.printSong && !data.song.isEmpty() && page >= score.songStartPage) {
+        const QStringList lines = data.song.split(QLatin1Char('\n'));
+        const int first = page < score.songFirstLines.size() ? score.songFirstLines.at(page) : 0;
+        const int offset = page == score.songStartPage ? score.songStartOffset : 0;
+        const int end = page + 1 < score.songFirstLines.size() && page + 1 < score.pageCount
+                            ? score.songFirstLines.at(page + 1)
+                            : int(lines.size());
+        for (int i = qMax(0, first); i < end && i < lines.size(); ++i) {
+            const QString& text = lines.at(i);
+            if (family == PageFamily::Rows) {
+                const qreal y = 100.0 + offset + 70.0 * (i - first);
+                if (y >= 3993) break;
+                textDraw(text, canvas, QPointF(250, y), 70, 0);
+            } else {
+                const qreal right = family == PageFamily::Landscape ? 3933 : 2734;
+                const qreal x = right - offset - 70.0 * (i - first);
+                if (x <= 160) break;
+                textDrawVertical(text, canvas, QPointF(x, 50), 70);
+            }
+        }
+    }
+
+    // Footer.
+    if (n == 1)
+        textDraw(nameOfPart(data, parts.first()), canvas, QPointF(mx / 2, H - my - 50), 70, 0);
+    if (score.pageCount > 1)
+        textDraw(QString::number(page + 1), canvas, QPointF(W - mx / 2, H - my - 50), 70, 0);
+    if (data.setting.printAppName)
+        textDraw(QStringLiteral("和楽器用楽譜作成・変換ソフト Kanzora"), canvas,
+                 QPointF(W / 2.0, H - my - 30), 50, 1);
+}
 
 bool MyHomePageViewModel::composeCleanCopy(
     const QList<int>& parts, int layoutKind,
     const std::function<bool(int page, int pageCount, const QByteArray& png)>& sink) {
-    const QSize raster = layoutKind == 6 ? QSize(4093, 2804) : QSize(2894, 4093);
-    const int pageCount = 3;
-    for (int i = 0; i < pageCount; ++i) {
-        QImage image(raster, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        QFont f(QStringLiteral("Murecho"));
-        f.setPixelSize(200);
-        p.setFont(f);
-        p.drawText(
-            QRect(0, 300, raster.width(), 400), Qt::AlignCenter,
-            QStringLiteral("Page %1 / %2, parts %3").arg(i + 1).arg(pageCount).arg(parts.size()));
-        p.fillRect(QRect(250, 800, raster.width() - 500, 10), Qt::black);
-        p.end();
-        QByteArray png;
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        image.save(&b, "PNG");
-        if (!sink(i, pageCount, png)) return false;
+    if (parts.isEmpty()) return false;
+    const PageKind kind = pageKindOf(parts, layoutKind);
+    MelokuPainterScore score(&repository_, parts, layoutKind);
+    score.init(kind.line, true, parts);
+    const int count = score.pageCount;
+    if (count < 1) return false;
+    for (int page = 0; page < count; ++page) {
+        const QByteArray png = createImage(score, parts, layoutKind, page);
+        if (png.isEmpty()) return false;
+        if (sink && !sink(page, count, png)) return false;
     }
     return true;
 }
 
-void MyHomePageViewModel::pngSave(const QList<int>&, int) {}
+QString MyHomePageViewModel::pngPagePath(const QString& path, int page, int pageCount) {
+    if (pageCount <= 1) return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    QString name = info.completeBaseName() + QLatin1Char('_') + QString::number(page + 1);
+    if (!suffix.isEmpty()) name += QLatin1Char('.') + suffix;
+    // The chosen folder exactly as given, separator included.
+    return path.left(path.size() - info.fileName().size()) + name;
+}
+
+void MyHomePageViewModel::pngSave(const QList<int>& parts, int layoutKind) {
+    auto* dialogs = platform::Registry::instance().fileDialogs();
+    if (!dialogs) return;
+    const MelokuData& data = repository_.getData();
+    const QString base = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+    const std::optional<QString> chosen =
+        dialogs->saveFile(QStringLiteral("譜面の保存（PNG画像）"), base + QStringLiteral(".png"),
+                          {kPngSuffix}, kPngSuffix);
+    if (!chosen) return;
+    const QString path = withSuffix(*chosen, kPngSuffix);
+    CommonSnackBar::showSnackBar(QStringLiteral("PNGファイルを作成中です..."),
+                                 kPngWorkingNoticeSeconds);
+    // Each page is complete on disk before the next one is composed; the
+    // first page that cannot be made or written ends the save, and pages
+    // written before it stay.
+    const bool saved =
+        composeCleanCopy(parts, layoutKind, [&](int page, int pageCount, const QByteArray& png) {
+            const QString file = pngPagePath(path, page, pageCount);
+            QString error;
+            if (!MelokuFileIo::writeBytes(file, png, &error)) {
+                qWarning() << "cannot save" << file << error;
+                return false;
+            }
+            return true;
+        });
+    if (!saved) return;
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+}

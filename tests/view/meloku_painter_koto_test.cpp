@@ -11,6 +11,7 @@
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -580,6 +581,106 @@ TEST_F(KotoPages, LyricsPitchNotesStayInTheirColumn) {
     for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Line))
         if (op.line == QLineF(1614 + 210, 112, 1614 + 210, 28 * 16 - 1)) hold = true;
     EXPECT_TRUE(hold);
+}
+
+TEST_F(KotoPages, SignatureTempoAndTuningLabels) {
+    // One time signature and one tempo: nothing to label.
+    auto tempo = std::make_shared<MelokuTempo>();
+    tempo->bpm = 60;
+    data().tempoList = {tempo};
+    note(2500, 8, {piece(5)});
+    print();
+    for (int pg = 0; pg < painter->pages.count(); ++pg) {
+        EXPECT_TRUE(pageTexts(pg, "♩").isEmpty()) << pg;
+        EXPECT_TRUE(pageTexts(pg, "／").isEmpty()) << pg;
+    }
+
+    // A tempo change in the sixteenth column (tick 1984) is written on the
+    // third page beside its tick; a tuning change at tick 1000 beside its own.
+    auto later = std::make_shared<MelokuTempo>();
+    later->position = 1984;
+    later->bpm = 90;
+    data().tempoList.append(later);
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->position = 1000;
+    tuning->tuning = 3;
+    tuning->key = 5;
+    data().tuningList = {tuning};
+    data().setting.printTuningPitch = false;
+    print();
+    ASSERT_GE(painter->pages.count(), 3);
+    EXPECT_TRUE(pageTexts(0, "♩").isEmpty());
+    EXPECT_TRUE(pageTexts(1, "♩").isEmpty());
+    const auto note = pageTexts(2, "♩");
+    ASSERT_EQ(note.size(), 1);
+    EXPECT_EQ(note[0].deviceRect().top(), 28 * (1984 - 15 * 128));
+    EXPECT_NEAR(note[0].deviceRect().center().x(), 2454 + 80 + 140 + 30, 30);
+
+    const MelokuLinePoint at = painter->realPos(1000);
+    ASSERT_EQ(at.page, 1);
+    QString label;
+    for (const CanvasOp& op : pageOps(1, CanvasOp::Kind::Text)) {
+        const QRectF r = op.deviceRect();
+        if (qAbs(r.left() - (at.y + 80 + 140)) < 30 && r.top() >= 28 * at.x - 1 &&
+            r.top() < 28 * at.x + 600)
+            label += op.text;
+    }
+    EXPECT_EQ(label, u"本雲井調子"_qs);
+}
+
+TEST_F(KotoPages, FreeTuningLabelNamesEveryString) {
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->position = 64;
+    tuning->tuning = 11;
+    tuning->key = 0;
+    tuning->customList = {2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21};
+    data().tuningList = {tuning};
+    note(0, 8, {piece(5)});
+    note(100, 8, {piece(5)});
+    print();
+    const auto cho = pageTexts(0, "調");
+    const auto gen = pageTexts(0, "弦");
+    ASSERT_EQ(cho.size(), 1);
+    ASSERT_EQ(gen.size(), 1);
+    EXPECT_EQ(cho[0].deviceRect().top(), 28 * 64);
+    EXPECT_GT(gen[0].deviceRect().top(), cho[0].deviceRect().top());
+}
+
+TEST_F(KotoPages, TieAndLyricLines) {
+    note(0, 8, {piece(5)});
+    note(8, 8, {piece(5)});
+    auto tie = std::make_shared<MelokuScore>();
+    tie->kind = MelokuScore::kindTie;
+    tie->position = 40;
+    tie->length = 8;
+    data().scoreList.append(tie);
+    for (qint64 line = 0; line < 3; ++line) {
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->ch = line;
+        lyric->position = 0;
+        lyric->kashiList = {MelokuKashi{QStringLiteral("歌").repeated(int(line) + 1)}};
+        data().scoreList.append(lyric);
+    }
+    print();
+    bool tieFound = false;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Path)) {
+        const QPainterPath& path = op.path;
+        if (path.elementCount() != 4) continue;
+        const QPointF end = op.transform.map(QPointF(path.elementAt(3)));
+        const QPointF start = op.transform.map(QPointF(path.elementAt(0)));
+        if (start == QPointF(1614 + 200, 28 * 40)) {
+            tieFound = true;
+            EXPECT_EQ(end, QPointF(1614 + 200, 28 * 40 + 224));
+        }
+    }
+    EXPECT_TRUE(tieFound);
+    // Lyric lines 0, 1 and 2, 48 px apart; the third starts 4 px inside the column's right edge.
+    QList<qreal> xs;
+    for (const CanvasOp& op : pageTexts(0, "歌"))
+        if (op.deviceRect().top() == 0) xs.append(op.deviceRect().left());
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (QList<qreal>{1614 + 180, 1614 + 228, 1614 + 276}));
 }
 
 // Writes the first composed page of a two-part piece for a look when KANZORA_RENDER_DIR names a
