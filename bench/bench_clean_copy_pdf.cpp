@@ -111,7 +111,7 @@ void BM_CleanCopyPdfSave(benchmark::State& state) {
     if (notices.notices.isEmpty() || notices.notices.last().text != QStringLiteral("保存しました"))
         state.SkipWithError("the PDF was not saved");
 }
-BENCHMARK(BM_CleanCopyPdfSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CleanCopyPdfSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
