@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libfluidsynth-dev libzip-dev libhpdf-dev
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-cjk fluid-soundfont-gm qt6-translations-l10n
-  xvfb xauth imagemagick libxml2-utils
+  xvfb xauth imagemagick libxml2-utils poppler-utils
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "kanzora_paths.h"
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
+#include "view/cleancopy/meloku_clean_copy_pages.h"
 #include "view/dialogs/meloku_interchange_commands.h"
 #include "view/meloku_midi_play.h"
 #include "view/meloku_timer.h"
@@ -135,6 +136,7 @@ QWidget* createRootView(QWidget* parent) {
     registerMelokuMidiExport();
     registerMelokuMidiPlay();
     registerMelokuNewDocumentPages();
+    registerMelokuCleanCopyPages();
     auto* root = new QWidget(parent);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

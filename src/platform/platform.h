@@ -106,9 +106,10 @@ class AudioPlayers {
 class PrintService {
   public:
     virtual ~PrintService() = default;
-    // Sends the page images as one print job; false when the user cancelled
-    // or the job could not be made.
-    virtual bool printPages(const QList<QImage>& pages, const QString& jobName,
+    // Sends the pages (PNG images, one sheet each) as one print job after
+    // the system's print dialog; false when the user cancelled or the job
+    // could not be made.
+    virtual bool printPages(const QList<QByteArray>& pngPages, const QString& jobName,
                             QWidget* parent) = 0;
 };
 

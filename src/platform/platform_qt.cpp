@@ -2,11 +2,13 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -208,24 +210,43 @@ std::unique_ptr<AudioPlayer> QtAudioPlayers::create() {
 
 // ---- print ----
 
-bool QtPrintService::printPages(const QList<QImage>& pages, const QString& jobName,
-                                QWidget* parent) {
-    if (pages.isEmpty()) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+void QtPrintService::setUpPrinter(QPrinter& printer, const QString& jobName, bool landscape) {
     printer.setDocName(jobName);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const QMarginsF margins(kPrintMarginPt, kPrintMarginPt, kPrintMarginPt, kPrintMarginPt);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      margins, QPageLayout::Point));
+}
+
+bool QtPrintService::paintPages(QPrinter& printer, const QList<QByteArray>& pngPages) {
+    if (pngPages.isEmpty()) return false;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i = 0; i < pngPages.size(); ++i) {
         if (i > 0 && !printer.newPage()) return false;
+        // One page decoded at a time: a clean copy's pages are large.
+        QImage page;
+        if (!page.loadFromData(pngPages[i], "PNG")) return false;
         const QRect target = painter.viewport();
-        QSize size = pages[i].size();
+        QSize size = page.size();
         size.scale(target.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(target.topLeft(), size), pages[i]);
+        const QPoint corner(target.x() + (target.width() - size.width()) / 2,
+                            target.y() + (target.height() - size.height()) / 2);
+        painter.drawImage(QRect(corner, size), page);
     }
     return painter.end();
+}
+
+bool QtPrintService::printPages(const QList<QByteArray>& pngPages, const QString& jobName,
+                                QWidget* parent) {
+    if (pngPages.isEmpty()) return false;
+    QBuffer first(const_cast<QByteArray*>(&pngPages.first()));
+    const QSize firstSize = QImageReader(&first, "PNG").size();
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, jobName, firstSize.width() > firstSize.height());
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    return paintPages(printer, pngPages);
 }
 
 // ---- links ----

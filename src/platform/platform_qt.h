@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+class QPrinter;
+
 class QMainWindow;
 
 namespace platform {
@@ -76,7 +78,17 @@ class QtAudioPlayers : public AudioPlayers {
 
 class QtPrintService : public PrintService {
   public:
-    bool printPages(const QList<QImage>& pages, const QString& jobName, QWidget* parent) override;
+    // 2 cm on every side of the sheet.
+    static constexpr double kPrintMarginPt = 56.6929;
+
+    bool printPages(const QList<QByteArray>& pngPages, const QString& jobName,
+                    QWidget* parent) override;
+
+    // A4 with our margins, in the pages' own orientation, named `jobName`.
+    static void setUpPrinter(QPrinter& printer, const QString& jobName, bool landscape);
+    // Draws each page fitted and centred inside the margins, one sheet per
+    // page; false when a page cannot be decoded or the printer refuses.
+    static bool paintPages(QPrinter& printer, const QList<QByteArray>& pngPages);
 };
 
 class QtLinks : public Links {

@@ -203,6 +203,31 @@ void paintIcon(QPainter& p, MelokuIcon kind) {
             p.drawRect(QRectF(4, 3, 16, 18));
             for (qreal y : {8.0, 12.0, 16.0}) p.drawLine(QPointF(4, y), QPointF(20, y));
             break;
+        case MelokuIcon::pdfDocument:
+            // A sheet with a solid label band across it.
+            drawDocument(p);
+            p.save();
+            p.setBrush(p.pen().color());
+            p.drawRoundedRect(QRectF(3, 12, 13, 5), 1, 1);
+            p.restore();
+            p.drawLine(QPointF(9, 19), QPointF(16, 19));
+            break;
+        case MelokuIcon::image:
+            p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+            p.drawPolyline(QPolygonF({QPointF(4, 17), QPointF(9, 11), QPointF(13, 15),
+                                      QPointF(16, 12), QPointF(20, 17)}));
+            p.drawEllipse(QPointF(16, 8.5), 1.5, 1.5);
+            break;
+        case MelokuIcon::printer:
+            p.drawRect(QRectF(7, 3, 10, 5));
+            p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+            p.save();
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(7, 13, 10, 8));
+            p.restore();
+            p.drawLine(QPointF(9, 16), QPointF(15, 16));
+            p.drawLine(QPointF(9, 18.5), QPointF(13, 18.5));
+            break;
     }
 }
 

@@ -29,6 +29,9 @@ enum class MelokuIcon {
     convert,
     transpose,
     fullScore,
+    pdfDocument,
+    image,
+    printer,
 };
 
 QIcon melokuIcon(MelokuIcon kind, const QColor& color = QColor(0x42, 0x47, 0x4E));

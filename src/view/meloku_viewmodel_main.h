@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class MelokuBoolNotifier;
 class MelokuPainterScore;
@@ -94,6 +95,27 @@ class MyHomePageViewModel : public QObject {
     void pngSave(const QList<int>& parts, int layoutKind);
     // The file of page `page` of `pageCount` pages saved under `path`.
     static QString pngPagePath(const QString& path, int page, int pageCount);
+
+    // Clean copies as PDF (meloku_viewmodel_main_pdf.cpp). One finished copy:
+    // the PDF file's bytes and the page images it was made of.
+    struct CleanCopy {
+        QByteArray pdf;
+        QList<QByteArray> pages;  // PNG, in page order
+    };
+    // Builds the clean copy of `parts` for the preview: yields to the event
+    // loop first, so that the preview is drawn, then composes the pages one
+    // by one, letting the loop run between them. `ready` gets the copy, or
+    // nothing when a page failed; it is not called once `context` is gone.
+    void printing(const QList<int>& parts, int layoutKind, QObject* context,
+                  std::function<void(std::optional<CleanCopy>)> ready);
+    // The same document made at once; `pages` stays empty unless
+    // `keepPages`. `betweenPages` runs after each page and may stop the
+    // work by returning false.
+    std::optional<CleanCopy> buildCleanCopy(const QList<int>& parts, int layoutKind, bool keepPages,
+                                            const std::function<bool()>& betweenPages = {});
+    // Asks for a PDF file and writes the clean copy of `parts` into it.
+    void pdfSave(const QList<int>& parts, int layoutKind);
+
     // The suffix rule of the save dialogs: `suffix` is added to a file name
     // without a dot or ending with one.
     static QString withSuffix(const QString& path, const QString& suffix);

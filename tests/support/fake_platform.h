@@ -141,12 +141,16 @@ class AudioPlayers : public platform::AudioPlayers {
 
 class PrintService : public platform::PrintService {
   public:
-    bool printPages(const QList<QImage>& pages, const QString& job, QWidget*) override {
+    bool printPages(const QList<QByteArray>& pages, const QString& job, QWidget*) override {
+        ++requests;
+        if (cancel) return false;
         printed = pages;
         jobName = job;
         return true;
     }
-    QList<QImage> printed;
+    bool cancel = false;  // the user cancels the print dialog
+    int requests = 0;
+    QList<QByteArray> printed;
     QString jobName;
 };
 

@@ -1,0 +1,182 @@
+#include "core/meloku_pdf_creator.h"
+
+#include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_objects.h>
+
+#include <QImage>
+#include <QTimeZone>
+#include <QtDebug>
+#include <algorithm>
+
+namespace {
+
+const char* const kAuthor = "Me";
+const char* const kProducer = "Kanzora";
+
+void reportError(HPDF_STATUS error, HPDF_STATUS detail, void*) {
+    qWarning("PDF writer error 0x%04X (detail %u)", unsigned(error), unsigned(detail));
+}
+
+// Page images are black on white; kept as grey they take a third of the
+// memory and of the file. Anything in colour stays in colour. Rows are packed
+// without the padding QImage keeps.
+struct RawImage {
+    QByteArray bytes;
+    int width = 0;
+    int height = 0;
+    bool gray = false;
+};
+
+bool rawImageOf(const QByteArray& png, RawImage& out) {
+    QImage image;
+    if (!image.loadFromData(png) || image.isNull()) return false;
+    if (image.hasAlphaChannel()) {
+        // Transparent parts of a page are paper.
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(flat.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = src[x];
+                const int a = qAlpha(p);
+                dst[x] = qRgb(qRed(p) + 255 - a, qGreen(p) + 255 - a, qBlue(p) + 255 - a);
+            }
+        }
+        image = flat;
+    }
+    out.width = image.width();
+    out.height = image.height();
+    out.gray = image.allGray();
+    image = image.convertToFormat(out.gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const qsizetype rowBytes = qsizetype(out.width) * (out.gray ? 1 : 3);
+    out.bytes.resize(rowBytes * out.height);
+    char* dst = out.bytes.data();
+    for (int y = 0; y < out.height; ++y, dst += rowBytes)
+        std::copy_n(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes, dst);
+    return true;
+}
+
+}  // namespace
+
+struct MelokuPdfDocument::Library {
+    HPDF_Doc doc = nullptr;
+    ~Library() {
+        if (doc) HPDF_Free(doc);
+    }
+};
+
+MelokuPdfDocument::MelokuPdfDocument(const QDateTime& createdUtc)
+    : lib_(std::make_unique<Library>()), created_(createdUtc.toUTC()) {
+    HPDF_Doc doc = HPDF_New(reportError, nullptr);
+    if (!doc) return;
+    lib_->doc = doc;
+    // Only the images need compressing: the page contents are a few
+    // operators, and there are no fonts.
+    HPDF_SetCompressionMode(doc, HPDF_COMP_IMAGE);
+    HPDF_SetInfoAttr(doc, HPDF_INFO_AUTHOR, kAuthor);
+    HPDF_SetInfoAttr(doc, HPDF_INFO_PRODUCER, kProducer);
+    // The library's own date setter appends a zone offset after the "Z";
+    // the plain UTC form goes straight into the information dictionary,
+    // which the calls above have created.
+    const QByteArray date = creationDateText().toLatin1();
+    if (doc->info) {
+        HPDF_String value = HPDF_String_New(doc->mmgr, date.constData(), nullptr);
+        if (value) HPDF_Dict_Add(doc->info, "CreationDate", value);
+    }
+    if (HPDF_GetError(doc) != HPDF_OK) {
+        qWarning("cannot start a PDF document");
+        HPDF_Free(doc);
+        lib_->doc = nullptr;
+    }
+}
+
+MelokuPdfDocument::~MelokuPdfDocument() = default;
+
+bool MelokuPdfDocument::isValid() const {
+    return lib_->doc != nullptr;
+}
+
+QString MelokuPdfDocument::pdfDate(const QDateTime& moment) {
+    return QStringLiteral("D:") + moment.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) +
+           QLatin1Char('Z');
+}
+
+QString MelokuPdfDocument::creationDateText() const {
+    return pdfDate(created_);
+}
+
+QByteArray MelokuPdfDocument::bytes() const {
+    HPDF_Doc doc = lib_->doc;
+    if (!doc) return {};
+    if (HPDF_SaveToStream(doc) != HPDF_OK) {
+        HPDF_ResetError(doc);
+        return {};
+    }
+    QByteArray out;
+    out.resize(qsizetype(HPDF_GetStreamSize(doc)));
+    HPDF_UINT32 size = HPDF_UINT32(out.size());
+    const HPDF_STATUS status =
+        HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(out.data()), &size);
+    HPDF_ResetStream(doc);
+    // A read to the very end reports the end of the stream, which is not a
+    // failure here.
+    if (status != HPDF_OK && status != HPDF_STREAM_EOF) {
+        HPDF_ResetError(doc);
+        return {};
+    }
+    HPDF_ResetError(doc);
+    out.resize(size);
+    return out;
+}
+
+MelokuPdfCreator::MelokuPdfCreator(MelokuPdfDocument& document, int layoutKind)
+    : document_(document), layoutKind_(layoutKind) {}
+
+MelokuPdfCreator::Placement MelokuPdfCreator::place(int layoutKind, int imageWidth,
+                                                    int imageHeight) {
+    Placement p{};
+    const bool landscape = layoutKind == kLandscapeLayoutKind;
+    p.pageWidth = landscape ? kA4Long : kA4Short;
+    p.pageHeight = landscape ? kA4Short : kA4Long;
+    const double areaWidth = p.pageWidth - 2 * kMargin;
+    const double areaHeight = p.pageHeight - 2 * kMargin;
+    if (imageWidth <= 0 || imageHeight <= 0) return p;
+    const double scale = std::min(areaWidth / imageWidth, areaHeight / imageHeight);
+    p.width = imageWidth * scale;
+    p.height = imageHeight * scale;
+    p.x = kMargin + (areaWidth - p.width) / 2;
+    p.y = kMargin + (areaHeight - p.height) / 2;
+    return p;
+}
+
+bool MelokuPdfCreator::add(const QByteArray& png) {
+    HPDF_Doc doc = document_.lib_->doc;
+    if (!doc) return false;
+    RawImage raw;
+    if (!rawImageOf(png, raw)) {
+        qWarning("a page image could not be decoded");
+        return false;
+    }
+    HPDF_Image image = HPDF_LoadRawImageFromMem(
+        doc, reinterpret_cast<const HPDF_BYTE*>(raw.bytes.constData()), HPDF_UINT(raw.width),
+        HPDF_UINT(raw.height), raw.gray ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
+    if (!image) {
+        HPDF_ResetError(doc);
+        return false;
+    }
+    raw.bytes = QByteArray();
+    const Placement at = place(layoutKind_, raw.width, raw.height);
+    HPDF_Page page = HPDF_AddPage(doc);
+    if (!page || HPDF_Page_SetWidth(page, HPDF_REAL(at.pageWidth)) != HPDF_OK ||
+        HPDF_Page_SetHeight(page, HPDF_REAL(at.pageHeight)) != HPDF_OK ||
+        HPDF_Page_DrawImage(page, image, HPDF_REAL(at.x), HPDF_REAL(at.y), HPDF_REAL(at.width),
+                            HPDF_REAL(at.height)) != HPDF_OK) {
+        HPDF_ResetError(doc);
+        return false;
+    }
+    ++document_.pageCount_;
+    return true;
+}

@@ -1,0 +1,96 @@
+// Clean copies as one PDF document: for the preview, which shows, prints and
+// keeps it, and for the PDF file the user saves.
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QtDebug>
+
+#include "core/meloku_file_io.h"
+#include "core/meloku_pdf_creator.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+#include "platform/platform.h"
+#include "view/meloku_viewmodel_main.h"
+
+namespace {
+const QString kPdfSuffix = QStringLiteral("pdf");
+constexpr int kPdfBuildingNoticeSeconds = 10;
+constexpr int kSavedNoticeSeconds = 5;
+
+// Between two pages the screen is kept alive (the progress indicator turns,
+// notices are drawn) while clicks and keys wait: the document must not
+// change under a composition that is half done.
+void letTheScreenBreathe() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+}  // namespace
+
+std::optional<MyHomePageViewModel::CleanCopy> MyHomePageViewModel::buildCleanCopy(
+    const QList<int>& parts, int layoutKind, bool keepPages,
+    const std::function<bool()>& betweenPages) {
+    MelokuPdfDocument document;
+    MelokuPdfCreator creator(document, layoutKind);
+    CleanCopy copy;
+    // The first page that cannot be composed or placed ends the document:
+    // a copy with a page missing is no copy.
+    const bool composed = composeCleanCopy(parts, layoutKind, [&](int, int, const QByteArray& png) {
+        if (png.isEmpty() || !creator.add(png)) return false;
+        if (keepPages) copy.pages.append(png);
+        return !betweenPages || betweenPages();
+    });
+    if (!composed || document.pageCount() == 0) {
+        qWarning() << "the clean copy could not be composed";
+        return std::nullopt;
+    }
+    copy.pdf = creator.get().bytes();
+    if (copy.pdf.isEmpty()) {
+        qWarning() << "the clean copy could not be written as PDF";
+        return std::nullopt;
+    }
+    return copy;
+}
+
+void MyHomePageViewModel::printing(const QList<int>& parts, int layoutKind, QObject* context,
+                                   std::function<void(std::optional<CleanCopy>)> ready) {
+    QPointer<QObject> receiver(context);
+    // A zero-length delay first, so that the preview is on screen before the
+    // first page is composed.
+    QTimer::singleShot(0, this, [this, parts, layoutKind, receiver, ready = std::move(ready)] {
+        if (!receiver) return;
+        std::optional<CleanCopy> copy = buildCleanCopy(parts, layoutKind, true, [&receiver] {
+            letTheScreenBreathe();
+            return !receiver.isNull();
+        });
+        // A preview closed meanwhile gets nothing; the copy is dropped.
+        if (receiver) ready(std::move(copy));
+    });
+}
+
+void MyHomePageViewModel::pdfSave(const QList<int>& parts, int layoutKind) {
+    auto* dialogs = platform::Registry::instance().fileDialogs();
+    if (!dialogs) return;
+    const MelokuData& data = repository_.getData();
+    const QString base = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+    const std::optional<QString> chosen =
+        dialogs->saveFile(QStringLiteral("譜面の保存（PDF）"), base + QStringLiteral(".pdf"),
+                          {kPdfSuffix}, kPdfSuffix);
+    if (!chosen) return;
+    const QString path = withSuffix(*chosen, kPdfSuffix);
+    CommonSnackBar::showSnackBar(QStringLiteral("PDFファイルを作成中..."),
+                                 kPdfBuildingNoticeSeconds);
+    const std::optional<CleanCopy> copy = buildCleanCopy(parts, layoutKind, false, [] {
+        letTheScreenBreathe();
+        return true;
+    });
+    if (!copy) return;
+    // Written beside the target and moved over it only when complete; the
+    // notice comes only after that succeeded.
+    QString error;
+    if (!MelokuFileIo::writeBytes(path, copy->pdf, &error)) {
+        qWarning() << "cannot save the PDF" << path << error;
+        return;
+    }
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+}

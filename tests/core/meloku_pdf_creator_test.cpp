@@ -1,0 +1,214 @@
+// Clean-copy pages as PDF: A4 pages in order, each showing its page image
+// alone inside 1 cm margins, and the document information we promise.
+
+#include "core/meloku_pdf_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "support/pdf_test_reader.h"
+
+namespace {
+
+constexpr int kPortraitW = 2894, kPortraitH = 4093;
+constexpr int kLandscapeW = 4093, kLandscapeH = 2804;
+
+// A page image filled with one grey level, so that the rendered page shows
+// which image it holds.
+QByteArray pageImage(int width, int height, int gray) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(gray, gray, gray));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Three pages of the real page raster, or of a small one where only the
+// document around them matters.
+QByteArray threePortraitPages(QDateTime created = QDateTime::currentDateTimeUtc(),
+                              bool fullSize = true) {
+    MelokuPdfDocument doc(created);
+    MelokuPdfCreator creator(doc, 3);
+    const int w = fullSize ? kPortraitW : 289, h = fullSize ? kPortraitH : 409;
+    for (int gray : {40, 120, 200})
+        if (!creator.add(pageImage(w, h, gray))) return {};
+    return creator.get().bytes();
+}
+
+}  // namespace
+
+TEST(MelokuPdfCreator, ThreePageImagesGiveThreePortraitA4PagesInOrder) {
+    const QByteArray pdf = threePortraitPages();
+    pdftest::Reader reader(pdf);
+    ASSERT_TRUE(reader.ok());
+    ASSERT_EQ(reader.pages().size(), 3);
+    for (const pdftest::Page& page : reader.pages()) {
+        ASSERT_EQ(page.mediaBox.size(), 4);
+        EXPECT_NEAR(page.mediaBox[0], 0, 1e-9);
+        EXPECT_NEAR(page.mediaBox[1], 0, 1e-9);
+        EXPECT_NEAR(page.mediaBox[2], 595.2756, 0.001);
+        EXPECT_NEAR(page.mediaBox[3], 841.8898, 0.001);
+        // The image fills the width between the margins, centred in height.
+        EXPECT_EQ(page.imageCount, 1);
+        EXPECT_NEAR(page.imageWidth, 538.583, 0.001);
+        EXPECT_NEAR(page.imageHeight, 761.720, 0.001);
+        EXPECT_NEAR(page.imageX, 28.346, 0.001);
+        EXPECT_NEAR(page.imageY, 40.085, 0.001);
+        EXPECT_EQ(page.imagePixelsWide, kPortraitW);
+        EXPECT_EQ(page.imagePixelsHigh, kPortraitH);
+        EXPECT_EQ(page.imageFilter, "FlateDecode");
+    }
+    EXPECT_FALSE(reader.containsFont());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("three.pdf"));
+    ASSERT_TRUE(writeFile(path, pdf));
+    const auto info = pdftest::pdfInfo(path, 1, 3);
+    EXPECT_EQ(info.value(QStringLiteral("Pages")), QStringLiteral("3"));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(info.value(QStringLiteral("Page %1 size").arg(i, 4))
+                        .startsWith(QStringLiteral("595.276 x 841.89 pts (A4)")))
+            << info.value(QStringLiteral("Page %1 size").arg(i, 4)).toStdString();
+}
+
+TEST(MelokuPdfCreator, SanshinLayoutGivesLandscapePages) {
+    MelokuPdfDocument doc;
+    MelokuPdfCreator creator(doc, MelokuPdfCreator::kLandscapeLayoutKind);
+    ASSERT_TRUE(creator.add(pageImage(kLandscapeW, kLandscapeH, 90)));
+    ASSERT_TRUE(creator.add(pageImage(kLandscapeW, kLandscapeH, 90)));
+    pdftest::Reader reader(creator.get().bytes());
+    ASSERT_TRUE(reader.ok());
+    ASSERT_EQ(reader.pages().size(), 2);
+    for (const pdftest::Page& page : reader.pages()) {
+        EXPECT_NEAR(page.mediaBox[2], 841.8898, 0.001);
+        EXPECT_NEAR(page.mediaBox[3], 595.2756, 0.001);
+        EXPECT_NEAR(page.imageWidth, 785.197, 0.001);
+        EXPECT_NEAR(page.imageHeight, 537.916, 0.001);
+        EXPECT_NEAR(page.imageX, 28.346, 0.001);
+        EXPECT_NEAR(page.imageY, 28.680, 0.001);
+    }
+}
+
+TEST(MelokuPdfCreator, PlacementKeepsTheAspectAndCentresInsideTheMargins) {
+    struct Case {
+        int layoutKind, w, h;
+        double x, y, width, height;
+    };
+    const Case cases[] = {
+        // A page image of the page's own shape fills the width.
+        {3, kPortraitW, kPortraitH, 28.3465, 40.0847, 538.5826, 761.7203},
+        // A small image is enlarged; a tall one fills the height.
+        {1, 100, 1000, 258.3780, 28.3465, 78.5197, 785.1968},
+        {6, kLandscapeW, kLandscapeH, 28.3465, 28.6796, 785.1968, 537.9164},
+        // A portrait image on a landscape page is centred across.
+        {6, 1000, 2000, 286.2993, 28.3465, 269.2913, 538.5826},
+    };
+    for (const Case& c : cases) {
+        const auto p = MelokuPdfCreator::place(c.layoutKind, c.w, c.h);
+        EXPECT_NEAR(p.x, c.x, 0.001) << c.w << "x" << c.h;
+        EXPECT_NEAR(p.y, c.y, 0.001) << c.w << "x" << c.h;
+        EXPECT_NEAR(p.width, c.width, 0.001) << c.w << "x" << c.h;
+        EXPECT_NEAR(p.height, c.height, 0.001) << c.w << "x" << c.h;
+    }
+}
+
+TEST(MelokuPdfCreator, InformationHasAuthorUtcDateAndProducerButNoTitle) {
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    QByteArray pdf;
+    {
+        MelokuPdfDocument doc;  // stamped when made
+        MelokuPdfCreator creator(doc, 3);
+        ASSERT_TRUE(creator.add(pageImage(289, 409, 0)));
+        pdf = creator.get().bytes();
+    }
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+    pdftest::Reader reader(pdf);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader.infoText("Author"), "Me");
+    EXPECT_FALSE(reader.infoText("Producer").isEmpty());
+    EXPECT_FALSE(reader.infoHas("Title"));
+    const QByteArray date = reader.infoText("CreationDate");
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^D:\\d{14}Z$"))
+                    .match(QString::fromLatin1(date))
+                    .hasMatch())
+        << date.toStdString();
+    QDateTime stamped = QDateTime::fromString(QString::fromLatin1(date.mid(2, 14)),
+                                              QStringLiteral("yyyyMMddHHmmss"));
+    stamped.setTimeSpec(Qt::UTC);
+    EXPECT_LE(before.toSecsSinceEpoch(), stamped.toSecsSinceEpoch());
+    EXPECT_GE(after.toSecsSinceEpoch(), stamped.toSecsSinceEpoch());
+}
+
+TEST(MelokuPdfCreator, EachDocumentHasItsOwnCreationDate) {
+    const QDateTime first(QDate(2025, 3, 1), QTime(9, 30, 15), Qt::UTC);
+    // A local moment is written in UTC.
+    const QDateTime second(QDate(2025, 3, 1), QTime(18, 30, 16), Qt::OffsetFromUTC, 9 * 3600);
+    pdftest::Reader a(threePortraitPages(first, false));
+    pdftest::Reader b(threePortraitPages(second, false));
+    EXPECT_EQ(a.infoText("CreationDate"), "D:20250301093015Z");
+    EXPECT_EQ(b.infoText("CreationDate"), "D:20250301093016Z");
+}
+
+TEST(MelokuPdfCreator, AnUndecodableImageAddsNoPage) {
+    MelokuPdfDocument doc;
+    MelokuPdfCreator creator(doc, 3);
+    EXPECT_FALSE(creator.add(QByteArray()));
+    EXPECT_FALSE(creator.add(QByteArray("\x89PNG\r\n\x1a\n broken", 16)));
+    ASSERT_TRUE(creator.add(pageImage(200, 300, 0)));
+    EXPECT_EQ(doc.pageCount(), 1);
+    pdftest::Reader reader(doc.bytes());
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader.pages().size(), 1);
+}
+
+TEST(MelokuPdfCreator, RenderedPagesAreWhiteOutsideTheImageAndShowItInside) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pages.pdf"));
+    ASSERT_TRUE(writeFile(path, threePortraitPages()));
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    ASSERT_TRUE(
+        pdftest::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"),
+                                                      QStringLiteral("-gray"), path, prefix})
+            .has_value());
+    const QStringList files =
+        QDir(dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3);
+    const auto at = MelokuPdfCreator::place(3, kPortraitW, kPortraitH);
+    const int levels[] = {40, 120, 200};
+    for (int i = 0; i < 3; ++i) {
+        const QImage page(dir.filePath(files[i]));
+        ASSERT_FALSE(page.isNull());
+        const double k = 50.0 / 72.0;  // pixels per point
+        // The image rectangle in pixels, top down.
+        const QRectF image(at.x * k, (at.pageHeight - at.y - at.height) * k, at.width * k,
+                           at.height * k);
+        const QRect inside = image.toAlignedRect().adjusted(2, 2, -2, -2);
+        const QRect outside = image.toAlignedRect().adjusted(-2, -2, 2, 2);
+        int wrongInside = 0, wrongOutside = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const int v = qGray(page.pixel(x, y));
+                if (inside.contains(x, y) && qAbs(v - levels[i]) > 3) ++wrongInside;
+                if (!outside.contains(x, y) && v != 255) ++wrongOutside;
+            }
+        }
+        EXPECT_EQ(wrongInside, 0) << "page " << i + 1;
+        EXPECT_EQ(wrongOutside, 0) << "page " << i + 1;
+    }
+}
