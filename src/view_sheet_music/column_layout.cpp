@@ -2,6 +2,7 @@
 
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
+#include "model/meloku_repository.h"
 
 namespace columns {
 
@@ -87,12 +88,22 @@ void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int p
     const bool lyrics = painter.channels.isEmpty() || painter.channels.first() == painter.channel;
     const int rightmost = 2894 - 160 - lineWidth - (page == 0 ? titleBlock : 0);
     if (!lyrics || src != rightmost) return;
-    const QImage* image = painter.pages.image(page);
-    if (!image) return;
-    const int h = image->height();
-    canvas.drawImageRect(image, QRectF(src + lineWidth, 0, lyricReach, h),
-                         QRectF(dst + lineWidth, MelokuPainterBase::composedTop, lyricReach, h),
-                         false);
+    const int h = painter.pages.picture(page).size().height();
+    painter.pages.copyTo(canvas, page, QRectF(src + lineWidth, 0, lyricReach, h),
+                         QPointF(dst + lineWidth, MelokuPainterBase::composedTop));
+}
+
+QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, BeatLines beats,
+                            const std::function<void(kit::Canvas& line)>& decorate) {
+    const qint64 last = painter.repository->getScoreLastPos();
+    const qint64 printed = printedLength(data, last);
+    const QList<qint64> bars = barList(data, printed);
+    // The picture covers the whole printed length, however long the last bar.
+    kit::Canvas line = startLinePicture(data, bars, printed, qMax(last + 256, printed + 1), beats);
+    if (decorate) decorate(line);
+    const kit::SlotWalker walker = placeColumns(painter, line.recording(), bars);
+    reserveSong(painter, walker, data);
+    return bars;
 }
 
 Place placeOf(const MelokuPainterBase& painter, qint64 tick, int pxPerTick) {

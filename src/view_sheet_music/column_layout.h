@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QtGlobal>
+#include <functional>
 
 #include "view_sheet_music/kit/kit.h"
 
@@ -55,6 +56,13 @@ kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& l
 
 // Reserves room for the song text after the music when it is printed.
 void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker, const MelokuData& data);
+
+// The page walk every column painter starts with: the printed length and its
+// bars, the line picture (handed to `decorate` for the painter's own labels
+// before it is cut), the columns placed and the song reserved. Returns the
+// bar list, which the painter's events step walks.
+QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, BeatLines beats,
+                            const std::function<void(kit::Canvas& line)>& decorate = {});
 
 // Time-signature and tempo changes beside the columns (the first part only).
 void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,

@@ -49,15 +49,9 @@ void MelokuPainterKoto::createPicture(QSize size) {
     if (!repository) return;
     const MelokuData& data = repository->getData();
     strings_ = koto::PartStrings::ofKind(inst());
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 printed = columns::printedLength(data, last);
-    const QList<qint64> bars = columns::barList(data, printed);
-    // The picture covers the whole printed length, however long the last bar.
-    kit::Canvas line =
-        columns::startLinePicture(data, bars, printed, qMax(last + 256, printed + 1));
-    drawTuningLabels(line);
-    const kit::SlotWalker walker = columns::placeColumns(*this, line.recording(), bars);
-    columns::reserveSong(*this, walker, data);
+    const QList<qint64> bars =
+        columns::layOutColumns(*this, data, columns::BeatLines::Drawn,
+                               [this](kit::Canvas& line) { drawTuningLabels(line); });
     if (channels.isEmpty() || channels.first() == channel)
         columns::drawChangeLabels(*this, data, bars);
     drawPageEvents(bars);

@@ -160,16 +160,11 @@ void MelokuPainterShakuhachi::createPicture(QSize size) {
     this->size = size;
     if (!repository) return;
     const MelokuData& data = repository->getData();
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 printed = columns::printedLength(data, last);
-    const QList<qint64> bars = columns::barList(data, printed);
     // A shakuhachi column rules its bars only: the beats are read from the
     // rhythm marks beside the notes.
-    kit::Canvas line = columns::startLinePicture(data, bars, printed, qMax(last + 256, printed + 1),
-                                                 columns::BeatLines::None);
-    drawTuningLabels(line);
-    const kit::SlotWalker walker = columns::placeColumns(*this, line.recording(), bars);
-    columns::reserveSong(*this, walker, data);
+    const QList<qint64> bars =
+        columns::layOutColumns(*this, data, columns::BeatLines::None,
+                               [this](kit::Canvas& line) { drawTuningLabels(line); });
     if (channels.isEmpty() || channels.first() == channel)
         columns::drawChangeLabels(*this, data, bars);
     drawPageEvents(bars);

@@ -85,13 +85,7 @@ void MelokuPainterShamisen::createPictureKatei(QSize size) {
     this->size = size;
     if (!repository) return;
     const MelokuData& data = repository->getData();
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 printed = columns::printedLength(data, last);
-    const QList<qint64> bars = columns::barList(data, printed);
-    const kit::Canvas line =
-        columns::startLinePicture(data, bars, printed, qMax(last + 256, printed + 1));
-    const kit::SlotWalker walker = columns::placeColumns(*this, line.recording(), bars);
-    columns::reserveSong(*this, walker, data);
+    const QList<qint64> bars = columns::layOutColumns(*this, data, columns::BeatLines::Drawn);
 
     // Tuning changes after the start; the title block names the first.
     for (const auto& t : data.tuningList) {

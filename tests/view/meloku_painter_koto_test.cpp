@@ -582,9 +582,12 @@ TEST_F(KotoPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
     for (const int src : {1614, 1334}) {
         kit::Canvas page(kit::PageSet::portrait);
         painter->paintPicture(page, 0, QSize(280, 4093), src, src);
+        // Each copied box starts with its opaque white ground.
         qreal right = 0;
         for (const CanvasOp& op : page.recording().ops())
-            right = qMax(right, op.deviceRect().right());
+            if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
+                op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
+                right = qMax(right, op.deviceRect().right());
         EXPECT_EQ(right, src + 280 + (src == 1614 ? 48 : 0)) << src;
     }
 }

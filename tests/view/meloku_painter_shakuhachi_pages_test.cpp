@@ -341,8 +341,11 @@ TEST_F(ShakuhachiPages, ComposedWithAKotoPartColumnsStandSideBySide) {
     composer.page = 1;
     composer.paint(page, kLine);
     QList<qreal> copied;
+    // Each copied column starts with its opaque white ground.
     for (const CanvasOp& op : page.recording().ops())
-        if (op.kind == CanvasOp::Kind::Image && op.deviceRect().width() == 280)
+        if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
+            op.paint.color == QColor(Qt::white) && !op.paint.antiAlias &&
+            op.deviceRect().width() == 280)
             copied.append(op.deviceRect().left());
     EXPECT_EQ(copied, (QList<qreal>{2454, 2174, 1894, 1614, 1334, 1054, 774, 494}));
 }
@@ -404,7 +407,9 @@ TEST_F(ShakuhachiPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
         painter->paintPicture(page, c.page, kLine, c.src, c.src);
         qreal right = 0;
         for (const CanvasOp& op : page.recording().ops())
-            if (op.kind == CanvasOp::Kind::Image) right = qMax(right, op.deviceRect().right());
+            if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
+                op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
+                right = qMax(right, op.deviceRect().right());
         EXPECT_EQ(right, c.copiedRight) << c.page << " " << c.src;
     }
     // A part that is not the first draws no lyrics and copies no band.
@@ -412,7 +417,10 @@ TEST_F(ShakuhachiPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
     print({1, 0}, 0);
     kit::Canvas page(kit::PageSet::portrait);
     painter->paintPicture(page, 0, kLine, 1614, 1614);
-    for (const CanvasOp& op : page.recording().ops()) EXPECT_EQ(op.deviceRect().width(), 280);
+    for (const CanvasOp& op : page.recording().ops())
+        if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
+            op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
+            EXPECT_EQ(op.deviceRect().width(), 280);
 }
 
 // Writes a one-part page, a close-up of it and a page composed with a koto
