@@ -35,32 +35,6 @@ namespace {
 constexpr int kWelcomeDelayMs = 100;
 constexpr int kCleanCopyNoticeSeconds = 5;
 
-// The preference keys in the order they are read, with the value a missing
-// key takes.
-const struct {
-    const char* key;
-    bool MelokuSetting::*field;
-    bool fallback;
-} kPreferences[] = {
-    {"showWelcome", &MelokuSetting::showWelcome, true},
-    {"printTitle", &MelokuSetting::printTitle, true},
-    {"printAuthor", &MelokuSetting::printAuthor, true},
-    {"printTuning", &MelokuSetting::printTuning, true},
-    {"printTuningPitch", &MelokuSetting::printTuningPitch, true},
-    {"printTempo", &MelokuSetting::printTempo, true},
-    {"printBeat", &MelokuSetting::printBeat, false},
-    {"printRepeat", &MelokuSetting::printRepeat, false},
-    {"printSong", &MelokuSetting::printSong, true},
-    {"outputMidiPitchBend", &MelokuSetting::outputMidiPitchBend, true},
-    {"printShakuhachiRepeat", &MelokuSetting::printShakuhachiRepeat, true},
-    {"printShakuhachiFingering", &MelokuSetting::printShakuhachiFingering, false},
-    {"printShinobueKanji", &MelokuSetting::printShinobueKanji, false},
-    {"printShinobueFingering", &MelokuSetting::printShinobueFingering, false},
-    {"printShamisenSuri", &MelokuSetting::printShamisenSuri, false},
-    {"printKotoRepeat", &MelokuSetting::printKotoRepeat, true},
-    {"printAppName", &MelokuSetting::printAppName, true},
-};
-
 // Glyph images of the painters, in loading order.
 const struct {
     const char* asset;
@@ -207,9 +181,10 @@ void MyHomePage::loadSetting() {
         auto* preferences = platform::Registry::instance().preferences();
         if (!preferences) return;
         MelokuData& data = dataOf(*repository_);
-        for (const auto& p : kPreferences)
+        const MelokuSetting defaults;
+        for (const auto& p : kMelokuSettingKeys)
             data.setting.*p.field =
-                preferences->getBool(QString::fromLatin1(p.key)).value_or(p.fallback);
+                preferences->getBool(QString::fromLatin1(p.key)).value_or(defaults.*p.field);
         if (!data.welcomeShown && data.setting.showWelcome) {
             data.welcomeShown = true;
             MelokuTimer::singleShot(kWelcomeDelayMs, this, [this] {

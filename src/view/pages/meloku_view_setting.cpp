@@ -30,8 +30,9 @@ namespace {
 constexpr int kCardMaxWidth = 600;
 constexpr int kSectionGap = 40;
 
-// The preferences in the order of the screen, which is also the order in
-// which they are written.
+// The preferences in the order of the screen. They are written in the
+// order of the setting keys, which differs in one place: the application
+// name comes last.
 const struct Preference {
     const char* key;
     bool MelokuSetting::*field;
@@ -65,34 +66,6 @@ const struct Preference {
      "スリの音符にカッコを表記する"},
     {"printKotoRepeat", &MelokuSetting::printKotoRepeat, "箏", "同じ音を「ゝ」と表記する"},
 };
-
-// The order of the writes differs from the screen's in one place: the
-// application name comes last.
-const char* const kWriteOrder[] = {
-    "showWelcome",
-    "printTitle",
-    "printAuthor",
-    "printTuning",
-    "printTuningPitch",
-    "printTempo",
-    "printBeat",
-    "printRepeat",
-    "printSong",
-    "outputMidiPitchBend",
-    "printShakuhachiRepeat",
-    "printShakuhachiFingering",
-    "printShinobueKanji",
-    "printShinobueFingering",
-    "printShamisenSuri",
-    "printKotoRepeat",
-    "printAppName",
-};
-
-const Preference* preferenceOf(const char* key) {
-    for (const auto& p : kPreferences)
-        if (qstrcmp(p.key, key) == 0) return &p;
-    return nullptr;
-}
 
 // One preference row: its label on the left and a switch at the right end;
 // a click anywhere on the row flips it.
@@ -291,9 +264,8 @@ void MelokuViewSetting::saveSetting(std::shared_ptr<MelokuData> data) {
         const MelokuSetting* live = &data->setting;
         auto* store = platform::Registry::instance().preferences();
         if (!store) return;
-        for (const char* key : kWriteOrder)
-            if (const Preference* p = preferenceOf(key))
-                store->setBool(QString::fromLatin1(key), live->*p->field);
+        for (const auto& p : kMelokuSettingKeys)
+            store->setBool(QString::fromLatin1(p.key), live->*p.field);
     });
 }
 
