@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/def_canvas.h"
 #include "model/def_labels.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
@@ -11,6 +12,8 @@
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
+
+constexpr qreal kPx = Def::pxPerTick;  // the strip runs on the edit canvas's time scale
 
 // ---- Tables ----------------------------------------------------------------
 
@@ -196,8 +199,8 @@ class StripGlyphs : public ShakuhachiGlyphs {
     }
     void bracket(qint64 position, qint64 d, qint64 n, qreal chord) override {
         const qreal y0 = m_ + chord;
-        const qreal xa = 6.0 * position + 6.0 * d / (n + 1) - 4;
-        const qreal xb = 6.0 * position + 6.0 * n * d / (n + 1) + 4;
+        const qreal xa = kPx * position + kPx * d / (n + 1) - 4;
+        const qreal xb = kPx * position + kPx * n * d / (n + 1) + 4;
         const qreal mid = (xa + xb) / 2;
         line(xa, y0 - 20, xa, y0 - 24);
         line(xb, y0 - 20, xb, y0 - 24);
@@ -374,26 +377,25 @@ void MelokuPainterShakuhachi::createScore(QSize size) {
     const qreal m = size.height() / 2;
     const qint64 sheetEnd = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
     const kit::Paint black = kit::Paint::stroke(1);
-    const kit::Paint grey = kit::Paint::stroke(1, QColor(0xFFF5F5F5u));
 
     pages.addPage(size);
     kit::Canvas& c = pages.canvas(0);
 
     // The grid, underneath everything else.
     const kit::TimeGrid grid(data.beatList, sheetEnd);
-    for (const qint64 t : grid.beatTicks()) c.drawLine(6.0 * t, 0, 6.0 * t, size.height(), grey);
+    kit::drawBeatLines(c, grid, kPx, size.height());
     const QList<qint64> bars = grid.barStarts();
-    for (const qint64 t : bars) c.drawLine(6.0 * t, m - 20, 6.0 * t, m + 20, black);
+    for (const qint64 t : bars) c.drawLine(kPx * t, m - 20, kPx * t, m + 20, black);
 
     for (const auto& tuning : data.tuningList) {
         if (!tuning || tuning->ch != channel) continue;
-        textDraw(Def::tuningNameShakuhachi(tuning->tuning), c, {6.0 * tuning->position, -80}, 15);
+        textDraw(Def::tuningNameShakuhachi(tuning->tuning), c, {kPx * tuning->position, -80}, 15);
     }
 
     for (const auto& rp : data.repeatList) {
         if (!rp) continue;
-        const qreal x0 = 6.0 * rp->position;
-        const qreal x1 = 6.0 * (rp->position + rp->length);
+        const qreal x0 = kPx * rp->position;
+        const qreal x1 = kPx * (rp->position + rp->length);
         c.drawLine(x0 + 6, m - 20, x0 + 6, m + 20, black);
         c.drawRect(x0, m - 20, x0 + 3, m + 20, kit::Paint::filled());
         c.drawRect(x0 + 10, m - 5, x0 + 12, m - 3, kit::Paint::filled());
@@ -405,14 +407,14 @@ void MelokuPainterShakuhachi::createScore(QSize size) {
         textDraw(QString::number(rp->count) + QStringLiteral("回繰り返し"), c, {x0, -60}, 12);
     }
 
-    const ShakuhachiRules::Context ctx = rulesContext(bars, 6, -15);
+    const ShakuhachiRules::Context ctx = rulesContext(bars, Def::pxPerTick, -15);
     ShakuhachiState state;
     StripGlyphs glyphs(*this, c, m);
 
     for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
         const MelokuScore* e = data.scoreList.at(i).get();
         if (!e) continue;
-        const qreal x = 6.0 * e->position;
+        const qreal x = kPx * e->position;
         if (e->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(e->kashiList, 0))
                 textDraw(k->text, c, {x, 30.0 + 15.0 * e->ch}, 15);
@@ -428,7 +430,7 @@ void MelokuPainterShakuhachi::createScore(QSize size) {
                 c.drawLine(x, m - 35, x, m - 25, black);
                 break;
             case MelokuScore::kindTie: {
-                const qreal x1 = x + 6.0 * e->length;
+                const qreal x1 = x + kPx * e->length;
                 const qint64 d = qint64(x1 - x);
                 QPainterPath path(QPointF(x, m - 20));
                 path.cubicTo(x + d / 4, m - 30, x + (3 * d) / 4, m - 30, x1, m - 20);

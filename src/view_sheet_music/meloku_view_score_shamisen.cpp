@@ -3,6 +3,7 @@
 #include <QHash>
 #include <array>
 
+#include "model/def_canvas.h"
 #include "model/def_labels.h"
 #include "model/def_pitch.h"
 #include "model/def_sheet.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const QColor kBlack(0xFF000000u);
-const QColor kBeat(0xFFF5F5F5u);
+constexpr qreal kPx = Def::pxPerTick;  // the strips run on the edit canvas's time scale
 const QColor kBackStroke(0xFF4CAF50u);  // back-plectrum notes in Bunka notation
 
 kit::Paint linePaint() {
@@ -227,22 +228,21 @@ void MelokuPainterShamisen::createBunka(QSize size) {
 
     // Grid: beat lines, bar lines, the three strings.
     const kit::TimeGrid grid(data.beatList, end);
-    for (const qint64 t : grid.beatTicks())
-        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    kit::drawBeatLines(c, grid, kPx, H);
     for (const qint64 t : grid.barStarts())
-        c.drawLine(6.0 * t, m + 24, 6.0 * t, m - 24, linePaint());
-    for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, 6.0 * end, y, linePaint());
+        c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
+    for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
 
     // Tuning names (the one at tick 0 too).
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
                  15);
     }
     for (const auto& r : data.repeatList) {
         if (!r) continue;
-        drawRepeatMarks(c, *r, 6, m, 24);
-        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+        drawRepeatMarks(c, *r, Def::pxPerTick, m, 24);
+        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
 
     const QHash<qint64, qint64> highestTupletString = highestTupletStrings(data, channel);
@@ -252,19 +252,19 @@ void MelokuPainterShamisen::createBunka(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
                          15);
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment) {
             if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -60), 15);
+                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
         } else if (e.kind == MelokuScore::kindTie) {
             if (e.tieList.isEmpty()) continue;
             const MelokuTie& tie = e.tieList.first();
-            const qreal x0 = 6.0 * e.position;
-            const qreal x1 = x0 + 6.0 * e.length;
+            const qreal x0 = kPx * e.position;
+            const qreal x1 = x0 + kPx * e.length;
             auto level = [m](qint64 s) { return m + 24.0 * (3 - s) - 15; };
             QPainterPath path;
             if (tie.shape != 0) {
@@ -282,7 +282,7 @@ void MelokuPainterShamisen::createBunka(QSize size) {
             bool bracket = false;
             if (e.count >= 2 && !e.shamisenList.isEmpty())
                 bracket = highestTupletString.value(e.position) <= e.shamisenList.first().stringNo;
-            drawBunkaNote(c, e, 6.0 * e.position, m, 1, bracket);
+            drawBunkaNote(c, e, kPx * e.position, m, 1, bracket);
         }
     }
 }
@@ -423,26 +423,25 @@ void MelokuPainterShamisen::createKatei(QSize size) {
     kit::Canvas& c = pages.canvas(0);
 
     const kit::TimeGrid grid(data.beatList, end);
-    for (const qint64 t : grid.beatTicks())
-        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    kit::drawBeatLines(c, grid, kPx, H);
     for (const qint64 t : grid.barStarts())
-        c.drawRect(6.0 * t, mid - 36, 6.0 * t + 1.5, mid + 36, fillPaint());
-    c.drawLine(0, mid - 36, 6.0 * end, mid - 36, linePaint());
-    c.drawLine(0, mid + 36, 6.0 * end, mid + 36, linePaint());
+        c.drawRect(kPx * t, mid - 36, kPx * t + 1.5, mid + 36, fillPaint());
+    c.drawLine(0, mid - 36, kPx * end, mid - 36, linePaint());
+    c.drawLine(0, mid + 36, kPx * end, mid + 36, linePaint());
     for (qint64 t = 0; t < end; t += 8)
-        c.drawLine(6.0 * t, mid - 36, 6.0 * t, mid + 36, linePaint());
+        c.drawLine(kPx * t, mid - 36, kPx * t, mid + 36, linePaint());
     for (qint64 t = 4; t < end; t += 8)
-        c.drawLine(6.0 * t, mid - 6, 6.0 * t, mid + 36, linePaint());
+        c.drawLine(kPx * t, mid - 6, kPx * t, mid + 36, linePaint());
 
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
                  15);
     }
     for (const auto& r : data.repeatList) {
         if (!r) continue;
-        drawRepeatMarks(c, *r, 6, mid, 36);
-        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+        drawRepeatMarks(c, *r, Def::pxPerTick, mid, 36);
+        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
 
     KateiState state;
@@ -451,16 +450,16 @@ void MelokuPainterShamisen::createKatei(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
                          15);
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment) {
             if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -40), 15);
+                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -40), 15);
         } else if (e.kind == MelokuScore::kindTie) {
-            const qreal a = 6.0 * e.position;
+            const qreal a = kPx * e.position;
             const qint64 w = 6 * e.length;
             QPainterPath path;
             path.moveTo(a, mid - 5);
@@ -514,7 +513,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
     for (qint64 i = 0; i < pieces; ++i) {
         const MelokuShamisen& r = e.shamisenList.at(i);
-        const qreal x0 = 6.0 * p + 6.0 * i * len / n;
+        const qreal x0 = kPx * p + kPx * i * len / n;
         const qint64 v = r.value;
         if (v == -1) {
             const qreal q = x0 + 3.75;
@@ -525,7 +524,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
             else  // the Katei strip narrows a short rest by the squeeze
                 triangle(q + 7.5 * cq, m + 4, q, q + 15 * cq, m + 19);
             for (const beatbox::HoldMark& h : holds) {
-                const qreal x = q + 6.0 * h.offset;
+                const qreal x = q + kPx * h.offset;
                 if (h.half)
                     triangle(x + 7.5, m + 4, x, x + 15, m + 19);
                 else
@@ -562,7 +561,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
             }
             cursive(shamisen::kateiFingerMark(r.fingering), x0 + 5 * cq, m - 20, 15, 0, cq);
             for (const beatbox::HoldMark& h : holds) {
-                const qreal x = x0 + 5 + 6.0 * h.offset;
+                const qreal x = x0 + 5 + kPx * h.offset;
                 if (h.half) {
                     triangle(x + 7.5 * cq, m + 2.5, x, x + 15 * cq, m + 17.5);
                     c.drawOval(x + 30.0 / 7, m + 10, x + 30.0 / 7 + 6, m + 16, fillPaint());
@@ -576,14 +575,14 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
             const qint64 b = n == 1 ? len : len / (n - 1);
             if (b > 4) {
                 const qreal y = m + (v == -1 ? 19 : 15);
-                c.drawLine(x0 + 24, y, x0 + 6.0 * b - 1, y, line);
+                c.drawLine(x0 + 24, y, x0 + kPx * b - 1, y, line);
             }
         }
         state.run.took(r);
     }
     if (n >= 2) {
-        const qreal a = 6.0 * p + qreal((6 * len) / (n + 1)) - 4;
-        const qreal b = 6.0 * p + qreal((6 * len * n) / (n + 1)) + 4;
+        const qreal a = kPx * p + qreal((Def::pxPerTick * len) / (n + 1)) - 4;
+        const qreal b = kPx * p + qreal((Def::pxPerTick * len * n) / (n + 1)) + 4;
         const qreal z = lyricsPitch ? 15 : 0;
         const qreal y1 = m - 20 + z;
         const qreal y2 = m - 24 + z;
@@ -614,23 +613,22 @@ void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
     kit::Canvas& c = pages.canvas(0);
 
     const kit::TimeGrid grid(data.beatList, end);
-    for (const qint64 t : grid.beatTicks())
-        c.drawLine(6.0 * t, 0, 6.0 * t, H, kit::Paint::stroke(1, kBeat));
+    kit::drawBeatLines(c, grid, kPx, H);
     const qreal barHalf = kensei ? 20 : 24;
     for (const qint64 t : grid.barStarts())
-        c.drawLine(6.0 * t, mid - barHalf, 6.0 * t, mid + barHalf, linePaint());
+        c.drawLine(kPx * t, mid - barHalf, kPx * t, mid + barHalf, linePaint());
     if (aoyanagi)
-        for (const qreal y : {mid - 24, mid, mid + 24}) c.drawLine(0, y, 6.0 * end, y, linePaint());
+        for (const qreal y : {mid - 24, mid, mid + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
 
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(6.0 * t->position, -80),
+        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
                  15);
     }
     for (const auto& r : data.repeatList) {
         if (!r) continue;
-        drawRepeatMarks(c, *r, 6, mid, 24);
-        textDraw(repeatText(*r), c, QPointF(6.0 * r->position, -60), 12);
+        drawRepeatMarks(c, *r, Def::pxPerTick, mid, 24);
+        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
 
     // Chord stacking (all but Aoyanagi): the previous note event of the part.
@@ -642,17 +640,17 @@ void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(6.0 * e.position, 50 + 15 * e.ch),
+                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
                          15);
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment) {
             if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(6.0 * e.position, -60), 15);
+                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
         } else if (e.kind == MelokuScore::kindTie) {
-            const qreal x0 = 6.0 * e.position;
-            const qreal x1 = x0 + 6.0 * e.length;
+            const qreal x0 = kPx * e.position;
+            const qreal x1 = x0 + kPx * e.length;
             const qint64 d = qint64(x1 - x0);
             QPainterPath path;
             if (aoyanagi && !e.tieList.isEmpty()) {
@@ -671,7 +669,7 @@ void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
             havePrevious = true;
             previousPosition = e.position;
             previousLevel = level;
-            drawKenseiNote(c, e, 6.0 * e.position, mid, level, aoyanagi, kensei);
+            drawKenseiNote(c, e, kPx * e.position, mid, level, aoyanagi, kensei);
         }
     }
 }
