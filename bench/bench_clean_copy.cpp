@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 
+#include "bench_documents.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_viewmodel_main.h"
@@ -20,23 +21,6 @@ namespace {
 
 constexpr int kLayout = 3;
 constexpr int kPages = 10;
-
-MelokuKoto piece(qint64 value, qint64 press = 0) {
-    MelokuKoto k;
-    k.value = value;
-    k.press = press;
-    return k;
-}
-
-void addNote(MelokuData& d, qint64 ch, qint64 pos, qint64 len, QList<MelokuKoto> pieces) {
-    auto ev = std::make_shared<MelokuScore>();
-    ev->ch = ch;
-    ev->position = pos;
-    ev->length = len;
-    ev->count = pieces.size();
-    ev->kotoList = std::move(pieces);
-    d.scoreList.append(ev);
-}
 
 // `parts` koto parts of `bars` bars of 4/4, each bar with a chord, a
 // triplet, a press, a rest and a long note, and a lyric line.
@@ -63,12 +47,7 @@ void fill(MelokuRepository& repo, int parts, int bars) {
     for (int bar = 0; bar < bars; ++bar) {
         const qint64 t = 32 * bar;
         for (int ch = 0; ch < parts; ++ch) {
-            addNote(d, ch, t, 8, {piece(5)});
-            addNote(d, ch, t, 8, {piece(10)});
-            addNote(d, ch, t + 8, 8, {piece(3), piece(4), piece(5)});
-            addNote(d, ch, t + 16, 4, {piece(7, 1)});
-            addNote(d, ch, t + 20, 4, {piece(-1)});
-            addNote(d, ch, t + 24, 8, {piece(12, 2)});
+            benchdocs::kotoBar(d, ch, t);
         }
         auto lyric = std::make_shared<MelokuScore>();
         lyric->kind = MelokuScore::kindLyric;
@@ -119,9 +98,5 @@ BENCHMARK(BM_CleanCopyKoto)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchdocs::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
+#include "support/doc_builders.h"
 #include "support/fake_platform.h"
 #include "view/meloku_viewmodel_main.h"
 
@@ -24,13 +26,7 @@ namespace {
 
 constexpr int kWantedPages = 10;
 
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-MelokuKoto piece(qint64 value) {
-    MelokuKoto k;
-    k.value = value;
-    return k;
-}
+using benchdocs::quietMessages;
 
 // One koto part of `bars` bars in 4/4, each bar with a chord, a run of
 // quavers and a long note.
@@ -42,19 +38,13 @@ void fill(MelokuRepository& repo, int bars) {
     d.chNameList[0] = QStringLiteral("箏");
     for (int bar = 0; bar < bars; ++bar) {
         const qint64 t = 32 * bar;
-        auto add = [&](qint64 pos, qint64 len, QList<MelokuKoto> pieces) {
-            auto ev = std::make_shared<MelokuScore>();
-            ev->ch = 0;
-            ev->position = pos;
-            ev->length = len;
-            ev->count = pieces.size();
-            ev->kotoList = std::move(pieces);
-            d.scoreList.append(ev);
+        auto add = [&](qint64 pos, qint64 len, qint64 value) {
+            d.scoreList.append(docbuild::kotoNote(0, pos, len, {docbuild::kotoPiece(value)}));
         };
-        add(t, 8, {piece(5)});
-        add(t, 8, {piece(10)});
-        for (int i = 0; i < 4; ++i) add(t + 8 + 4 * i, 4, {piece(3 + i)});
-        add(t + 24, 8, {piece(12)});
+        add(t, 8, 5);
+        add(t, 8, 10);
+        for (int i = 0; i < 4; ++i) add(t + 8 + 4 * i, 4, 3 + i);
+        add(t + 24, 8, 12);
     }
 }
 
@@ -116,9 +106,5 @@ BENCHMARK(BM_CleanCopyPdfSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchdocs::runBenchmarks<QApplication>(argc, argv);
 }

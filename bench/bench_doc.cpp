@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "bench_main.h"
 #include "model/def_data.h"
 #include "model/def_instrument.h"
 #include "model/meloku_repository.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int eventCount = 30000;
 
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+using benchdocs::quietMessages;
 
 // One record of the part's notation with values that vary per event.
 void addRecords(MelokuScore& e, const MelokuChData& part, qint64 v) {

@@ -5,16 +5,15 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
+#include "support/doc_builders.h"
 
 namespace benchdocs {
 
 inline constexpr int partCount = 15;
-
-// Keeps the console quiet while a benchmark runs.
-inline void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // Adds eight parts after the start-up seven: every other kind once.
 inline void addEveryOtherKind(MelokuRepository& repo) {
@@ -43,6 +42,19 @@ inline std::unique_ptr<MelokuRepository> gridDocument(int bars, int notesPerBar)
     repo->clearHistory();
     repo->saveHistory();
     return repo;
+}
+
+// One 4/4 bar of koto part `ch` from tick t: two single notes at once, a
+// chord, a pressed note, a rest and a strongly pressed long note.
+inline void kotoBar(MelokuData& d, qint64 ch, qint64 t) {
+    using docbuild::kotoNote;
+    using docbuild::kotoPiece;
+    d.scoreList.append(kotoNote(ch, t, 8, {kotoPiece(5)}));
+    d.scoreList.append(kotoNote(ch, t, 8, {kotoPiece(10)}));
+    d.scoreList.append(kotoNote(ch, t + 8, 8, {kotoPiece(3), kotoPiece(4), kotoPiece(5)}));
+    d.scoreList.append(kotoNote(ch, t + 16, 4, {kotoPiece(7, 1)}));
+    d.scoreList.append(kotoNote(ch, t + 20, 4, {kotoPiece(-1)}));
+    d.scoreList.append(kotoNote(ch, t + 24, 8, {kotoPiece(12, 2)}));
 }
 
 }  // namespace benchdocs

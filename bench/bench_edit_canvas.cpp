@@ -171,10 +171,5 @@ BENCHMARK(BM_DocumentShareOfAClick)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return benchdocs::runBenchmarks<QApplication>(argc, argv);
 }

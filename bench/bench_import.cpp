@@ -9,12 +9,13 @@
 
 #include <QString>
 
+#include "bench_main.h"
 #include "core/meloku_midi_loader.h"
 #include "model/meloku_repository.h"
 
 namespace {
 
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+using benchdocs::quietMessages;
 
 QString largeDocument() {
     const char* steps = "CDEFGAB";

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include "model/def_canvas.h"
+#include "bench_documents.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_koto.h"
@@ -23,23 +24,6 @@ namespace {
 
 constexpr int kParts = 15;
 constexpr QSize kWindow(1690, Def::stripHeight);
-
-MelokuKoto piece(qint64 value, qint64 press = 0) {
-    MelokuKoto k;
-    k.value = value;
-    k.press = press;
-    return k;
-}
-
-void addNote(MelokuData& d, qint64 ch, qint64 pos, qint64 len, QList<MelokuKoto> pieces) {
-    auto ev = std::make_shared<MelokuScore>();
-    ev->ch = ch;
-    ev->position = pos;
-    ev->length = len;
-    ev->count = pieces.size();
-    ev->kotoList = std::move(pieces);
-    d.scoreList.append(ev);
-}
 
 std::unique_ptr<MelokuRepository> longPiece(int bars) {
     auto repo = std::make_unique<MelokuRepository>();
@@ -59,12 +43,7 @@ std::unique_ptr<MelokuRepository> longPiece(int bars) {
     for (int bar = 0; bar < bars; ++bar) {
         const qint64 t = 32 * bar;
         for (int ch = 0; ch < kParts; ++ch) {
-            addNote(d, ch, t, 8, {piece(5)});
-            addNote(d, ch, t, 8, {piece(10)});
-            addNote(d, ch, t + 8, 8, {piece(3), piece(4), piece(5)});
-            addNote(d, ch, t + 16, 4, {piece(7, 1)});
-            addNote(d, ch, t + 20, 4, {piece(-1)});
-            addNote(d, ch, t + 24, 8, {piece(12, 2)});
+            benchdocs::kotoBar(d, ch, t);
         }
     }
     return repo;
@@ -116,9 +95,5 @@ BENCHMARK(BM_StripRepaint)->ArgsProduct({{100, 1000}, {0, 1, 2}})->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchdocs::runBenchmarks<QGuiApplication>(argc, argv);
 }

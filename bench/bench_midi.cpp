@@ -5,12 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "core/meloku_midi_creator.h"
 #include "midi_bench_score.h"
 
 namespace {
 
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+using benchdocs::quietMessages;
 
 void BM_MidiSave(benchmark::State& state) {
     qInstallMessageHandler(quietMessages);

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench_main.h"
 #include "view_sheet_music/kit/canvas.h"
 
 namespace {
@@ -83,9 +84,5 @@ BENCHMARK(BM_CulledReplay)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchdocs::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 
+#include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_view_score_biwa.h"
@@ -98,9 +99,5 @@ BENCHMARK(BM_BiwaPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchdocs::runBenchmarks<QGuiApplication>(argc, argv);
 }

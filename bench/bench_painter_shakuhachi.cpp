@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -141,9 +142,5 @@ BENCHMARK(BM_ShakuhachiPageComposed)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchdocs::runBenchmarks<QGuiApplication>(argc, argv);
 }

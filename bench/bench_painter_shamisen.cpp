@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 
+#include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -115,9 +116,5 @@ BENCHMARK(BM_ShamisenComposedPage)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchdocs::runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include "bench_main.h"
 #include "core/meloku_midi_creator.h"
 #include "core/meloku_sound_render.h"
 #include "midi_bench_score.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+using benchdocs::quietMessages;
 
 struct Setup {
     fake::Platform platform;
@@ -122,10 +123,5 @@ BENCHMARK(BM_NotePreview)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdocs::runBenchmarks<QApplication>(argc, argv);
 }

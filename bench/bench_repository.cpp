@@ -30,7 +30,7 @@ constexpr int eventCount = 30000;
 constexpr int partCount = 15;
 
 // The console line of every snapshot would otherwise flood the output.
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+using benchdocs::quietMessages;
 
 std::unique_ptr<MelokuRepository> makeDocument() {
     auto repo = std::make_unique<MelokuRepository>();

@@ -98,10 +98,5 @@ BENCHMARK(BM_CommentCharacterToSnapshot)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return benchdocs::runBenchmarks<QApplication>(argc, argv);
 }
