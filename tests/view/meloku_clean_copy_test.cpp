@@ -19,6 +19,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "platform/platform_qt.h"
+#include "main_page_fixture.h"
 #include "support/fake_platform.h"
 #include "support/pdf_test_reader.h"
 #include "support/waits.h"
@@ -206,24 +207,9 @@ TEST(MelokuViewPicture, ChipsRunInCentredRowsOf500Pixels) {
 
 namespace {
 
-class CleanCopyTest : public ::testing::Test {
+class CleanCopyTest : public MainPageTest {
   protected:
-    void SetUp() override {
-        mainPageHooks() = {};
-        registerMelokuCleanCopyPages();
-        page = std::make_unique<MyHomePage>();
-        page->resize(1400, 900);
-        page->show();
-        ASSERT_TRUE(waits::nextTurn());
-        notices = std::make_unique<RecordingNoticeService>();
-    }
-    void TearDown() override {
-        notices.reset();
-        page.reset();
-        mainPageHooks() = {};
-    }
-
-    MelokuData& data() { return page->repository().getData(); }
+    void registerHooks() override { registerMelokuCleanCopyPages(); }
     QList<MelokuFullPage*> fullPages() const {
         return page->findChildren<MelokuFullPage*>(QString(), Qt::FindDirectChildrenOnly);
     }
@@ -235,9 +221,6 @@ class CleanCopyTest : public ::testing::Test {
         ASSERT_TRUE(waits::until([&] { return fullPages().isEmpty(); }));
     }
 
-    fake::Platform platform;
-    std::unique_ptr<MyHomePage> page;
-    std::unique_ptr<RecordingNoticeService> notices;
     QTemporaryDir dir;
 };
 

@@ -13,6 +13,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/doc_builders.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ struct Chart {
 
     Chart(qint64 kind, qint64 style, const QList<NoteSet>& entries) {
         MelokuData& d = repo.getData();
-        d.chList.clear();
-        d.chNameList.clear();
-        auto part = std::make_shared<MelokuChData>();
-        part->inst = kind;
-        part->style = style;
-        d.chList.append(part);
-        d.chNameList.append(QStringLiteral("part"));
+        docbuild::onePart(d, kind, style);
         d.ch = 0;
         d.fingerNoteList = entries;
     }
@@ -62,13 +57,6 @@ struct Chart {
 
 QRgb at(const QImage& image, qreal x, qreal y) {
     return image.pixel(int(x), int(y));
-}
-
-bool blank(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) != 0) return false;
-    return true;
 }
 
 // Every pixel with ink lies inside `box`.

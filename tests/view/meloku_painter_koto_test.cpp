@@ -8,6 +8,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/doc_builders.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
@@ -39,24 +40,12 @@ class KotoStrip : public ::testing::Test {
     // A note event of this part; pieces given as (value, press, technique, sweep).
     std::shared_ptr<MelokuScore> note(qint64 pos, qint64 len, QList<MelokuKoto> pieces,
                                       qint64 ch = 0) {
-        auto ev = std::make_shared<MelokuScore>();
-        ev->ch = ch;
-        ev->position = pos;
-        ev->length = len;
-        ev->count = pieces.size();
-        ev->kind = MelokuScore::kindNote;
-        ev->kotoList = pieces;
-        data().scoreList.append(ev);
-        return ev;
+        data().scoreList.append(docbuild::kotoNote(ch, pos, len, std::move(pieces)));
+        return data().scoreList.last();
     }
     static MelokuKoto piece(qint64 value, qint64 press = 0, qint64 technique = 0,
                             qint64 sweep = 0) {
-        MelokuKoto k;
-        k.value = value;
-        k.press = press;
-        k.technique = technique;
-        k.sweep = sweep;
-        return k;
+        return docbuild::kotoPiece(value, press, technique, sweep);
     }
     const QList<CanvasOp>& draw(QSize size = kStrip) {
         painter = std::make_unique<MelokuPainterKoto>(0, &repo);

@@ -10,6 +10,7 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "shakuhachi_fixture.h"
 #include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_painter_shakuhachi.h"
@@ -21,31 +22,12 @@ namespace {
 constexpr QSize kLine(280, 4093);
 constexpr qreal kText = 140;  // a text's left edge lies this far right of its anchor on paper
 
-struct Rec {
-    qint64 value;
-    qint64 alt = 0;
-    qint64 custom = 0;
-};
-
-bool near(qreal a, qreal b) {
-    return std::abs(a - b) < 0.01;
-}
+using shakuhachi_test::near;
+using shakuhachi_test::Rec;
 
 class ShakuhachiPages : public ::testing::Test {
   protected:
-    void SetUp() override {
-        d().chList.clear();
-        d().chNameList.clear();
-        d().tuningList.clear();
-        d().beatList.clear();
-        d().repeatList.clear();
-        d().scoreList.clear();
-        addPart(0, 1, QStringLiteral("尺八"));
-        auto beat = std::make_shared<MelokuBeat>();
-        beat->bar = 0;
-        beat->signature = {4, 4};
-        d().beatList.append(beat);
-    }
+    void SetUp() override { shakuhachi_test::resetDocument(d(), 1); }
     MelokuData& d() { return repo.getData(); }
     void addPart(qint64 inst, qint64 style, const QString& name) {
         auto part = std::make_shared<MelokuChData>();
@@ -56,15 +38,7 @@ class ShakuhachiPages : public ::testing::Test {
     }
     void setSchool(qint64 school) { d().chList.first()->style = school; }
     MelokuScore& note(qint64 pos, qint64 len, const QList<Rec>& recs, qint64 ch = 0) {
-        auto e = std::make_shared<MelokuScore>();
-        e->ch = ch;
-        e->position = pos;
-        e->length = len;
-        e->count = recs.size();
-        e->kind = MelokuScore::kindNote;
-        for (const Rec& r : recs) e->shakuhachiList.append({r.value, r.alt, r.custom});
-        d().scoreList.append(e);
-        return *e;
+        return shakuhachi_test::note(d(), pos, len, recs, ch);
     }
     MelokuScore& event(qint64 kind, qint64 pos, qint64 ch, qint64 len = 0) {
         auto e = std::make_shared<MelokuScore>();

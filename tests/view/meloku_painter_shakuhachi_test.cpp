@@ -11,6 +11,7 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "shakuhachi_fixture.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
@@ -19,44 +20,16 @@ namespace {
 
 constexpr qreal kM = 100;  // middle line of a 200 px strip
 
-struct Rec {
-    qint64 value;
-    qint64 alt = 0;
-    qint64 custom = 0;
-};
+using shakuhachi_test::near;
+using shakuhachi_test::Rec;
 
 struct Fixture {
     MelokuRepository repo;
 
-    explicit Fixture(qint64 school) {
-        MelokuData& d = repo.getData();
-        d.chList.clear();
-        d.chNameList.clear();
-        d.tuningList.clear();
-        d.beatList.clear();
-        d.repeatList.clear();
-        d.scoreList.clear();
-        auto part = std::make_shared<MelokuChData>();
-        part->inst = 0;
-        part->style = school;
-        d.chList.append(part);
-        d.chNameList.append(QStringLiteral("尺八"));
-        auto beat = std::make_shared<MelokuBeat>();
-        beat->bar = 0;
-        beat->signature = {4, 4};
-        d.beatList.append(beat);
-    }
+    explicit Fixture(qint64 school) { shakuhachi_test::resetDocument(repo.getData(), school); }
 
     MelokuScore& note(qint64 pos, qint64 len, const QList<Rec>& recs, qint64 ch = 0) {
-        auto e = std::make_shared<MelokuScore>();
-        e->ch = ch;
-        e->position = pos;
-        e->length = len;
-        e->count = recs.size();
-        e->kind = MelokuScore::kindNote;
-        for (const Rec& r : recs) e->shakuhachiList.append({r.value, r.alt, r.custom});
-        repo.getData().scoreList.append(e);
-        return *e;
+        return shakuhachi_test::note(repo.getData(), pos, len, recs, ch);
     }
 
     QList<CanvasOp> strip(QSize size = QSize(3000, 200)) {
@@ -75,10 +48,6 @@ QList<QRectF> textsOf(const QList<CanvasOp>& ops, const QString& text) {
     for (const CanvasOp& op : ops)
         if (op.kind == CanvasOp::Kind::Text && op.text == text) out.append(op.deviceRect());
     return out;
-}
-
-bool near(qreal a, qreal b) {
-    return std::abs(a - b) < 0.01;
 }
 
 bool anyLeftAt(const QList<QRectF>& boxes, qreal left) {

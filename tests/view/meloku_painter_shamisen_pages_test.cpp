@@ -488,15 +488,7 @@ TEST(ShamisenKenseiPages, ChordsStepRightAndTripletBracket) {
 }
 
 TEST(ShamisenKenseiPages, DigitTableAndStringOffsets) {
-    struct Case {
-        qint64 tuning, value, stringNo;
-        QString digit, sign;
-        int dotsBefore, dotsAfter;
-    } cases[] = {
-        {0, 0, 1, "7", "", 1, 0},  {0, 1, 1, "1", "", 0, 0},  {0, 12, 3, "7", "", 0, 1},
-        {0, 2, 2, "4", "#", 0, 0}, {3, 23, 3, "1", "", 0, 2}, {3, 24, 3, "1", "#", 0, 2},
-    };
-    for (const Case& k : cases) {
+    for (const KenseiDigitCase& k : kenseiDigitCases()) {
         Doc doc(2);
         notesOnly(doc);
         setBeats(doc, {{0, {4, 4}}});

@@ -401,15 +401,7 @@ TEST(ShamisenKenseiStrip, TripletAndDigitTable) {
     EXPECT_EQ(arms.first(), 8);
     EXPECT_EQ(arms.last(), 40);
 
-    struct Case {
-        qint64 tuning, value, stringNo;
-        QString digit, sign;
-        int dotsBefore, dotsAfter;
-    } cases[] = {
-        {0, 0, 1, "7", "", 1, 0},  {0, 1, 1, "1", "", 0, 0},  {0, 12, 3, "7", "", 0, 1},
-        {0, 2, 2, "4", "#", 0, 0}, {3, 23, 3, "1", "", 0, 2}, {3, 24, 3, "1", "#", 0, 2},
-    };
-    for (const Case& k : cases) {
+    for (const KenseiDigitCase& k : kenseiDigitCases()) {
         Doc d(2);
         auto t = std::make_shared<MelokuTuning>();
         t->tuning = k.tuning;

@@ -16,6 +16,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/doc_builders.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
@@ -33,15 +34,8 @@ QString renderDir() {
 }
 
 void setPart(MelokuRepository& repo, qint64 kind, qint64 style) {
-    MelokuData& d = repo.getData();
-    d.chList.clear();
-    d.chNameList.clear();
-    auto part = std::make_shared<MelokuChData>();
-    part->inst = kind;
-    part->style = style;
-    d.chList.append(part);
-    d.chNameList.append(QStringLiteral("part"));
-    d.ch = 0;
+    docbuild::onePart(repo.getData(), kind, style);
+    repo.getData().ch = 0;
 }
 
 // The chart's pixel at a point of its own 220 x 60 area.

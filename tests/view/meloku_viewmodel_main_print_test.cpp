@@ -12,6 +12,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
+#include "support/doc_builders.h"
 #include "support/fake_platform.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
@@ -62,16 +63,7 @@ class CleanCopy : public ::testing::Test {
         data().tuningList.append(t);
     }
     void note(qint64 ch, qint64 pos, qint64 len, qint64 value) {
-        auto ev = std::make_shared<MelokuScore>();
-        ev->ch = ch;
-        ev->position = pos;
-        ev->length = len;
-        ev->count = 1;
-        ev->kind = MelokuScore::kindNote;
-        MelokuKoto k;
-        k.value = value;
-        ev->kotoList = {k};
-        data().scoreList.append(ev);
+        data().scoreList.append(docbuild::kotoNote(ch, pos, len, {docbuild::kotoPiece(value)}));
     }
     // A piece of `columnCount` full columns of 4/4 (four bars, 128 ticks, each).
     void fillColumns(int columnCount, qint64 ch = 0) {
@@ -437,22 +429,10 @@ TEST_F(CleanCopy, RenderForALook) {
     data().song = QStringLiteral(
         "一、春の海辺に\n　　波の音\n二、松の緑に\n　　風そよぐ\n三、霞たなびく\n　　山の端に");
     const auto add = [&](qint64 ch, qint64 pos, qint64 len, QList<MelokuKoto> pieces) {
-        auto ev = std::make_shared<MelokuScore>();
-        ev->ch = ch;
-        ev->position = pos;
-        ev->length = len;
-        ev->count = pieces.size();
-        ev->kind = MelokuScore::kindNote;
-        ev->kotoList = pieces;
-        data().scoreList.append(ev);
+        data().scoreList.append(docbuild::kotoNote(ch, pos, len, std::move(pieces)));
     };
     const auto k = [](qint64 value, qint64 press = 0, qint64 technique = 0, qint64 sweep = 0) {
-        MelokuKoto p;
-        p.value = value;
-        p.press = press;
-        p.technique = technique;
-        p.sweep = sweep;
-        return p;
+        return docbuild::kotoPiece(value, press, technique, sweep);
     };
     const QStringList lyric = {QStringLiteral("はるの"), QStringLiteral("うみべ"),
                                QStringLiteral("なみの"), QStringLiteral("おと")};

@@ -17,6 +17,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
+#include "main_page_fixture.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
 #include "view/meloku_clock.h"
@@ -28,34 +29,14 @@
 
 namespace {
 
-class MyHomePageTest : public ::testing::Test {
+class MyHomePageTest : public MainPageTest {
   protected:
-    void SetUp() override {
-        mainPageHooks() = {};
-        page = std::make_unique<MyHomePage>();
-        page->resize(1400, 900);
-        page->show();
-        // Start-up steps that wait for the event loop (preferences, images,
-        // close guard, first rebuild).
-        ASSERT_TRUE(waits::nextTurn());
-        notices = std::make_unique<RecordingNoticeService>();
-    }
-    void TearDown() override {
-        notices.reset();
-        page.reset();
-        mainPageHooks() = {};
-    }
-
-    MelokuData& data() { return page->repository().getData(); }
     // Runs what the page queued for the next turn (an action after a click,
     // a deferred rebuild).
     void settle() { ASSERT_TRUE(waits::nextTurn()); }
 
-    fake::Platform platform;
     // The page's own delays (the welcome page) wait on this clock.
     MelokuManualClock clock;
-    std::unique_ptr<MyHomePage> page;
-    std::unique_ptr<RecordingNoticeService> notices;
 };
 
 TEST_F(MyHomePageTest, StartsWithTheUntitledDocumentTitleAndTheVersion) {

@@ -8,6 +8,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/doc_builders.h"
 #include "view_sheet_music/kit/kit.h"
 
 namespace shamisen_test {
@@ -19,17 +20,11 @@ struct Doc {
 
     explicit Doc(qint64 style = 0) {
         MelokuData& d = repo.getData();
-        d.chList.clear();
-        d.chNameList.clear();
         d.scoreList.clear();
         d.tuningList.clear();
         d.repeatList.clear();
         d.song.clear();
-        auto part = std::make_shared<MelokuChData>();
-        part->inst = 2;
-        part->style = style;
-        d.chList.append(part);
-        d.chNameList.append(QStringLiteral("三味線"));
+        docbuild::onePart(d, 2, style, QStringLiteral("三味線"));
     }
 
     MelokuScore& note(qint64 pos, qint64 len, QList<MelokuShamisen> records) {
@@ -63,6 +58,22 @@ inline MelokuShamisen rec(qint64 value, qint64 stringNo, qint64 technique = 0, q
     r.plectrum = plectrum;
     r.fingering = fingering;
     return r;
+}
+
+// Kensei-Aoyanagi digits, on the strip and the pages alike: the tuning and
+// the record, the digit and sign written, and the octave dots before and
+// after the digit.
+struct KenseiDigitCase {
+    qint64 tuning, value, stringNo;
+    QString digit, sign;
+    int dotsBefore, dotsAfter;
+};
+inline const QList<KenseiDigitCase>& kenseiDigitCases() {
+    static const QList<KenseiDigitCase> cases = {
+        {0, 0, 1, "7", "", 1, 0},  {0, 1, 1, "1", "", 0, 0},  {0, 12, 3, "7", "", 0, 1},
+        {0, 2, 2, "4", "#", 0, 0}, {3, 23, 3, "1", "", 0, 2}, {3, 24, 3, "1", "#", 0, 2},
+    };
+    return cases;
 }
 
 inline QList<CanvasOp> texts(const kit::Recording& r, const QString& text) {
