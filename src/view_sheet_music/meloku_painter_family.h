@@ -11,7 +11,11 @@ class MelokuPainterHichirikiFamily : public MelokuPainterBase {
   public:
     static constexpr int paperExtent = 650;
     MelokuPainterHichirikiFamily(int channel, MelokuRepository* repository)
-        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Columns) {}
+        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Columns) {
+        kit::LineGeometry g = kit::frames::windColumns;
+        g.extent = paperExtent;
+        setLineGeometry(g);
+    }
 };
 
 // Narimono: columns 760 px wide.

@@ -54,15 +54,8 @@ struct StripTop {
     int barMarkLeft = 32;
 };
 constexpr StripTop kStrip{};
-constexpr int kLyricTop = 70;
-constexpr int kLyricLine = 15;
-constexpr int kCommentTop = -90;
-constexpr int kStripFont = 15;
 
 // Pages: columns of whole bars, 13 px a tick, at most 256 ticks long.
-constexpr int kLayout = 10;  // the gagaku column layout
-constexpr qreal kPageTick = 13;
-constexpr qreal kLongestColumn = 3328;
 constexpr int kPageGlyph = 120;
 constexpr int kPageGlyphLift = 48;  // a glyph's top above its share of the time
 // Left edges from a column's left edge.
@@ -72,11 +65,31 @@ struct PageLeft {
     int kanaOnGrid = 377;  // rests too
     int kanaOffGrid = 403;
     int barMark = 481;
-    int sideText = 264;  // time signatures, tempos, comments (the vertical text adds 325)
+    int sideText = 589;  // time signatures, tempos, comments
+    int lyric = 165;     // lyric line 0; each further line 48 px left
 };
 constexpr PageLeft kPage{};
-constexpr int kPageFont = 52;
-constexpr int kMarkFont = 60;
+
+kit::NotationStyle gagakuStyle() {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 70};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -90};
+    s.strip.font = 15;
+    s.page.lyric = {0, kPage.lyric};
+    s.page.lyricPitch = -48;
+    s.page.comment = {0, kPage.sideText};
+    s.page.signature = {0, kPage.sideText};
+    s.page.tempo = {0, kPage.sideText};
+    s.page.font = 52;
+    s.page.labelFont = 60;
+    s.geometry = kit::frames::windColumns;
+    s.geometry.pxPerTick = 13;
+    s.geometry.extent = MelokuPainterGagaku::columnWidth;
+    s.geometry.longestLine = 3328;
+    return s;
+}
+const kit::NotationStyle kGagakuStyle = gagakuStyle();
 
 }  // namespace
 
@@ -110,9 +123,7 @@ std::optional<MelokuPainterGagaku::Cell> MelokuPainterGagaku::cellOf(const Melok
 MelokuPainterGagaku::MelokuPainterGagaku(int channel, MelokuRepository* repository,
                                          const kit::atlas::Sheet& sheet,
                                          MelokuImage MelokuData::*image)
-    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns),
-      sheet_(sheet),
-      image_(image) {}
+    : MelokuPainterBase(channel, repository, kGagakuStyle), sheet_(sheet), image_(image) {}
 
 std::shared_ptr<const QImage> MelokuPainterGagaku::atlasImage() const {
     if (!repository) return nullptr;
@@ -123,66 +134,28 @@ void MelokuPainterGagaku::drawCell(kit::Canvas& canvas, Cell cell, const QRectF&
     kit::drawAtlasCell(canvas, atlasImage(), sheet_, cell.column, cell.row, target);
 }
 
-void MelokuPainterGagaku::createScore(QSize size) {
-    this->size = size;
-    pages.addPage(size);
-    if (!repository) return;
-    kit::Canvas& canvas = pages.canvas(0);
-    const MelokuData& data = repository->getData();
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    const qreal h = size.height();
-    const qreal m = size.height() / 2;
+void MelokuPainterGagaku::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid);
+    const qreal m = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
-
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(canvas, grid, px, h);
     for (const kit::TimeSection& s : grid.sections()) {
         if (s.barTicks <= 0) continue;
         qint64 k = 0;
-        for (qint64 b = s.start; b < s.end && b < end; b += s.barTicks, ++k) {
-            const qreal x = px * b + kStrip.barMarkLeft;
-            const qreal y = m + kStrip.barMark;
-            drawCell(canvas, Cell{barMarkColumn(k), rowMarks},
-                     QRectF(x, y, kStripGlyph, kStripGlyph));
-        }
+        for (qint64 b = s.start; b < s.end && b < grid.end(); b += s.barTicks, ++k)
+            drawCell(
+                canvas, Cell{barMarkColumn(k), rowMarks},
+                QRectF(px * b + kStrip.barMarkLeft, m + kStrip.barMark, kStripGlyph, kStripGlyph));
     }
+}
 
-    for (const MelokuScorePtr& event : data.scoreList) {
-        if (!event) continue;
-        if (event->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* lyric = kit::at(event->kashiList, 0))
-                textDraw(lyric->text, canvas,
-                         QPointF(px * event->position, kLyricTop + kLyricLine * event->ch),
-                         kStripFont);
-            continue;
-        }
-        if (event->ch != channel) continue;
-        if (event->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* comment = kit::at(event->commentList, 0))
-                textDraw(comment->text, canvas, QPointF(px * event->position, kCommentTop),
-                         kStripFont);
-            continue;
-        }
-        if (event->kind != MelokuScore::kindNote) continue;
-        const qint64 n = event->count;
-        if (n <= 0) continue;
-        const qreal span = (n == 1 && event->length > 15) ? 16 : event->length;
-        const bool grid16 = onGrid(event->position);
-        for (qint64 k = 0; k < n; ++k) {
-            const std::optional<MelokuGagakuPiece> piece = pieceOf(*event, k);
-            if (!piece) break;
-            const std::optional<Cell> cell = cellOf(*piece, grid16);
-            if (!cell) continue;
-            int top = 0;
-            if (piece->value == kRestValue)
-                top = kStrip.rest;
-            else if (piece->type == 1)
-                top = grid16 ? kStrip.fingeringOnGrid : kStrip.fingeringOffGrid;
-            else
-                top = grid16 ? kStrip.kanaOnGrid : kStrip.kanaOffGrid;
-            const qreal x = px * event->position + px * span * qreal(k + 1) / qreal(n + 1) - 14;
-            drawCell(canvas, *cell, QRectF(x, m + top, kStripGlyph, kStripGlyph));
-        }
+void MelokuPainterGagaku::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
+    const qreal px = lineGeometry().pxPerTick;
+    for (const kit::TimeSection& s : grid.sections()) {
+        if (s.barTicks <= 0) continue;
+        qint64 k = 0;
+        for (qint64 b = s.start; b < s.end && b < grid.end(); b += s.barTicks, ++k)
+            drawCell(line, Cell{barMarkColumn(k), rowMarks},
+                     QRectF(kPage.barMark, px * b + 60, kPageGlyph, kPageGlyph));
     }
 }
 
@@ -192,108 +165,34 @@ qreal MelokuPainterGagaku::pieceLeft(const MelokuGagakuPiece& piece, bool grid) 
     return grid ? kPage.kanaOnGrid : kPage.kanaOffGrid;
 }
 
-void MelokuPainterGagaku::createPicture(QSize size) {
-    this->size = size;
-    if (!repository) return;
-    const MelokuData& data = repository->getData();
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 end = Def::sheetMaxRow(last, true, data.beatList);
-    const qreal w = columnWidth;
-
-    // The bar marks of the whole part as one long column; each printed
-    // column shows its own stretch of it.
-    kit::Canvas column(QSize(columnWidth, int(qMin<qint64>(kPageTick * (last + 256), 1 << 30))));
-    const kit::TimeGrid grid(data.beatList, end);
-    for (const kit::TimeSection& s : grid.sections()) {
-        if (s.barTicks <= 0) continue;
-        qint64 k = 0;
-        for (qint64 b = s.start; b < s.end && b < end; b += s.barTicks, ++k)
-            drawCell(column, Cell{barMarkColumn(k), rowMarks},
-                     QRectF(kPage.barMark, kPageTick * b + 60, kPageGlyph, kPageGlyph));
-    }
-
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(kLayout, columnWidth, partCount());
-    songFirstLines.clear();
-    newPage();
-    for (const kit::PrintLine& line :
-         kit::LineCutter(kPageTick, kLongestColumn).cut(grid.barList())) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page);
-        kit::Canvas& page = pages.canvas(slot.page);
-        const qreal x = slot.position;
-        page.save();
-        page.clipRect(QRectF(x, 0, w, kPageTick * line.ticks + 1));
-        page.translate(x, -kPageTick * line.start);
-        page.drawRecording(column.recording());
-        page.restore();
-        addLine(line.start, slot.position, slot.page);
-    }
-    printRows = walker.walked();
-    if (data.setting.printSong && !data.song.isEmpty())
-        placeSong(
-            kit::SongPaginator::columns(walker, int(data.song.split(QLatin1Char('\n')).size())));
-
-    const bool first = channels.isEmpty() || channels.constFirst() == channel;
-    auto canvasAt = [&](qint64 tick, MelokuLinePoint& at) -> kit::Canvas* {
-        at = realPos(tick);
-        if (at.line < 0 || at.page < 0 || at.page >= pages.count()) return nullptr;
-        return &pages.canvas(at.page);
-    };
-    MelokuLinePoint at;
-    if (first && data.setting.printBeat) {
-        for (qsizetype i = 1; i < grid.sections().size(); ++i) {
-            const kit::TimeSection& s = grid.sections().at(i);
-            if (kit::Canvas* c = canvasAt(s.start, at))
-                textDrawVertical(QString::number(s.numerator) + QStringLiteral("／") +
-                                     QString::number(s.denominator),
-                                 *c, QPointF(at.y + kPage.sideText, kPageTick * at.x), kMarkFont);
-        }
-    }
-    if (first && data.setting.printTempo) {
-        for (qsizetype i = 1; i < data.tempoList.size(); ++i) {
-            const auto& tempo = data.tempoList.at(i);
-            if (!tempo) continue;
-            if (kit::Canvas* c = canvasAt(tempo->position, at))
-                textDrawVertical(QStringLiteral("♩＝") + QString::number(tempo->bpm), *c,
-                                 QPointF(at.y + kPage.sideText, kPageTick * at.x), kMarkFont);
-        }
-    }
-    for (const MelokuScorePtr& event : data.scoreList) {
-        if (!event) continue;
-        kit::Canvas* c = nullptr;
-        if (event->kind == MelokuScore::kindLyric) {
-            if (!first) continue;
-            const MelokuKashi* lyric = kit::at(event->kashiList, 0);
-            if (lyric && (c = canvasAt(event->position, at)))
-                textDrawVertical(lyric->text, *c,
-                                 QPointF(at.y - 160 - 48 * event->ch, kPageTick * at.x), kPageFont);
+void MelokuPainterGagaku::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                   qreal unit) {
+    const qint64 n = event.count;
+    if (n <= 0) return;
+    const qreal span = (n == 1 && event.length > 15) ? 16 : event.length;
+    const bool grid16 = onGrid(event.position);
+    for (qint64 k = 0; k < n; ++k) {
+        const std::optional<MelokuGagakuPiece> piece = pieceOf(event, k);
+        if (!piece) break;
+        const std::optional<Cell> cell = cellOf(*piece, grid16);
+        if (!cell) continue;
+        const qreal share = unit * span * qreal(k + 1) / qreal(n + 1);
+        if (printMode) {
+            drawCell(canvas, *cell,
+                     QRectF(anchor.x() + pieceLeft(*piece, grid16),
+                            anchor.y() + share - kPageGlyphLift, kPageGlyph, kPageGlyph));
             continue;
         }
-        if (event->ch != channel) continue;
-        if (event->kind == MelokuScore::kindComment) {
-            const MelokuComment* comment = kit::at(event->commentList, 0);
-            if (comment && (c = canvasAt(event->position, at)))
-                textDrawVertical(comment->text, *c,
-                                 QPointF(at.y + kPage.sideText, kPageTick * at.x), kPageFont);
-            continue;
-        }
-        if (event->kind != MelokuScore::kindNote || event->count <= 0) continue;
-        if (!(c = canvasAt(event->position, at))) continue;
-        const qint64 n = event->count;
-        const qreal span = (n == 1 && event->length > 15) ? 16 : event->length;
-        const bool grid16 = onGrid(event->position);
-        for (qint64 k = 0; k < n; ++k) {
-            const std::optional<MelokuGagakuPiece> piece = pieceOf(*event, k);
-            if (!piece) break;
-            const std::optional<Cell> cell = cellOf(*piece, grid16);
-            if (!cell) continue;
-            const qreal top =
-                kPageTick * span * qreal(k + 1) / qreal(n + 1) + kPageTick * at.x - kPageGlyphLift;
-            drawCell(*c, *cell,
-                     QRectF(at.y + pieceLeft(*piece, grid16), top, kPageGlyph, kPageGlyph));
-        }
+        int top = 0;
+        if (piece->value == kRestValue)
+            top = kStrip.rest;
+        else if (piece->type == 1)
+            top = grid16 ? kStrip.fingeringOnGrid : kStrip.fingeringOffGrid;
+        else
+            top = grid16 ? kStrip.kanaOnGrid : kStrip.kanaOffGrid;
+        drawCell(canvas, *cell,
+                 QRectF(anchor.x() + share - 14, anchor.y() + top, kStripGlyph, kStripGlyph));
     }
-    pageCount = pages.count();
 }
 
 // --- Hichiriki ---

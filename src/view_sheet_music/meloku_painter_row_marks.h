@@ -18,25 +18,6 @@ class QImage;
 
 namespace rowmarks {
 
-// Text in the notation's font with its top-left corner at (x, y); nothing
-// for an empty text.
-void text(kit::Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize);
-
-// Start and end signs of every repeat around the centre line m, at pxPerTick;
-// s scales the sign (1 on screen, 3 on paper), stroke is the line width.
-void repeats(kit::Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,
-             qreal m, qreal s, qreal stroke);
-
-// The bracket over n pieces sharing spanPx pixels from x0: its ends stand
-// 4 px beyond the outer pieces, hang 4 s below the bar at y, and leave a gap
-// of 12 s in the middle for the count. Returns the count's top-left corner
-// (drawn 12 s high by the caller, in the notation's own text routine).
-QPointF tupletBracket(kit::Canvas& canvas, qreal x0, qint64 spanPx, qint64 n, qreal y, qreal s,
-                      const kit::Paint& line);
-
-// A tie curve from (x, y) to (x2, y) bowing to y + bow.
-void tie(kit::Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke);
-
 // Rows whose next row would pass the page's last usable y are the last on
 // their page; below them lies only the empty margin.
 inline constexpr int rowHeight = 500;

@@ -6,6 +6,7 @@
 #include "model/def_sheet.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
+#include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -194,8 +195,8 @@ void MelokuPainterSeiyou::createScore(QSize size) {
                                 m + c + kDotDown + kDotSize, ink);
         }
         if (n > 1 && drawn > 0) {
-            const QPointF count = rowmarks::tupletBracket(canvas, px * p, Def::pxPerTick * L, n,
-                                                          m + c - 22, 1, black);
+            const QPointF count =
+                kit::tupletBracket(canvas, px * p, Def::pxPerTick * L, n, m + c - 22, 1, black);
             // The row text routine measures from the strip's middle.
             textDrawRow(QString::number(n), canvas, QPointF(count.x(), count.y() - m), kSmallFont);
         }

@@ -8,6 +8,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -65,7 +66,7 @@ void MelokuPainterShinobue::drawLengthMarks(kit::Canvas& c, qreal x, qreal D, qi
             dashes = (len - 32) / 8 + 3;
     }
     for (qint64 j = 1; j <= dashes; ++j)
-        rowmarks::text(c, QStringLiteral("―"), x - 6.75 * s + 48 * s * qreal(j), D - 7.5 * s,
+        kit::plainText(c, QStringLiteral("―"), x - 6.75 * s + 48 * s * qreal(j), D - 7.5 * s,
                        int(15 * s));
     const kit::Paint fill = kit::Paint::filled();
     const qreal dot = 3 * s;
@@ -150,11 +151,11 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
         const QString glyph = QString::fromUtf16(kanji && v < 12 ? step.kanji : step.digit);
         const qint64 o = rec->ornament == 1 ? 1 : 0;
         if (o)
-            rowmarks::text(c, glyph, x - 3 * s, D - 6 * s, int(12 * s));
+            kit::plainText(c, glyph, x - 3 * s, D - 6 * s, int(12 * s));
         else
-            rowmarks::text(c, glyph, x - 6.25 * s, D - 12.5 * s, int(25 * s));
+            kit::plainText(c, glyph, x - 6.25 * s, D - 12.5 * s, int(25 * s));
         if (step.sharp)
-            rowmarks::text(c, QStringLiteral("#"), x - 10.75 * s, D - 17.5 * s, int(15 * s));
+            kit::plainText(c, QStringLiteral("#"), x - 10.75 * s, D - 17.5 * s, int(15 * s));
         drawLengthMarks(c, x, D, len, n, b, mode);
         const qreal d = 5 * s;
         const auto dotAt = [&](qreal cy) {
@@ -168,8 +169,8 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
         }
     }
     if (n >= 2) {
-        const QPointF count = rowmarks::tupletBracket(c, X, qint64(t) * B, n, D - 24 * s, s, line);
-        rowmarks::text(c, QString::number(n), count.x(), count.y(), int(12 * s));
+        const QPointF count = kit::tupletBracket(c, X, qint64(t) * B, n, D - 24 * s, s, line);
+        kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * s));
     }
 }
 
@@ -190,8 +191,8 @@ void MelokuPainterShinobue::createScore(QSize size) {
 
     for (const auto& tu : data.tuningList)
         if (tu && tu->ch == channel)
-            rowmarks::text(c, Def::tuningNameShinobue(tu->tuning), kPx * tu->position, m - 80, 15);
-    rowmarks::repeats(c, data.repeatList, kPx, m, 1, stripMode.stroke);
+            kit::plainText(c, Def::tuningNameShinobue(tu->tuning), kPx * tu->position, m - 80, 15);
+    kit::rowRepeats(c, data.repeatList, kPx, m, 1, stripMode.stroke);
 
     qint64 lastNote = -1;
     bool haveLast = false;
@@ -200,20 +201,20 @@ void MelokuPainterShinobue::createScore(QSize size) {
         const qreal x = kPx * ev->position;
         if (ev->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                rowmarks::text(c, k->text, x, m + 30 + 15 * qreal(ev->ch), 15);
+                kit::plainText(c, k->text, x, m + 30 + 15 * qreal(ev->ch), 15);
             continue;
         }
         if (ev->ch != channel) continue;
         switch (ev->kind) {
             case MelokuScore::kindComment:
                 if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                    rowmarks::text(c, k->text, x, m - 40, 15);
+                    kit::plainText(c, k->text, x, m - 40, 15);
                 break;
             case MelokuScore::kindBreath:
-                rowmarks::text(c, QStringLiteral("Ｖ"), x, m - 30, 12);
+                kit::plainText(c, QStringLiteral("Ｖ"), x, m - 30, 12);
                 break;
             case MelokuScore::kindTie:
-                rowmarks::tie(c, x, x + kPx * ev->length, m - 5, -10, stripMode.stroke);
+                kit::tie(c, x, x + kPx * ev->length, m - 5, -10, stripMode.stroke);
                 break;
             case MelokuScore::kindNote: {
                 const bool stacked = haveLast && lastNote == ev->position;
@@ -243,7 +244,7 @@ void MelokuPainterShinobue::createPicture(QSize size) {
     const QList<qint64> bars = grid.barList();
     const kit::Paint line = kit::Paint::stroke(paperMode.stroke);
     for (const qint64 w : bars) lineCanvas.drawLine(u * w, m + 60, u * w, m - 60, line);
-    rowmarks::repeats(lineCanvas, data.repeatList, u, m, 3, paperMode.stroke);
+    kit::rowRepeats(lineCanvas, data.repeatList, u, m, 3, paperMode.stroke);
     const kit::Recording linePicture = lineCanvas.take();
 
     rowmarks::placeRows(*this, data, linePicture, bars, u);
@@ -261,7 +262,7 @@ void MelokuPainterShinobue::createPicture(QSize size) {
     for (const auto& tu : data.tuningList) {
         if (!tu || tu->ch != channel) continue;
         if (kit::Canvas* c = at(tu->position, X, cl))
-            rowmarks::text(*c, Def::tuningNameShinobue(tu->tuning), X, cl - 240, 45);
+            kit::plainText(*c, Def::tuningNameShinobue(tu->tuning), X, cl - 240, 45);
     }
     const bool first = !channels.isEmpty() && channels.first() == channel;
     const bool last = channels.isEmpty() || channels.last() == channel;
@@ -269,7 +270,7 @@ void MelokuPainterShinobue::createPicture(QSize size) {
         for (const kit::TimeSection& sec : grid.sections()) {
             if (sec.start >= Y) break;  // a time signature after the printed end
             if (kit::Canvas* c = at(sec.start, X, cl))
-                rowmarks::text(*c,
+                kit::plainText(*c,
                                QString::number(sec.numerator) + QStringLiteral("／") +
                                    QString::number(sec.denominator),
                                X + 15, cl - 282, 45);
@@ -279,7 +280,7 @@ void MelokuPainterShinobue::createPicture(QSize size) {
         for (const auto& tp : data.tempoList) {
             if (!tp || (tp->position >= Y && tp->position > 0)) continue;
             if (kit::Canvas* c = at(tp->position, X, cl))
-                rowmarks::text(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), X, cl - 315,
+                kit::plainText(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), X, cl - 315,
                                45);
         }
     }
@@ -292,7 +293,7 @@ void MelokuPainterShinobue::createPicture(QSize size) {
             const MelokuKashi* k = kit::at(ev->kashiList, 0);
             if (!k) continue;
             if (kit::Canvas* c = at(ev->position, X, cl))
-                rowmarks::text(*c, k->text, X, cl + 150 + 45 * qreal(ev->ch), 45);
+                kit::plainText(*c, k->text, X, cl + 150 + 45 * qreal(ev->ch), 45);
             continue;
         }
         if (ev->ch != channel) continue;
@@ -301,13 +302,13 @@ void MelokuPainterShinobue::createPicture(QSize size) {
         switch (ev->kind) {
             case MelokuScore::kindComment:
                 if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                    rowmarks::text(*c, k->text, X, cl - 180, 45);
+                    kit::plainText(*c, k->text, X, cl - 180, 45);
                 break;
             case MelokuScore::kindBreath:
-                rowmarks::text(*c, QStringLiteral("Ｖ"), X, cl - 90, 36);
+                kit::plainText(*c, QStringLiteral("Ｖ"), X, cl - 90, 36);
                 break;
             case MelokuScore::kindTie:
-                rowmarks::tie(*c, X, X + u * qreal(ev->length), cl - 15, -30, paperMode.stroke);
+                kit::tie(*c, X, X + u * qreal(ev->length), cl - 15, -30, paperMode.stroke);
                 break;
             case MelokuScore::kindNote: {
                 const bool stacked = haveLast && lastNote == ev->position;

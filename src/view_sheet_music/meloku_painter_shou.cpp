@@ -7,6 +7,7 @@
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/slot_walker.h"
 #include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr qreal kPx = Def::pxPerTick;  // the strip runs on the edit canvas's time scale
 
-constexpr int kColumnLayout = 12;       // shou parts print only with shou parts
 constexpr qreal kColumnLongest = 3328;  // 256 ticks on paper
 constexpr qreal kPaperPxPerTick = 13;
 constexpr int kPipes = 17;
@@ -93,13 +93,13 @@ void MelokuPainterShou::createScore(QSize size) {
         const qreal x = kPx * ev->position;
         if (ev->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                rowmarks::text(c, k->text, x, g + 70 + 15 * qreal(ev->ch), 15);
+                kit::plainText(c, k->text, x, g + 70 + 15 * qreal(ev->ch), 15);
             continue;
         }
         if (ev->ch != channel) continue;
         if (ev->kind == MelokuScore::kindComment) {
             if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                rowmarks::text(c, k->text, x, g - 90, 15);
+                kit::plainText(c, k->text, x, g - 90, 15);
         } else if (ev->kind == MelokuScore::kindNote && ev->count >= 1) {
             const qint64 n = ev->count;
             const qint64 P = placementTicks(*ev);
@@ -137,8 +137,7 @@ void MelokuPainterShou::createPicture(QSize size) {
 
     songFirstLines.clear();
     newPage();
-    kit::SlotWalker walker =
-        kit::SlotWalker::forLayout(kColumnLayout, scoreHeightPaper, partCount());
+    kit::SlotWalker walker = lineGeometry().walker(partCount());
     for (const kit::PrintLine& col : kit::LineCutter(u, kColumnLongest).cut(grid.barList())) {
         const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
         ensurePage(slot.page);

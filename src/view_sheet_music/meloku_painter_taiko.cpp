@@ -9,6 +9,7 @@
 #include "model/meloku_repository.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -89,9 +90,9 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x
         if (L == 28) dotAt(xk + 28 * mode.u - 6.25 * p);
     }
     if (n > 1) {
-        const QPointF count = rowmarks::tupletBracket(c, x, qint64(mode.u) * L, n, lastTop - 22 * p,
-                                                      p, kit::Paint::stroke(mode.stroke));
-        rowmarks::text(c, QString::number(n), count.x(), count.y(), int(12 * p));
+        const QPointF count = kit::tupletBracket(c, x, qint64(mode.u) * L, n, lastTop - 22 * p, p,
+                                                 kit::Paint::stroke(mode.stroke));
+        kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * p));
     }
 }
 
@@ -112,23 +113,23 @@ void MelokuPainterTaiko::createScore(QSize size) {
 
     for (const auto& tu : data.tuningList)
         if (tu && tu->ch == channel)
-            rowmarks::text(c, Def::tuningNameTaiko(tu->tuning), kPx * tu->position, g - 80, 15);
-    rowmarks::repeats(c, data.repeatList, kPx, g, 1, kStrip.stroke);
+            kit::plainText(c, Def::tuningNameTaiko(tu->tuning), kPx * tu->position, g - 80, 15);
+    kit::rowRepeats(c, data.repeatList, kPx, g, 1, kStrip.stroke);
 
     for (const auto& ev : data.scoreList) {
         if (!ev) continue;
         const qreal x = kPx * ev->position;
         if (ev->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                rowmarks::text(c, k->text, x, g + 30 + 15 * qreal(ev->ch), 15);
+                kit::plainText(c, k->text, x, g + 30 + 15 * qreal(ev->ch), 15);
             continue;
         }
         if (ev->ch != channel) continue;
         if (ev->kind == MelokuScore::kindComment) {
             if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                rowmarks::text(c, k->text, x, g - 40, 15);
+                kit::plainText(c, k->text, x, g - 40, 15);
         } else if (ev->kind == MelokuScore::kindTie) {
-            rowmarks::tie(c, x, x + kPx * ev->length, g + 15, 10, kStrip.stroke);
+            kit::tie(c, x, x + kPx * ev->length, g + 15, 10, kStrip.stroke);
         } else if (ev->kind == MelokuScore::kindNote) {
             drawNote(c, *ev, x, g, false);
         }
@@ -151,7 +152,7 @@ void MelokuPainterTaiko::createPicture(QSize size) {
     const kit::Paint line = kit::Paint::stroke(kPaper.stroke);
     for (const qint64 w : bars) lineCanvas.drawLine(u * w, rule - 60, u * w, rule + 60, line);
     lineCanvas.drawLine(0, rule, u * qreal(Y), rule, line);
-    rowmarks::repeats(lineCanvas, data.repeatList, u, rule, 3, kPaper.stroke);
+    kit::rowRepeats(lineCanvas, data.repeatList, u, rule, 3, kPaper.stroke);
     const kit::Recording linePicture = lineCanvas.take();
 
     rowmarks::placeRows(*this, data, linePicture, bars, u);
@@ -168,7 +169,7 @@ void MelokuPainterTaiko::createPicture(QSize size) {
     for (const auto& tu : data.tuningList) {
         if (!tu || tu->ch != channel) continue;
         if (kit::Canvas* c = at(tu->position, x, R))
-            rowmarks::text(*c, Def::tuningNameTaiko(tu->tuning), x, R + 60, 45);
+            kit::plainText(*c, Def::tuningNameTaiko(tu->tuning), x, R + 60, 45);
     }
     const bool first = !channels.isEmpty() && channels.first() == channel;
     const bool last = channels.isEmpty() || channels.last() == channel;
@@ -176,7 +177,7 @@ void MelokuPainterTaiko::createPicture(QSize size) {
         for (const kit::TimeSection& sec : grid.sections()) {
             if (sec.start >= Y) break;  // a time signature after the printed end
             if (kit::Canvas* c = at(sec.start, x, R))
-                rowmarks::text(*c,
+                kit::plainText(*c,
                                QString::number(sec.numerator) + QStringLiteral("／") +
                                    QString::number(sec.denominator),
                                x + 15, R + 18, 45);
@@ -186,7 +187,7 @@ void MelokuPainterTaiko::createPicture(QSize size) {
         for (const auto& tp : data.tempoList) {
             if (!tp || (tp->position >= Y && tp->position > 0)) continue;
             if (kit::Canvas* c = at(tp->position, x, R))
-                rowmarks::text(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), x, R - 15, 45);
+                kit::plainText(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), x, R - 15, 45);
         }
     }
     for (const auto& ev : data.scoreList) {
@@ -196,7 +197,7 @@ void MelokuPainterTaiko::createPicture(QSize size) {
             const MelokuKashi* k = kit::at(ev->kashiList, 0);
             if (!k) continue;
             if (kit::Canvas* c = at(ev->position, x, R))
-                rowmarks::text(*c, k->text, x, R + 450 + 45 * qreal(ev->ch), 45);
+                kit::plainText(*c, k->text, x, R + 450 + 45 * qreal(ev->ch), 45);
             continue;
         }
         if (ev->ch != channel) continue;
@@ -204,9 +205,9 @@ void MelokuPainterTaiko::createPicture(QSize size) {
         if (!c) continue;
         if (ev->kind == MelokuScore::kindComment) {
             if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                rowmarks::text(*c, k->text, x, R + 120, 45);
+                kit::plainText(*c, k->text, x, R + 120, 45);
         } else if (ev->kind == MelokuScore::kindTie) {
-            rowmarks::tie(*c, x, x + u * qreal(ev->length), R + 345, 30, kPaper.stroke);
+            kit::tie(*c, x, x + u * qreal(ev->length), R + 345, 30, kPaper.stroke);
         } else if (ev->kind == MelokuScore::kindNote) {
             drawNote(*c, *ev, x, R, true);
         }

@@ -363,7 +363,7 @@ void MelokuPainterBiwa::createPicture(QSize size) {
     songFirstLines.clear();
     newPage();
     const kit::TimeGrid timeGrid(d.beatList, end);
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, rowHeight, partCount());
+    kit::SlotWalker walker = lineGeometry().walker(partCount());
     for (const kit::PrintLine& l : kit::LineCutter(px, longestRowPx).cut(timeGrid.barList())) {
         const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
         ensurePage(slot.page);

@@ -119,7 +119,11 @@ std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, 760, LineForm::Columns) {}
+    : MelokuPainterBase(channel, repository, 760, LineForm::Columns) {
+    kit::LineGeometry g = kit::frames::windColumns;
+    g.extent = 760;
+    setLineGeometry(g);
+}
 
 QString MelokuPainterNarimono::callText(qint64 drum, qint64 value) {
     if (drum < kFirstCall || drum > kLastCall) return {};

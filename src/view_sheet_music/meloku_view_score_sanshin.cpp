@@ -138,7 +138,11 @@ MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
 }  // namespace
 
 MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns) {}
+    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns) {
+    kit::LineGeometry g = kit::frames::landscapeColumns;
+    g.extent = columnWidth;
+    setLineGeometry(g);
+}
 
 void MelokuPainterSanshin::putText(kit::Canvas& canvas, const QString& text, QPointF at,
                                    int fontSize, bool brush) const {
@@ -411,7 +415,7 @@ void MelokuPainterSanshin::createPicture(QSize size) {
     // Columns of whole bars into this part's slots.
     songFirstLines.clear();
     newPage(pageSize);
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, columnWidth, partCount());
+    kit::SlotWalker walker = lineGeometry().walker(partCount());
     for (const kit::PrintLine& l : kit::LineCutter(px, longestColumnPx).cut(bars)) {
         const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
         ensurePage(slot.page, pageSize);

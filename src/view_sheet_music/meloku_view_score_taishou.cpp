@@ -17,12 +17,39 @@ namespace {
 constexpr int kKind = 5;
 constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
 constexpr qreal kStripPx = Def::pxPerTick;
-constexpr qreal kPagePx = 18;
-constexpr int kRowHeight = 500;
-constexpr qreal kLongestRow = 2304;  // 128 ticks
-constexpr int kFirstRowTop = 140;
-constexpr int kLowestRowBottom = 3993;
-constexpr int kLyricBand = 110;  // lyric lines 1 and 2 below a row
+constexpr qreal kPageCentre = 300;  // a row's centre line below its top
+
+kit::NotationStyle taishouStyle() {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 30};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -40};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.page.lyric = kit::rowLyric;
+    s.page.lyricPitch = kit::rowLyricPitch;
+    s.page.lyricFont = kit::rowLyricFont;
+    s.page.comment = {0, 120};
+    s.page.tuning = {0, 60};
+    s.page.signature = {15, 18};
+    s.page.tempo = {0, -15};
+    s.page.font = 45;
+    s.page.labelFont = 45;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.firstSignature = kit::FirstChange::Labelled;
+    s.firstTempo = kit::FirstChange::Labelled;
+    s.lyricPart = kit::LyricPart::Last;
+    s.ties = true;
+    s.stripTie = {0, -5};
+    s.stripTieBow = -10;
+    s.pageTie = {0, kPageCentre - 15};
+    s.pageTieBow = -30;
+    s.geometry = kit::frames::rows;
+    return s;
+}
+const kit::NotationStyle kStyle = taishouStyle();
 
 // One octave of keys: the digit and whether it is raised.
 struct Degree {
@@ -52,11 +79,6 @@ struct Underline {
 constexpr std::array<Underline, 3> kUnderlines{{{7, 24}, {3, 27}, {1, 30}}};
 constexpr std::array<qreal, 4> kLowDotDrop{0, 2, 5, 8};
 
-qint64 floorMod(qint64 a, qint64 m) {
-    const qint64 r = a % m;
-    return r < 0 ? r + m : r;
-}
-
 const bool registered = MelokuPainterScore::registerPainter(kKind, [](int ch, MelokuRepository* r) {
     return std::make_unique<MelokuPainterTaishou>(ch, r);
 });
@@ -64,11 +86,11 @@ const bool registered = MelokuPainterScore::registerPainter(kKind, [](int ch, Me
 }  // namespace
 
 MelokuPainterTaishou::MelokuPainterTaishou(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kRowHeight, LineForm::Rows) {}
+    : MelokuPainterBase(channel, repository, kStyle) {}
 
 MelokuPainterTaishou::Glyph MelokuPainterTaishou::glyphOf(qint64 value) {
     if (value < 0) return {};
-    const qint64 key = floorMod(value, kKeys);
+    const qint64 key = kit::floorMod(value, kKeys);
     const Degree& d = kOctave[std::size_t(key % 12)];
     return {QString::fromLatin1(d.digit), d.sharp ? QStringLiteral("#") : QString(),
             key < 12 ? -1 : (key < 24 ? 0 : 1)};
@@ -76,7 +98,8 @@ MelokuPainterTaishou::Glyph MelokuPainterTaishou::glyphOf(qint64 value) {
 
 QString MelokuPainterTaishou::fingerOf(qint64 fingering) {
     if (fingering <= 0) return {};
-    return QString::fromUtf8(kFingers[std::size_t(floorMod(fingering, qint64(kFingers.size())))]);
+    return QString::fromUtf8(
+        kFingers[std::size_t(kit::floorMod(fingering, qint64(kFingers.size())))]);
 }
 
 MelokuPainterTaishou::LengthMarks MelokuPainterTaishou::lengthMarks(qint64 length, qint64 count) {
@@ -101,9 +124,9 @@ MelokuPainterTaishou::LengthMarks MelokuPainterTaishou::lengthMarks(qint64 lengt
     return m;
 }
 
-void MelokuPainterTaishou::text(kit::Canvas& canvas, const QString& s, qreal x, qreal top,
-                                int fontSize) const {
-    textDrawRow(s, canvas, QPointF(x, top - size.height() / 2.0), fontSize);
+QString MelokuPainterTaishou::tuningName(qint64 tuning) const {
+    if (tuning < 0 || tuning > 3) return {};
+    return Def::tuningNameTaishou(tuning);
 }
 
 void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0,
@@ -116,7 +139,7 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     const kit::Paint fill = kit::Paint::filled();
     const auto oval = [&](qreal l, qreal t, qreal d) { canvas.drawOval(l, t, l + d, t + d, fill); };
     const auto label = [&](const QString& t, qreal x, qreal top, int fontSize) {
-        text(canvas, t, x, top, int(fontSize * s));
+        kit::plainText(canvas, t, x, top, int(fontSize * s));
     };
     for (qint64 k = 0; k < n; ++k) {
         const MelokuTaishou* rec = kit::at(event.taishouList, k);
@@ -153,211 +176,44 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     }
     if (n > 1) {
         // The bracket's ends stand 4 px beyond the outer pieces at every scale.
-        const QPointF count = rowmarks::tupletBracket(canvas, x0, qint64(pxPerTick) * event.length,
-                                                      n, y0 - 24 * s, s, line);
+        const QPointF count = kit::tupletBracket(canvas, x0, qint64(pxPerTick) * event.length, n,
+                                                 y0 - 24 * s, s, line);
         label(QString::number(n), count.x(), count.y(), 12);
     }
 }
 
-void MelokuPainterTaishou::createScore(QSize sz) {
-    size = sz;
-    const MelokuData& data = repository->getData();
-    const qreal W = sz.width();
-    const qreal H = sz.height();
-    const qreal c = H / 2;
-    const qint64 sheet = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-
-    kit::Canvas grid(sz);
-    grid.fillReplace(Qt::white);
-    const kit::TimeGrid time(data.beatList, sheet);
-    kit::drawBeatLines(grid, time, kStripPx, H);
-    for (qint64 t : time.barStarts())
-        grid.drawLine(kStripPx * t, c - 20, kStripPx * t, c + 20, kit::Paint::stroke(1));
-
-    pages.addPage(sz);
-    kit::Canvas& canvas = pages.canvas(0);
+void MelokuPainterTaishou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
+    const qreal c = size.height() / 2.0;
     canvas.fillReplace(Qt::white);
-    canvas.drawRecording(grid.recording());
-    Q_UNUSED(W);
-
-    for (const auto& tuning : data.tuningList) {
-        if (!tuning || tuning->ch != channel) continue;
-        if (tuning->tuning < 0 || tuning->tuning > 3) continue;
-        text(canvas, Def::tuningNameTaishou(tuning->tuning), kStripPx * tuning->position, c - 80,
-             15);
-    }
-    const kit::Paint line = kit::Paint::stroke(1);
-    const kit::Paint fill = kit::Paint::filled();
-    for (const auto& repeat : data.repeatList) {
-        if (!repeat) continue;
-        const qreal x0 = kStripPx * repeat->position;
-        const qreal x1 = kStripPx * (repeat->position + repeat->length);
-        canvas.drawLine(x0 + 6, c - 20, x0 + 6, c + 20, line);
-        canvas.drawRect(x0, c - 20, x0 + 3, c + 20, fill);
-        canvas.drawRect(x0 + 10, c - 5, x0 + 12, c - 3, fill);
-        canvas.drawRect(x0 + 10, c + 3, x0 + 12, c + 5, fill);
-        canvas.drawLine(x1 - 6, c - 20, x1 - 6, c + 20, line);
-        canvas.drawRect(x1 - 3, c - 20, x1, c + 20, fill);
-        canvas.drawRect(x1 - 10, c - 5, x1 - 8, c - 3, fill);
-        canvas.drawRect(x1 - 10, c + 3, x1 - 8, c + 5, fill);
-        text(canvas, QString::number(repeat->count) + QStringLiteral("回繰り返し"), x0, c - 60, 12);
-    }
-
-    qint64 lastNotePos = -1;
-    bool hadNote = false;
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        const qreal x0 = kStripPx * ev->position;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                text(canvas, k->text, x0, c + 30 + 15 * qreal(ev->ch), 15);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        if (ev->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* cm = kit::at(ev->commentList, 0))
-                text(canvas, cm->text, x0, c - 40, 15);
-        } else if (ev->kind == MelokuScore::kindTie) {
-            const qreal x1 = x0 + kStripPx * ev->length;
-            const qreal q = qint64((x1 - x0) / 4);
-            const qreal r = qint64(3 * (x1 - x0) / 4);
-            QPainterPath path(QPointF(x0, c - 5));
-            path.cubicTo(x0 + q, c - 15, x0 + r, c - 15, x1, c - 5);
-            canvas.drawPath(path, line);
-        } else if (ev->kind == MelokuScore::kindNote) {
-            const bool chord = hadNote && lastNotePos == ev->position;
-            drawEvent(canvas, *ev, x0, chord ? c - 15 : c, 1, 1);
-            hadNote = true;
-            lastNotePos = ev->position;
-        }
-    }
+    MelokuPainterBase::drawStripFurniture(canvas, grid);
+    for (qint64 t : grid.barStarts())
+        canvas.drawLine(kStripPx * t, c - 20, kStripPx * t, c + 20, kit::Paint::stroke(1));
+    kit::rowRepeats(canvas, repository->getData().repeatList, kStripPx, c, 1, 1);
 }
 
-void MelokuPainterTaishou::createPicture(QSize sz) {
-    size = sz;
-    const MelokuData& data = repository->getData();
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 sheet = Def::sheetMaxRow(last, true, data.beatList);
-    const qreal px = kPagePx;
-    const kit::Paint line = kit::Paint::stroke(2);
-    const kit::Paint fill = kit::Paint::filled();
-
-    // The whole part once, as one long row; every printed row is a slice of it.
-    const qint64 lineTicks = std::max(last + 256, sheet + 1);
-    kit::Canvas row(QSize(int(lineTicks * px), kRowHeight));
+void MelokuPainterTaishou::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
+    const qreal px = lineGeometry().pxPerTick;
     row.fillReplace(Qt::white);
-    const QList<qint64> bars = kit::TimeGrid(data.beatList, sheet).barList();
-    for (qint64 t : bars) row.drawLine(px * t, 240, px * t, 360, line);
-    for (const auto& repeat : data.repeatList) {
-        if (!repeat) continue;
-        const qreal x0 = px * repeat->position;
-        const qreal x1 = px * (repeat->position + repeat->length);
-        row.drawLine(x0 + 18, 240, x0 + 18, 360, line);
-        row.drawRect(x0, 240, x0 + 9, 360, fill);
-        row.drawRect(x0 + 30, 285, x0 + 36, 291, fill);
-        row.drawRect(x0 + 30, 309, x0 + 36, 315, fill);
-        row.drawLine(x1 - 18, 240, x1 - 18, 360, line);
-        row.drawRect(x1 - 9, 240, x1, 360, fill);
-        row.drawRect(x1 - 36, 285, x1 - 30, 291, fill);
-        row.drawRect(x1 - 36, 309, x1 - 30, 315, fill);
-        text(row, QString::number(repeat->count) + QStringLiteral("回繰り返し"), x0, 120, 36);
-    }
-
-    songFirstLines.clear();
-    newPage();
-    kit::SlotWalker walker(kit::SlotWalker::Form::Rows, kRowHeight, partCount(), kFirstRowTop, 90,
-                           50);
-    for (const kit::PrintLine& l : kit::LineCutter(px, kLongestRow).cut(bars)) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page);
-        kit::Canvas& page = pages.canvas(slot.page);
-        const int top = slot.position;
-        page.save();
-        page.clipRectLTRB(0, top, px * l.ticks + 1, top + kRowHeight);
-        page.translate(-px * l.start, top);
-        page.drawRecording(row.recording());
-        page.restore();
-        addLine(l.start, top, slot.page);
-    }
-    printRows = walker.walked();
-    if (data.setting.printSong && !data.song.isEmpty())
-        placeSong(kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
-    pageCount = pages.count();
-
-    const bool firstPart = !channels.isEmpty() && channels.first() == channel;
-    const bool lastPart = channels.isEmpty() || channels.last() == channel;
-    // A text at a tick, on the page and in the row that hold it.
-    const auto at = [&](qint64 tick) { return realPos(tick); };
-    for (const auto& tuning : data.tuningList) {
-        if (!tuning || tuning->ch != channel || tuning->tuning < 0 || tuning->tuning > 3) continue;
-        const MelokuLinePoint p = at(tuning->position);
-        text(pages.canvas(p.page), Def::tuningNameTaishou(tuning->tuning), px * qreal(p.x),
-             qreal(p.y) + 60, 45);
-    }
-    if (firstPart && data.setting.printBeat) {
-        const kit::TimeGrid grid(data.beatList, sheet);
-        for (const kit::TimeSection& sec : grid.sections()) {
-            if (sec.start >= sheet && sec.start > 0) continue;
-            const MelokuLinePoint p = at(sec.start);
-            text(pages.canvas(p.page),
-                 QString::number(sec.numerator) + QStringLiteral("／") +
-                     QString::number(sec.denominator),
-                 px * qreal(p.x) + 15, qreal(p.y) + 18, 45);
-        }
-    }
-    if (firstPart && data.setting.printTempo) {
-        for (const auto& tempo : data.tempoList) {
-            if (!tempo) continue;
-            const MelokuLinePoint p = at(tempo->position);
-            text(pages.canvas(p.page), QStringLiteral("♩＝") + QString::number(tempo->bpm),
-                 px * qreal(p.x), qreal(p.y) - 15, 45);
-        }
-    }
-
-    qint64 lastNotePos = -1;
-    bool hadNote = false;
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        const MelokuLinePoint p = at(ev->position);
-        kit::Canvas& page = pages.canvas(p.page);
-        const qreal X = px * qreal(p.x);
-        const qreal R = qreal(p.y);
-        const qreal C = R + sz.height() / 2.0;  // the row's centre line
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (!lastPart) continue;
-            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                text(page, k->text, X, R + 450 + 45 * qreal(ev->ch), 45);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        if (ev->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* cm = kit::at(ev->commentList, 0))
-                text(page, cm->text, X, R + 120, 45);
-        } else if (ev->kind == MelokuScore::kindTie) {
-            const qreal len = px * qreal(ev->length);
-            const qreal q = qint64(len / 4);
-            const qreal r = qint64(3 * len / 4);
-            QPainterPath path(QPointF(X, C - 15));
-            path.cubicTo(X + q, C - 45, X + r, C - 45, X + len, C - 15);
-            page.drawPath(path, line);
-        } else if (ev->kind == MelokuScore::kindNote) {
-            const bool chord = hadNote && lastNotePos == ev->position;
-            drawEvent(page, *ev, X, chord ? C - 45 : C, 3, 2);
-            hadNote = true;
-            lastNotePos = ev->position;
-        }
-    }
-    pageCount = pages.count();
+    for (qint64 t : grid.barList())
+        row.drawLine(px * t, kPageCentre - 60, px * t, kPageCentre + 60, kit::Paint::stroke(2));
+    kit::rowRepeats(row, repository->getData().repeatList, px, kPageCentre, 3, 2);
 }
 
-void MelokuPainterTaishou::paintPicture(kit::Canvas& canvas, int page, QSize sz, int src, int dst) {
-    if (pages.isEmpty()) create(sz, true, channels, channel);
-    if (!printMode) return;
-    if (page < 0 || page >= pages.count()) return;
-    const int width = pages.picture(page).size().width();
-    // The last row of a page takes its lyric band along: below it lies only
-    // the empty margin, and nothing else would carry lyric lines 1 and 2.
-    const bool lastOnPage = src + 2 * kRowHeight > kLowestRowBottom;
-    const int h = lastOnPage ? kRowHeight + kLyricBand : kRowHeight;
-    pages.copyTo(canvas, page, QRectF(0, src, width, h), QPointF(composedLeft, dst + composedTop));
+void MelokuPainterTaishou::beginEvents() {
+    hadNote_ = false;
+    lastNotePos_ = -1;
+}
+
+void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                    qreal unit) {
+    Q_UNUSED(unit);
+    const bool chord = hadNote_ && lastNotePos_ == event.position;
+    if (printMode) {
+        const qreal c = anchor.y() + kPageCentre;
+        drawEvent(canvas, event, anchor.x(), chord ? c - 45 : c, 3, 2);
+    } else {
+        drawEvent(canvas, event, anchor.x(), chord ? anchor.y() - 15 : anchor.y(), 1, 1);
+    }
+    hadNote_ = true;
+    lastNotePos_ = event.position;
 }

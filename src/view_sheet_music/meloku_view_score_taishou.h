@@ -33,16 +33,20 @@ class MelokuPainterTaishou : public MelokuPainterBase {
     };
     static LengthMarks lengthMarks(qint64 length, qint64 count);
 
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
-
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    QString tuningName(qint64 tuning) const override;
 
   private:
     // One note or rest event starting at x0 with its centre line at y0, at
     // scale s of the strip's geometry (pages draw three times as large).
     void drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal y0, qreal s,
                    qreal strokeWidth) const;
-    void text(kit::Canvas& canvas, const QString& s, qreal x, qreal top, int fontSize) const;
+
+    bool hadNote_ = false;
+    qint64 lastNotePos_ = -1;
 };

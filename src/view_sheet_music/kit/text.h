@@ -12,7 +12,7 @@
 //   column family (vertically written notations):
 //     textDraw          plain text; the across-the-line coordinate counts
 //                       from the frame's middle (strip: y + h/2; pages: x + w/2)
-//     textDrawVertical  set downwards one character at a time (pages)
+//     textDrawVertical  set downwards one character (grapheme) at a time (pages)
 //     textDrawCursive   the brush font, squeezed along the time axis
 //   row family (horizontally written notations):
 //     textDrawRow       plain text at (x, y + h/2) on strip and pages alike
