@@ -25,19 +25,3 @@ class MelokuPainterNarimonoFamily : public MelokuPainterBase {
     MelokuPainterNarimonoFamily(int channel, MelokuRepository* repository)
         : MelokuPainterBase(channel, repository, paperExtent, LineForm::Columns) {}
 };
-
-// Taiko and Western staff: rows 500 px high.
-class MelokuPainterTaikoFamily : public MelokuPainterBase {
-  public:
-    static constexpr int paperExtent = 500;
-    MelokuPainterTaikoFamily(int channel, MelokuRepository* repository)
-        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Rows) {}
-};
-
-// Shinobue, shamisen, taishou-goto and biwa: rows 500 px high.
-class MelokuPainterShinobueFamily : public MelokuPainterBase {
-  public:
-    static constexpr int paperExtent = 500;
-    MelokuPainterShinobueFamily(int channel, MelokuRepository* repository)
-        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Rows) {}
-};

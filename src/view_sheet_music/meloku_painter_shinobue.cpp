@@ -10,7 +10,6 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
-#include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -41,6 +40,42 @@ constexpr std::array<Step, 12> kSteps{{
 
 constexpr qint64 kHighest = 35;
 constexpr int kPaperPxPerTick = 18;
+
+constexpr qreal kCentre = 300;  // a row's centre line below its top
+
+kit::NotationStyle shinobueStyle() {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 30};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -40};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.page.lyric = kit::rowLyric;
+    s.page.lyricPitch = kit::rowLyricPitch;
+    s.page.lyricFont = kit::rowLyricFont;
+    s.page.comment = {0, kCentre - 180};
+    s.page.tuning = {0, kCentre - 240};
+    s.page.signature = {15, kCentre - 282};
+    s.page.tempo = {0, kCentre - 315};
+    s.page.font = 45;
+    s.page.labelFont = 45;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.firstSignature = kit::FirstChange::Labelled;
+    s.firstTempo = kit::FirstChange::Labelled;
+    s.lyricPart = kit::LyricPart::Last;
+    s.ties = true;
+    s.stripTie = {0, -5};
+    s.stripTieBow = -10;
+    s.pageTie = {0, kCentre - 15};
+    s.pageTieBow = -30;
+    s.pageStroke = MelokuPainterShinobue::paperMode.stroke;
+    s.geometry = kit::frames::rows;
+    s.geometry.pxPerTick = kPaperPxPerTick;
+    return s;
+}
+const kit::NotationStyle kStyle = shinobueStyle();
 
 bool lengthDot(qint64 len) {
     return len == 3 || len == 6 || len == 7 || len == 12 || len == 14;
@@ -174,161 +209,54 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
     }
 }
 
-void MelokuPainterShinobue::createScore(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qint64 P = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-    const qreal m = size.height() / 2;
-    const qreal H = size.height();
+MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, kStyle) {}
 
-    // Grid and bar lines lie under everything else.
-    const kit::TimeGrid grid(data.beatList, P);
-    kit::drawBeatLines(c, grid, kPx, H);
+void MelokuPainterShinobue::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(c, grid);
+    const qreal m = size.height() / 2.0;
     const kit::Paint line = kit::Paint::stroke(stripMode.stroke);
     for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, m - 20, kPx * w, m + 20, line);
-
-    for (const auto& tu : data.tuningList)
-        if (tu && tu->ch == channel)
-            kit::plainText(c, Def::tuningNameShinobue(tu->tuning), kPx * tu->position, m - 80, 15);
-    kit::rowRepeats(c, data.repeatList, kPx, m, 1, stripMode.stroke);
-
-    qint64 lastNote = -1;
-    bool haveLast = false;
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        const qreal x = kPx * ev->position;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                kit::plainText(c, k->text, x, m + 30 + 15 * qreal(ev->ch), 15);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        switch (ev->kind) {
-            case MelokuScore::kindComment:
-                if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                    kit::plainText(c, k->text, x, m - 40, 15);
-                break;
-            case MelokuScore::kindBreath:
-                kit::plainText(c, QStringLiteral("Ｖ"), x, m - 30, 12);
-                break;
-            case MelokuScore::kindTie:
-                kit::tie(c, x, x + kPx * ev->length, m - 5, -10, stripMode.stroke);
-                break;
-            case MelokuScore::kindNote: {
-                const bool stacked = haveLast && lastNote == ev->position;
-                drawNote(c, *ev, x, m, stripMode, stacked);
-                lastNote = ev->position;
-                haveLast = true;
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    kit::rowRepeats(c, repository->getData().repeatList, kPx, m, 1, stripMode.stroke);
 }
 
-void MelokuPainterShinobue::createPicture(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qint64 lastPos = repository->getScoreLastPos();
-    const qint64 Y = Def::sheetMaxRow(lastPos, true, data.beatList);
-    const qreal m = size.height() / 2;
+void MelokuPainterShinobue::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     const qreal u = kPaperPxPerTick;
-
-    // The whole part as one line, drawn once; every row shows a slice of it.
-    kit::Canvas lineCanvas(
-        QSize(int(qMin<qint64>((lastPos + 256) * 18, INT_MAX)), rowmarks::rowHeight));
-    const kit::TimeGrid grid(data.beatList, Y);
-    const QList<qint64> bars = grid.barList();
-    const kit::Paint line = kit::Paint::stroke(paperMode.stroke);
-    for (const qint64 w : bars) lineCanvas.drawLine(u * w, m + 60, u * w, m - 60, line);
-    kit::rowRepeats(lineCanvas, data.repeatList, u, m, 3, paperMode.stroke);
-    const kit::Recording linePicture = lineCanvas.take();
-
-    rowmarks::placeRows(*this, data, linePicture, bars, u);
-
-    // Markers and events land on the row that holds their tick.
-    const auto at = [&](qint64 tick, qreal& X, qreal& cLine) -> kit::Canvas* {
-        const MelokuLinePoint p = realPos(tick);
-        if (pages.isEmpty()) return nullptr;
-        X = u * qreal(p.x);
-        cLine = qreal(p.y) + m;
-        return &pages.canvas(qBound(0, p.page, pages.count() - 1));
-    };
-    qreal X = 0;
-    qreal cl = 0;
-    for (const auto& tu : data.tuningList) {
-        if (!tu || tu->ch != channel) continue;
-        if (kit::Canvas* c = at(tu->position, X, cl))
-            kit::plainText(*c, Def::tuningNameShinobue(tu->tuning), X, cl - 240, 45);
-    }
-    const bool first = !channels.isEmpty() && channels.first() == channel;
-    const bool last = channels.isEmpty() || channels.last() == channel;
-    if (first && data.setting.printBeat) {
-        for (const kit::TimeSection& sec : grid.sections()) {
-            if (sec.start >= Y) break;  // a time signature after the printed end
-            if (kit::Canvas* c = at(sec.start, X, cl))
-                kit::plainText(*c,
-                               QString::number(sec.numerator) + QStringLiteral("／") +
-                                   QString::number(sec.denominator),
-                               X + 15, cl - 282, 45);
-        }
-    }
-    if (first && data.setting.printTempo) {
-        for (const auto& tp : data.tempoList) {
-            if (!tp || (tp->position >= Y && tp->position > 0)) continue;
-            if (kit::Canvas* c = at(tp->position, X, cl))
-                kit::plainText(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), X, cl - 315,
-                               45);
-        }
-    }
-    qint64 lastNote = -1;
-    bool haveLast = false;
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (!last) continue;
-            const MelokuKashi* k = kit::at(ev->kashiList, 0);
-            if (!k) continue;
-            if (kit::Canvas* c = at(ev->position, X, cl))
-                kit::plainText(*c, k->text, X, cl + 150 + 45 * qreal(ev->ch), 45);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        kit::Canvas* c = at(ev->position, X, cl);
-        if (!c) continue;
-        switch (ev->kind) {
-            case MelokuScore::kindComment:
-                if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                    kit::plainText(*c, k->text, X, cl - 180, 45);
-                break;
-            case MelokuScore::kindBreath:
-                kit::plainText(*c, QStringLiteral("Ｖ"), X, cl - 90, 36);
-                break;
-            case MelokuScore::kindTie:
-                kit::tie(*c, X, X + u * qreal(ev->length), cl - 15, -30, paperMode.stroke);
-                break;
-            case MelokuScore::kindNote: {
-                const bool stacked = haveLast && lastNote == ev->position;
-                drawNote(*c, *ev, X, cl, paperMode, stacked);
-                lastNote = ev->position;
-                haveLast = true;
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    pageCount = pages.count();
+    const kit::Paint stroke = kit::Paint::stroke(paperMode.stroke);
+    for (const qint64 w : grid.barList())
+        line.drawLine(u * w, kCentre + 60, u * w, kCentre - 60, stroke);
+    kit::rowRepeats(line, repository->getData().repeatList, u, kCentre, 3, paperMode.stroke);
 }
 
-void MelokuPainterShinobue::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
-                                         int dst) {
-    if (pages.isEmpty()) create(size, true, channels, channel);
-    if (!printMode) return;
-    rowmarks::copyRow(canvas, pages, page, src, dst, composedLeft, composedTop);
+void MelokuPainterShinobue::beginEvents() {
+    haveLast_ = false;
+    lastNote_ = -1;
+}
+
+void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                     qreal unit) {
+    Q_UNUSED(unit);
+    const bool stacked = haveLast_ && lastNote_ == event.position;
+    if (printMode)
+        drawNote(canvas, event, anchor.x(), anchor.y() + kCentre, paperMode, stacked);
+    else
+        drawNote(canvas, event, anchor.x(), anchor.y(), stripMode, stacked);
+    lastNote_ = event.position;
+    haveLast_ = true;
+}
+
+void MelokuPainterShinobue::drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                     qreal unit) {
+    Q_UNUSED(unit);
+    if (event.kind != MelokuScore::kindBreath) return;
+    if (printMode)
+        kit::plainText(canvas, QStringLiteral("Ｖ"), anchor.x(), anchor.y() + kCentre - 90, 36);
+    else
+        kit::plainText(canvas, QStringLiteral("Ｖ"), anchor.x(), anchor.y() - 30, 12);
+}
+
+QString MelokuPainterShinobue::tuningName(qint64 tuning) const {
+    return Def::tuningNameShinobue(tuning);
 }
 
 namespace {

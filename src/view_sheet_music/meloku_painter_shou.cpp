@@ -12,7 +12,6 @@
 #include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/kit/time_grid.h"
-#include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {

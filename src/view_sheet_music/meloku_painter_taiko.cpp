@@ -11,7 +11,6 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
-#include "view_sheet_music/meloku_painter_row_marks.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -38,6 +37,41 @@ struct Mode {
 };
 constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
+
+kit::NotationStyle taikoStyle() {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 30};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -40};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.page.lyric = kit::rowLyric;
+    s.page.lyricPitch = kit::rowLyricPitch;
+    s.page.lyricFont = kit::rowLyricFont;
+    s.page.comment = {0, 120};
+    s.page.tuning = {0, 60};
+    s.page.signature = {15, 18};
+    s.page.tempo = {0, -15};
+    s.page.font = 45;
+    s.page.labelFont = 45;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.firstSignature = kit::FirstChange::Labelled;
+    s.firstTempo = kit::FirstChange::Labelled;
+    s.lyricPart = kit::LyricPart::Last;
+    s.ties = true;
+    s.stripTie = {0, 15};
+    s.stripTieBow = 10;
+    s.pageTie = {0, 345};
+    s.pageTieBow = 30;
+    s.pageStroke = kPaper.stroke;
+    s.geometry = kit::frames::rows;
+    s.geometry.extent = MelokuPainterTaiko::paperExtent;
+    return s;
+}
+const kit::NotationStyle kStyle = taikoStyle();
+constexpr qreal kRule = 300;  // a row's centre rule below its top
 
 bool oneDot(qint64 len) {
     return len == 3 || len == 6 || len == 7 || len == 12 || len == 14;
@@ -96,129 +130,35 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x
     }
 }
 
-void MelokuPainterTaiko::createScore(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qint64 S = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-    const qreal g = size.height() / 2;
-    const qreal H = size.height();
+MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, kStyle) {}
 
-    const kit::TimeGrid grid(data.beatList, S);
-    kit::drawBeatLines(c, grid, kPx, H);
+void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(c, grid);
+    const qreal g = size.height() / 2.0;
     const kit::Paint line = kit::Paint::stroke(kStrip.stroke);
     for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, g - 20, kPx * w, g + 20, line);
-    c.drawLine(0, g, kPx * S, g, line);
-
-    for (const auto& tu : data.tuningList)
-        if (tu && tu->ch == channel)
-            kit::plainText(c, Def::tuningNameTaiko(tu->tuning), kPx * tu->position, g - 80, 15);
-    kit::rowRepeats(c, data.repeatList, kPx, g, 1, kStrip.stroke);
-
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        const qreal x = kPx * ev->position;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                kit::plainText(c, k->text, x, g + 30 + 15 * qreal(ev->ch), 15);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        if (ev->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                kit::plainText(c, k->text, x, g - 40, 15);
-        } else if (ev->kind == MelokuScore::kindTie) {
-            kit::tie(c, x, x + kPx * ev->length, g + 15, 10, kStrip.stroke);
-        } else if (ev->kind == MelokuScore::kindNote) {
-            drawNote(c, *ev, x, g, false);
-        }
-    }
+    c.drawLine(0, g, kPx * grid.end(), g, line);
+    kit::rowRepeats(c, repository->getData().repeatList, kPx, g, 1, kStrip.stroke);
 }
 
-void MelokuPainterTaiko::createPicture(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qint64 lastPos = repository->getScoreLastPos();
-    const qint64 Y = Def::sheetMaxRow(lastPos, true, data.beatList);
+void MelokuPainterTaiko::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     const qreal u = kPaper.u;
-    const qreal rule = size.height() / 2;
-
-    // The whole part as one line, drawn once; every row shows a slice of it.
-    kit::Canvas lineCanvas(
-        QSize(int(qMin<qint64>((lastPos + 256) * 18, INT_MAX)), rowmarks::rowHeight));
-    const kit::TimeGrid grid(data.beatList, Y);
-    const QList<qint64> bars = grid.barList();
-    const kit::Paint line = kit::Paint::stroke(kPaper.stroke);
-    for (const qint64 w : bars) lineCanvas.drawLine(u * w, rule - 60, u * w, rule + 60, line);
-    lineCanvas.drawLine(0, rule, u * qreal(Y), rule, line);
-    kit::rowRepeats(lineCanvas, data.repeatList, u, rule, 3, kPaper.stroke);
-    const kit::Recording linePicture = lineCanvas.take();
-
-    rowmarks::placeRows(*this, data, linePicture, bars, u);
-
-    const auto at = [&](qint64 tick, qreal& x, qreal& R) -> kit::Canvas* {
-        if (pages.isEmpty()) return nullptr;
-        const MelokuLinePoint pt = realPos(tick);
-        x = u * qreal(pt.x);
-        R = qreal(pt.y);
-        return &pages.canvas(qBound(0, pt.page, pages.count() - 1));
-    };
-    qreal x = 0;
-    qreal R = 0;
-    for (const auto& tu : data.tuningList) {
-        if (!tu || tu->ch != channel) continue;
-        if (kit::Canvas* c = at(tu->position, x, R))
-            kit::plainText(*c, Def::tuningNameTaiko(tu->tuning), x, R + 60, 45);
-    }
-    const bool first = !channels.isEmpty() && channels.first() == channel;
-    const bool last = channels.isEmpty() || channels.last() == channel;
-    if (first && data.setting.printBeat) {
-        for (const kit::TimeSection& sec : grid.sections()) {
-            if (sec.start >= Y) break;  // a time signature after the printed end
-            if (kit::Canvas* c = at(sec.start, x, R))
-                kit::plainText(*c,
-                               QString::number(sec.numerator) + QStringLiteral("／") +
-                                   QString::number(sec.denominator),
-                               x + 15, R + 18, 45);
-        }
-    }
-    if (first && data.setting.printTempo) {
-        for (const auto& tp : data.tempoList) {
-            if (!tp || (tp->position >= Y && tp->position > 0)) continue;
-            if (kit::Canvas* c = at(tp->position, x, R))
-                kit::plainText(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), x, R - 15, 45);
-        }
-    }
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (!last) continue;
-            const MelokuKashi* k = kit::at(ev->kashiList, 0);
-            if (!k) continue;
-            if (kit::Canvas* c = at(ev->position, x, R))
-                kit::plainText(*c, k->text, x, R + 450 + 45 * qreal(ev->ch), 45);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        kit::Canvas* c = at(ev->position, x, R);
-        if (!c) continue;
-        if (ev->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                kit::plainText(*c, k->text, x, R + 120, 45);
-        } else if (ev->kind == MelokuScore::kindTie) {
-            kit::tie(*c, x, x + u * qreal(ev->length), R + 345, 30, kPaper.stroke);
-        } else if (ev->kind == MelokuScore::kindNote) {
-            drawNote(*c, *ev, x, R, true);
-        }
-    }
-    pageCount = pages.count();
+    const kit::Paint stroke = kit::Paint::stroke(kPaper.stroke);
+    for (const qint64 w : grid.barList())
+        line.drawLine(u * w, kRule - 60, u * w, kRule + 60, stroke);
+    line.drawLine(0, kRule, u * qreal(grid.end()), kRule, stroke);
+    kit::rowRepeats(line, repository->getData().repeatList, u, kRule, 3, kPaper.stroke);
 }
 
-void MelokuPainterTaiko::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
-    if (pages.isEmpty()) create(size, true, channels, channel);
-    if (!printMode) return;
-    rowmarks::copyRow(canvas, pages, page, src, dst, composedLeft, composedTop);
+void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                  qreal unit) {
+    Q_UNUSED(unit);
+    drawNote(canvas, event, anchor.x(), anchor.y(), printMode);
+}
+
+QString MelokuPainterTaiko::tuningName(qint64 tuning) const {
+    return Def::tuningNameTaiko(tuning);
 }
 
 namespace {

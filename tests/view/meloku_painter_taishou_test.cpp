@@ -418,7 +418,7 @@ TEST(PainterTaishouPages, EveryLyricLineInsideItsOwnRow) {
             p.paintPicture(composed, page, kPrint, top, top);
             const QImage img = composed.recording().rasterize();
             for (int line = 0; line < 3; ++line) {
-                const int band = top + 150 + 400 + 30 * line;
+                const int band = top + 150 + 395 + 30 * line;
                 bool ink = false;
                 for (int y = band + 4; y < band + 28 && !ink; ++y)
                     for (int x = 270 + 144; x < 270 + 144 + 120 && !ink; ++x)
@@ -429,7 +429,7 @@ TEST(PainterTaishouPages, EveryLyricLineInsideItsOwnRow) {
             int inBand = 0;
             for (const CanvasOp& op : p.pages.canvas(page).recording().ops())
                 if (op.kind == CanvasOp::Kind::Text && op.text.startsWith(QStringLiteral("歌")) &&
-                    op.deviceRect().top() >= top + 400 && op.deviceRect().top() <= top + 460)
+                    op.deviceRect().top() >= top + 395 && op.deviceRect().top() <= top + 455)
                     ++inBand;
             EXPECT_EQ(inBand, 3) << "row " << row;
         }

@@ -63,7 +63,7 @@ struct TextSpot {
 
 // The lyric band of a row on the pages: three lines below the notes, inside
 // the row's 500 px, so that every line prints whole in the part's own slot.
-inline constexpr TextSpot rowLyric{0, 400};
+inline constexpr TextSpot rowLyric{0, 395};
 inline constexpr qreal rowLyricPitch = 30;
 inline constexpr int rowLyricFont = 30;
 

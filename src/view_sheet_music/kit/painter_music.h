@@ -197,6 +197,15 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(anchor);
         Q_UNUSED(unit);
     }
+    // Any other event of the part (breath marks and the like); anchor and
+    // unit as for a note.
+    virtual void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                          qreal unit) {
+        Q_UNUSED(canvas);
+        Q_UNUSED(event);
+        Q_UNUSED(anchor);
+        Q_UNUSED(unit);
+    }
     // The name of a tuning change of this part; empty draws nothing.
     virtual QString tuningName(qint64 tuning) const {
         Q_UNUSED(tuning);
