@@ -23,6 +23,7 @@ struct LineGeometry {
     int firstOffset = 140;     // kept free on the first page (title block)
     int marginX = 90;
     int marginY = 50;
+    qreal lineTop = 0;  // where a line starts along the time axis on its page
 
     bool columns() const { return form != SlotWalker::Form::Rows; }
     QSize pageSize() const;

@@ -160,23 +160,30 @@ bool MelokuPainterBase::isLastPart() const {
 kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
                                                const QList<qint64>& bars,
                                                const kit::LineGeometry& g) {
+    return layOutLines(line, kit::LineCutter(g.pxPerTick, g.longestLine).cut(bars), g);
+}
+
+kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
+                                               const QList<kit::PrintLine>& lines,
+                                               const kit::LineGeometry& g) {
     kit::SlotWalker walker = g.walker(partCount());
     const QSize pageSize = g.pageSize();
     const qreal px = g.pxPerTick;
     songFirstLines.clear();
     newPage(pageSize);
-    for (const kit::PrintLine& l : kit::LineCutter(px, g.longestLine).cut(bars)) {
+    const qreal top = g.lineTop;
+    for (const kit::PrintLine& l : lines) {
         const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
         ensurePage(slot.page, pageSize);
         kit::Canvas& page = pages.canvas(slot.page);
         const qreal at = slot.position;
         page.save();
         if (g.columns()) {
-            page.clipRectLTRB(at, 0, at + g.extent, px * l.ticks + 1);
-            page.translate(at, -px * l.start);
+            page.clipRectLTRB(at, top, at + g.extent, top + px * l.ticks + 1);
+            page.translate(at, top - px * l.start);
         } else {
-            page.clipRectLTRB(0, at, px * l.ticks + 1, at + g.extent);
-            page.translate(-px * l.start, at);
+            page.clipRectLTRB(top, at, top + px * l.ticks + 1, at + g.extent);
+            page.translate(top - px * l.start, at);
         }
         page.drawRecording(line);
         page.restore();
@@ -316,7 +323,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     const auto place = [&](qint64 tick, QPointF& anchor) -> kit::Canvas* {
         const MelokuLinePoint p = realPos(tick);
         if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
-        const qreal along = unit * qreal(p.x);
+        const qreal along = g.lineTop + unit * qreal(p.x);
         anchor = columns ? QPointF(p.y, along) : QPointF(along, p.y);
         return &pages.canvas(p.page);
     };

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/notation_style.h"
 #include "view_sheet_music/kit/page_set.h"
 #include "view_sheet_music/kit/song_paginator.h"
@@ -151,6 +152,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // each into the part's next slot (starting the pages), records the line
     // tables and printRows. Returns the walker as the last line left it.
     kit::SlotWalker layOutLines(const kit::Recording& line, const QList<qint64>& bars,
+                                const kit::LineGeometry& geometry);
+    // The same for lines already cut.
+    kit::SlotWalker layOutLines(const kit::Recording& line, const QList<kit::PrintLine>& lines,
                                 const kit::LineGeometry& geometry);
     // Reserves room for the song text after the music when it is printed.
     void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);

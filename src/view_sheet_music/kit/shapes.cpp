@@ -29,10 +29,10 @@ void tie(Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke) {
     canvas.drawPath(path, Paint::stroke(stroke));
 }
 
-void plainText(Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize) {
+void plainText(Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize, QColor color) {
     if (s.isEmpty() || pixelSize <= 0) return;
     drawText(canvas, s, FontRegistry::font(FontRegistry::murecho, pixelSize), QPointF(x, y),
-             textMaxWidth(s, pixelSize));
+             textMaxWidth(s, pixelSize), color);
 }
 
 void rowRepeats(Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,

@@ -2,6 +2,7 @@
 // Shapes several notations draw alike, written once and drawn at the unit
 // (px a tick) and scale of the strip or the page that asks for them.
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -38,6 +39,7 @@ void rowRepeats(Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list
 
 // Plain text in the notation font with its top-left corner at (x, y);
 // nothing for an empty text.
-void plainText(Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize);
+void plainText(Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize,
+               QColor color = QColor(0xFF000000u));
 
 }  // namespace kit

@@ -95,8 +95,9 @@ void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canva
     verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize, color);
 }
 
-void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize) {
-    verticalFrom(text, canvas, point.x(), point.y(), fontSize);
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,
+                          QColor color) {
+    verticalFrom(text, canvas, point.x(), point.y(), fontSize, color);
 }
 
 void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment) {

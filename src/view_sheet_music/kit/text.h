@@ -74,6 +74,7 @@ void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QP
 // (alignment 0: left edge at the point, 1: centred on it).
 void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment);
 // Vertical, as the painters' vertical routine but starting at point.x itself.
-void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize);
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,
+                          QColor color = QColor(0xFF000000u));
 
 }  // namespace kit
