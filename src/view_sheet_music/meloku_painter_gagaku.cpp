@@ -6,6 +6,7 @@
 #include "model/def_sheet.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
+#include "view_sheet_music/meloku_painter_family.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -65,31 +66,10 @@ struct PageLeft {
     int kanaOnGrid = 377;  // rests too
     int kanaOffGrid = 403;
     int barMark = 481;
-    int sideText = 589;  // time signatures, tempos, comments
-    int lyric = 165;     // lyric line 0; each further line 48 px left
 };
 constexpr PageLeft kPage{};
 
-kit::NotationStyle gagakuStyle() {
-    kit::NotationStyle s;
-    s.strip.lyric = {0, 70};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -90};
-    s.strip.font = 15;
-    s.page.lyric = {0, kPage.lyric};
-    s.page.lyricPitch = -48;
-    s.page.comment = {0, kPage.sideText};
-    s.page.signature = {0, kPage.sideText};
-    s.page.tempo = {0, kPage.sideText};
-    s.page.font = 52;
-    s.page.labelFont = 60;
-    s.geometry = kit::frames::windColumns;
-    s.geometry.pxPerTick = 13;
-    s.geometry.extent = MelokuPainterGagaku::columnWidth;
-    s.geometry.longestLine = 3328;
-    return s;
-}
-const kit::NotationStyle kGagakuStyle = gagakuStyle();
+const kit::NotationStyle kGagakuStyle = hichirikiFamilyStyle();
 
 }  // namespace
 

@@ -12,13 +12,14 @@
 #include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/kit/time_grid.h"
+#include "view_sheet_music/meloku_painter_family.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
 constexpr qreal kPx = Def::pxPerTick;  // the strip runs on the edit canvas's time scale
 
-constexpr qreal kColumnLongest = 3328;  // 256 ticks on paper
+constexpr qreal kGlyphLeft = 325;  // the glyph column from a column's left edge
 constexpr qreal kPaperPxPerTick = 13;
 constexpr int kPipes = 17;
 constexpr int kChords = 11;
@@ -40,11 +41,6 @@ QList<BarMark> barMarks(const kit::TimeGrid& grid) {
             marks.append({b, i});
     }
     return marks;
-}
-
-void verticalText(kit::Canvas& c, const QString& s, qreal x, qreal y, int px) {
-    if (s.isEmpty()) return;
-    kit::textDrawVerticalPage(s, c, QPointF(x, y), px);
 }
 
 }  // namespace
@@ -71,152 +67,54 @@ bool MelokuPainterShou::cellOf(const MelokuShou& rec, bool onGrid, int& column, 
     return true;
 }
 
-void MelokuPainterShou::createScore(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qint64 S = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-    const qreal g = size.height() / 2;
-    const qreal H = size.height();
-    const auto& image = data.imageShouLarge;
-
-    const kit::TimeGrid grid(data.beatList, S);
-    kit::drawBeatLines(c, grid, kPx, H);
-    for (const BarMark& b : barMarks(grid))
-        kit::drawAtlasCell(c, image, kit::atlas::shou, barMarkColumn(b.index), kMarkRow,
-                           QRectF(kPx * b.tick + 32, g - 54, 30, 30));
-
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        const qreal x = kPx * ev->position;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                kit::plainText(c, k->text, x, g + 70 + 15 * qreal(ev->ch), 15);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        if (ev->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                kit::plainText(c, k->text, x, g - 90, 15);
-        } else if (ev->kind == MelokuScore::kindNote && ev->count >= 1) {
-            const qint64 n = ev->count;
-            const qint64 P = placementTicks(*ev);
-            const bool onGrid = ev->position % kGrid == 0;
-            for (qint64 k = 0; k < n; ++k) {
-                const MelokuShou* rec = kit::at(ev->shouList, k);
-                int col = 0;
-                int row = 0;
-                if (!rec || !cellOf(*rec, onGrid, col, row)) continue;
-                const qreal xk = x + kPx * qreal(k + 1) * qreal(P) / qreal(n + 1) - 14;
-                const qreal top = (!onGrid && rec->value != -1) ? g - 9 : g;
-                kit::drawAtlasCell(c, image, kit::atlas::shou, col, row, QRectF(xk, top, 30, 30));
-            }
-        }
-    }
+const kit::NotationStyle& MelokuPainterShou::shouStyle() {
+    static const kit::NotationStyle style = hichirikiFamilyStyle();
+    return style;
 }
 
-void MelokuPainterShou::createPicture(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qint64 lastPos = repository->getScoreLastPos();
-    const qint64 Y = Def::sheetMaxRow(lastPos, true, data.beatList);
-    const qreal u = kPaperPxPerTick;
-    const auto& image = data.imageShouLarge;
-    const qreal half = size.width() / 2;  // 325: the glyph column
+MelokuPainterShou::MelokuPainterShou(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, shouStyle()) {}
 
-    // The whole part as one column with its bar marks, drawn once.
-    kit::Canvas lineCanvas(
-        QSize(scoreHeightPaper, int(qMin<qint64>((lastPos + 256) * 13, INT_MAX))));
-    const kit::TimeGrid grid(data.beatList, Y);
+void MelokuPainterShou::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(c, grid);
+    const qreal g = size.height() / 2.0;
     for (const BarMark& b : barMarks(grid))
-        kit::drawAtlasCell(lineCanvas, image, kit::atlas::shou, barMarkColumn(b.index), kMarkRow,
-                           QRectF(481, u * qreal(b.tick) + 60, 120, 120));
-    const kit::Recording linePicture = lineCanvas.take();
+        kit::drawAtlasCell(c, repository->getData().imageShouLarge, kit::atlas::shou,
+                           barMarkColumn(b.index), kMarkRow,
+                           QRectF(kPx * b.tick + 32, g - 54, 30, 30));
+}
 
-    songFirstLines.clear();
-    newPage();
-    kit::SlotWalker walker = lineGeometry().walker(partCount());
-    for (const kit::PrintLine& col : kit::LineCutter(u, kColumnLongest).cut(grid.barList())) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page);
-        kit::Canvas& page = pages.canvas(slot.page);
-        const qreal x = slot.position;
-        page.save();
-        page.clipRectLTRB(x, 0, x + scoreHeightPaper, u * qreal(col.ticks) + 1);
-        page.translate(x, -u * qreal(col.start));
-        page.drawRecording(linePicture);
-        page.restore();
-        addLine(col.start, slot.position, slot.page);
-    }
-    printRows = walker.walked();
-    if (data.setting.printSong && !data.song.isEmpty())
-        placeSong(
-            kit::SongPaginator::columns(walker, int(data.song.split(QLatin1Char('\n')).size())));
+void MelokuPainterShou::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
+    for (const BarMark& b : barMarks(grid))
+        kit::drawAtlasCell(line, repository->getData().imageShouLarge, kit::atlas::shou,
+                           barMarkColumn(b.index), kMarkRow,
+                           QRectF(481, kPaperPxPerTick * qreal(b.tick) + 60, 120, 120));
+}
 
-    const auto at = [&](qint64 tick, qreal& X, qreal& y) -> kit::Canvas* {
-        if (pages.isEmpty()) return nullptr;
-        const MelokuLinePoint pt = realPos(tick);
-        X = qreal(pt.y);
-        y = u * qreal(pt.x);
-        return &pages.canvas(qBound(0, pt.page, pages.count() - 1));
-    };
-    qreal X = 0;
-    qreal y = 0;
-    const bool first = !channels.isEmpty() && channels.first() == channel;
-    if (first && data.setting.printBeat) {
-        // The opening signature is the one the player expects; only changes are written.
-        for (qsizetype i = 1; i < grid.sections().size(); ++i) {
-            const kit::TimeSection& sec = grid.sections().at(i);
-            if (sec.start >= Y) break;
-            if (kit::Canvas* c = at(sec.start, X, y))
-                verticalText(*c,
-                             QString::number(sec.numerator) + QStringLiteral("／") +
-                                 QString::number(sec.denominator),
-                             X + 589, y, 60);
+void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF anchor,
+                                 qreal unit) {
+    const qint64 n = ev.count;
+    if (n < 1) return;
+    const qint64 P = placementTicks(ev);
+    const bool onGrid = ev.position % kGrid == 0;
+    const auto& image = repository->getData().imageShouLarge;
+    for (qint64 k = 0; k < n; ++k) {
+        const MelokuShou* rec = kit::at(ev.shouList, k);
+        int col = 0;
+        int row = 0;
+        if (!rec || !cellOf(*rec, onGrid, col, row)) continue;
+        const qreal share = unit * qreal(k + 1) * qreal(P) / qreal(n + 1);
+        const bool shifted = !onGrid && rec->value != -1;
+        if (printMode) {
+            const qreal left = anchor.x() + kGlyphLeft + (shifted ? 26 : 0);
+            kit::drawAtlasCell(c, image, kit::atlas::shou, col, row,
+                               QRectF(left, anchor.y() + share - 48, 120, 120));
+        } else {
+            const qreal top = shifted ? anchor.y() - 9 : anchor.y();
+            kit::drawAtlasCell(c, image, kit::atlas::shou, col, row,
+                               QRectF(anchor.x() + share - 14, top, 30, 30));
         }
     }
-    if (first && data.setting.printTempo) {
-        for (qsizetype i = 1; i < data.tempoList.size(); ++i) {
-            const auto& tp = data.tempoList.at(i);
-            if (!tp || tp->position >= Y) continue;
-            if (kit::Canvas* c = at(tp->position, X, y))
-                verticalText(*c, QStringLiteral("♩＝") + QString::number(tp->bpm), X + 589, y, 60);
-        }
-    }
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (!first) continue;
-            const MelokuKashi* k = kit::at(ev->kashiList, 0);
-            if (!k) continue;
-            if (kit::Canvas* c = at(ev->position, X, y))
-                verticalText(*c, k->text, X + 165 - 48 * qreal(ev->ch), y, 52);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        kit::Canvas* c = at(ev->position, X, y);
-        if (!c) continue;
-        if (ev->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* k = kit::at(ev->commentList, 0))
-                verticalText(*c, k->text, X + 589, y, 52);
-        } else if (ev->kind == MelokuScore::kindNote && ev->count >= 1) {
-            const qint64 n = ev->count;
-            const qint64 P = placementTicks(*ev);
-            const bool onGrid = ev->position % kGrid == 0;
-            for (qint64 k = 0; k < n; ++k) {
-                const MelokuShou* rec = kit::at(ev->shouList, k);
-                int col = 0;
-                int row = 0;
-                if (!rec || !cellOf(*rec, onGrid, col, row)) continue;
-                const qreal top = y + u * qreal(k + 1) * qreal(P) / qreal(n + 1) - 48;
-                const qreal left = X + half + ((!onGrid && rec->value != -1) ? 26 : 0);
-                kit::drawAtlasCell(*c, image, kit::atlas::shou, col, row,
-                                   QRectF(left, top, 120, 120));
-            }
-        }
-    }
-    pageCount = pages.count();
 }
 
 namespace {

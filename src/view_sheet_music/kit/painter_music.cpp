@@ -336,8 +336,8 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
                 textAt(*c, tuningName(tuning->tuning), at, texts.tuning, texts.labelFont);
         }
     }
+    const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
     if (isFirstPart() && style_->signatures && data.setting.printBeat) {
-        const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
         const auto& sections = grid.sections();
         const qsizetype from = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
         for (qsizetype i = from; i < sections.size(); ++i) {
@@ -354,7 +354,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         const qsizetype from = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
         for (qsizetype i = from; i < data.tempoList.size(); ++i) {
             const auto& tempo = data.tempoList.at(i);
-            if (!tempo) continue;
+            if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
             if (kit::Canvas* c = place(tempo->position, at))
                 textAt(*c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, texts.tempo,
                        texts.labelFont);
