@@ -7,12 +7,8 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/meloku_painter_family.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
-
-constexpr int kHichirikiKind = 10;
-constexpr int kRyutekiKind = 11;
 
 // The kana of the palette's entries: value -> atlas column (the kana order
 // "ア" "イ" "ウ" ... "ン"; 46 is the hold mark "引").
@@ -212,16 +208,3 @@ std::optional<int> MelokuPainterRyuteki::fingeringColumn(const MelokuGagakuPiece
     if (piece.value < 0) return std::nullopt;
     return int(piece.value % kFingeringCount);
 }
-
-namespace {
-
-const bool registeredHichiriki = MelokuPainterScore::registerPainter(
-    kHichirikiKind, [](int ch, MelokuRepository* r) -> std::unique_ptr<MelokuPainterMusic> {
-        return std::make_unique<MelokuPainterHichiriki>(ch, r);
-    });
-const bool registeredRyuteki = MelokuPainterScore::registerPainter(
-    kRyutekiKind, [](int ch, MelokuRepository* r) -> std::unique_ptr<MelokuPainterMusic> {
-        return std::make_unique<MelokuPainterRyuteki>(ch, r);
-    });
-
-}  // namespace

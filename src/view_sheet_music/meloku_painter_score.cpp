@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/kit/font_registry.h"
@@ -10,10 +11,11 @@
 
 namespace {
 
-constexpr int kWesternStaff = 13;
+constexpr int kWesternStaff = int(Def::kindNumber(Def::InstKind::Seiyou));
+constexpr int kShamisen = int(Def::kindNumber(Def::InstKind::Shamisen));
 
 std::map<int, MelokuPainterScore::Factory>& registry() {
-    static std::map<int, MelokuPainterScore::Factory> map;
+    static std::map<int, MelokuPainterScore::Factory> map = MelokuPainterScore::builtInPainters();
     return map;
 }
 
@@ -163,7 +165,7 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
         }
         if (rows && n >= 2) {
             const qreal c = (i + 0.5) * a + e + 150 + my;
-            const int h = instOf(channel) == 2 ? 72 : 60;
+            const int h = instOf(channel) == kShamisen ? 72 : 60;
             const qreal y1 = l == 0 ? c - h : qreal(a * i + e + 150 + my);
             const qreal y2 = (l == n - 1 && l > 0) ? c + h : qreal(a * (i + 1) + e + 150 + my);
             systemLines.append(QLineF(270, y1, 270, y2));

@@ -7,11 +7,8 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/kit/shapes.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
-
-constexpr int kWesternStaffKind = 13;
 
 // Staff step of each semitone from C; the sharps share the step below them.
 struct Semitone {
@@ -189,12 +186,3 @@ void MelokuPainterSeiyou::drawNote(kit::Canvas& canvas, const MelokuScore& event
         kit::plainText(canvas, QString::number(n), count.x(), count.y(), kSmallFont);
     }
 }
-
-namespace {
-
-const bool registered = MelokuPainterScore::registerPainter(
-    kWesternStaffKind, [](int ch, MelokuRepository* r) -> std::unique_ptr<MelokuPainterMusic> {
-        return std::make_unique<MelokuPainterSeiyou>(ch, r);
-    });
-
-}  // namespace

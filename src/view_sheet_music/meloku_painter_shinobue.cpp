@@ -10,7 +10,6 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -258,9 +257,3 @@ void MelokuPainterShinobue::drawMark(kit::Canvas& canvas, const MelokuScore& eve
 QString MelokuPainterShinobue::tuningName(qint64 tuning) const {
     return Def::tuningNameShinobue(tuning);
 }
-
-namespace {
-const bool registered = MelokuPainterScore::registerPainter(1, [](int ch, MelokuRepository* r) {
-    return std::unique_ptr<MelokuPainterMusic>(std::make_unique<MelokuPainterShinobue>(ch, r));
-});
-}  // namespace

@@ -13,7 +13,6 @@
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/meloku_painter_family.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -116,9 +115,3 @@ void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF 
         }
     }
 }
-
-namespace {
-const bool registered = MelokuPainterScore::registerPainter(12, [](int ch, MelokuRepository* r) {
-    return std::unique_ptr<MelokuPainterMusic>(std::make_unique<MelokuPainterShou>(ch, r));
-});
-}  // namespace

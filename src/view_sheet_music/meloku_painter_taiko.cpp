@@ -11,7 +11,6 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -160,9 +159,3 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event,
 QString MelokuPainterTaiko::tuningName(qint64 tuning) const {
     return Def::tuningNameTaiko(tuning);
 }
-
-namespace {
-const bool registered = MelokuPainterScore::registerPainter(7, [](int ch, MelokuRepository* r) {
-    return std::unique_ptr<MelokuPainterMusic>(std::make_unique<MelokuPainterTaiko>(ch, r));
-});
-}  // namespace

@@ -9,7 +9,6 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -422,6 +421,3 @@ void MelokuPainterBiwa::createPicture(QSize size) {
     reserveSong(walker, geometry);
     pageCount = pages.count();
 }
-
-static const bool kBiwaRegistered = MelokuPainterScore::registerPainter(
-    9, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterBiwa>(ch, r); });

@@ -10,11 +10,9 @@
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
-constexpr int kKind = 8;
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kRed = 0xFFF44336u;
@@ -71,10 +69,6 @@ constexpr int kLyricFont = 25;
 constexpr qreal kPageShorten = 36;
 constexpr qint64 kNarrowStyle = 3;
 constexpr qint64 kFluteBit = 4;
-
-const bool registered = MelokuPainterScore::registerPainter(kKind, [](int ch, MelokuRepository* r) {
-    return std::make_unique<MelokuPainterNarimono>(ch, r);
-});
 
 // The joining line from anchor a to anchor b, each end shortened by `shorten`
 // along the line. Nothing when the anchors coincide or lie so close that the

@@ -9,7 +9,6 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -476,6 +475,3 @@ void MelokuPainterSanshin::createPicture(QSize size) {
     reserveSong(walker, geometry);
     pageCount = pages.count();
 }
-
-static const bool kSanshinRegistered = MelokuPainterScore::registerPainter(
-    6, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterSanshin>(ch, r); });

@@ -9,11 +9,9 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
-constexpr int kKind = 5;
 constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPageCentre = 300;  // a row's centre line below its top
@@ -77,10 +75,6 @@ struct Underline {
 };
 constexpr std::array<Underline, 3> kUnderlines{{{7, 24}, {3, 27}, {1, 30}}};
 constexpr std::array<qreal, 4> kLowDotDrop{0, 2, 5, 8};
-
-const bool registered = MelokuPainterScore::registerPainter(kKind, [](int ch, MelokuRepository* r) {
-    return std::make_unique<MelokuPainterTaishou>(ch, r);
-});
 
 }  // namespace
 
