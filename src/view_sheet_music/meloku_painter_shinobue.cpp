@@ -43,34 +43,7 @@ constexpr int kPaperPxPerTick = 18;
 constexpr qreal kCentre = 300;  // a row's centre line below its top
 
 kit::NotationStyle shinobueStyle() {
-    kit::NotationStyle s;
-    s.strip.lyric = {0, 30};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -40};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    s.page.lyric = kit::rowLyric;
-    s.page.lyricPitch = kit::rowLyricPitch;
-    s.page.lyricFont = kit::rowLyricFont;
-    s.page.comment = {0, kCentre - 180};
-    s.page.tuning = {0, kCentre - 240};
-    s.page.signature = {15, kCentre - 282};
-    s.page.tempo = {0, kCentre - 315};
-    s.page.font = 45;
-    s.page.labelFont = 45;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    s.firstSignature = kit::FirstChange::Labelled;
-    s.firstTempo = kit::FirstChange::Labelled;
-    s.lyricPart = kit::LyricPart::Last;
-    s.ties = true;
-    s.stripTie = {0, -5};
-    s.stripTieBow = -10;
-    s.pageTie = {0, kCentre - 15};
-    s.pageTieBow = -30;
-    s.pageStroke = MelokuPainterShinobue::paperMode.stroke;
-    s.geometry = kit::frames::rows;
+    kit::NotationStyle s = kit::rowNotationStyle();
     s.geometry.pxPerTick = kPaperPxPerTick;
     return s;
 }
@@ -210,22 +183,6 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
 
 MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, kStyle) {}
-
-void MelokuPainterShinobue::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(c, grid);
-    const qreal m = size.height() / 2.0;
-    const kit::Paint line = kit::Paint::stroke(stripMode.stroke);
-    for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, m - 20, kPx * w, m + 20, line);
-    kit::rowRepeats(c, repository->getData().repeatList, kPx, m, 1, stripMode.stroke);
-}
-
-void MelokuPainterShinobue::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
-    const qreal u = kPaperPxPerTick;
-    const kit::Paint stroke = kit::Paint::stroke(paperMode.stroke);
-    for (const qint64 w : grid.barList())
-        line.drawLine(u * w, kCentre + 60, u * w, kCentre - 60, stroke);
-    kit::rowRepeats(line, repository->getData().repeatList, u, kCentre, 3, paperMode.stroke);
-}
 
 void MelokuPainterShinobue::beginEvents() {
     haveLast_ = false;

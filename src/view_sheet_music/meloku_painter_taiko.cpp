@@ -38,34 +38,13 @@ constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
 
 kit::NotationStyle taikoStyle() {
-    kit::NotationStyle s;
-    s.strip.lyric = {0, 30};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -40};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    s.page.lyric = kit::rowLyric;
-    s.page.lyricPitch = kit::rowLyricPitch;
-    s.page.lyricFont = kit::rowLyricFont;
-    s.page.comment = {0, 120};
-    s.page.tuning = {0, 60};
-    s.page.signature = {15, 18};
-    s.page.tempo = {0, -15};
-    s.page.font = 45;
-    s.page.labelFont = 45;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    s.firstSignature = kit::FirstChange::Labelled;
-    s.firstTempo = kit::FirstChange::Labelled;
-    s.lyricPart = kit::LyricPart::Last;
-    s.ties = true;
+    // Ties hang below the centre rule.
+    kit::NotationStyle s = kit::rowNotationStyle();
     s.stripTie = {0, 15};
     s.stripTieBow = 10;
     s.pageTie = {0, 345};
     s.pageTieBow = 30;
     s.pageStroke = kPaper.stroke;
-    s.geometry = kit::frames::rows;
     s.geometry.extent = MelokuPainterTaiko::paperExtent;
     return s;
 }
@@ -132,22 +111,16 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x
 MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, kStyle) {}
 
+// The taiko line adds its centre rule.
 void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
     MelokuPainterBase::drawStripFurniture(c, grid);
     const qreal g = size.height() / 2.0;
-    const kit::Paint line = kit::Paint::stroke(kStrip.stroke);
-    for (const qint64 w : grid.barStarts()) c.drawLine(kPx * w, g - 20, kPx * w, g + 20, line);
-    c.drawLine(0, g, kPx * grid.end(), g, line);
-    kit::rowRepeats(c, repository->getData().repeatList, kPx, g, 1, kStrip.stroke);
+    c.drawLine(0, g, kPx * grid.end(), g, kit::Paint::stroke(kStrip.stroke));
 }
 
 void MelokuPainterTaiko::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
-    const qreal u = kPaper.u;
-    const kit::Paint stroke = kit::Paint::stroke(kPaper.stroke);
-    for (const qint64 w : grid.barList())
-        line.drawLine(u * w, kRule - 60, u * w, kRule + 60, stroke);
-    line.drawLine(0, kRule, u * qreal(grid.end()), kRule, stroke);
-    kit::rowRepeats(line, repository->getData().repeatList, u, kRule, 3, kPaper.stroke);
+    MelokuPainterBase::drawLineFurniture(line, grid);
+    line.drawLine(0, kRule, kPaper.u * qreal(grid.end()), kRule, kit::Paint::stroke(kPaper.stroke));
 }
 
 void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

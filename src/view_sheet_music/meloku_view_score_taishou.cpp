@@ -17,34 +17,7 @@ constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPageCentre = 300;  // a row's centre line below its top
 
 kit::NotationStyle taishouStyle() {
-    kit::NotationStyle s;
-    s.strip.lyric = {0, 30};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -40};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    s.page.lyric = kit::rowLyric;
-    s.page.lyricPitch = kit::rowLyricPitch;
-    s.page.lyricFont = kit::rowLyricFont;
-    s.page.comment = {0, 120};
-    s.page.tuning = {0, 60};
-    s.page.signature = {15, 18};
-    s.page.tempo = {0, -15};
-    s.page.font = 45;
-    s.page.labelFont = 45;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    s.firstSignature = kit::FirstChange::Labelled;
-    s.firstTempo = kit::FirstChange::Labelled;
-    s.lyricPart = kit::LyricPart::Last;
-    s.ties = true;
-    s.stripTie = {0, -5};
-    s.stripTieBow = -10;
-    s.pageTie = {0, kPageCentre - 15};
-    s.pageTieBow = -30;
-    s.geometry = kit::frames::rows;
-    return s;
+    return kit::rowNotationStyle();
 }
 const kit::NotationStyle kStyle = taishouStyle();
 
@@ -176,20 +149,13 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
 }
 
 void MelokuPainterTaishou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    const qreal c = size.height() / 2.0;
     canvas.fillReplace(Qt::white);
     MelokuPainterBase::drawStripFurniture(canvas, grid);
-    for (qint64 t : grid.barStarts())
-        canvas.drawLine(kStripPx * t, c - 20, kStripPx * t, c + 20, kit::Paint::stroke(1));
-    kit::rowRepeats(canvas, repository->getData().repeatList, kStripPx, c, 1, 1);
 }
 
 void MelokuPainterTaishou::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
-    const qreal px = lineGeometry().pxPerTick;
     row.fillReplace(Qt::white);
-    for (qint64 t : grid.barList())
-        row.drawLine(px * t, kPageCentre - 60, px * t, kPageCentre + 60, kit::Paint::stroke(2));
-    kit::rowRepeats(row, repository->getData().repeatList, px, kPageCentre, 3, 2);
+    MelokuPainterBase::drawLineFurniture(row, grid);
 }
 
 void MelokuPainterTaishou::beginEvents() {

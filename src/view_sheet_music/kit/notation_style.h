@@ -97,7 +97,50 @@ struct NotationStyle {
     TextSpot pageTie;
     qreal pageTieBow = 0;
     qreal pageStroke = 2;
+    // Bar lines across the centre line and repeat signs of a horizontally
+    // written line: strip (middle line, 1 px) and pages (centreLine below a
+    // row's top, three times as large, pageStroke).
+    bool rowFurniture = false;
+    qreal centreLine = 300;
     LineGeometry geometry;
 };
+
+// The row of the horizontally written notations (taishou-goto, shinobue,
+// taiko): strip texts from the middle line, page texts from the row's top
+// with the row's centre line 300 px down, lyrics of the last part in the
+// row's own band, every change labelled, ties over the notes (a notation
+// whose ties hang below sets its own).
+inline NotationStyle rowNotationStyle() {
+    NotationStyle s;
+    s.strip.lyric = {0, 30};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -40};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.page.lyric = rowLyric;
+    s.page.lyricPitch = rowLyricPitch;
+    s.page.lyricFont = rowLyricFont;
+    s.page.comment = {0, 120};
+    s.page.tuning = {0, 60};
+    s.page.signature = {15, 18};
+    s.page.tempo = {0, -15};
+    s.page.font = 45;
+    s.page.labelFont = 45;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.firstSignature = FirstChange::Labelled;
+    s.firstTempo = FirstChange::Labelled;
+    s.lyricPart = LyricPart::Last;
+    s.ties = true;
+    s.stripTie = {0, -5};
+    s.stripTieBow = -10;
+    s.pageTie = {0, 285};
+    s.pageTieBow = -30;
+    s.pageStroke = 2;
+    s.rowFurniture = true;
+    s.geometry = frames::rows;
+    return s;
+}
 
 }  // namespace kit

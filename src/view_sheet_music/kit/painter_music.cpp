@@ -214,6 +214,21 @@ void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF
 
 void MelokuPainterBase::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
     kit::drawBeatLines(canvas, grid, Def::pxPerTick, size.height());
+    if (!style_ || !style_->rowFurniture || !repository) return;
+    const qreal px = Def::pxPerTick;
+    const qreal m = size.height() / 2.0;
+    const kit::Paint line = kit::Paint::stroke(1);
+    for (const qint64 t : grid.barStarts()) canvas.drawLine(px * t, m - 20, px * t, m + 20, line);
+    kit::rowRepeats(canvas, repository->getData().repeatList, px, m, 1, 1);
+}
+
+void MelokuPainterBase::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
+    if (!style_ || !style_->rowFurniture || !repository) return;
+    const qreal px = lineGeometry().pxPerTick;
+    const qreal c = style_->centreLine;
+    const kit::Paint line = kit::Paint::stroke(style_->pageStroke);
+    for (const qint64 t : grid.barList()) row.drawLine(px * t, c - 60, px * t, c + 60, line);
+    kit::rowRepeats(row, repository->getData().repeatList, px, c, 3, style_->pageStroke);
 }
 
 void MelokuPainterBase::createScore(QSize size) {

@@ -181,14 +181,13 @@ class MelokuPainterBase : public MelokuPainterMusic {
     virtual void createPicture(QSize size);
 
     // --- Hooks of the shared pipeline ---
-    // The strip's furniture under the events (default: the grey beat lines).
+    // The strip's furniture under the events (default: the grey beat lines,
+    // and the style's row furniture when it has one).
     virtual void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid);
     // The furniture of the whole part as one printed line (bar marks,
     // repeat signs), tick 0 at its start, before it is cut into lines.
-    virtual void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
-        Q_UNUSED(line);
-        Q_UNUSED(grid);
-    }
+    // (default: the style's row furniture, when it has one).
+    virtual void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid);
     // Called before each event walk (strip and pages).
     virtual void beginEvents() {}
     // One note event of the part. anchor: strip (x of its tick, the strip's
