@@ -49,10 +49,6 @@ kit::NotationStyle shinobueStyle() {
 }
 const kit::NotationStyle kStyle = shinobueStyle();
 
-bool lengthDot(qint64 len) {
-    return len == 3 || len == 6 || len == 7 || len == 12 || len == 14;
-}
-
 }  // namespace
 
 int MelokuPainterShinobue::shinobueFingering(qint64 value) {
@@ -62,30 +58,10 @@ int MelokuPainterShinobue::shinobueFingering(qint64 value) {
 
 void MelokuPainterShinobue::drawLengthMarks(kit::Canvas& c, qreal x, qreal D, qint64 len,
                                             qint64 count, qint64 b, const Mode& mode) const {
-    const qreal s = mode.scale;
-    qint64 dashes = 0;
-    if (count < 2) {
-        if (len == 16)
-            dashes = 1;
-        else if (len >= 24 && len <= 31)
-            dashes = 2;
-        else if (len >= 32)
-            dashes = (len - 32) / 8 + 3;
-    }
-    for (qint64 j = 1; j <= dashes; ++j)
-        kit::plainText(c, QStringLiteral("―"), x - 6.75 * s + 48 * s * qreal(j), D - 7.5 * s,
-                       int(15 * s));
-    const kit::Paint fill = kit::Paint::filled();
-    const qreal dot = 3 * s;
-    if (lengthDot(len)) c.drawOval(x + 11.75 * s, D, x + 11.75 * s + dot, D + dot, fill);
-    if (len == 7 || len == 14) c.drawOval(x + 19.75 * s, D, x + 19.75 * s + dot, D + dot, fill);
-    if (len == 28) c.drawOval(x + 125.75 * s, D, x + 125.75 * s + dot, D + dot, fill);
-    const kit::Paint line = kit::Paint::stroke(mode.stroke);
-    if (b >= 1 && b <= 7)
-        c.drawLine(x - 2 * s * qreal(b), D + 24 * s, x + 2 * s * qreal(b), D + 24 * s, line);
-    if (b >= 1 && b <= 3)
-        c.drawLine(x - 2 * s * qreal(b), D + 27 * s, x + 2 * s * qreal(b), D + 27 * s, line);
-    if (b == 1) c.drawLine(x - 2 * s, D + 30 * s, x + 2 * s, D + 30 * s, line);
+    // The dashes and dots stand as on the other cipher notations; the
+    // underlines hang from the digit's foot.
+    kit::drawCipherLengthMarks(c, kit::cipherLengthMarks(len, count < 2 ? 1 : count), x, D, b,
+                               mode.scale, mode.stroke, {-7.5, 0, 0});
 }
 
 void MelokuPainterShinobue::drawFingering(kit::Canvas& c, qreal x, qreal D, qint64 code, qint64 reg,

@@ -41,12 +41,7 @@ constexpr std::array<Degree, 12> kOctave{{{"1", false},
 
 constexpr std::array<const char*, 8> kFingers{"○", "一", "二", "三", "四", "五", "六", "七"};
 
-// Underline rows below the centre line, and how far each pushes the low octave dot down.
-struct Underline {
-    qint64 longestPiece;  // drawn when the piece's length is 1 .. this
-    qreal y;
-};
-constexpr std::array<Underline, 3> kUnderlines{{{7, 24}, {3, 27}, {1, 30}}};
+// How far each underline pushes the low octave dot down.
 constexpr std::array<qreal, 4> kLowDotDrop{0, 2, 5, 8};
 
 }  // namespace
@@ -68,26 +63,8 @@ QString MelokuPainterTaishou::fingerOf(qint64 fingering) {
         kFingers[std::size_t(kit::floorMod(fingering, qint64(kFingers.size())))]);
 }
 
-MelokuPainterTaishou::LengthMarks MelokuPainterTaishou::lengthMarks(qint64 length, qint64 count) {
-    LengthMarks m;
-    const qint64 L = length;
-    const qint64 n = count;
-    m.placement = (L >= 16 && n == 1) ? 8 : L;
-    if (n == 1) {
-        if (L == 16)
-            m.dashes = 1;
-        else if (L >= 24 && L <= 31)
-            m.dashes = 2;
-        else if (L >= 32)
-            m.dashes = (L - 32) / 8 + 3;
-    }
-    const qint64 d = n == 1 ? L : (n > 1 ? L / (n - 1) : 0);
-    for (const Underline& u : kUnderlines)
-        if (d >= 1 && d <= u.longestPiece) ++m.underlines;
-    if (L == 3 || L == 6 || L == 7 || L == 12 || L == 14) m.dots = 1;
-    if (L == 7 || L == 14) m.dots = 2;
-    m.dotAfterDashes = L == 28;
-    return m;
+kit::CipherLengthMarks MelokuPainterTaishou::lengthMarks(qint64 length, qint64 count) {
+    return kit::cipherLengthMarks(length, count);
 }
 
 QString MelokuPainterTaishou::tuningName(qint64 tuning) const {
@@ -99,7 +76,7 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
                                      qreal y0, qreal s, qreal strokeWidth) const {
     const qint64 n = event.count;
     if (n < 1) return;
-    const LengthMarks m = lengthMarks(event.length, n);
+    const kit::CipherLengthMarks m = lengthMarks(event.length, n);
     const qreal pxPerTick = kStripPx * s;
     const kit::Paint line = kit::Paint::stroke(strokeWidth);
     const kit::Paint fill = kit::Paint::filled();
@@ -115,17 +92,8 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
         const Glyph g = glyphOf(rec->value);
         label(rest ? QStringLiteral("0") : g.digit, x - 6.25 * s, y0 - 12.5 * s, 25);
         if (!rest) label(g.sharp, x - 11.75 * s, y0 - 22.5 * s, 15);
-        for (qint64 i = 1; i <= m.dashes; ++i)
-            label(QStringLiteral("―"), x + (-6.75 + 48 * qreal(i)) * s, y0 - 2.5 * s, 15);
-        if (m.dots >= 1) oval(x + 11.75 * s, y0 + 5 * s, 3 * s);
-        if (m.dots >= 2) oval(x + 19.75 * s, y0 + 5 * s, 3 * s);
-        if (m.dotAfterDashes) oval(x + 125.75 * s, y0 + 5 * s, 3 * s);
-        const qint64 d = n == 1 ? event.length : event.length / (n - 1);
-        for (qint64 u = 0; u < m.underlines; ++u) {
-            const qreal half = 2.0 * qreal(d) * s;
-            const qreal y = y0 + kUnderlines[std::size_t(u)].y * s;
-            canvas.drawLine(x - half, y, x + half, y, line);
-        }
+        kit::drawCipherLengthMarks(canvas, m, x, y0, kit::cipherPieceTicks(event.length, n), s,
+                                   strokeWidth, {-2.5, 5, 0});
         if (rest) continue;
         if (g.octave < 0)
             oval(x - 2.5 * s, y0 + (23.5 + kLowDotDrop[std::size_t(m.underlines)]) * s, 5 * s);

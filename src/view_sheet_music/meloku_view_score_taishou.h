@@ -24,14 +24,7 @@ class MelokuPainterTaishou : public MelokuPainterBase {
     static QString fingerOf(qint64 fingering);
 
     // The length marks of an event of length L ticks in n pieces.
-    struct LengthMarks {
-        qint64 placement = 0;  // the span the pieces are spread over
-        qint64 dashes = 0;
-        qint64 underlines = 0;  // 0..3
-        qint64 dots = 0;        // 0..2 beside the digit
-        bool dotAfterDashes = false;
-    };
-    static LengthMarks lengthMarks(qint64 length, qint64 count);
+    static kit::CipherLengthMarks lengthMarks(qint64 length, qint64 count);
 
   protected:
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;

@@ -29,6 +29,48 @@ void tie(Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke) {
     canvas.drawPath(path, Paint::stroke(stroke));
 }
 
+CipherLengthMarks cipherLengthMarks(qint64 length, qint64 count) {
+    CipherLengthMarks m;
+    const qint64 L = length;
+    m.placement = (L >= 16 && count == 1) ? 8 : L;
+    if (count == 1) {
+        if (L == 16)
+            m.dashes = 1;
+        else if (L >= 24 && L <= 31)
+            m.dashes = 2;
+        else if (L >= 32)
+            m.dashes = (L - 32) / 8 + 3;
+    }
+    const qint64 d = cipherPieceTicks(L, count);
+    for (const qint64 longest : {7, 3, 1})
+        if (d >= 1 && d <= longest) ++m.underlines;
+    if (L == 3 || L == 6 || L == 7 || L == 12 || L == 14) m.dots = 1;
+    if (L == 7 || L == 14) m.dots = 2;
+    m.dotAfterDashes = L == 28;
+    return m;
+}
+
+void drawCipherLengthMarks(Canvas& canvas, const CipherLengthMarks& m, qreal x, qreal y,
+                           qint64 pieceTicks, qreal s, qreal stroke, CipherMarkPlace place) {
+    for (qint64 i = 1; i <= m.dashes; ++i)
+        plainText(canvas, QStringLiteral("―"), x + (-6.75 + 48 * qreal(i)) * s,
+                  y + place.dashTop * s, int(15 * s));
+    const Paint fill = Paint::filled();
+    const qreal top = y + place.dotTop * s;
+    const auto dot = [&](qreal dx) {
+        canvas.drawOval(x + dx * s, top, x + (dx + 3) * s, top + 3 * s, fill);
+    };
+    if (m.dots >= 1) dot(11.75);
+    if (m.dots >= 2) dot(19.75);
+    if (m.dotAfterDashes) dot(125.75);
+    const Paint line = Paint::stroke(stroke);
+    const qreal half = 2.0 * qreal(pieceTicks) * s;
+    for (qint64 u = 0; u < m.underlines; ++u) {
+        const qreal uy = y + (place.underlineBase + 24 + 3 * qreal(u)) * s;
+        canvas.drawLine(x - half, uy, x + half, uy, line);
+    }
+}
+
 void plainText(Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize, QColor color) {
     if (s.isEmpty() || pixelSize <= 0) return;
     drawText(canvas, s, FontRegistry::font(FontRegistry::murecho, pixelSize), QPointF(x, y),

@@ -37,6 +37,34 @@ void tie(Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke);
 void rowRepeats(Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,
                 qreal m, qreal s, qreal stroke);
 
+// The length marks of the cipher notations (numbers for notes): dashes
+// after a long single note, dots beside the digit, underlines below it.
+struct CipherLengthMarks {
+    qint64 placement = 0;   // the span the pieces are spread over
+    qint64 dashes = 0;      // "―" after the digit, one per further half note
+    qint64 underlines = 0;  // 0..3, by the length of one piece
+    qint64 dots = 0;        // 0..2 beside the digit
+    bool dotAfterDashes = false;
+};
+// The marks of an event of `length` ticks in `count` pieces.
+CipherLengthMarks cipherLengthMarks(qint64 length, qint64 count);
+// The ticks of one piece: the length, or its share between the pieces.
+constexpr qint64 cipherPieceTicks(qint64 length, qint64 count) {
+    return count == 1 ? length : (count > 1 ? length / (count - 1) : 0);
+}
+// Where a notation sets the marks, in strip px (times the scale s) from its
+// reference line y: the dashes' tops, the dots' tops and the underline base.
+struct CipherMarkPlace {
+    qreal dashTop = 0;
+    qreal dotTop = 0;
+    qreal underlineBase = 0;
+};
+// Draws the marks of a piece whose digit is centred on x: dashes 48 s
+// apart, dots 3 s wide, underlines 24, 27, 30 s below the base and 4 s a
+// tick of one piece long.
+void drawCipherLengthMarks(Canvas& canvas, const CipherLengthMarks& marks, qreal x, qreal y,
+                           qint64 pieceTicks, qreal s, qreal stroke, CipherMarkPlace place);
+
 // Plain text in the notation font with its top-left corner at (x, y);
 // nothing for an empty text.
 void plainText(Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize,
