@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_seiyou.h"
+#include "view_sheet_music/meloku_view_score_seiyou.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_shou.h"
+#include "view_sheet_music/meloku_view_score_shou.h"
 
 #include "model/def_canvas.h"
 #include "model/def_sheet.h"

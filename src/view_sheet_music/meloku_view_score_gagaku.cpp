@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_gagaku.h"
+#include "view_sheet_music/meloku_view_score_gagaku.h"
 
 #include <array>
 

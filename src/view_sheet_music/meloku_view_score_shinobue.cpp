@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_shinobue.h"
+#include "view_sheet_music/meloku_view_score_shinobue.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_taiko.h"
+#include "view_sheet_music/meloku_view_score_taiko.h"
 
 #include <array>
 
