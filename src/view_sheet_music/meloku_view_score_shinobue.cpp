@@ -160,21 +160,14 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
 MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, kStyle) {}
 
-void MelokuPainterShinobue::beginEvents() {
-    haveLast_ = false;
-    lastNote_ = -1;
-}
-
 void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                      qreal unit) {
     Q_UNUSED(unit);
-    const bool stacked = haveLast_ && lastNote_ == event.position;
+    const bool stacked = chordNote();
     if (printMode)
         drawNote(canvas, event, anchor.x(), anchor.y() + kCentre, paperMode, stacked);
     else
         drawNote(canvas, event, anchor.x(), anchor.y(), stripMode, stacked);
-    lastNote_ = event.position;
-    haveLast_ = true;
 }
 
 void MelokuPainterShinobue::drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

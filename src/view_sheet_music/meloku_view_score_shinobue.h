@@ -30,7 +30,6 @@ class MelokuPainterShinobue : public MelokuPainterBase {
                   const Mode& mode, bool stacked) const;
 
   protected:
-    void beginEvents() override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -40,9 +39,6 @@ class MelokuPainterShinobue : public MelokuPainterBase {
   private:
     void drawLengthMarks(kit::Canvas& canvas, qreal x, qreal D, qint64 len, qint64 count,
                          qint64 pieceTicks, const Mode& mode) const;
-
-    bool haveLast_ = false;
-    qint64 lastNote_ = -1;
     void drawFingering(kit::Canvas& canvas, qreal x, qreal D, qint64 code, qint64 reg,
                        const Mode& mode) const;
 };

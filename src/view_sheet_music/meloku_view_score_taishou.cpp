@@ -126,21 +126,14 @@ void MelokuPainterTaishou::drawLineFurniture(kit::Canvas& row, const kit::TimeGr
     MelokuPainterBase::drawLineFurniture(row, grid);
 }
 
-void MelokuPainterTaishou::beginEvents() {
-    hadNote_ = false;
-    lastNotePos_ = -1;
-}
-
 void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                     qreal unit) {
     Q_UNUSED(unit);
-    const bool chord = hadNote_ && lastNotePos_ == event.position;
+    const bool chord = chordNote();
     if (printMode) {
         const qreal c = anchor.y() + kPageCentre;
         drawEvent(canvas, event, anchor.x(), chord ? c - 45 : c, 3, 2);
     } else {
         drawEvent(canvas, event, anchor.x(), chord ? anchor.y() - 15 : anchor.y(), 1, 1);
     }
-    hadNote_ = true;
-    lastNotePos_ = event.position;
 }

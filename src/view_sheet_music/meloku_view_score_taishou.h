@@ -29,7 +29,6 @@ class MelokuPainterTaishou : public MelokuPainterBase {
   protected:
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
-    void beginEvents() override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     QString tuningName(qint64 tuning) const override;
@@ -39,7 +38,4 @@ class MelokuPainterTaishou : public MelokuPainterBase {
     // scale s of the strip's geometry (pages draw three times as large).
     void drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal y0, qreal s,
                    qreal strokeWidth) const;
-
-    bool hadNote_ = false;
-    qint64 lastNotePos_ = -1;
 };

@@ -270,6 +270,7 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
                    QPointF(unit * tuning->position, middle), texts.tuning, texts.labelFont);
         }
     }
+    lastNoteTick_.reset();
     beginEvents();
     for (const MelokuScorePtr& event : data.scoreList) {
         if (!event) continue;
@@ -305,7 +306,9 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
         kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
                  page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
     } else if (event.kind == MelokuScore::kindNote) {
+        chordNote_ = lastNoteTick_ == event.position;
         drawNote(canvas, event, anchor, unit);
+        lastNoteTick_ = event.position;
     } else {
         drawMark(canvas, event, anchor, unit);
     }
@@ -376,6 +379,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         }
     }
     const bool lyrics = style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart();
+    lastNoteTick_.reset();
     beginEvents();
     for (const MelokuScorePtr& event : data.scoreList) {
         if (!event) continue;

@@ -190,6 +190,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     virtual void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid);
     // Called before each event walk (strip and pages).
     virtual void beginEvents() {}
+    // Inside drawNote: the note starts on the tick of the part's previous
+    // note event (a chord note, which cipher notations set higher).
+    bool chordNote() const { return chordNote_; }
     // One note event of the part. anchor: strip (x of its tick, the strip's
     // middle line); a row (x of its tick, the row's top); a column (the
     // column's left edge, y of its tick). unit: px a tick.
@@ -229,5 +232,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
                    const kit::NotationStyle::Texts& texts, bool lyrics);
 
     std::optional<kit::LineGeometry> geometry_;
+    std::optional<qint64> lastNoteTick_;
+    bool chordNote_ = false;
     QList<StripLine> stripLines_;
 };
