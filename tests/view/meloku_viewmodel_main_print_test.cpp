@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
+#include <cerrno>
 
+#include "core/meloku_file_io.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
@@ -362,7 +364,7 @@ TEST_F(CleanCopy, DefaultNameSuffixAndCancel) {
               QStringLiteral("/x/y.z/score_2.png"));
 }
 
-TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
+TEST_F(CleanCopy, AFailedPageStopsTheSaveAndSaysSo) {
     fillColumns(20);
     QTemporaryDir out;
     // The second page's file cannot be written: a folder holds its name.
@@ -371,8 +373,22 @@ TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
     model.pngSave({0}, kKotoLayout);
     EXPECT_TRUE(QFileInfo(out.filePath("score_1.png")).isFile());
     EXPECT_FALSE(QFileInfo::exists(out.filePath("score_3.png")));
-    ASSERT_EQ(notices.notices.size(), 1);
-    EXPECT_EQ(notices.notices.at(0).text, kWorking);
+    EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
+                                   {kWorking, 5}, {QStringLiteral("保存できませんでした"), 5}}));
+
+    // A full disk while the first page is written: its reason is given.
+    notices.notices.clear();
+    QTemporaryDir full;
+    const MelokuFileIo::Fault previous =
+        MelokuFileIo::setFaultForTesting([](const QString&) { return ENOSPC; });
+    platform.files->nextSave = full.filePath("score.png");
+    model.pngSave({0}, kKotoLayout);
+    MelokuFileIo::setFaultForTesting(previous);
+    EXPECT_TRUE(QDir(full.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{
+                  {kWorking, 5},
+                  {QStringLiteral("保存できませんでした\nディスクの空き容量が足りません"), 5}}));
 
     // A composition without any page (a part that has no notation) saves
     // nothing and does not claim it did.
@@ -382,7 +398,8 @@ TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
     platform.files->nextSave = none.filePath("lyrics.png");
     model.pngSave({1}, 14);
     EXPECT_TRUE(QDir(none.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(notices.notices.contains(RecordingNoticeService::Notice{kSaved, 5}));
+    EXPECT_EQ(notices.notices.last(),
+              (RecordingNoticeService::Notice{QStringLiteral("保存できませんでした"), 5}));
 }
 
 TEST_F(CleanCopy, ComposesOnePageAtATimeInOrder) {
