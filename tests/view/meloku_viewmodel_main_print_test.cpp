@@ -283,6 +283,40 @@ TEST_F(CleanCopy, TitleSignatureAndTempo) {
     EXPECT_EQ(column(bare, 2254, 350), u"無題"_qs);
 }
 
+TEST_F(CleanCopy, ALongTitleShrinksToThePageWidthOnARowPage) {
+    // A Bunka shamisen page writes its title across the top, centred.
+    data().chList.clear();
+    data().chNameList.clear();
+    addPart(2, QStringLiteral("三味線"));
+    const QString longTitle =
+        QStringLiteral("春の海と六段の調べによる三味線と箏のための小品集第一");
+    ASSERT_EQ(longTitle.size(), 26);
+    for (const QString& title : {QStringLiteral("六段"), longTitle}) {
+        SCOPED_TRACE(title.size());
+        data().title = title;
+        MelokuPainterScore score(&repository, {0}, 1);
+        score.init(QSize(2894, 600), true, {0});
+        kit::Canvas canvas(QSize(2894, 4093));
+        model.drawPage(score, {0}, 1, 0, canvas);
+        const CanvasOp* drawn = nullptr;
+        for (const CanvasOp& op : canvas.recording().ops())
+            if (op.kind == CanvasOp::Kind::Text && op.text == title) drawn = &op;
+        ASSERT_NE(drawn, nullptr);
+        const QRectF at = drawn->deviceRect();
+        // Whole on the page, between its margins, centred, at its top.
+        EXPECT_GE(at.left(), 250);
+        EXPECT_LE(at.right(), 2894 - 250);
+        EXPECT_NEAR(at.center().x(), 1447, 1);
+        EXPECT_EQ(at.top(), 100);
+        if (title.size() < 10) {
+            EXPECT_EQ(drawn->font.pixelSize(), 130);
+        } else {
+            EXPECT_LT(drawn->font.pixelSize(), 130);
+            EXPECT_GT(drawn->font.pixelSize(), 80) << "no smaller than it must be";
+        }
+    }
+}
+
 TEST_F(CleanCopy, SongOfSixtyLinesFromAFreshPage) {
     fillColumns(15);  // pages 0 and 1 full: the song starts on a page of its own
     QStringList lines;
