@@ -115,7 +115,8 @@ bool MelokuViewPicture::mayToggle(int part) const {
     const MelokuData& data = repository_.getData();
     if (part < 0 || part >= int(data.chList.size()) || !data.chList[part]) return false;
     const MelokuChData& ch = *data.chList[part];
-    if (Def::isKind(ch.inst, Def::InstKind::Seiyou)) return false;
+    // A part without pages (a Western staff, a lyrics part) cannot be chosen.
+    if (!Def::hasCleanCopy(ch)) return false;
     if (!selectedGroup_) return true;
     if (selectedList_.value(part)) return true;
     // Only the two shared page layouts take more than one part.
