@@ -15,11 +15,11 @@
 #include <QToolButton>
 
 #include "core/meloku_pdf_creator.h"
+#include "main_page_fixture.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "platform/platform_qt.h"
-#include "main_page_fixture.h"
 #include "support/fake_platform.h"
 #include "support/pdf_test_reader.h"
 #include "support/waits.h"
@@ -172,6 +172,25 @@ TEST(MelokuViewPicture, ChipsFollowTheLayoutGroupOfTheFirstChosenPart) {
         // The document is never touched.
         EXPECT_EQ(repository.getData().chList.size(), c.parts.size());
     }
+}
+
+TEST(MelokuViewPicture, NextLooksDisabledUntilAPartIsChosen) {
+    MelokuRepository repository;
+    setParts(repository, {{Koto, 0}, {Koto, 0}});
+    MelokuViewPicture picture(repository);
+    picture.resize(900, 700);
+    picture.show();
+    QPushButton* next = picture.nextButton();
+    EXPECT_EQ(next->size(), QSize(120, 50));
+    // Beside the text, inside the rounded ends: the button's own fill.
+    const auto fill = [next] { return next->grab().toImage().pixelColor(25, 25); };
+    ASSERT_FALSE(next->isEnabled());
+    const QColor disabled = fill();
+    picture.chip(0)->click();
+    ASSERT_TRUE(next->isEnabled());
+    EXPECT_NE(fill(), disabled);
+    // The filled blue of every page's main step.
+    EXPECT_EQ(fill(), QColor(0x21, 0x96, 0xF3));
 }
 
 TEST(MelokuViewPicture, ChipsRunInCentredRowsOf500Pixels) {
