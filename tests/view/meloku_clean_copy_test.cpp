@@ -188,6 +188,25 @@ TEST(MelokuViewPicture, ChipsFollowTheLayoutGroupOfTheFirstChosenPart) {
     }
 }
 
+TEST(MelokuViewPicture, NextLooksDisabledUntilAPartIsChosen) {
+    MelokuRepository repository;
+    setParts(repository, {{Koto, 0}, {Koto, 0}});
+    MelokuViewPicture picture(repository);
+    picture.resize(900, 700);
+    picture.show();
+    QPushButton* next = picture.nextButton();
+    EXPECT_EQ(next->size(), QSize(120, 50));
+    // Beside the text, inside the rounded ends: the button's own fill.
+    const auto fill = [next] { return next->grab().toImage().pixelColor(25, 25); };
+    ASSERT_FALSE(next->isEnabled());
+    const QColor disabled = fill();
+    picture.chip(0)->click();
+    ASSERT_TRUE(next->isEnabled());
+    EXPECT_NE(fill(), disabled);
+    // The filled blue of every page's main step.
+    EXPECT_EQ(fill(), QColor(0x21, 0x96, 0xF3));
+}
+
 TEST(MelokuViewPicture, ChipsRunInCentredRowsOf500Pixels) {
     MelokuRepository repository;
     setParts(repository, QList<PartSpec>(9, {Koto, 0}));

@@ -9,6 +9,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
+#include "view/meloku_view_style.h"
 
 namespace {
 
@@ -64,10 +65,7 @@ MelokuViewPicture::MelokuViewPicture(MelokuRepository& repository, QWidget* pare
 
     next_ = new QPushButton(QStringLiteral("次へ"), this);
     next_->setObjectName(QStringLiteral("pictureNext"));
-    next_->setFixedSize(120, 50);
-    QFont nextFont = next_->font();
-    nextFont.setPixelSize(18);
-    next_->setFont(nextFont);
+    melokuStyleButton(next_, MelokuButtonRole::primary, QSize(120, 50));
     connect(next_, &QPushButton::clicked, this, &MelokuViewPicture::next);
     column->addWidget(next_, 0, Qt::AlignHCenter);
     column->addStretch(2);
