@@ -285,8 +285,13 @@ TEST_F(InstPanelPage, PartSwitchChangesNamePictureAndChartTogether) {
     ASSERT_TRUE(waits::until([&] { return page->buildCount() > before; }));
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->nameLabel()->text(), "尺八(都山流)");
-    EXPECT_EQ(panel()->picture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-              melokuAssetImage("instShakuhachi.png").convertToFormat(QImage::Format_ARGB32));
+    // The pixmap holds the picture premultiplied. Turning that back into
+    // straight alpha divides by an approximate reciprocal whose last bit
+    // differs between CPU models, so both sides are compared premultiplied.
+    EXPECT_EQ(
+        panel()->picture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        melokuAssetImage("instShakuhachi.png")
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
     // A previewed note of the part shows at once, and goes when unmarked.
     page->repository().drawFingerNote(8, 0);
