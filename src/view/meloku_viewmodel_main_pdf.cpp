@@ -80,17 +80,22 @@ void MyHomePageViewModel::pdfSave(const QList<int>& parts, int layoutKind) {
     const QString path = withSuffix(*chosen, kPdfSuffix);
     CommonSnackBar::showSnackBar(QStringLiteral("PDFファイルを作成中..."),
                                  kPdfBuildingNoticeSeconds);
+    // The notice comes only after the file was written.
+    if (!writePdf(parts, layoutKind, path)) return;
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+}
+
+bool MyHomePageViewModel::writePdf(const QList<int>& parts, int layoutKind, const QString& path) {
     const std::optional<CleanCopy> copy = buildCleanCopy(parts, layoutKind, false, [] {
         letTheScreenBreathe();
         return true;
     });
-    if (!copy) return;
-    // Written beside the target and moved over it only when complete; the
-    // notice comes only after that succeeded.
+    if (!copy) return false;
+    // Written beside the target and moved over it only when complete.
     QString error;
     if (!MelokuFileIo::writeBytes(path, copy->pdf, &error)) {
         qWarning() << "cannot save the PDF" << path << error;
-        return;
+        return false;
     }
-    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+    return true;
 }

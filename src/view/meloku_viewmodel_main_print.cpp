@@ -429,19 +429,22 @@ void MyHomePageViewModel::pngSave(const QList<int>& parts, int layoutKind) {
     const QString path = withSuffix(*chosen, kPngSuffix);
     CommonSnackBar::showSnackBar(QStringLiteral("PNGファイルを作成中です..."),
                                  kPngWorkingNoticeSeconds);
+    if (!writePngPages(parts, layoutKind, path)) return;
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+}
+
+bool MyHomePageViewModel::writePngPages(const QList<int>& parts, int layoutKind,
+                                        const QString& path) {
     // Each page is complete on disk before the next one is composed; the
     // first page that cannot be made or written ends the save, and pages
     // written before it stay.
-    const bool saved =
-        composeCleanCopy(parts, layoutKind, [&](int page, int pageCount, const QByteArray& png) {
-            const QString file = pngPagePath(path, page, pageCount);
-            QString error;
-            if (!MelokuFileIo::writeBytes(file, png, &error)) {
-                qWarning() << "cannot save" << file << error;
-                return false;
-            }
-            return true;
-        });
-    if (!saved) return;
-    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+    return composeCleanCopy(parts, layoutKind, [&](int page, int pageCount, const QByteArray& png) {
+        const QString file = pngPagePath(path, page, pageCount);
+        QString error;
+        if (!MelokuFileIo::writeBytes(file, png, &error)) {
+            qWarning() << "cannot save" << file << error;
+            return false;
+        }
+        return true;
+    });
 }
