@@ -78,6 +78,7 @@ bool writeStrip(MelokuRepository& repository, int part, const QString& path) {
         err() << "cannot encode the strip\n";
         return false;
     }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
     if (!MelokuFileIo::writeBytes(path, png, &error)) {
         err() << "cannot write " << path << ": " << error << "\n";
@@ -189,9 +190,13 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
-    if (parser.isSet(pdfOption) && !model.writePdf(*parts, layoutKind, parser.value(pdfOption))) {
-        err() << "the PDF could not be composed or written\n";
-        ++failures;
+    if (parser.isSet(pdfOption)) {
+        const QString path = parser.value(pdfOption);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!model.writePdf(*parts, layoutKind, path)) {
+            err() << "the PDF could not be composed or written\n";
+            ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }
