@@ -449,23 +449,28 @@ void MyHomePageViewModel::pngSave(const QList<int>& parts, int layoutKind) {
     const QString path = withSuffix(*chosen, kPngSuffix);
     CommonSnackBar::showSnackBar(QStringLiteral("PNGファイルを作成中です..."),
                                  kPngWorkingNoticeSeconds);
-    // Each page is complete on disk before the next one is composed; the
-    // first page that cannot be made or written ends the save, and pages
-    // written before it stay.
+    // A page that could not be composed has no write error, and so no reason.
     MelokuFileIo::WriteError error;
-    const bool saved =
-        composeCleanCopy(parts, layoutKind, [&](int page, int pageCount, const QByteArray& png) {
-            const QString file = pngPagePath(path, page, pageCount);
-            if (!MelokuFileIo::writeBytes(file, png, &error)) {
-                qWarning() << "cannot save" << file << error.reason;
-                return false;
-            }
-            return true;
-        });
-    if (!saved) {
-        // A page that could not be composed has no write error: no reason then.
+    if (!writePngPages(parts, layoutKind, path, &error)) {
         MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+}
+
+bool MyHomePageViewModel::writePngPages(const QList<int>& parts, int layoutKind,
+                                        const QString& path, MelokuFileIo::WriteError* error) {
+    // Each page is complete on disk before the next one is composed; the
+    // first page that cannot be made or written ends the save, and pages
+    // written before it stay.
+    return composeCleanCopy(parts, layoutKind, [&](int page, int pageCount, const QByteArray& png) {
+        const QString file = pngPagePath(path, page, pageCount);
+        MelokuFileIo::WriteError written;
+        if (!MelokuFileIo::writeBytes(file, png, &written)) {
+            qWarning() << "cannot save" << file << written.reason;
+            if (error) *error = written;
+            return false;
+        }
+        return true;
+    });
 }

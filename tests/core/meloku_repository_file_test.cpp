@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <random>
 
 #include "kanzora_test_paths.h"
@@ -308,6 +309,37 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
         ASSERT_TRUE(again.dataOpen(lines.join(u'\n'))) << c.file;
         EXPECT_EQ(again.dataSave(), lines) << c.file;
     }
+}
+
+// The documents kept for kanzora-render (tests/data/look) stay readable, and
+// between them they hold every notation the editor writes: kinds 0 to 13,
+// the four shamisen styles and both shakuhachi schools.
+TEST(MelokuRepositoryFile, LookDocumentsOpenAndHoldEveryNotation) {
+    const QDir dir(QStringLiteral(KANZORA_TEST_DATA "/look"));
+    const QStringList files = dir.entryList({"*.mlk"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    QSet<qint64> kinds;
+    QSet<qint64> shamisenStyles;
+    QSet<qint64> shakuhachiSchools;
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        MelokuRepository repo;
+        RecordingNoticeService notices;
+        ASSERT_TRUE(repo.dataOpen(decodeDocumentBytes(file.readAll()))) << name.toStdString();
+        EXPECT_TRUE(notices.notices.isEmpty()) << name.toStdString();
+        EXPECT_FALSE(repo.getData().scoreList.isEmpty()) << name.toStdString();
+        for (const MelokuChDataPtr& part : repo.getData().chList) {
+            kinds.insert(part->inst);
+            if (part->inst == 2) shamisenStyles.insert(part->style);
+            if (part->inst == 0) shakuhachiSchools.insert(part->style);
+        }
+    }
+    QSet<qint64> everyKind;
+    for (qint64 kind = 0; kind <= 13; ++kind) everyKind.insert(kind);
+    EXPECT_EQ(kinds, everyKind);
+    EXPECT_EQ(shamisenStyles, (QSet<qint64>{0, 1, 2, 3}));
+    EXPECT_EQ(shakuhachiSchools, (QSet<qint64>{0, 1}));
 }
 
 namespace {

@@ -442,8 +442,6 @@ TEST_F(RulerScene, RendersMarksInTheirColours) {
     auto ruler = makeRuler(1200);
     QCoreApplication::processEvents();
     const QImage image = ruler->grab().toImage();
-    if (const QByteArray out = qgetenv("KANZORA_RULER_PNG"); !out.isEmpty())
-        image.save(QString::fromLocal8Bit(out));
     const qreal dpr = image.devicePixelRatio();
     auto pixel = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)).rgba(); };
     EXPECT_EQ(pixel(96, 40), 0xFFF44336u) << "selected column";
