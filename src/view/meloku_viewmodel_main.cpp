@@ -95,21 +95,25 @@ void MyHomePageViewModel::fileOpen() {
     if (!dialogs) return;
     const std::optional<QString> chosen = dialogs->openFile(QString(), {kDocumentSuffix});
     if (!chosen) return;
-    const QString path = *chosen;
-    if (!QFileInfo(path).isFile()) return;
+    openFile(*chosen);
+}
+
+bool MyHomePageViewModel::openFile(const QString& path) {
+    MelokuData& data = repository_.getData();
+    if (!QFileInfo(path).isFile()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "cannot read" << path << file.errorString();
-        return;
+        return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qWarning() << "cannot read" << path << file.errorString();
-        return;
+        return false;
     }
     if (!markedTextIsUtf8(bytes)) {
         qWarning() << "not UTF-8 after its byte-order mark:" << path;
-        return;
+        return false;
     }
     {
         MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::restart);
@@ -117,7 +121,7 @@ void MyHomePageViewModel::fileOpen() {
         // then nothing here may change either.
         if (!repository_.dataOpen(decodeDocumentBytes(bytes))) {
             scope.cancel();
-            return;
+            return false;
         }
         clearSelectedTracker();
         clearColumnMarking();
@@ -125,6 +129,7 @@ void MyHomePageViewModel::fileOpen() {
     data.filePath = path;
     applyWindowTitle(data.title);
     notifyListeners();
+    return true;
 }
 
 void MyHomePageViewModel::fileSave(bool overwrite) {
@@ -143,11 +148,17 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
         target = *chosen;
     }
     target = withDocumentSuffix(target);
+    // The repository refuses a document its own reader could not open again,
+    // with a notice of its own; nothing is written then.
+    const QStringList lines = repository_.dataSave();
+    if (lines.isEmpty()) return;
     // Written to a temporary file and renamed over the old one only when
-    // complete, so a failed save never damages the previous document.
-    QString error;
-    if (!MelokuFileIo::writeBytes(target, encodeDocument(repository_.dataSave()), &error)) {
-        qWarning() << "cannot save" << target << error;
+    // complete, so a failed save never damages the previous document; the
+    // user is told, and the document stays marked as edited.
+    MelokuFileIo::WriteError error;
+    if (!MelokuFileIo::writeBytes(target, encodeDocument(lines), &error)) {
+        qWarning() << "cannot save" << target << error.reason;
+        MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
     data.edited = false;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/meloku_file_io.h"
+
 class MelokuBoolNotifier;
 class MelokuPainterScore;
 class MelokuRepository;
@@ -33,6 +35,9 @@ class MyHomePageViewModel : public QObject {
     // Asks about unsaved changes, lets the user choose a document, decodes
     // and reads it; a refused file changes nothing.
     void fileOpen();
+    // Reads and opens the document at `path` as the open command does after
+    // its questions; false, with the document unchanged, when it is refused.
+    bool openFile(const QString& path);
     // Writes the document to its own file (overwrite with a known path) or
     // to a file the user names.
     void fileSave(bool overwrite);
@@ -93,6 +98,10 @@ class MyHomePageViewModel : public QObject {
     // Asks for a file name and writes one PNG file per page (name_1.png, ...
     // with several pages), each complete before the next page is composed.
     void pngSave(const QList<int>& parts, int layoutKind);
+    // Writes those pages under `path` without asking; false at the first page
+    // that could not be made or written (the pages before it stay).
+    bool writePngPages(const QList<int>& parts, int layoutKind, const QString& path,
+                       MelokuFileIo::WriteError* error = nullptr);
     // The file of page `page` of `pageCount` pages saved under `path`.
     static QString pngPagePath(const QString& path, int page, int pageCount);
 
@@ -115,6 +124,10 @@ class MyHomePageViewModel : public QObject {
                                             const std::function<bool()>& betweenPages = {});
     // Asks for a PDF file and writes the clean copy of `parts` into it.
     void pdfSave(const QList<int>& parts, int layoutKind);
+    // Writes that PDF file to `path` without asking; false when the copy
+    // could not be made or written (an earlier file there then stays).
+    bool writePdf(const QList<int>& parts, int layoutKind, const QString& path,
+                  MelokuFileIo::WriteError* error = nullptr);
 
     // The suffix rule of the save dialogs: `suffix` is added to a file name
     // without a dot or ending with one.

@@ -80,17 +80,29 @@ void MyHomePageViewModel::pdfSave(const QList<int>& parts, int layoutKind) {
     const QString path = withSuffix(*chosen, kPdfSuffix);
     CommonSnackBar::showSnackBar(QStringLiteral("PDFファイルを作成中..."),
                                  kPdfBuildingNoticeSeconds);
+    // The notice comes only after the file was written. A copy that could not
+    // be composed has no write error, and so no reason.
+    MelokuFileIo::WriteError error;
+    if (!writePdf(parts, layoutKind, path, &error)) {
+        MelokuFileIo::showFailureNotice(error.failure);
+        return;
+    }
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+}
+
+bool MyHomePageViewModel::writePdf(const QList<int>& parts, int layoutKind, const QString& path,
+                                   MelokuFileIo::WriteError* error) {
     const std::optional<CleanCopy> copy = buildCleanCopy(parts, layoutKind, false, [] {
         letTheScreenBreathe();
         return true;
     });
-    if (!copy) return;
-    // Written beside the target and moved over it only when complete; the
-    // notice comes only after that succeeded.
-    QString error;
-    if (!MelokuFileIo::writeBytes(path, copy->pdf, &error)) {
-        qWarning() << "cannot save the PDF" << path << error;
-        return;
+    if (!copy) return false;
+    // Written beside the target and moved over it only when complete.
+    MelokuFileIo::WriteError written;
+    if (!MelokuFileIo::writeBytes(path, copy->pdf, &written)) {
+        qWarning() << "cannot save the PDF" << path << written.reason;
+        if (error) *error = written;
+        return false;
     }
-    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+    return true;
 }

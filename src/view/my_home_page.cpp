@@ -197,21 +197,23 @@ void MyHomePage::loadSetting() {
 }
 
 void MyHomePage::loadImage() {
-    QTimer::singleShot(0, this, [this] {
-        MelokuData& data = dataOf(*repository_);
-        for (const auto& image : kImages) {
-            const QString path =
-                QStringLiteral(KANZORA_ASSET_DIR "/images/") + QString::fromLatin1(image.asset);
-            QImage decoded;
-            if (!decoded.load(path)) {
-                // The painters draw nothing for a missing image; the images
-                // after a failed one are not tried either.
-                qWarning() << "cannot load image" << path;
-                return;
-            }
-            data.*image.field = std::make_shared<const QImage>(std::move(decoded));
+    QTimer::singleShot(0, this, [this] { loadScoreImages(dataOf(*repository_)); });
+}
+
+bool MyHomePage::loadScoreImages(MelokuData& data) {
+    for (const auto& image : kImages) {
+        const QString path =
+            QStringLiteral(KANZORA_ASSET_DIR "/images/") + QString::fromLatin1(image.asset);
+        QImage decoded;
+        if (!decoded.load(path)) {
+            // The painters draw nothing for a missing image; the images
+            // after a failed one are not tried either.
+            qWarning() << "cannot load image" << path;
+            return false;
         }
-    });
+        data.*image.field = std::make_shared<const QImage>(std::move(decoded));
+    }
+    return true;
 }
 
 void MyHomePage::getVersion() {
@@ -747,7 +749,7 @@ void MyHomePage::cleanCopy() {
     const MelokuData& data = dataOf(*repository_);
     if (data.chList.size() == 1) {
         if (!data.chList[0]) return;
-        if (Def::isKind(data.chList[0]->inst, Def::InstKind::Seiyou)) {
+        if (!Def::hasCleanCopy(*data.chList[0])) {
             CommonSnackBar::showSnackBar(QStringLiteral("清書に対応しているパートがありません"),
                                          kCleanCopyNoticeSeconds);
             return;

@@ -14,6 +14,7 @@
 #include "model/meloku_bool_notifier.h"
 
 class LinkedScrollGroup;
+class MelokuData;
 class MelokuRepository;
 class MelokuViewDrawer;
 enum class DrawerEntry;
@@ -46,6 +47,10 @@ class MyHomePage : public QWidget {
     // views can always scroll.
     static int sheetWidth(qint64 sheetLength, double windowWidth);
     static int canvasHeight(int rows) { return rows * Def::rowHeight + 18; }
+    // Decodes the painters' glyph images from the asset folder into `data`,
+    // in loading order; false at the first image that cannot be decoded
+    // (the painters then draw nothing for it and the images after it).
+    static bool loadScoreImages(MelokuData& data);
     int currentSheetWidth() const { return sheetWidth_; }
     int currentCanvasHeight() const { return canvasHeight_; }
 

@@ -168,7 +168,9 @@ TEST_F(EditScopeTest, RestartLeavesTheNewDocumentAloneAndUnedited) {
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
-TEST(EditScope, AnAbandonedScopeDoesNotReachARepositoryThatIsGone) {
+// Only the sanitizers can see a reach into freed memory: the test's point is
+// that this runs clean under them.
+TEST(EditScope, AbandoningAScopeWhoseRepositoryIsGoneRunsCleanUnderTheSanitizers) {
     auto repo = std::make_unique<MelokuRepository>();
     MelokuEditScope scope(*repo, MelokuEditScope::Snapshots::after);
     repo.reset();

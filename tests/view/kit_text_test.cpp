@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/text.h"
 
@@ -212,24 +210,4 @@ TEST(KitText, PageRoutinesStartAtTheirPoint) {
     ASSERT_EQ(ops.size(), 4);
     EXPECT_EQ(ops[0].rect.topLeft(), QPointF(2734, 300));
     EXPECT_NE(ops[1].transform, QTransform());
-}
-
-// Writes the routines' output for a look when KANZORA_RENDER_DIR names a folder.
-TEST(KitText, RenderForALook) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
-    Canvas c(QSize(900, 700));
-    c.fillReplace(Qt::white);
-    const TextFrame column{{280, 4093}, true};
-    c.drawLine(140, 0, 140, 700, kit::Paint::stroke(1, Qt::red));
-    kit::textDrawVertical(column, QStringLiteral("平調子（ホ）、3ー＝"), c, QPointF(0, 20), 40);
-    kit::textDrawCursive(column, QStringLiteral("七斗為巾"), c, QPointF(-120, 20), 40, 1);
-    kit::textDrawCursive(column, QStringLiteral("七斗為巾"), c, QPointF(-70, 20), 40, 0.5);
-    kit::textDrawColumn(column, QStringLiteral("♩＝120"), c, QPointF(200, 500), 30);
-    const TextFrame row{{900, 200}, false};
-    c.drawLine(400, 100, 900, 100, kit::Paint::stroke(1, Qt::red));
-    kit::textDrawRow(row, QStringLiteral("ツン テン 呂甲乙"), c, QPointF(420, 0), 30);
-    kit::textDrawCursive(row, QStringLiteral("ｦｵｹｽﾊﾂﾋﾕ´ゝ"), c, QPointF(420, -60), 30, 0.5);
-    kit::textDrawRow(row, QStringLiteral("二行の\n歌詞"), c, QPointF(420, 60), 30);
-    c.recording().rasterize().save(QDir(dir).filePath(QStringLiteral("kit_text.png")));
 }

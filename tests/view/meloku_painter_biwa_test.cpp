@@ -304,9 +304,9 @@ TEST(BiwaPages, EveryRowKeepsItsThreeLyricLines) {
     }
 }
 
-// A strip and a row with the notation's usual marks, rasterised; with
-// KANZORA_LOOK set they are written to /tmp for a look.
-TEST(BiwaLook, StripAndPageRasterise) {
+// A strip and a row with the notation's usual marks, rasterised: the strip
+// keeps its strings and the page is built.
+TEST(BiwaStrip, UsualMarksKeepTheStringsAndBuildAPage) {
     Doc doc;
     doc.data().tuningList.append(std::make_shared<MelokuTuning>(
         MelokuTuning{.ch = 0, .position = 0, .tuning = 0, .key = 0, .customList = {}}));
@@ -327,26 +327,20 @@ TEST(BiwaLook, StripAndPageRasterise) {
     doc.event(MelokuScore::kindTie, t + 48, 16, 0);
     doc.note(t + 48, 24, {rec(1, 1), rec(2, 2), rec(3, 3)});
     doc.event(MelokuScore::kindLyric, 0, 8, 0, QStringLiteral("ぎおんしょうじゃ"));
-    if (qEnvironmentVariableIsSet("KANZORA_LOOK")) {
-        // The real atlas, for a look at the glyphs themselves.
-        auto atlas =
-            std::make_shared<QImage>(qEnvironmentVariable("KANZORA_TEST_DATA") +
-                                     QStringLiteral("/../../assets/images/scoreBiwaLarge.png"));
-        if (!atlas->isNull()) doc.data().imageBiwaLarge = atlas;
-    }
     MelokuPainterBiwa p(0, &doc.repo);
     kit::Canvas c(QSize(2000, 200));
     c.fillReplace(Qt::white);
     p.paint(c, QSize(2000, 200));
     const QImage img = c.take().rasterize(QSize(2000, 200));
-    EXPECT_LT(qGray(img.pixel(1000, 64)), 200);  // string 4
+    // String 4, a 1-px line on a whole y: its ink is shared by the rows above
+    // and below, so it is summed over a few rows.
+    int ink = 0;
+    for (int y = 61; y <= 67; ++y) ink += 255 - qGray(img.pixel(1000, y));
+    EXPECT_GT(ink, 128);
     p.create(QSize(2894, 600), true, {0}, 0);
     const QImage* page = p.pages.image(0);
     ASSERT_NE(page, nullptr);
-    if (qEnvironmentVariableIsSet("KANZORA_LOOK")) {
-        img.save(QStringLiteral("/tmp/biwa_strip.png"));
-        page->copy(0, 0, 2894, 1700).save(QStringLiteral("/tmp/biwa_raw_page.png"));
-    }
+    EXPECT_EQ(page->size(), QSize(2894, 4093));
 }
 
 TEST(BiwaPages, GuardsOfTheKit) {

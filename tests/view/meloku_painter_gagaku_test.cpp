@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "kanzora_paths.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -103,12 +101,6 @@ QList<Glyph> rowGlyphs(const kit::Recording& rec, QList<int> rows) {
 const kit::Recording& strip(MelokuPainterGagaku& p) {
     p.create(kStrip, false, {0}, 0);
     return p.pages.picture(0);
-}
-
-void render(const kit::Recording& rec, const QString& name) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) return;
-    rec.rasterize().save(QDir(dir).filePath(name));
 }
 
 }  // namespace
@@ -302,7 +294,6 @@ TEST(MelokuPainterGagaku, StripThroughTheComposer) {
         c.fillReplace(Qt::white);
         score.paint(c, kStrip);
         const QImage img = c.recording().rasterize();
-        render(c.recording(), inst == kRyuteki ? "ryuteki_strip.png" : "hichiriki_strip.png");
         // The first fingering glyph is inked inside its box, nothing above it.
         auto inked = [&](QRect r) {
             for (int y = r.top(); y <= r.bottom(); ++y)
@@ -455,7 +446,6 @@ TEST(MelokuPainterGagakuPages, ComposedPageThroughTheComposer) {
         score.page = 0;
         score.paint(c, QSize(650, 4093));
         const QImage img = c.recording().rasterize();
-        render(c.recording(), inst == kRyuteki ? "ryuteki_page.png" : "hichiriki_page.png");
         // The bar marks at x 2065-2185, 150 px lower on the composed page.
         for (const int y : {210, 626, 1042, 1458}) {
             int ink = 0;

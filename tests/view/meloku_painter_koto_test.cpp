@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/doc_builders.h"
@@ -381,58 +379,6 @@ TEST_F(KotoStrip, TieCurvesUnderTheNotes) {
     EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(108, 105));
 }
 
-// Writes a strip with the koto's usual writing for a look when KANZORA_RENDER_DIR names a folder.
-TEST_F(KotoStrip, RenderForALook) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
-    auto tuning = std::make_shared<MelokuTuning>();
-    data().tuningList = {tuning};
-    auto repeat = std::make_shared<MelokuRepeat>();
-    repeat->position = 32;
-    repeat->length = 64;
-    repeat->count = 2;
-    data().repeatList = {repeat};
-    auto shoga = [](MelokuKoto k, const char* s) {
-        k.shoga = QString::fromUtf8(s);
-        return k;
-    };
-    note(0, 8, {shoga(piece(5), "ツン")});
-    note(8, 8, {piece(5, 0, 2)});
-    note(16, 4, {piece(7, 1)});
-    note(20, 4, {piece(8, 2, 1)});
-    note(24, 8, {piece(-1)});
-    note(32, 8, {piece(3), piece(4), piece(5)});
-    note(40, 8, {piece(10)});
-    note(40, 8, {piece(5)});
-    note(48, 16, {piece(12, 3)});
-    note(64, 16, {piece(13, 0, 0, 61)});
-    note(80, 4, {piece(52)});
-    note(84, 12, {piece(-1)});
-    note(96, 28, {piece(9, 0, 3)});
-    note(124, 8, {piece(2, 0, 5)});
-    note(132, 28, {piece(-1)});
-    note(160, 32, {piece(1, 0, 0, 52)});
-    auto tie = std::make_shared<MelokuScore>();
-    tie->kind = MelokuScore::kindTie;
-    tie->position = 48;
-    tie->length = 16;
-    data().scoreList.append(tie);
-    auto lyric = std::make_shared<MelokuScore>();
-    lyric->kind = MelokuScore::kindLyric;
-    lyric->position = 0;
-    lyric->kashiList = {MelokuKashi{QStringLiteral("さくらさくら")}};
-    data().scoreList.append(lyric);
-    auto comment = std::make_shared<MelokuScore>();
-    comment->kind = MelokuScore::kindComment;
-    comment->position = 96;
-    comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
-    data().scoreList.append(comment);
-    std::stable_sort(data().scoreList.begin(), data().scoreList.end(),
-                     [](const auto& a, const auto& b) { return a->position < b->position; });
-    draw(QSize(1300, 200));
-    canvas.recording().rasterize().save(QDir(dir).filePath("koto_strip.png"));
-}
-
 // ---- clean-copy pages ----------------------------------------------------------------------
 
 class KotoPages : public KotoStrip {
@@ -708,59 +654,6 @@ TEST_F(KotoPages, TieAndLyricLines) {
         if (op.deviceRect().top() == 0) xs.append(op.deviceRect().left());
     std::sort(xs.begin(), xs.end());
     EXPECT_EQ(xs, (QList<qreal>{1614 + 180, 1614 + 228, 1614 + 276}));
-}
-
-// Writes the first composed page of a two-part piece for a look when KANZORA_RENDER_DIR names a
-// folder.
-TEST_F(KotoPages, RenderForALook) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
-    data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
-    data().chNameList.append(QStringLiteral("十七絃"));
-    data().chList[1]->inst = 4;
-    auto tuning = std::make_shared<MelokuTuning>();
-    tuning->position = 160;
-    tuning->tuning = 3;
-    data().tuningList = {tuning};
-    auto repeat = std::make_shared<MelokuRepeat>();
-    repeat->position = 32;
-    repeat->length = 64;
-    repeat->count = 2;
-    data().repeatList = {repeat};
-    for (qint64 ch = 0; ch < 2; ++ch) {
-        MelokuKoto tsun = piece(5);
-        tsun.shoga = QStringLiteral("ツン");
-        note(0, 8, {tsun}, ch);
-        note(8, 8, {piece(5)}, ch);
-        note(16, 4, {piece(7, 1)}, ch);
-        note(20, 4, {piece(8, 2, 1)}, ch);
-        note(24, 8, {piece(-1)}, ch);
-        note(32, 8, {piece(3), piece(4), piece(5)}, ch);
-        note(40, 8, {piece(10)}, ch);
-        note(40, 8, {piece(5)}, ch);
-        note(48, 16, {piece(12, 3)}, ch);
-        note(64, 16, {piece(13, 0, 0, 61)}, ch);
-        note(80, 4, {piece(52)}, ch);
-        note(84, 12, {piece(-1)}, ch);
-        note(96, 28, {piece(9, 0, 3)}, ch);
-        note(124, 8, {piece(9, 0, 2)}, ch);
-        note(132, 28, {piece(-1)}, ch);
-        note(160, 32, {piece(1, 0, 0, 52)}, ch);
-        note(200, 8, {piece(4)}, ch);
-    }
-    auto lyric = std::make_shared<MelokuScore>();
-    lyric->kind = MelokuScore::kindLyric;
-    lyric->kashiList = {MelokuKashi{QStringLiteral("さくらさくら")}};
-    data().scoreList.append(lyric);
-    std::stable_sort(data().scoreList.begin(), data().scoreList.end(),
-                     [](const auto& a, const auto& b) { return a->position < b->position; });
-    MelokuPainterScore composer(&repo, {0, 1}, 3);
-    composer.init(QSize(280, 4093), true, {0, 1});
-    kit::Canvas page(kit::PageSet::portrait);
-    page.fillReplace(Qt::white);
-    composer.page = 0;
-    composer.paint(page, QSize(280, 4093));
-    page.recording().rasterize().save(QDir(dir).filePath("koto_page.png"));
 }
 
 }  // namespace

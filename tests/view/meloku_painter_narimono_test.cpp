@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <cmath>
 
 #include "canvas_ops_test_util.h"
@@ -294,27 +293,6 @@ TEST(PainterNarimono, ComposerDrawsTheStripOfKindEight) {
     EXPECT_EQ(ofKind(c.recording().ops(), CanvasOp::Kind::Image).size(), 1);
 }
 
-// Writes the strip to a PNG to look at when KANZORA_RENDER_DIR is set.
-TEST(PainterNarimono, RenderStrip) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP();
-    Fixture f(true);
-    f.note(0, {{1, 4, 0}, {5, 1, 0}});
-    f.note(8, {{2, 1, 1}, {6, 2, 0}});
-    f.note(16, {{1, 3, 3}});
-    f.note(24, {{2, 4, 1}});
-    f.note(32, {{3, 1, 0}, {7, 1, 0}});
-    f.note(40, {{3, 4, 4}});
-    f.note(48, {{4, 2, 0}});
-    f.note(56, {{3, 5, 2}});
-    f.note(64, {{4, 16, 1}, {8, 3, 0}});
-    f.comment(72, 4, QStringLiteral("笛 ヒシギ"));
-    f.comment(0, 5, QStringLiteral("序"));
-    MelokuPainterNarimono p(0, &f.repo);
-    p.create(QSize(3000, 200), false, {0}, 0);
-    p.pages.image(0)->save(QDir(dir).filePath("narimono_strip.png"));
-}
-
 namespace {
 
 const QSize kPrint(760, 4093);
@@ -567,29 +545,4 @@ TEST(PainterNarimonoPages, EveryColumnOfSeveralPartsReachesTheComposedPages) {
             }
         EXPECT_EQ(lyrics, 3);
     }
-}
-
-TEST(PainterNarimonoPages, RenderPage) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP();
-    Fixture f(true);
-    f.repo.getData().song = QStringLiteral("一の歌\n二の歌");
-    f.repo.getData().setting.printSong = true;
-    for (int i = 0; i < 12; ++i) {
-        const qint64 t = 24 * i;
-        f.note(t, {{1, 1 + i % 5, 0}, {5, 1 + i % 12, 0}});
-        f.note(t + 8, {{2, 1 + i % 6, 1}, {6, 1 + i % 9, 0}});
-        f.note(t + 12, {{3, 1 + i % 16, i % 2 ? 4 : 0}});
-        f.note(t + 16, {{4, 1 + i % 17, 0}});
-        f.note(t + 20, {{3, 3, 2}, {7, 1 + i % 7, 0}});
-    }
-    f.comment(0, 5, QStringLiteral("序の舞"));
-    f.comment(40, 4, QStringLiteral("ヒシギ"));
-    f.comment(64, 1, QStringLiteral("小鼓のみ"));
-    MelokuPainterScore score(&f.repo, {0}, 8);
-    score.init(kPrint, true, {0});
-    kit::Canvas c(kit::PageSet::portrait);
-    c.fillReplace(Qt::white);
-    score.paint(c, kit::PageSet::portrait);
-    c.recording().rasterize().save(QDir(dir).filePath("narimono_page.png"));
 }

@@ -304,8 +304,6 @@ TEST(SanshinPages, ComposedPageShowsTheColumnRules) {
     page.fillReplace(Qt::white);
     score.paint(page, QSize(180, 4093));
     const QImage img = page.take().rasterize(QSize(4093, 2804));
-    if (qEnvironmentVariableIsSet("KANZORA_LOOK"))
-        img.save(QStringLiteral("/tmp/sanshin_page.png"));
     const int x = 3123;
     for (const int dx : {36, 144, 225}) {
         EXPECT_LT(qGray(img.pixel(x + dx, 1200)), 128) << dx;
@@ -314,9 +312,9 @@ TEST(SanshinPages, ComposedPageShowsTheColumnRules) {
     }
 }
 
-// A strip and a page with the notation's usual marks, rasterised; with
-// KANZORA_LOOK set they are written to /tmp for a look.
-TEST(SanshinLook, StripAndPageRasterise) {
+// A strip and a page with the notation's usual marks, rasterised: the strip
+// keeps its top rule, the page is the landscape raster.
+TEST(SanshinStrip, UsualMarksKeepTheTopRuleAndPrintOnALandscapePage) {
     Doc doc;
     doc.note(0, 8, {rec(0)});
     doc.note(8, 8, {rec(10, 1, 0, 1)});
@@ -347,13 +345,13 @@ TEST(SanshinLook, StripAndPageRasterise) {
     c.fillReplace(Qt::white);
     p.paint(c, QSize(1200, 200));
     const QImage img = c.take().rasterize(QSize(1200, 200));
-    EXPECT_LT(qGray(img.pixel(0, 55)), 200);  // the top rule
+    // The top rule, a 1-px line on a whole y: its ink is shared by the rows
+    // above and below, so it is summed over a few rows.
+    int ink = 0;
+    for (int y = 52; y <= 58; ++y) ink += 255 - qGray(img.pixel(0, y));
+    EXPECT_GT(ink, 128);
     p.create(QSize(180, 4093), true, {0}, 0);
     const QImage* page = p.pages.image(0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->size(), QSize(4093, 2894));
-    if (qEnvironmentVariableIsSet("KANZORA_LOOK")) {
-        img.save(QStringLiteral("/tmp/sanshin_strip.png"));
-        page->copy(2500, 0, 900, 2894).save(QStringLiteral("/tmp/sanshin_raw_page.png"));
-    }
 }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/kit/font_registry.h"
@@ -174,13 +172,6 @@ bool hasRect(const kit::Canvas& c, QRectF r) {
     return false;
 }
 
-// Writes a composed page for a look when KANZORA_RENDER_DIR names a folder.
-void render(const kit::Canvas& c, const QString& name) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) return;
-    c.recording().rasterize().save(QDir(dir).filePath(name));
-}
-
 }  // namespace
 
 TEST(MelokuPainterScore, OneKotoPartFillsSixThenNineColumns) {
@@ -220,7 +211,6 @@ TEST(MelokuPainterScore, TwoColumnPartsComposeBracketedSystems) {
     score.init(QSize(280, 4093), true, {0, 1});
     const kit::Canvas p0 = composePage(score, 0);
     const kit::Canvas p1 = composePage(score, 1);
-    render(p0, QStringLiteral("composed_columns_p0.png"));
     EXPECT_EQ(copiedAt(p0).size(), 6);  // 3 systems
     EXPECT_EQ(copiedAt(p1).size(), 8);  // 4 systems; the ninth place stays empty
     // Each system: a bracket at y 110 with 30-px diagonals and a 10-px bar down its left column.
@@ -272,7 +262,6 @@ TEST(MelokuPainterScore, RowsSevenAPageWithSystemLines) {
         score.init(QSize(2894, 600), true, {0, 1});
         const kit::Canvas p0 = composePage(score, 0);
         const kit::Canvas p1 = composePage(score, 1);
-        if (k.firstInst == 2) render(p0, QStringLiteral("composed_rows_p0.png"));
         EXPECT_EQ(copiedAt(p0), (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140}));
         EXPECT_EQ(copiedAt(p1).size(), 7);
         const QList<CanvasOp> lines = furniture(p0, CanvasOp::Kind::Line);

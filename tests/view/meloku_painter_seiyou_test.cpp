@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "kanzora_paths.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -217,8 +215,6 @@ TEST(MelokuPainterSeiyou, StaffPixelsThroughTheComposer) {
     c.fillReplace(Qt::white);
     score.paint(c, kStrip);
     const QImage img = c.recording().rasterize();
-    if (const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR"); !dir.isEmpty())
-        img.save(QDir(dir).filePath("seiyou_strip.png"));
     // A 1-px line on a whole y shares its ink between the rows above and below it.
     auto lineAt = [&](int x, int y) {
         return qGray(img.pixel(x, y - 1)) + qGray(img.pixel(x, y)) < 2 * 200;

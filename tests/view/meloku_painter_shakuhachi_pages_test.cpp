@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <cmath>
 
 #include "model/def_labels.h"
@@ -395,83 +394,6 @@ TEST_F(ShakuhachiPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
         if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
             op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
             EXPECT_EQ(op.deviceRect().width(), 280);
-}
-
-// Writes a one-part page, a close-up of it and a page composed with a koto
-// part for a look when KANZORA_RENDER_DIR names a folder.
-TEST_F(ShakuhachiPages, RenderForALook) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
-    auto tuning = std::make_shared<MelokuTuning>();
-    tuning->tuning = 7;
-    auto later = std::make_shared<MelokuTuning>();
-    later->position = 256;
-    later->tuning = 5;
-    d().tuningList = {tuning, later};
-    auto repeat = std::make_shared<MelokuRepeat>();
-    repeat->position = 64;
-    repeat->length = 64;
-    repeat->count = 2;
-    d().repeatList = {repeat};
-    addPart(3, 0, QStringLiteral("箏"));
-    const auto phrase = [&](qint64 ch, qint64 start) {
-        qint64 p = start;
-        const auto put = [&](qint64 len, const QList<Rec>& recs) {
-            note(p, len, recs, ch);
-            p += len;
-        };
-        put(4, {{9}});
-        put(4, {{12}});
-        put(4, {{17}});
-        put(4, {{19}});
-        put(12, {{21}});
-        put(4, {{-1}});
-        put(8, {{14}, {15}, {16}});
-        put(24, {{29}});
-        put(16, {{-1}});
-        put(8, {{9, 0, 12342}});
-        put(8, {{5}});
-        put(2, {{7}});
-        put(2, {{8}});
-        put(4, {{10, 1}});
-        put(8, {{25, 1}});
-        put(8, {{2}});
-        put(28, {{22}});
-        put(4, {{-1}});
-        put(16, {{11}});
-        put(8, {{13, 1}});
-        put(8, {{9}});
-        return p;
-    };
-    qint64 end = phrase(0, 0);
-    end = phrase(0, end);
-    event(MelokuScore::kindBreath, 48, 0);
-    event(MelokuScore::kindTie, 176, 0, 8);
-    event(MelokuScore::kindComment, 96, 0).commentList.append({0, QStringLiteral("ゆっくり")});
-    lyric(0, 0, QStringLiteral("さくら"));
-    for (qint64 t = 0; t < end; t += 8) koto(t, 8, 5 + (t / 8) % 6, 1);
-    sortEvents();
-    for (const int school : {1, 0}) {
-        setSchool(school);
-        // One part alone: the page and a close-up of its first columns.
-        MelokuPainterScore alone(&repo, {0}, 3);
-        alone.init(kLine, true, {0});
-        kit::Canvas page(kit::PageSet::portrait);
-        page.fillReplace(Qt::white);
-        alone.paint(page, kLine);
-        const QImage image = page.recording().rasterize();
-        image.save(QDir(dir).filePath(QStringLiteral("shakuhachi_page_%1.png").arg(school)));
-        image.copy(1054, 150, 840, 1800)
-            .save(QDir(dir).filePath(QStringLiteral("shakuhachi_page_%1_close.png").arg(school)));
-        // Composed with a koto part.
-        MelokuPainterScore both(&repo, {0, 1}, 3);
-        both.init(kLine, true, {0, 1});
-        kit::Canvas two(kit::PageSet::portrait);
-        two.fillReplace(Qt::white);
-        both.paint(two, kLine);
-        two.recording().rasterize().save(
-            QDir(dir).filePath(QStringLiteral("shakuhachi_koto_page_%1.png").arg(school)));
-    }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <cmath>
 
 #include "model/def_labels.h"
@@ -379,58 +378,6 @@ TEST(MelokuPainterShakuhachi, FrameTuningsRepeatsAndEmptyPart) {
     EXPECT_EQ(linesBetween(ops, {6 * 32, kM - 20}, {6 * 32, kM + 20}), 1);
     EXPECT_EQ(linesBetween(ops, {6 * 32 + 6, kM - 20}, {6 * 32 + 6, kM + 20}), 1);
     EXPECT_EQ(linesBetween(ops, {6 * 8, 0}, {6 * 8, 200}), 1);  // a grey beat line
-}
-
-// Writes both schools' strips for a look when KANZORA_RENDER_DIR names a folder.
-TEST(MelokuPainterShakuhachi, RenderForALook) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
-    for (const int school : {0, 1}) {
-        Fixture f(school);
-        auto t = std::make_shared<MelokuTuning>();
-        t->tuning = 7;
-        f.repo.getData().tuningList.append(t);
-        qint64 p = 0;
-        // Eighth pairs, a register change, a dotted quarter, a rest.
-        f.note(p, 4, {{9}});
-        p += 4;
-        f.note(p, 4, {{12}});
-        p += 4;
-        f.note(p, 4, {{17}});
-        p += 4;
-        f.note(p, 4, {{19}});
-        p += 4;
-        f.note(p, 12, {{21}});
-        p += 12;
-        f.note(p, 4, {{-1}});
-        p += 4;
-        // A triplet, a long note, a long rest, a custom fingering.
-        f.note(p, 8, {{14}, {15}, {16}});
-        p += 8;
-        f.note(p, 24, {{29}});
-        p += 24;
-        f.note(p, 16, {{-1}});
-        p += 16;
-        f.note(p, 8, {{9, 0, 12342}});
-        p += 8;
-        f.note(p, 8, {{5}});
-        p += 8;
-        f.note(p, 2, {{7}});
-        p += 2;
-        f.note(p, 2, {{8}});
-        p += 2;
-        f.note(p, 4, {{10, 1}});
-        p += 4;
-        f.note(p, 8, {{25, 1}});
-        p += 8;
-        f.note(p, 8, {{2}});
-        p += 8;
-        f.note(p, 28, {{22}});
-        p += 28;
-        f.strip(QSize(1400, 200));
-        f.last.rasterize().save(
-            QDir(dir).filePath(QStringLiteral("shakuhachi_strip_%1.png").arg(school)));
-    }
 }
 
 TEST(MelokuPainterShakuhachi, TheComposerDrawsAShakuhachiStrip) {

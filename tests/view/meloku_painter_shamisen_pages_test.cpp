@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <algorithm>
 
 #include "model/def_labels.h"
@@ -675,109 +674,5 @@ TEST(ShamisenKenseiPages, ComposedBarLines) {
         EXPECT_TRUE(dark(page, X - 60, y + 2)) << bar;
         EXPECT_TRUE(dark(page, X + 60, y + 2)) << bar;
         EXPECT_FALSE(dark(page, X + 90, y + 2)) << bar;
-    }
-}
-
-// Not a check: renders pages of both column styles and a two-part Katei
-// page for a look when KANZORA_RENDER_DIR names a folder.
-TEST(ShamisenPagesLook, RenderForALook) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
-    auto music = [](Doc& doc, int ch) {
-        auto add = [&](qint64 pos, qint64 len, QList<MelokuShamisen> recs) {
-            MelokuScore& e = doc.note(pos, len, recs);
-            e.ch = ch;
-        };
-        for (qint64 bar = 0; bar < 16; ++bar) {
-            const qint64 t = 32 * bar;
-            add(t, 8, {rec(0, 3, 0, 0, 1)});
-            add(t + 8, 8, {rec(5, 2)});
-            add(t + 16, 4, {rec(9, 1)});
-            add(t + 20, 4, {rec(4, 3, 1)});
-            add(t + 24, 8, {rec(bar % 2 ? -1 : 16, 2, bar % 4 == 1 ? 3 : 0)});
-        }
-        add(32 * 16, 8, {rec(12, 2), rec(13, 3), rec(14, 2)});
-        add(32 * 16 + 8, 24, {rec(24, 3)});
-        add(32 * 17, 12, {rec(7, 2, 2)});
-        add(32 * 17 + 12, 20, {rec(-1, 2)});
-        add(32 * 18, 8, {rec(7, 2)});
-        add(32 * 18 + 8, 8, {rec(7, 2, 1)});
-        add(32 * 18 + 16, 16, {rec(2, 1, 5, 0, 2)});
-        add(32 * 19, 32, {rec(10, 3)});
-    };
-    auto sorted = [](Doc& doc) {
-        auto& list = doc.repo.getData().scoreList;
-        std::stable_sort(list.begin(), list.end(),
-                         [](const auto& a, const auto& b) { return a->position < b->position; });
-    };
-    auto extras = [](Doc& doc) {
-        MelokuData& d = doc.repo.getData();
-        auto t0 = std::make_shared<MelokuTuning>();
-        auto t1 = std::make_shared<MelokuTuning>();
-        t1->position = 32 * 10;
-        t1->tuning = 1;
-        d.tuningList = {t0, t1};
-        auto repeat = std::make_shared<MelokuRepeat>();
-        repeat->position = 64;
-        repeat->length = 128;
-        repeat->count = 2;
-        d.repeatList = {repeat};
-        d.setting.printBeat = true;
-        d.setting.printTempo = true;
-        MelokuScore& lyric = doc.event(MelokuScore::kindLyric, 0, 8, 0);
-        lyric.kashiList = {MelokuKashi{QStringLiteral("さくら")}};
-        MelokuScore& tie = doc.event(MelokuScore::kindTie, 8, 16);
-        MelokuTie t;
-        t.startString = 2;
-        t.endString = 1;
-        tie.tieList = {t};
-    };
-    struct Look {
-        qint64 style;
-        int layout;
-        QString name;
-    } looks[] = {
-        {1, kKateiLayout, "katei"}, {2, kKenseiLayout, "kensei"}, {3, kKenseiLayout, "aoyanagi"}};
-    for (const Look& l : looks) {
-        Doc doc(l.style);
-        setBeats(doc, {{0, {4, 4}}});
-        extras(doc);
-        music(doc, 0);
-        sorted(doc);
-        const QImage page = compose(doc, {0}, l.layout);
-        page.scaled(1447, 2046, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_page.png").arg(l.name)));
-        page.copy(1300, 100, 1400, 1400)
-            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_detail.png").arg(l.name)));
-    }
-    // Katei with a second Katei part, and Katei with koto.
-    for (const qint64 inst : {qint64(2), qint64(3)}) {
-        Doc doc(1);
-        addPart(doc, inst, 1);
-        setBeats(doc, {{0, {4, 4}}});
-        extras(doc);
-        music(doc, 0);
-        if (inst == 2) {
-            music(doc, 1);
-        } else {
-            for (qint64 t = 0; t < 32 * 20; t += 8) {
-                auto e = std::make_shared<MelokuScore>();
-                e->ch = 1;
-                e->position = t;
-                e->length = 8;
-                e->count = 1;
-                MelokuKoto k;
-                k.value = 1 + (t / 8) % 13;
-                e->kotoList = {k};
-                doc.repo.getData().scoreList.append(e);
-            }
-        }
-        sorted(doc);
-        const QImage page = compose(doc, {0, 1}, kKateiLayout);
-        const QString name = inst == 2 ? "katei_two" : "katei_koto";
-        page.scaled(1447, 2046, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_page.png").arg(name)));
-        page.copy(1000, 0, 1800, 1400)
-            .save(QDir(dir).filePath(QStringLiteral("shamisen_%1_detail.png").arg(name)));
     }
 }

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTest>
-
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/my_home_page.h"
@@ -16,19 +14,15 @@
 
 namespace {
 
-constexpr int kWait = 10000;
-
 struct Case {
     qint64 inst;
     kit::CanvasOp::Kind drawn;
-    const char* file;
 };
 
 }  // namespace
 
 TEST(PainterStripView, TaishouAndNarimonoPartsShowInTheStrip) {
-    const Case cases[] = {{5, kit::CanvasOp::Kind::Text, "taishou_view.png"},
-                          {8, kit::CanvasOp::Kind::Image, "narimono_view.png"}};
+    const Case cases[] = {{5, kit::CanvasOp::Kind::Text}, {8, kit::CanvasOp::Kind::Image}};
     for (const Case& k : cases) {
         fake::Platform platform;
         mainPageHooks() = {};
@@ -37,7 +31,7 @@ TEST(PainterStripView, TaishouAndNarimonoPartsShowInTheStrip) {
         auto page = std::make_unique<MyHomePage>();
         page->resize(1400, 900);
         page->show();
-        QTRY_VERIFY_WITH_TIMEOUT(page->buildCount() > 0, kWait);
+        ASSERT_TRUE(waits::until([&] { return page->buildCount() > 0; }));
         MelokuData& d = page->repository().getData();
         MelokuChData& part = *d.chList[d.ch];
         part.inst = k.inst;
@@ -54,7 +48,7 @@ TEST(PainterStripView, TaishouAndNarimonoPartsShowInTheStrip) {
             d.imageNarimonoLarge = std::make_shared<const QImage>(1020, 240, QImage::Format_ARGB32);
         MelokuViewScore* scene = d.viewScore.data();
         ASSERT_NE(scene, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(!scene->melokuViewScoreDraw.isNull(), kWait);
+        ASSERT_TRUE(waits::until([&] { return !scene->melokuViewScoreDraw.isNull(); }));
         melokuSceneLinks().stripRebuildPicture(d);
         MelokuViewScoreDraw* draw = scene->melokuViewScoreDraw;
         ASSERT_TRUE(draw->picture.has_value());
@@ -62,8 +56,6 @@ TEST(PainterStripView, TaishouAndNarimonoPartsShowInTheStrip) {
         for (const kit::CanvasOp& op : draw->picture->ops())
             if (op.kind == k.drawn) ++drawn;
         EXPECT_GT(drawn, 0) << k.inst;
-        const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-        if (!dir.isEmpty()) page->grab().save(QDir(dir).filePath(k.file));
         page.reset();
         mainPageHooks() = {};
         melokuSceneLinks() = {};

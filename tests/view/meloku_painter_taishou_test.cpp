@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -272,30 +270,6 @@ TEST(PainterTaishou, ComposerDrawsTheStripOfKindFive) {
     EXPECT_EQ(texts(c.recording().ops(), "1").size(), 1);
 }
 
-// Writes the strip to a PNG to look at when KANZORA_RENDER_DIR is set.
-TEST(PainterTaishou, RenderStrip) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP();
-    Fixture f;
-    const qint64 lens[] = {8, 16, 32, 12, 24, 28, 4, 2, 1, 4, 14};
-    qint64 pos = 0;
-    qint64 v = 9;
-    for (qint64 L : lens) {
-        f.note(pos, L, {v}).taishouList[0] = MelokuTaishou{v, (v % 6), v % 3};
-        pos += L;
-        v += 2;
-    }
-    f.note(pos, 8, {12, 14, 16});
-    f.note(pos + 8, 8, {19});
-    f.note(pos + 8, 8, {23});
-    f.note(pos + 16, 16, {-1});
-    f.note(pos + 32, 8, {30});
-    f.note(pos + 40, 8, {33});
-    MelokuPainterTaishou p(0, &f.repo);
-    p.create(QSize(3000, 200), false, {0}, 0);
-    p.pages.image(0)->save(QDir(dir).filePath("taishou_strip.png"));
-}
-
 namespace {
 
 // A part of `bars` 4/4 bars: one note at the start of each bar.
@@ -464,37 +438,4 @@ TEST(PainterTaishouPages, SignatureAfterTheSheetEndAddsNoBar) {
     MelokuPainterTaishou p(0, &f.repo);
     p.create(kPrint, true, {0}, 0);
     EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0}));
-}
-
-TEST(PainterTaishouPages, RenderPages) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP();
-    Fixture f;
-    MelokuData& d = f.repo.getData();
-    d.setting.printSong = true;
-    d.song = QStringLiteral("さくら さくら\nやよいの空は");
-    auto second = std::make_shared<MelokuChData>();
-    second->inst = 5;
-    d.chList.append(second);
-    auto tuning = std::make_shared<MelokuTuning>();
-    d.tuningList.append(tuning);
-    const qint64 melody[] = {21, 21, 23, 14, 21, 21, 23, 14, 21, 23, 24, 23, 21, 23, 21, 19};
-    for (int i = 0; i < 16; ++i) {
-        f.note(16 * i, i % 4 == 3 ? 16 : 8, {melody[i]}).taishouList[0].fingering = i % 3;
-        if (i % 4 != 3) f.note(16 * i + 8, 8, {melody[i] - 3});
-        f.note(16 * i, 16, {melody[i] - 12}, 1);
-        auto lyric = std::make_shared<MelokuScore>();
-        lyric->kind = MelokuScore::kindLyric;
-        lyric->position = 16 * i;
-        lyric->kashiList.append(MelokuKashi{QString(QChar(0x3042 + 2 * i))});
-        d.scoreList.append(lyric);
-    }
-    f.note(256, 8, {12, 14, 16});
-    f.note(264, 8, {12}).taishouList.append(MelokuTaishou{16, 0, 0});
-    MelokuPainterScore score(&f.repo, {0, 1}, 1);
-    score.init(kPrint, true, {0, 1});
-    kit::Canvas c(kit::PageSet::portrait);
-    c.fillReplace(Qt::white);
-    score.paint(c, kit::PageSet::portrait);
-    c.recording().rasterize().save(QDir(dir).filePath("taishou_page.png"));
 }

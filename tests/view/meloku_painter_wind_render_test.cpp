@@ -1,6 +1,5 @@
 // Strips and composed pages of the shinobue, taiko and shou painters, built
-// through the composer's registry; written out for a look when
-// KANZORA_RENDER_DIR names a folder.
+// through the composer's registry.
 
 #include <gtest/gtest.h>
 
@@ -82,9 +81,8 @@ TEST(MelokuPainterWindRender, RegisteredAndDrawn) {
     shinobue.add(0, 96, 0, 1, MelokuScore::kindComment).commentList.append({0, "ここから"});
     const kit::Canvas s1 = strip(shinobue);
     EXPECT_FALSE(s1.recording().isEmpty());
-    windtest::render(s1.recording(), "shinobue_strip.png");
-    windtest::render(composed(shinobue, {0, 1}, 1, QSize(2894, 600), 0).recording(),
-                     "shinobue_page.png");
+    // A composed page holds more than its white ground.
+    EXPECT_GT(composed(shinobue, {0, 1}, 1, QSize(2894, 600), 0).recording().ops().size(), 1);
 
     Doc taiko(7, 2);
     taiko.data().imageTaikoLarge = windtest::atlasImage("scoreTaikoLarge.png");
@@ -92,15 +90,12 @@ TEST(MelokuPainterWindRender, RegisteredAndDrawn) {
     fillTaiko(taiko, 1);
     const kit::Canvas s2 = strip(taiko);
     EXPECT_FALSE(windtest::ops(s2.recording(), kit::CanvasOp::Kind::Image).isEmpty());
-    windtest::render(s2.recording(), "taiko_strip.png");
-    windtest::render(composed(taiko, {0, 1}, 1, QSize(2894, 600), 0).recording(), "taiko_page.png");
+    EXPECT_GT(composed(taiko, {0, 1}, 1, QSize(2894, 600), 0).recording().ops().size(), 1);
 
     Doc shou(12, 3);
     shou.data().imageShouLarge = windtest::atlasImage("scoreShouLarge.png");
     for (int ch = 0; ch < 3; ++ch) fillShou(shou, ch);
     const kit::Canvas s3 = strip(shou);
     EXPECT_FALSE(windtest::ops(s3.recording(), kit::CanvasOp::Kind::Image).isEmpty());
-    windtest::render(s3.recording(), "shou_strip.png");
-    windtest::render(composed(shou, {0, 1, 2}, 12, QSize(650, 4093), 0).recording(),
-                     "shou_page.png");
+    EXPECT_GT(composed(shou, {0, 1, 2}, 12, QSize(650, 4093), 0).recording().ops().size(), 1);
 }

@@ -1,16 +1,13 @@
 // The instrument panel as the main window shows it: the part's name, its
 // picture and the fingering chart over the picture, rebuilt when the part
 // changes and when a previewed note is marked; and the welcome page's
-// corner pictures. Pictures are written out for a look when
-// KANZORA_RENDER_DIR names a folder.
+// corner pictures.
 
 #include "view/panels/meloku_view_inst_widget.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLabel>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -28,10 +25,6 @@
 namespace {
 
 constexpr QRgb kRed = 0xFFF44336;
-
-QString renderDir() {
-    return qEnvironmentVariable("KANZORA_RENDER_DIR");
-}
 
 void setPart(MelokuRepository& repo, qint64 kind, qint64 style) {
     docbuild::onePart(repo.getData(), kind, style);
@@ -176,17 +169,6 @@ TEST(MelokuViewInstWidget, EveryMarkLiesOnItsPicture) {
             EXPECT_EQ(qAlpha(picture.pixel(c.toPoint())), 255) << c.x() << ", " << c.y();
         }
         EXPECT_GT(marks, 0);
-        if (!renderDir().isEmpty()) {
-            QImage look(picture.size() * 4, QImage::Format_ARGB32);
-            look.fill(Qt::white);
-            QPainter p(&look);
-            p.scale(4, 4);
-            p.drawImage(0, 0, picture);
-            p.setOpacity(0.6);
-            canvas.recording().replay(p);
-            p.end();
-            look.save(QDir(renderDir()).filePath(QString("marks-%1.png").arg(kind)));
-        }
     }
 }
 
@@ -242,12 +224,6 @@ TEST(MelokuViewBackground, FourCornersOfThreeHundredByTwoHundred) {
     // Nothing but the four pictures: the margin looks like the middle.
     EXPECT_EQ(image.pixel(10, 10), image.pixel(500, 350));
     EXPECT_EQ(image.pixel(990, 690), image.pixel(500, 350));
-    if (!renderDir().isEmpty()) {
-        QImage shot(size, QImage::Format_RGB32);
-        shot.fill(Qt::white);
-        background.render(&shot);
-        shot.save(QDir(renderDir()).filePath("welcome-background.png"));
-    }
 }
 
 // ---- in the main window ---------------------------------------------------------------------
@@ -285,8 +261,13 @@ TEST_F(InstPanelPage, PartSwitchChangesNamePictureAndChartTogether) {
     ASSERT_TRUE(waits::until([&] { return page->buildCount() > before; }));
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->nameLabel()->text(), "尺八(都山流)");
-    EXPECT_EQ(panel()->picture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-              melokuAssetImage("instShakuhachi.png").convertToFormat(QImage::Format_ARGB32));
+    // The pixmap holds the picture premultiplied. Turning that back into
+    // straight alpha divides by an approximate reciprocal whose last bit
+    // differs between CPU models, so both sides are compared premultiplied.
+    EXPECT_EQ(
+        panel()->picture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        melokuAssetImage("instShakuhachi.png")
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
     // A previewed note of the part shows at once, and goes when unmarked.
     page->repository().drawFingerNote(8, 0);
@@ -340,10 +321,6 @@ TEST_F(InstPanelPage, EveryInstrumentWithAMark) {
             EXPECT_TRUE(c == kRed || c == 0xFF2196F3u || c == 0xFF4CAF50u) << std::hex << c;
         } else {
             EXPECT_EQ(panel()->picture(), nullptr);
-        }
-        if (!renderDir().isEmpty()) {
-            const QImage shot = panel()->grab().toImage();
-            shot.save(QDir(renderDir()).filePath(QString("inst-panel-%1.png").arg(r.kind)));
         }
     }
 }

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -758,40 +757,6 @@ TEST_F(PagesTest, WelcomePageLiesOverTheBackground) {
         EXPECT_EQ(welcome->openButton()->size(), QSize(300, 200));
         EXPECT_EQ(welcome->openButton()->x() - welcome->newButton()->geometry().right() - 1, 40);
     });
-}
-
-}  // namespace
-
-namespace {
-
-// Pictures of every page for looking at them: run with
-// --gtest_also_run_disabled_tests; they go to the temporary folder.
-TEST_F(PagesTest, DISABLED_Screenshots) {
-    const QString folder = QDir::tempPath() + "/kanzora-pages";
-    QDir().mkpath(folder);
-    const auto shot = [&](const QString& name) {
-        ASSERT_TRUE(waits::nextTurn());
-        window->grab().save(folder + "/" + name + ".png");
-    };
-    run(mainPageHooks().welcomePage, [&] {
-        shot("welcome");
-        open<MelokuViewNew>()->newButton()->click();
-        open<MelokuViewNew2>()->titleField()->setText("六段の調");
-        shot("step2");
-        open<MelokuViewNew2>()->nextButton()->click();
-        for (int i : {3, 3, 0, 12}) open<MelokuViewNew3>()->instrumentButton(i)->click();
-        shot("step3");
-        open<MelokuViewNew3>()->nextButton()->click();
-        shot("step4");
-        open<MelokuViewNew4>()->doneButton()->click();
-    });
-    shot("main");
-    run(mainPageHooks().musicInfoPage, [&] {
-        open<MelokuViewMusicInfo>()->songField()->setPlainText("一\n二\n三\n四\n五\n六\n七\n八");
-        shot("musicinfo");
-    });
-    data().version = "3.0.0-release.1";
-    run(mainPageHooks().settingPage, [&] { shot("setting"); });
 }
 
 }  // namespace

@@ -3,23 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTest>
-
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_score.h"
-
-namespace {
-
-constexpr int kWait = 10000;
-
-}  // namespace
 
 TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
     mainPageHooks() = {};
@@ -29,14 +21,14 @@ TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
     auto page = std::make_unique<MyHomePage>();
     page->resize(1400, 900);
     page->show();
-    QTRY_VERIFY_WITH_TIMEOUT(page->buildCount() > 0, kWait);
+    ASSERT_TRUE(waits::until([&] { return page->buildCount() > 0; }));
     MelokuData& data = page->repository().getData();
     ASSERT_FALSE(data.chList.isEmpty());
     MelokuViewScore* scene = data.viewScore.data();
     ASSERT_NE(scene, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!scene->melokuViewScoreDraw.isNull(), kWait);
+    ASSERT_TRUE(waits::until([&] { return !scene->melokuViewScoreDraw.isNull(); }));
     // The atlases load in the background.
-    QTRY_VERIFY_WITH_TIMEOUT(data.imageHichirikiLarge && data.imageTaikoLarge, kWait);
+    ASSERT_TRUE(waits::until([&] { return data.imageHichirikiLarge && data.imageTaikoLarge; }));
 
     auto e = std::make_shared<MelokuScore>();
     e->ch = data.ch;
@@ -56,10 +48,6 @@ TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
         for (const kit::CanvasOp& op : draw->picture->ops())
             images += op.kind == kit::CanvasOp::Kind::Image;
         EXPECT_GT(images, 0) << inst;
-        const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-        if (!dir.isEmpty())
-            page->scoreStripView()->grab().save(
-                QDir(dir).filePath(QStringLiteral("view_strip_%1.png").arg(inst)));
     }
     page.reset();
     mainPageHooks() = {};

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
+#include <cerrno>
 
+#include "core/meloku_file_io.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
@@ -281,6 +283,40 @@ TEST_F(CleanCopy, TitleSignatureAndTempo) {
     EXPECT_EQ(column(bare, 2254, 350), u"無題"_qs);
 }
 
+TEST_F(CleanCopy, ALongTitleShrinksToThePageWidthOnARowPage) {
+    // A Bunka shamisen page writes its title across the top, centred.
+    data().chList.clear();
+    data().chNameList.clear();
+    addPart(2, QStringLiteral("三味線"));
+    const QString longTitle =
+        QStringLiteral("春の海と六段の調べによる三味線と箏のための小品集第一");
+    ASSERT_EQ(longTitle.size(), 26);
+    for (const QString& title : {QStringLiteral("六段"), longTitle}) {
+        SCOPED_TRACE(title.size());
+        data().title = title;
+        MelokuPainterScore score(&repository, {0}, 1);
+        score.init(QSize(2894, 600), true, {0});
+        kit::Canvas canvas(QSize(2894, 4093));
+        model.drawPage(score, {0}, 1, 0, canvas);
+        const CanvasOp* drawn = nullptr;
+        for (const CanvasOp& op : canvas.recording().ops())
+            if (op.kind == CanvasOp::Kind::Text && op.text == title) drawn = &op;
+        ASSERT_NE(drawn, nullptr);
+        const QRectF at = drawn->deviceRect();
+        // Whole on the page, between its margins, centred, at its top.
+        EXPECT_GE(at.left(), 250);
+        EXPECT_LE(at.right(), 2894 - 250);
+        EXPECT_NEAR(at.center().x(), 1447, 1);
+        EXPECT_EQ(at.top(), 100);
+        if (title.size() < 10) {
+            EXPECT_EQ(drawn->font.pixelSize(), 130);
+        } else {
+            EXPECT_LT(drawn->font.pixelSize(), 130);
+            EXPECT_GT(drawn->font.pixelSize(), 80) << "no smaller than it must be";
+        }
+    }
+}
+
 TEST_F(CleanCopy, SongOfSixtyLinesFromAFreshPage) {
     fillColumns(15);  // pages 0 and 1 full: the song starts on a page of its own
     QStringList lines;
@@ -362,7 +398,7 @@ TEST_F(CleanCopy, DefaultNameSuffixAndCancel) {
               QStringLiteral("/x/y.z/score_2.png"));
 }
 
-TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
+TEST_F(CleanCopy, AFailedPageStopsTheSaveAndSaysSo) {
     fillColumns(20);
     QTemporaryDir out;
     // The second page's file cannot be written: a folder holds its name.
@@ -371,8 +407,22 @@ TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
     model.pngSave({0}, kKotoLayout);
     EXPECT_TRUE(QFileInfo(out.filePath("score_1.png")).isFile());
     EXPECT_FALSE(QFileInfo::exists(out.filePath("score_3.png")));
-    ASSERT_EQ(notices.notices.size(), 1);
-    EXPECT_EQ(notices.notices.at(0).text, kWorking);
+    EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
+                                   {kWorking, 5}, {QStringLiteral("保存できませんでした"), 5}}));
+
+    // A full disk while the first page is written: its reason is given.
+    notices.notices.clear();
+    QTemporaryDir full;
+    const MelokuFileIo::Fault previous =
+        MelokuFileIo::setFaultForTesting([](const QString&) { return ENOSPC; });
+    platform.files->nextSave = full.filePath("score.png");
+    model.pngSave({0}, kKotoLayout);
+    MelokuFileIo::setFaultForTesting(previous);
+    EXPECT_TRUE(QDir(full.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{
+                  {kWorking, 5},
+                  {QStringLiteral("保存できませんでした\nディスクの空き容量が足りません"), 5}}));
 
     // A composition without any page (a part that has no notation) saves
     // nothing and does not claim it did.
@@ -382,7 +432,8 @@ TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
     platform.files->nextSave = none.filePath("lyrics.png");
     model.pngSave({1}, 14);
     EXPECT_TRUE(QDir(none.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(notices.notices.contains(RecordingNoticeService::Notice{kSaved, 5}));
+    EXPECT_EQ(notices.notices.last(),
+              (RecordingNoticeService::Notice{QStringLiteral("保存できませんでした"), 5}));
 }
 
 TEST_F(CleanCopy, ComposesOnePageAtATimeInOrder) {
@@ -397,106 +448,6 @@ TEST_F(CleanCopy, ComposesOnePageAtATimeInOrder) {
         });
     EXPECT_FALSE(done);
     EXPECT_EQ(seen, (QList<int>{0, 1}));
-}
-
-}  // namespace
-
-namespace {
-
-// Writes the PNG pages of a two-part koto piece for a look when
-// KANZORA_RENDER_DIR names a folder: chords, triplets, sweeps, a repeat,
-// tuning changes, lyrics, a comment, a tie and a song text.
-TEST_F(CleanCopy, RenderForALook) {
-    const QString out = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (out.isEmpty()) GTEST_SKIP() << "KANZORA_RENDER_DIR not set";
-    data().title = QStringLiteral("春の調べ");
-    data().author = QStringLiteral("作曲 山田花子");
-    data().chNameList[0] = QStringLiteral("箏一");
-    addPart(3, QStringLiteral("箏二"));
-    addTuning(0, 0, 0, 5);
-    addTuning(1, 0, 2, 5);
-    addTuning(0, 384, 3, 5);
-    addTuning(1, 512, 11, 0, {2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21});
-    auto repeat = std::make_shared<MelokuRepeat>();
-    repeat->position = 128;
-    repeat->length = 128;
-    repeat->count = 2;
-    data().repeatList = {repeat};
-    auto tempo = std::make_shared<MelokuTempo>();
-    tempo->position = 640;
-    tempo->bpm = 96;
-    data().tempoList.append(tempo);
-    data().song = QStringLiteral(
-        "一、春の海辺に\n　　波の音\n二、松の緑に\n　　風そよぐ\n三、霞たなびく\n　　山の端に");
-    const auto add = [&](qint64 ch, qint64 pos, qint64 len, QList<MelokuKoto> pieces) {
-        data().scoreList.append(docbuild::kotoNote(ch, pos, len, std::move(pieces)));
-    };
-    const auto k = [](qint64 value, qint64 press = 0, qint64 technique = 0, qint64 sweep = 0) {
-        return docbuild::kotoPiece(value, press, technique, sweep);
-    };
-    const QStringList lyric = {QStringLiteral("はるの"), QStringLiteral("うみべ"),
-                               QStringLiteral("なみの"), QStringLiteral("おと")};
-    for (qint64 bar = 0; bar < 28; ++bar) {
-        const qint64 t = 32 * bar;
-        switch (bar % 4) {
-            case 0:
-                add(0, t, 8, {k(5)});
-                add(0, t, 8, {k(10)});  // a chord
-                add(0, t + 8, 8, {k(6)});
-                add(0, t + 16, 8, {k(7), k(8), k(9)});  // a triplet
-                add(0, t + 24, 8, {k(8, 1)});
-                add(1, t, 16, {k(3)});
-                add(1, t + 16, 8, {k(4)});
-                add(1, t + 24, 8, {k(-1)});
-                break;
-            case 1:
-                add(0, t, 4, {k(9)});
-                add(0, t + 4, 4, {k(8)});
-                add(0, t + 8, 8, {k(7, 0, 3)});
-                add(0, t + 16, 16, {k(12, 2)});
-                add(1, t, 8, {k(5)});
-                add(1, t + 8, 8, {k(5)});
-                add(1, t + 16, 8, {k(6)});
-                add(1, t + 24, 8, {k(52)});
-                break;
-            case 2:
-                add(0, t, 32, {k(13, 0, 0, 61)});  // a sweep down
-                add(1, t, 8, {k(2)});
-                add(1, t, 8, {k(7)});
-                add(1, t + 8, 8, {k(3), k(4), k(5)});
-                add(1, t + 16, 16, {k(-1)});
-                break;
-            case 3:
-                add(0, t, 8, {k(10)});
-                add(0, t + 8, 8, {k(-1)});
-                add(0, t + 16, 16, {k(1, 0, 0, 52)});  // a sweep up
-                add(1, t, 24, {k(6)});
-                add(1, t + 24, 8, {k(5, 0, 1)});
-                break;
-        }
-        auto words = std::make_shared<MelokuScore>();
-        words->kind = MelokuScore::kindLyric;
-        words->position = t;
-        words->kashiList = {MelokuKashi{lyric.at(bar % 4)}};
-        data().scoreList.append(words);
-    }
-    auto tie = std::make_shared<MelokuScore>();
-    tie->kind = MelokuScore::kindTie;
-    tie->position = 96;
-    tie->length = 16;
-    data().scoreList.append(tie);
-    auto comment = std::make_shared<MelokuScore>();
-    comment->kind = MelokuScore::kindComment;
-    comment->position = 256;
-    comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
-    data().scoreList.append(comment);
-    std::stable_sort(data().scoreList.begin(), data().scoreList.end(),
-                     [](const auto& a, const auto& b) { return a->position < b->position; });
-    data().setting.printBeat = true;
-    platform.files->nextSave = QDir(out).filePath(QStringLiteral("koto_clean_copy.png"));
-    model.pngSave({0, 1}, kKotoLayout);
-    ASSERT_FALSE(notices.notices.isEmpty());
-    EXPECT_EQ(notices.notices.last().text, kSaved);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // A document with parts of one kind and the look-ups the shinobue, taiko and
 // shou painter tests share.
 
-#include <QDir>
 #include <QImage>
 #include <memory>
 
@@ -80,13 +79,6 @@ inline QList<QRectF> dots(const kit::Recording& r, qreal size) {
     for (const kit::CanvasOp& op : ops(r, kit::CanvasOp::Kind::Oval))
         if (op.paint.fill && qFuzzyCompare(op.rect.width(), size)) out.append(op.deviceRect());
     return out;
-}
-
-// Writes a recording for a look when KANZORA_RENDER_DIR names a folder.
-inline void render(const kit::Recording& r, const QString& name) {
-    const QString dir = qEnvironmentVariable("KANZORA_RENDER_DIR");
-    if (dir.isEmpty()) return;
-    r.rasterize().save(QDir(dir).filePath(name));
 }
 
 }  // namespace windtest
