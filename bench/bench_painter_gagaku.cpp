@@ -15,8 +15,8 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
-#include "view_sheet_music/meloku_painter_gagaku.h"
-#include "view_sheet_music/meloku_painter_seiyou.h"
+#include "view_sheet_music/meloku_view_score_gagaku.h"
+#include "view_sheet_music/meloku_view_score_seiyou.h"
 
 namespace {
 

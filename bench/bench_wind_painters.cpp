@@ -12,9 +12,9 @@
 #include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_shinobue.h"
-#include "view_sheet_music/meloku_painter_shou.h"
-#include "view_sheet_music/meloku_painter_taiko.h"
+#include "view_sheet_music/meloku_view_score_shinobue.h"
+#include "view_sheet_music/meloku_view_score_shou.h"
+#include "view_sheet_music/meloku_view_score_taiko.h"
 
 namespace {
 

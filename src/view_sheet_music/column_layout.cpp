@@ -51,35 +51,24 @@ kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, 
     return line;
 }
 
+kit::LineGeometry lineGeometry(const Geometry& g) {
+    kit::LineGeometry geometry = kit::frames::titleColumns;
+    geometry.extent = g.slotWidth;
+    geometry.pxPerTick = g.tickHeight;
+    geometry.longestLine = qreal(g.tickHeight) * g.columnTicks;
+    geometry.firstOffset = g.titleBlock;
+    return geometry;
+}
+
 kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& line,
                              const QList<qint64>& bars, const Geometry& g) {
-    kit::SlotWalker walker(kit::SlotWalker::Form::PortraitColumns, g.slotWidth, painter.partCount(),
-                           g.titleBlock);
-    painter.songFirstLines.clear();
-    painter.newPage();
-    const qreal tickHeight = g.tickHeight;
-    const kit::LineCutter cutter(tickHeight, tickHeight * g.columnTicks);
-    for (const kit::PrintLine& column : cutter.cut(bars)) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(painter.ownSlot());
-        painter.ensurePage(slot.page);
-        kit::Canvas& page = painter.pages.canvas(slot.page);
-        page.save();
-        page.clipRectLTRB(slot.position, 0, slot.position + g.slotWidth,
-                          tickHeight * column.ticks + 1);
-        page.translate(slot.position, -tickHeight * column.start);
-        page.drawRecording(line);
-        page.restore();
-        painter.addLine(column.start, slot.position, slot.page);
-    }
-    painter.printRows = walker.walked();
-    return walker;
+    return painter.layOutLines(line, bars, lineGeometry(g));
 }
 
 void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker,
                  const MelokuData& data) {
-    if (!data.setting.printSong || data.song.isEmpty()) return;
-    const int lines = int(data.song.split(QLatin1Char('\n')).size());
-    painter.placeSong(kit::SongPaginator::columns(walker, lines));
+    Q_UNUSED(data);
+    painter.reserveSong(walker, kit::frames::titleColumns);
 }
 
 void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,

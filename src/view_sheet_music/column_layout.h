@@ -47,6 +47,9 @@ kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
                              qint64 printedLength, qint64 ticks,
                              BeatLines beats = BeatLines::Drawn);
 
+// The kit's line geometry of a column layout.
+kit::LineGeometry lineGeometry(const Geometry& geometry);
+
 // Cuts the line picture into columns and places them on the painter's pages,
 // walking the slots shared by every part of the composition; leaves the
 // line tables and printRows of the painter filled. Returns the walker as the

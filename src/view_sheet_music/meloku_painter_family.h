@@ -1,39 +1,27 @@
 #pragma once
-// The four constructors of the wind, percussion and staff painters (also used
-// by the shamisen, taishou-goto and biwa painters). They differ only in the
-// extent of one printed line across the time axis and in how the composer
-// copies a line: columns keep their x and move down, rows also move right.
+// What the gagaku wind painters (hichiriki, ryuteki, shou) share.
 
 #include "view_sheet_music/kit/painter_music.h"
 
-// Hichiriki, ryuteki and shou: columns 650 px wide.
-class MelokuPainterHichirikiFamily : public MelokuPainterBase {
-  public:
-    static constexpr int paperExtent = 650;
-    MelokuPainterHichirikiFamily(int channel, MelokuRepository* repository)
-        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Columns) {}
-};
-
-// Narimono: columns 760 px wide.
-class MelokuPainterNarimonoFamily : public MelokuPainterBase {
-  public:
-    static constexpr int paperExtent = 760;
-    MelokuPainterNarimonoFamily(int channel, MelokuRepository* repository)
-        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Columns) {}
-};
-
-// Taiko and Western staff: rows 500 px high.
-class MelokuPainterTaikoFamily : public MelokuPainterBase {
-  public:
-    static constexpr int paperExtent = 500;
-    MelokuPainterTaikoFamily(int channel, MelokuRepository* repository)
-        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Rows) {}
-};
-
-// Shinobue, shamisen, taishou-goto and biwa: rows 500 px high.
-class MelokuPainterShinobueFamily : public MelokuPainterBase {
-  public:
-    static constexpr int paperExtent = 500;
-    MelokuPainterShinobueFamily(int channel, MelokuRepository* repository)
-        : MelokuPainterBase(channel, repository, paperExtent, LineForm::Rows) {}
-};
+// The style row of the hichiriki, ryuteki and shou notations: columns 650
+// px wide at 13 px a tick, at most 256 ticks; lyrics left of the glyphs (each
+// further line 48 px left), comments and labels right of them.
+inline kit::NotationStyle hichirikiFamilyStyle() {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 70};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -90};
+    s.strip.font = 15;
+    s.page.lyric = {0, 165};
+    s.page.lyricPitch = -48;
+    s.page.comment = {0, 589};
+    s.page.signature = {0, 589};
+    s.page.tempo = {0, 589};
+    s.page.font = 52;
+    s.page.labelFont = 60;
+    s.geometry = kit::frames::windColumns;
+    s.geometry.pxPerTick = 13;
+    s.geometry.extent = 650;
+    s.geometry.longestLine = 3328;
+    return s;
+}

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/kit/font_registry.h"
@@ -10,10 +11,11 @@
 
 namespace {
 
-constexpr int kWesternStaff = 13;
+constexpr int kWesternStaff = int(Def::kindNumber(Def::InstKind::Seiyou));
+constexpr int kShamisen = int(Def::kindNumber(Def::InstKind::Shamisen));
 
 std::map<int, MelokuPainterScore::Factory>& registry() {
-    static std::map<int, MelokuPainterScore::Factory> map;
+    static std::map<int, MelokuPainterScore::Factory> map = MelokuPainterScore::builtInPainters();
     return map;
 }
 
@@ -97,7 +99,9 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
     for (const auto& p : painters)
         if (p) b = qMax(b, p->getPrintRows());
     const int n = qMax(1, int(channels.size()));
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, a, n);
+    kit::LineGeometry geometry = painters.front()->lineGeometry();
+    geometry.extent = a;
+    kit::SlotWalker walker = geometry.walker(n);
     const bool rows = walker.form() == kit::SlotWalker::Form::Rows;
     const int my = walker.marginY();
 
@@ -110,6 +114,9 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
 
     bool pageHasColumn = false;
     int lastColumnX = 0;
+    // System lines join rows across their slot edges; drawn after every row
+    // is copied, so that no later row's white ground cuts them.
+    QList<QLineF> systemLines;
     for (int s = 0; s < b; ++s) {
         const kit::SlotWalker::Slot slot = walker.next();
         if (slot.opensPage) {
@@ -158,13 +165,14 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
         }
         if (rows && n >= 2) {
             const qreal c = (i + 0.5) * a + e + 150 + my;
-            const int h = instOf(channel) == 2 ? 72 : 60;
+            const int h = instOf(channel) == kShamisen ? 72 : 60;
             const qreal y1 = l == 0 ? c - h : qreal(a * i + e + 150 + my);
             const qreal y2 = (l == n - 1 && l > 0) ? c + h : qreal(a * (i + 1) + e + 150 + my);
-            canvas.drawLine(270, y1, 270, y2, line);
+            systemLines.append(QLineF(270, y1, 270, y2));
             if (s < n)
                 kit::drawText(canvas, name, kit::FontRegistry::defaultFont(50), QPointF(5, c - 25),
                               260);
         }
     }
+    for (const QLineF& l : systemLines) canvas.drawLine(l.x1(), l.y1(), l.x2(), l.y2(), line);
 }

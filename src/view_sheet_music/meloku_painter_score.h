@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSize>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ class MelokuPainterScore {
     // Returns true, so a painter's source file can register from a static
     // initialiser. A kind without a registered painter gets none.
     static bool registerPainter(int kind, Factory factory);
+    // The table of the painters this program draws with (painters.cpp).
+    static std::map<int, Factory> builtInPainters();
     static bool hasPainter(int kind);
 
     MelokuPainterScore(MelokuRepository* repository, QList<int> channels, int layoutKind);

@@ -9,7 +9,6 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -74,7 +73,13 @@ bool validString(qint64 n) {
 }  // namespace
 
 MelokuPainterBiwa::MelokuPainterBiwa(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, rowHeight, LineForm::Rows) {}
+    : MelokuPainterBase(channel, repository, rowHeight, LineForm::Rows) {
+    // The slot holds the row and, below it, its three lyric lines: the
+    // string lines and their glyphs fill the 500-px row itself.
+    kit::LineGeometry g = kit::frames::rows;
+    g.extent = slotHeight;
+    setLineGeometry(g);
+}
 
 void MelokuPainterBiwa::putText(kit::Canvas& canvas, const QString& text, QPointF at,
                                 int fontSize) const {
@@ -336,8 +341,8 @@ void MelokuPainterBiwa::createPicture(QSize size) {
     const qint64 end = Def::sheetMaxRow(last, true, d.beatList);
     const kit::Paint line = kit::Paint::stroke(2);
     const kit::Paint fill = kit::Paint::filled();
-    const bool first = !channels.isEmpty() && channels.first() == channel;
-    const bool lastPart = !channels.isEmpty() && channels.last() == channel;
+    const bool first = isFirstPart();
+    const bool lastPart = isLastPart();
 
     // The whole part as one long row: string lines and repeat marks.
     kit::Canvas strip(QSize(int(qMin<qint64>(qMax(last + 256, end + 1) * 18, 1 << 30)), rowHeight));
@@ -360,23 +365,11 @@ void MelokuPainterBiwa::createPicture(QSize size) {
     }
     const kit::Recording row = strip.take();
 
-    songFirstLines.clear();
-    newPage();
     const kit::TimeGrid timeGrid(d.beatList, end);
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, rowHeight, partCount());
-    for (const kit::PrintLine& l : kit::LineCutter(px, longestRowPx).cut(timeGrid.barList())) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page);
-        const int y = slot.position;
-        kit::Canvas& pc = pages.canvas(slot.page);
-        pc.save();
-        pc.clipRectLTRB(0, y, l.ticks * px + 1, y + rowHeight);
-        pc.translate(-l.start * px, y);
-        pc.drawRecording(row);
-        pc.restore();
-        addLine(l.start, y, slot.page);
-    }
-    printRows = walker.walked();
+    kit::LineGeometry geometry = lineGeometry();
+    geometry.pxPerTick = px;
+    geometry.longestLine = longestRowPx;
+    const kit::SlotWalker walker = layOutLines(row, timeGrid.barList(), geometry);
 
     auto place = [&](qint64 tick) {
         const MelokuLinePoint p = realPos(tick);
@@ -411,7 +404,7 @@ void MelokuPainterBiwa::createPicture(QSize size) {
         if (e->kind == MelokuScore::kindLyric) {
             if (!lastPart) continue;
             if (const MelokuKashi* k = kit::at(e->kashiList, 0))
-                putText(*pc, k->text, at + QPointF(0, 510 + 45 * e->ch), 45);
+                putText(*pc, k->text, at + QPointF(0, lyricTop + lyricPitch * e->ch), lyricFont);
             continue;
         }
         if (e->ch != channel) continue;
@@ -425,27 +418,6 @@ void MelokuPainterBiwa::createPicture(QSize size) {
         }
     }
 
-    if (d.setting.printSong && !d.song.isEmpty())
-        placeSong(kit::SongPaginator::rows(walker, int(d.song.split(QLatin1Char('\n')).size())));
+    reserveSong(walker, geometry);
     pageCount = pages.count();
 }
-
-void MelokuPainterBiwa::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
-    if (pages.isEmpty()) create(size, true, channels, channel);
-    if (!printMode) return;
-    if (page < 0 || page >= pages.count()) return;
-    const QSize pageSize = pages.picture(page).size();
-    // Lyrics stand below their row and show through the next row's copy; on
-    // the last row of a page nothing follows, so that row brings its lyric
-    // band along into the bottom margin.
-    const bool pageFull = src + 2 * rowHeight > 3993;
-    const bool lastRow =
-        !linePositions.isEmpty() && linePages.last() == page && linePositions.last() == src;
-    const int h = (pageFull || lastRow) ? qMin(rowWithLyrics, pageSize.height() - src) : rowHeight;
-    if (h <= 0) return;
-    pages.copyTo(canvas, page, QRectF(0, src, pageSize.width(), h),
-                 QPointF(composedLeft, dst + composedTop));
-}
-
-static const bool kBiwaRegistered = MelokuPainterScore::registerPainter(
-    9, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterBiwa>(ch, r); });

@@ -17,12 +17,13 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     static constexpr int pageScale = 3;
     static constexpr int longestRowPx = 2304;  // 128 ticks
     static constexpr int layoutKind = 9;       // the composer's row layout
-    // A row copied with the lyric band below it (the last row of a page).
-    static constexpr int rowWithLyrics = 670;
+    // A slot: the row and its lyric band of three lines below it.
+    static constexpr int slotHeight = 640;
+    static constexpr int lyricTop = 505;
+    static constexpr int lyricPitch = 40;
+    static constexpr int lyricFont = 40;
 
     MelokuPainterBiwa(int channel, MelokuRepository* repository);
-
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
 
     // What carries over from note event to note event: the part's previous
     // note event (for joined techniques) and the running step count of ユリ.

@@ -10,11 +10,9 @@
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
-constexpr int kKind = 8;
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kRed = 0xFFF44336u;
@@ -63,18 +61,14 @@ void drawStroke(kit::Canvas& canvas, const MelokuImage& atlas, const MelokuNarim
 // Page geometry.
 constexpr qreal kPagePx = 18;
 constexpr qreal kLongestLine = 2304;  // 128 ticks
-constexpr int kRightEdge = 2734;
-constexpr int kLeftLimit = 160;
-constexpr int kFirstPageBand = 500;
 constexpr int kLineTop = 800;
-constexpr int kOverlap = 20;  // neighbouring columns share their outer rules
+// Lyric lines right of the drums, all three inside the column (from v).
+constexpr qreal kLyricLeft = 184;
+constexpr qreal kLyricPitch = 25;
+constexpr int kLyricFont = 25;
 constexpr qreal kPageShorten = 36;
 constexpr qint64 kNarrowStyle = 3;
 constexpr qint64 kFluteBit = 4;
-
-const bool registered = MelokuPainterScore::registerPainter(kKind, [](int ch, MelokuRepository* r) {
-    return std::make_unique<MelokuPainterNarimono>(ch, r);
-});
 
 // The joining line from anchor a to anchor b, each end shortened by `shorten`
 // along the line. Nothing when the anchors coincide or lie so close that the
@@ -119,7 +113,11 @@ std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, 760, LineForm::Columns) {}
+    : MelokuPainterBase(channel, repository, 760, LineForm::Columns) {
+    kit::LineGeometry g = kit::frames::windColumns;
+    g.extent = 760;
+    setLineGeometry(g);
+}
 
 QString MelokuPainterNarimono::callText(qint64 drum, qint64 value) {
     if (drum < kFirstCall || drum > kLastCall) return {};
@@ -169,16 +167,6 @@ std::optional<MelokuPainterNarimono::Join> MelokuPainterNarimono::Joiner::next(
     return join;
 }
 
-void MelokuPainterNarimono::textDraw(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                     int fontSize, QColor color) const {
-    if (text.isEmpty()) return;
-    canvas.save();
-    kit::drawText(canvas, text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
-                  QPointF(offset.x(), offset.y() + size.height() / 2.0),
-                  kit::textMaxWidth(text, fontSize), color);
-    canvas.restore();
-}
-
 void MelokuPainterNarimono::createScore(QSize sz) {
     size = sz;
     const MelokuData& data = repository->getData();
@@ -212,8 +200,8 @@ void MelokuPainterNarimono::createScore(QSize sz) {
         const qreal x1 = kStripPx * (repeat->position + repeat->length);
         canvas.drawRect(x0 - 6, c - 54, x0 - 3, c + 108, kit::Paint::filled());
         canvas.drawRect(x1 + 3, c - 54, x1 + 6, c + 108, kit::Paint::filled());
-        textDraw(QString::number(repeat->count) + QStringLiteral("回繰り返し"), canvas,
-                 QPointF(x0, -H / 2), 12, QColor(kBlack));
+        kit::plainText(canvas, QString::number(repeat->count) + QStringLiteral("回繰り返し"), x0, 0,
+                       12);
     }
 
     const MelokuImage& atlas = data.imageNarimonoLarge;
@@ -223,8 +211,7 @@ void MelokuPainterNarimono::createScore(QSize sz) {
         const qreal x = kStripPx * ev->position;
         if (ev->kind == MelokuScore::kindLyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                textDraw(k->text, canvas, QPointF(x, H - 32 + 15 * qreal(ev->ch) - H / 2), 15,
-                         QColor(kBlack));
+                kit::plainText(canvas, k->text, x, H - 32 + 15 * qreal(ev->ch), 15);
             continue;
         }
         if (ev->ch != channel) continue;
@@ -234,7 +221,7 @@ void MelokuPainterNarimono::createScore(QSize sz) {
             qreal top = -3;
             if (cm->target != 5)
                 top = H / 2 - 25 + kRow * qreal(cm->target - 2) + (cm->target == 4 ? 13.5 : 0);
-            textDraw(cm->text, canvas, QPointF(x, top - H / 2), 15, commentColor(cm->target));
+            kit::plainText(canvas, cm->text, x, top, 15, commentColor(cm->target));
             continue;
         }
         if (ev->kind != MelokuScore::kindNote) continue;
@@ -245,7 +232,8 @@ void MelokuPainterNarimono::createScore(QSize sz) {
             if (isStroke(d)) {
                 if (!drawsStroke(*rec)) continue;  // a stroke outside the table
                 const qreal top = c + kRow * qreal(d - 3);
-                drawStroke(canvas, atlas, *rec, QRectF(x - 15, top, kGlyph, kGlyph));
+                // A stroke at tick 0 stands whole at the strip's left edge.
+                drawStroke(canvas, atlas, *rec, QRectF(qMax(0.0, x - 15), top, kGlyph, kGlyph));
                 const auto join = joiner.next(*rec, ev->position);
                 if (!join) continue;
                 const auto anchor = [&](int drum, qint64 tick) {
@@ -257,16 +245,10 @@ void MelokuPainterNarimono::createScore(QSize sz) {
                 if (path) canvas.drawPath(*path, kit::Paint::stroke(1, drumColor(d)));
             } else if (d >= kFirstCall && d <= kLastCall) {
                 const qreal top = c + kRow * qreal(d - 7) + 5;
-                textDraw(callText(d, rec->value), canvas, QPointF(x, top - H / 2), 15,
-                         drumColor(d));
+                kit::plainText(canvas, callText(d, rec->value), x, top, 15, drumColor(d));
             }
         }
     }
-}
-
-void MelokuPainterNarimono::textDrawVertical(const QString& text, kit::Canvas& canvas,
-                                             QPointF offset, int fontSize, QColor color) const {
-    kit::textDrawVertical(textFrame(), text, canvas, offset, fontSize, color);
 }
 
 void MelokuPainterNarimono::createPicture(QSize sz) {
@@ -278,9 +260,8 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
     const bool narrow = style == kNarrowStyle;
     // The flute band is printed when the part's flute option bit is set.
     const bool flute = (style & kFluteBit) != 0;
-    const qreal W = sz.width();
     const int E = narrow ? 520 : 760;
-    const qreal v = narrow ? W / 2 : W / 2 + 120;
+    const qreal v = narrow ? E / 2.0 : E / 2.0 + 120;
     const qreal a = flute ? v - 480 : v - 240;
     const qreal px = kPagePx;
     const qint64 last = repository->getScoreLastPos();
@@ -328,52 +309,21 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
         }
     }
 
-    // Lines, dealt to the slots of the composed parts from right to left.
-    songFirstLines.clear();
-    newPage();
-    const int parts = partCount();
-    const int own = ownSlot();
-    int page = 0;
-    int used = 0;                 // columns used on the page
-    int offset = kFirstPageBand;  // the title block's band on the first page
-    int slot = 0;
+    // Lines into this part's slots; the composer walks the same slots.
+    kit::LineGeometry g = kit::frames::windColumns;
+    g.pxPerTick = px;
+    g.extent = E;
+    g.longestLine = kLongestLine;
+    g.lineTop = kLineTop;
+    setLineGeometry(g);
     QList<kit::PrintLine> lines;
     for (const kit::PrintLine& l :
          kit::LineCutter(px, kLongestLine).cut(kit::TimeGrid(data.beatList, sheet).barList()))
         if (l.ticks > 0) lines.append(l);  // a first bar too long for a line stands alone
-    for (const kit::PrintLine& l : lines) {
-        int x = 0;
-        for (;;) {
-            if (kRightEdge - (E * (used + 1) + offset) < kLeftLimit) {
-                page = newPage();
-                used = 0;
-                offset = 0;
-            }
-            const bool mine = slot % parts == own;
-            ++slot;
-            if (!mine) {
-                ++used;
-                continue;
-            }
-            x = kRightEdge - (E * (used + 1) + offset) + kOverlap * used;
-            ++used;
-            break;
-        }
-        kit::Canvas& c = pages.canvas(page);
-        c.save();
-        c.clipRectLTRB(x, kLineTop, x + E, kLineTop + px * l.ticks + 1);
-        c.translate(x, kLineTop - px * l.start);
-        c.drawRecording(col.recording());
-        c.restore();
-        addLine(l.start, x, page);
-    }
-    printRows = slot;
-    if (data.setting.printSong && !data.song.isEmpty())
-        placeSong(kit::SongPaginator::columns(page, used, offset, E,
-                                              int(data.song.split(QLatin1Char('\n')).size())));
+    reserveSong(layOutLines(col.recording(), lines, g), g);
 
     // The notation on the pages, over the line slices.
-    const bool firstPart = channels.isEmpty() || channels.first() == channel;
+    const bool firstPart = isFirstPart();
     int topLine = -1;
     int topCount = 0;
     for (const auto& ev : data.scoreList) {
@@ -385,11 +335,12 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
         const qreal X = qreal(p.y);
         const qreal y = px * qreal(p.x) + kLineTop;
         const auto write = [&](const QString& t, qreal x, qreal top, int fontSize, QColor color) {
-            textDrawVertical(t, c, QPointF(x - W / 2, top), fontSize, color);
+            kit::textDrawVerticalPage(t, c, QPointF(x, top), fontSize, color);
         };
         if (lyric) {
             if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                write(k->text, X + v + 195 + 36 * qreal(ev->ch), y, 39, QColor(kBlack));
+                write(k->text, X + v + kLyricLeft + kLyricPitch * qreal(ev->ch), y, kLyricFont,
+                      QColor(kBlack));
         } else if (ev->kind == MelokuScore::kindComment) {
             const MelokuComment* cm = kit::at(ev->commentList, 0);
             if (!cm) continue;

@@ -40,12 +40,6 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         std::optional<qint64> latest_[5];
     };
 
-    // The painter's own text routines, in a colour.
-    void textDraw(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
-                  QColor color) const;
-    void textDrawVertical(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
-                          QColor color) const;
-
   protected:
     void createScore(QSize size) override;
     void createPicture(QSize size) override;

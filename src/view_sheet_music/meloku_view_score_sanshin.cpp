@@ -9,7 +9,6 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -138,7 +137,11 @@ MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
 }  // namespace
 
 MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns) {}
+    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns) {
+    kit::LineGeometry g = kit::frames::landscapeColumns;
+    g.extent = columnWidth;
+    setLineGeometry(g);
+}
 
 void MelokuPainterSanshin::putText(kit::Canvas& canvas, const QString& text, QPointF at,
                                    int fontSize, bool brush) const {
@@ -357,10 +360,9 @@ void MelokuPainterSanshin::createPicture(QSize size) {
     const qreal px = pagePxPerTick;
     const qint64 last = repository->getScoreLastPos();
     const qint64 end = Def::sheetMaxRow(last, true, d.beatList);
-    const bool first = !channels.isEmpty() && channels.first() == channel;
+    const bool first = isFirstPart();
     const kit::Paint line = kit::Paint::stroke(2);
     const kit::Paint fill = kit::Paint::filled();
-    const QSize pageSize = kit::PageSet::landscape;
 
     // The whole part as one long column.
     kit::Canvas strip(
@@ -382,11 +384,6 @@ void MelokuPainterSanshin::createPicture(QSize size) {
     }
     if (!bars.isEmpty()) strip.drawRect(c - 54, end * px, c + 135, end * px + 6, fill);
     for (const qreal x : {c - 54, c + 54, c + 135}) strip.drawLine(x, 0, x, end * px, line);
-    for (const auto& t : d.tuningList) {
-        if (!t || t->ch != channel || t->position == 0) continue;
-        textDraw(Def::tuningNameSanshin(t->tuning, t->key), strip,
-                 QPointF(c + 80 - c, t->position * px), 40);
-    }
     for (const auto& r : d.repeatList) {
         if (!r) continue;
         const qreal x0 = c + 60;
@@ -409,28 +406,24 @@ void MelokuPainterSanshin::createPicture(QSize size) {
     const kit::Recording column = strip.take();
 
     // Columns of whole bars into this part's slots.
-    songFirstLines.clear();
-    newPage(pageSize);
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(layoutKind, columnWidth, partCount());
-    for (const kit::PrintLine& l : kit::LineCutter(px, longestColumnPx).cut(bars)) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page, pageSize);
-        const int x = slot.position;
-        kit::Canvas& pc = pages.canvas(slot.page);
-        pc.save();
-        pc.clipRectLTRB(x, 0, x + columnWidth, l.ticks * px + 1);
-        pc.translate(x, -l.start * px);
-        pc.drawRecording(column);
-        pc.restore();
-        addLine(l.start, x, slot.page);
-    }
-    printRows = walker.walked();
+    kit::LineGeometry geometry = lineGeometry();
+    geometry.pxPerTick = px;
+    geometry.longestLine = longestColumnPx;
+    const kit::SlotWalker walker = layOutLines(column, bars, geometry);
 
     // Marks and events on the page that holds their tick.
     auto place = [&](qint64 tick) {
         const MelokuLinePoint p = realPos(tick);
         return std::make_pair(&pages.canvas(p.page), QPointF(p.y + c, p.x * px));
     };
+    // Tuning changes stand in the lane of the time signatures and tempos,
+    // written downwards like them, so a long name prints whole.
+    for (const auto& t : d.tuningList) {
+        if (!t || t->ch != channel || t->position == 0) continue;
+        auto [pc, at] = place(t->position);
+        textDrawVertical(Def::tuningNameSanshin(t->tuning, t->key), *pc,
+                         QPointF(at.x() + 80 - c, at.y()), 40);
+    }
     if (first && d.setting.printBeat) {
         for (const kit::TimeSection& s : timeGrid.sections().mid(1)) {
             auto [pc, at] = place(s.start);
@@ -479,11 +472,6 @@ void MelokuPainterSanshin::createPicture(QSize size) {
         }
     }
 
-    if (d.setting.printSong && !d.song.isEmpty())
-        placeSong(kit::SongPaginator::columns(walker, int(d.song.split(QLatin1Char('\n')).size())),
-                  pageSize);
+    reserveSong(walker, geometry);
     pageCount = pages.count();
 }
-
-static const bool kSanshinRegistered = MelokuPainterScore::registerPainter(
-    6, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterSanshin>(ch, r); });

@@ -748,7 +748,6 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
 // bars of at most 128 ticks.
 
 namespace {
-constexpr int kRowLayout = 1;         // the composer's row layout
 constexpr qreal kPagePxPerTick = 18;  // Bunka pages
 constexpr qreal kLongestRow = 2304;   // 128 ticks
 }  // namespace
@@ -779,7 +778,7 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
     const kit::Recording linePicture = strip.take();
 
     // Rows into this part's slots.
-    kit::SlotWalker walker = kit::SlotWalker::forLayout(kRowLayout, h, partCount());
+    kit::SlotWalker walker = lineGeometry().walker(partCount());
     songFirstLines.clear();
     newPage();
     for (const kit::PrintLine& row : kit::LineCutter(px, kLongestRow).cut(bars)) {

@@ -24,25 +24,18 @@ class MelokuPainterTaishou : public MelokuPainterBase {
     static QString fingerOf(qint64 fingering);
 
     // The length marks of an event of length L ticks in n pieces.
-    struct LengthMarks {
-        qint64 placement = 0;  // the span the pieces are spread over
-        qint64 dashes = 0;
-        qint64 underlines = 0;  // 0..3
-        qint64 dots = 0;        // 0..2 beside the digit
-        bool dotAfterDashes = false;
-    };
-    static LengthMarks lengthMarks(qint64 length, qint64 count);
-
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
+    static kit::CipherLengthMarks lengthMarks(qint64 length, qint64 count);
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    QString tuningName(qint64 tuning) const override;
 
   private:
     // One note or rest event starting at x0 with its centre line at y0, at
     // scale s of the strip's geometry (pages draw three times as large).
     void drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal y0, qreal s,
                    qreal strokeWidth) const;
-    void text(kit::Canvas& canvas, const QString& s, qreal x, qreal top, int fontSize) const;
 };

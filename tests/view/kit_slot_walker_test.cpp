@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "view_sheet_music/kit/notation_style.h"
 #include "view_sheet_music/kit/slot_walker.h"
 #include "view_sheet_music/kit/song_paginator.h"
 
@@ -19,35 +20,45 @@ QList<int> slotsPerPage(SlotWalker w, int pages) {
     }
 }
 
+// The walker of a page frame with its own slot extent and parts.
+SlotWalker walkerOf(kit::LineGeometry frame, int extent, int parts) {
+    frame.extent = extent;
+    return frame.walker(parts);
+}
+
 }  // namespace
 
 TEST(KitSlotWalker, SlotsPerPageByLayout) {
     struct Case {
-        int layout, extent, parts;
+        kit::LineGeometry frame;
+        int extent, parts;
         QList<int> perPage;
     } cases[] = {
-        {3, 280, 1, {6, 9, 9}},  // one koto part
-        {3, 280, 2, {6, 8, 8}},  // systems of two: 3 then 4 systems
-        {3, 280, 3, {6, 9, 9}},
-        {3, 280, 7, {0, 7, 7}},  // the first system does not fit beside the title
-        {1, 500, 2, {7, 7, 7}},  // rows
-        {9, 500, 1, {7, 7, 7}},
-        {6, 270, 1, {11, 13, 13}},  // sanshin, landscape
-        {10, 650, 1, {3, 3, 3}},
-        {8, 760, 1, {2, 3, 3}},
+        {kit::frames::titleColumns, 280, 1, {6, 9, 9}},  // one koto part
+        {kit::frames::titleColumns, 280, 2, {6, 8, 8}},  // systems of two: 3 then 4 systems
+        {kit::frames::titleColumns, 280, 3, {6, 9, 9}},
+        {kit::frames::titleColumns,
+         280,
+         7,
+         {0, 7, 7}},                             // the first system does not fit beside the title
+        {kit::frames::rows, 500, 2, {7, 7, 7}},  // rows
+        {kit::frames::rows, 500, 1, {7, 7, 7}},
+        {kit::frames::landscapeColumns, 270, 1, {11, 13, 13}},  // sanshin, landscape
+        {kit::frames::windColumns, 650, 1, {3, 3, 3}},
+        {kit::frames::windColumns, 760, 1, {2, 3, 3}},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(slotsPerPage(SlotWalker::forLayout(k.layout, k.extent, k.parts), 3), k.perPage)
-            << "layout " << k.layout << " parts " << k.parts;
+        EXPECT_EQ(slotsPerPage(walkerOf(k.frame, k.extent, k.parts), 3), k.perPage)
+            << "extent " << k.extent << " parts " << k.parts;
 }
 
 TEST(KitSlotWalker, PositionsOfColumnsAndRows) {
-    SlotWalker koto = SlotWalker::forLayout(3, 280, 1);
+    SlotWalker koto = walkerOf(kit::frames::titleColumns, 280, 1);
     QList<int> xs;
     for (int s = 0; s < 7; ++s) xs.append(koto.next().position);
     EXPECT_EQ(xs, (QList<int>{1614, 1334, 1054, 774, 494, 214, 2454}));
 
-    SlotWalker rows = SlotWalker::forLayout(1, 500, 1);
+    SlotWalker rows = walkerOf(kit::frames::rows, 500, 1);
     QList<int> ys;
     for (int s = 0; s < 8; ++s) ys.append(rows.next().position);
     EXPECT_EQ(ys, (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140, 0}));
@@ -55,13 +66,13 @@ TEST(KitSlotWalker, PositionsOfColumnsAndRows) {
 
 TEST(KitSlotWalker, PartsTakeTheirOwnSlots) {
     // The second of two parts: its first column stands at 1334.
-    SlotWalker w = SlotWalker::forLayout(3, 280, 2);
+    SlotWalker w = walkerOf(kit::frames::titleColumns, 280, 2);
     const SlotWalker::Slot s = w.nextOf(1);
     EXPECT_EQ(s.position, 1334);
     EXPECT_EQ(s.index, 1);
     EXPECT_EQ(w.walked(), 2);
     // Seven parts: the first slot already opens page 1.
-    SlotWalker seven = SlotWalker::forLayout(3, 280, 7);
+    SlotWalker seven = walkerOf(kit::frames::titleColumns, 280, 7);
     const SlotWalker::Slot first = seven.next();
     EXPECT_TRUE(first.opensPage);
     EXPECT_EQ(first.page, 1);

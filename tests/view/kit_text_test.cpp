@@ -94,6 +94,23 @@ TEST(KitText, VerticalTurnsBracketsAboutTheirCentre) {
     }
 }
 
+TEST(KitText, VerticalKeepsCharactersOutsideTheBasicPlaneWhole) {
+    // 𠮷 and an emoji are two UTF-16 units each: each is one character, set
+    // as one text, never split into two halves that draw replacement glyphs.
+    const TextFrame frame{{280, 4093}, true};
+    Canvas c;
+    const QString text = QStringLiteral("𠮷田😀") + QStringLiteral("\u304B\u3099");
+    kit::textDrawVertical(frame, text, c, QPointF(0, 0), 40);
+    QStringList drawn;
+    for (const CanvasOp& op : textOps(c)) drawn.append(op.text);
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("𠮷"), QStringLiteral("田"), QStringLiteral("😀"),
+                                  QStringLiteral("\u304B\u3099")}));
+    Canvas page;
+    kit::textDrawVerticalPage(QStringLiteral("😀"), page, QPointF(0, 0), 40);
+    ASSERT_EQ(textOps(page).size(), 1);
+    EXPECT_EQ(textOps(page).at(0).text, QStringLiteral("😀"));
+}
+
 TEST(KitText, VerticalMovesNarrowCharactersRight) {
     const TextFrame frame{{280, 4093}, true};
     Canvas digit;

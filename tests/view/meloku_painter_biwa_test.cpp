@@ -222,7 +222,8 @@ TEST(BiwaPages, RowsOfWholeBars) {
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
     EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0, 128, 256}));
-    EXPECT_EQ(p.linePositions, (QList<int>{140, 640, 1140}));
+    // A slot is the 500-px row and its lyric band: 640 px.
+    EXPECT_EQ(p.linePositions, (QList<int>{140, 780, 1420}));
     EXPECT_EQ(p.printRows, 3);
     EXPECT_EQ(p.pageCount, 1);
 
@@ -232,29 +233,29 @@ TEST(BiwaPages, RowsOfWholeBars) {
     EXPECT_EQ(q.printRows, 1);
     bool found = false;
     for (const CanvasOp& op : q.pages.picture(0).ops())
-        if (op.clipped && op.clipRect == QRectF(0, 140, 577, 500)) found = true;
+        if (op.clipped && op.clipRect == QRectF(0, 140, 577, 640)) found = true;
     EXPECT_TRUE(found);
 }
 
-TEST(BiwaPages, SevenRowsAPageAndSlotsOfThreeParts) {
+TEST(BiwaPages, SixSlotsAPageAndSlotsOfThreeParts) {
     Doc doc(3);
     doc.note(29 * 128, 8, {rec(1)});
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
     QList<int> perPage(p.pageCount, 0);
     for (const int page : p.linePages) ++perPage[page];
-    EXPECT_EQ(perPage, (QList<int>{7, 7, 7, 7, 2}));
-    EXPECT_EQ(p.linePositions[7], 0);
+    EXPECT_EQ(perPage, (QList<int>{6, 6, 6, 6, 6}));
+    EXPECT_EQ(p.linePositions[6], 0);
 
     Doc three(3);
     three.note(3 * 128, 8, {rec(1)}, 1);
     MelokuPainterBiwa second(1, &three.repo);
     second.create(QSize(2894, 600), true, {0, 1, 2}, 1);
-    EXPECT_EQ(second.linePositions, (QList<int>{640, 2140, 0, 1500}));
+    EXPECT_EQ(second.linePositions, (QList<int>{780, 2700, 640, 2560}));
     EXPECT_EQ(second.linePages, (QList<int>{0, 0, 1, 1}));
 }
 
-TEST(BiwaPages, SongAfterThreeRowsOfALaterPage) {
+TEST(BiwaPages, SongAfterFourSlotsOfALaterPage) {
     Doc doc;
     doc.note(9 * 128, 8, {rec(1)});
     QStringList song;
@@ -264,29 +265,42 @@ TEST(BiwaPages, SongAfterThreeRowsOfALaterPage) {
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
     EXPECT_EQ(p.songStartPage, 1);
-    EXPECT_EQ(p.songStartOffset, 1710);
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0, 32}));
+    EXPECT_EQ(p.songStartOffset, 4 * 640 + 210);
+    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0, 17}));
     EXPECT_EQ(p.pageCount, 3);
 }
 
-TEST(BiwaPages, LastRowOfAPageKeepsItsThreeLyricLines) {
-    Doc doc;
-    doc.note(6 * 128, 8, {rec(1)});
-    for (int line = 0; line < 3; ++line)
-        doc.event(MelokuScore::kindLyric, 6 * 128, 8, line, QStringLiteral("はなのいろ"));
-    MelokuPainterScore score(&doc.repo, {0}, MelokuPainterBiwa::layoutKind);
-    score.init(QSize(2894, 600), true, {0});
-    kit::Canvas page(QSize(2894, 4093));
-    page.fillReplace(Qt::white);
-    score.paint(page, QSize(2894, 600));
-    const QImage img = page.take().rasterize(QSize(2894, 4093));
-    // The seventh row's top lies at 3140 + 150 on the composed page.
-    const int top = 3140 + 150;
-    for (int line = 0; line < 3; ++line) {
-        bool ink = false;
-        for (int y = top + 510 + 45 * line + 5; y < top + 510 + 45 * line + 40 && !ink; ++y)
-            for (int x = 280; x < 520 && !ink; ++x) ink = qGray(img.pixel(x, y)) < 128;
-        EXPECT_TRUE(ink) << "lyric line " << line;
+TEST(BiwaPages, EveryRowKeepsItsThreeLyricLines) {
+    // The last row of a page and a row followed by another part's row, with
+    // one part and with two: each lyric line prints whole in its own slot.
+    for (const QList<int> parts : {QList<int>{0}, QList<int>{0, 1}}) {
+        Doc doc(2);
+        doc.note(5 * 128, 8, {rec(1)});
+        doc.note(5 * 128, 8, {rec(1)}, 1);
+        for (const qint64 at : {qint64(0), qint64(5 * 128)})
+            for (int line = 0; line < 3; ++line)
+                doc.event(MelokuScore::kindLyric, at, 8, line, QStringLiteral("はなのいろ"));
+        MelokuPainterScore score(&doc.repo, parts, MelokuPainterBiwa::layoutKind);
+        score.init(QSize(2894, 600), true, parts);
+        const auto* last = score.painters.back().get();
+        const auto* biwa = static_cast<const MelokuPainterBiwa*>(last);
+        for (const int row : {0, 5}) {
+            score.page = biwa->linePages[row];
+            kit::Canvas page(QSize(2894, 4093));
+            page.fillReplace(Qt::white);
+            score.paint(page, QSize(2894, 600));
+            const QImage img = page.take().rasterize(QSize(2894, 4093));
+            const int top = biwa->linePositions[row] + 150;
+            for (int line = 0; line < 3; ++line) {
+                const int y0 = top + MelokuPainterBiwa::lyricTop + 40 * line;
+                bool ink = false;
+                for (int y = y0 + 5; y < y0 + 35 && !ink; ++y)
+                    for (int x = 280; x < 520 && !ink; ++x) ink = qGray(img.pixel(x, y)) < 128;
+                EXPECT_TRUE(ink) << parts.size() << " parts, row " << row << " line " << line;
+            }
+            // Nothing of the slot below the page's usable height.
+            EXPECT_LE(top - 150 + MelokuPainterBiwa::slotHeight, 3993);
+        }
     }
 }
 

@@ -1,7 +1,5 @@
 // The hichiriki and ryuteki strips: every glyph from its atlas cell at its place.
 
-#include "view_sheet_music/meloku_painter_gagaku.h"
-
 #include <gtest/gtest.h>
 
 #include "kanzora_paths.h"
@@ -9,6 +7,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_gagaku.h"
 
 using kit::CanvasOp;
 

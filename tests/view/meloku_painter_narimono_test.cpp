@@ -311,9 +311,10 @@ TEST(PainterNarimonoPages, ColumnsOfEachOption) {
         QList<int> pages;
         int pageCount;
     } cases[] = {
-        {7, kPrint, {1474, 734, 1974}, {0, 0, 1}, 2},
-        {3, QSize(520, 4093), {1714, 1214, 714}, {0, 0, 0}, 1},
-        {0, kPrint, {1474, 734, 1974}, {0, 0, 1}, 2},
+        // The composer's slots: columns abut, 760 (narrow 520) px apart.
+        {7, kPrint, {1474, 714, 1974}, {0, 0, 1}, 2},
+        {3, QSize(520, 4093), {1714, 1194, 674}, {0, 0, 0}, 1},
+        {0, kPrint, {1474, 714, 1974}, {0, 0, 1}, 2},
     };
     for (const Case& k : cases) {
         Fixture f;
@@ -340,7 +341,7 @@ TEST(PainterNarimonoPages, SecondPartTakesColumnOne) {
     f.note(100, {{1, 1, 0}});
     MelokuPainterNarimono p(1, &f.repo);
     p.create(kPrint, true, {0, 1}, 1);
-    EXPECT_EQ(p.linePositions, (QList<int>{734}));
+    EXPECT_EQ(p.linePositions, (QList<int>{714}));
     EXPECT_EQ(p.printRows, 2);
 }
 
@@ -383,7 +384,7 @@ TEST(PainterNarimonoPages, TopCommentsStepLeftAndStartAgainEachLine) {
     // v = 500: the first top comment of a line at its left edge + 620, the next 120 px left.
     const qreal firstX = texts(ops, "甲")[0].deviceRect().left();
     EXPECT_NEAR(texts(ops, "乙")[0].deviceRect().left(), firstX - 120, 1e-6);
-    EXPECT_NEAR(texts(ops, "丙")[0].deviceRect().left(), firstX - 740, 1e-6);
+    EXPECT_NEAR(texts(ops, "丙")[0].deviceRect().left(), firstX - 760, 1e-6);  // the next column
     EXPECT_NEAR(firstX, 1474 + 620, 25);  // the vertical routine centres narrow glyphs a little
     EXPECT_EQ(texts(ops, "甲")[0].font.pixelSize(), 90);
     EXPECT_EQ(texts(ops, "甲")[0].deviceRect().top(), 0);
@@ -441,7 +442,7 @@ TEST(PainterNarimonoPages, ComposedPageShowsTheRules) {
     c.fillReplace(Qt::white);
     score.paint(c, kit::PageSet::portrait);
     const QImage img = c.recording().rasterize();
-    for (int x : {734, 754, 1474, 1494, 2214, 2233}) {
+    for (int x : {714, 734, 1454, 1474, 1494, 2214, 2233}) {
         for (int y : {960, 2000, 3240}) {
             bool ink = false;
             for (int dx = -1; dx <= 1; ++dx) ink = ink || qGray(img.pixel(x + dx, y)) < 128;
@@ -463,9 +464,85 @@ TEST(PainterNarimonoPages, ComposedNarrowColumnsAllReachThePage) {
     score.paint(c, kit::PageSet::portrait);
     const QImage img = c.recording().rasterize();
     // The right rule (v + 240 = 500) of each column, in the middle of the music.
-    for (int left : {1714, 1214, 714}) {
+    for (int left : {1714, 1194, 674}) {
         bool ink = false;
         for (int dx = -1; dx <= 1; ++dx) ink = ink || qGray(img.pixel(left + 500 + dx, 1500)) < 128;
         EXPECT_TRUE(ink) << left;
+    }
+}
+
+TEST(PainterNarimono, StrokeAtTickZeroStandsWhole) {
+    Fixture f;
+    f.note(0, {{1, 1, 0}});
+    const auto images = ofKind(f.strip(), CanvasOp::Kind::Image);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].rect, QRectF(0, 19, 30, 30));
+}
+
+TEST(PainterNarimonoPages, EveryColumnOfSeveralPartsReachesTheComposedPages) {
+    // Each part's column lands where the composer copies its slot, on every
+    // page, with one, two or three parts; and its lyric lines stay inside it.
+    for (int parts = 1; parts <= 3; ++parts) {
+        Fixture f(true);
+        MelokuData& d = f.repo.getData();
+        d.song.clear();
+        for (int k = 1; k < parts; ++k) {
+            auto b = std::make_shared<MelokuChData>();
+            b->inst = 8;
+            b->style = 7;
+            d.chList.append(b);
+        }
+        QList<int> channels;
+        for (int k = 0; k < parts; ++k) channels.append(k);
+        for (int k = 0; k < parts; ++k)
+            for (int bar = 0; bar < 4 * 8; bar += 4) {
+                auto& ev = f.note(32 * bar + 8, {{1, 1, 0}});
+                ev.ch = k;
+            }
+        for (int line = 0; line < 3; ++line) {
+            auto lyric = std::make_shared<MelokuScore>();
+            lyric->kind = MelokuScore::kindLyric;
+            lyric->ch = line;
+            lyric->position = 128 * 3 + 16;
+            lyric->kashiList.append(MelokuKashi{QStringLiteral("歌")});
+            d.scoreList.append(lyric);
+        }
+        MelokuPainterScore score(&f.repo, channels, 8);
+        score.init(kPrint, true, channels);
+        int inked = 0;
+        for (int page = 0; page < score.pageCount; ++page) {
+            score.page = page;
+            kit::Canvas c(kit::PageSet::portrait);
+            c.fillReplace(Qt::white);
+            score.paint(c, kit::PageSet::portrait);
+            const QImage img = c.recording().rasterize();
+            for (const auto& painter : score.painters) {
+                auto* p = static_cast<MelokuPainterNarimono*>(painter.get());
+                for (int i = 0; i < p->lineStartTicks.size(); ++i) {
+                    if (p->linePages[i] != page) continue;
+                    // The large drum's stroke 8 ticks into the line: ink in its box.
+                    const int x0 = p->linePositions[i] + 500 + 135;
+                    const int y0 = 150 + 800 + 18 * 8 - 45;
+                    bool ink = false;
+                    for (int y = y0; y < y0 + 90 && !ink; ++y)
+                        for (int x = x0; x < x0 + 90 && !ink; ++x)
+                            ink = qGray(img.pixel(x, y)) < 128;
+                    EXPECT_TRUE(ink) << parts << " parts, page " << page << " line " << i;
+                    inked += ink;
+                }
+            }
+        }
+        EXPECT_EQ(inked, 8 * parts);
+        // The lyric lines of the first part stay inside its column.
+        const auto* first = static_cast<MelokuPainterNarimono*>(score.painters[0].get());
+        const int column = first->linePositions[3];
+        int lyrics = 0;
+        for (const CanvasOp& op : first->pages.picture(first->linePages[3]).ops())
+            if (op.kind == CanvasOp::Kind::Text && op.text == QStringLiteral("歌")) {
+                ++lyrics;
+                EXPECT_GE(op.deviceRect().left(), column);
+                EXPECT_LE(op.deviceRect().right(), column + 760);
+            }
+        EXPECT_EQ(lyrics, 3);
     }
 }

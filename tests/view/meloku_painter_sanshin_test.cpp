@@ -259,8 +259,23 @@ TEST(SanshinPages, TuningCommaAndTwoParts) {
     EXPECT_EQ(first.printRows, 7);
     EXPECT_EQ(second.printRows, 8);
     const QList<CanvasOp> ops = first.pages.picture(0).ops();
-    // Tuning change at tick 128: in the second column of part 0, 768 px down.
-    expectText(ops, QStringLiteral("二揚 一本（A-E-A）"), QPointF(2583 + 170, 768), 40);
+    // Tuning change at tick 128: in the second column of part 0, 768 px
+    // down, written downwards in the lane of the time signatures, every
+    // character inside the column.
+    const QString name = QStringLiteral("二揚 一本（A-E-A）");
+    expectText(ops, name.left(1), QPointF(2583 + 170, 768), 40);
+    int chars = 0;
+    qreal lastTop = 0;
+    for (const CanvasOp& op : ops) {
+        if (op.kind != CanvasOp::Kind::Text || op.font.pixelSize() != 40) continue;
+        ++chars;
+        const QRectF r = op.deviceRect();
+        EXPECT_GE(r.left(), 2583) << op.text.toStdString();
+        EXPECT_LE(r.right(), 2583 + 270) << op.text.toStdString();
+        EXPECT_GE(r.top(), lastTop - 1) << op.text.toStdString();
+        lastTop = r.top();
+    }
+    EXPECT_EQ(chars, name.size());
     // "、" 117 px above the note's top edge, size 160.
     expectText(ops, QStringLiteral("、"), QPointF(3123 + 90, 8 * 24 - 117), 160);
 }

@@ -20,12 +20,13 @@ namespace {
 class FakePainter : public MelokuPainterBase {
   public:
     FakePainter(int channel, MelokuRepository* repo, int layout, int extent, int lines)
-        : MelokuPainterBase(channel, repo, extent,
-                            SlotWalker::formOf(layout) == SlotWalker::Form::Rows
-                                ? LineForm::Rows
-                                : LineForm::Columns),
-          layout(layout),
-          lines(lines) {}
+        : MelokuPainterBase(channel, repo, extent, LineForm::Rows), layout(layout), lines(lines) {
+        kit::LineGeometry g = layout == 6   ? kit::frames::landscapeColumns
+                              : layout == 3 ? kit::frames::titleColumns
+                                            : kit::frames::rows;
+        g.extent = extent;
+        setLineGeometry(g);
+    }
     int layout;
     int lines;
     bool neverPrinted = false;
@@ -37,9 +38,9 @@ class FakePainter : public MelokuPainterBase {
     }
     void createPicture(QSize) override {
         if (neverPrinted) return;
-        const bool landscape = SlotWalker::formOf(layout) == SlotWalker::Form::LandscapeColumns;
+        const bool landscape = lineGeometry().form == SlotWalker::Form::LandscapeColumns;
         const QSize pageSize = landscape ? kit::PageSet::landscape : kit::PageSet::portrait;
-        SlotWalker w = SlotWalker::forLayout(layout, scoreHeightPaper, partCount());
+        SlotWalker w = lineGeometry().walker(partCount());
         songFirstLines.clear();
         newPage(pageSize);
         const QColor tint = QColor::fromHsv((channel * 50) % 360, 60, 235);
@@ -273,6 +274,11 @@ TEST(MelokuPainterScore, RowsSevenAPageWithSystemLines) {
         ASSERT_EQ(names.size(), 2);
         EXPECT_EQ(names[0].rect.topLeft(), QPointF(5, 590 - 25));
         EXPECT_EQ(names[0].font.pixelSize(), 50);
+        // The line stays whole where the two rows of a system meet: the
+        // second row's white ground is copied before it is drawn.
+        const QImage img = p0.recording().rasterize();
+        for (int y = 590 - k.reach + 2; y < 1090 + 60 - 2; ++y)
+            ASSERT_LT(qGray(img.pixel(270, y)), 128) << "gap at y " << y;
     }
 }
 

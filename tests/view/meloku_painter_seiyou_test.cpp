@@ -1,7 +1,5 @@
 // The Western staff strip: staves, bar lines, repeats and the symbols of notes and rests.
 
-#include "view_sheet_music/meloku_painter_seiyou.h"
-
 #include <gtest/gtest.h>
 
 #include "kanzora_paths.h"
@@ -9,6 +7,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_seiyou.h"
 
 using kit::CanvasOp;
 

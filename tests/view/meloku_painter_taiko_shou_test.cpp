@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "view_sheet_music/meloku_painter_shou.h"
-#include "view_sheet_music/meloku_painter_taiko.h"
+#include "view_sheet_music/meloku_view_score_shou.h"
+#include "view_sheet_music/meloku_view_score_taiko.h"
 #include "wind_painter_fixture.h"
 
 using kit::CanvasOp;
@@ -159,7 +159,7 @@ TEST(MelokuPainterTaiko, TwoPartsAlternateAndLyricsOnTheLastPart) {
     EXPECT_TRUE(windtest::texts(first.pages.picture(0), "どん").isEmpty());
     const auto lyric = windtest::texts(second.pages.picture(0), "どん");
     ASSERT_EQ(lyric.size(), 1);
-    EXPECT_EQ(lyric[0].rect.top(), 640 + 450);
+    EXPECT_EQ(lyric[0].rect.top(), 640 + 395);  // in the row's own lyric band
 }
 
 TEST(MelokuPainterShou, GridAndOffGridCells) {

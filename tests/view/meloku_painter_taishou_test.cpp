@@ -359,35 +359,72 @@ TEST(PainterTaishouPages, NotationAtThreeTimesTheStripAndTexts) {
     EXPECT_EQ(texts(ops, "4／4").size(), 1);
 }
 
-TEST(PainterTaishouPages, LastRowOfAPageCarriesItsThreeLyricLines) {
+TEST(PainterTaishouPages, EveryLyricLineInsideItsOwnRow) {
+    // Three lyric lines on the last row of the piece (mid-page) and on the
+    // last row of page 0: with one part and with two, every line prints in
+    // the band below the notes inside the part's own 500-px row, so the
+    // composer's row copy keeps it.
+    for (const QList<int> parts : {QList<int>{0}, QList<int>{1, 0}}) {
+        Fixture f;
+        MelokuData& d = f.repo.getData();
+        d.song.clear();
+        auto second = std::make_shared<MelokuChData>();
+        second->inst = 5;
+        d.chList.append(second);
+        fillBars(f, 4 * 9);
+        const int rows[] = {3, 8};  // the fourth row, and the piece's last row
+        for (const int row : rows)
+            for (int line = 0; line < 3; ++line) {
+                auto lyric = std::make_shared<MelokuScore>();
+                lyric->kind = MelokuScore::kindLyric;
+                lyric->ch = line;
+                lyric->position = row * 128 + 8;
+                lyric->kashiList.append(MelokuKashi{QStringLiteral("歌%1").arg(line)});
+                d.scoreList.append(lyric);
+            }
+        MelokuPainterTaishou p(0, &f.repo);
+        p.create(kPrint, true, parts, 0);
+        for (const int row : rows) {
+            const int top = p.linePositions[row];
+            const int page = p.linePages[row];
+            kit::Canvas composed(kit::PageSet::portrait);
+            composed.fillReplace(Qt::white);
+            p.paintPicture(composed, page, kPrint, top, top);
+            const QImage img = composed.recording().rasterize();
+            for (int line = 0; line < 3; ++line) {
+                const int band = top + 150 + 395 + 30 * line;
+                bool ink = false;
+                for (int y = band + 4; y < band + 28 && !ink; ++y)
+                    for (int x = 270 + 144; x < 270 + 144 + 120 && !ink; ++x)
+                        ink = qGray(img.pixel(x, y)) < 128;
+                EXPECT_TRUE(ink) << "parts " << parts.size() << " row " << row << " line " << line;
+            }
+            // Each line once, in this row's band.
+            int inBand = 0;
+            for (const CanvasOp& op : p.pages.canvas(page).recording().ops())
+                if (op.kind == CanvasOp::Kind::Text && op.text.startsWith(QStringLiteral("歌")) &&
+                    op.deviceRect().top() >= top + 395 && op.deviceRect().top() <= top + 455)
+                    ++inBand;
+            EXPECT_EQ(inBand, 3) << "row " << row;
+        }
+    }
+}
+
+TEST(PainterTaishouPages, DrawnAloneKeepsTimeSignaturesAndTempos) {
     Fixture f;
     MelokuData& d = f.repo.getData();
     d.song.clear();
-    fillBars(f, 4 * 8);
-    for (int line = 0; line < 3; ++line) {
-        auto lyric = std::make_shared<MelokuScore>();
-        lyric->kind = MelokuScore::kindLyric;
-        lyric->ch = line;
-        lyric->position = 6 * 128 + 8;  // in the seventh row, the last of page 0
-        lyric->kashiList.append(MelokuKashi{QStringLiteral("歌%1").arg(line)});
-        d.scoreList.append(lyric);
-    }
+    d.setting.printTempo = true;
+    d.setting.printBeat = true;
+    auto tempo = std::make_shared<MelokuTempo>();
+    tempo->bpm = 90;
+    d.tempoList = {tempo};
+    f.note(0, 8, {12});
     MelokuPainterTaishou p(0, &f.repo);
-    p.create(kPrint, true, {0}, 0);
-    ASSERT_EQ(p.linePositions[6], 3140);
-    kit::Canvas composed(kit::PageSet::portrait);
-    composed.fillReplace(Qt::white);
-    p.paintPicture(composed, 0, kPrint, 3140, 3140);
-    const QImage img = composed.recording().rasterize();
-    // Each lyric line leaves ink in its band of the composed page.
-    for (int line = 0; line < 3; ++line) {
-        const int top = 3140 + 150 + 450 + 45 * line;
-        bool ink = false;
-        for (int y = top + 5; y < top + 40 && !ink; ++y)
-            for (int x = 270 + 144; x < 270 + 144 + 200 && !ink; ++x)
-                ink = qGray(img.pixel(x, y)) < 128;
-        EXPECT_TRUE(ink) << line;
-    }
+    p.create(kPrint, true, {}, 0);
+    const auto ops = p.pages.canvas(0).recording().ops();
+    EXPECT_EQ(texts(ops, "♩＝90").size(), 1);
+    EXPECT_EQ(texts(ops, "4／4").size(), 1);
 }
 
 TEST(PainterTaishouPages, SignatureAfterTheSheetEndAddsNoBar) {

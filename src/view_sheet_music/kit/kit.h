@@ -44,11 +44,18 @@
 //                  kit::drawBeatLines(canvas, grid, pxPerTick, height): the strip's grey beat grid.
 // line_cutter.h    kit::LineCutter(pxPerTick, longestPx).cut(barList) -> lines
 //                    {start, ticks}; an empty first line when the first bar is too long.
-// slot_walker.h    kit::SlotWalker::forLayout(layoutKind, extent, parts): the
+// slot_walker.h    kit::SlotWalker(form, extent, parts, firstOffset, mx, my): the
 //                    slot walk every painter of a composition and the composer
 //                    share. next() -> {index, page, onPage, part, position,
 //                    offset, opensPage}; nextOf(ownSlot()) passes other parts'
 //                    slots. printRows = walked() after the last own line.
+// notation_style.h kit::LineGeometry (form, px a tick, extent, longest line,
+//                    first offset, margins; walker(parts), pageSize()) and the
+//                    page frames kit::frames::{titleColumns, windColumns,
+//                    landscapeColumns, rows}; kit::NotationStyle, a notation's
+//                    style row: text spots and fonts of strip and pages, label
+//                    flags, ties, lyric part, geometry.
+// shapes.h         kit::floorMod, tupletBracket, tie, rowRepeats, plainText.
 // song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
 //                    -> SongLayout; hand it to placeSong() when the song is printed.
 // atlas_layout.h   kit::atlas::{biwa, narimono, hichiriki, ryuteki, taiko, shou,
@@ -57,15 +64,16 @@
 //                    image, sheet, column, row, target): nothing for a missing
 //                    image or a cell outside the sheet.
 //
-// A painter in print mode, in short:
-//   SlotWalker w = SlotWalker::forLayout(kind, scoreHeightPaper, partCount());
-//   songFirstLines.clear(); newPage();
-//   for each line of LineCutter(px, longest).cut(TimeGrid(beats, P).barList()):
-//       slot = w.nextOf(ownSlot()); ensurePage(slot.page);
-//       draw on pages.canvas(slot.page) at slot.position (a slice of the line
-//       picture: save, clipRect, translate, drawRecording, restore);
-//       addLine(start, pos, page)
-//   printRows = w.walked(); placeSong(...) when printed; pageCount = pages.count();
+// A painter on the shared pipeline, in short: build a kit::NotationStyle
+// row, pass it to MelokuPainterBase(channel, repository, style), and
+// override only the hooks your notation needs:
+//   drawStripFurniture(canvas, grid)  the strip under the events (default beat lines)
+//   drawLineFurniture(line, grid)     bar marks and repeats of the whole part as one line
+//   drawNote(canvas, event, anchor, unit)  one note event (anchor: see painter_music.h)
+//   tuningName(tuning), beginEvents()
+// The base cuts the line into slots (layOutLines), reserves the song, and
+// walks lyrics, comments, ties and the tuning, time-signature and tempo
+// labels from the style row; the strip is recorded line by line (stripLines()).
 //
 // The composer (../meloku_painter_score.h) finds a painter by notation kind:
 // register yours once from its source file, e.g.
@@ -81,8 +89,10 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/notation_style.h"
 #include "view_sheet_music/kit/page_set.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/slot_walker.h"
 #include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"

@@ -1,5 +1,18 @@
 #include "view_sheet_music/kit/painter_music.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "model/def_canvas.h"
+#include "model/def_sheet.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_score.h"
+#include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/shapes.h"
+#include "view_sheet_music/kit/time_grid.h"
+
 MelokuPainterBase::MelokuPainterBase(int channel, MelokuRepository* repository,
                                      int scoreHeightPaper, LineForm form)
     : repository(repository),
@@ -110,4 +123,267 @@ void MelokuPainterBase::textDrawCursive(const QString& text, kit::Canvas& canvas
 void MelokuPainterBase::textDrawRow(const QString& text, kit::Canvas& canvas, QPointF offset,
                                     int fontSize) const {
     kit::textDrawRow(textFrame(), text, canvas, offset, fontSize);
+}
+
+// --- The shared pipeline ---
+
+MelokuPainterBase::MelokuPainterBase(int channel, MelokuRepository* repository,
+                                     const kit::NotationStyle& style)
+    : MelokuPainterBase(channel, repository, style.geometry.extent,
+                        style.geometry.columns() ? LineForm::Columns : LineForm::Rows) {
+    style_ = &style;
+    geometry_ = style.geometry;
+}
+
+void MelokuPainterBase::setLineGeometry(const kit::LineGeometry& geometry) {
+    geometry_ = geometry;
+    scoreHeightPaper = geometry.extent;
+    lineForm = geometry.columns() ? LineForm::Columns : LineForm::Rows;
+}
+
+kit::LineGeometry MelokuPainterBase::lineGeometry() const {
+    if (geometry_) return *geometry_;
+    kit::LineGeometry g =
+        lineForm == LineForm::Columns ? kit::frames::titleColumns : kit::frames::rows;
+    g.extent = scoreHeightPaper;
+    return g;
+}
+
+bool MelokuPainterBase::isFirstPart() const {
+    return channels.isEmpty() || channels.constFirst() == channel;
+}
+
+bool MelokuPainterBase::isLastPart() const {
+    return channels.isEmpty() || channels.constLast() == channel;
+}
+
+kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
+                                               const QList<qint64>& bars,
+                                               const kit::LineGeometry& g) {
+    return layOutLines(line, kit::LineCutter(g.pxPerTick, g.longestLine).cut(bars), g);
+}
+
+kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
+                                               const QList<kit::PrintLine>& lines,
+                                               const kit::LineGeometry& g) {
+    kit::SlotWalker walker = g.walker(partCount());
+    const QSize pageSize = g.pageSize();
+    const qreal px = g.pxPerTick;
+    songFirstLines.clear();
+    newPage(pageSize);
+    const qreal top = g.lineTop;
+    for (const kit::PrintLine& l : lines) {
+        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
+        ensurePage(slot.page, pageSize);
+        kit::Canvas& page = pages.canvas(slot.page);
+        const qreal at = slot.position;
+        page.save();
+        if (g.columns()) {
+            page.clipRectLTRB(at, top, at + g.extent, top + px * l.ticks + 1);
+            page.translate(at, top - px * l.start);
+        } else {
+            page.clipRectLTRB(top, at, top + px * l.ticks + 1, at + g.extent);
+            page.translate(top - px * l.start, at);
+        }
+        page.drawRecording(line);
+        page.restore();
+        addLine(l.start, slot.position, slot.page);
+    }
+    printRows = walker.walked();
+    return walker;
+}
+
+void MelokuPainterBase::reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& g) {
+    if (!repository) return;
+    const MelokuData& data = repository->getData();
+    if (!data.setting.printSong || data.song.isEmpty()) return;
+    const int lines = int(data.song.split(QLatin1Char('\n')).size());
+    placeSong(g.columns() ? kit::SongPaginator::columns(walker, lines)
+                          : kit::SongPaginator::rows(walker, lines),
+              g.pageSize());
+}
+
+void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF anchor,
+                               kit::TextSpot spot, int fontSize) const {
+    if (printMode && lineForm == LineForm::Columns)
+        kit::textDrawVerticalPage(
+            text, canvas, QPointF(anchor.x() + spot.across, anchor.y() + spot.along), fontSize);
+    else
+        kit::plainText(canvas, text, anchor.x() + spot.along, anchor.y() + spot.across, fontSize);
+}
+
+void MelokuPainterBase::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
+    kit::drawBeatLines(canvas, grid, Def::pxPerTick, size.height());
+    if (!style_ || !style_->rowFurniture || !repository) return;
+    const qreal px = Def::pxPerTick;
+    const qreal m = size.height() / 2.0;
+    const kit::Paint line = kit::Paint::stroke(1);
+    for (const qint64 t : grid.barStarts()) canvas.drawLine(px * t, m - 20, px * t, m + 20, line);
+    kit::rowRepeats(canvas, repository->getData().repeatList, px, m, 1, 1);
+}
+
+void MelokuPainterBase::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
+    if (!style_ || !style_->rowFurniture || !repository) return;
+    const qreal px = lineGeometry().pxPerTick;
+    const qreal c = style_->centreLine;
+    const kit::Paint line = kit::Paint::stroke(style_->pageStroke);
+    for (const qint64 t : grid.barList()) row.drawLine(px * t, c - 60, px * t, c + 60, line);
+    kit::rowRepeats(row, repository->getData().repeatList, px, c, 3, style_->pageStroke);
+}
+
+void MelokuPainterBase::createScore(QSize size) {
+    this->size = size;
+    stripLines_.clear();
+    pages.addPage(size);
+    if (!repository || !style_) return;
+    kit::Canvas& canvas = pages.canvas(0);
+    const MelokuData& data = repository->getData();
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    const kit::TimeGrid grid(data.beatList, end);
+    drawStripFurniture(canvas, grid);
+    stripEvents(canvas, data, grid.barList());
+}
+
+void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
+                                    const QList<qint64>& bars) {
+    // The strip's lines are the printed lines' stretches of bars, so that an
+    // edit need record only the lines it touched.
+    const kit::LineGeometry g = lineGeometry();
+    for (const kit::PrintLine& l : kit::LineCutter(g.pxPerTick, g.longestLine).cut(bars))
+        stripLines_.append(StripLine{l.start, l.ticks, {}});
+    if (stripLines_.isEmpty()) stripLines_.append(StripLine{0, 0, {}});
+    std::vector<kit::Canvas> lines;
+    lines.reserve(std::size_t(stripLines_.size()));
+    for (qsizetype i = 0; i < stripLines_.size(); ++i) lines.emplace_back(size);
+    const auto lineOf = [&](qint64 tick) {
+        qsizetype i = 0;
+        while (i + 1 < stripLines_.size() && stripLines_.at(i + 1).start <= tick) ++i;
+        return i;
+    };
+    const qreal unit = Def::pxPerTick;
+    const qreal middle = size.height() / 2.0;
+    const kit::NotationStyle::Texts& texts = style_->strip;
+    if (style_->tuningOnStrip) {
+        for (const auto& tuning : data.tuningList) {
+            if (!tuning || tuning->ch != channel) continue;
+            textAt(lines[std::size_t(lineOf(tuning->position))], tuningName(tuning->tuning),
+                   QPointF(unit * tuning->position, middle), texts.tuning, texts.labelFont);
+        }
+    }
+    lastNoteTick_.reset();
+    beginEvents();
+    for (const MelokuScorePtr& event : data.scoreList) {
+        if (!event) continue;
+        walkEvent(lines[std::size_t(lineOf(event->position))], *event,
+                  QPointF(unit * event->position, middle), unit, texts, true);
+    }
+    for (qsizetype i = 0; i < stripLines_.size(); ++i) {
+        stripLines_[i].recording = lines.at(std::size_t(i)).recording();
+        canvas.drawRecording(stripLines_.at(i).recording);
+    }
+}
+
+void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                  qreal unit, const kit::NotationStyle::Texts& texts, bool lyrics) {
+    if (event.kind == MelokuScore::kindLyric) {
+        if (!lyrics) return;
+        if (const MelokuKashi* lyric = kit::at(event.kashiList, 0)) {
+            kit::TextSpot spot = texts.lyric;
+            spot.across += texts.lyricPitch * qreal(event.ch);
+            textAt(canvas, lyric->text, anchor, spot,
+                   texts.lyricFont > 0 ? texts.lyricFont : texts.font);
+        }
+        return;
+    }
+    if (event.ch != channel) return;
+    if (event.kind == MelokuScore::kindComment) {
+        if (const MelokuComment* comment = kit::at(event.commentList, 0))
+            textAt(canvas, comment->text, anchor, texts.comment, texts.font);
+    } else if (event.kind == MelokuScore::kindTie) {
+        if (!style_->ties || (printMode && lineForm == LineForm::Columns)) return;
+        const bool page = printMode;
+        const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
+        kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
+                 page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
+    } else if (event.kind == MelokuScore::kindNote) {
+        chordNote_ = lastNoteTick_ == event.position;
+        drawNote(canvas, event, anchor, unit);
+        lastNoteTick_ = event.position;
+    } else {
+        drawMark(canvas, event, anchor, unit);
+    }
+}
+
+void MelokuPainterBase::createPicture(QSize size) {
+    this->size = size;
+    if (!repository || !style_) return;
+    const MelokuData& data = repository->getData();
+    const qint64 last = repository->getScoreLastPos();
+    const qint64 end = Def::sheetMaxRow(last, true, data.beatList);
+    const kit::LineGeometry g = lineGeometry();
+    const kit::TimeGrid grid(data.beatList, end);
+
+    // The whole part as one long line; every printed line is a slice of it.
+    const qint64 length = std::max(last + 256, end + 1);
+    const int along = int(qMin<qint64>(qint64(g.pxPerTick * qreal(length)), 1 << 30));
+    kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
+    drawLineFurniture(line, grid);
+    reserveSong(layOutLines(line.recording(), grid.barList(), g), g);
+    pageEvents(data, grid);
+    pageCount = pages.count();
+}
+
+void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
+    const kit::LineGeometry g = lineGeometry();
+    const qreal unit = g.pxPerTick;
+    const bool columns = g.columns();
+    // The page and anchor of a tick: nullptr when no line holds it.
+    const auto place = [&](qint64 tick, QPointF& anchor) -> kit::Canvas* {
+        const MelokuLinePoint p = realPos(tick);
+        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
+        const qreal along = g.lineTop + unit * qreal(p.x);
+        anchor = columns ? QPointF(p.y, along) : QPointF(along, p.y);
+        return &pages.canvas(p.page);
+    };
+    const kit::NotationStyle::Texts& texts = style_->page;
+    QPointF at;
+    if (style_->tuningOnPages) {
+        for (const auto& tuning : data.tuningList) {
+            if (!tuning || tuning->ch != channel) continue;
+            if (kit::Canvas* c = place(tuning->position, at))
+                textAt(*c, tuningName(tuning->tuning), at, texts.tuning, texts.labelFont);
+        }
+    }
+    const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
+    if (isFirstPart() && style_->signatures && data.setting.printBeat) {
+        const auto& sections = grid.sections();
+        const qsizetype from = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
+        for (qsizetype i = from; i < sections.size(); ++i) {
+            const kit::TimeSection& s = sections.at(i);
+            if (s.start >= end && s.start > 0) continue;
+            if (kit::Canvas* c = place(s.start, at))
+                textAt(*c,
+                       QString::number(s.numerator) + QStringLiteral("／") +
+                           QString::number(s.denominator),
+                       at, texts.signature, texts.labelFont);
+        }
+    }
+    if (isFirstPart() && style_->tempos && data.setting.printTempo) {
+        const qsizetype from = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
+        for (qsizetype i = from; i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
+            if (kit::Canvas* c = place(tempo->position, at))
+                textAt(*c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, texts.tempo,
+                       texts.labelFont);
+        }
+    }
+    const bool lyrics = style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart();
+    lastNoteTick_.reset();
+    beginEvents();
+    for (const MelokuScorePtr& event : data.scoreList) {
+        if (!event) continue;
+        if (kit::Canvas* c = place(event->position, at))
+            walkEvent(*c, *event, at, unit, texts, lyrics);
+    }
 }

@@ -13,13 +13,22 @@
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/notation_style.h"
 #include "view_sheet_music/kit/page_set.h"
 #include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
 
 class MelokuRepository;
+struct MelokuData;
+struct MelokuScore;
+
+namespace kit {
+class TimeGrid;
+}
 
 // Where a tick lies in the print layout: x ticks into line `line`, whose
 // page coordinate is y (a column's left edge or a row's top) on page `page`.
@@ -51,6 +60,8 @@ class MelokuPainterMusic {
     virtual int getSongStartPage() const = 0;
     virtual int getSongStartOffset() const = 0;
     virtual QList<int> getSongFirstLines() const = 0;
+    // The printed lines' geometry: the composer walks its slots from it.
+    virtual kit::LineGeometry lineGeometry() const = 0;
 };
 
 class MelokuPainterBase : public MelokuPainterMusic {
@@ -65,6 +76,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
 
     MelokuPainterBase(int channel, MelokuRepository* repository, int scoreHeightPaper,
                       LineForm form);
+    // A painter on the shared pipeline: its style row gives the geometry.
+    MelokuPainterBase(int channel, MelokuRepository* repository, const kit::NotationStyle& style);
 
     void create(QSize size, bool printMode, const QList<int>& channels, int channel) override;
     void paint(kit::Canvas& canvas, QSize size) override;
@@ -78,6 +91,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     int getSongStartPage() const override { return songStartPage; }
     int getSongStartOffset() const override { return songStartOffset; }
     QList<int> getSongFirstLines() const override { return songFirstLines; }
+    kit::LineGeometry lineGeometry() const override;
+
+    // The part opens (closes) every system: it is the first (last) of the
+    // parts composed together, or drawn alone.
+    bool isFirstPart() const;
+    bool isLastPart() const;
 
     // --- Text routines (see text.h) ---
     // Column family.
@@ -128,13 +147,92 @@ class MelokuPainterBase : public MelokuPainterMusic {
     QList<int> linePositions;      // each line's x (column) or y (row) on its page
     QList<int> linePages;          // each line's page
 
+    // Cuts the line picture (the whole part as one line, tick 0 at its
+    // start, at the geometry's px a tick) into lines of whole bars, places
+    // each into the part's next slot (starting the pages), records the line
+    // tables and printRows. Returns the walker as the last line left it.
+    kit::SlotWalker layOutLines(const kit::Recording& line, const QList<qint64>& bars,
+                                const kit::LineGeometry& geometry);
+    // The same for lines already cut.
+    kit::SlotWalker layOutLines(const kit::Recording& line, const QList<kit::PrintLine>& lines,
+                                const kit::LineGeometry& geometry);
+    // Reserves room for the song text after the music when it is printed.
+    void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
+
+    // One text at a spot from an anchor, in the one convention of the
+    // pipeline: horizontal on the strip and on rows, set downwards on columns.
+    void textAt(kit::Canvas& canvas, const QString& text, QPointF anchor, kit::TextSpot spot,
+                int fontSize) const;
+
+    // The strip, recorded line by line: each entry holds the events that
+    // start in its stretch of bars.
+    struct StripLine {
+        qint64 start = 0;
+        qint64 ticks = 0;
+        kit::Recording recording;
+    };
+    const QList<StripLine>& stripLines() const { return stripLines_; }
+
   protected:
-    // The edit strip: store size, draw the strip into pages (one page).
-    virtual void createScore(QSize size) = 0;
+    // The edit strip: store size, draw the strip into pages (one page). A
+    // painter with a style row gets the shared pipeline; others override.
+    virtual void createScore(QSize size);
     // The print pages; a painter that is never printed leaves this empty.
-    virtual void createPicture(QSize size) = 0;
+    virtual void createPicture(QSize size);
+
+    // --- Hooks of the shared pipeline ---
+    // The strip's furniture under the events (default: the grey beat lines,
+    // and the style's row furniture when it has one).
+    virtual void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid);
+    // The furniture of the whole part as one printed line (bar marks,
+    // repeat signs), tick 0 at its start, before it is cut into lines.
+    // (default: the style's row furniture, when it has one).
+    virtual void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid);
+    // Called before each event walk (strip and pages).
+    virtual void beginEvents() {}
+    // Inside drawNote: the note starts on the tick of the part's previous
+    // note event (a chord note, which cipher notations set higher).
+    bool chordNote() const { return chordNote_; }
+    // One note event of the part. anchor: strip (x of its tick, the strip's
+    // middle line); a row (x of its tick, the row's top); a column (the
+    // column's left edge, y of its tick). unit: px a tick.
+    virtual void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                          qreal unit) {
+        Q_UNUSED(canvas);
+        Q_UNUSED(event);
+        Q_UNUSED(anchor);
+        Q_UNUSED(unit);
+    }
+    // Any other event of the part (breath marks and the like); anchor and
+    // unit as for a note.
+    virtual void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                          qreal unit) {
+        Q_UNUSED(canvas);
+        Q_UNUSED(event);
+        Q_UNUSED(anchor);
+        Q_UNUSED(unit);
+    }
+    // The name of a tuning change of this part; empty draws nothing.
+    virtual QString tuningName(qint64 tuning) const {
+        Q_UNUSED(tuning);
+        return {};
+    }
+
+    void setLineGeometry(const kit::LineGeometry& geometry);
+    const kit::NotationStyle* style_ = nullptr;
     // The width of one printed line as paintPicture copies it.
     virtual int lineWidth() const { return scoreHeightPaper; }
 
     LineForm lineForm;
+
+  private:
+    void stripEvents(kit::Canvas& canvas, const MelokuData& data, const QList<qint64>& bars);
+    void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
+    void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
+                   const kit::NotationStyle::Texts& texts, bool lyrics);
+
+    std::optional<kit::LineGeometry> geometry_;
+    std::optional<qint64> lastNoteTick_;
+    bool chordNote_ = false;
+    QList<StripLine> stripLines_;
 };

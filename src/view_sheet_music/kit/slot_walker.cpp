@@ -7,45 +7,6 @@ namespace kit {
 SlotWalker::SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX, int marginY)
     : form_(form), a_(extent), n_(qMax(1, parts)), mx_(marginX), my_(marginY), e_(firstOffset) {}
 
-SlotWalker::Form SlotWalker::formOf(int layoutKind) {
-    switch (layoutKind) {
-        case 2:
-        case 3:
-        case 8:
-        case 10:
-        case 11:
-        case 12:
-            return Form::PortraitColumns;
-        case 6:
-            return Form::LandscapeColumns;
-        default:
-            return Form::Rows;
-    }
-}
-
-int SlotWalker::firstOffsetOf(int layoutKind) {
-    switch (layoutKind) {
-        case 2:
-        case 3:
-            return 840;
-        case 8:
-        case 10:
-        case 11:
-        case 12:
-            return 500;
-        case 6:
-            return 540;
-        default:
-            return 140;
-    }
-}
-
-SlotWalker SlotWalker::forLayout(int layoutKind, int extent, int parts) {
-    const Form form = formOf(layoutKind);
-    return SlotWalker(form, extent, parts, firstOffsetOf(layoutKind), form == Form::Rows ? 90 : 160,
-                      50);
-}
-
 bool SlotWalker::fits() const {
     const qint64 a = a_;
     const qint64 i = onPage_;

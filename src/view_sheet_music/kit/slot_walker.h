@@ -35,11 +35,6 @@ class SlotWalker {
     SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX = 160,
                int marginY = 50);
 
-    // The form, first-page offset and margins of a layout kind.
-    static SlotWalker forLayout(int layoutKind, int extent, int parts);
-    static Form formOf(int layoutKind);
-    static int firstOffsetOf(int layoutKind);
-
     Slot next();
     // Walks on to the next slot of the part at place `part`, passing the other parts' slots.
     Slot nextOf(int part);

@@ -1,6 +1,7 @@
 #include "view_sheet_music/kit/text.h"
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 
 #include "view_sheet_music/kit/font_registry.h"
 
@@ -56,8 +57,16 @@ void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fo
                   QColor color = QColor(0xFF000000u)) {
     if (text.isEmpty()) return;
     const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
-    for (const QChar c : text) {
-        const QString one(c);
+    // One character is one grapheme: a surrogate pair (𠮷, emoji) or a
+    // base with its marks stays one glyph.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = graphemes.toNextBoundary();
+        if (to <= from) to = text.size();
+        const QString one = text.mid(from, to - from);
+        from = to;
+        const QChar c = one.at(0);
         const qreal maxW = textMaxWidth(one, fontSize);
         const TextMetrics m = measureText(one, font, maxW);
         const qreal w = m.width;
@@ -86,8 +95,9 @@ void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canva
     verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize, color);
 }
 
-void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize) {
-    verticalFrom(text, canvas, point.x(), point.y(), fontSize);
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,
+                          QColor color) {
+    verticalFrom(text, canvas, point.x(), point.y(), fontSize, color);
 }
 
 void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment) {

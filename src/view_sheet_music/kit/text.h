@@ -12,7 +12,7 @@
 //   column family (vertically written notations):
 //     textDraw          plain text; the across-the-line coordinate counts
 //                       from the frame's middle (strip: y + h/2; pages: x + w/2)
-//     textDrawVertical  set downwards one character at a time (pages)
+//     textDrawVertical  set downwards one character (grapheme) at a time (pages)
 //     textDrawCursive   the brush font, squeezed along the time axis
 //   row family (horizontally written notations):
 //     textDrawRow       plain text at (x, y + h/2) on strip and pages alike
@@ -74,6 +74,7 @@ void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QP
 // (alignment 0: left edge at the point, 1: centred on it).
 void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment);
 // Vertical, as the painters' vertical routine but starting at point.x itself.
-void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize);
+void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,
+                          QColor color = QColor(0xFF000000u));
 
 }  // namespace kit

@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_seiyou.h"
+#include "view_sheet_music/meloku_view_score_seiyou.h"
 
 #include <array>
 
@@ -6,12 +6,9 @@
 #include "model/def_sheet.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
-#include "view_sheet_music/meloku_painter_row_marks.h"
-#include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/kit/shapes.h"
 
 namespace {
-
-constexpr int kWesternStaffKind = 13;
 
 // Staff step of each semitone from C; the sharps share the step below them.
 struct Semitone {
@@ -67,10 +64,22 @@ constexpr int kRepeatTop = -80;
 constexpr int kTextFont = 15;
 constexpr int kSmallFont = 12;
 
+kit::NotationStyle seiyouStyle() {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, kLyricTop};
+    s.strip.lyricPitch = kLyricLine;
+    s.strip.comment = {0, kCommentTop};
+    s.strip.font = kTextFont;
+    s.geometry = kit::frames::rows;
+    s.geometry.extent = MelokuPainterSeiyou::lineHeight;
+    return s;
+}
+const kit::NotationStyle kStyle = seiyouStyle();
+
 }  // namespace
 
 MelokuPainterSeiyou::MelokuPainterSeiyou(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, lineHeight, LineForm::Rows) {}
+    : MelokuPainterBase(channel, repository, kStyle) {}
 
 MelokuPainterSeiyou::Step MelokuPainterSeiyou::stepOf(qint64 value) {
     if (value < 0 || value > kHighestValue) return {0, false};
@@ -91,25 +100,15 @@ int MelokuPainterSeiyou::dotsOf(qint64 length) {
     return 0;
 }
 
-void MelokuPainterSeiyou::createPicture(QSize) {}
-
-void MelokuPainterSeiyou::createScore(QSize size) {
-    this->size = size;
-    pages.addPage(size);
-    if (!repository) return;
-    kit::Canvas& canvas = pages.canvas(0);
-    const MelokuData& data = repository->getData();
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    const qreal h = size.height();
-    const qreal m = size.height() / 2;
+void MelokuPainterSeiyou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid);
+    const qint64 end = grid.end();
+    const qreal m = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
     const kit::Paint black = kit::Paint::stroke(1);
     const kit::Paint ink = kit::Paint::filled();
     const qreal lowTop = m + kStaffGap, lowFoot = m + kStaffGap * kStaffLines;
     const qreal upTop = m - kStaffGap * kStaffLines, upFoot = m - kStaffGap;
-
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(canvas, grid, px, h);
     for (const qint64 b : grid.barStarts()) {
         canvas.drawLine(px * b, lowTop, px * b, lowFoot, black);
         canvas.drawLine(px * b, upFoot, px * b, upTop, black);
@@ -122,7 +121,7 @@ void MelokuPainterSeiyou::createScore(QSize size) {
     // Repeat signs on both staves, the count above the upper one.
     const qreal dotRows[2][2] = {{m + 25, m + 33}, {m - 35, m - 27}};
     const qreal staves[2][2] = {{lowTop, lowFoot}, {upTop, upFoot}};
-    for (const MelokuRepeatPtr& r : data.repeatList) {
+    for (const MelokuRepeatPtr& r : repository->getData().repeatList) {
         if (!r) continue;
         const qreal x = px * r->position;
         const qreal X = px * (r->position + r->length);
@@ -137,76 +136,53 @@ void MelokuPainterSeiyou::createScore(QSize size) {
                 canvas.drawRect(X - 10, y, X - 8, y + 2, ink);
             }
         }
-        textDrawRow(QString::number(r->count) + QStringLiteral("回繰り返し"), canvas,
-                    QPointF(x, kRepeatTop), kSmallFont);
-    }
-
-    const std::shared_ptr<const QImage> atlas = data.imageTaikoLarge;
-    const kit::atlas::Sheet& sheet = kit::atlas::taiko;
-    constexpr int noteRow = 0;
-    constexpr int restRow = 2;
-    for (const MelokuScorePtr& event : data.scoreList) {
-        if (!event) continue;
-        if (event->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* lyric = kit::at(event->kashiList, 0))
-                textDrawRow(lyric->text, canvas,
-                            QPointF(px * event->position, kLyricTop + kLyricLine * event->ch),
-                            kTextFont);
-            continue;
-        }
-        if (event->ch != channel) continue;
-        if (event->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* comment = kit::at(event->commentList, 0))
-                textDrawRow(comment->text, canvas, QPointF(px * event->position, kCommentTop),
-                            kTextFont);
-            continue;
-        }
-        if (event->kind != MelokuScore::kindNote) continue;
-        const qint64 n = event->count;
-        const qint64 p = event->position;
-        const qint64 L = event->length;
-        if (n <= 0) continue;
-        const qint64 b = n == 1 ? L : L / (n - 1);
-        const int v = symbolOf(b);
-        const int dots = dotsOf(L);
-        qreal c = 0;
-        qint64 drawn = 0;
-        for (qint64 k = 0; k < n; ++k) {
-            const MelokuSeiyou* r = kit::at(event->seiyouList, k);
-            if (!r) break;
-            ++drawn;
-            const qreal x = px * p + px * L * qreal(k) / qreal(n) + (b > 7 ? kLongShift : 0);
-            if (r->value == kRestValue) {
-                c = kRestTop;
-                kit::drawAtlasCell(canvas, atlas, sheet, v, restRow,
-                                   QRectF(x, m + c, kSymbolW, kSymbolH));
-            } else {
-                const Step s = stepOf(r->value);
-                c = 10 - 5 * s.step;
-                kit::drawAtlasCell(canvas, atlas, sheet, v, noteRow,
-                                   QRectF(x, m + c, kSymbolW, kSymbolH));
-                if (s.sharp)
-                    textDrawRow(QStringLiteral("#"), canvas, QPointF(x - 3.75, c + 12.5),
-                                kTextFont);
-            }
-            for (int d = 0; d < dots; ++d)
-                canvas.drawOval(x + kDotX[d], m + c + kDotDown, x + kDotX[d] + kDotSize,
-                                m + c + kDotDown + kDotSize, ink);
-        }
-        if (n > 1 && drawn > 0) {
-            const QPointF count = rowmarks::tupletBracket(canvas, px * p, Def::pxPerTick * L, n,
-                                                          m + c - 22, 1, black);
-            // The row text routine measures from the strip's middle.
-            textDrawRow(QString::number(n), canvas, QPointF(count.x(), count.y() - m), kSmallFont);
-        }
+        kit::plainText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"), x,
+                       m + kRepeatTop, kSmallFont);
     }
 }
 
-namespace {
-
-const bool registered = MelokuPainterScore::registerPainter(
-    kWesternStaffKind, [](int ch, MelokuRepository* r) -> std::unique_ptr<MelokuPainterMusic> {
-        return std::make_unique<MelokuPainterSeiyou>(ch, r);
-    });
-
-}  // namespace
+void MelokuPainterSeiyou::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                   qreal unit) {
+    const std::shared_ptr<const QImage> atlas = repository->getData().imageTaikoLarge;
+    const kit::atlas::Sheet& sheet = kit::atlas::taiko;
+    constexpr int noteRow = 0;
+    constexpr int restRow = 2;
+    const kit::Paint black = kit::Paint::stroke(1);
+    const kit::Paint ink = kit::Paint::filled();
+    const qreal m = anchor.y();
+    const qreal px = unit;
+    const qint64 n = event.count;
+    const qint64 L = event.length;
+    if (n <= 0) return;
+    const qint64 b = n == 1 ? L : L / (n - 1);
+    const int v = symbolOf(b);
+    const int dots = dotsOf(L);
+    qreal c = 0;
+    qint64 drawn = 0;
+    for (qint64 k = 0; k < n; ++k) {
+        const MelokuSeiyou* r = kit::at(event.seiyouList, k);
+        if (!r) break;
+        ++drawn;
+        const qreal x = anchor.x() + px * L * qreal(k) / qreal(n) + (b > 7 ? kLongShift : 0);
+        if (r->value == kRestValue) {
+            c = kRestTop;
+            kit::drawAtlasCell(canvas, atlas, sheet, v, restRow,
+                               QRectF(x, m + c, kSymbolW, kSymbolH));
+        } else {
+            const Step s = stepOf(r->value);
+            c = 10 - 5 * s.step;
+            kit::drawAtlasCell(canvas, atlas, sheet, v, noteRow,
+                               QRectF(x, m + c, kSymbolW, kSymbolH));
+            if (s.sharp)
+                kit::plainText(canvas, QStringLiteral("#"), x - 3.75, m + c + 12.5, kTextFont);
+        }
+        for (int d = 0; d < dots; ++d)
+            canvas.drawOval(x + kDotX[d], m + c + kDotDown, x + kDotX[d] + kDotSize,
+                            m + c + kDotDown + kDotSize, ink);
+    }
+    if (n > 1 && drawn > 0) {
+        const QPointF count =
+            kit::tupletBracket(canvas, anchor.x(), Def::pxPerTick * L, n, m + c - 22, 1, black);
+        kit::plainText(canvas, QString::number(n), count.x(), count.y(), kSmallFont);
+    }
+}

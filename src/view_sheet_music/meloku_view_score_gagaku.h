@@ -59,8 +59,10 @@ class MelokuPainterGagaku : public MelokuPainterBase {
     // The fingering column of a fingering note; nullopt draws nothing.
     virtual std::optional<int> fingeringColumn(const MelokuGagakuPiece& piece) const = 0;
 
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
 
     std::shared_ptr<const QImage> atlasImage() const;
     void drawCell(kit::Canvas& canvas, Cell cell, const QRectF& target) const;

@@ -4,13 +4,12 @@
 // repeats and drum names; rows of at most 128 ticks on paper.
 
 #include "model/meloku_score.h"
-#include "view_sheet_music/meloku_painter_family.h"
+#include "view_sheet_music/kit/painter_music.h"
 
-class MelokuPainterTaiko : public MelokuPainterTaikoFamily {
+class MelokuPainterTaiko : public MelokuPainterBase {
   public:
-    using MelokuPainterTaikoFamily::MelokuPainterTaikoFamily;
-
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
+    static constexpr int paperExtent = 500;
+    MelokuPainterTaiko(int channel, MelokuRepository* repository);
 
     // The atlas column of a display length (whole .. thirty-second).
     static int glyphColumn(qint64 displayTicks);
@@ -21,6 +20,9 @@ class MelokuPainterTaiko : public MelokuPainterTaikoFamily {
                   bool onPaper) const;
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    QString tuningName(qint64 tuning) const override;
 };

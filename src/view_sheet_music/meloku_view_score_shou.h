@@ -6,9 +6,9 @@
 #include "model/meloku_score.h"
 #include "view_sheet_music/meloku_painter_family.h"
 
-class MelokuPainterShou : public MelokuPainterHichirikiFamily {
+class MelokuPainterShou : public MelokuPainterBase {
   public:
-    using MelokuPainterHichirikiFamily::MelokuPainterHichirikiFamily;
+    MelokuPainterShou(int channel, MelokuRepository* repository);
 
     // The atlas cell of a record: column and row, or false for none.
     static bool cellOf(const MelokuShou& record, bool onGrid, int& column, int& row);
@@ -20,6 +20,11 @@ class MelokuPainterShou : public MelokuPainterHichirikiFamily {
     }
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+
+  private:
+    static const kit::NotationStyle& shouStyle();
 };

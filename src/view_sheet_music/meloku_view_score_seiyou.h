@@ -26,6 +26,9 @@ class MelokuPainterSeiyou : public MelokuPainterBase {
     static int dotsOf(qint64 length);
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    // Never printed: the pages stay empty.
+    void createPicture(QSize size) override { Q_UNUSED(size); }
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
 };

@@ -5,17 +5,15 @@
 
 #include "model/def_canvas.h"
 #include "model/meloku_score.h"
-#include "view_sheet_music/meloku_painter_family.h"
+#include "view_sheet_music/kit/painter_music.h"
 
-class MelokuPainterShinobue : public MelokuPainterShinobueFamily {
+class MelokuPainterShinobue : public MelokuPainterBase {
   public:
-    using MelokuPainterShinobueFamily::MelokuPainterShinobueFamily;
+    MelokuPainterShinobue(int channel, MelokuRepository* repository);
 
     // The default fingering of a note value: seven digits, hole 1 first;
     // 1 open, 2 closed, 3 half-closed. The same for every register.
     static int shinobueFingering(qint64 value);
-
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
 
     // Strip and paper geometry of one mode: px per tick, the scale of every
     // mark (1 on screen, 3 on paper) and the stroke width.
@@ -32,8 +30,11 @@ class MelokuPainterShinobue : public MelokuPainterShinobueFamily {
                   const Mode& mode, bool stacked) const;
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    QString tuningName(qint64 tuning) const override;
 
   private:
     void drawLengthMarks(kit::Canvas& canvas, qreal x, qreal D, qint64 len, qint64 count,

@@ -1,0 +1,146 @@
+#pragma once
+// A notation's style row: what the shared pipeline needs to know about a
+// notation besides its glyph rules. The numbers that used to stand inline in
+// every painter (where lyrics, comments and labels go, how large they are,
+// which changes get a label) and the geometry of its printed lines, which
+// the composer reads too.
+
+#include <QSize>
+#include <QtGlobal>
+
+#include "view_sheet_music/kit/slot_walker.h"
+
+namespace kit {
+
+// The printed lines of a notation: how time is cut into lines and where the
+// slots stand on the page. Painters of one composition and the composer walk
+// the same slots from it.
+struct LineGeometry {
+    SlotWalker::Form form = SlotWalker::Form::Rows;
+    qreal pxPerTick = 18;      // along the time axis on paper
+    int extent = 500;          // a slot across the time axis (scoreHeightPaper)
+    qreal longestLine = 2304;  // px; lines hold whole bars up to this
+    int firstOffset = 140;     // kept free on the first page (title block)
+    int marginX = 90;
+    int marginY = 50;
+    qreal lineTop = 0;  // where a line starts along the time axis on its page
+
+    bool columns() const { return form != SlotWalker::Form::Rows; }
+    QSize pageSize() const;
+    SlotWalker walker(int parts) const {
+        return SlotWalker(form, extent, parts, firstOffset, marginX, marginY);
+    }
+};
+
+// The page frames the notations share; a notation's row takes one and
+// sets its own px a tick, extent and longest line.
+namespace frames {
+// Koto, shakuhachi and shamisen columns beside an 840-px title block.
+inline constexpr LineGeometry titleColumns{
+    SlotWalker::Form::PortraitColumns, 28, 280, 3584, 840, 160, 50};
+// Gagaku winds and narimono: columns beside a 500-px title block.
+inline constexpr LineGeometry windColumns{
+    SlotWalker::Form::PortraitColumns, 13, 650, 3328, 500, 160, 50};
+// Sanshin: columns on a landscape page.
+inline constexpr LineGeometry landscapeColumns{
+    SlotWalker::Form::LandscapeColumns, 18, 270, 2304, 540, 160, 50};
+// Every horizontally written notation: rows under a 140-px title.
+inline constexpr LineGeometry rows{SlotWalker::Form::Rows, 18, 500, 2304, 140, 90, 50};
+}  // namespace frames
+
+// Which changes get a label on the pages: from the first section (or tempo)
+// on, or only from the second (the first then stands in the title block).
+enum class FirstChange { Labelled, Skipped };
+// Which part of a system prints the lyrics on the pages.
+enum class LyricPart { First, Last };
+
+// Text positions: `along` the time axis from the event's tick, `across` it
+// from the line's reference (strip: its middle line; a row: its top; a
+// column: its left edge).
+struct TextSpot {
+    qreal along = 0;
+    qreal across = 0;
+};
+
+// The lyric band of a row on the pages: three lines below the notes, inside
+// the row's 500 px, so that every line prints whole in the part's own slot.
+inline constexpr TextSpot rowLyric{0, 395};
+inline constexpr qreal rowLyricPitch = 30;
+inline constexpr int rowLyricFont = 30;
+
+struct NotationStyle {
+    struct Texts {
+        TextSpot lyric;  // line 0; line k stands k x lyricPitch further across
+        qreal lyricPitch = 15;
+        TextSpot comment;
+        TextSpot tuning;
+        TextSpot signature;  // time-signature changes
+        TextSpot tempo;
+        int font = 15;       // comments (and lyrics unless lyricFont is set)
+        int lyricFont = 0;   // 0: font
+        int labelFont = 15;  // tuning, time-signature and tempo labels
+    };
+    Texts strip;
+    Texts page;
+    bool tuningOnStrip = false;  // the strip writes the part's tuning changes
+    bool tuningOnPages = false;
+    bool signatures = true;  // time signatures on the pages (when the piece prints them)
+    bool tempos = true;
+    FirstChange firstSignature = FirstChange::Skipped;
+    FirstChange firstTempo = FirstChange::Skipped;
+    LyricPart lyricPart = LyricPart::First;
+    // Ties: the curve's height across the line and its bow (negative: away
+    // from the line's reference), on the strip and on the pages.
+    bool ties = false;
+    TextSpot stripTie;  // along unused
+    qreal stripTieBow = 0;
+    TextSpot pageTie;
+    qreal pageTieBow = 0;
+    qreal pageStroke = 2;
+    // Bar lines across the centre line and repeat signs of a horizontally
+    // written line: strip (middle line, 1 px) and pages (centreLine below a
+    // row's top, three times as large, pageStroke).
+    bool rowFurniture = false;
+    qreal centreLine = 300;
+    LineGeometry geometry;
+};
+
+// The row of the horizontally written notations (taishou-goto, shinobue,
+// taiko): strip texts from the middle line, page texts from the row's top
+// with the row's centre line 300 px down, lyrics of the last part in the
+// row's own band, every change labelled, ties over the notes (a notation
+// whose ties hang below sets its own).
+inline NotationStyle rowNotationStyle() {
+    NotationStyle s;
+    s.strip.lyric = {0, 30};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -40};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.page.lyric = rowLyric;
+    s.page.lyricPitch = rowLyricPitch;
+    s.page.lyricFont = rowLyricFont;
+    s.page.comment = {0, 120};
+    s.page.tuning = {0, 60};
+    s.page.signature = {15, 18};
+    s.page.tempo = {0, -15};
+    s.page.font = 45;
+    s.page.labelFont = 45;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.firstSignature = FirstChange::Labelled;
+    s.firstTempo = FirstChange::Labelled;
+    s.lyricPart = LyricPart::Last;
+    s.ties = true;
+    s.stripTie = {0, -5};
+    s.stripTieBow = -10;
+    s.pageTie = {0, 285};
+    s.pageTieBow = -30;
+    s.pageStroke = 2;
+    s.rowFurniture = true;
+    s.geometry = frames::rows;
+    return s;
+}
+
+}  // namespace kit

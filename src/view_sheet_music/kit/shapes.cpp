@@ -1,0 +1,103 @@
+#include "view_sheet_music/kit/shapes.h"
+
+#include <QPainterPath>
+#include <cmath>
+
+#include "model/meloku_data.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/text.h"
+
+namespace kit {
+
+QPointF tupletBracket(Canvas& canvas, qreal x0, qint64 spanPx, qint64 n, qreal y, qreal s,
+                      const Paint& line) {
+    const qreal left = x0 + qreal(spanPx / (n + 1)) - 4;
+    const qreal right = x0 + qreal(spanPx * n / (n + 1)) + 4;
+    const qreal mid = (left + right) / 2;
+    canvas.drawLine(left, y + 4 * s, left, y, line);
+    canvas.drawLine(right, y + 4 * s, right, y, line);
+    canvas.drawLine(left, y, mid - 6 * s, y, line);
+    canvas.drawLine(right, y, mid + 6 * s, y, line);
+    return {mid - 3 * s, y - 12 * s};
+}
+
+void tie(Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke) {
+    const qreal span = x2 - x;
+    QPainterPath path(QPointF(x, y));
+    path.cubicTo(QPointF(x + std::floor(span / 4), y + bow),
+                 QPointF(x + std::floor(3 * span / 4), y + bow), QPointF(x2, y));
+    canvas.drawPath(path, Paint::stroke(stroke));
+}
+
+CipherLengthMarks cipherLengthMarks(qint64 length, qint64 count) {
+    CipherLengthMarks m;
+    const qint64 L = length;
+    m.placement = (L >= 16 && count == 1) ? 8 : L;
+    if (count == 1) {
+        if (L == 16)
+            m.dashes = 1;
+        else if (L >= 24 && L <= 31)
+            m.dashes = 2;
+        else if (L >= 32)
+            m.dashes = (L - 32) / 8 + 3;
+    }
+    const qint64 d = cipherPieceTicks(L, count);
+    for (const qint64 longest : {7, 3, 1})
+        if (d >= 1 && d <= longest) ++m.underlines;
+    if (L == 3 || L == 6 || L == 7 || L == 12 || L == 14) m.dots = 1;
+    if (L == 7 || L == 14) m.dots = 2;
+    m.dotAfterDashes = L == 28;
+    return m;
+}
+
+void drawCipherLengthMarks(Canvas& canvas, const CipherLengthMarks& m, qreal x, qreal y,
+                           qint64 pieceTicks, qreal s, qreal stroke, CipherMarkPlace place) {
+    for (qint64 i = 1; i <= m.dashes; ++i)
+        plainText(canvas, QStringLiteral("―"), x + (-6.75 + 48 * qreal(i)) * s,
+                  y + place.dashTop * s, int(15 * s));
+    const Paint fill = Paint::filled();
+    const qreal top = y + place.dotTop * s;
+    const auto dot = [&](qreal dx) {
+        canvas.drawOval(x + dx * s, top, x + (dx + 3) * s, top + 3 * s, fill);
+    };
+    if (m.dots >= 1) dot(11.75);
+    if (m.dots >= 2) dot(19.75);
+    if (m.dotAfterDashes) dot(125.75);
+    const Paint line = Paint::stroke(stroke);
+    const qreal half = 2.0 * qreal(pieceTicks) * s;
+    for (qint64 u = 0; u < m.underlines; ++u) {
+        const qreal uy = y + (place.underlineBase + 24 + 3 * qreal(u)) * s;
+        canvas.drawLine(x - half, uy, x + half, uy, line);
+    }
+}
+
+void plainText(Canvas& canvas, const QString& s, qreal x, qreal y, int pixelSize, QColor color) {
+    if (s.isEmpty() || pixelSize <= 0) return;
+    drawText(canvas, s, FontRegistry::font(FontRegistry::murecho, pixelSize), QPointF(x, y),
+             textMaxWidth(s, pixelSize), color);
+}
+
+void rowRepeats(Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,
+                qreal m, qreal s, qreal stroke) {
+    const Paint line = Paint::stroke(stroke);
+    const Paint fill = Paint::filled();
+    const qreal top = m - 20 * s;
+    const qreal bottom = m + 20 * s;
+    for (const auto& r : list) {
+        if (!r) continue;
+        const qreal x0 = pxPerTick * qreal(r->position);
+        const qreal x1 = pxPerTick * qreal(r->position + r->length);
+        canvas.drawRect(x0, top, x0 + 3 * s, bottom, fill);
+        canvas.drawLine(x0 + 6 * s, top, x0 + 6 * s, bottom, line);
+        canvas.drawRect(x0 + 10 * s, m - 5 * s, x0 + 12 * s, m - 3 * s, fill);
+        canvas.drawRect(x0 + 10 * s, m + 3 * s, x0 + 12 * s, m + 5 * s, fill);
+        canvas.drawRect(x1 - 3 * s, top, x1, bottom, fill);
+        canvas.drawLine(x1 - 6 * s, top, x1 - 6 * s, bottom, line);
+        canvas.drawRect(x1 - 10 * s, m - 5 * s, x1 - 8 * s, m - 3 * s, fill);
+        canvas.drawRect(x1 - 10 * s, m + 3 * s, x1 - 8 * s, m + 5 * s, fill);
+        plainText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"), x0, m - 60 * s,
+                  int(12 * s));
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,134 @@
+#include "view_sheet_music/meloku_view_score_taiko.h"
+
+#include <array>
+
+#include "model/def_canvas.h"
+#include "model/def_sheet.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/kit/atlas_layout.h"
+#include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/shapes.h"
+#include "view_sheet_music/kit/time_grid.h"
+
+namespace {
+
+constexpr qreal kPx = Def::pxPerTick;  // the strip runs on the edit canvas's time scale
+
+// Display length -> atlas column: the shortest length each column starts at.
+struct ColumnFrom {
+    qint64 from;
+    int column;
+};
+constexpr std::array<ColumnFrom, 5> kColumns{{{32, 0}, {16, 1}, {8, 2}, {4, 3}, {2, 4}}};
+constexpr int kRowHead = 0;
+constexpr int kRowRim = 1;
+constexpr int kRowRest = 2;
+
+// One mode's geometry: tick width, mark scale, glyph box, stroke width.
+struct Mode {
+    qreal u;
+    qreal p;
+    qreal glyphW;
+    qreal glyphH;
+    qreal stroke;
+};
+constexpr Mode kStrip{kPx, 1, 20, 30, 1};
+constexpr Mode kPaper{18, 3, 80, 120, 2};
+
+kit::NotationStyle taikoStyle() {
+    // Ties hang below the centre rule.
+    kit::NotationStyle s = kit::rowNotationStyle();
+    s.stripTie = {0, 15};
+    s.stripTieBow = 10;
+    s.pageTie = {0, 345};
+    s.pageTieBow = 30;
+    s.pageStroke = kPaper.stroke;
+    s.geometry.extent = MelokuPainterTaiko::paperExtent;
+    return s;
+}
+const kit::NotationStyle kStyle = taikoStyle();
+constexpr qreal kRule = 300;  // a row's centre rule below its top
+
+bool oneDot(qint64 len) {
+    return len == 3 || len == 6 || len == 7 || len == 12 || len == 14;
+}
+
+}  // namespace
+
+int MelokuPainterTaiko::glyphColumn(qint64 d) {
+    if (d <= 0) return 0;
+    for (const ColumnFrom& c : kColumns)
+        if (d >= c.from) return c.column;
+    return 5;
+}
+
+void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x, qreal base,
+                                  bool onPaper) const {
+    const Mode& mode = onPaper ? kPaper : kStrip;
+    const qint64 n = ev.count;
+    const qint64 L = ev.length;
+    if (n < 1) return;
+    const qint64 d = n == 1 ? L : L / (n - 1);
+    const int column = glyphColumn(d);
+    const qreal p = mode.p;
+    const auto& image = repository->getData().imageTaikoLarge;
+    const kit::Paint fill = kit::Paint::filled();
+    qreal lastTop = base;
+    for (qint64 k = 0; k < n; ++k) {
+        const MelokuTaiko* rec = kit::at(ev.taikoList, k);
+        if (!rec) continue;
+        const qreal xk = x + qreal(k) * mode.u * qreal(L) / qreal(n) + (d >= 8 ? 12 * p : 0);
+        int row = 0;
+        qreal t = 0;
+        if (rec->hand == -1) {
+            row = kRowRest;
+            t = onPaper ? base + 195 : base - 25;
+        } else if ((rec->hand == 0 || rec->hand == 1) && (rec->rim == 0 || rec->rim == 1)) {
+            row = rec->rim == 1 ? kRowRim : kRowHead;
+            t = onPaper ? base + 216 - 30 * qreal(rec->hand) : base - 20 - 10 * qreal(rec->hand);
+        } else {
+            continue;  // a hand or stroke the notation has no glyph for
+        }
+        lastTop = t;
+        kit::drawAtlasCell(c, image, kit::atlas::taiko, column, row,
+                           QRectF(xk, t, mode.glyphW, mode.glyphH));
+        const qreal dot = 3 * p;
+        const qreal top = t + 13 * p;
+        const auto dotAt = [&](qreal l) { c.drawOval(l, top, l + dot, top + dot, fill); };
+        if (oneDot(L)) dotAt(xk + 24 * p - 6.25 * p);
+        if (L == 7 || L == 14) dotAt(xk + 32 * p - 6.25 * p);
+        if (L == 28) dotAt(xk + 28 * mode.u - 6.25 * p);
+    }
+    if (n > 1) {
+        const QPointF count = kit::tupletBracket(c, x, qint64(mode.u) * L, n, lastTop - 22 * p, p,
+                                                 kit::Paint::stroke(mode.stroke));
+        kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * p));
+    }
+}
+
+MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, kStyle) {}
+
+// The taiko line adds its centre rule.
+void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(c, grid);
+    const qreal g = size.height() / 2.0;
+    c.drawLine(0, g, kPx * grid.end(), g, kit::Paint::stroke(kStrip.stroke));
+}
+
+void MelokuPainterTaiko::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawLineFurniture(line, grid);
+    line.drawLine(0, kRule, kPaper.u * qreal(grid.end()), kRule, kit::Paint::stroke(kPaper.stroke));
+}
+
+void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                  qreal unit) {
+    Q_UNUSED(unit);
+    drawNote(canvas, event, anchor.x(), anchor.y(), printMode);
+}
+
+QString MelokuPainterTaiko::tuningName(qint64 tuning) const {
+    return Def::tuningNameTaiko(tuning);
+}
