@@ -24,6 +24,7 @@
 class MelokuRepository;
 struct MelokuData;
 struct MelokuScore;
+struct MelokuTuning;
 
 namespace kit {
 class TimeGrid;
@@ -202,6 +203,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(tuning);
         return {};
     }
+
+    // One tuning change of this part at its anchor (default: its name at
+    // the style's tuning spot).
+    virtual void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                            const kit::NotationStyle::Texts& texts);
 
     void setLineGeometry(const kit::LineGeometry& geometry);
     const kit::NotationStyle* style_ = nullptr;

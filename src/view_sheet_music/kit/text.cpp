@@ -95,6 +95,23 @@ void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canva
     verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize, color);
 }
 
+qreal verticalTextLength(const QString& text, int fontSize) {
+    const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qreal length = 0;
+    qreal last = 0;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = graphemes.toNextBoundary();
+        if (to <= from) to = text.size();
+        const QString one = text.mid(from, to - from);
+        from = to;
+        last = measureText(one, font, textMaxWidth(one, fontSize)).height;
+        length += 0.8 * last;
+    }
+    return length + 0.2 * last;
+}
+
 void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize) {
     verticalFrom(text, canvas, point.x(), point.y(), fontSize);
 }
