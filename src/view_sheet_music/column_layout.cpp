@@ -3,6 +3,7 @@
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/kit/column_shapes.h"
 
 namespace columns {
 
@@ -21,33 +22,29 @@ QList<qint64> barList(const MelokuData& data, qint64 printedLength) {
     return kit::TimeGrid(data.beatList, printedLength).barList();
 }
 
-kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, qint64 printed,
-                             qint64 ticks, BeatLines beats) {
-    kit::Canvas line(QSize(lineWidth, int(qMin<qint64>(tickHeight * ticks + 1, 1 << 30))));
+void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
+                       qint64 printed, BeatLines beats, qreal tick) {
     line.fillReplace(Qt::white);
     const qreal w = lineWidth;
-    for (const qint64 t : bars) line.drawRect(0, tickHeight * t, w, tickHeight * t + 6, kFill);
-    line.drawLine(0, 0, 0, tickHeight * printed, kStroke);
-    line.drawLine(w, 0, w, tickHeight * printed, kStroke);
+    for (const qint64 t : bars) line.drawRect(0, tick * t, w, tick * t + 6, kFill);
+    line.drawLine(0, 0, 0, tick * printed, kStroke);
+    line.drawLine(w, 0, w, tick * printed, kStroke);
     if (beats == BeatLines::Drawn) {
-        for (qint64 s = 0; s < printed; s += 8)
-            line.drawLine(0, tickHeight * s, w, tickHeight * s, kStroke);
+        for (qint64 s = 0; s < printed; s += 8) line.drawLine(0, tick * s, w, tick * s, kStroke);
         for (qint64 s = 4; s < printed; s += 8)
-            line.drawLine(w / 2 + w / 2 / 6, tickHeight * s, 0, tickHeight * s, kStroke);
+            line.drawLine(w / 2 + w / 2 / 6, tick * s, 0, tick * s, kStroke);
     }
     for (const auto& repeat : data.repeatList) {
         if (!repeat) continue;
-        const qreal y0 = tickHeight * repeat->position;
-        const qreal y1 = tickHeight * (repeat->position + repeat->length);
-        line.drawRect(0, y0, w, y0 + 12, kFill);
-        line.drawLine(0, y0 + 24, w, y0 + 24, kStroke);
-        line.drawOval(120, y0 + 40, 128, y0 + 48, kFill);
-        line.drawOval(152, y0 + 40, 160, y0 + 48, kFill);
-        line.drawRect(0, y1 - 12, w, y1, kFill);
-        line.drawLine(0, y1 - 24, w, y1 - 24, kStroke);
-        line.drawOval(120, y1 - 40, 128, y1 - 32, kFill);
-        line.drawOval(152, y1 - 40, 160, y1 - 32, kFill);
+        kit::repeatSign(line, kit::LineAxes{true}, tick * repeat->position,
+                        tick * (repeat->position + repeat->length), w / 2, w / 2, 4, 2);
     }
+}
+
+kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, qint64 printed,
+                             qint64 ticks, BeatLines beats) {
+    kit::Canvas line(QSize(lineWidth, int(qMin<qint64>(tickHeight * ticks + 1, 1 << 30))));
+    drawLineFurniture(line, data, bars, printed, beats, tickHeight);
     return line;
 }
 

@@ -43,6 +43,9 @@ enum class BeatLines { Drawn, None };
 // The line picture's furniture, tick t at y = 28t: bar blocks, frame, beat
 // and half-beat lines (unless left out), and the repeat signs of every
 // repeat. The picture covers `ticks` ticks.
+// The same furniture drawn into a given line picture at `tick` px a tick.
+void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
+                       qint64 printedLength, BeatLines beats, qreal tick = tickHeight);
 kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
                              qint64 printedLength, qint64 ticks,
                              BeatLines beats = BeatLines::Drawn);

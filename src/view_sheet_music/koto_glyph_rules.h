@@ -80,9 +80,7 @@ struct TimeMark {
     enum class Shape { Circle, Triangle };
     Shape shape = Shape::Circle;
     qint64 ticks = 0;
-    bool first = false;        // the rest's own mark (narrowed when L < 8)
-    bool extension = false;    // a continuation circle (counted from the event's ticks)
-    bool beatFollows = false;  // placed by the tick it falls on (may lie in another column)
+    bool first = false;  // the rest's own mark (narrowed when L < 8)
     bool operator==(const TimeMark&) const = default;
 };
 // The rest's first mark, extension circles and tails.

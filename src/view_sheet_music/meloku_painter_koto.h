@@ -1,7 +1,9 @@
 #pragma once
 // The koto painter: koto and 17-string koto parts, and lyrics-pitch parts
 // written in koto notation. The edit strip runs left to right at 6 px per
-// tick; the glyph decisions themselves are in koto_glyph_rules.h.
+// tick, the pages down columns; the shared pipeline walks the events and
+// this painter draws the notes. The glyph decisions themselves are in
+// koto_glyph_rules.h.
 
 #include <QPointF>
 #include <QString>
@@ -23,36 +25,47 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void scoreDraw(const QString& text, kit::Canvas& canvas, qint64 press, qreal scale,
                    int fontSize, qreal x, qreal y, qreal squeeze) const;
 
-    // Copies a column as every column painter does, with the lyric band of a
-    // page's rightmost column.
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
-
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                    const kit::NotationStyle::Texts& texts) override;
 
   private:
-    void drawGrid(kit::Canvas& canvas, qint64 sheetTicks) const;
-    void drawTuningNames(kit::Canvas& canvas) const;
-    void drawRepeats(kit::Canvas& canvas) const;
-    void drawEvents(kit::Canvas& canvas);
-    void drawNote(kit::Canvas& canvas, const MelokuScore& ev, qreal baseline);
+    // The edit strip.
+    void drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal e);
     void drawRest(kit::Canvas& canvas, const koto::Timing& t, qreal pieceX, qreal baseline) const;
     void drawSounding(kit::Canvas& canvas, const MelokuKoto& piece, const koto::Timing& t,
                       qreal pieceX, qreal baseline) const;
-    void drawBracket(kit::Canvas& canvas, const MelokuScore& ev, qreal baseline) const;
+    void drawBracket(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal baseline) const;
 
     // Clean-copy pages.
-    void drawTuningLabels(kit::Canvas& line) const;
-    void drawPageEvents(const QList<qint64>& bars);
-    void drawPageNote(const MelokuScore& ev, qreal base, int page, qreal xc, qreal ye,
-                      bool repeatMarks);
-    void drawPageMark(kit::Canvas& canvas, bool circle, qreal x, qreal y, qreal height) const;
+    void drawPageTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                        const kit::NotationStyle::Texts& texts);
+    void drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye, qreal shift);
+    // A mark `dy` px below the tick `tick` (may be fractional), `dx` px right
+    // of its column's left edge, in the column that holds the tick: what a
+    // column cannot hold continues at the top of the part's next column.
+    kit::Canvas* columnSpot(qreal tick, qreal dx, qreal dy, QPointF& at);
+    // A hold line `dx` right of the columns' left edges from `from` to `to`
+    // px along the part (28 px a tick), cut at the columns' ends.
+    void holdLine(qreal dx, qreal from, qreal to);
+    // How far a tick's column runs, in px from its top.
+    qreal columnLength(int line) const;
 
     qint64 inst() const;
-    bool lyricsPitch() const { return inst() == 15; }
+    bool lyricsPitch() const;
 
     koto::PartStrings strings_;
     koto::Run run_;
-    qreal yc_ = 100;
+    // The notes already drawn at the current tick (a chord stacks them).
+    bool havePrevious_ = false;
+    qint64 previousPosition_ = 0;
+    qreal previousStack_ = 0;
+    int previousLine_ = -2;
+    qint64 printedEnd_ = 0;
+    QList<qint64> bars_;
 };

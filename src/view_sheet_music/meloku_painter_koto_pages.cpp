@@ -1,9 +1,11 @@
-// The koto painter's clean-copy pages: the line picture with its tuning
-// labels, the columns, and the part's notes drawn down the columns.
+// The koto painter's clean-copy pages: the columns' furniture, the tuning
+// labels and the part's notes drawn down the columns.
 
 #include <QPainterPath>
 #include <array>
+#include <cmath>
 
+#include "model/def_instrument.h"
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -15,7 +17,6 @@ namespace {
 
 constexpr qreal kTick = columns::tickHeight;
 const kit::Paint kStroke = kit::Paint::stroke(2.0);
-const kit::Paint kFill = kit::Paint::filled();
 
 // Where the technique marks 1..6 lie on a page, from the glyph anchor (U, V).
 struct MarkPlace {
@@ -32,9 +33,12 @@ constexpr std::array<MarkPlace, 6> kPageMarks = {{
     {0, -40, 80},
 }};
 
-// Pitch names of a free tuning's strings.
-constexpr std::array<const char*, 12> kPitchNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                     "F#", "G",  "G#", "A",  "A#", "B"};
+// Tuning labels: the name (or "調弦" and the strings' pitches) 80 px into
+// the column's right half, 40 px high, the pitches 40 px apart.
+constexpr qreal kTuningAcross = 80;
+constexpr int kTuningFont = 40;
+constexpr qreal kPitchesFrom = 100;
+constexpr qreal kPitchStep = 40;
 
 // Past-the-column marks of a lyrics-pitch part: a hold line this far right of the base.
 constexpr qreal kHoldRest = 118;
@@ -44,147 +48,124 @@ constexpr qreal kLyricsPitchBracket = 70;
 
 }  // namespace
 
-void MelokuPainterKoto::createPicture(QSize size) {
-    this->size = size;
+void MelokuPainterKoto::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     if (!repository) return;
-    const MelokuData& data = repository->getData();
-    strings_ = koto::PartStrings::ofKind(inst());
-    const QList<qint64> bars =
-        columns::layOutColumns(*this, data, columns::BeatLines::Drawn,
-                               [this](kit::Canvas& line) { drawTuningLabels(line); });
-    if (channels.isEmpty() || channels.first() == channel)
-        columns::drawChangeLabels(*this, data, bars);
-    drawPageEvents(bars);
-    pageCount = pages.count();
+    bars_ = grid.barList();
+    printedEnd_ = grid.end();
+    columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd_,
+                               columns::BeatLines::Drawn);
 }
 
-void MelokuPainterKoto::paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) {
-    MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
-    columns::copyLyricReach(*this, canvas, page, src, dst);
+qreal MelokuPainterKoto::columnLength(int line) const {
+    if (line < 0 || line >= lineStartTicks.size()) return 0;
+    const qint64 end = line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd_;
+    return kTick * qreal(qMax<qint64>(0, end - lineStartTicks.at(line)));
 }
 
-void MelokuPainterKoto::drawTuningLabels(kit::Canvas& line) const {
+void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                       QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    Q_UNUSED(texts);
+    // The tuning at the start stands in the title block.
+    if (tuning.position == 0) return;
     const MelokuData& data = repository->getData();
     const qint64 kind = inst();
+    const bool koto = Def::isKind(kind, Def::InstKind::Koto);
+    const bool seventeen = Def::isKind(kind, Def::InstKind::Koto17);
+    if (!koto && !seventeen) return;
     const bool pitch = data.setting.printTuningPitch;
-    for (const auto& tuning : data.tuningList) {
-        if (!tuning || tuning->ch != channel || tuning->position == 0) continue;
-        const qreal y = kTick * tuning->position;
-        const bool free = (kind == 3 && tuning->tuning >= 11) || (kind == 4 && tuning->tuning >= 1);
-        if (!free) {
-            QString name;
-            if (kind == 3 && tuning->tuning >= 0)
-                name = Def::tuningNameKoto(tuning->tuning, tuning->key, pitch);
-            else if (kind == 4 && tuning->tuning == 0)
-                name = Def::tuningNameKotoSeventeen(tuning->tuning, tuning->key, pitch);
-            textDrawVertical(name, line, QPointF(80, y), 40);
-            continue;
-        }
-        textDrawVertical(QStringLiteral("調弦"), line, QPointF(80, y), 40);
-        textDraw(Def::scaleName(tuning->key - 3), line, QPointF(88, y + 100), 40);
-        for (qsizetype k = 0; k < tuning->customList.size(); ++k) {
-            qint64 v = (tuning->key + tuning->customList.at(k) - 3) % 12;
-            if (v < 0) v += 12;
-            textDraw(QString::fromLatin1(kPitchNames[std::size_t(v)]), line,
-                     QPointF(88, y + 140 + 40 * qreal(k)), 40);
-        }
+    const bool free = (koto && tuning.tuning >= 11) || (seventeen && tuning.tuning >= 1);
+    QString name;
+    if (!free) {
+        if (koto && tuning.tuning >= 0)
+            name = Def::tuningNameKoto(tuning.tuning, tuning.key, pitch);
+        else if (seventeen)
+            name = Def::tuningNameKotoSeventeen(tuning.tuning, tuning.key, pitch);
+        if (name.isEmpty()) return;
+    }
+    // The label stands whole in the column that holds its tick: one that
+    // would run past the column's end moves up to end with it.
+    const qreal length = free
+                             ? qMax(kit::verticalTextLength(QStringLiteral("調弦"), kTuningFont),
+                                    kPitchesFrom + kPitchStep * qreal(tuning.customList.size() + 1))
+                             : kit::verticalTextLength(name, kTuningFont);
+    const qreal room = columnLength(realPos(tuning.position).line);
+    const qreal y = qMax<qreal>(0, qMin(anchor.y(), room - length));
+    const qreal x = anchor.x() + kTuningAcross + columnWidth / 2.0;
+    if (!free) {
+        kit::textDrawVerticalPage(name, canvas, QPointF(x, y), kTuningFont);
+        return;
+    }
+    kit::textDrawVerticalPage(QStringLiteral("調弦"), canvas, QPointF(x, y), kTuningFont);
+    const qreal px = anchor.x() + kTuningAcross + 8;
+    textDraw(Def::scaleName(tuning.key - 3), canvas, QPointF(px, y + kPitchesFrom), kTuningFont);
+    for (qsizetype k = 0; k < tuning.customList.size(); ++k)
+        textDraw(Def::scaleName(tuning.key + tuning.customList.at(k) - 3), canvas,
+                 QPointF(px, y + kPitchesFrom + kPitchStep * qreal(k + 1)), kTuningFont);
+}
+
+kit::Canvas* MelokuPainterKoto::columnSpot(qreal tick, qreal dx, qreal dy, QPointF& at) {
+    const MelokuLinePoint p = realPos(qint64(std::floor(tick)));
+    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
+    at = QPointF(qreal(p.y) + dx, kTick * (tick - qreal(lineStartTicks.at(p.line))) + dy);
+    return &pages.canvas(p.page);
+}
+
+void MelokuPainterKoto::holdLine(qreal dx, qreal from, qreal to) {
+    for (qsizetype i = 0; i < lineStartTicks.size(); ++i) {
+        const qreal top = kTick * qreal(lineStartTicks.at(i));
+        const qreal bottom = top + columnLength(int(i));
+        const qreal a = qMax(from, top);
+        const qreal b = qMin(to, bottom);
+        if (b <= a) continue;
+        const int page = linePages.at(i);
+        if (page < 0 || page >= pages.count()) continue;
+        const qreal x = linePositions.at(i) + dx;
+        pages.canvas(page).drawLine(x, a - top, x, b - top, kStroke);
     }
 }
 
-void MelokuPainterKoto::drawPageEvents(const QList<qint64>& bars) {
-    const MelokuData& data = repository->getData();
-    const bool firstPart = channels.isEmpty() || channels.first() == channel;
-    const bool repeatMarks = data.setting.printKotoRepeat;
-    run_.restart();
-    int previousLine = -2;
-    bool havePrevious = false;
-    qint64 previousPosition = 0;
-    qreal previousShift = 0;
-    for (const auto& ptr : data.scoreList) {
-        if (!ptr) continue;
-        const MelokuScore& ev = *ptr;
-        const MelokuLinePoint at = realPos(ev.position);
-        if (at.line < 0 || at.page >= pages.count()) continue;
-        // A new column starts a new run of notes.
-        if (at.line != previousLine) run_.restart();
-        previousLine = at.line;
-        kit::Canvas& canvas = pages.canvas(at.page);
-        const qreal xc = at.y;
-        const qreal ye = kTick * at.x;
-        switch (ev.kind) {
-            case MelokuScore::kindLyric:
-                if (firstPart && ev.ch >= 0 && ev.ch <= 2 && !ev.kashiList.isEmpty())
-                    textDrawVertical(ev.kashiList.first().text, canvas,
-                                     QPointF(xc + 40 + 48 * ev.ch, ye), 52);
-                break;
-            case MelokuScore::kindComment:
-                if (ev.ch == channel && !ev.commentList.isEmpty())
-                    textDrawVertical(ev.commentList.first().text, canvas, QPointF(xc - 140, ye),
-                                     52);
-                break;
-            case MelokuScore::kindTie:
-                if (ev.ch == channel) {
-                    const qint64 h = columns::tickHeight * ev.length;
-                    QPainterPath tie(QPointF(xc + 200, ye));
-                    tie.cubicTo(xc + 240, ye + h / 4, xc + 240, ye + (3 * h) / 4, xc + 200, ye + h);
-                    canvas.drawPath(tie, kStroke);
-                }
-                break;
-            case MelokuScore::kindNote:
-                if (ev.ch == channel) {
-                    const qreal shift =
-                        (havePrevious && previousPosition == ev.position) ? previousShift + 70 : 0;
-                    const qint64 mark = ev.kotoList.isEmpty() ? 0 : ev.kotoList.first().repeatMark;
-                    if ((mark == 0 && bars.contains(ev.position)) || mark == 1) run_.restart();
-                    drawPageNote(ev, xc + shift, at.page, xc, ye, repeatMarks);
-                    havePrevious = true;
-                    previousPosition = ev.position;
-                    previousShift = shift;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-void MelokuPainterKoto::drawPageMark(kit::Canvas& canvas, bool circle, qreal x, qreal y,
-                                     qreal height) const {
-    beatbox::drawPageHoldMark(canvas, !circle, x, y, height);
-}
-
-void MelokuPainterKoto::drawPageNote(const MelokuScore& ev, qreal b, int page, qreal xc, qreal ye,
-                                     bool repeatMarks) {
+void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye,
+                                     qreal shift) {
+    const MelokuLinePoint here = realPos(ev.position);
+    // A new column starts a new run of notes, and so does a bar's first note
+    // unless it carries the run on.
+    if (here.line != previousLine_) run_.restart();
+    previousLine_ = here.line;
+    const qint64 repeatMark = ev.kotoList.isEmpty() ? 0 : ev.kotoList.first().repeatMark;
+    if ((repeatMark == 0 && bars_.contains(ev.position)) || repeatMark == 1) run_.restart();
     if (ev.count < 1) return;
-    kit::Canvas& canvas = pages.canvas(page);
+    const bool repeatMarks = repository->getData().setting.printKotoRepeat;
+    const qreal b = xc + shift;
     const koto::Timing t = koto::timingOf(ev.position, ev.length, ev.count);
     const qreal f = t.squeeze;
     const bool lyricsPart = lyricsPitch();
+    const qreal lineTop = kTick * qreal(ev.position) - ye;  // the column's top along the part
     for (qint64 k = 0; k < t.count; ++k) {
         const MelokuKoto* piece = kit::at(ev.kotoList, k);
         if (!piece) continue;
-        const qreal ym = ye + kTick * qreal(k) * qreal(t.length) / qreal(t.count);
+        const qreal pieceTick = qreal(ev.position) + qreal(k) * qreal(t.length) / qreal(t.count);
+        const qreal ym = ye + kTick * (pieceTick - qreal(ev.position));
+        QPointF at;
         if (piece->value == -1) {
-            const qreal x0 = b + 48;
-            const qreal y0 = ym + 17.5;
             for (const koto::TimeMark& mark : koto::restMarks(t)) {
                 if (!mark.first && lyricsPart) continue;
-                const qreal y = y0 + kTick * mark.ticks;
+                kit::Canvas* c = columnSpot(pieceTick + qreal(mark.ticks), shift + 48, 17.5, at);
+                if (!c) continue;
                 const qreal h = (mark.first && t.length < 8) ? 70 * f : 70;
                 if (mark.shape == koto::TimeMark::Shape::Circle) {
-                    canvas.drawOval(x0, y, x0 + 70, y + 70, kStroke);
+                    c->drawOval(at.x(), at.y(), at.x() + 70, at.y() + 70, kStroke);
                 } else {
                     QPainterPath tri;
-                    tri.moveTo(x0 + 35, y);
-                    tri.lineTo(x0, y + h);
-                    tri.lineTo(x0 + 70, y + h);
+                    tri.moveTo(at.x() + 35, at.y());
+                    tri.lineTo(at.x(), at.y() + h);
+                    tri.lineTo(at.x() + 70, at.y() + h);
                     tri.closeSubpath();
-                    canvas.drawPath(tri, kStroke);
+                    c->drawPath(tri, kStroke);
                 }
             }
             if (lyricsPart && t.sustain > 4)
-                canvas.drawLine(b + kHoldRest, ym + 112, b + kHoldRest, ym + kTick * t.sustain - 1,
-                                kStroke);
+                holdLine(shift + kHoldRest, lineTop + ym + 112,
+                         lineTop + ym + kTick * qreal(t.sustain) - 1);
         } else if (piece->value >= 1) {
             const bool pressed = piece->press >= 1;
             const qreal u = pressed ? b - 84 : b - 92;
@@ -241,21 +222,16 @@ void MelokuPainterKoto::drawPageNote(const MelokuScore& ev, qreal b, int page, q
                 if (drawn) textDrawCursive(symbol, canvas, QPointF(u, v), s, f);
             }
             if (drawn && lyricsPart && t.sustain > 4) {
-                canvas.drawLine(b + kHoldNote, ym + 112, b + kHoldNote, ym + kTick * t.sustain - 1,
-                                kStroke);
+                holdLine(shift + kHoldNote, lineTop + ym + 112,
+                         lineTop + ym + kTick * qreal(t.sustain) - 1);
             } else if (drawn && !lyricsPart) {
-                const qreal dm = ym - ye;
+                // Every mark stands by the tick it falls on: what the column
+                // cannot hold continues in the part's next column.
                 for (const koto::TimeMark& mark : koto::continuationMarks(t)) {
-                    const bool circle = mark.shape == koto::TimeMark::Shape::Circle;
-                    if (mark.beatFollows) {
-                        // Placed by the tick it falls on: it may lie in the next column or page.
-                        const columns::Place at = columns::placeOf(*this, ev.position + mark.ticks);
-                        if (!at.found || at.page >= pages.count()) continue;
-                        drawPageMark(pages.canvas(at.page), circle, at.x + 50, at.y + dm + 20,
-                                     70 * f);
-                    } else {
-                        drawPageMark(canvas, circle, b + 50, ym + 20 + kTick * mark.ticks, 70 * f);
-                    }
+                    kit::Canvas* c = columnSpot(pieceTick + qreal(mark.ticks), shift + 50, 20, at);
+                    if (!c) continue;
+                    beatbox::drawPageHoldMark(*c, mark.shape != koto::TimeMark::Shape::Circle,
+                                              at.x(), at.y(), 70 * f);
                 }
             }
         }
