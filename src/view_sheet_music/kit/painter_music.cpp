@@ -296,6 +296,8 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
                  page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
     } else if (event.kind == MelokuScore::kindNote) {
         drawNote(canvas, event, anchor, unit);
+    } else {
+        drawOther(canvas, event, anchor, unit);
     }
 }
 

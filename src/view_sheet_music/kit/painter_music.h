@@ -198,6 +198,15 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(anchor);
         Q_UNUSED(unit);
     }
+    // An event of the part of another kind than a lyric, comment, tie or
+    // note (breath marks, alternative notes), at its anchor.
+    virtual void drawOther(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                           qreal unit) {
+        Q_UNUSED(canvas);
+        Q_UNUSED(event);
+        Q_UNUSED(anchor);
+        Q_UNUSED(unit);
+    }
     // The name of a tuning change of this part; empty draws nothing.
     virtual QString tuningName(qint64 tuning) const {
         Q_UNUSED(tuning);
