@@ -1,5 +1,7 @@
 #include "view_sheet_music/column_layout.h"
 
+#include <cmath>
+
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -68,17 +70,6 @@ void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker,
     painter.reserveSong(walker, kit::frames::titleColumns);
 }
 
-void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,
-                    int dst) {
-    if (!painter.printMode || page < 0 || page >= painter.pages.count()) return;
-    const bool lyrics = painter.channels.isEmpty() || painter.channels.first() == painter.channel;
-    const int rightmost = 2894 - 160 - lineWidth - (page == 0 ? titleBlock : 0);
-    if (!lyrics || src != rightmost) return;
-    const int h = painter.pages.picture(page).size().height();
-    painter.pages.copyTo(canvas, page, QRectF(src + lineWidth, 0, lyricReach, h),
-                         QPointF(dst + lineWidth, MelokuPainterBase::composedTop));
-}
-
 QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, BeatLines beats,
                             const std::function<void(kit::Canvas& line)>& decorate) {
     const qint64 last = painter.repository->getScoreLastPos();
@@ -123,6 +114,43 @@ void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
             label(tempo->position, QStringLiteral("♩＝") + QString::number(tempo->bpm));
         }
     }
+}
+
+qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd, qreal pxPerTick) {
+    const QList<qint64>& starts = painter.lineStartTicks;
+    if (line < 0 || line >= starts.size()) return 0;
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
+}
+
+kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
+                    qreal pxPerTick) {
+    const MelokuLinePoint p = painter.realPos(qint64(std::floor(tick)));
+    if (p.line < 0 || p.page < 0 || p.page >= painter.pages.count()) return nullptr;
+    at = QPointF(qreal(p.y) + dx,
+                 pxPerTick * (tick - qreal(painter.lineStartTicks.at(p.line))) + dy);
+    return &painter.pages.canvas(p.page);
+}
+
+void holdLine(MelokuPainterBase& painter, qreal dx, qreal from, qreal to, qint64 printedEnd,
+              const kit::Paint& paint, qreal pxPerTick) {
+    for (qsizetype i = 0; i < painter.lineStartTicks.size(); ++i) {
+        const qreal top = pxPerTick * qreal(painter.lineStartTicks.at(i));
+        const qreal bottom = top + columnLength(painter, int(i), printedEnd, pxPerTick);
+        const qreal a = qMax(from, top);
+        const qreal b = qMin(to, bottom);
+        if (b <= a) continue;
+        const int page = painter.linePages.at(i);
+        if (page < 0 || page >= painter.pages.count()) continue;
+        const qreal x = painter.linePositions.at(i) + dx;
+        painter.pages.canvas(page).drawLine(x, a - top, x, b - top, paint);
+    }
+}
+
+qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal length,
+               qint64 printedEnd, qreal pxPerTick) {
+    const qreal room = columnLength(painter, painter.realPos(tick).line, printedEnd, pxPerTick);
+    return qMax<qreal>(0, qMin(y, room - length));
 }
 
 }  // namespace columns

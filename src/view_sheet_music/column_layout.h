@@ -74,16 +74,6 @@ QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, 
 void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
                       const QList<qint64>& bars);
 
-// The third lyric line of a column's first part reaches this far past the
-// column's right edge, into the column to its right.
-inline constexpr int lyricReach = 48;
-
-// After a column was copied onto a composed page: the page's rightmost
-// column has no column to its right that would carry its last lyric line,
-// so that band is copied beside it (into the empty margin or title block).
-void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,
-                    int dst);
-
 // The page and anchor of a tick: column x and the offset into the column in
 // px (28 px a tick unless told).
 struct Place {
@@ -93,5 +83,28 @@ struct Place {
     qreal y = 0;
 };
 Place placeOf(const MelokuPainterBase& painter, qint64 tick, int pxPerTick = tickHeight);
+
+// How far a painter's printed line `line` runs, in px from its top, the
+// last one to the printed end.
+qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd,
+                   qreal pxPerTick = tickHeight);
+
+// Where a mark `dy` px below the (possibly fractional) tick lies, `dx` px
+// right of the left edge of the column that holds the tick: what a column
+// cannot hold continues at the top of the part's next column. Returns the
+// page's canvas (nullptr when no column holds the tick) and the point.
+kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
+                    qreal pxPerTick = tickHeight);
+
+// A line `dx` right of the columns' left edges from `from` to `to` px along
+// the part (tick t at pxPerTick x t), cut at the columns' ends.
+void holdLine(MelokuPainterBase& painter, qreal dx, qreal from, qreal to, qint64 printedEnd,
+              const kit::Paint& paint, qreal pxPerTick = tickHeight);
+
+// Where a label `length` px long written down from `y` in the column that
+// holds `tick` starts so that it stands whole in that column: moved up to
+// end with the column (never above its top).
+qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal length,
+               qint64 printedEnd, qreal pxPerTick = tickHeight);
 
 }  // namespace columns

@@ -46,16 +46,6 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void drawPageTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                         const kit::NotationStyle::Texts& texts);
     void drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye, qreal shift);
-    // A mark `dy` px below the tick `tick` (may be fractional), `dx` px right
-    // of its column's left edge, in the column that holds the tick: what a
-    // column cannot hold continues at the top of the part's next column.
-    kit::Canvas* columnSpot(qreal tick, qreal dx, qreal dy, QPointF& at);
-    // A hold line `dx` right of the columns' left edges from `from` to `to`
-    // px along the part (28 px a tick), cut at the columns' ends.
-    void holdLine(qreal dx, qreal from, qreal to);
-    // How far a tick's column runs, in px from its top.
-    qreal columnLength(int line) const;
-
     qint64 inst() const;
     bool lyricsPitch() const;
 

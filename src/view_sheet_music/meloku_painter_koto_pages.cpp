@@ -56,12 +56,6 @@ void MelokuPainterKoto::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid
                                columns::BeatLines::Drawn);
 }
 
-qreal MelokuPainterKoto::columnLength(int line) const {
-    if (line < 0 || line >= lineStartTicks.size()) return 0;
-    const qint64 end = line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd_;
-    return kTick * qreal(qMax<qint64>(0, end - lineStartTicks.at(line)));
-}
-
 void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
                                        QPointF anchor, const kit::NotationStyle::Texts& texts) {
     Q_UNUSED(texts);
@@ -88,8 +82,7 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
                              ? qMax(kit::verticalTextLength(QStringLiteral("調弦"), kTuningFont),
                                     kPitchesFrom + kPitchStep * qreal(tuning.customList.size() + 1))
                              : kit::verticalTextLength(name, kTuningFont);
-    const qreal room = columnLength(realPos(tuning.position).line);
-    const qreal y = qMax<qreal>(0, qMin(anchor.y(), room - length));
+    const qreal y = columns::labelTop(*this, tuning.position, anchor.y(), length, printedEnd_);
     const qreal x = anchor.x() + kTuningAcross + columnWidth / 2.0;
     if (!free) {
         kit::textDrawVerticalPage(name, canvas, QPointF(x, y), kTuningFont);
@@ -101,27 +94,6 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
     for (qsizetype k = 0; k < tuning.customList.size(); ++k)
         textDraw(Def::scaleName(tuning.key + tuning.customList.at(k) - 3), canvas,
                  QPointF(px, y + kPitchesFrom + kPitchStep * qreal(k + 1)), kTuningFont);
-}
-
-kit::Canvas* MelokuPainterKoto::columnSpot(qreal tick, qreal dx, qreal dy, QPointF& at) {
-    const MelokuLinePoint p = realPos(qint64(std::floor(tick)));
-    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
-    at = QPointF(qreal(p.y) + dx, kTick * (tick - qreal(lineStartTicks.at(p.line))) + dy);
-    return &pages.canvas(p.page);
-}
-
-void MelokuPainterKoto::holdLine(qreal dx, qreal from, qreal to) {
-    for (qsizetype i = 0; i < lineStartTicks.size(); ++i) {
-        const qreal top = kTick * qreal(lineStartTicks.at(i));
-        const qreal bottom = top + columnLength(int(i));
-        const qreal a = qMax(from, top);
-        const qreal b = qMin(to, bottom);
-        if (b <= a) continue;
-        const int page = linePages.at(i);
-        if (page < 0 || page >= pages.count()) continue;
-        const qreal x = linePositions.at(i) + dx;
-        pages.canvas(page).drawLine(x, a - top, x, b - top, kStroke);
-    }
 }
 
 void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye,
@@ -149,7 +121,8 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
         if (piece->value == -1) {
             for (const koto::TimeMark& mark : koto::restMarks(t)) {
                 if (!mark.first && lyricsPart) continue;
-                kit::Canvas* c = columnSpot(pieceTick + qreal(mark.ticks), shift + 48, 17.5, at);
+                kit::Canvas* c =
+                    columns::spotOf(*this, pieceTick + qreal(mark.ticks), shift + 48, 17.5, at);
                 if (!c) continue;
                 const qreal h = (mark.first && t.length < 8) ? 70 * f : 70;
                 if (mark.shape == koto::TimeMark::Shape::Circle) {
@@ -164,8 +137,9 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
                 }
             }
             if (lyricsPart && t.sustain > 4)
-                holdLine(shift + kHoldRest, lineTop + ym + 112,
-                         lineTop + ym + kTick * qreal(t.sustain) - 1);
+                columns::holdLine(*this, shift + kHoldRest, lineTop + ym + 112,
+                                  lineTop + ym + kTick * qreal(t.sustain) - 1, printedEnd_,
+                                  kStroke);
         } else if (piece->value >= 1) {
             const bool pressed = piece->press >= 1;
             const qreal u = pressed ? b - 84 : b - 92;
@@ -222,13 +196,15 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
                 if (drawn) textDrawCursive(symbol, canvas, QPointF(u, v), s, f);
             }
             if (drawn && lyricsPart && t.sustain > 4) {
-                holdLine(shift + kHoldNote, lineTop + ym + 112,
-                         lineTop + ym + kTick * qreal(t.sustain) - 1);
+                columns::holdLine(*this, shift + kHoldNote, lineTop + ym + 112,
+                                  lineTop + ym + kTick * qreal(t.sustain) - 1, printedEnd_,
+                                  kStroke);
             } else if (drawn && !lyricsPart) {
                 // Every mark stands by the tick it falls on: what the column
                 // cannot hold continues in the part's next column.
                 for (const koto::TimeMark& mark : koto::continuationMarks(t)) {
-                    kit::Canvas* c = columnSpot(pieceTick + qreal(mark.ticks), shift + 50, 20, at);
+                    kit::Canvas* c =
+                        columns::spotOf(*this, pieceTick + qreal(mark.ticks), shift + 50, 20, at);
                     if (!c) continue;
                     beatbox::drawPageHoldMark(*c, mark.shape != koto::TimeMark::Shape::Circle,
                                               at.x(), at.y(), 70 * f);
