@@ -21,6 +21,11 @@ inline constexpr int lineWidth = 280;
 inline constexpr int tickHeight = 28;
 inline constexpr int columnTicks = 128;
 inline constexpr int titleBlock = 840;
+// The lyric band of a column: lines 0, 1 and 2 set downwards from this far
+// into the column, 48 px apart in a 52-px font, the third ending inside it.
+inline constexpr qreal lyricAcross = 128;
+inline constexpr qreal lyricPitch = 48;
+inline constexpr int lyricFont = 52;
 
 // The measures of one column layout. The defaults are the shared layout
 // above; Kensei-Aoyanagi shamisen pages cut longer columns at a smaller

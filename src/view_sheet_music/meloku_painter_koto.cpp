@@ -26,9 +26,9 @@ kit::NotationStyle kotoStyle() {
     s.strip.tuning = {0, -80};
     s.strip.font = 15;
     s.strip.labelFont = 15;
-    s.page.lyric = {0, 128};
-    s.page.lyricPitch = 48;
-    s.page.lyricFont = 52;
+    s.page.lyric = {0, columns::lyricAcross};
+    s.page.lyricPitch = columns::lyricPitch;
+    s.page.lyricFont = columns::lyricFont;
     s.page.comment = {0, 0};
     s.page.tuning = {0, 220};
     s.page.signature = {0, 220};

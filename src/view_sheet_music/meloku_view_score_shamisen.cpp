@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/def_canvas.h"
+#include "model/def_instrument.h"
 #include "model/def_labels.h"
 #include "model/def_pitch.h"
 #include "model/def_sheet.h"
@@ -16,7 +17,7 @@
 namespace {
 
 const QColor kBlack(0xFF000000u);
-constexpr qreal kPx = Def::pxPerTick;  // the strips run on the edit canvas's time scale
+constexpr qreal kPx = Def::pxPerTick;   // the strips run on the edit canvas's time scale
 const QColor kBackStroke(0xFF4CAF50u);  // back-plectrum notes in Bunka notation
 
 kit::Paint linePaint() {
@@ -76,14 +77,6 @@ QString repeatText(const MelokuRepeat& r) {
     return QString::number(r.count) + QStringLiteral("回繰り返し");
 }
 
-// A Bunka row must end by this y; a row below which no further row fits is
-// the last of its page.
-constexpr int kLastRowBottom = 3993;
-// How far below a Bunka row its third lyric line reaches: the lines start
-// 150, 195 and 240 px under the middle line, which lies 300 px into the row
-// as the page output lays it out, in a 45-px font.
-constexpr int kLyricBand = 110;
-
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
 }
@@ -122,20 +115,7 @@ void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize si
                                          int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
     // Bunka prints rows, the other styles columns; the style may have changed since create.
-    const bool rows = style() == Bunka;
-    lineForm = rows ? LineForm::Rows : LineForm::Columns;
-    // The second and third lyric lines hang below a Bunka row, where the next
-    // row's copy carries them; the last row of a page has no next row, so it
-    // takes its lyric band along into the empty bottom margin.
-    const bool havePage = printMode && page >= 0 && page < pages.count();
-    if (rows && havePage && src + 2 * scoreHeightPaper > kLastRowBottom) {
-        const QSize pageSize = pages.picture(page).size();
-        const int band = qMin(scoreHeightPaper + kLyricBand, pageSize.height() - src);
-        if (band <= 0) return;
-        pages.copyTo(canvas, page, QRectF(0, src, pageSize.width(), band),
-                     QPointF(composedLeft, dst + composedTop));
-        return;
-    }
+    lineForm = style() == Bunka ? LineForm::Rows : LineForm::Columns;
     MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
 }
 
@@ -173,9 +153,9 @@ void MelokuPainterShamisen::createPicture(QSize size) {
     }
 }
 
-void MelokuPainterShamisen::textDraw(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                     int fontSize, QColor color, qreal letterSpacing,
-                                     qreal scale) const {
+void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                       int fontSize, QColor color, qreal letterSpacing,
+                                       qreal scale) const {
     if (text.isEmpty() || scale <= 0) return;
     canvas.save();
     const bool vertical = printMode && style() != Bunka;
@@ -193,9 +173,8 @@ void MelokuPainterShamisen::textDraw(const QString& text, kit::Canvas& canvas, Q
     canvas.restore();
 }
 
-void MelokuPainterShamisen::textDrawCursive(const QString& text, kit::Canvas& canvas,
-                                            QPointF offset, int fontSize, qreal letterSpacing,
-                                            qreal scale) const {
+void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                          int fontSize, qreal letterSpacing, qreal scale) const {
     if (text.isEmpty() || scale <= 0) return;
     canvas.save();
     QPointF at;
@@ -236,13 +215,13 @@ void MelokuPainterShamisen::createBunka(QSize size) {
     // Tuning names (the one at tick 0 too).
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                 15);
+        styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
+                   15);
     }
     for (const auto& r : data.repeatList) {
         if (!r) continue;
         drawRepeatMarks(c, *r, Def::pxPerTick, m, 24);
-        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
+        styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
 
     const QHash<qint64, qint64> highestTupletString = highestTupletStrings(data, channel);
@@ -252,14 +231,14 @@ void MelokuPainterShamisen::createBunka(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                         15);
+                styledText(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
+                           15);
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment) {
             if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
+                styledText(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
         } else if (e.kind == MelokuScore::kindTie) {
             if (e.tieList.isEmpty()) continue;
             const MelokuTie& tie = e.tieList.first();
@@ -297,7 +276,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
     if (n < 1) return;
     const qint64 F = (len >= 16 && n == 1) ? 8 : len;
     const qint64 c2 = n < 2 ? len : len / (n - 1);  // underline length
-    const qint64 d = (len <= 4 && n >= 2) ? 6 * k : 0;
+    const qint64 d = (len <= 4 && n >= 2) ? qint64(Def::pxPerTick) * k : 0;
     qint64 dashes = 0;
     if (n < 2) {
         if (len == 16)
@@ -308,7 +287,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             dashes = (len - 32) / 8 + 3;
     }
     const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
-    const qint64 unit = 6 * k;  // px per tick
+    const qint64 unit = qint64(Def::pxPerTick) * k;  // px per tick
     const bool suriBrackets = repository->getData().setting.printShamisenSuri;
 
     qint64 highestOffset = 0;
@@ -325,7 +304,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
         auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
                         qreal scale = 1) {
-            textDraw(s, c, QPointF(left, top - m), font, colour, spacing, scale);
+            styledText(s, c, QPointF(left, top - m), font, colour, spacing, scale);
         };
         if (r.value == -1) {
             for (qint64 j = 0; j < circles; ++j) {
@@ -365,7 +344,8 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             if (len == 7 || len == 14) dot(x + 26.0 * k - 6.25 * k);
             if (len == 28) {
                 if (page) {
-                    textDraw(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T - m), 10, colour);
+                    styledText(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T - m), 10,
+                               colour);
                     dot(x + 396 - 18.75);
                 } else {
                     dot(x + 132 - 6.25);
@@ -402,9 +382,9 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
         c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
         if (page)
-            textDraw(QString::number(n), c, QPointF(mid - 12, e0 - 114 - m), 48);
+            styledText(QString::number(n), c, QPointF(mid - 12, e0 - 114 - m), 48);
         else
-            textDraw(QString::number(n), c, QPointF(mid - 3, e0 - 36 - m), 12);
+            styledText(QString::number(n), c, QPointF(mid - 3, e0 - 36 - m), 12);
     }
 }
 
@@ -435,13 +415,13 @@ void MelokuPainterShamisen::createKatei(QSize size) {
 
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                 15);
+        styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
+                   15);
     }
     for (const auto& r : data.repeatList) {
         if (!r) continue;
         drawRepeatMarks(c, *r, Def::pxPerTick, mid, 36);
-        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
+        styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
 
     KateiState state;
@@ -450,14 +430,14 @@ void MelokuPainterShamisen::createKatei(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                         15);
+                styledText(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
+                           15);
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment) {
             if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -40), 15);
+                styledText(e.commentList.first().text, c, QPointF(kPx * e.position, -40), 15);
         } else if (e.kind == MelokuScore::kindTie) {
             const qreal a = kPx * e.position;
             const qint64 w = 6 * e.length;
@@ -497,7 +477,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     const kit::Paint line = linePaint();
     auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing,
                        qreal scale) {
-        textDrawCursive(s, c, QPointF(left, top - half), font, spacing, scale);
+        styledCursive(s, c, QPointF(left, top - half), font, spacing, scale);
     };
     auto triangle = [&](qreal apexX, qreal top, qreal left, qreal right, qreal bottom) {
         QPainterPath t;
@@ -591,7 +571,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(b, y1, b, y2, line);
         c.drawLine(a, y2, midX - 6, y2, line);
         c.drawLine(b, y2, midX + 6, y2, line);
-        textDraw(QString::number(n), c, QPointF(midX - 3, m - 32 - half), 12);
+        styledText(QString::number(n), c, QPointF(midX - 3, m - 32 - half), 12);
     }
     state.hasEvent = true;
     state.eventPosition = p;
@@ -622,13 +602,13 @@ void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
 
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                 15);
+        styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
+                   15);
     }
     for (const auto& r : data.repeatList) {
         if (!r) continue;
         drawRepeatMarks(c, *r, Def::pxPerTick, mid, 24);
-        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
+        styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
 
     // Chord stacking (all but Aoyanagi): the previous note event of the part.
@@ -640,14 +620,14 @@ void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                         15);
+                styledText(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
+                           15);
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment) {
             if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
+                styledText(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
         } else if (e.kind == MelokuScore::kindTie) {
             const qreal x0 = kPx * e.position;
             const qreal x1 = x0 + kPx * e.length;
@@ -686,7 +666,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     const qint64 b = shamisen::pieceLength(L, n);
     const qint64 dashes = shamisen::kenseiDashes(L, n);
     auto text = [&](const QString& s, qreal left, qreal top, int font, qreal scale = 1) {
-        textDraw(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
+        styledText(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
     };
     const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
     qint64 highest = 2;  // smallest (2 - string) seen
@@ -773,7 +753,7 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
         if (!r) continue;
         drawRepeatMarks(strip, *r, px, m, 72, 3);
         if (data.setting.printRepeat)
-            textDraw(repeatText(*r), strip, QPointF(px * r->position, -180), 36);
+            styledText(repeatText(*r), strip, QPointF(px * r->position, -180), 36);
     }
     const kit::Recording linePicture = strip.take();
 
@@ -807,7 +787,7 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
         at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
-            textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
+            styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
         });
     }
     const bool first = channels.isEmpty() || channels.first() == channel;
@@ -820,7 +800,7 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
             const QString text = QString::number(b->signature.at(0)) + QStringLiteral("／") +
                                  QString::number(b->signature.at(1));
             at(sections.at(i).start, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(text, c, QPointF(x + 15, Y - 282), 45);
+                styledText(text, c, QPointF(x + 15, Y - 282), 45);
             });
         }
     }
@@ -828,8 +808,8 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
         for (const auto& t : data.tempoList) {
             if (!t) continue;
             at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(QStringLiteral("♩＝") + QString::number(t->bpm), c, QPointF(x, Y - 315),
-                         45);
+                styledText(QStringLiteral("♩＝") + QString::number(t->bpm), c, QPointF(x, Y - 315),
+                           45);
             });
         }
     }
@@ -840,15 +820,19 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!last || e.kashiList.isEmpty()) continue;
+            // The lyric band lies inside the row, so that every line prints
+            // whole in the part's own slot, also above another part's row.
             at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(e.kashiList.first().text, c, QPointF(x, Y + 150 + 45 * e.ch), 45);
+                kit::plainText(c, e.kashiList.first().text, x,
+                               Y + kit::rowLyric.across + kit::rowLyricPitch * qreal(e.ch),
+                               kit::rowLyricFont);
             });
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment && !e.commentList.isEmpty()) {
             at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(e.commentList.first().text, c, QPointF(x, Y - 180), 45);
+                styledText(e.commentList.first().text, c, QPointF(x, Y - 180), 45);
             });
         } else if (e.kind == MelokuScore::kindTie && !e.tieList.isEmpty()) {
             const MelokuTie& tie = e.tieList.first();
@@ -883,5 +867,6 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
 
 namespace {
 const bool registered = MelokuPainterScore::registerPainter(
-    2, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterShamisen>(ch, r); });
+    int(Def::kindNumber(Def::InstKind::Shamisen)),
+    [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterShamisen>(ch, r); });
 }  // namespace
