@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "model/def_instrument.h"
+
 struct MelokuKoto;
 
 namespace koto {
@@ -19,7 +21,8 @@ struct PartStrings {
     bool seventeen = false;
     qint64 highest = 13;
     static PartStrings ofKind(qint64 inst) {
-        return inst == 4 ? PartStrings{true, 17} : PartStrings{false, 13};
+        return Def::isKind(inst, Def::InstKind::Koto17) ? PartStrings{true, 17}
+                                                        : PartStrings{false, 13};
     }
 };
 

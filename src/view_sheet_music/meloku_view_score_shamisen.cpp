@@ -398,7 +398,8 @@ void MelokuPainterShamisen::createKatei(QSize size) {
     const qreal mid = H / 2;
     const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
     const auto* part = kit::at(data.chList, channel);
-    const bool lyricsPitch = part && *part && (*part)->inst == 15;
+    const bool lyricsPitch =
+        part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
     pages.addPage(size);
     kit::Canvas& c = pages.canvas(0);
 
