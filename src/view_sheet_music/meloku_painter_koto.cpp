@@ -128,6 +128,12 @@ void MelokuPainterKoto::beginEvents() {
     previousPosition_ = 0;
     previousStack_ = 0;
     previousLine_ = -2;
+    chordIndex_ = 0;
+    shogaAdvance_ = 0;
+    chordSizes_.clear();
+    if (!repository) return;
+    for (const MelokuScorePtr& e : repository->getData().scoreList)
+        if (e && e->kind == MelokuScore::kindNote && e->ch == channel) ++chordSizes_[e->position];
 }
 
 void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -137,6 +143,8 @@ void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     // pages set them side by side.
     const bool chord = havePrevious_ && previousPosition_ == event.position;
     const qreal stack = chord ? previousStack_ + (printMode ? 70 : kStripStack) : 0;
+    chordIndex_ = chord ? chordIndex_ + 1 : 0;
+    if (!chord) shogaAdvance_ = 0;
     havePrevious_ = true;
     previousPosition_ = event.position;
     previousStack_ = stack;
@@ -145,7 +153,7 @@ void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
         return;
     }
     const qreal lift = lyricsPitch() ? kLyricsPitchLift : 0;
-    drawStripNote(canvas, event, anchor.x(), lift - stack);
+    drawStripNote(canvas, event, anchor.x(), lift - stack, lift);
 }
 
 void MelokuPainterKoto::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
@@ -193,11 +201,12 @@ void MelokuPainterKoto::drawStripFurniture(kit::Canvas& canvas, const kit::TimeG
     }
 }
 
-void MelokuPainterKoto::drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x,
-                                      qreal e) {
+void MelokuPainterKoto::drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal e,
+                                      qreal base) {
     if (ev.count < 1) return;
     const qreal kPx = Def::pxPerTick;
     const koto::Timing t = koto::timingOf(ev.position, ev.length, ev.count);
+    qreal widest = 0;
     for (qint64 k = 0; k < t.count; ++k) {
         const MelokuKoto* piece = kit::at(ev.kotoList, k);
         if (!piece) continue;  // a record list shorter than its count
@@ -206,9 +215,13 @@ void MelokuPainterKoto::drawStripNote(kit::Canvas& canvas, const MelokuScore& ev
             drawRest(canvas, t, m, e);
         else
             drawSounding(canvas, *piece, t, m, e);
-        textDraw(piece->shoga, canvas, QPointF(x, e + 40), 13);
+        // 唱歌 stands under the chord's lowest note, a chord's later notes'
+        // after the earlier ones on that line: clear of every numeral.
+        textDraw(piece->shoga, canvas, QPointF(x + shogaAdvance_, base + 40), 13);
+        widest = qMax(widest, qreal(13 * piece->shoga.size()));
         run_.took(*piece);
     }
+    if (widest > 0) shogaAdvance_ += widest + 4;
     run_.hasPrevious = true;
     if (t.count >= 2) drawBracket(canvas, ev, x, e);
 }
@@ -253,7 +266,11 @@ void MelokuPainterKoto::drawSounding(kit::Canvas& canvas, const MelokuKoto& piec
             else
                 scoreDraw(name, canvas, piece.press, 1, b, p, o, q);
             if (piece.technique >= 1 && piece.technique <= qint64(kStripMarks.size())) {
-                const MarkPlace& place = kStripMarks[std::size_t(piece.technique - 1)];
+                MarkPlace place = kStripMarks[std::size_t(piece.technique - 1)];
+                // A mark that would fall on the chord's note above or below
+                // stands right of its own glyph instead.
+                if ((place.dy < 0 && noteAbove()) || (place.dy > 0 && noteBelow()))
+                    place = {20, 0, place.size};
                 textDrawCursive(koto::techniqueGlyph(piece.technique), canvas,
                                 QPointF(p + place.dx, o + place.dy), place.size, q);
             }

@@ -5,6 +5,7 @@
 // this painter draws the notes. The glyph decisions themselves are in
 // koto_glyph_rules.h.
 
+#include <QHash>
 #include <QPointF>
 #include <QString>
 
@@ -36,7 +37,7 @@ class MelokuPainterKoto : public MelokuPainterBase {
 
   private:
     // The edit strip.
-    void drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal e);
+    void drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal e, qreal base);
     void drawRest(kit::Canvas& canvas, const koto::Timing& t, qreal pieceX, qreal baseline) const;
     void drawSounding(kit::Canvas& canvas, const MelokuKoto& piece, const koto::Timing& t,
                       qreal pieceX, qreal baseline) const;
@@ -55,6 +56,15 @@ class MelokuPainterKoto : public MelokuPainterBase {
     bool havePrevious_ = false;
     qint64 previousPosition_ = 0;
     qreal previousStack_ = 0;
+    // The part's notes per tick (more than one: a chord), this note's place
+    // in its chord, and how far the chord's 唱歌 texts have run so far.
+    QHash<qint64, int> chordSizes_;
+    int chordIndex_ = 0;
+    qreal shogaAdvance_ = 0;
+    // Whether a technique mark on this side of the glyph would fall on
+    // another note of the chord (the one stacked above or set beside it).
+    bool noteAbove() const { return chordIndex_ + 1 < chordSizes_.value(previousPosition_, 1); }
+    bool noteBelow() const { return chordIndex_ > 0; }
     int previousLine_ = -2;
     qint64 printedEnd_ = 0;
     QList<qint64> bars_;

@@ -112,6 +112,7 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
     const qreal f = t.squeeze;
     const bool lyricsPart = lyricsPitch();
     const qreal lineTop = kTick * qreal(ev.position) - ye;  // the column's top along the part
+    qreal longest = 0;
     for (qint64 k = 0; k < t.count; ++k) {
         const MelokuKoto* piece = kit::at(ev.kotoList, k);
         if (!piece) continue;
@@ -162,7 +163,10 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
                 }
                 if (drawn && piece->technique >= 1 &&
                     piece->technique <= qint64(kPageMarks.size())) {
-                    const MarkPlace& place = kPageMarks[std::size_t(piece->technique - 1)];
+                    MarkPlace place = kPageMarks[std::size_t(piece->technique - 1)];
+                    // A chord's later note stands right of the earlier one: a
+                    // mark left of it would fall on that numeral.
+                    if (place.dx < 0 && noteBelow()) place.dx = 80;
                     textDrawCursive(koto::techniqueGlyph(piece->technique), canvas,
                                     QPointF(u + place.dx, v + place.dy), place.size, f);
                 }
@@ -211,9 +215,12 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
                 }
             }
         }
-        textDrawVertical(piece->shoga, canvas, QPointF(xc + 40, ye), 52);
+        // A chord's 唱歌 texts follow one another down the column.
+        textDrawVertical(piece->shoga, canvas, QPointF(xc + 40, ye + shogaAdvance_), 52);
+        longest = qMax(longest, kit::verticalTextLength(piece->shoga, 52));
         run_.took(*piece);
     }
+    if (longest > 0) shogaAdvance_ += longest;
     run_.hasPrevious = true;
     if (t.count < 2) return;
     const qint64 n = t.count;

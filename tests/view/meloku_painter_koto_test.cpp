@@ -589,6 +589,48 @@ TEST_F(KotoPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {
     }
 }
 
+// In a two-note chord the later note's technique mark and 唱歌 stand clear
+// of the other note's numeral, on the strip and on the page.
+TEST_F(KotoPages, AChordsMarksAndShogaStandClearOfItsOtherNumeral) {
+    MelokuKoto lower = piece(5, 0, 5);  // a mark above: where the upper note stands
+    lower.shoga = QStringLiteral("ツ");
+    MelokuKoto upper = piece(7, 0, 3);  // a mark below: where the lower note stands
+    upper.shoga = QStringLiteral("テン");
+    note(0, 8, {lower});
+    note(0, 8, {upper});
+    note(8, 8, {piece(9)});
+    MelokuKoto pageUpper = piece(7, 0, 1);  // a mark left of the glyph on the page
+    pageUpper.shoga = QStringLiteral("テン");
+    // The upper note's own texts: its mark and its 唱歌.
+    const auto clear = [&](const QList<CanvasOp>& ops, const QString& numeral,
+                           const QStringList& own) {
+        QRectF glyph;
+        for (const CanvasOp& op : ops)
+            if (op.kind == CanvasOp::Kind::Text && op.text == numeral) glyph = op.deviceRect();
+        ASSERT_FALSE(glyph.isEmpty()) << numeral.toStdString();
+        int others = 0;
+        for (const CanvasOp& op : ops) {
+            if (op.kind != CanvasOp::Kind::Text || !own.contains(op.text)) continue;
+            ++others;
+            // The glyph boxes carry the font's line spacing: compare the
+            // marks' and texts' squares of their size.
+            const QRectF r = op.deviceRect();
+            const qreal px = op.font.pixelSize() * qAbs(op.transform.m22());
+            const QRectF ink(r.left(), r.top(), r.width(), qMin(r.height(), px));
+            EXPECT_FALSE(ink.intersects(glyph.adjusted(2, 2, -2, -2)))
+                << op.text.toStdString() << " over " << numeral.toStdString();
+        }
+        EXPECT_GT(others, 0);
+    };
+    draw();
+    clear(canvas.recording().ops(), QStringLiteral("五"),
+          {koto::techniqueGlyph(3), QStringLiteral("テン")});
+    data().scoreList[1]->kotoList = {pageUpper};
+    print();
+    clear(painter->pages.picture(0).ops(), QStringLiteral("五"),
+          {koto::techniqueGlyph(1), QStringLiteral("テ"), QStringLiteral("ン")});
+}
+
 TEST_F(KotoPages, ALongRestContinuesInTheNextColumnNotBelowTheFrame) {
     note(96, 64, {piece(-1)});  // a rest from tick 96 to 160; the column ends at 128
     note(300, 8, {piece(1)});
