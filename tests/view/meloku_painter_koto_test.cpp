@@ -1,7 +1,5 @@
 // The koto painter's edit strip and the koto glyph rules it shares with the pages.
 
-#include "view_sheet_music/meloku_painter_koto.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +9,7 @@
 #include "model/meloku_repository.h"
 #include "support/doc_builders.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
 
 using kit::CanvasOp;
 using namespace Qt::Literals::StringLiterals;

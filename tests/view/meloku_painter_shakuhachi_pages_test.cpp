@@ -11,9 +11,9 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "shakuhachi_fixture.h"
-#include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 using kit::CanvasOp;
 

@@ -11,7 +11,7 @@
 #include "model/meloku_repository.h"
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/meloku_painter_koto.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "view_sheet_music/meloku_painter_koto.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
 
 #include <QPainterPath>
 #include <array>
