@@ -50,6 +50,32 @@ kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, 
     return line;
 }
 
+kit::NotationStyle style() {
+    kit::NotationStyle s;
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -40};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.page.lyric = {0, lyricAcross};
+    s.page.lyricPitch = lyricPitch;
+    s.page.lyricFont = lyricFont;
+    s.page.comment = {0, 0};
+    s.page.tuning = {0, 220};
+    s.page.signature = {0, 220};
+    s.page.tempo = {0, 220};
+    s.page.font = 52;
+    s.page.labelFont = 60;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.ties = true;
+    s.pageTie = {0, 200};
+    s.pageTieBow = 40;
+    s.pageStroke = 2;
+    s.geometry = kit::frames::titleColumns;
+    return s;
+}
+
 kit::LineGeometry lineGeometry(const Geometry& g) {
     kit::LineGeometry geometry = kit::frames::titleColumns;
     geometry.extent = g.slotWidth;

@@ -55,6 +55,12 @@ kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
                              qint64 printedLength, qint64 ticks,
                              BeatLines beats = BeatLines::Drawn);
 
+// The style row the column notations share: strip texts above and below
+// the middle line, page texts down the column (comments at its left edge,
+// the lyric band inside it, labels 220 px in), ties right of the notes, the
+// shared column geometry. A notation sets its strip lyric line and ties.
+kit::NotationStyle style();
+
 // The kit's line geometry of a column layout.
 kit::LineGeometry lineGeometry(const Geometry& geometry);
 

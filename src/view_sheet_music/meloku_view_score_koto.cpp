@@ -19,31 +19,10 @@ namespace {
 // texts down the columns; the lyric band keeps all three lines inside the
 // part's own column.
 kit::NotationStyle kotoStyle() {
-    kit::NotationStyle s;
+    kit::NotationStyle s = columns::style();
     s.strip.lyric = {0, 50};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -40};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    s.page.lyric = {0, columns::lyricAcross};
-    s.page.lyricPitch = columns::lyricPitch;
-    s.page.lyricFont = columns::lyricFont;
-    s.page.comment = {0, 0};
-    s.page.tuning = {0, 220};
-    s.page.signature = {0, 220};
-    s.page.tempo = {0, 220};
-    s.page.font = 52;
-    s.page.labelFont = 60;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    s.ties = true;
     s.stripTie = {0, 5};
     s.stripTieBow = 10;
-    s.pageTie = {0, 200};
-    s.pageTieBow = 40;
-    s.pageStroke = 2;
-    s.geometry = columns::lineGeometry(columns::Geometry());
     return s;
 }
 const kit::NotationStyle kStyle = kotoStyle();
