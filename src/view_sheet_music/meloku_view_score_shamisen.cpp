@@ -111,6 +111,12 @@ MelokuPainterShamisen::Style MelokuPainterShamisen::style() const {
     return s == 0 ? Bunka : s == 1 ? Katei : KenseiAoyanagi;
 }
 
+qint64 MelokuPainterShamisen::rawStyle() const {
+    if (!repository) return KenseiAoyanagi;
+    const auto* part = kit::at(repository->getData().chList, channel);
+    return part && *part ? (*part)->style : KenseiAoyanagi;
+}
+
 void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
                                          int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
@@ -583,10 +589,7 @@ void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
     const MelokuData& data = repository->getData();
     const qreal H = size.height();
     const qreal mid = H / 2;
-    const qint64 partStyle = [&] {
-        const auto* part = kit::at(data.chList, channel);
-        return part && *part ? (*part)->style : 2;
-    }();
+    const qint64 partStyle = rawStyle();
     const bool aoyanagi = partStyle == 3;
     const bool kensei = partStyle == 2;
     const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
@@ -791,8 +794,8 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
             styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
         });
     }
-    const bool first = channels.isEmpty() || channels.first() == channel;
-    const bool last = channels.isEmpty() || channels.last() == channel;
+    const bool first = isFirstPart();
+    const bool last = isLastPart();
     if (first && data.setting.printBeat) {
         const QList<kit::TimeSection>& sections = grid.sections();
         for (qsizetype i = 0; i < sections.size() && i < data.beatList.size(); ++i) {

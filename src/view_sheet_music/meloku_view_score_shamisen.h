@@ -38,6 +38,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void createPicture(QSize size) override;
 
   private:
+    // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the
+    // part is missing).
+    qint64 rawStyle() const;
     void createBunka(QSize size);
     void createKatei(QSize size);
     void createKenseiAoyanagi(QSize size);

@@ -23,10 +23,6 @@ namespace {
 const kit::Paint kStroke = kit::Paint::stroke(2.0);
 const kit::Paint kFill = kit::Paint::filled();
 
-bool firstOf(const QList<int>& channels, int channel) {
-    return channels.isEmpty() || channels.first() == channel;
-}
-
 // ---- Katei ----
 
 constexpr qreal kKateiTick = columns::tickHeight;
@@ -103,14 +99,14 @@ void MelokuPainterShamisen::createPictureKatei(QSize size) {
                                           kit::verticalTextLength(name, 40), printedEnd_);
         textDrawVertical(name, pages.canvas(at.page), QPointF(at.x + 80, y), 40);
     }
-    if (firstOf(channels, channel)) columns::drawChangeLabels(*this, data, bars);
+    if (isFirstPart()) columns::drawChangeLabels(*this, data, bars);
     drawKateiPageEvents(bars);
     pageCount = pages.count();
 }
 
 void MelokuPainterShamisen::drawKateiPageEvents(const QList<qint64>& bars) {
     const MelokuData& data = repository->getData();
-    const bool firstPart = firstOf(channels, channel);
+    const bool firstPart = isFirstPart();
     const auto* part = kit::at(data.chList, channel);
     const bool lyricsPitch =
         part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
@@ -296,10 +292,7 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
     this->size = size;
     if (!repository) return;
     const MelokuData& data = repository->getData();
-    const qint64 partStyle = [&] {
-        const auto* part = kit::at(data.chList, channel);
-        return part && *part ? (*part)->style : 2;
-    }();
+    const qint64 partStyle = rawStyle();
     const bool aoyanagi = partStyle == 3;
     const qint64 last = repository->getScoreLastPos();
     const qint64 printed = columns::printedLength(data, last);
@@ -340,7 +333,7 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
         if (!at.found || at.page >= pages.count()) return;
         textDrawVertical(text, pages.canvas(at.page), QPointF(at.x + dx, at.y), 45);
     };
-    if (firstOf(channels, channel)) {
+    if (isFirstPart()) {
         if (data.setting.printBeat) {
             const auto sections = kit::TimeGrid(data.beatList, printed).sections();
             for (qsizetype i = 1; i < sections.size() && i < data.beatList.size(); ++i) {
@@ -366,7 +359,7 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
 
 void MelokuPainterShamisen::drawKenseiPageEvents(bool aoyanagi, bool kensei) {
     const MelokuData& data = repository->getData();
-    const bool firstPart = firstOf(channels, channel);
+    const bool firstPart = isFirstPart();
     const KenseiLook& look = aoyanagi ? kAoyanagiLook : kKenseiLook;
     const qreal half = size.width() / 2.0;
     bool havePrevious = false;
