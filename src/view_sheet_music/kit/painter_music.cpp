@@ -283,22 +283,27 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
         if (const MelokuComment* comment = kit::at(event.commentList, 0))
             textAt(canvas, comment->text, anchor, texts.comment, texts.font);
     } else if (event.kind == MelokuScore::kindTie) {
-        if (!style_->ties) return;
-        const bool page = printMode;
-        if (page && lineForm == LineForm::Columns) {
-            kit::columnTie(canvas, anchor.x() + style_->pageTie.across, anchor.y(),
-                           anchor.y() + unit * qreal(event.length), style_->pageTieBow,
-                           style_->pageStroke);
-            return;
-        }
-        const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
-        kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
-                 page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
+        drawTie(canvas, event, anchor, unit);
     } else if (event.kind == MelokuScore::kindNote) {
         drawNote(canvas, event, anchor, unit);
     } else {
         drawOther(canvas, event, anchor, unit);
     }
+}
+
+void MelokuPainterBase::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                qreal unit) {
+    if (!style_->ties) return;
+    const bool page = printMode;
+    if (page && lineForm == LineForm::Columns) {
+        kit::columnTie(canvas, anchor.x() + style_->pageTie.across, anchor.y(),
+                       anchor.y() + unit * qreal(event.length), style_->pageTieBow,
+                       style_->pageStroke);
+        return;
+    }
+    const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
+    kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
+             page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
 }
 
 void MelokuPainterBase::createPicture(QSize size) {

@@ -198,6 +198,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(anchor);
         Q_UNUSED(unit);
     }
+    // A tie of the part (default: the style row's curve, when it has ties).
+    virtual void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit);
     // An event of the part of another kind than a lyric, comment, tie or
     // note (breath marks, alternative notes), at its anchor.
     virtual void drawOther(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
