@@ -77,6 +77,27 @@ QString repeatText(const MelokuRepeat& r) {
     return QString::number(r.count) + QStringLiteral("回繰り返し");
 }
 
+// The strips' style rows: lyrics below the middle line, comments and
+// tuning names above; the Katei strip ties as the shared curve, the others
+// by strings (their own hook).
+kit::NotationStyle stripStyle(qreal comment, bool ties) {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 50};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, comment};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.tuningOnStrip = true;
+    s.ties = ties;
+    s.stripTie = {0, -5};
+    s.stripTieBow = -10;
+    return s;
+}
+const kit::NotationStyle kBunkaStrip = stripStyle(-60, false);
+const kit::NotationStyle kKateiStrip = stripStyle(-40, true);
+const kit::NotationStyle kKenseiStrip = stripStyle(-60, false);
+
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
 }
@@ -112,9 +133,9 @@ MelokuPainterShamisen::Style MelokuPainterShamisen::style() const {
 }
 
 qint64 MelokuPainterShamisen::rawStyle() const {
-    if (!repository) return KenseiAoyanagi;
+    if (!repository) return qint64(KenseiAoyanagi);
     const auto* part = kit::at(repository->getData().chList, channel);
-    return part && *part ? (*part)->style : KenseiAoyanagi;
+    return part && *part ? (*part)->style : qint64(KenseiAoyanagi);
 }
 
 void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
@@ -126,17 +147,9 @@ void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize si
 }
 
 void MelokuPainterShamisen::createScore(QSize size) {
-    switch (style()) {
-        case Bunka:
-            createBunka(size);
-            break;
-        case Katei:
-            createKatei(size);
-            break;
-        default:
-            createKenseiAoyanagi(size);
-            break;
-    }
+    const Style notation = style();
+    style_ = notation == Bunka ? &kBunkaStrip : notation == Katei ? &kKateiStrip : &kKenseiStrip;
+    MelokuPainterBase::createScore(size);
 }
 
 void MelokuPainterShamisen::createPicture(QSize size) {
@@ -200,76 +213,130 @@ void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canv
 // ---------------------------------------------------------------------------
 // Bunka strip: a three-line tablature, string 3 on top.
 
-void MelokuPainterShamisen::createBunka(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qreal W = size.width();
-    const qreal H = size.height();
-    const qreal m = H / 2;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-    Q_UNUSED(W);
-
-    // Grid: beat lines, bar lines, the three strings.
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(c, grid, kPx, H);
-    for (const qint64 t : grid.barStarts())
-        c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
-    for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
-
-    // Tuning names (the one at tick 0 too).
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel) continue;
-        styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                   15);
+// The strips of the three notations run on the shared pipeline: a style row
+// each, the grid and repeat signs as furniture, the notes through the hook.
+void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(c, grid);
+    const qreal m = size.height() / 2.0;
+    const qint64 end = grid.end();
+    const Style notation = style();
+    qreal repeatHalf = 24;
+    if (notation == Bunka) {
+        // A three-line tablature, string 3 on top.
+        for (const qint64 t : grid.barStarts())
+            c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
+        for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
+    } else if (notation == Katei) {
+        // Beat boxes.
+        for (const qint64 t : grid.barStarts())
+            c.drawRect(kPx * t, m - 36, kPx * t + 1.5, m + 36, fillPaint());
+        c.drawLine(0, m - 36, kPx * end, m - 36, linePaint());
+        c.drawLine(0, m + 36, kPx * end, m + 36, linePaint());
+        for (qint64 t = 0; t < end; t += 8)
+            c.drawLine(kPx * t, m - 36, kPx * t, m + 36, linePaint());
+        for (qint64 t = 4; t < end; t += 8)
+            c.drawLine(kPx * t, m - 6, kPx * t, m + 36, linePaint());
+        repeatHalf = 36;
+    } else {
+        const bool aoyanagi = rawStyle() == 3;
+        const qreal barHalf = aoyanagi ? 24 : 20;
+        for (const qint64 t : grid.barStarts())
+            c.drawLine(kPx * t, m - barHalf, kPx * t, m + barHalf, linePaint());
+        if (aoyanagi)
+            for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
     }
-    for (const auto& r : data.repeatList) {
+    if (!repository) return;
+    for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
-        drawRepeatMarks(c, *r, Def::pxPerTick, m, 24);
+        drawRepeatMarks(c, *r, Def::pxPerTick, m, repeatHalf);
         styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
+}
 
-    const QHash<qint64, qint64> highestTupletString = highestTupletStrings(data, channel);
+void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                       QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    textAt(canvas, Def::tuningNameShamisen(tuning.tuning, tuning.key), anchor, texts.tuning,
+           texts.labelFont);
+}
 
-    for (const auto& ep : data.scoreList) {
-        if (!ep) continue;
-        const MelokuScore& e = *ep;
-        if (e.kind == MelokuScore::kindLyric) {
-            if (!e.kashiList.isEmpty())
-                styledText(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                           15);
-            continue;
-        }
-        if (e.ch != channel) continue;
-        if (e.kind == MelokuScore::kindComment) {
-            if (!e.commentList.isEmpty())
-                styledText(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
-        } else if (e.kind == MelokuScore::kindTie) {
-            if (e.tieList.isEmpty()) continue;
-            const MelokuTie& tie = e.tieList.first();
-            const qreal x0 = kPx * e.position;
-            const qreal x1 = x0 + kPx * e.length;
-            auto level = [m](qint64 s) { return m + 24.0 * (3 - s) - 15; };
-            QPainterPath path;
-            if (tie.shape != 0) {
-                path.moveTo(x0, level(tie.startString) + 6);
-                path.lineTo(x1, level(tie.startString) + 6);
-                path.lineTo(x1, level(tie.endString) + 6);
-            } else {
-                const qint64 span = qint64(x1 - x0);
-                path.moveTo(x0, level(tie.startString) + 5);
-                path.cubicTo(x0 + span / 4, level(tie.startString) + 15, x0 + 3 * span / 4,
-                             level(tie.endString) + 15, x1, level(tie.endString) + 5);
-            }
-            c.drawPath(path, linePaint());
-        } else if (e.kind == MelokuScore::kindNote) {
+void MelokuPainterShamisen::beginEvents() {
+    kateiState_ = KateiState();
+    havePrevious_ = false;
+    previousPosition_ = 0;
+    previousLevel_ = 0;
+    highestTupletString_.clear();
+    if (repository) highestTupletString_ = highestTupletStrings(repository->getData(), channel);
+}
+
+void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                     qreal unit) {
+    Q_UNUSED(unit);
+    const qreal m = anchor.y();
+    switch (style()) {
+        case Bunka: {
             bool bracket = false;
             if (e.count >= 2 && !e.shamisenList.isEmpty())
-                bracket = highestTupletString.value(e.position) <= e.shamisenList.first().stringNo;
-            drawBunkaNote(c, e, kPx * e.position, m, 1, bracket);
+                bracket = highestTupletString_.value(e.position) <= e.shamisenList.first().stringNo;
+            drawBunkaNote(c, e, anchor.x(), m, 1, bracket);
+            break;
+        }
+        case Katei: {
+            const auto* part = kit::at(repository->getData().chList, channel);
+            const bool lyricsPitch =
+                part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
+            drawKateiNote(c, e, m, lyricsPitch, kateiState_);
+            break;
+        }
+        default: {
+            // Chord stacking (all but Aoyanagi): the previous note event of the part.
+            qreal level = 0;
+            if (havePrevious_ && previousPosition_ == e.position) level = previousLevel_ - 28;
+            havePrevious_ = true;
+            previousPosition_ = e.position;
+            previousLevel_ = level;
+            const qint64 raw = rawStyle();
+            drawKenseiNote(c, e, anchor.x(), m, level, raw == 3, raw == 2);
+            break;
         }
     }
+}
+
+void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                    qreal unit) {
+    const Style notation = style();
+    if (notation == Katei) {
+        MelokuPainterBase::drawTie(c, e, anchor, unit);
+        return;
+    }
+    const qreal m = anchor.y();
+    const qreal x0 = anchor.x();
+    const qreal x1 = x0 + unit * qreal(e.length);
+    const qint64 span = qint64(x1 - x0);
+    QPainterPath path;
+    if (notation == Bunka) {
+        if (e.tieList.isEmpty()) return;
+        const MelokuTie& tie = e.tieList.first();
+        auto level = [m](qint64 s) { return m + 24.0 * (3 - s) - 15; };
+        if (tie.shape != 0) {
+            path.moveTo(x0, level(tie.startString) + 6);
+            path.lineTo(x1, level(tie.startString) + 6);
+            path.lineTo(x1, level(tie.endString) + 6);
+        } else {
+            path.moveTo(x0, level(tie.startString) + 5);
+            path.cubicTo(x0 + span / 4, level(tie.startString) + 15, x0 + 3 * span / 4,
+                         level(tie.endString) + 15, x1, level(tie.endString) + 5);
+        }
+    } else if (rawStyle() == 3) {
+        if (e.tieList.isEmpty()) return;
+        const qreal ys = m + 24.0 * (3 - e.tieList.first().startString);
+        const qreal ye = m + 24.0 * (3 - e.tieList.first().endString);
+        path.moveTo(x0, ys + 5);
+        path.cubicTo(x0 + span / 4, ys + 15, x0 + 3 * span / 4, ye + 15, x1, ye + 5);
+    } else {
+        path.moveTo(x0, m + 30);
+        path.cubicTo(x0 + span / 4, m + 40, x0 + 3 * span / 4, m + 40, x1, m + 30);
+    }
+    c.drawPath(path, linePaint());
 }
 
 void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M,
@@ -397,67 +464,6 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
 // ---------------------------------------------------------------------------
 // Katei strip: brush-font labels in a band of 8-tick beat boxes.
 
-void MelokuPainterShamisen::createKatei(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qreal H = size.height();
-    const qreal mid = H / 2;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    const auto* part = kit::at(data.chList, channel);
-    const bool lyricsPitch =
-        part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(c, grid, kPx, H);
-    for (const qint64 t : grid.barStarts())
-        c.drawRect(kPx * t, mid - 36, kPx * t + 1.5, mid + 36, fillPaint());
-    c.drawLine(0, mid - 36, kPx * end, mid - 36, linePaint());
-    c.drawLine(0, mid + 36, kPx * end, mid + 36, linePaint());
-    for (qint64 t = 0; t < end; t += 8)
-        c.drawLine(kPx * t, mid - 36, kPx * t, mid + 36, linePaint());
-    for (qint64 t = 4; t < end; t += 8)
-        c.drawLine(kPx * t, mid - 6, kPx * t, mid + 36, linePaint());
-
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel) continue;
-        styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                   15);
-    }
-    for (const auto& r : data.repeatList) {
-        if (!r) continue;
-        drawRepeatMarks(c, *r, Def::pxPerTick, mid, 36);
-        styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
-    }
-
-    KateiState state;
-    for (const auto& ep : data.scoreList) {
-        if (!ep) continue;
-        const MelokuScore& e = *ep;
-        if (e.kind == MelokuScore::kindLyric) {
-            if (!e.kashiList.isEmpty())
-                styledText(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                           15);
-            continue;
-        }
-        if (e.ch != channel) continue;
-        if (e.kind == MelokuScore::kindComment) {
-            if (!e.commentList.isEmpty())
-                styledText(e.commentList.first().text, c, QPointF(kPx * e.position, -40), 15);
-        } else if (e.kind == MelokuScore::kindTie) {
-            const qreal a = kPx * e.position;
-            const qint64 w = 6 * e.length;
-            QPainterPath path;
-            path.moveTo(a, mid - 5);
-            path.cubicTo(a + w / 4, mid - 15, a + 3 * w / 4, mid - 15, a + w, mid - 5);
-            c.drawPath(path, linePaint());
-        } else if (e.kind == MelokuScore::kindNote) {
-            drawKateiNote(c, e, mid, lyricsPitch, state);
-        }
-    }
-}
-
 void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid,
                                           bool lyricsPitch, KateiState& state) const {
     const MelokuData& data = repository->getData();
@@ -582,80 +588,6 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     }
     state.hasEvent = true;
     state.eventPosition = p;
-}
-
-void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qreal H = size.height();
-    const qreal mid = H / 2;
-    const qint64 partStyle = rawStyle();
-    const bool aoyanagi = partStyle == 3;
-    const bool kensei = partStyle == 2;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(c, grid, kPx, H);
-    const qreal barHalf = kensei ? 20 : 24;
-    for (const qint64 t : grid.barStarts())
-        c.drawLine(kPx * t, mid - barHalf, kPx * t, mid + barHalf, linePaint());
-    if (aoyanagi)
-        for (const qreal y : {mid - 24, mid, mid + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
-
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel) continue;
-        styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                   15);
-    }
-    for (const auto& r : data.repeatList) {
-        if (!r) continue;
-        drawRepeatMarks(c, *r, Def::pxPerTick, mid, 24);
-        styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
-    }
-
-    // Chord stacking (all but Aoyanagi): the previous note event of the part.
-    bool havePrevious = false;
-    qint64 previousPosition = 0;
-    qreal previousLevel = 0;
-    for (const auto& ep : data.scoreList) {
-        if (!ep) continue;
-        const MelokuScore& e = *ep;
-        if (e.kind == MelokuScore::kindLyric) {
-            if (!e.kashiList.isEmpty())
-                styledText(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                           15);
-            continue;
-        }
-        if (e.ch != channel) continue;
-        if (e.kind == MelokuScore::kindComment) {
-            if (!e.commentList.isEmpty())
-                styledText(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
-        } else if (e.kind == MelokuScore::kindTie) {
-            const qreal x0 = kPx * e.position;
-            const qreal x1 = x0 + kPx * e.length;
-            const qint64 d = qint64(x1 - x0);
-            QPainterPath path;
-            if (aoyanagi && !e.tieList.isEmpty()) {
-                const qreal ys = mid + 24.0 * (3 - e.tieList.first().startString);
-                const qreal ye = mid + 24.0 * (3 - e.tieList.first().endString);
-                path.moveTo(x0, ys + 5);
-                path.cubicTo(x0 + d / 4, ys + 15, x0 + 3 * d / 4, ye + 15, x1, ye + 5);
-            } else if (!aoyanagi) {
-                path.moveTo(x0, mid + 30);
-                path.cubicTo(x0 + d / 4, mid + 40, x0 + 3 * d / 4, mid + 40, x1, mid + 30);
-            }
-            if (!path.isEmpty()) c.drawPath(path, linePaint());
-        } else if (e.kind == MelokuScore::kindNote) {
-            qreal level = 0;
-            if (havePrevious && previousPosition == e.position) level = previousLevel - 28;
-            havePrevious = true;
-            previousPosition = e.position;
-            previousLevel = level;
-            drawKenseiNote(c, e, kPx * e.position, mid, level, aoyanagi, kensei);
-        }
-    }
 }
 
 void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,

@@ -4,6 +4,7 @@
 // the part at every use, so switching a part's style redraws it at once.
 
 #include <QColor>
+#include <QHash>
 
 #include "view_sheet_music/kit/kit.h"
 #include "view_sheet_music/shamisen_glyph_rules.h"
@@ -35,15 +36,20 @@ class MelokuPainterShamisen : public MelokuPainterBase {
 
   protected:
     void createScore(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                 qreal unit) override;
+    void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                    const kit::NotationStyle::Texts& texts) override;
     void createPicture(QSize size) override;
 
   private:
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the
     // part is missing).
     qint64 rawStyle() const;
-    void createBunka(QSize size);
-    void createKatei(QSize size);
-    void createKenseiAoyanagi(QSize size);
     void createPictureBunka(QSize size);
     void createPictureKatei(QSize size);
     void createPictureKenseiAoyanagi(QSize size);
@@ -76,4 +82,10 @@ class MelokuPainterShamisen : public MelokuPainterBase {
                         bool aoyanagi, bool kensei) const;
 
     qint64 printedEnd_ = 0;  // the printed length of the last pages built
+    // The strip's walk: the Katei run, Kensei chord stacking, Bunka brackets.
+    KateiState kateiState_;
+    bool havePrevious_ = false;
+    qint64 previousPosition_ = 0;
+    qreal previousLevel_ = 0;
+    QHash<qint64, qint64> highestTupletString_;
 };

@@ -282,8 +282,11 @@ TEST_F(ShakuhachiPages, ANoteAtTheColumnEndIsWrittenWholeInItsColumn) {
     // column, not below the first column's end.
     EXPECT_EQ(linesAt(0, {1334 + 100, 28 * 4 - 52, 1334 + 100, 28 * 4 + 72}), 1);
     EXPECT_EQ(linesAt(0, {1334 + 100, 28 * 12 - 52, 1334 + 100, 28 * 12 + 72}), 1);
-    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Line))
-        if (op.deviceRect().left() == X0 + 100) EXPECT_LE(op.deviceRect().bottom(), 28 * 128);
+    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Line)) {
+        if (op.deviceRect().left() == X0 + 100) {
+            EXPECT_LE(op.deviceRect().bottom(), 28 * 128);
+        }
+    }
     EXPECT_EQ(countIn(0, CanvasOp::Kind::Text, 1334 - 300, 1334 + 279), 1);  // the later note only
 }
 

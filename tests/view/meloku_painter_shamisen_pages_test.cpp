@@ -705,8 +705,9 @@ TEST(ShamisenColumnPages, LongNotesNearAColumnsEndContinueInTheNextColumn) {
             const QRectF r = op.kind == CanvasOp::Kind::Path
                                  ? op.transform.mapRect(op.path.boundingRect())
                                  : op.deviceRect();
-            if (r.left() >= first && r.right() <= first + 500)
+            if (r.left() >= first && r.right() <= first + 500) {
                 EXPECT_LE(r.bottom(), bottom + 1) << c.style;
+            }
             if (r.right() <= first && r.top() < 200) ++later;
         }
         EXPECT_GT(later, 0) << c.style;
