@@ -76,6 +76,18 @@ kit::NotationStyle style() {
     return s;
 }
 
+void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, qreal m,
+                      qreal half) {
+    const kit::Paint line = kit::Paint::stroke(1.0);
+    const qint64 end = grid.end();
+    for (const qint64 t : grid.barStarts())
+        canvas.drawRect(px * t, m - half, px * t + 1.5, m + half, kFill);
+    canvas.drawLine(0, m - half, px * end, m - half, line);
+    canvas.drawLine(0, m + half, px * end, m + half, line);
+    for (qint64 t = 0; t < end; t += 8) canvas.drawLine(px * t, m - half, px * t, m + half, line);
+    for (qint64 t = 4; t < end; t += 8) canvas.drawLine(px * t, m - 6, px * t, m + half, line);
+}
+
 kit::LineGeometry lineGeometry(const Geometry& g) {
     kit::LineGeometry geometry = kit::frames::titleColumns;
     geometry.extent = g.slotWidth;

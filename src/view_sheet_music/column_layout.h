@@ -61,6 +61,12 @@ kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
 // shared column geometry. A notation sets its strip lyric line and ties.
 kit::NotationStyle style();
 
+// The beat-box grid of a strip (koto, Katei shamisen) around its middle
+// line m, `half` above and below, up to the grid's end at pxPerTick: bar
+// blocks, the frame, a line at every beat and a shorter one at every half.
+void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal pxPerTick, qreal m,
+                      qreal half);
+
 // The kit's line geometry of a column layout.
 kit::LineGeometry lineGeometry(const Geometry& geometry);
 

@@ -158,18 +158,7 @@ void MelokuPainterKoto::drawStripFurniture(kit::Canvas& canvas, const kit::TimeG
     MelokuPainterBase::drawStripFurniture(canvas, grid);
     const qreal kPx = Def::pxPerTick;
     const qreal yc = size.height() / 2.0;
-    const qreal top = yc - kFrame;
-    const qreal bottom = yc + kFrame;
-    const qint64 sheetTicks = grid.end();
-    for (const qint64 t : grid.barStarts())
-        canvas.drawRect(kPx * t, top, kPx * t + 1.5, bottom, kFill);
-    const qreal end = kPx * sheetTicks;
-    canvas.drawLine(0, top, end, top, kStroke);
-    canvas.drawLine(0, bottom, end, bottom, kStroke);
-    for (qint64 t = 0; t < sheetTicks; t += 8)
-        canvas.drawLine(kPx * t, top, kPx * t, bottom, kStroke);
-    for (qint64 t = 4; t < sheetTicks; t += 8)
-        canvas.drawLine(kPx * t, yc - 6, kPx * t, bottom, kStroke);
+    columns::drawBeatBoxStrip(canvas, grid, kPx, yc, kFrame);
     if (!repository) return;
     for (const auto& repeat : repository->getData().repeatList) {
         if (!repeat) continue;

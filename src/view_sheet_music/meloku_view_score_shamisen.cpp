@@ -12,6 +12,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/beat_box_marks.h"
+#include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -228,14 +229,7 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
         for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
     } else if (notation == Katei) {
         // Beat boxes.
-        for (const qint64 t : grid.barStarts())
-            c.drawRect(kPx * t, m - 36, kPx * t + 1.5, m + 36, fillPaint());
-        c.drawLine(0, m - 36, kPx * end, m - 36, linePaint());
-        c.drawLine(0, m + 36, kPx * end, m + 36, linePaint());
-        for (qint64 t = 0; t < end; t += 8)
-            c.drawLine(kPx * t, m - 36, kPx * t, m + 36, linePaint());
-        for (qint64 t = 4; t < end; t += 8)
-            c.drawLine(kPx * t, m - 6, kPx * t, m + 36, linePaint());
+        columns::drawBeatBoxStrip(c, grid, kPx, m, 36);
         repeatHalf = 36;
     } else {
         const bool aoyanagi = rawStyle() == 3;
