@@ -9,6 +9,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -212,6 +213,11 @@ void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF
         kit::plainText(canvas, text, anchor.x() + spot.along, anchor.y() + spot.across, fontSize);
 }
 
+void MelokuPainterBase::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                                   const kit::NotationStyle::Texts& texts) {
+    textAt(canvas, tuningName(tuning.tuning), anchor, texts.tuning, texts.labelFont);
+}
+
 void MelokuPainterBase::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
     kit::drawBeatLines(canvas, grid, Def::pxPerTick, size.height());
     if (!style_ || !style_->rowFurniture || !repository) return;
@@ -266,8 +272,8 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
     if (style_->tuningOnStrip) {
         for (const auto& tuning : data.tuningList) {
             if (!tuning || tuning->ch != channel) continue;
-            textAt(lines[std::size_t(lineOf(tuning->position))], tuningName(tuning->tuning),
-                   QPointF(unit * tuning->position, middle), texts.tuning, texts.labelFont);
+            drawTuning(lines[std::size_t(lineOf(tuning->position))], *tuning,
+                       QPointF(unit * tuning->position, middle), texts);
         }
     }
     lastNoteTick_.reset();
@@ -300,11 +306,7 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
         if (const MelokuComment* comment = kit::at(event.commentList, 0))
             textAt(canvas, comment->text, anchor, texts.comment, texts.font);
     } else if (event.kind == MelokuScore::kindTie) {
-        if (!style_->ties || (printMode && lineForm == LineForm::Columns)) return;
-        const bool page = printMode;
-        const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
-        kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
-                 page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
+        drawTie(canvas, event, anchor, unit);
     } else if (event.kind == MelokuScore::kindNote) {
         chordNote_ = lastNoteTick_ == event.position;
         drawNote(canvas, event, anchor, unit);
@@ -312,6 +314,21 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
     } else {
         drawMark(canvas, event, anchor, unit);
     }
+}
+
+void MelokuPainterBase::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                qreal unit) {
+    if (!style_->ties) return;
+    const bool page = printMode;
+    if (page && lineForm == LineForm::Columns) {
+        kit::columnTie(canvas, anchor.x() + style_->pageTie.across, anchor.y(),
+                       anchor.y() + unit * qreal(event.length), style_->pageTieBow,
+                       style_->pageStroke);
+        return;
+    }
+    const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
+    kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
+             page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
 }
 
 void MelokuPainterBase::createPicture(QSize size) {
@@ -350,8 +367,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     if (style_->tuningOnPages) {
         for (const auto& tuning : data.tuningList) {
             if (!tuning || tuning->ch != channel) continue;
-            if (kit::Canvas* c = place(tuning->position, at))
-                textAt(*c, tuningName(tuning->tuning), at, texts.tuning, texts.labelFont);
+            if (kit::Canvas* c = place(tuning->position, at)) drawTuning(*c, *tuning, at, texts);
         }
     }
     const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();

@@ -25,6 +25,7 @@
 class MelokuRepository;
 struct MelokuData;
 struct MelokuScore;
+struct MelokuTuning;
 
 namespace kit {
 class TimeGrid;
@@ -203,8 +204,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(anchor);
         Q_UNUSED(unit);
     }
-    // Any other event of the part (breath marks and the like); anchor and
-    // unit as for a note.
+    // A tie of the part (default: the style row's curve, when it has ties).
+    virtual void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit);
+    // Any other event of the part (breath marks, alternative notes and the
+    // like), at its anchor; anchor and unit as for a note.
     virtual void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                           qreal unit) {
         Q_UNUSED(canvas);
@@ -217,6 +220,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(tuning);
         return {};
     }
+
+    // One tuning change of this part at its anchor (default: its name at
+    // the style's tuning spot).
+    virtual void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                            const kit::NotationStyle::Texts& texts);
 
     void setLineGeometry(const kit::LineGeometry& geometry);
     const kit::NotationStyle* style_ = nullptr;
