@@ -64,8 +64,9 @@ std::vector<float> render(Synth& synth, qint64 frames) {
 
 }  // namespace
 
-bool Synth::startSmf(const QByteArray& smf) {
+bool Synth::startSmf(const QByteArray& smf, int voices) {
     endSmf();
+    fluid_synth_set_polyphony(synth_, std::clamp(voices, 1, polyphony));
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
     if (fluid_player_add_mem(player_, smf.constData(), static_cast<size_t>(smf.size())) ==
@@ -264,19 +265,27 @@ double smfLengthSeconds(const QByteArray& smf) {
     return seconds;
 }
 
-std::vector<QByteArray> splitSmfByTracks(const QByteArray& smf, int pieces) {
+std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces) {
     const SmfChunks chunks = readChunks(smf);
-    if (!chunks.ok || chunks.foreignChunk || chunks.headerEnd < 14 || pieces < 2) return {smf};
+    if (!chunks.ok || chunks.foreignChunk || chunks.headerEnd < 14) return {{smf, 0}};
     const std::size_t count = chunks.tracks.size();
-    // Per track: the channels it addresses and the notes it starts.
+    // Per track: the channels it addresses, the notes it starts and the most
+    // of them at one tick.
     std::vector<quint16> channels(count, 0);
     std::vector<qint64> notes(count, 0);
+    std::vector<qint64> chords(count, 0);
     for (std::size_t t = 0; t < count; ++t) {
+        qint64 tick = -1;
+        qint64 atTick = 0;
         walkTrack(smf, chunks.tracks[t], [&](const SmfEvent& e) {
             if (e.status < 0x80 || e.status >= 0xF0) return;
             channels[t] |= quint16(1u << (e.status & 0x0F));
-            if ((e.status & 0xF0) == 0x90 && e.data + 1 < smf.size() && smf[e.data + 1] != 0)
-                ++notes[t];
+            if ((e.status & 0xF0) != 0x90 || e.data + 1 >= smf.size() || smf[e.data + 1] == 0)
+                return;
+            ++notes[t];
+            atTick = e.tick == tick ? atTick + 1 : 1;
+            tick = e.tick;
+            chords[t] = std::max(chords[t], atTick);
         });
     }
     // Note tracks that share a channel form one group.
@@ -294,7 +303,9 @@ std::vector<QByteArray> splitSmfByTracks(const QByteArray& smf, int pieces) {
     std::map<std::size_t, qint64> groupNotes;  // root -> notes
     for (std::size_t t = 0; t < count; ++t)
         if (notes[t]) groupNotes[root(t)] += notes[t];
-    if (groupNotes.size() < 2) return {smf};
+    if (groupNotes.size() < 2 || pieces < 2)
+        return {{smf, std::accumulate(notes.begin(), notes.end(), qint64(0)),
+                 std::accumulate(chords.begin(), chords.end(), qint64(0))}};
 
     // The largest groups first, each to the piece with the fewest notes yet.
     std::vector<std::pair<qint64, std::size_t>> order;
@@ -311,15 +322,17 @@ std::vector<QByteArray> splitSmfByTracks(const QByteArray& smf, int pieces) {
         pieceOf[r] = p;
     }
 
-    std::vector<QByteArray> out(used);
+    std::vector<SmfPiece> out(used);
     for (std::size_t p = 0; p < used; ++p) {
-        QByteArray& file = out[p];
+        out[p].notes = load[p];
+        QByteArray& file = out[p].file;
         file = smf.left(chunks.headerEnd);
         quint16 tracks = 0;
         for (std::size_t t = 0; t < count; ++t) {
             if (notes[t] && pieceOf[root(t)] != p) continue;
             const SmfChunks::Track& track = chunks.tracks[t];
             file.append(smf.constData() + track.chunk, track.end - track.chunk);
+            out[p].chords += chords[t];
             ++tracks;
         }
         file[10] = char(tracks >> 8);
@@ -369,7 +382,8 @@ QByteArray wavHeader(qint64 dataSize, int channels);
 }  // namespace
 
 struct SplitRender::State {
-    std::vector<QByteArray> pieces;
+    std::vector<SmfPiece> pieces;
+    qint64 notes = 0;  // of all pieces
     qint64 frames = 0;
     std::function<void()> betweenBlocks;
 
@@ -461,7 +475,16 @@ void SplitRender::State::run(int worker) {
     if (!synth) {
         fail();
     } else if (!cancelled) {
-        if (!synth->startSmf(pieces[std::size_t(worker)])) {
+        const SmfPiece& piece = pieces[std::size_t(worker)];
+        // Its share of the voices, and room for the voices of its largest
+        // chord (a General MIDI note may take up to four: stereo samples,
+        // layers) and a few to take over.
+        const qint64 share =
+            pieces.size() == 1 || notes == 0
+                ? polyphony
+                : std::max(std::llround(double(polyphony) * double(piece.notes) / double(notes)),
+                           4 * piece.chords + 4);
+        if (!synth->startSmf(piece.file, int(std::min<qint64>(share, polyphony)))) {
             fail();
         } else {
             std::vector<float> samples(std::size_t(kSegmentFrames) * 2);
@@ -488,6 +511,7 @@ void SplitRender::State::run(int worker) {
             callback = std::move(done);
             done = nullptr;
             ok = !failed && !cancelled;
+            changed.notify_all();
         }
     }
     if (callback) callback(ok);
@@ -517,6 +541,7 @@ std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 fr
     state->betweenBlocks = std::move(betweenBlocks);
     state->done = std::move(done);
     const int n = int(state->pieces.size());
+    for (const SmfPiece& piece : state->pieces) state->notes += piece.notes;
     state->rendering = n;
     state->running = n;
     state->progress.assign(std::size_t(n), 0);
@@ -553,6 +578,11 @@ void SplitRender::cancel() {
     state_->cancelled = true;
     state_->done = nullptr;
     state_->changed.notify_all();
+}
+
+void SplitRender::waitRendered() {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return state_->rendering == 0; });
 }
 
 void SplitRender::wait() {

@@ -43,10 +43,11 @@ class Synth {
     // file.
     std::vector<float> renderSmf(const QByteArray& smf, qint64 frames);
     // The same in steps: startSmf resets the synthesizer and starts the file
-    // (false, with a console line, when FluidSynth refuses it), write renders
-    // the next `frames` frames (at most blockFrames) interleaved into `out`,
-    // endSmf drops the file and resets the synthesizer again.
-    bool startSmf(const QByteArray& smf);
+    // with at most `voices` voices (false, with a console line, when
+    // FluidSynth refuses it), write renders the next `frames` frames (at most
+    // blockFrames) interleaved into `out`, endSmf drops the file and resets
+    // the synthesizer again.
+    bool startSmf(const QByteArray& smf, int voices = polyphony);
     void write(float* out, int frames);
     void endSmf();
     // One note of `program` on `channel` for `frames` frames (the note-off
@@ -71,15 +72,26 @@ class Synth {
 // order. Played together, the files sound as the whole file does. A file
 // whose chunks cannot be read, or whose notes all lie on one channel group,
 // comes back whole as the only piece.
-std::vector<QByteArray> splitSmfByTracks(const QByteArray& smf, int pieces);
+struct SmfPiece {
+    QByteArray file;
+    qint64 notes = 0;   // the notes it starts
+    qint64 chords = 0;  // at most this many of them start at one moment
+};
+std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces);
 
 // One playback render spread over worker threads, each with a synthesizer of
 // its own playing one piece of the file (splitSmfByTracks); their outputs are
 // added sample by sample. Reverb and chorus are linear, so the sum is what one
-// synthesizer gives, except where one synthesizer would have run out of
-// voices. The sum is kept in fixed point, so it does not depend on the order
-// in which the workers finish their parts of it: the same file and number of
-// workers always give the same samples.
+// synthesizer gives as long as no synthesizer runs out of voices. The 64
+// voices are shared out among the workers in proportion to their notes, so a
+// render sounds about as many voices at once as one synthesizer would: on a
+// full score one synthesizer is at its limit nearly all the time (it ends the
+// quietest voices early), and rendering every voice each part would want
+// costs several times the work. A worker always keeps enough voices for the
+// most notes its parts start at one moment (a voice started in the same
+// block cannot be taken over), so no chord loses a note. The sum is kept in fixed point, so it does
+// not depend on the order in which the workers finish their parts of it: the
+// same file and number of workers always give the same samples.
 //
 // The synthesizers come from a pool kept for the whole run (a worker loads
 // one when none is free; FluidSynth's sample cache shares the samples of the
@@ -104,6 +116,8 @@ class SplitRender {
     // Asks every worker to stop after its current block and returns at once;
     // `done` is never called once this has returned.
     void cancel();
+    // Blocks until no worker renders any more (done or cancelled).
+    void waitRendered();
     // Blocks until every worker has ended (its fresh synthesizer is in the
     // pool) and `done` has returned.
     void wait();

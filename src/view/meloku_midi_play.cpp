@@ -60,9 +60,14 @@ MelokuMidiPlay::MelokuMidiPlay(MelokuRepository& repository)
 MelokuMidiPlay::~MelokuMidiPlay() {
     if (player_) player_->stop();
     // No worker may outlive the engine: each ends after its current block.
-    if (render_) stopping_.push_back(std::move(render_));
-    for (const auto& render : stopping_) render->cancel();
-    for (const auto& render : stopping_) render->wait();
+    if (render_) ending_.push_back(std::move(render_));
+    for (const auto& render : ending_) render->cancel();
+    waitForRenderWorkers(true);
+}
+
+void MelokuMidiPlay::waitForRenderWorkers(bool ended) {
+    for (const auto& render : ending_) ended ? render->wait() : render->waitRendered();
+    if (ended) ending_.clear();
 }
 
 void MelokuMidiPlay::init() {
@@ -185,9 +190,13 @@ void MelokuMidiPlay::midiStop() {
 
 void MelokuMidiPlay::stopRender() {
     render_->cancel();
-    stopping_.push_back(std::move(render_));
-    std::erase_if(stopping_, [](const auto& render) { return render->isFinished(); });
+    retireRender();
     endPlayback();
+}
+
+void MelokuMidiPlay::retireRender() {
+    ending_.push_back(std::move(render_));
+    std::erase_if(ending_, [](const auto& render) { return render->isFinished(); });
 }
 
 void MelokuMidiPlay::setPreparingShown(bool shown) {
@@ -198,7 +207,7 @@ void MelokuMidiPlay::setPreparingShown(bool shown) {
 void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {
     if (serial != renderSerial_ || !render_) return;  // a render that was stopped
     const QByteArray wav = ok ? render_->takeWav() : QByteArray();
-    render_.reset();
+    retireRender();
     preparingTimer_.stop();
     setPreparingShown(false);
     if (!repository_.getData().playing) return endPlayback();

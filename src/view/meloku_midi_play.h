@@ -69,6 +69,10 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     // Runs on every render worker before each block it renders; for tests
     // that hold a render back.
     void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+    // Waits until the workers of earlier renders no longer render (or, with
+    // `ended`, have also put fresh synthesizers back for the next render);
+    // for the benchmark.
+    void waitForRenderWorkers(bool ended);
 
     // ---- state, for the tests
     bool isLoaded() const { return synth_ != nullptr; }
@@ -113,6 +117,8 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void onRendered(quint64 serial, bool ok);
     void startSound(const QByteArray& wav);
     void stopRender();
+    // Moves the render to those whose workers are ending.
+    void retireRender();
     void setPreparingShown(bool shown);
     void followSteps();
     void endPlayback();
@@ -134,8 +140,9 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     qint64 startTick_ = 0;
     std::shared_ptr<MelokuSound::SplitRender> render_;
     quint64 renderSerial_ = 0;
-    // Cancelled renders whose workers may still be finishing a block.
-    std::vector<std::shared_ptr<MelokuSound::SplitRender>> stopping_;
+    // Earlier renders whose workers may still be finishing a block or
+    // loading a fresh synthesizer.
+    std::vector<std::shared_ptr<MelokuSound::SplitRender>> ending_;
     int renderWorkers_;
     std::function<void()> renderHook_;
     MelokuTimer preparingTimer_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 
 #include "core/meloku_midi_creator.h"
 #include "core/midi_test_util.h"
@@ -49,15 +50,15 @@ TEST(SoundRender, TheLengthOfAFileFollowsItsTempoMap) {
     EXPECT_EQ(renderFrames(QByteArray()), 16000);
 }
 
-// Four sounding parts (shakuhachi, shinobue, koto, staff) and a muted fifth,
-// a few overlapping notes each, a tempo change: few enough voices at a time
-// that one synthesizer never runs out of them.
+// Four sounding parts (shakuhachi, shinobue, koto, a shou chord) and a muted
+// fifth, a few overlapping notes each, a tempo change: few enough voices at a
+// time that neither one synthesizer nor a worker runs out of them.
 QByteArray quartet() {
     miditest::Doc doc;
     const qint64 shakuhachi = doc.addPart(0);
     const qint64 shinobue = doc.addPart(1);
     const qint64 koto = doc.addPart(3);
-    const qint64 staff = doc.addPart(13);
+    const qint64 shou = doc.addPart(12);
     const qint64 muted = doc.addPart(0, 0, 0, 0);
     for (qint64 t = 0; t < 48; t += 8) {
         doc.note(shakuhachi, t, 8, [&](MelokuScore& e) {
@@ -71,8 +72,9 @@ QByteArray quartet() {
             r.value = 1 + t / 8;
             e.kotoList.append(r);
         });
-        doc.note(staff, t, 16,
-                 [&](MelokuScore& e) { e.seiyouList.append(MelokuSeiyou{12 + t / 8}); });
+        // A shou chord: more voices at once than the part's share of
+        // them by its notes.
+        if (t == 0) doc.note(shou, 0, 32, [&](MelokuScore& e) { e.shouList.append({2, 0, 0}); });
         doc.note(muted, t, 8,
                  [&](MelokuScore& e) { e.shakuhachiList.append(MelokuShakuhachi{.value = 4}); });
     }
@@ -100,13 +102,23 @@ TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
     ASSERT_EQ(whole.trackCount, 6);  // conductor, four sounding parts, the muted part
     EXPECT_EQ(notesPerTrack(smf), QList<int>({0, 6, 6, 6, 6, 0}));
 
-    EXPECT_EQ(splitSmfByTracks(smf, 1), std::vector<QByteArray>{smf});
+    const std::vector<SmfPiece> whole1 = splitSmfByTracks(smf, 1);
+    ASSERT_EQ(whole1.size(), 1u);
+    EXPECT_EQ(whole1[0].file, smf);
+    EXPECT_EQ(whole1[0].notes, 24);
     for (int pieces : {2, 3, 4, 8}) {
-        const std::vector<QByteArray> split = splitSmfByTracks(smf, pieces);
+        const std::vector<SmfPiece> split = splitSmfByTracks(smf, pieces);
         ASSERT_EQ(int(split.size()), std::min(pieces, 4)) << pieces;
         QList<QByteArray> noteTracks;
-        for (const QByteArray& piece : split) {
-            const miditest::File f = miditest::parse(piece);
+        for (const SmfPiece& piece : split) {
+            const miditest::File f = miditest::parse(piece.file);
+            const QList<int> perTrack = notesPerTrack(piece.file);
+            EXPECT_EQ(piece.notes, std::accumulate(perTrack.begin(), perTrack.end(), 0));
+            // The chord counts as six notes at once.
+            const bool hasShou = std::any_of(f.tracks.begin(), f.tracks.end(), [&](const auto& t) {
+                return t.raw == whole.tracks[4].raw;
+            });
+            EXPECT_EQ(piece.chords >= 6, hasShou);
             ASSERT_TRUE(f.ok) << pieces;
             EXPECT_EQ(f.header.mid(0, 10), whole.header.mid(0, 10));
             EXPECT_EQ(f.header.mid(12), whole.header.mid(12));  // the division
@@ -115,13 +127,13 @@ TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
             EXPECT_EQ(f.tracks.last().raw, whole.tracks[5].raw);
             for (const miditest::Track& t : f.tracks.mid(1, f.tracks.size() - 2))
                 noteTracks << t.raw;
-            EXPECT_TRUE(miditest::fluidPlayerAccepts(piece));
+            EXPECT_TRUE(miditest::fluidPlayerAccepts(piece.file));
         }
         // Each part plays in exactly one piece, and the pieces are balanced.
         ASSERT_EQ(noteTracks.size(), 4) << pieces;
         for (int t = 1; t <= 4; ++t) EXPECT_EQ(noteTracks.count(whole.tracks[t].raw), 1);
-        for (const QByteArray& piece : split)
-            EXPECT_LE(miditest::parse(piece).trackCount - 2, (4 + pieces - 1) / pieces);
+        for (const SmfPiece& piece : split)
+            EXPECT_LE(miditest::parse(piece.file).trackCount - 2, (4 + pieces - 1) / pieces);
     }
 }
 
@@ -145,16 +157,18 @@ TEST(SoundRender, TracksThatShareAChannelStayTogether) {
     const QByteArray bendA =
         QByteArray("\x00\xE0\x00\x50\x00\x90\x40\x40\x60\x80\x40\x00", 12) + end;
     const QByteArray smf = fileOf({end, onA, onB, bendA});
-    const std::vector<QByteArray> split = splitSmfByTracks(smf, 3);
+    const std::vector<SmfPiece> split = splitSmfByTracks(smf, 3);
     ASSERT_EQ(split.size(), 2u);
     QList<int> tracks;
-    for (const QByteArray& piece : split) tracks << miditest::parse(piece).trackCount;
+    for (const SmfPiece& piece : split) tracks << miditest::parse(piece.file).trackCount;
     std::sort(tracks.begin(), tracks.end());
     EXPECT_EQ(tracks, QList<int>({2, 3}));
-    // Running status and a file that is not one come back whole.
-    EXPECT_EQ(splitSmfByTracks(QByteArray("MThd"), 4), std::vector<QByteArray>{"MThd"});
-    const QByteArray single = fileOf({onA});
-    EXPECT_EQ(splitSmfByTracks(single, 4), std::vector<QByteArray>{single});
+    // A file that is not one, and one with a single part, come back whole.
+    for (const QByteArray& file : {QByteArray("MThd"), fileOf({onA})}) {
+        const std::vector<SmfPiece> one = splitSmfByTracks(file, 4);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].file, file);
+    }
 }
 
 TEST(SoundRender, FloatSamplesBecomeRounded16BitSamples) {
@@ -278,10 +292,11 @@ TEST_F(SoundSynth, TheSumOfThePartsIsTheSoundOfOneSynthesizer) {
         // Rounding, and one trace of FluidSynth's voice handling: a note that
         // takes over a voice starts its volume ramp from where that voice
         // stood, and which voice a note gets depends on the other notes of
-        // its synthesizer. That stays a short click far below the signal.
-        EXPECT_LE(worst, 32767 / 200) << workers << " workers";
-        EXPECT_LT(off, n / 100) << workers << " workers";
-        EXPECT_LT(std::sqrt(error / double(n)), std::sqrt(signal / double(n)) / 400)
+        // its synthesizer. That stays a few short clicks far below the signal
+        // (the six voices of the chord starting at once give the largest).
+        EXPECT_LE(worst, 32767 / 32) << workers << " workers";
+        EXPECT_LT(off, n / 1000) << workers << " workers";
+        EXPECT_LT(std::sqrt(error / double(n)), std::sqrt(signal / double(n)) / 200)
             << workers << " workers";
     }
     // The same file and number of workers give the same samples every time.
