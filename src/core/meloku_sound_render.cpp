@@ -371,7 +371,7 @@ class SynthPool {
 };
 
 constexpr qint64 kSegmentFrames = 4096;  // frames a worker adds to the sum at a time
-constexpr qint64 kWindowSegments = 16;   // how far a worker may run ahead of the slowest
+constexpr qint64 kWindowSegments = 64;   // how far a worker may run ahead of the slowest
 // Fixed point of the sum: 2^32 steps per full scale, far finer than 16 bits.
 constexpr double kFixedScale = 4294967296.0;
 constexpr double kFixedLimit = 1 << 20;  // far above full scale, far below overflow
