@@ -50,7 +50,6 @@ MelokuMidiPlay::MelokuMidiPlay(MelokuRepository& repository)
     : repository_(repository), renderWorkers_(MelokuSound::defaultRenderWorkers()) {
     poll_.setInterval(kStepMs);
     connect(&poll_, &QTimer::timeout, this, &MelokuMidiPlay::poll);
-    preparingTimer_.setParent(this);
     connect(&preparingTimer_, &MelokuTimer::timeout, this, [this] {
         if (render_) setPreparingShown(true);
     });

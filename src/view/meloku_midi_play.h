@@ -7,21 +7,20 @@
 // core; the user interface stays free meanwhile, and when the render takes
 // longer than 0.3 s the play button shows that it is preparing), writes
 // "temp.wav" to the program's private temporary directory and plays it;
-// meanwhile it moves the play lines one
-// tick at a time at the tempo in force, scrolls the view along and goes back
-// at repeats, until the last position is passed or the playing flag is
-// cleared. A preview renders one second of one note into "sound_<µs>.wav"
-// and plays it on a player of a pool, so that several previews overlap; the
-// fingering chart marks the note for that second.
+// meanwhile it moves the play lines one tick at a time at the tempo in
+// force, scrolls the view along and goes back at repeats, until the last
+// position is passed or the playing flag is cleared. A preview renders one
+// second of one note into "sound_<µs>.wav" and plays it on a player of a
+// pool, so that several previews overlap; the fingering chart marks the note
+// for that second.
 //
 // Timing reads the injectable clock (MelokuClock) every 20 ms, so tests step
-// it instead of waiting. Stopping while the sound is still being rendered ends
-// the playback at once; the workers drop their work after the block they are
-// on. The SoundFont is loaded once per run in the
-// background and shared by every engine; until it is there, playing and
-// previews end at once with a console line. Every way out of a playback
-// clears the playing flag and the play lines; every preview gives its pool
-// player back.
+// it instead of waiting. Stopping while the sound is still being rendered
+// ends the playback at once; the workers drop their work after the block
+// they are on. The SoundFont is loaded once per run in the background and
+// shared by every engine; until it is there, playing and previews end at
+// once with a console line. Every way out of a playback clears the playing
+// flag and the play lines; every preview gives its pool player back.
 
 #include <QObject>
 #include <QPointer>
