@@ -245,8 +245,14 @@ void forEachDocumentField(F&& f) {
 // Freezes the live events, taking over from `prev` (the newest snapshot's
 // events, if any) every frozen event equal to its live counterpart and every
 // chunk whose run is unchanged.
-std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScorePtr>& live,
-                                                        const MelokuHistoryEvents* prev) {
+//
+// `from` (when known) names the live event each of `prev`'s frozen events was
+// taken from; such an event, found again at the matching place and not among
+// the touched ones, is taken over by identity alone. Everything else is
+// compared by content.
+std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
+    const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev,
+    const std::vector<const MelokuScore*>* from, const std::vector<const MelokuScore*>& touched) {
     std::vector<const Frozen*> before;
     if (prev) {
         before.reserve(size_t(prev->count));
@@ -256,6 +262,20 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
     }
     const qsizetype n = live.size();
     const qsizetype m = qsizetype(before.size());
+    if (from && qsizetype(from->size()) != m) from = nullptr;
+    // Few events are touched between two snapshots; a sorted list answers
+    // the question per event without hashing.
+    std::vector<const MelokuScore*> touchedSorted(touched);
+    std::sort(touchedSorted.begin(), touchedSorted.end());
+    const auto untouched = [&](const MelokuScore* e) {
+        return touchedSorted.empty() ||
+               !std::binary_search(touchedSorted.begin(), touchedSorted.end(), e);
+    };
+    const auto sameAt = [&](qsizetype j, qsizetype i) {
+        const MelokuScore* cur = live[i].get();
+        if (from && cur && (*from)[size_t(j)] == cur && untouched(cur)) return true;
+        return sameEvent(before[size_t(j)]->get(), cur);
+    };
 
     // Match the live list against the previous one. Most snapshots follow a
     // small edit, so the two lists run in step; after a mismatch a short
@@ -275,6 +295,16 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
     qsizetype j = 0;
     constexpr qsizetype ahead = 6;
     while (i < n) {
+        if (from) {
+            // The run of events that stayed where they were: pointers only.
+            while (i < n && j < m && (*from)[size_t(j)] == live[i].get() && live[i] &&
+                   untouched(live[i].get())) {
+                out.push_back(before[size_t(j)]);
+                ++i;
+                ++j;
+            }
+            if (i >= n) break;
+        }
         if (i + ahead < n) prefetchObject(live[i + ahead].get());
         if (j + ahead < m) prefetchObject(before[size_t(j + ahead)]->get());
         const MelokuScore* cur = live[i].get();
@@ -282,7 +312,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
             freezeLive(i++);
             continue;
         }
-        if (sameEvent(before[size_t(j)]->get(), cur)) {
+        if (sameAt(j, i)) {
             out.push_back(before[size_t(j)]);
             ++i;
             ++j;
@@ -290,7 +320,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
         }
         bool resynced = false;
         for (qsizetype k = 1; k <= lookAhead && j + k < m; ++k) {
-            if (sameEvent(before[size_t(j + k)]->get(), cur)) {
+            if (sameAt(j + k, i)) {
                 j += k;  // the events in between were removed
                 resynced = true;
                 break;
@@ -299,7 +329,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
         if (resynced) continue;
         const MelokuFrozenScore* old = before[size_t(j)]->get();
         for (qsizetype k = 1; k <= lookAhead && i + k < n; ++k) {
-            if (sameEvent(old, live[i + k].get())) {
+            if (sameAt(j, i + k)) {
                 while (k-- > 0) freezeLive(i++);  // inserted events
                 resynced = true;
                 break;
@@ -401,7 +431,18 @@ void MelokuRepository::saveHistory() {
         }
     });
     snap->ch = d.ch;
-    auto events = freezeEvents(d.scoreList, prev ? eventsOf(prev) : nullptr);
+    const MelokuHistoryEvents* prevEvents = prev ? eventsOf(prev) : nullptr;
+    // Only the commands, whose edit scopes are open now, promise to touch
+    // what they change in place; a snapshot taken outside one compares every
+    // event.
+    const bool fromKnown = prevEvents && (openEditScopes > 0 || recordingCommand) &&
+                           !allScoresTouched && frozenFromOf == prevEvents;
+    auto events =
+        freezeEvents(d.scoreList, prevEvents, fromKnown ? &frozenFrom : nullptr, touchedScores);
+#ifndef NDEBUG
+    checkFrozenEvents(*events, d.scoreList);
+#endif
+    rememberFrozenFrom(events.get(), d.scoreList);
 
     d.historyList.append(snap);
     historyEvents.push_back({std::move(snap), std::move(events)});
@@ -446,6 +487,12 @@ void MelokuRepository::undo() {
             for (const MelokuScorePtr& e : s->scoreList) events.append(e ? e->clone() : nullptr);
         }
         d.scoreList = std::move(events);
+        forgetListOrder();
+        if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
+            rememberFrozenFrom(frozen, d.scoreList);
+        } else {
+            touchAllScores();
+        }
         changeCh(d.ch);
     }
     qInfo().noquote() << QStringLiteral("undo %1").arg(d.historyList.size());
@@ -455,7 +502,61 @@ void MelokuRepository::undo() {
 void MelokuRepository::clearHistory() {
     data->historyList.clear();
     historyEvents.clear();
+    touchAllScores();
 }
+
+void MelokuRepository::touchScore(const MelokuScore* event) {
+    forgetListOrder();
+    noteTouched(event);
+}
+
+void MelokuRepository::noteTouched(const MelokuScore* event) {
+    if (!event || allScoresTouched) return;
+    // Past a few hundred the comparison of the whole list is as cheap.
+    constexpr size_t touchedMax = 256;
+    if (touchedScores.size() >= touchedMax) {
+        touchAllScores();
+        return;
+    }
+    touchedScores.push_back(event);
+}
+
+void MelokuRepository::touchAllScores() {
+    forgetListOrder();
+    allScoresTouched = true;
+    touchedScores.clear();
+    frozenFrom.clear();
+    frozenFromOf = nullptr;
+}
+
+void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
+                                          const QList<MelokuScorePtr>& live) {
+    frozenFrom.clear();
+    frozenFrom.reserve(size_t(live.size()));
+    for (const MelokuScorePtr& e : live) frozenFrom.push_back(e.get());
+    frozenFromOf = events;
+    touchedScores.clear();
+    allScoresTouched = false;
+}
+
+#ifndef NDEBUG
+void MelokuRepository::checkFrozenEvents(const MelokuHistoryEvents& events,
+                                         const QList<MelokuScorePtr>& live) const {
+    qsizetype i = 0;
+    bool same = events.count == live.size();
+    for (const auto& chunk : events.chunks) {
+        for (const Frozen& f : chunk->events) {
+            if (!same || i >= live.size() || !sameEvent(f.get(), live[i].get())) same = false;
+            ++i;
+        }
+    }
+    if (!same || i != live.size()) {
+        qFatal(
+            "saveHistory: the snapshot differs from the document: a command changed an event "
+            "in place without MelokuRepository::touchScore");
+    }
+}
+#endif
 
 QList<std::shared_ptr<const MelokuScore>> MelokuRepository::historyScoreList(
     qsizetype index) const {
