@@ -26,6 +26,7 @@
 #include "bench_documents.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
 #include "model/notice_service.h"
@@ -151,9 +152,12 @@ void BM_DocumentShareOfAClick(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        viewModel.scoreGenerate(middle + 8 * (round % 35), 30 + round / 35, 1);
-        benchmark::DoNotOptimize(repo->getScoreLastPos());
-        repo->saveHistory();
+        {
+            // The click's command: its snapshot is recorded when it closes.
+            const MelokuEditScope command(*repo, MelokuEditScope::Snapshots::after);
+            viewModel.scoreGenerate(middle + 8 * (round % 35), 30 + round / 35, 1);
+            benchmark::DoNotOptimize(repo->getScoreLastPos());
+        }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++round;
@@ -162,6 +166,7 @@ void BM_DocumentShareOfAClick(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DocumentShareOfAClick)
+    ->Arg(5000)
     ->Arg(1000)
     ->Arg(100)
     ->Iterations(kRounds)

@@ -5,9 +5,25 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QtGlobal>
 
 namespace benchdocs {
+
+// The process's peak resident memory (VmHWM) in kB, -1 when unknown.
+inline long peakRssKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts the peak resident memory afresh from the memory in use now.
+inline void resetPeakRss() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
 
 // Keeps the console quiet while a benchmark runs.
 inline void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
