@@ -22,6 +22,7 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -75,10 +76,10 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint at) {
     QCoreApplication::sendEvent(target, &event);
 }
 
-// Runs the event loop until `done` holds or two seconds have passed.
+// Runs the event loop until `done` holds or `limit` has passed.
 template <typename F>
-bool runUntil(F&& done) {
-    const auto end = Clock::now() + std::chrono::seconds(2);
+bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = Clock::now() + limit;
     while (!done()) {
         if (Clock::now() > end) return false;
         QCoreApplication::processEvents();
@@ -86,12 +87,28 @@ bool runUntil(F&& done) {
     return true;
 }
 
-int playsOf(const fake::Platform& platform) {
-    int plays = 0;
-    for (const auto& p : platform.audio->players)
-        if (p) plays += p->playCount;
-    return plays;
-}
+// Notes the moment an audio player of the fake platform starts, as it
+// happens (the event loop may go on with other work before it returns).
+class PlayWatch {
+  public:
+    explicit PlayWatch(fake::Platform& platform) : platform_(platform) {}
+    void arm() {
+        heard.reset();
+        for (const auto& p : platform_.audio->players) {
+            if (!p || watched_.contains(p.data())) continue;
+            watched_.insert(p.data());
+            QObject::connect(p.data(), &platform::AudioPlayer::playingChanged, p.data(),
+                             [this](bool playing) {
+                                 if (playing && !heard) heard = Clock::now();
+                             });
+        }
+    }
+    std::optional<Clock::time_point> heard;
+
+  private:
+    fake::Platform& platform_;
+    QSet<QObject*> watched_;
+};
 
 void BM_MainPageClick(benchmark::State& state) {
     const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
@@ -141,7 +158,7 @@ void BM_MainPageClick(benchmark::State& state) {
     strip->installEventFilter(&stripPaints);
     QScrollBar* scroll = page.horizontalScrollController1();
     scroll->setValue(scroll->maximum() / 2);
-    runUntil([] { return false; });  // two seconds to settle
+    runUntil([] { return false; }, std::chrono::seconds(2));  // to settle
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
 
     // Empty cells of sounding rows in the visible part of the canvas.
@@ -164,10 +181,14 @@ void BM_MainPageClick(benchmark::State& state) {
         return;
     }
 
+    const int buildsBefore = page.buildCount();
+    PlayWatch watch(platform);
     std::vector<double> clicks;
     std::vector<double> previews;
     size_t round = 0;
     for (auto _ : state) {
+        // What the last click left queued is done before this one starts.
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         clock.advance(1'000'000);
         for (const auto& p : platform.audio->players)
             if (p && p->playing) p->reportFinished();
@@ -175,16 +196,15 @@ void BM_MainPageClick(benchmark::State& state) {
         ++round;
         const int canvasBefore = canvasPaints.paints;
         const int stripBefore = stripPaints.paints;
-        const int playsBefore = playsOf(platform);
+        watch.arm();
         const auto start = Clock::now();
-        std::optional<Clock::time_point> heard;
         sendMouse(canvas, QEvent::MouseButtonPress, at);
         sendMouse(canvas, QEvent::MouseButtonRelease, at);
         const bool painted = runUntil([&] {
-            if (!heard && playsOf(platform) > playsBefore) heard = Clock::now();
             return canvasPaints.paints > canvasBefore && stripPaints.paints > stripBefore &&
-                   (heard || part == kNarimono);
+                   (watch.heard || part == kNarimono);
         });
+        const std::optional<Clock::time_point> heard = watch.heard;
         const auto end = Clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         clicks.push_back(seconds);
@@ -209,6 +229,7 @@ void BM_MainPageClick(benchmark::State& state) {
         clicks.empty() ? 0 : *std::max_element(clicks.begin(), clicks.end()) * 1000;
     state.counters["preview_ms"] = median(previews);
     state.counters["events"] = double(d.scoreList.size());
+    state.counters["page_builds"] = double(page.buildCount() - buildsBefore);
     qInstallMessageHandler(previous);
 }
 
