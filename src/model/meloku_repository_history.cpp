@@ -248,21 +248,39 @@ void forEachDocumentField(F&& f) {
 //
 // `from` (when known) names the live event each of `prev`'s frozen events was
 // taken from; such an event, found again at the matching place and not among
-// the touched ones, is taken over by identity alone. Everything else is
-// compared by content.
+// the touched ones, is taken over by identity alone, and a whole chunk of
+// them at once. Everything else is compared by content.
 std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev,
     const std::vector<const MelokuScore*>* from, const std::vector<const MelokuScore*>& touched) {
-    std::vector<const Frozen*> before;
+    // The previous events by flat index: chunk starts, and a cursor that
+    // finds the chunk of an index (the walk moves forward, look-aheads a
+    // little further).
+    std::vector<qsizetype> starts;
+    qsizetype m = 0;
     if (prev) {
-        before.reserve(size_t(prev->count));
+        starts.reserve(prev->chunks.size());
         for (const auto& chunk : prev->chunks) {
-            for (const Frozen& f : chunk->events) before.push_back(&f);
+            starts.push_back(m);
+            m += qsizetype(chunk->events.size());
         }
     }
-    const qsizetype n = live.size();
-    const qsizetype m = qsizetype(before.size());
     if (from && qsizetype(from->size()) != m) from = nullptr;
+    const auto chunkOf = [&](qsizetype j) {
+        return size_t(std::upper_bound(starts.begin(), starts.end(), j) - starts.begin()) - 1;
+    };
+    const auto frozenAt = [&](qsizetype j, size_t& cursor) -> const Frozen* {
+        if (cursor >= starts.size() || j < starts[cursor] ||
+            j >= starts[cursor] + qsizetype(prev->chunks[cursor]->events.size())) {
+            cursor = chunkOf(j);
+        }
+        return &prev->chunks[cursor]->events[size_t(j - starts[cursor])];
+    };
+    size_t cursor = 0;
+    size_t aheadCursor = 0;
+    const auto before = [&](qsizetype j) { return frozenAt(j, cursor); };
+    const qsizetype n = live.size();
+
     // Few events are touched between two snapshots; a sorted list answers
     // the question per event without hashing.
     std::vector<const MelokuScore*> touchedSorted(touched);
@@ -274,7 +292,61 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     const auto sameAt = [&](qsizetype j, qsizetype i) {
         const MelokuScore* cur = live[i].get();
         if (from && cur && (*from)[size_t(j)] == cur && untouched(cur)) return true;
-        return sameEvent(before[size_t(j)]->get(), cur);
+        return sameEvent(before(j)->get(), cur);
+    };
+    const auto sameObjects = [&](qsizetype j, qsizetype i, qsizetype count) {
+        for (qsizetype k = 0; k < count; ++k) {
+            const MelokuScore* cur = live[i + k].get();
+            if (!cur || (*from)[size_t(j + k)] != cur || !untouched(cur)) return false;
+        }
+        return true;
+    };
+
+    // The chunks of the result. An event goes into the pending chunk, which
+    // ends after an event that ends chunks or at the longest length; a
+    // pending chunk equal to a previous one is that one.
+    auto result = std::make_shared<MelokuHistoryEvents>();
+    result->count = n;
+    std::unordered_map<const MelokuFrozenScore*, size_t> chunkStarting;
+    bool chunkStartingBuilt = false;
+    std::vector<const Frozen*> pending;
+    const auto emitChunk = [&] {
+        if (pending.empty()) return;
+        if (prev && !chunkStartingBuilt) {
+            chunkStarting.reserve(prev->chunks.size());
+            for (size_t c = 0; c < prev->chunks.size(); ++c) {
+                const auto& events = prev->chunks[c]->events;
+                if (!events.empty()) chunkStarting.emplace(events.front().get(), c);
+            }
+            chunkStartingBuilt = true;
+        }
+        const auto it = chunkStarting.find(pending.front()->get());
+        if (it != chunkStarting.end()) {
+            const std::vector<Frozen>& old = prev->chunks[it->second]->events;
+            if (old.size() == pending.size() &&
+                std::equal(old.begin(), old.end(), pending.begin(),
+                           [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
+                result->chunks.push_back(prev->chunks[it->second]);
+                pending.clear();
+                return;
+            }
+        }
+        auto chunk = std::make_shared<Chunk>();
+        chunk->events.reserve(pending.size());
+        for (const Frozen* f : pending) chunk->events.push_back(*f);
+        result->chunks.push_back(std::move(chunk));
+        pending.clear();
+    };
+    const auto put = [&](const Frozen* f) {
+        pending.push_back(f);
+        if (endsChunk(f->get()) || pending.size() >= chunkMax) emitChunk();
+    };
+    // Whether a previous chunk ended by the rule of `put` (not only because
+    // the list ended there), so that taking it over whole cuts the result
+    // where event by event would.
+    const auto endsByRule = [](const Chunk& c) {
+        return !c.events.empty() &&
+               (endsChunk(c.events.back().get()) || c.events.size() >= chunkMax);
     };
 
     // Match the live list against the previous one. Most snapshots follow a
@@ -282,38 +354,50 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     // look-ahead on either side finds inserted or removed events, and
     // otherwise the order by position and part says which side moves on.
     // Whatever the matching decides, an event is only ever taken over when it
-    // compares equal, so a poor match costs memory, never correctness.
+    // is the same untouched object or compares equal, so a poor match costs
+    // memory, never correctness.
     std::deque<Frozen> fresh;
-    std::vector<const Frozen*> out;
-    out.reserve(size_t(n));
     const auto freezeLive = [&](qsizetype i) {
         const MelokuScorePtr& e = live[i];
         fresh.push_back(e ? freezeScore(*e) : Frozen());
-        out.push_back(&fresh.back());
+        put(&fresh.back());
     };
     qsizetype i = 0;
     qsizetype j = 0;
     constexpr qsizetype ahead = 6;
     while (i < n) {
-        if (from) {
-            // The run of events that stayed where they were: pointers only.
-            while (i < n && j < m && (*from)[size_t(j)] == live[i].get() && live[i] &&
-                   untouched(live[i].get())) {
-                out.push_back(before[size_t(j)]);
+        if (from && j < m) {
+            // Whole chunks of events that stayed where they were.
+            if (pending.empty()) {
+                const size_t c = chunkOf(j);
+                const Chunk& chunk = *prev->chunks[c];
+                const qsizetype len = qsizetype(chunk.events.size());
+                if (starts[c] == j && i + len <= n && endsByRule(chunk) && sameObjects(j, i, len)) {
+                    result->chunks.push_back(prev->chunks[c]);
+                    i += len;
+                    j += len;
+                    continue;
+                }
+            }
+            // Single events that stayed where they were: pointers only.
+            if ((*from)[size_t(j)] == live[i].get() && live[i] && untouched(live[i].get())) {
+                put(before(j));
                 ++i;
                 ++j;
+                continue;
             }
-            if (i >= n) break;
         }
-        if (i + ahead < n) prefetchObject(live[i + ahead].get());
-        if (j + ahead < m) prefetchObject(before[size_t(j + ahead)]->get());
+        if (!from) {
+            if (i + ahead < n) prefetchObject(live[i + ahead].get());
+            if (j + ahead < m) prefetchObject(frozenAt(j + ahead, aheadCursor)->get());
+        }
         const MelokuScore* cur = live[i].get();
         if (j >= m) {
             freezeLive(i++);
             continue;
         }
         if (sameAt(j, i)) {
-            out.push_back(before[size_t(j)]);
+            put(before(j));
             ++i;
             ++j;
             continue;
@@ -327,7 +411,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
             }
         }
         if (resynced) continue;
-        const MelokuFrozenScore* old = before[size_t(j)]->get();
+        const MelokuFrozenScore* old = before(j)->get();
         for (qsizetype k = 1; k <= lookAhead && i + k < n; ++k) {
             if (sameAt(j, i + k)) {
                 while (k-- > 0) freezeLive(i++);  // inserted events
@@ -348,40 +432,6 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
             freezeLive(i++);  // changed in place
             ++j;
         }
-    }
-
-    std::unordered_map<const MelokuFrozenScore*, const std::shared_ptr<const Chunk>*> chunkStarting;
-    if (prev) {
-        chunkStarting.reserve(prev->chunks.size());
-        for (const auto& chunk : prev->chunks) {
-            if (!chunk->events.empty()) chunkStarting.emplace(chunk->events.front().get(), &chunk);
-        }
-    }
-    auto result = std::make_shared<MelokuHistoryEvents>();
-    result->count = n;
-    std::vector<const Frozen*> pending;
-    const auto emitChunk = [&] {
-        if (pending.empty()) return;
-        const auto it = chunkStarting.find(pending.front()->get());
-        if (it != chunkStarting.end()) {
-            const std::vector<Frozen>& old = (*it->second)->events;
-            if (old.size() == pending.size() &&
-                std::equal(old.begin(), old.end(), pending.begin(),
-                           [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
-                result->chunks.push_back(*it->second);
-                pending.clear();
-                return;
-            }
-        }
-        auto chunk = std::make_shared<Chunk>();
-        chunk->events.reserve(pending.size());
-        for (const Frozen* f : pending) chunk->events.push_back(*f);
-        result->chunks.push_back(std::move(chunk));
-        pending.clear();
-    };
-    for (const Frozen* f : out) {
-        pending.push_back(f);
-        if (endsChunk(f->get()) || pending.size() >= chunkMax) emitChunk();
     }
     emitChunk();
     return result;
