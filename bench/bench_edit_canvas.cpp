@@ -49,22 +49,8 @@ std::unique_ptr<MelokuRepository> makeDocument(int bars) {
     return benchdocs::gridDocument(bars, kNotesPerBar);
 }
 
-class PaintCounter : public QObject {
-  public:
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-void sendMouse(QWidget* target, QEvent::Type type, QPoint at) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &event);
-}
+using benchdocs::PaintCounter;
+using benchdocs::sendMouse;
 
 void BM_ClickAddsANote(benchmark::State& state) {
     const QtMessageHandler previous = qInstallMessageHandler(quietMessages);

@@ -59,22 +59,8 @@ constexpr qint64 kNarimono = 8;
 
 using Clock = std::chrono::steady_clock;
 
-class PaintCounter : public QObject {
-  public:
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-void sendMouse(QWidget* target, QEvent::Type type, QPoint at) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &event);
-}
+using benchdocs::PaintCounter;
+using benchdocs::sendMouse;
 
 // Runs the event loop until `done` holds or `limit` has passed.
 template <typename F>

@@ -75,26 +75,11 @@ void reportMedian(benchmark::State& state, const std::vector<double>& times) {
     state.counters["median_ms"] = median(times) * 1e3;
 }
 
-// A snapshot after one note was changed in place, as most edits are.
-void BM_SaveHistoryAfterSmallEdit(benchmark::State& state) {
-    auto repo = makeDocument();
-    MelokuData& d = repo->getData();
-    QRandomGenerator rng(1);
-    std::vector<double> times;
-    for (auto _ : state) {
-        d.scoreList[rng.bounded(d.scoreList.size())]->length += 1;
-        const double t = timed([&] { repo->saveHistory(); });
-        state.SetIterationTime(t);
-        times.push_back(t);
-    }
-    reportMedian(state, times);
-}
-BENCHMARK(BM_SaveHistoryAfterSmallEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The same edit made by a command, which touches the note it changes and
-// records its snapshot through its edit scope: only the touched note is
-// compared.
-void BM_CommandSnapshotAfterSmallEdit(benchmark::State& state) {
+// A snapshot after one note was changed in place, as most edits are: taken
+// straight (every event compared), or by a command, which touches the note
+// it changes and records its snapshot through its edit scope (only the
+// touched note compared).
+void snapshotAfterSmallEdit(benchmark::State& state, bool byCommand) {
     auto repo = makeDocument();
     MelokuData& d = repo->getData();
     QRandomGenerator rng(1);
@@ -102,6 +87,11 @@ void BM_CommandSnapshotAfterSmallEdit(benchmark::State& state) {
     for (auto _ : state) {
         const MelokuScorePtr& e = d.scoreList[rng.bounded(d.scoreList.size())];
         const double t = timed([&] {
+            if (!byCommand) {
+                e->length += 1;
+                repo->saveHistory();
+                return;
+            }
             const MelokuEditScope command(*repo, MelokuEditScope::Snapshots::after);
             repo->touchScore(e);
             e->length += 1;
@@ -110,6 +100,15 @@ void BM_CommandSnapshotAfterSmallEdit(benchmark::State& state) {
         times.push_back(t);
     }
     reportMedian(state, times);
+}
+
+void BM_SaveHistoryAfterSmallEdit(benchmark::State& state) {
+    snapshotAfterSmallEdit(state, false);
+}
+BENCHMARK(BM_SaveHistoryAfterSmallEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CommandSnapshotAfterSmallEdit(benchmark::State& state) {
+    snapshotAfterSmallEdit(state, true);
 }
 BENCHMARK(BM_CommandSnapshotAfterSmallEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
