@@ -28,9 +28,8 @@ struct RawImage {
     bool gray = false;
 };
 
-bool rawImageOf(const QByteArray& png, RawImage& out) {
-    QImage image;
-    if (!image.loadFromData(png) || image.isNull()) return false;
+bool rawImageOf(QImage image, RawImage& out) {
+    if (image.isNull()) return false;
     if (image.hasAlphaChannel()) {
         // Transparent parts of a page are paper.
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -192,11 +191,20 @@ MelokuPdfCreator::Placement MelokuPdfCreator::place(int layoutKind, int imageWid
 }
 
 bool MelokuPdfCreator::add(const QByteArray& png) {
+    QImage image;
+    if (!image.loadFromData(png) || image.isNull()) {
+        qWarning("a page image could not be decoded");
+        return false;
+    }
+    return add(image);
+}
+
+bool MelokuPdfCreator::add(const QImage& pageImage) {
     HPDF_Doc doc = document_.lib_->doc;
     if (!doc) return false;
     RawImage raw;
-    if (!rawImageOf(png, raw)) {
-        qWarning("a page image could not be decoded");
+    if (!rawImageOf(pageImage, raw)) {
+        qWarning("an empty page image");
         return false;
     }
     HPDF_Image image = deflatedImage(doc, raw);
