@@ -1,7 +1,7 @@
-// A clean copy saved as PDF and as a set of PNG files: a koto piece long
-// enough for 10 and for 50 pages, from the save dialog's answer to the files
-// written (composing every page, encoding it, placing it in the PDF and
-// writing the file).
+// A clean copy saved as PDF and as a set of PNG files: one koto part long
+// enough for 10 and for 50 pages (the PDF also for 100: under 5 s and 300 MB), from the save
+// dialog's answer to the files written (composing every page, encoding it, placing it in the PDF
+// and writing the file).
 //
 //   BM_CleanCopyPdfSave/pages   MyHomePageViewModel::pdfSave
 //   BM_CleanCopyPngSave/pages   MyHomePageViewModel::pngSave
@@ -120,7 +120,12 @@ void BM_CleanCopyPngSave(benchmark::State& state) {
     saveCleanCopy(state, Format::png);
 }
 
-BENCHMARK(BM_CleanCopyPdfSave)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CleanCopyPdfSave)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_CleanCopyPngSave)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
