@@ -1,7 +1,7 @@
 // A clean copy saved as PDF and as a set of PNG files: one koto part long
-// enough for 10 and for 50 pages (the PDF also for 100: under 5 s and 300 MB), from the save
-// dialog's answer to the files written (composing every page, encoding it, placing it in the PDF
-// and writing the file).
+// enough for 10 and for 50 pages (the PDF also for 100: under 5 s and
+// 300 MB), from the save dialog's answer to the files written (composing
+// every page, packing its pixels into the PDF or a PNG file, writing).
 //
 //   BM_CleanCopyPdfSave/pages   MyHomePageViewModel::pdfSave
 //   BM_CleanCopyPngSave/pages   MyHomePageViewModel::pngSave
