@@ -4,9 +4,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLibraryInfo>
-#include <QPalette>
 #include <QPointer>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -22,6 +20,7 @@
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_menu.h"
 #include "view/meloku_view_position.h"
+#include "view/meloku_view_style.h"
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/meloku_viewmodel_main_midi.h"
 #include "view/meloku_viewmodel_main_parts.h"
@@ -39,34 +38,10 @@ namespace {
 
 constexpr int kMaximizeDelayMs = 500;
 
-// A light theme seeded from blue, as the application's colour scheme.
-void applyTheme() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    const QColor seed(0x21, 0x96, 0xF3);
-    p.setColor(QPalette::Window, QColor(0xF8, 0xF9, 0xFF));
-    p.setColor(QPalette::WindowText, QColor(0x1A, 0x1C, 0x1E));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xE7, 0xF0, 0xFB));
-    p.setColor(QPalette::Text, QColor(0x1A, 0x1C, 0x1E));
-    p.setColor(QPalette::Button, QColor(0xE1, 0xE9, 0xF5));
-    p.setColor(QPalette::ButtonText, QColor(0x00, 0x3D, 0x73));
-    p.setColor(QPalette::Highlight, seed);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE0));
-    p.setColor(QPalette::ToolTipText, Qt::black);
-    QApplication::setPalette(p);
-    QFont font(QStringLiteral("Murecho"));
-    font.setPointSize(10);
-    // Murecho lacks some instrument kanji; the system's CJK font fills in.
-    font.setFamilies({QStringLiteral("Murecho"), QStringLiteral("Noto Sans CJK JP")});
-    QApplication::setFont(font);
-}
-
 void start(QWidget* root) {
     auto* wm = platform::Registry::instance().windowManager();
     if (wm) wm->setTitle(QStringLiteral("Kanzora"));
-    applyTheme();
+    melokuApplyTheme();
     auto* page = createMainPage(root);
     root->layout()->addWidget(page);
     if (auto* dialogs = platform::Registry::instance().fileDialogs()) {

@@ -5,6 +5,7 @@
 
 #include "core/meloku_doc_records.h"
 #include "model/def_data.h"
+#include "model/def_instrument.h"
 #include "model/def_sheet.h"
 
 namespace {
@@ -327,7 +328,12 @@ void MelokuDocLoader::readTuningLine(Line& line) {
 }
 
 void MelokuDocLoader::addTuning(MelokuTuning tuning) {
-    if (!partAt(tuning.ch)) return drop("tuning change of a part that does not exist");
+    const MelokuChData* part = partAt(tuning.ch);
+    if (!part) return drop("tuning change of a part that does not exist");
+    // A koto tuning the tables do not know would leave the strings without
+    // pitches: the change is left out and the tuning before it stays.
+    if (!Def::isKnownTuning(Def::notationKind(part->inst, part->subInst), tuning.tuning))
+        return drop("koto tuning change of an unknown tuning index");
     if (!inTickRange(tuning.position)) return drop("tuning change outside the score");
     document_.tuningList.append(std::make_shared<MelokuTuning>(std::move(tuning)));
 }

@@ -29,8 +29,8 @@ Kind kindOf(const MelokuChData& part) {
 }
 
 qsizetype freeTuningOffsets(const MelokuChData& part, qint64 tuning) {
-    const Def::InstTraits& t = Def::notationTraits(part.inst, part.subInst);
-    return t.strings > 0 && tuning == t.freeTuning ? t.strings - 1 : 0;
+    const qint64 kind = Def::notationKind(part.inst, part.subInst);
+    return Def::isFreeTuning(kind, tuning) ? Def::instTraits(kind).strings - 1 : 0;
 }
 
 qsizetype fieldCount(Kind kind) {

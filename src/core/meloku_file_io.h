@@ -1,19 +1,53 @@
 #pragma once
 // Writing files so that a failure never damages what was there before: the
 // bytes go to a temporary file beside the target, which replaces the target
-// only when everything was written. Success is reported only after that
-// replacement succeeded.
+// only when everything was written and reached the disk. Success is
+// reported only after that replacement succeeded; a failure says why, in
+// the system's words for the console and as one of the few reasons a user
+// can act on.
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace MelokuFileIo {
 
+// Why a write failed, as far as the user can do something about it.
+enum class Failure {
+    none,
+    diskFull,      // no space left (or the quota is used up)
+    notPermitted,  // the folder or the file may not be written, or is read-only
+    noFolder,      // the folder of the file does not exist
+    other,         // anything else; the console line says what
+};
+
+struct WriteError {
+    Failure failure = Failure::none;
+    QString reason;  // the system's own words, for the console
+};
+
 // Writes `bytes` to `path`, replacing any earlier content. On false the
 // previous file (if any) is unchanged and `error`, when given, says why.
-bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool writeBytes(const QString& path, const QByteArray& bytes, WriteError* error = nullptr);
 
 // Writes `text` as UTF-8 without a byte-order mark, the same way.
-bool writeText(const QString& path, const QString& text, QString* error = nullptr);
+bool writeText(const QString& path, const QString& text, WriteError* error = nullptr);
+
+// The failure of a system call with `errnoValue`, in the terms above.
+Failure failureOfErrno(int errnoValue);
+
+// The notice of a save that did not happen: "保存できませんでした" and, on a
+// line of its own, the reason in Japanese where one is known.
+QString failureNotice(Failure failure);
+QString failureNotice(const QString& reason);
+// Shows that notice (5 s).
+void showFailureNotice(Failure failure);
+void showFailureNotice(const QString& reason);
+
+// For tests: while set, every write asks `fault` with the target path
+// first; an answer other than 0 is the errno with which the write of the
+// bytes then fails. Returns the fault it replaces.
+using Fault = std::function<int(const QString& path)>;
+Fault setFaultForTesting(Fault fault);
 
 }  // namespace MelokuFileIo

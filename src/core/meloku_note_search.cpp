@@ -44,8 +44,8 @@ qint64 PartPitch::kotoStrings() const {
 bool PartPitch::kotoStringTuned(qint64 s) const {
     const Def::InstTraits& koto = Def::notationTraits(inst, subInst);
     if (s < 1 || s > koto.strings) return false;
-    const bool freeTuning = tuning >= koto.freeTuning;
-    return !freeTuning || s == 1 || s - 2 < customList.size();
+    return !Def::isFreeTuning(Def::notationKind(inst, subInst), tuning) || s == 1 ||
+           s - 2 < customList.size();
 }
 
 PartPitch partPitchOf(const MelokuData& data, qint64 part) {

@@ -6,6 +6,7 @@
 
 #include "core/meloku_doc_creator.h"
 #include "core/meloku_doc_loader.h"
+#include "core/meloku_file_io.h"
 #include "model/def_data.h"
 #include "model/def_sheet.h"
 #include "model/meloku_repository.h"
@@ -38,6 +39,14 @@ void adoptDocument(MelokuData& live, MelokuData& read) {
 }  // namespace
 
 QStringList MelokuRepository::dataSave() {
+    // A file the reader would refuse is not written at all: the old file
+    // stays, and the user learns why.
+    if (getData().chList.size() > MelokuDocLoader::maxParts) {
+        qWarning("document writer: %lld parts, more than a document can hold; nothing written",
+                 qlonglong(getData().chList.size()));
+        MelokuFileIo::showFailureNotice(QStringLiteral("パート数が最大の15個を超えています"));
+        return {};
+    }
     return MelokuDocCreator(*this).melokuSave(systemVersion());
 }
 

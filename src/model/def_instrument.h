@@ -153,6 +153,24 @@ constexpr const InstTraits& notationTraits(qint64 inst, qint64 subInst) {
     return instTraits(notationKind(inst, subInst));
 }
 
+// Whether a tuning change of index `tuning` tunes a part of notation kind
+// `kind` freely, string by string from the offsets it carries: index 11 of
+// the koto, index 1 of the 17-string koto. No other index, and no tuning of
+// any other kind, is free.
+constexpr bool isFreeTuning(qint64 kind, qint64 tuning) {
+    const qint64 free = instTraits(kind).freeTuning;
+    return free >= 0 && tuning == free;
+}
+
+// Whether `tuning` names a tuning of notation kind `kind`: the koto has the
+// indexes 0 to 11 and the 17-string koto 0 and 1 (the free tuning last).
+// The other kinds read their tables through checked look-ups and take any
+// index.
+constexpr bool isKnownTuning(qint64 kind, qint64 tuning) {
+    const qint64 free = instTraits(kind).freeTuning;
+    return free < 0 || (tuning >= 0 && tuning <= free);
+}
+
 // Every row sits at its own number.
 consteval bool rowsInFileOrder() {
     for (std::size_t i = 0; i < instTraitsTable.size(); ++i) {

@@ -47,9 +47,9 @@ constexpr std::array<int, 5> kLyricsProgram = {77, 77, 106, 107, 107};
 // does not cover) has no pitch.
 qint64 kotoPitch(qint64 v, qint64 s, qint64 t, qint64 k, const QList<qint64>& custom,
                  bool seventeen) {
-    const InstTraits& koto = instTraits(kindNumber(seventeen ? InstKind::Koto17 : InstKind::Koto));
-    if (v < 1 || v > koto.strings) return 0;
-    const bool isFree = t >= koto.freeTuning;
+    const qint64 kind = kindNumber(seventeen ? InstKind::Koto17 : InstKind::Koto);
+    if (v < 1 || v > instTraits(kind).strings) return 0;
+    const bool isFree = isFreeTuning(kind, t);
     Wide offset = 0;
     if (!isFree) {
         offset = seventeen ? tuningKotoSeventeen(t, v) : tuningKoto(t, v);

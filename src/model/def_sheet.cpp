@@ -131,6 +131,11 @@ int selectedInst(const MelokuChData& part) {
     }
 }
 
+bool hasCleanCopy(const MelokuChData& part) {
+    const qint64 kind = notationKind(part.inst, part.subInst);
+    return kind >= 0 && kind != kindNumber(InstKind::Seiyou) && kind < kindNumber(InstKind::Lyrics);
+}
+
 QStringList splitStringToString(const QString& line) {
     return splitFields(line);
 }

@@ -36,6 +36,10 @@ qint64 barsToTicks(qint64 fromBar, qint64 toBar, const QList<qint64>& signature)
 
 // The print layout group of a part: parts of one group share a page layout.
 int selectedInst(const MelokuChData& part);
+// Whether a part has clean-copy pages: it is written in a notation that
+// prints (a Western staff does not; a lyrics part, and a lyrics-pitch part
+// whose sub-kind names no notation, have none at all).
+bool hasCleanCopy(const MelokuChData& part);
 
 // The comma-separated fields of one document line, carriage returns removed.
 // Empty fields count; the empty line is one empty field.

@@ -195,7 +195,8 @@ class MelokuRepository {
     // ---- Document file (defined with the document reader and writer) ------
 
     // The entries of the document file for the open document; the caller
-    // joins them with one line feed and writes them as UTF-8.
+    // joins them with one line feed and writes them as UTF-8. Empty, with a
+    // notice shown, for a document of more parts than the reader accepts.
     QStringList dataSave();
     // Reads the decoded text of a document file into the document. False,
     // with its notice shown and nothing changed, when the text is not a

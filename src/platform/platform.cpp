@@ -34,4 +34,25 @@ QString fileDialogStartFolder(const QString& documentPath, const QString& lastUs
     return homeFolder;
 }
 
+QString fileDialogFilter(const QStringList& extensions) {
+    if (extensions.isEmpty()) return {};
+    static const struct {
+        const char* extension;
+        const char* description;
+    } kinds[] = {
+        {"mlk", "Kanzora 楽譜"}, {"mid", "MIDI ファイル"}, {"musicxml", "MusicXML"},
+        {"mxl", "MusicXML"},     {"xml", "MusicXML"},      {"png", "PNG 画像"},
+        {"pdf", "PDF"},
+    };
+    QStringList patterns;
+    for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
+    const QString joined = patterns.join(QLatin1Char(' '));
+    for (const auto& kind : kinds) {
+        if (extensions.first().compare(QLatin1String(kind.extension), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(kind.description) + QStringLiteral(" (") + joined +
+                   QLatin1Char(')');
+    }
+    return joined;
+}
+
 }  // namespace platform

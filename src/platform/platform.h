@@ -65,6 +65,12 @@ class FileDialogs {
 QString fileDialogStartFolder(const QString& documentPath, const QString& lastUsedFolder,
                               const QString& documentsFolder, const QString& homeFolder);
 
+// The type filter of a file dialog for files with `extensions` (without the
+// dot): a description of the kind of file, then every pattern, as in
+// "MusicXML (*.musicxml *.mxl *.xml)". The first extension names the kind; an
+// extension of no known kind gives the patterns alone.
+QString fileDialogFilter(const QStringList& extensions);
+
 class Preferences {
   public:
     virtual ~Preferences() = default;

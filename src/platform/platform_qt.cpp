@@ -87,13 +87,6 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- file dialogs ----
 
-static QString filterFor(const QStringList& extensions) {
-    if (extensions.isEmpty()) return {};
-    QStringList patterns;
-    for (const auto& e : extensions) patterns << QStringLiteral("*.") + e;
-    return patterns.join(' ');
-}
-
 QString QtFileDialogs::startFolder() const {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return fileDialogStartFolder(documentPath(), lastUsedFolder_, documents, QDir::homePath());
@@ -108,7 +101,7 @@ std::optional<QString> QtFileDialogs::openFile(const QString& title,
     // A dialog without a title of its own is the document's open dialog.
     const QString shown = title.isEmpty() ? QStringLiteral("開く") : title;
     const QString path =
-        QFileDialog::getOpenFileName(parent_, shown, startFolder(), filterFor(extensions));
+        QFileDialog::getOpenFileName(parent_, shown, startFolder(), fileDialogFilter(extensions));
     if (path.isEmpty()) return std::nullopt;
     remember(path);
     return path;
@@ -117,7 +110,7 @@ std::optional<QString> QtFileDialogs::openFile(const QString& title,
 std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QString& defaultName,
                                                const QStringList& extensions,
                                                const QString& defaultSuffix) {
-    QFileDialog dialog(parent_, title, startFolder(), filterFor(extensions));
+    QFileDialog dialog(parent_, title, startFolder(), fileDialogFilter(extensions));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "view/meloku_view_style.h"
+
 namespace {
 // The barrier's tint over the window behind the question.
 const QColor kBarrier(0, 0, 0, 138);
@@ -39,11 +41,10 @@ YesNoDialog::YesNoDialog(const QString& text, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->setSpacing(12);
     no_ = new QPushButton(QStringLiteral("いいえ"), box_);
-    no_->setFlat(true);
-    no_->setAutoDefault(false);
     yes_ = new QPushButton(QStringLiteral("はい"), box_);
-    yes_->setAutoDefault(false);
+    for (QPushButton* b : {no_, yes_}) melokuStyleDialogButton(b);
     buttons->addWidget(no_);
     buttons->addWidget(yes_);
     layout->addLayout(buttons);

@@ -2,6 +2,8 @@
 // Short notices at the bottom of the main window. One messenger exists while
 // the main page lives; a notice shown while another is on screen replaces it
 // at once, so the user always reads the latest message and nothing queues up.
+// A notice stands above everything in the window, the full pages that cover
+// the main page included, also those opened while it is shown.
 
 #include <QObject>
 #include <QPointer>
@@ -16,8 +18,8 @@ class NoticeMessenger : public QObject {
   public:
     static constexpr int kNoticeWidth = 200;
 
-    // Shows its notices over `host` and becomes the messenger that
-    // CommonSnackBar::showSnackBar reaches, until it is destroyed.
+    // Shows its notices over the window of `host` and becomes the messenger
+    // that CommonSnackBar::showSnackBar reaches, until it is destroyed.
     explicit NoticeMessenger(QWidget* host);
     ~NoticeMessenger() override;
 
@@ -36,9 +38,14 @@ class NoticeMessenger : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The widget the notices are drawn in: the window of the host.
+    QWidget* frame();
     void place();
 
     QPointer<QWidget> host_;
-    QPointer<QLabel> notice_;
+    QPointer<QWidget> frame_;
+    // Held as a widget: the watch on the window's children sees the notice
+    // while it is being destroyed, when it is a QLabel no more.
+    QPointer<QWidget> notice_;
     MelokuTimer* timer_;
 };

@@ -12,6 +12,7 @@
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "model/notice_service.h"
 #include "platform/platform.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_view_edit.h"
@@ -163,8 +164,7 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     if (player_) player_->stop();
     player_.reset();
     const QString path = dirs->temporaryDirectory() + QStringLiteral("/temp.wav");
-    QString error;
-    if (!MelokuFileIo::writeBytes(path, wav, &error)) return giveUp("cannot write temp.wav");
+    if (!MelokuFileIo::writeBytes(path, wav)) return giveUp("cannot write temp.wav");
     player_ = players->create();
     if (!player_) return giveUp("no audio player");
 
@@ -180,9 +180,12 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
         .finished = std::move(finished)};
     follow_ = std::move(f);
     connect(player_.get(), &platform::AudioPlayer::failed, this, [this](const QString& reason) {
-        // No sound device, for one: the program runs on, playback ends.
+        // No sound device, for one: the program runs on, playback ends as
+        // if it had not started, and the user learns why nothing sounds.
         qInfo() << "playback: the sound cannot be played:" << reason;
-        if (follow_) endPlayback();
+        if (!follow_) return;
+        endPlayback();
+        CommonSnackBar::showSnackBar(QStringLiteral("音声を再生できません"));
     });
     player_->setSource(path);
     player_->play();

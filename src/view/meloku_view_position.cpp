@@ -1,6 +1,7 @@
 #include "view/meloku_view_position.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QMouseEvent>
@@ -107,7 +108,8 @@ MelokuViewPositionBackground::MelokuViewPositionBackground(MelokuRepository& rep
 }
 
 MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qint64 sheetLength,
-                                                     qint64 visibleEnd) {
+                                                     qint64 visibleEnd,
+                                                     const TextWidth& textWidth) {
     MelokuRulerMarks out;
     const QColor black = QColor::fromRgba(kTextColor);
     const QColor grey = QColor::fromRgba(kFolkColor);
@@ -145,24 +147,45 @@ MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qin
     for (qsizetype i = 0; i < data.tempoList.size(); ++i) {
         const MelokuTempo* tempo = data.tempoList.at(i).get();
         if (!tempo) continue;
-        if (tempo->position < visibleEnd)
-            out.texts.append(
-                {tempoText(tempo->bpm), QPointF(tempo->position * Def::pxPerTick, kTempoY), black});
-        if (tempo->kind != MelokuTempo::kindFolk) continue;
+        if (tempo->kind != MelokuTempo::kindFolk) {
+            if (tempo->position < visibleEnd)
+                out.texts.append({tempoText(tempo->bpm),
+                                  QPointF(tempo->position * Def::pxPerTick, kTempoY), black});
+            continue;
+        }
+        struct Mark {
+            qint64 bpm;
+            qint64 tick;
+            QColor color;
+        };
+        QList<Mark> pattern;
+        if (tempo->position < visibleEnd) pattern.append({tempo->bpm, tempo->position, black});
         const bool last = i + 1 == data.tempoList.size();
         qint64 end = sheetLength;
         if (!last && data.tempoList.at(i + 1)) end = data.tempoList.at(i + 1)->position;
         const qint64 bar = barTicks(tempo->signature);
-        if (bar <= 0) continue;
-        const qint64 stop = std::min(end, visibleEnd);
-        for (qint64 t = tempo->position; t < stop; t += bar) {
-            if (t != tempo->position)
-                out.texts.append(
-                    {tempoText(tempo->bpm), QPointF(t * Def::pxPerTick, kTempoY), grey});
-            if (t + tempo->changePoint < end)
-                out.texts.append({tempoText(tempo->bpm2),
-                                  QPointF((t + tempo->changePoint) * Def::pxPerTick, kTempoY),
-                                  grey});
+        if (bar > 0) {
+            const qint64 stop = std::min(end, visibleEnd);
+            for (qint64 t = tempo->position; t < stop; t += bar) {
+                if (t != tempo->position) pattern.append({tempo->bpm, t, grey});
+                if (t + tempo->changePoint < end)
+                    pattern.append({tempo->bpm2, t + tempo->changePoint, grey});
+            }
+        }
+        // A change point beyond the bar (from a file) puts the marks out of
+        // order; the next text is the next one to the right.
+        std::stable_sort(pattern.begin(), pattern.end(),
+                         [](const Mark& a, const Mark& b) { return a.tick < b.tick; });
+        for (qsizetype k = 0; k < pattern.size(); ++k) {
+            const Mark& m = pattern.at(k);
+            const qreal x = m.tick * Def::pxPerTick;
+            QString text = tempoText(m.bpm);
+            if (textWidth && k + 1 < pattern.size()) {
+                const qreal room = pattern.at(k + 1).tick * Def::pxPerTick - x;
+                if (textWidth(text) + kTempoGap > room)
+                    text = QString::number(m.bpm) + QStringLiteral("／");
+            }
+            out.texts.append({text, QPointF(x, kTempoY), m.color});
         }
     }
     return out;
@@ -177,7 +200,12 @@ void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGr
     const MelokuData& data = repository.getData();
     const qint64 sheet = Def::sheetMaxRow(repository.getScoreLastPos(), false, data.beatList);
     const qint64 visibleEnd = qint64(std::ceil(size_.width() / Def::pxPerTick)) + 1;
-    const MelokuRulerMarks m = marks(data, sheet, visibleEnd);
+    QFont font;
+    font.setPixelSize(kFontPixelSize);
+    const QFontMetricsF metrics(font);
+    const MelokuRulerMarks m = marks(data, sheet, visibleEnd, [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text);
+    });
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -185,8 +213,6 @@ void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGr
     for (qreal x : m.barLines)
         painter->drawLine(QPointF(x, kBarTickTop), QPointF(x, kBarTickBottom));
 
-    QFont font;
-    font.setPixelSize(kFontPixelSize);
     painter->setFont(font);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     for (const MelokuRulerText& t : m.texts) {

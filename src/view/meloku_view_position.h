@@ -87,10 +87,22 @@ class MelokuViewPositionBackground : public QGraphicsItem {
     static constexpr int kFontPixelSize = 12;
     static constexpr qreal kTextMaxWidth = 230;
 
+    // The gap kept between a folk-song tempo's texts.
+    static constexpr qreal kTempoGap = 4;
+
+    // How wide a text is drawn, in ruler pixels.
+    using TextWidth = std::function<qreal(const QString&)>;
+
     // The marks of `data` for a sheet of `sheetLength` ticks. Only marks
     // before `visibleEnd` ticks are produced (the ruler is no wider), so a
     // time signature placed far beyond the sheet costs nothing.
-    static MelokuRulerMarks marks(const MelokuData& data, qint64 sheetLength, qint64 visibleEnd);
+    //
+    // A folk-song tempo writes its two tempos by turns; where one of its
+    // texts would run into the next (measured with `textWidth`), it is
+    // written as the number and "／", so that two tempos read "240／120拍/分"
+    // and never "240拍/分120拍/分". Without `textWidth` every text is whole.
+    static MelokuRulerMarks marks(const MelokuData& data, qint64 sheetLength, qint64 visibleEnd,
+                                  const TextWidth& textWidth = {});
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

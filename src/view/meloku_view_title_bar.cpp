@@ -95,7 +95,8 @@ MelokuViewTitleBar::MelokuViewTitleBar(QWidget* parent) : QWidget(parent) {
 
 void MelokuViewTitleBar::showDocument(const QString& songTitle, const QStringList& partNames,
                                       int currentPart, bool playing) {
-    title_->setText(songTitle.isEmpty() ? QStringLiteral("無題") : songTitle);
+    fullTitle_ = songTitle.isEmpty() ? QStringLiteral("無題") : songTitle;
+    title_->setText(fullTitle_);
     const QSignalBlocker blocker(parts_);
     parts_->clear();
     parts_->addItems(partNames);
@@ -115,12 +116,21 @@ void MelokuViewTitleBar::place() {
     menu_->move(8, (h - menu_->height()) / 2);
     actions_->adjustSize();
     actions_->move(width() - actions_->width(), (h - actions_->height()) / 2);
+    const int left = menu_->geometry().right() + 16;
+    const int right = actions_->x() - 16;
+    // A title too long for the room between the buttons is cut short with
+    // "…", so the part list, the arrows and the play button stay in view.
+    title_->setText(fullTitle_);
     row_->adjustSize();
+    if (row_->width() > right - left) {
+        const int others = row_->width() - title_->sizeHint().width();
+        const int room = qMax(0, right - left - others);
+        title_->setText(title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, room));
+        row_->adjustSize();
+    }
     // Centred in the whole bar, pushed aside only where it would run into the
     // menu button or the command buttons.
     int x = (width() - row_->width()) / 2;
-    const int left = menu_->geometry().right() + 16;
-    const int right = actions_->x() - 16;
     if (x + row_->width() > right) x = right - row_->width();
     if (x < left) x = left;
     row_->move(x, (h - row_->height()) / 2);

@@ -54,4 +54,5 @@ class MelokuViewTitleBar : public QWidget {
     QToolButton* play_;
     QWidget* actions_;
     QToolButton* commands_[commandCount];
+    QString fullTitle_;  // the title label may show it cut short
 };

@@ -143,11 +143,17 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
         target = *chosen;
     }
     target = withDocumentSuffix(target);
+    // The repository refuses a document its own reader could not open again,
+    // with a notice of its own; nothing is written then.
+    const QStringList lines = repository_.dataSave();
+    if (lines.isEmpty()) return;
     // Written to a temporary file and renamed over the old one only when
-    // complete, so a failed save never damages the previous document.
-    QString error;
-    if (!MelokuFileIo::writeBytes(target, encodeDocument(repository_.dataSave()), &error)) {
-        qWarning() << "cannot save" << target << error;
+    // complete, so a failed save never damages the previous document; the
+    // user is told, and the document stays marked as edited.
+    MelokuFileIo::WriteError error;
+    if (!MelokuFileIo::writeBytes(target, encodeDocument(lines), &error)) {
+        qWarning() << "cannot save" << target << error.reason;
+        MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
     data.edited = false;

@@ -27,11 +27,12 @@ void MyHomePageViewModel::midiSave() {
     if (!chosen) return;
     // The whole song; the path is taken as the dialog gives it. Written
     // beside the target and moved over it only when complete, so a failed
-    // export leaves an earlier file whole and says nothing.
+    // export leaves an earlier file whole and says why it failed.
     const QByteArray bytes = MelokuMidiCreator(repository_).midiSave(0);
-    QString error;
+    MelokuFileIo::WriteError error;
     if (!MelokuFileIo::writeBytes(*chosen, bytes, &error)) {
-        qWarning() << "cannot export MIDI" << *chosen << error;
+        qWarning() << "cannot export MIDI" << *chosen << error.reason;
+        MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);

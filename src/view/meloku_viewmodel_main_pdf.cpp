@@ -94,12 +94,16 @@ void MyHomePageViewModel::pdfSave(const QList<int>& parts, int layoutKind) {
         letTheScreenBreathe();
         return true;
     });
-    if (!copy) return;
+    if (!copy) {
+        MelokuFileIo::showFailureNotice(MelokuFileIo::Failure::other);
+        return;
+    }
     // Written beside the target and moved over it only when complete; the
     // notice comes only after that succeeded.
-    QString error;
+    MelokuFileIo::WriteError error;
     if (!MelokuFileIo::writeBytes(path, copy->pdf, &error)) {
-        qWarning() << "cannot save the PDF" << path << error;
+        qWarning() << "cannot save the PDF" << path << error.reason;
+        MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);

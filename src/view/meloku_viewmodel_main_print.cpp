@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -123,6 +124,24 @@ bool greyCopy(const QImage& page, QImage& grey) {
     return true;
 }
 
+// The font size at which a line of text is at most `room` wide: `size`
+// itself when it fits, else smaller, so a long title stays on the page
+// instead of running off both edges.
+int fittingFontSize(const QString& text, int size, qreal room) {
+    const auto widthAt = [&](int s) {
+        return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, s),
+                                kit::textMaxWidth(text, s))
+            .width;
+    };
+    const qreal width = widthAt(size);
+    if (width <= room || width <= 0) return size;
+    // Text widths grow almost in proportion to the size; the loop takes
+    // care of what hinting adds.
+    int fitting = qMax(1, int(size * room / width));
+    while (fitting > 1 && widthAt(fitting) > room) --fitting;
+    return fitting;
+}
+
 QString withoutDashes(QString text) {
     return text.remove(QLatin1Char('-'));
 }
@@ -173,21 +192,21 @@ void drawPartTuning(kit::Canvas& canvas, const MelokuData& data, const MelokuChD
                 withoutDashes(Def::tuningNameShamisen(tuning.tuning, tuning.key)), canvas, at, 70);
             break;
         case Def::InstKind::Koto:
-            if (tuning.tuning >= 0 && tuning.tuning <= 10)
+            if (Def::isFreeTuning(part.inst, tuning.tuning))
+                freeTuning(13);
+            else if (tuning.tuning >= 0)
                 MyHomePageViewModel::textDrawVertical(
                     Def::tuningNameKoto(tuning.tuning, tuning.key, pitch), canvas, at, 70);
-            else if (tuning.tuning == 11)
-                freeTuning(13);
             break;
         case Def::InstKind::Koto17:
-            if (tuning.tuning == 0) {
+            if (Def::isFreeTuning(part.inst, tuning.tuning)) {
+                freeTuning(17);
+            } else if (tuning.tuning == 0) {
                 QString name = QStringLiteral("ダイアトニック調絃");
                 if (pitch && tuning.key >= 0)
                     name += QStringLiteral("（") + Def::standardScaleName(tuning.key, 4) +
                             QStringLiteral("）");
                 MyHomePageViewModel::textDrawVertical(name, canvas, at, 70);
-            } else if (tuning.tuning == 1) {
-                freeTuning(17);
             }
             break;
         default:
@@ -314,7 +333,8 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
             if (block.vertical)
                 textDrawVertical(title, canvas, block.title, block.titleSize);
             else
-                textDraw(title, canvas, block.title, block.titleSize, 1);
+                textDraw(title, canvas, block.title,
+                         fittingFontSize(title, block.titleSize, W - 2 * mx), 1);
         }
         if (data.setting.printAuthor) {
             if (block.vertical)
@@ -451,16 +471,20 @@ void MyHomePageViewModel::pngSave(const QList<int>& parts, int layoutKind) {
     // Each page is complete on disk before the next one is composed; the
     // first page that cannot be made or written ends the save, and pages
     // written before it stay.
+    MelokuFileIo::WriteError error;
     const bool saved =
         composeCleanCopy(parts, layoutKind, [&](int page, int pageCount, const QByteArray& png) {
             const QString file = pngPagePath(path, page, pageCount);
-            QString error;
             if (!MelokuFileIo::writeBytes(file, png, &error)) {
-                qWarning() << "cannot save" << file << error;
+                qWarning() << "cannot save" << file << error.reason;
                 return false;
             }
             return true;
         });
-    if (!saved) return;
+    if (!saved) {
+        // A page that could not be composed has no write error: no reason then.
+        MelokuFileIo::showFailureNotice(error.failure);
+        return;
+    }
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
 }

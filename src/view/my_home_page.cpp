@@ -747,7 +747,7 @@ void MyHomePage::cleanCopy() {
     const MelokuData& data = dataOf(*repository_);
     if (data.chList.size() == 1) {
         if (!data.chList[0]) return;
-        if (Def::isKind(data.chList[0]->inst, Def::InstKind::Seiyou)) {
+        if (!Def::hasCleanCopy(*data.chList[0])) {
             CommonSnackBar::showSnackBar(QStringLiteral("清書に対応しているパートがありません"),
                                          kCleanCopyNoticeSeconds);
             return;

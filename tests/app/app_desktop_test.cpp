@@ -59,6 +59,26 @@ TEST(FileDialogStartFolder, DocumentThenLastUsedThenDocumentsThenHome) {
     EXPECT_NE(platform::fileDialogStartFolder({}, {}, {}, home), QDir::currentPath());
 }
 
+TEST(FileDialogFilter, EachKindOfFileCarriesItsDescriptionAndEveryPattern) {
+    const struct {
+        QStringList extensions;
+        const char* filter;
+    } cases[] = {
+        {{"mlk"}, "Kanzora 楽譜 (*.mlk)"},
+        {{"mid"}, "MIDI ファイル (*.mid)"},
+        // Import opens all three kinds of MusicXML file; export writes one.
+        {{"musicxml", "mxl", "xml"}, "MusicXML (*.musicxml *.mxl *.xml)"},
+        {{"musicxml"}, "MusicXML (*.musicxml)"},
+        {{"png"}, "PNG 画像 (*.png)"},
+        {{"pdf"}, "PDF (*.pdf)"},
+        {{"txt"}, "*.txt"},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::fileDialogFilter(c.extensions), QString::fromUtf8(c.filter))
+            << c.extensions.join(',').toStdString();
+}
+
 TEST(FileDialogStartFolder, DialogsFollowTheOpenDocument) {
     fake::Platform platform;
     auto root = std::make_unique<QWidget>();

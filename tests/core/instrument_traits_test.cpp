@@ -7,6 +7,7 @@
 
 #include "core/meloku_doc_change.h"
 #include "core/meloku_doc_records.h"
+#include "core/meloku_note_search.h"
 #include "meloku_doc_test_util.h"
 #include "model/def_instrument.h"
 #include "model/def_pitch.h"
@@ -171,4 +172,36 @@ TEST(InstrumentTraits, LyricsPitchWithoutNotationLosesNothingOnSave) {
     expectSameDocument(repo.getData(), reopened.getData());
     EXPECT_EQ(reopened.getData().scoreList.size(), 2);
     EXPECT_EQ(reopened.dataSave(), saved);
+}
+
+// Which koto tuning is free is answered in one place: the file's offsets,
+// the pitches, the string search of conversion and transposition and the
+// reader all agree, for every index a file may hold.
+TEST(InstrumentTraits, EveryUserAgreesWhichKotoTuningIsFree) {
+    const struct {
+        qint64 inst, sub, free;
+    } kotos[] = {{3, 0, 11}, {4, 0, 1}, {kLyricsPitch, 3, 11}, {kLyricsPitch, 4, 1}};
+    for (const auto& k : kotos) {
+        const qint64 kind = Def::notationKind(k.inst, k.sub);
+        for (qint64 t = -1; t <= 13; ++t) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << k.inst << "/" << k.sub << " tuning " << t);
+            const bool free = Def::isFreeTuning(kind, t);
+            EXPECT_EQ(free, t == k.free);
+            EXPECT_EQ(Def::isKnownTuning(kind, t), t >= 0 && t <= k.free);
+            const MelokuChData part{.inst = k.inst, .subInst = k.sub};
+            EXPECT_EQ(MelokuDocRecords::freeTuningOffsets(part, t) > 0, free);
+            const NoteSearch::PartPitch pitch{.inst = k.inst, .subInst = k.sub, .tuning = t};
+            // String 2 of a free tuning without offsets has no pitch.
+            EXPECT_EQ(pitch.kotoStringTuned(2), !free);
+            EXPECT_EQ(pitch.pitchOf(2, 0, 0) == 0, free);
+        }
+    }
+    for (qint64 inst = 0; inst < 16; ++inst) {
+        if (inst == 3 || inst == 4) continue;
+        for (const qint64 t : {-1, 0, 1, 11, 12, 99}) {
+            EXPECT_FALSE(Def::isFreeTuning(inst, t)) << inst << " " << t;
+            EXPECT_TRUE(Def::isKnownTuning(inst, t)) << inst << " " << t;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "kanzora_test_paths.h"
 #include "meloku_doc_test_util.h"
+#include "model/def_instrument.h"
 #include "model/def_scale.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
@@ -339,8 +340,14 @@ class RandomDocument {
             QList<qint64> offsets;
             for (int k = pick(0, 18); k > 0; --k) offsets.append(pick(-5, 30));
             at += pick(0, 64);
-            d.tuningList.append(std::make_shared<MelokuTuning>(MelokuTuning{
-                ch, at, pick(0, 1) ? pick(0, 12) : (pick(0, 1) ? 11 : 1), pick(0, 11), offsets}));
+            qint64 tuning = pick(0, 1) ? pick(0, 12) : (pick(0, 1) ? 11 : 1);
+            // No edit makes a koto tuning the tables do not know, and the
+            // reader leaves one out.
+            const MelokuChData& part = *d.chList.at(ch);
+            const qint64 kind = Def::notationKind(part.inst, part.subInst);
+            if (!Def::isKnownTuning(kind, tuning)) tuning = Def::instTraits(kind).freeTuning;
+            d.tuningList.append(
+                std::make_shared<MelokuTuning>(MelokuTuning{ch, at, tuning, pick(0, 11), offsets}));
         }
         qint64 bar = 0;
         for (int i = pick(0, 4); i > 0; --i) {
@@ -675,4 +682,29 @@ TEST(MelokuRepositoryFile, EveryFieldOfEveryRecordComesBack) {
         EXPECT_EQ(reader.getData().ch, parts.size() - 1);
         EXPECT_EQ(reader.dataSave(), lines);
     }
+}
+
+TEST(MelokuRepositoryFile, ADocumentTheReaderWouldRefuseIsNotWritten) {
+    // Fifteen parts write and read back; a sixteenth makes a file the reader
+    // refuses, so none is made and the user is told.
+    MelokuRepository repo;
+    RecordingNoticeService notices;
+    MelokuData& d = repo.getData();
+    while (d.chList.size() < 15)
+        repo.channelAdd(0, std::make_shared<MelokuChData>(MelokuChData{.inst = 3, .sound = 1}),
+                        QStringLiteral("箏"));
+    const QStringList fifteen = repo.dataSave();
+    ASSERT_FALSE(fifteen.isEmpty());
+    MelokuRepository reader;
+    ASSERT_TRUE(reader.dataOpen(fifteen.join(u'\n')));
+    EXPECT_EQ(reader.getData().chList.size(), 15);
+    EXPECT_TRUE(notices.notices.isEmpty());
+
+    repo.channelAdd(0, std::make_shared<MelokuChData>(MelokuChData{.inst = 3, .sound = 1}),
+                    QStringLiteral("箏"));
+    EXPECT_TRUE(repo.dataSave().isEmpty());
+    EXPECT_EQ(
+        notices.notices,
+        (QList<RecordingNoticeService::Notice>{
+            {QStringLiteral("保存できませんでした\nパート数が最大の15個を超えています"), 5}}));
 }

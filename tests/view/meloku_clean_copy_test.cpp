@@ -13,13 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cerrno>
 
+#include "core/meloku_file_io.h"
 #include "core/meloku_pdf_creator.h"
+#include "main_page_fixture.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "platform/platform_qt.h"
-#include "main_page_fixture.h"
 #include "support/fake_platform.h"
 #include "support/pdf_test_reader.h"
 #include "support/waits.h"
@@ -38,6 +40,7 @@ using Notice = RecordingNoticeService::Notice;
 struct PartSpec {
     int inst;
     int style;
+    int subInst = 0;
 };
 
 // Parts given by kind and style, named after their position.
@@ -47,9 +50,14 @@ void setParts(MelokuRepository& repository, const QList<PartSpec>& parts) {
     data.chNameList.clear();
     for (const PartSpec& p : parts) {
         data.chList.append(std::make_shared<MelokuChData>(MelokuChData{
-            .inst = p.inst, .subInst = 0, .playInst = 0, .style = p.style, .sound = 1}));
+            .inst = p.inst, .subInst = p.subInst, .playInst = 0, .style = p.style, .sound = 1}));
         data.chNameList.append(QStringLiteral("パート%1").arg(data.chNameList.size() + 1));
     }
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<bool> enabledChips(const MelokuViewPicture& picture) {
@@ -59,7 +67,7 @@ QList<bool> enabledChips(const MelokuViewPicture& picture) {
 }
 
 constexpr int Shakuhachi = 0, Shinobue = 1, Shamisen = 2, Koto = 3, Koto17 = 4, Taishou = 5,
-              Sanshin = 6, Taiko = 7, Seiyou = 13;
+              Sanshin = 6, Taiko = 7, Seiyou = 13, Lyrics = 14, LyricsPitch = 15;
 
 }  // namespace
 
@@ -135,6 +143,12 @@ TEST(MelokuViewPicture, ChipsFollowTheLayoutGroupOfTheFirstChosenPart) {
          {},
          0},
         {"only Western staff parts", {{Seiyou, 0}, {Seiyou, 0}}, {false, false}, {}, {}, 0},
+        {"lyrics parts have no pages, unless written as a koto",
+         {{Lyrics, 0}, {LyricsPitch, 0, 0}, {LyricsPitch, 0, 1}, {LyricsPitch, 0, 3}, {Koto, 0}},
+         {false, false, false, true, true},
+         {{3, {false, false, false, true, false}, true}},
+         {3},
+         15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +186,25 @@ TEST(MelokuViewPicture, ChipsFollowTheLayoutGroupOfTheFirstChosenPart) {
         // The document is never touched.
         EXPECT_EQ(repository.getData().chList.size(), c.parts.size());
     }
+}
+
+TEST(MelokuViewPicture, NextLooksDisabledUntilAPartIsChosen) {
+    MelokuRepository repository;
+    setParts(repository, {{Koto, 0}, {Koto, 0}});
+    MelokuViewPicture picture(repository);
+    picture.resize(900, 700);
+    picture.show();
+    QPushButton* next = picture.nextButton();
+    EXPECT_EQ(next->size(), QSize(120, 50));
+    // Beside the text, inside the rounded ends: the button's own fill.
+    const auto fill = [next] { return next->grab().toImage().pixelColor(25, 25); };
+    ASSERT_FALSE(next->isEnabled());
+    const QColor disabled = fill();
+    picture.chip(0)->click();
+    ASSERT_TRUE(next->isEnabled());
+    EXPECT_NE(fill(), disabled);
+    // The filled blue of every page's main step.
+    EXPECT_EQ(fill(), QColor(0x21, 0x96, 0xF3));
 }
 
 TEST(MelokuViewPicture, ChipsRunInCentredRowsOf500Pixels) {
@@ -341,6 +374,35 @@ TEST_F(CleanCopyTest, TheChooserStaysBeneathThePreviewWithItsChoice) {
     EXPECT_TRUE(picture->nextButton()->isEnabled());
 }
 
+TEST_F(CleanCopyTest, APartWithoutPagesIsNeverPreviewedAlone) {
+    for (const PartSpec& part : {PartSpec{Seiyou, 0}, PartSpec{Lyrics, 0},
+                                 PartSpec{LyricsPitch, 0, 0}, PartSpec{LyricsPitch, 0, 1}}) {
+        SCOPED_TRACE(part.inst * 10 + part.subInst);
+        notices->notices.clear();
+        setParts(page->repository(), {part});
+        page->cleanCopy();
+        EXPECT_EQ(notices->notices,
+                  QList<Notice>({{QStringLiteral("清書に対応しているパートがありません"), 5}}));
+        EXPECT_TRUE(fullPages().isEmpty());
+    }
+}
+
+TEST_F(CleanCopyTest, AFailedBuildEndsThePreviewWithANotice) {
+    // Reached only from outside the chooser now, but a copy that cannot be
+    // built must never leave the preview turning for ever.
+    setParts(page->repository(), {{Shakuhachi, 0}, {Lyrics, 0}});
+    page->cleanCopy();
+    ASSERT_NE(chooser(), nullptr);
+    mainPageHooks().printPreview(*page, {1}, 14);
+    ASSERT_NE(preview(), nullptr);
+    ASSERT_EQ(fullPages().size(), 2);
+    ASSERT_TRUE(waits::until([&] { return preview() == nullptr; }));
+    EXPECT_EQ(notices->notices.last(), (Notice{QStringLiteral("清書できませんでした"), 5}));
+    // Back at the chooser.
+    ASSERT_TRUE(waits::until([&] { return fullPages().size() == 1; }));
+    EXPECT_NE(chooser(), nullptr);
+}
+
 // ---- PDF file ---------------------------------------------------------------------------------
 
 TEST_F(CleanCopyTest, PdfSaveWritesTheDocumentAndOnlyThenSaysSaved) {
@@ -370,11 +432,28 @@ TEST_F(CleanCopyTest, PdfSaveWritesTheDocumentAndOnlyThenSaysSaved) {
     EXPECT_EQ(notices->notices, QList<Notice>({{QStringLiteral("PDFファイルを作成中..."), 10},
                                                {QStringLiteral("保存しました"), 5}}));
 
-    // A file that cannot be written: no success notice.
+    // A file that cannot be written: no success notice, but the reason.
     notices->notices.clear();
     platform.files->nextSave = dir.filePath(QStringLiteral("no/such/folder/score.pdf"));
     model.pdfSave({0}, 3);
-    EXPECT_EQ(notices->notices, QList<Notice>({{QStringLiteral("PDFファイルを作成中..."), 10}}));
+    EXPECT_EQ(notices->notices,
+              QList<Notice>(
+                  {{QStringLiteral("PDFファイルを作成中..."), 10},
+                   {QStringLiteral("保存できませんでした\n保存先のフォルダーがありません"), 5}}));
+
+    // A full disk: the old file stays whole.
+    notices->notices.clear();
+    const QString kept = dir.filePath(QStringLiteral("a.b/score.pdf"));
+    const QByteArray before = bytesOf(kept);
+    ASSERT_FALSE(before.isEmpty());
+    const MelokuFileIo::Fault previous =
+        MelokuFileIo::setFaultForTesting([](const QString&) { return ENOSPC; });
+    platform.files->nextSave = kept;
+    model.pdfSave({0}, 3);
+    MelokuFileIo::setFaultForTesting(previous);
+    EXPECT_EQ(notices->notices.last(),
+              (Notice{QStringLiteral("保存できませんでした\nディスクの空き容量が足りません"), 5}));
+    EXPECT_EQ(bytesOf(kept), before);
 }
 
 TEST_F(CleanCopyTest, ACopyStoppedBetweenPagesGivesNoDocument) {

@@ -290,7 +290,11 @@ TEST_F(InterchangeCommandsTest, TheScoreIsSavedAsMusicXmlAndSaidSoOnlyWhenWritte
     platform.files->nextSave = dir.filePath(QStringLiteral("missing/folder/out.musicxml"));
     MelokuInterchange::musicXmlSave(model);
     EXPECT_EQ(platform.files->lastDefaultName, QStringLiteral("春の海.musicxml"));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    // A failed write says so, with the reason the user can act on.
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{
+                  {QStringLiteral("保存できませんでした\n保存先のフォルダーがありません"), 5}}));
+    notices.notices.clear();
 
     platform.files->nextSave = std::nullopt;
     MelokuInterchange::musicXmlSave(model);

@@ -8,10 +8,12 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "model/meloku_bool_notifier.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
@@ -220,6 +222,45 @@ TEST_F(MidiPlayTest, EveryEarlyEndClearsTheFlagAndTheLines) {
     fresh.midiPlay([this] { ++ended; });
     EXPECT_EQ(ended, 3);
     EXPECT_FALSE(data().playing);
+}
+
+TEST_F(MidiPlayTest, WithoutASoundDevicePlaySaysSoAndThePreviewStaysQuiet) {
+    platform.audio->failToPlay = true;
+    for (const auto& p : platform.audio->players)
+        if (p) p->failToPlay = true;
+    // The notices of this test, not the page's.
+    RecordingNoticeService seen;
+    MelokuMidiPlay* live = engine.get();
+    data().midiPlay = std::move(engine);
+    // The play button: the notifier toggled, then the view model.
+    MelokuBoolNotifier playing;
+    MelokuBoolNotifier scoreInfo;
+    playing.setValue(true);
+    page->viewModel().audioPlay(playing, &scoreInfo);
+    EXPECT_EQ(seen.notices,
+              (QList<RecordingNoticeService::Notice>{{QStringLiteral("音声を再生できません"), 2}}));
+    // The play state as it was before the press.
+    EXPECT_FALSE(playing.value());
+    EXPECT_FALSE(data().playing);
+    EXPECT_FALSE(live->isFollowing());
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_FALSE(scene->playingLineShown);
+
+    // A note preview fails as quietly as before.
+    seen.notices.clear();
+    data().ch = 1;
+    live->midiBeepEdit(1, 62, 4, 0, 77);
+    const auto tried = [&] {
+        for (const auto& p : platform.audio->players)
+            if (p && p->playCount > 0 && p->source.contains(QStringLiteral("sound_"))) return true;
+        return false;
+    };
+    ASSERT_TRUE(waits::until(tried));
+    clock.advance(1'000'000);
+    live->poll();
+    EXPECT_EQ(live->busyPlayers(), 0);
+    EXPECT_TRUE(seen.notices.isEmpty());
+    EXPECT_TRUE(
+        QDir(platform.dirs->dir.path()).entryList({QStringLiteral("sound_*.wav")}).isEmpty());
 }
 
 TEST_F(MidiPlayTest, APreviewSoundsOneSecondAndMarksTheFingering) {

@@ -4,11 +4,13 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
+#include "support/waits.h"
 #include "view/dialogs/meloku_view_dialog_markers.h"
 
 namespace {
@@ -103,10 +105,29 @@ TEST_F(MarkerDialogTest, BeatListsOfferEveryNumeratorAndTheSixDenominators) {
     for (int i = 0; i < d->denominatorBox()->count(); ++i) dens << d->denominatorBox()->itemText(i);
     EXPECT_EQ(dens, (QStringList{"1", "2", "4", "8", "16", "32"}));
     EXPECT_EQ(d->numeratorBox()->width(), 100);
-    EXPECT_EQ(d->body()->size(), QSize(600, 326));
+    EXPECT_EQ(d->body()->width(), 600);
+    d->show();
+    d->layout()->activate();
+    EXPECT_LT(d->body()->height(), 150) << "one row of fraction, no empty band under it";
 }
 
 // ---------------------------------------------------------------- tempo
+
+TEST_F(MarkerDialogTest, TheTempoDialogGrowsWithTheFolkSectionAndShrinksBack) {
+    auto d = open<TempoDialog>(DialogEditType::insert, 96);
+    d->show();
+    d->layout()->activate();
+    const int normal = d->height();
+    EXPECT_EQ(d->body()->width(), 600);
+    d->kindBox()->setCurrentIndex(1);
+    ASSERT_TRUE(d->tempo2Slider());
+    // The second tempo's slider and the change point's row are added.
+    EXPECT_TRUE(waits::until([&] { return d->height() > normal + 50; }));
+    EXPECT_TRUE(d->body()->rect().contains(
+        d->tempo2Slider()->mapTo(d->body(), d->tempo2Slider()->rect().bottomRight())));
+    d->kindBox()->setCurrentIndex(0);
+    EXPECT_TRUE(waits::until([&] { return d->height() == normal; }));
+}
 
 TEST_F(MarkerDialogTest, TempoInsertStartsNormalAt120AndAddsAtTheColumn) {
     auto d = open<TempoDialog>(DialogEditType::insert, 96);

@@ -7,15 +7,17 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 
+#include "support/waits.h"
 #include "view/modal_dialog_driver.h"
 
 namespace {
 
 class CountingDialog : public MelokuDialogFrame {
   public:
-    explicit CountingDialog(QWidget* parent) : MelokuDialogFrame(QSize(600, 326), parent) {}
+    explicit CountingDialog(QWidget* parent) : MelokuDialogFrame(600, parent) {}
     int builds = 0;
     int writes = 0;
 
@@ -62,10 +64,33 @@ TEST(DialogFrame, RowsAndListsHaveTheCommonWidths) {
     EXPECT_EQ(MelokuDialogFrame::rowLabel(QStringLiteral("拍子"), &parent)->width(), 250);
     CountingDialog dialog(nullptr);
     dialog.layout()->activate();
-    EXPECT_EQ(dialog.body()->size(), QSize(600, 326));
+    EXPECT_EQ(dialog.body()->width(), 600);
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("OK"));
     EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("キャンセル"));
     EXPECT_LT(dialog.cancelButton()->x(), dialog.okButton()->x());
+    // Two equal framed buttons, as in every other dialog.
+    EXPECT_FALSE(dialog.cancelButton()->isFlat());
+    EXPECT_EQ(dialog.cancelButton()->width(), dialog.okButton()->width());
+}
+
+TEST(DialogFrame, TheDialogIsAsHighAsItsRows) {
+    // An empty body leaves only the buttons; each row added makes the
+    // dialog taller by that row, and taking it away shrinks it again.
+    CountingDialog dialog(nullptr);
+    dialog.build();
+    dialog.show();
+    dialog.layout()->activate();
+    const int empty = dialog.height();
+    EXPECT_LT(empty, 200);
+    auto* rows = new QVBoxLayout(dialog.body());
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* tall = new QWidget(dialog.body());
+    tall->setFixedSize(100, 300);
+    rows->addWidget(tall);
+    EXPECT_TRUE(waits::until([&] { return dialog.height() >= empty + 300; }));
+    EXPECT_EQ(dialog.body()->width(), 600);
+    delete tall;
+    EXPECT_TRUE(waits::until([&] { return dialog.height() == empty; }));
 }
 
 }  // namespace

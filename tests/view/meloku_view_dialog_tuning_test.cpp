@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include "model/def.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
+#include "support/waits.h"
 #include "view/meloku_viewmodel_edit.h"
 
 namespace {
@@ -319,9 +321,28 @@ TEST_F(TuningDialogTest, RowsHaveTheCommonWidthsAndLists) {
     ASSERT_TRUE(d->keyBox());
     EXPECT_EQ(d->keyBox()->count(), 12);
     EXPECT_EQ(d->keyBox()->currentIndex(), 3);
-    EXPECT_EQ(d->body()->size(), QSize(600, 426));
+    EXPECT_EQ(d->body()->width(), 600);
     EXPECT_EQ(d->okButton()->text(), QStringLiteral("OK"));
     EXPECT_EQ(d->cancelButton()->text(), QStringLiteral("キャンセル"));
+}
+
+TEST_F(TuningDialogTest, TheDialogFitsItsRowsAndFollowsTheStringGrid) {
+    // Two rows of a preset make a short dialog; the free tuning's grid of
+    // thirteen strings makes it taller, and going back shrinks it again.
+    auto d = open(DialogEditType::insert, kKotoPart, 96);
+    d->show();
+    d->layout()->activate();
+    const int preset = d->height();
+    EXPECT_EQ(d->body()->width(), 600);
+    EXPECT_LT(d->body()->height(), 200) << "no empty band under two rows";
+    d->tuningBox()->setCurrentIndex(kFreeKoto);
+    ASSERT_EQ(d->stringBoxes().size(), 13);
+    EXPECT_TRUE(waits::until([&] { return d->height() > preset + 3 * 25; }))
+        << "four rows of strings";
+    for (QComboBox* box : d->stringBoxes())
+        EXPECT_TRUE(d->body()->rect().contains(box->mapTo(d->body(), box->rect().bottomRight())));
+    d->tuningBox()->setCurrentIndex(0);
+    EXPECT_TRUE(waits::until([&] { return d->height() == preset; }));
 }
 
 }  // namespace

@@ -107,6 +107,57 @@ TEST_F(RulerMarks, FolkTempoRepeatsItsTwoTemposInEveryBar) {
     EXPECT_EQ(grey60, 4);
 }
 
+TEST_F(RulerMarks, AFolkTempoSeparatesItsTwoTemposWhereTheyWouldRunTogether) {
+    // Every character 8 px wide: "240拍/分" needs 48 px and the gap 4 more.
+    const auto width = [](const QString& text) { return 8.0 * text.size(); };
+    constexpr QRgb grey = 0xFF9E9E9E;
+    const auto folk = [&](qint64 bpm, qint64 bpm2, qint64 point) {
+        data.tempoList = {std::make_shared<MelokuTempo>(MelokuTempo{.position = 0,
+                                                                    .kind = MelokuTempo::kindFolk,
+                                                                    .bpm = bpm,
+                                                                    .bpm2 = bpm2,
+                                                                    .changePoint = point,
+                                                                    .signature = {4, 4}}),
+                          tempo(64, 100)};
+        return MelokuViewPositionBackground::marks(data, 512, 1000, width);
+    };
+    {
+        SCOPED_TRACE("change point 8: 48 px between the tempos");
+        const MelokuRulerMarks m = folk(240, 120, 8);
+        EXPECT_TRUE(hasText(m, QStringLiteral("240／"), {0, 12}));
+        EXPECT_TRUE(hasText(m, QStringLiteral("120拍/分"), {8 * 6.0, 12}, grey));
+        EXPECT_TRUE(hasText(m, QStringLiteral("240／"), {32 * 6.0, 12}, grey));
+        EXPECT_TRUE(hasText(m, QStringLiteral("120拍/分"), {40 * 6.0, 12}, grey));
+        EXPECT_TRUE(hasText(m, QStringLiteral("100拍/分"), {64 * 6.0, 12}));
+        EXPECT_FALSE(hasText(m, QStringLiteral("240拍/分"), {0, 12}));
+    }
+    {
+        SCOPED_TRACE("a shorter first tempo fits whole");
+        const MelokuRulerMarks m = folk(90, 120, 8);
+        EXPECT_TRUE(hasText(m, QStringLiteral("90拍/分"), {0, 12}));
+        EXPECT_TRUE(hasText(m, QStringLiteral("90拍/分"), {32 * 6.0, 12}, grey));
+    }
+    {
+        SCOPED_TRACE("change point 16: room for both");
+        const MelokuRulerMarks m = folk(240, 120, 16);
+        EXPECT_TRUE(hasText(m, QStringLiteral("240拍/分"), {0, 12}));
+        EXPECT_TRUE(hasText(m, QStringLiteral("120拍/分"), {16 * 6.0, 12}, grey));
+    }
+    {
+        SCOPED_TRACE("change point 30: the second tempo meets the next bar's first");
+        const MelokuRulerMarks m = folk(240, 120, 30);
+        EXPECT_TRUE(hasText(m, QStringLiteral("240拍/分"), {0, 12}));
+        EXPECT_TRUE(hasText(m, QStringLiteral("120／"), {30 * 6.0, 12}, grey));
+        // The pattern's last text has nothing of its own after it.
+        EXPECT_TRUE(hasText(m, QStringLiteral("120拍/分"), {62 * 6.0, 12}, grey));
+    }
+    // Without a measure the texts stay whole, whatever their spacing.
+    data.tempoList.first()->changePoint = 1;
+    for (const MelokuRulerText& t : MelokuViewPositionBackground::marks(data, 512, 1000).texts)
+        if (t.at.y() == 12)
+            EXPECT_TRUE(t.text.endsWith(QStringLiteral("拍/分"))) << t.text.toStdString();
+}
+
 TEST_F(RulerMarks, ImpossibleSignaturesDrawNoBarsAndFarSignaturesCostNothing) {
     // A zero denominator is a step of 0: no bars, no endless loop.
     data.beatList = {beat(0, 4, 0)};

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,7 +26,6 @@
 #include "view/score/meloku_view_all.h"
 
 namespace {
-
 
 class ScoreViewsTest : public ::testing::Test {
   protected:
@@ -115,6 +115,10 @@ TEST_F(ScoreViewsTest, FullScoreStacksEveryPartAndGivesPlaybackBackOnClose) {
                                  "名前を付けて保存", "元に戻す", "設定"}));
     EXPECT_EQ(all->playButton()->toolTip(), QStringLiteral("再生／停止"));
     EXPECT_EQ(all->titleLabel()->text(), QStringLiteral("無題"));
+    // The back arrow every other page has: the toolkit's arrow, no text.
+    EXPECT_TRUE(all->backButton()->text().isEmpty());
+    EXPECT_EQ(all->backButton()->icon().pixmap(24).toImage(),
+              all->style()->standardIcon(QStyle::SP_ArrowBack).pixmap(24).toImage());
 
     all->backButton()->click();
     ASSERT_TRUE(waits::until([&] { return bool(page->findChild<MelokuViewAll*>() == nullptr); }));

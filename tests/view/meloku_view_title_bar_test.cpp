@@ -70,6 +70,38 @@ TEST(MelokuViewTitleBar, TitleRowShowsTitlePartsArrowsAndPlayWithTheirGaps) {
         << "the tooltip stays while playing";
 }
 
+TEST(MelokuViewTitleBar, ALongTitleIsCutShortAndTheRowStaysInView) {
+    const QString title = QString(60, QChar(u'長')) + QStringLiteral("い曲名");
+    MelokuViewTitleBar bar;
+    bar.show();
+    for (const int width : {1600, 1100, 900}) {
+        SCOPED_TRACE(width);
+        bar.resize(width, 56);
+        bar.showDocument(title, {QStringLiteral("箏"), QStringLiteral("尺八")}, 0, false);
+        const QString shown = bar.titleLabel()->text();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "cut short with an ellipsis";
+        EXPECT_TRUE(title.startsWith(shown.chopped(1)));
+        // The part list, the arrows and the play button lie between the menu
+        // button and the command buttons, whole.
+        const int left = rightEdge(bar.menuButton());
+        const int right =
+            bar.commandButton(MelokuViewTitleBar::musicInfo)->mapTo(&bar, QPoint()).x();
+        for (const QWidget* w :
+             {static_cast<QWidget*>(bar.titleLabel()), static_cast<QWidget*>(bar.partList()),
+              static_cast<QWidget*>(bar.downButton()), static_cast<QWidget*>(bar.upButton()),
+              static_cast<QWidget*>(bar.playButton())}) {
+            const QRect at(w->mapTo(&bar, QPoint()), w->size());
+            EXPECT_GT(at.left(), left);
+            EXPECT_LT(at.right(), right);
+        }
+        EXPECT_EQ(bar.partList()->width(), 250);
+    }
+    // Room again: the whole title comes back.
+    bar.resize(1600, 56);
+    bar.showDocument(QStringLiteral("六段の調"), {QStringLiteral("箏")}, 0, false);
+    EXPECT_EQ(bar.titleLabel()->text(), QStringLiteral("六段の調"));
+}
+
 TEST(MelokuViewTitleBar, ArrowsAreEnabledOnlyTowardsAnExistingPart) {
     const struct {
         int parts;

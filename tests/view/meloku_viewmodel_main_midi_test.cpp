@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 
+#include "core/meloku_file_io.h"
 #include "core/meloku_midi_creator.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -55,8 +57,9 @@ TEST_F(MidiExportTest, WritesTheWholeSongWhereTheDialogSaysAndThenTellsSo) {
     EXPECT_EQ(notices.notices.size(), 1) << "a cancelled dialog does nothing";
 }
 
-TEST_F(MidiExportTest, AFailedWriteShowsNothingAndKeepsTheOldFile) {
-    // So long a name that no temporary file fits beside it, whoever runs it.
+TEST_F(MidiExportTest, AFailedWriteSaysSoAndKeepsTheOldFile) {
+    // So long a name that no temporary file fits beside it, whoever runs it:
+    // a failure the user can do nothing particular about.
     const QString path = dir.filePath(QString(250, u'x') + QStringLiteral(".mid"));
     {
         QFile old(path);
@@ -65,8 +68,27 @@ TEST_F(MidiExportTest, AFailedWriteShowsNothingAndKeepsTheOldFile) {
     }
     platform.files->nextSave = path;
     model.midiSave();
-    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{{QStringLiteral("保存できませんでした"), 5}}));
     EXPECT_EQ(readAll(path), QByteArray("old file"));
+
+    // A full disk while the bytes are written.
+    const QString other = dir.filePath(QStringLiteral("song.mid"));
+    {
+        QFile old(other);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old file");
+    }
+    notices.notices.clear();
+    const MelokuFileIo::Fault previous =
+        MelokuFileIo::setFaultForTesting([](const QString&) { return ENOSPC; });
+    platform.files->nextSave = other;
+    model.midiSave();
+    MelokuFileIo::setFaultForTesting(previous);
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{
+                  {QStringLiteral("保存できませんでした\nディスクの空き容量が足りません"), 5}}));
+    EXPECT_EQ(readAll(other), QByteArray("old file"));
 }
 
 TEST_F(MidiExportTest, TheDrawerEntryExportsThePagesDocument) {

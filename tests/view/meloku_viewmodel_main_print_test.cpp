@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
+#include <cerrno>
 
+#include "core/meloku_file_io.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
@@ -281,6 +283,40 @@ TEST_F(CleanCopy, TitleSignatureAndTempo) {
     EXPECT_EQ(column(bare, 2254, 350), u"無題"_qs);
 }
 
+TEST_F(CleanCopy, ALongTitleShrinksToThePageWidthOnARowPage) {
+    // A Bunka shamisen page writes its title across the top, centred.
+    data().chList.clear();
+    data().chNameList.clear();
+    addPart(2, QStringLiteral("三味線"));
+    const QString longTitle =
+        QStringLiteral("春の海と六段の調べによる三味線と箏のための小品集第一");
+    ASSERT_EQ(longTitle.size(), 26);
+    for (const QString& title : {QStringLiteral("六段"), longTitle}) {
+        SCOPED_TRACE(title.size());
+        data().title = title;
+        MelokuPainterScore score(&repository, {0}, 1);
+        score.init(QSize(2894, 600), true, {0});
+        kit::Canvas canvas(QSize(2894, 4093));
+        model.drawPage(score, {0}, 1, 0, canvas);
+        const CanvasOp* drawn = nullptr;
+        for (const CanvasOp& op : canvas.recording().ops())
+            if (op.kind == CanvasOp::Kind::Text && op.text == title) drawn = &op;
+        ASSERT_NE(drawn, nullptr);
+        const QRectF at = drawn->deviceRect();
+        // Whole on the page, between its margins, centred, at its top.
+        EXPECT_GE(at.left(), 250);
+        EXPECT_LE(at.right(), 2894 - 250);
+        EXPECT_NEAR(at.center().x(), 1447, 1);
+        EXPECT_EQ(at.top(), 100);
+        if (title.size() < 10) {
+            EXPECT_EQ(drawn->font.pixelSize(), 130);
+        } else {
+            EXPECT_LT(drawn->font.pixelSize(), 130);
+            EXPECT_GT(drawn->font.pixelSize(), 80) << "no smaller than it must be";
+        }
+    }
+}
+
 TEST_F(CleanCopy, SongOfSixtyLinesFromAFreshPage) {
     fillColumns(15);  // pages 0 and 1 full: the song starts on a page of its own
     QStringList lines;
@@ -362,7 +398,7 @@ TEST_F(CleanCopy, DefaultNameSuffixAndCancel) {
               QStringLiteral("/x/y.z/score_2.png"));
 }
 
-TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
+TEST_F(CleanCopy, AFailedPageStopsTheSaveAndSaysSo) {
     fillColumns(20);
     QTemporaryDir out;
     // The second page's file cannot be written: a folder holds its name.
@@ -371,8 +407,22 @@ TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
     model.pngSave({0}, kKotoLayout);
     EXPECT_TRUE(QFileInfo(out.filePath("score_1.png")).isFile());
     EXPECT_FALSE(QFileInfo::exists(out.filePath("score_3.png")));
-    ASSERT_EQ(notices.notices.size(), 1);
-    EXPECT_EQ(notices.notices.at(0).text, kWorking);
+    EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
+                                   {kWorking, 5}, {QStringLiteral("保存できませんでした"), 5}}));
+
+    // A full disk while the first page is written: its reason is given.
+    notices.notices.clear();
+    QTemporaryDir full;
+    const MelokuFileIo::Fault previous =
+        MelokuFileIo::setFaultForTesting([](const QString&) { return ENOSPC; });
+    platform.files->nextSave = full.filePath("score.png");
+    model.pngSave({0}, kKotoLayout);
+    MelokuFileIo::setFaultForTesting(previous);
+    EXPECT_TRUE(QDir(full.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{
+                  {kWorking, 5},
+                  {QStringLiteral("保存できませんでした\nディスクの空き容量が足りません"), 5}}));
 
     // A composition without any page (a part that has no notation) saves
     // nothing and does not claim it did.
@@ -382,7 +432,8 @@ TEST_F(CleanCopy, AFailedPageStopsTheSaveWithoutTheSuccessNotice) {
     platform.files->nextSave = none.filePath("lyrics.png");
     model.pngSave({1}, 14);
     EXPECT_TRUE(QDir(none.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(notices.notices.contains(RecordingNoticeService::Notice{kSaved, 5}));
+    EXPECT_EQ(notices.notices.last(),
+              (RecordingNoticeService::Notice{QStringLiteral("保存できませんでした"), 5}));
 }
 
 TEST_F(CleanCopy, ComposesOnePageAtATimeInOrder) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
+#include "core/meloku_file_io.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
@@ -196,14 +199,56 @@ TEST_F(MainViewModelTest, OverwriteOfAFileWithoutSuffixWritesANewFileWithIt) {
     EXPECT_TRUE(QFile::exists(opened + QStringLiteral(".mlk")));
 }
 
-TEST_F(MainViewModelTest, AFailedSaveKeepsTheOldFileAndShowsNothing) {
-    const QString path = writeFile(QStringLiteral("keep.mlk"), "old content");
-    data().filePath = dir.filePath(QStringLiteral("no-such-folder/new.mlk"));
+TEST_F(MainViewModelTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    // A folder that is gone, for real; a full disk and a refused write
+    // injected into the writer. The old file stays as it was, the document
+    // stays marked as edited, and the notice says why.
+    const QString old = writeFile(QStringLiteral("keep.mlk"), "old content");
+    const QString gone = dir.filePath(QStringLiteral("no-such-folder/new.mlk"));
+    const struct {
+        QString target;
+        int fault;
+        const char* notice;
+    } cases[] = {
+        {gone, 0, "保存できませんでした\n保存先のフォルダーがありません"},
+        {old, ENOSPC, "保存できませんでした\nディスクの空き容量が足りません"},
+        {old, EACCES, "保存できませんでした\n書き込みが許可されていません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        notices.notices.clear();
+        const MelokuFileIo::Fault previous =
+            MelokuFileIo::setFaultForTesting([&](const QString&) { return c.fault; });
+        data().filePath = c.target;
+        data().edited = true;
+        model.fileSave(true);
+        MelokuFileIo::setFaultForTesting(previous);
+        EXPECT_TRUE(data().edited);
+        EXPECT_EQ(data().filePath, c.target);
+        EXPECT_EQ(notices.notices,
+                  (QList<RecordingNoticeService::Notice>{{QString::fromUtf8(c.notice), 5}}));
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old content"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(MainViewModelTest, ADocumentOfMoreThanFifteenPartsIsNotWritten) {
+    // No command makes one, but a document the reader would refuse must
+    // never replace a file that opens.
+    const QString path = writeFile(QStringLiteral("song.mlk"), "old content");
+    while (data().chList.size() <= 15)
+        repository.channelAdd(0, std::make_shared<MelokuChData>(MelokuChData{.inst = 3}),
+                              QStringLiteral("箏"));
+    data().filePath = path;
     data().edited = true;
     model.fileSave(true);
     EXPECT_TRUE(data().edited);
-    EXPECT_EQ(data().filePath, dir.filePath(QStringLiteral("no-such-folder/new.mlk")));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(
+        notices.notices,
+        (QList<RecordingNoticeService::Notice>{
+            {QStringLiteral("保存できませんでした\nパート数が最大の15個を超えています"), 5}}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old content"));

@@ -12,20 +12,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include "main_page_fixture.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
-#include "main_page_fixture.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
+#include "view/common_snack_bar.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_view_drawer.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_title_bar.h"
 #include "view/meloku_viewmodel_main.h"
+#include "view/pages/meloku_view_full_page.h"
 
 namespace {
 
@@ -55,6 +58,51 @@ TEST_F(MyHomePageTest, ScoreImagesArePreloadedAfterStart) {
     EXPECT_EQ(data().imageTaikoLarge->size(), QSize(240, 180));
     EXPECT_TRUE(data().imageShamisenKateiSuriage);
     EXPECT_TRUE(page->isVisible());
+}
+
+TEST_F(MyHomePageTest, NoticesStandAboveTheFullPages) {
+    // The page inside a window, as in the program: the full pages cover it
+    // as children of that window.
+    QWidget window;
+    window.resize(1400, 900);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page.get());
+    window.show();
+    // The program's own notice service, not the recorder.
+    notices.reset();
+    NoticeMessenger* messenger = page->messenger();
+    ASSERT_EQ(NoticeMessenger::current(), messenger);
+    // The notice's own dark ground, seen in the window as drawn: inside its
+    // margin, beside the text.
+    const auto noticeOnTop = [&] {
+        // The one on screen; the one it replaced may not be deleted yet.
+        const QWidget* notice = nullptr;
+        for (const QWidget* w : window.findChildren<QWidget*>(QStringLiteral("CommonSnackBar")))
+            if (w->isVisible()) notice = w;
+        if (!notice) return false;
+        const QImage shot = window.grab().toImage();
+        const QPoint inMargin = notice->mapTo(&window, QPoint(5, notice->height() / 2));
+        return shot.pixelColor(inMargin) == QColor(0x32, 0x32, 0x32);
+    };
+    // Shown while a full page covers the main page.
+    auto* settings = new MelokuFullPage(*page, QStringLiteral("アプリ設定"), new QWidget);
+    settings->open();
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), 5);
+    EXPECT_EQ(messenger->visibleText(), QStringLiteral("保存しました"));
+    EXPECT_TRUE(noticeOnTop());
+    // Shown just before a page opens over everything.
+    CommonSnackBar::showSnackBar(QStringLiteral("清書中です。少々お待ちください"), 5);
+    auto* preview = new MelokuFullPage(*page, QStringLiteral("譜面の確認"), new QWidget);
+    preview->open();
+    EXPECT_TRUE(noticeOnTop());
+    // Its time runs out as on the main page.
+    clock.advance(5'000'000);
+    EXPECT_EQ(messenger->visibleCount(), 0);
+    delete preview;
+    delete settings;
+    // The fixture owns the page again.
+    page->setParent(nullptr);
 }
 
 TEST(MyHomePageSetting, StoredKeysAreReadAndMissingKeysTakeTheirDefaults) {

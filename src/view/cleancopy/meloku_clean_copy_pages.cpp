@@ -17,6 +17,10 @@ void registerMelokuCleanCopyPages() {
         // building still to come.
         QObject::connect(full, &MelokuFullPage::closed, full,
                          [screen = QPointer<PreviewScreen>(screen)] { delete screen; });
+        // A copy that cannot be built ends the preview: back to where it
+        // was opened from.
+        QObject::connect(screen, &PreviewScreen::failed, full, &MelokuFullPage::closePage,
+                         Qt::QueuedConnection);
         full->open();
     };
     hooks.partChooser = [](MyHomePage& page) {

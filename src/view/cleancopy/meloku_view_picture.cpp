@@ -9,6 +9,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
+#include "view/meloku_view_style.h"
 
 namespace {
 
@@ -64,10 +65,7 @@ MelokuViewPicture::MelokuViewPicture(MelokuRepository& repository, QWidget* pare
 
     next_ = new QPushButton(QStringLiteral("次へ"), this);
     next_->setObjectName(QStringLiteral("pictureNext"));
-    next_->setFixedSize(120, 50);
-    QFont nextFont = next_->font();
-    nextFont.setPixelSize(18);
-    next_->setFont(nextFont);
+    melokuStyleButton(next_, MelokuButtonRole::primary, QSize(120, 50));
     connect(next_, &QPushButton::clicked, this, &MelokuViewPicture::next);
     column->addWidget(next_, 0, Qt::AlignHCenter);
     column->addStretch(2);
@@ -115,7 +113,8 @@ bool MelokuViewPicture::mayToggle(int part) const {
     const MelokuData& data = repository_.getData();
     if (part < 0 || part >= int(data.chList.size()) || !data.chList[part]) return false;
     const MelokuChData& ch = *data.chList[part];
-    if (Def::isKind(ch.inst, Def::InstKind::Seiyou)) return false;
+    // A part without pages (a Western staff, a lyrics part) cannot be chosen.
+    if (!Def::hasCleanCopy(ch)) return false;
     if (!selectedGroup_) return true;
     if (selectedList_.value(part)) return true;
     // Only the two shared page layouts take more than one part.

@@ -2,8 +2,9 @@
 // The choice of parts for a clean copy. Only parts that share one page
 // layout can be printed together: shakuhachi, koto, 17-string koto and
 // Katei-notation shamisen; or shinobue, taishou-goto, taiko and
-// Bunka-notation shamisen. Any other part is printed alone, and a
-// Western-staff part not at all. Nothing of the document is changed here.
+// Bunka-notation shamisen. Any other part is printed alone, and a part
+// without pages (a Western staff, a lyrics part) not at all. Nothing of the
+// document is changed here.
 
 #include <QList>
 #include <QStringList>

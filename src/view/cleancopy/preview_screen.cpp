@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "model/notice_service.h"
 #include "platform/platform.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_viewmodel_main.h"
@@ -26,6 +27,7 @@ constexpr int kEdge = 16;
 constexpr int kIconSize = 30;
 constexpr int kLabelSize = 20;
 constexpr int kPageGap = 16;
+constexpr int kFailedNoticeSeconds = 5;
 const QColor kIconColor(0x00, 0x3D, 0x73);
 
 QSize imageSizeOf(const QByteArray& png) {
@@ -186,9 +188,14 @@ void PreviewScreen::generateDoc() {
     // is gone.
     viewModel_->printing(parts_, layoutKind_, this,
                          [this](std::optional<MyHomePageViewModel::CleanCopy> copy) {
-                             // A failed build leaves the screen building; the
-                             // user leaves it with the back arrow.
-                             if (!copy) return;
+                             // A failed build would leave the screen turning
+                             // for ever: it says so and the preview ends.
+                             if (!copy) {
+                                 CommonSnackBar::showSnackBar(
+                                     QStringLiteral("清書できませんでした"), kFailedNoticeSeconds);
+                                 emit failed();
+                                 return;
+                             }
                              document_ = std::move(copy->pdf);
                              showPages(std::move(copy->pages));
                          });

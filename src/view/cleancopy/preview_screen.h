@@ -75,6 +75,8 @@ class PreviewScreen : public QWidget {
   signals:
     // The document has been stored and the pages are shown.
     void ready();
+    // The document could not be built; a notice has said so.
+    void failed();
 
   private:
     void generateDoc();

@@ -122,10 +122,11 @@ void musicXmlSave(MyHomePageViewModel& model) {
         (title.isEmpty() ? QStringLiteral("無題") : title) + QStringLiteral(".musicxml"), {suffix},
         suffix);
     if (!path) return;
-    QString error;
+    MelokuFileIo::WriteError error;
     if (!MelokuFileIo::writeText(*path, MelokuMusicXmlCreator(model.repository()).musicXMLSave(),
                                  &error)) {
-        qWarning() << "cannot write" << *path << error;
+        qWarning() << "cannot write" << *path << error.reason;
+        MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kNoticeSeconds);

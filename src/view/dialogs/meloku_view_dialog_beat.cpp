@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr QSize kBodySize(600, 326);
+constexpr int kBodyWidth = 600;
 constexpr int kFractionBoxWidth = 100;
 constexpr int kSliderWidth = 170;
 constexpr int kStepButtonWidth = 32;
@@ -64,7 +64,7 @@ void MelokuRealSlider::setRealValue(double v) {
 // ------------------------------------------------------------------ time signature
 
 BeatDialog::BeatDialog(DialogEditType editType_, MelokuRepository& repository, QWidget* parent)
-    : MelokuDialogFrame(kBodySize, parent), editType(editType_), repository_(repository) {
+    : MelokuDialogFrame(kBodyWidth, parent), editType(editType_), repository_(repository) {
     setObjectName(QStringLiteral("BeatDialog"));
 }
 
@@ -128,7 +128,7 @@ void BeatDialog::accepted() {
 // ------------------------------------------------------------------ tempo
 
 TempoDialog::TempoDialog(DialogEditType editType_, MelokuRepository& repository, QWidget* parent)
-    : MelokuDialogFrame(kBodySize, parent), editType(editType_), repository_(repository) {
+    : MelokuDialogFrame(kBodyWidth, parent), editType(editType_), repository_(repository) {
     setObjectName(QStringLiteral("TempoDialog"));
 }
 

@@ -10,9 +10,9 @@
 #include <QValidator>
 #include <limits>
 
-namespace {
+#include "view/meloku_view_style.h"
 
-constexpr int kButtonWidth = 120;
+namespace {
 
 bool breaksTheLine(QChar c) {
     const QChar::Category category = c.category();
@@ -56,8 +56,7 @@ ChannelDialogFrame::ChannelDialogFrame(const QString& title, QWidget* parent) : 
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     for (QPushButton* b : {cancel_, ok_}) {
-        b->setFixedWidth(kButtonWidth);
-        b->setAutoDefault(false);
+        melokuStyleDialogButton(b);
         buttons->addWidget(b);
     }
     ok_->setDefault(true);

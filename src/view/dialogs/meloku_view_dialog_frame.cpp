@@ -6,24 +6,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MelokuDialogFrame::MelokuDialogFrame(QSize bodySize, QWidget* parent)
+#include "view/meloku_view_style.h"
+
+MelokuDialogFrame::MelokuDialogFrame(int bodyWidth, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr) {
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(16);
+    // The dialog is as high as its rows, and grows or shrinks with them when
+    // a section is rebuilt (a tuning's string grid, a tempo's second slider).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("dialogBody"));
-    body_->setFixedSize(bodySize);
+    body_->setFixedWidth(bodyWidth);
     layout->addWidget(body_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->setSpacing(12);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel_->setFlat(true);
-    cancel_->setAutoDefault(false);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setAutoDefault(false);
+    for (QPushButton* b : {cancel_, ok_}) melokuStyleDialogButton(b);
     buttons->addWidget(cancel_);
     buttons->addWidget(ok_);
     layout->addLayout(buttons);

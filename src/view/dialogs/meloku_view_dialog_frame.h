@@ -1,6 +1,7 @@
 #pragma once
-// The frame every modal dialog of the editor shares: a body of a fixed size
+// The frame every modal dialog of the editor shares: a body of a fixed width
 // in which the dialog lays out its rows, and "キャンセル" and "OK" below it.
+// The body is as high as its rows, so the dialog fits its content.
 // A row is a label 250 px wide, a 15 px gap and its control; drop-down lists
 // are 250 px wide and are chosen from, never typed into.
 //
@@ -9,7 +10,6 @@
 // gives none, which every opener treats like "キャンセル".
 
 #include <QDialog>
-#include <QSize>
 #include <optional>
 
 class QComboBox;
@@ -24,7 +24,7 @@ class MelokuDialogFrame : public QDialog {
     static constexpr int kControlWidth = 250;
     static constexpr int kGap = 15;
 
-    MelokuDialogFrame(QSize bodySize, QWidget* parent);
+    MelokuDialogFrame(int bodyWidth, QWidget* parent);
 
     QWidget* body() const { return body_; }
     QPushButton* okButton() const { return ok_; }

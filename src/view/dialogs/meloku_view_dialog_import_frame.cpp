@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "view/meloku_view_style.h"
+
 MelokuImportDialogFrame::MelokuImportDialogFrame(const QString& heading, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("MelokuImportDialogFrame"));
@@ -27,11 +29,10 @@ MelokuImportDialogFrame::MelokuImportDialogFrame(const QString& heading, QWidget
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->setSpacing(12);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel_->setFlat(true);
-    cancel_->setAutoDefault(false);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setAutoDefault(false);
+    for (QPushButton* b : {cancel_, ok_}) melokuStyleDialogButton(b);
     buttons->addWidget(cancel_);
     buttons->addWidget(ok_);
     layout->addLayout(buttons);

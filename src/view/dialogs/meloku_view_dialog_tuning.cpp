@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr QSize kBodySize(600, 426);
+constexpr int kBodyWidth = 600;
 constexpr int kStringBoxWidth = 100;
 constexpr int kStringsPerRow = 4;
 
@@ -65,7 +65,7 @@ qint64 pitchClass(qint64 key) {
 }  // namespace
 
 TuningDialog::TuningDialog(DialogEditType editType_, MelokuRepository* repository, QWidget* parent)
-    : MelokuDialogFrame(kBodySize, parent), editType(editType_), repository_(repository) {
+    : MelokuDialogFrame(kBodyWidth, parent), editType(editType_), repository_(repository) {
     setObjectName(QStringLiteral("TuningDialog"));
 }
 

@@ -5,11 +5,11 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "view/dialogs/meloku_view_dialog_channel_frame.h"
+#include "view/meloku_view_style.h"
 
 namespace {
 constexpr int kAppBarHeight = 56;
@@ -34,12 +34,7 @@ MelokuFullPage::MelokuFullPage(QWidget& over, const QString& title, QWidget* con
     bar->setPalette(barPalette);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 16, 0);
-    back_ = new QToolButton(bar);
-    back_->setObjectName(QStringLiteral("back"));
-    back_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    back_->setIconSize(QSize(24, 24));
-    back_->setAutoRaise(true);
-    back_->setToolTip(QStringLiteral("戻る"));
+    back_ = melokuBackButton(bar);
     connect(back_, &QToolButton::clicked, this, &MelokuFullPage::closePage);
     auto* label = new QLabel(title, bar);
     label->setObjectName(QStringLiteral("appBarTitle"));

@@ -17,6 +17,7 @@
 #include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_style.h"
 #include "view/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 
@@ -150,11 +151,8 @@ MelokuViewMusicInfo::MelokuViewMusicInfo(MelokuRepository& repository, QWidget* 
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), body);
     cancel_->setObjectName(QStringLiteral("cancel"));
-    for (QPushButton* b : {ok_, cancel_}) b->setFixedSize(150, 50);
-    ok_->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#2196F3;color:white;border:none;border-radius:25px;}"));
-    cancel_->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#D3E4F5;color:#003D73;border:none;border-radius:25px;}"));
+    melokuStyleButton(ok_, MelokuButtonRole::primary, QSize(150, 50));
+    melokuStyleButton(cancel_, MelokuButtonRole::secondary, QSize(150, 50));
     buttons->addStretch(1);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);

@@ -17,6 +17,7 @@
 #include "model/meloku_repository.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_style.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
@@ -49,10 +50,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 QPushButton* filledButton(const QString& text, QWidget* parent, QSize size) {
     auto* b = new QPushButton(text, parent);
-    b->setFixedSize(size);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:25px;}"
-                       "QPushButton:disabled{background:#E0E2E6;color:#9A9DA3;}"));
+    melokuStyleButton(b, MelokuButtonRole::primary, size);
     return b;
 }
 
@@ -145,7 +143,10 @@ MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWi
                       Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(40);
-    const auto big = [self](const QString& text, MelokuIcon icon) {
+    // A label is given in the lines it reads best in: a Japanese reader
+    // expects a break between phrases, never before a trailing "する".
+    const auto big = [self](const QStringList& lines, MelokuIcon icon) {
+        const QString text = lines.join(QString());
         auto* b = new QPushButton(self);
         b->setFixedSize(300, 200);
         b->setStyleSheet(QStringLiteral(
@@ -157,7 +158,7 @@ MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWi
         picture->setPixmap(melokuIcon(icon, QColor(0x00, 0x3D, 0x73)).pixmap(64, 64));
         picture->setAlignment(Qt::AlignCenter);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* label = new QLabel(text, b);
+        auto* label = new QLabel(lines.join(QLatin1Char('\n')), b);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -169,9 +170,10 @@ MelokuViewNew::MelokuViewNew(MelokuViewNewWizard& wizard, QWidget* parent) : QWi
         b->setAccessibleName(text);
         return b;
     };
-    new_ = big(QStringLiteral("新しい楽譜を作る"), MelokuIcon::openFile);
+    new_ = big({QStringLiteral("新しい楽譜を作る")}, MelokuIcon::openFile);
     new_->setObjectName(QStringLiteral("newScore"));
-    open_ = big(QStringLiteral("既存のファイルを開いて作業を再開する"), MelokuIcon::openFolder);
+    open_ = big({QStringLiteral("既存のファイルを開いて"), QStringLiteral("作業を再開する")},
+                MelokuIcon::openFolder);
     open_->setObjectName(QStringLiteral("openScore"));
     row->addStretch(1);
     row->addWidget(new_);
@@ -263,7 +265,7 @@ MelokuViewNew3::MelokuViewNew3(MelokuViewNewWizard& wizard, const QString& title
         const QString name = QString::fromUtf8(kMelokuNewInstruments[i].name);
         auto* b = new QPushButton(QStringLiteral("+ ") + name, body);
         b->setObjectName(QStringLiteral("add_") + name);
-        b->setFixedSize(120, 50);
+        melokuStyleButton(b, MelokuButtonRole::secondary, QSize(120, 50));
         grid->addWidget(b, i / 3, i % 3);
         buttons_ << b;
         connect(b, &QPushButton::clicked, this, [this, name] { addItem(name); });

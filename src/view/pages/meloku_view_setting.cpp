@@ -20,6 +20,7 @@
 #include "model/meloku_repository.h"
 #include "platform/platform.h"
 #include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_style.h"
 #include "view/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 
@@ -194,14 +195,8 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
     list->addWidget(return_, 0, Qt::AlignLeft);
     list->addStretch(1);
 
-    for (QPushButton* b : {reset_, return_}) {
-        b->setMinimumHeight(40);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#D3E4F5;color:#003D73;border:none;border-radius:20px;"
-            "padding:0 24px;}"
-            "QPushButton:hover{background:#C2D8EF;}"));
-    }
+    for (QPushButton* b : {reset_, return_})
+        melokuStyleButton(b, MelokuButtonRole::secondary, QSize(0, 40));
 
     connect(reset_, &QPushButton::clicked, this, [this] {
         MelokuSetting& setting = repository_.getData().setting;

@@ -25,10 +25,6 @@ struct TuningInForce {
     QList<qint64> custom;
 };
 
-bool isFreeTuning(qint64 inst, qint64 tuning) {
-    return (inst == 3 && tuning == 11) || (inst == 4 && tuning == 1);
-}
-
 }  // namespace
 
 QString MelokuPainterScale::pitchName(qint64 v) {
@@ -105,7 +101,7 @@ void MelokuPainterScale::paint(kit::Canvas& canvas, QSize) const {
         force.tuning = t->tuning;
         if (f == 2 || f == 3 || f == 4 || f == 6 || f == 9) {
             force.key = t->key;
-            if (isFreeTuning(f, t->tuning)) force.custom = t->customList;
+            if (Def::isFreeTuning(f, t->tuning)) force.custom = t->customList;
         }
     }
 

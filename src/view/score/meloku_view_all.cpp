@@ -14,6 +14,7 @@
 #include "model/meloku_repository.h"
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_style.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_score.h"
@@ -65,10 +66,7 @@ MelokuViewAll::MelokuViewAll(MyHomePage& page)
     bar->setObjectName(QStringLiteral("melokuViewAllBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 4, 8, 4);
-    back_ = new QToolButton(bar);
-    back_->setText(QStringLiteral("←"));
-    back_->setToolTip(QStringLiteral("戻る"));
-    back_->setAutoRaise(true);
+    back_ = melokuBackButton(bar);
     connect(back_, &QToolButton::clicked, this, &QWidget::close);
     barLayout->addWidget(back_);
     barLayout->addStretch(1);

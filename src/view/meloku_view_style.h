@@ -1,0 +1,40 @@
+#pragma once
+// The look every screen shares. A button's look follows what it does on its
+// screen, so the same kind of button looks the same on every page and dialog;
+// each look shows plainly when the button is disabled.
+
+#include <QSize>
+#include <QString>
+
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+enum class MelokuButtonRole {
+    // The step the screen leads to: rounded, filled blue ("次へ", "完了", a
+    // page's "OK").
+    primary,
+    // Everything else a page offers as a button: rounded, light blue (a
+    // page's "キャンセル", the wizard's instrument buttons, the settings).
+    secondary,
+};
+
+// The style sheet of `role` for a button `height` px high (fully rounded ends).
+QString melokuButtonStyleSheet(MelokuButtonRole role, int height);
+
+// Gives `button` the look of `role` and its size. A width of 0 leaves the
+// width to the text, with room on both sides.
+void melokuStyleButton(QPushButton* button, MelokuButtonRole role, QSize size);
+
+// The two equal framed buttons under a dialog's rows ("キャンセル", "OK").
+void melokuStyleDialogButton(QPushButton* button);
+inline constexpr int kMelokuDialogButtonWidth = 120;
+
+// The back arrow of a page's title bar: the toolkit's green round arrow.
+QToolButton* melokuBackButton(QWidget* parent);
+
+// Scroll bars whose handle stands out from its groove.
+QString melokuScrollBarStyleSheet();
+
+// Style, colours, font and scroll bars of the whole application.
+void melokuApplyTheme();
