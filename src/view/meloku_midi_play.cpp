@@ -335,8 +335,10 @@ void MelokuMidiPlay::endPlayback() {
 
 void MelokuMidiPlay::midiBeepEdit(qint64 part, qint64 note, qint64 value, qint64 second,
                                   qint64 program) {
-    // After the click has been handled.
-    QTimer::singleShot(0, this, [=, this] { beep(part, note, value, second, program); });
+    // The edit view model calls this on the turn after the click, once the
+    // click has been handled; the note is rendered and handed to a player
+    // now, ahead of the repaints that the edit queued.
+    beep(part, note, value, second, program);
 }
 
 QString MelokuMidiPlay::previewPath() {

@@ -300,7 +300,9 @@ TEST_F(MidiPlayTest, APreviewSoundsOneSecondAndMarksTheFingering) {
     data().ch = 1;
     ASSERT_EQ(engine->poolSize(), MelokuMidiPlay::kPoolSize);
     engine->midiBeepEdit(1, 62, 4, 0, 77);
-    WAIT_FOR(engine->busyPlayers() == 1, 10000);
+    // Handed to a player at once: whatever the edit queued after its preview
+    // (the repaint of the notation strip) comes after the sound.
+    EXPECT_EQ(engine->busyPlayers(), 1);
     fake::AudioPlayer* player = nullptr;
     for (const auto& p : platform.audio->players)
         if (p && p->playing) player = p.data();
