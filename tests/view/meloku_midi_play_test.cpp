@@ -270,6 +270,8 @@ TEST_F(MidiPlayTest, WithoutASoundDevicePlaySaysSoAndThePreviewStaysQuiet) {
     MelokuBoolNotifier scoreInfo;
     playing.setValue(true);
     page->viewModel().audioPlay(playing, &scoreInfo);
+    // The sound is rendered first; the player refuses it only then.
+    ASSERT_TRUE(waits::until([&] { return !seen.notices.isEmpty(); }));
     EXPECT_EQ(seen.notices,
               (QList<RecordingNoticeService::Notice>{{QStringLiteral("音声を再生できません"), 2}}));
     // The play state as it was before the press.
