@@ -66,7 +66,8 @@ QList<qint64> stringRun(qint64 from, qint64 to) {
 }
 
 Pitches piecePitches(const PartContext& part, const MelokuScore& e, qsizetype piece) {
-    const std::optional<Def::NoteArgs> args = Def::noteArgsOf(e, piece, part.ch.inst, part.ch.subInst);
+    const std::optional<Def::NoteArgs> args =
+        Def::noteArgsOf(e, piece, part.ch.inst, part.ch.subInst);
     if (!args || args->value == -1) return {};
     switch (part.notation) {
         case 3:
@@ -277,8 +278,7 @@ class Writer {
                 continue;
             }
             const QList<MelokuMusicXmlCreator::NoteValue> values =
-                MelokuMusicXmlCreator::noteValues(s.end - s.start, divisions_, e.actual,
-                                                  e.normal);
+                MelokuMusicXmlCreator::noteValues(s.end - s.start, divisions_, e.actual, e.normal);
             for (qsizetype v = 0; v < values.size(); ++v) {
                 const bool tieBefore = v > 0 || s.tieBefore;
                 const bool tieAfter = v + 1 < values.size() || s.tieAfter;
@@ -327,8 +327,7 @@ class Writer {
     }
 
     // voice, type, dots and time modification, in the schema's order.
-    void value(const MelokuMusicXmlCreator::NoteValue& v, int voice, qint64 actual,
-               qint64 normal) {
+    void value(const MelokuMusicXmlCreator::NoteValue& v, int voice, qint64 actual, qint64 normal) {
         if (voice > 0) xml_.writeTextElement(QStringLiteral("voice"), QString::number(voice));
         xml_.writeTextElement(QStringLiteral("type"), v.type);
         for (int d = 0; d < v.dots; ++d) xml_.writeEmptyElement(QStringLiteral("dot"));
@@ -396,10 +395,9 @@ qint64 writtenLength(const MelokuScore& e, qint64 notation) {
 QList<Voice> voicesOf(const QList<const MelokuScore*>& events, const PartContext& base,
                       const QList<MelokuTuningPtr>& tunings, qsizetype partIndex, qint64 scale) {
     QList<const MelokuScore*> ordered = events;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const MelokuScore* a, const MelokuScore* b) {
-                         return a->position < b->position;
-                     });
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const MelokuScore* a, const MelokuScore* b) { return a->position < b->position; });
     QList<Voice> voices;
     for (const MelokuScore* e : std::as_const(ordered)) {
         const qint64 length = writtenLength(*e, base.notation);
@@ -419,7 +417,8 @@ QList<Voice> voicesOf(const QList<const MelokuScore*>& events, const PartContext
             const qint64 a = out.start + span * k / n;
             const qint64 b = out.start + span * (k + 1) / n;
             if (a >= b) continue;
-            out.pieces << Piece{a, b, writablePitches(piecePitches(part, *e, k), partIndex, e->position)};
+            out.pieces << Piece{a, b,
+                                writablePitches(piecePitches(part, *e, k), partIndex, e->position)};
         }
         if (out.pieces.isEmpty()) continue;
         placeEvent(voices, std::move(out));
@@ -442,8 +441,8 @@ QList<MelokuMusicXmlCreator::NoteValue> MelokuMusicXmlCreator::noteValues(qint64
                                                                           qint64 divisions,
                                                                           qint64 actual,
                                                                           qint64 normal) {
-    static const char* const types[] = {"breve", "whole", "half",  "quarter", "eighth",
-                                        "16th",  "32nd",  "64th",  "128th",   "256th"};
+    static const char* const types[] = {"breve", "whole", "half", "quarter", "eighth",
+                                        "16th",  "32nd",  "64th", "128th",   "256th"};
     constexpr int kTypes = int(std::size(types));
     // Everything in notated time x 2^13, so that the shortest type is whole:
     // a value of type j is divisions x normal x 2^(13 - j), against
@@ -530,8 +529,8 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
     const Change& last = changes.last();
     const qint64 length = 32 * last.numerator / last.denominator;
     while (!bars.isEmpty() && bars.last().start + bars.last().length < lastEnd)
-        bars.append({bars.last().start + bars.last().length, length, last.numerator,
-                     last.denominator});
+        bars.append(
+            {bars.last().start + bars.last().length, length, last.numerator, last.denominator});
     return bars;
 }
 

@@ -334,8 +334,8 @@ TEST(MusicXmlWriter, ALengthWithoutANoteValueIsTiedNotesAndLongNotesTieOnInLater
     const qint64 p = d.part(13);
     d.beat(0, 3, 4);
     d.data().beatList.removeFirst();
-    d.staff(p, 0, 24, {0});  // a dotted half fills a 3/4 bar
-    d.staff(p, 24, 5, {2});  // an eighth tied to a 32nd
+    d.staff(p, 0, 24, {0});   // a dotted half fills a 3/4 bar
+    d.staff(p, 24, 5, {2});   // an eighth tied to a 32nd
     d.staff(p, 48, 60, {4});  // over two bar lines
     const Node score = d.tree();
     const auto first = notesOf(score, 0, 0);
@@ -405,8 +405,8 @@ TEST(MusicXmlWriter, OverlappingNotesGoIntoASecondVoiceAfterABackup) {
         line += k.child("rest") ? QStringLiteral("rest") : k.child("pitch")->textOf("step");
         written << line + " " + k.textOf("duration");
     }
-    EXPECT_EQ(written, (QStringList{"1 C 16", "1+E 16", "1 rest 16", "backup 32", "2 G 8",
-                                    "2 A 8"}));
+    EXPECT_EQ(written,
+              (QStringList{"1 C 16", "1+E 16", "1 rest 16", "backup 32", "2 G 8", "2 A 8"}));
 }
 
 TEST(MusicXmlWriter, ZeroLengthsAndPitchesOutsideTheOctavesAreLeftOut) {
@@ -739,8 +739,7 @@ void expectMeasuresFillTheirBars(const Node& score, const QList<MelokuMusicXmlCr
         const bool silent = std::all_of(measures.begin(), measures.end(),
                                         [](const Node* m) { return !m->child("note"); });
         if (silent) continue;
-        const qint64 divisions =
-            measures[0]->child("attributes")->textOf("divisions").toLongLong();
+        const qint64 divisions = measures[0]->child("attributes")->textOf("divisions").toLongLong();
         for (qsizetype m = 0; m < measures.size(); ++m) {
             SCOPED_TRACE(m + 1);
             const qint64 length = bars[m].length * divisions / 8;
