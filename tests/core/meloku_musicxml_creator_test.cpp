@@ -9,7 +9,9 @@
 #include <QXmlStreamReader>
 #include <functional>
 
+#include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_loader.h"
+#include "midi_test_util.h"
 #include "model/def_data.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -613,6 +615,111 @@ TEST(MusicXmlWriter, EachKindSortsItsRecordsIntoNotesAndRests) {
                                          ? QStringList{"pitch", "rest", "rest", "rest", "rest"}
                                          : QStringList{"pitch", "rest", "rest"};
         EXPECT_EQ(written, expected);
+    }
+}
+
+TEST(MusicXmlWriter, EveryKindWritesTheKeysTheMidiFileSounds) {
+    Doc d;
+    const struct {
+        qint64 inst, subInst;
+        std::function<void(MelokuScore&)> records;
+    } rows[] = {
+        {0, 0,
+         [](MelokuScore& e) {
+             e.shakuhachiList = {{3, 0, 0}, {9, 1, 0}};
+         }},
+        {1, 0,
+         [](MelokuScore& e) {
+             e.shinobueList = {{3, 0, 0}, {12, 1, 0}};
+         }},
+        {2, 0,
+         [](MelokuScore& e) {
+             e.shamisenList = {{2, 1, 0, 0, 0, 0}, {5, 2, 0, 0, 0, 0}};
+         }},
+        {3, 0,
+         [](MelokuScore& e) {
+             e.kotoList = {{5, 0, 0, 0, {}, 0}, {3, 0, 0, 41 + 6, {}, 0}};
+         }},
+        {4, 0,
+         [](MelokuScore& e) {
+             e.kotoList = {{15, 0, 0, 0, {}, 0}, {57, 0, 0, 0, {}, 0}};
+         }},
+        {5, 0,
+         [](MelokuScore& e) {
+             e.taishouList = {{4, 0, 0}, {10, 0, 0}};
+         }},
+        {6, 0,
+         [](MelokuScore& e) {
+             e.sanshinList = {{2, 0, 1, 0, 0, 0}, {4, 0, 2, 0, 0, 0}};
+         }},
+        {7, 0,
+         [](MelokuScore& e) {
+             e.taikoList = {{1, 0}, {2, 1}};
+         }},
+        {8, 0,
+         [](MelokuScore& e) {
+             e.narimonoList = {{4, 1, 0}, {2, 3, 0}};
+         }},
+        {9, 0,
+         [](MelokuScore& e) {
+             e.biwaList = {{2, 0, 1, 0, 0, 0}, {1, 0, 4, 0, 4, 2}};
+         }},
+        {10, 0,
+         [](MelokuScore& e) {
+             e.hichirikiList = {{1, 3, 0, 0}, {1, 6, 0, 0}};
+         }},
+        {11, 0,
+         [](MelokuScore& e) {
+             e.ryutekiList = {{1, 3, 0, 0}, {1, 5, 0, 0}};
+         }},
+        {12, 0,
+         [](MelokuScore& e) {
+             e.shouList = {{1, 5, 0}, {2, 7, 0}};
+         }},
+        {13, 0,
+         [](MelokuScore& e) {
+             e.seiyouList = {MelokuSeiyou{0}, MelokuSeiyou{35}};
+         }},
+        {15, 2,
+         [](MelokuScore& e) {
+             e.shamisenList = {{2, 1, 0, 0, 0, 0}, {7, 3, 0, 0, 0, 0}};
+         }},
+    };
+    for (const auto& row : rows) {
+        const qint64 p = d.part(row.inst, QStringLiteral("x"), row.subInst);
+        MelokuScore& first = d.event(p, 0, 8);
+        row.records(first);
+        first.count = 1;
+        MelokuScore& later = d.event(p, 16, 8);
+        row.records(later);
+        later.count = 2;  // both records, as two pieces
+    }
+    // A tuning change of the koto part halfway: the later notes follow it.
+    d.data().tuningList.append(std::make_shared<MelokuTuning>(
+        MelokuTuning{.ch = 3, .position = 16, .tuning = 2, .key = 5, .customList = {}}));
+
+    const miditest::File midi = miditest::parse(MelokuMidiCreator(d.repo).midiSave(0));
+    ASSERT_TRUE(midi.ok);
+    const Node score = d.tree();
+    const auto parts = score.all("part");
+    for (qsizetype p = 0; p < qsizetype(std::size(rows)); ++p) {
+        SCOPED_TRACE(testing::Message() << "inst " << rows[p].inst);
+        QSet<qint64> midiKeys, xmlKeys;
+        for (const miditest::Event& e : midi.tracks.at(p + 1).events)
+            if ((quint8(e.bytes.at(0)) & 0xF0) == 0x90 && e.bytes.at(2) != 0)
+                midiKeys << quint8(e.bytes.at(1));
+        const int steps[7] = {9, 11, 0, 2, 4, 5, 7};
+        for (const Node* m : parts.at(p)->all("measure")) {
+            for (const Node* n : m->all("note")) {
+                const Node* pitch = n->child("pitch");
+                if (!pitch) continue;
+                xmlKeys << (pitch->textOf("octave").toLongLong() + 1) * 12 +
+                               steps[pitch->textOf("step").at(0).unicode() - 'A'] +
+                               pitch->textOf("alter").toLongLong();
+            }
+        }
+        EXPECT_FALSE(midiKeys.isEmpty());
+        EXPECT_EQ(xmlKeys, midiKeys);
     }
 }
 
