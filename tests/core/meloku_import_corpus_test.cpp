@@ -21,10 +21,10 @@
 #include "core/meloku_musicxml_creator.h"
 #include "core/meloku_musicxml_file.h"
 #include "kanzora_test_paths.h"
-#include "model/def_data.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "musicxml_test_doc.h"
 
 namespace {
 
@@ -45,36 +45,32 @@ QList<Sound> sorted(QList<Sound> list) {
     return list;
 }
 
-class CorpusDoc {
+class CorpusDoc : public xmltest::ScoreDoc {
   public:
     CorpusDoc() {
-        Def::melokuDataClear(data());
-        data().beatList.append(
-            std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = {3, 4}}));
-        data().beatList.append(
-            std::make_shared<MelokuBeat>(MelokuBeat{.bar = 4, .signature = {6, 8}}));
+        data().beatList.clear();
+        beat(0, 3, 4);
+        beat(4, 6, 8);
         const qint64 staff = part(13, QStringLiteral("五線譜"));
-        note(staff, 0, 8, {12});
-        note(staff, 8, 16, {14});
-        for (qint64 v : {16, 19, 23}) note(staff, 24, 8, {v});  // a chord
-        note(staff, 40, 16, {17});                              // over the bar line at 48
-        note(staff, 56, 8, {12, 14, 16});
-        note(staff, 64, 8, {12, 14, 16, 17, 19});
-        note(staff, 72, 12, {19, 17, 16, 14, 12, 11});
-        note(staff, 84, 4, {-1});
-        note(staff, 88, 8, {7});
-        note(staff, 96, 24, {10});  // 6/8 from here, each bar 24 ticks
-        note(staff, 104, 8, {24});  // sounds while the dotted half does
-        note(staff, 120, 40, {5});  // over two bar lines
-        note(staff, 164, 5, {30});  // no single note value
+        this->staff(staff, 0, 8, {12});
+        this->staff(staff, 8, 16, {14});
+        for (qint64 v : {16, 19, 23}) this->staff(staff, 24, 8, {v});  // a chord
+        this->staff(staff, 40, 16, {17});                              // over the bar line at 48
+        this->staff(staff, 56, 8, {12, 14, 16});
+        this->staff(staff, 64, 8, {12, 14, 16, 17, 19});
+        this->staff(staff, 72, 12, {19, 17, 16, 14, 12, 11});
+        this->staff(staff, 84, 4, {-1});
+        this->staff(staff, 88, 8, {7});
+        this->staff(staff, 96, 24, {10});  // 6/8 from here, each bar 24 ticks
+        this->staff(staff, 104, 8, {24});  // sounds while the dotted half does
+        this->staff(staff, 120, 40, {5});  // over two bar lines
+        this->staff(staff, 164, 5, {30});  // no single note value
         const qint64 koto = part(3, QStringLiteral("箏"));
         for (qint64 s = 1; s <= 13; ++s) event(koto, (s - 1) * 8, 8).kotoList.append({s, 0});
         const qint64 shakuhachi = part(0, QStringLiteral("尺八"));
         for (qint64 v = 0; v < 12; ++v)
             event(shakuhachi, v * 12, 12).shakuhachiList.append({v, 0, 0});
     }
-
-    MelokuData& data() { return repo.getData(); }
 
     // Every sound of part `p`: one per pitched piece, at the MIDI writer's
     // pitch and time (in ticks, rounded down), as (start, exact length in
@@ -97,31 +93,6 @@ class CorpusDoc {
             }
         }
         return out;
-    }
-
-    MelokuRepository repo;
-
-  private:
-    qint64 part(qint64 inst, const QString& name) {
-        const qint64 index = data().chList.size();
-        repo.channelAdd(index,
-                        std::make_shared<MelokuChData>(MelokuChData{
-                            .inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
-                        name);
-        return index;
-    }
-    MelokuScore& event(qint64 ch, qint64 position, qint64 length, qint64 count = 1) {
-        auto e = std::make_shared<MelokuScore>();
-        e->ch = ch;
-        e->position = position;
-        e->length = length;
-        e->count = count;
-        repo.addScore(e);
-        return *e;
-    }
-    void note(qint64 ch, qint64 position, qint64 length, QList<qint64> values) {
-        MelokuScore& e = event(ch, position, length, values.size());
-        for (qint64 v : values) e.seiyouList.append(MelokuSeiyou{v});
     }
 };
 
