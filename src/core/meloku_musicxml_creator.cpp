@@ -199,11 +199,15 @@ struct Segment {
     bool tupletStop = false;
 };
 
-QList<Segment> segmentsOf(const Voice& voice, qint64 from, qint64 to) {
+// Measures are written in order: `first` keeps the voice's first event
+// that may still reach the measure, so each event is passed over once.
+QList<Segment> segmentsOf(const Voice& voice, qint64 from, qint64 to, qsizetype& first) {
+    while (first < voice.events.size() && voice.events[first].end <= from) ++first;
     QList<Segment> out;
     qint64 cursor = from;
-    for (const Event& e : voice.events) {
-        if (e.end <= from || e.start >= to) continue;
+    for (qsizetype i = first; i < voice.events.size(); ++i) {
+        const Event& e = voice.events[i];
+        if (e.start >= to) break;
         qsizetype firstOfEvent = -1;
         for (const Piece& piece : e.pieces) {
             const qint64 a = std::max(piece.start, from);
@@ -584,6 +588,8 @@ QString MelokuMusicXmlCreator::musicXMLSave() {
                                         ? QList<Voice>{}
                                         : voicesOf(events[p], context, data.tuningList, p, scale);
 
+        QList<qsizetype> firstEvent(voices.size(), 0);
+
         xml.writeStartElement(QStringLiteral("part"));
         xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P") + QString::number(p + 1));
         for (qsizetype b = 0; b < bars.size(); ++b) {
@@ -601,7 +607,7 @@ QString MelokuMusicXmlCreator::musicXMLSave() {
             const qint64 to = (bar.start + bar.length) * scale;
             qint64 position = from;
             for (qsizetype v = 0; v < voices.size(); ++v) {
-                QList<Segment> segments = segmentsOf(voices[v], from, to);
+                QList<Segment> segments = segmentsOf(voices[v], from, to, firstEvent[v]);
                 if (v > 0) {
                     if (std::none_of(segments.begin(), segments.end(),
                                      [](const Segment& s) { return s.event != nullptr; }))
