@@ -63,6 +63,12 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DKANZORA_FUZZ=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
+# Every sanitizer report stops its process and counts as a finding; the
+# build already makes undefined behaviour fatal, these make sure no option
+# from the environment turns that off.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}halt_on_error=1:abort_on_error=0"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:print_stacktrace=1"
+
 # The test files each target starts from.
 seed_patterns() {
     case $1 in
@@ -117,6 +123,10 @@ for t in "${targets[@]}"; do
     status=0
     for pid in "${pids[@]}"; do wait "$pid" || status=1; done
     seconds=$(($(date +%s) - start))
+    # A report that did not stop its process is a finding all the same.
+    if grep -aqE "runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer" "$logs"/*.log; then
+        status=1
+    fi
 
     total=0
     peak=0

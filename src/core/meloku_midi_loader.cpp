@@ -1,6 +1,7 @@
 #include "core/meloku_midi_loader.h"
 
 #include <QDebug>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -79,10 +80,10 @@ class ByteReader {
         pos_ += qsizetype(count);
         return true;
     }
-    // The next `count` bytes as one character each (no text decoding).
-    bool latin1(qint64 count, QString& out) {
+    // The next `count` bytes.
+    bool bytes(qint64 count, QByteArray& out) {
         if (count < 0 || count > remaining()) return false;
-        out = QString::fromLatin1(reinterpret_cast<const char*>(data_ + pos_), qsizetype(count));
+        out = QByteArray(reinterpret_cast<const char*>(data_ + pos_), qsizetype(count));
         pos_ += qsizetype(count);
         return true;
     }
@@ -95,6 +96,25 @@ class ByteReader {
 };
 
 }  // namespace
+
+QString MelokuMidiLoader::decodeName(const QByteArray& bytes) {
+    constexpr auto kStateless = QStringDecoder::Flag::Stateless;
+    QStringDecoder utf8(QStringDecoder::Utf8, kStateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    // Japanese sequencers on Windows write their names in Windows-31J.
+    QStringDecoder windows31j("windows-31j", kStateless);
+    if (windows31j.isValid()) {
+        // The converter drops a lead byte left alone at the very end rather
+        // than report it; a line feed behind it shows it as a substitute.
+        text = windows31j.decode(bytes + '\n');
+        const bool clean = !windows31j.hasError() && text.endsWith(QLatin1Char('\n')) &&
+                           !text.contains(QChar::ReplacementCharacter) &&
+                           !text.contains(QChar(0x1A));
+        if (clean) return text.chopped(1);
+    }
+    return QString::fromLatin1(bytes);
+}
 
 MelokuMidiLoader::MelokuMidiLoader(MelokuRepository& repository) : repository(repository) {
     resetEntries();
@@ -200,14 +220,28 @@ int MelokuMidiLoader::preselectedWindow(int row) const {
     int count = 0;
     for (int k = 0; k < std::min(trackCount, maxEntries); ++k) {
         if (!trackUsed[size_t(k)]) continue;
-        if (count == row) {
-            // A lowest note of 96 or more would point past the last window,
-            // one below 0 (MusicXML) before the first.
-            return int(std::clamp<qint64>(noteMin[size_t(k)] / 12, 0, kWindows - 1));
-        }
+        if (count == row) return windowForRange(noteMin[size_t(k)], noteMax[size_t(k)]);
         ++count;
     }
-    return 0;
+    return kHomeWindow;
+}
+
+int MelokuMidiLoader::windowForRange(qint64 lowest, qint64 highest) {
+    // The window whose keys are the Western staff's own keeps every pitch;
+    // otherwise the one that keeps most of the range, nearest to it among
+    // equals.
+    int best = kHomeWindow;
+    qint64 bestKept = -1;
+    for (int w : {4, 3, 5, 2, 6, 1, 7, 0}) {
+        const qint64 kept =
+            std::max<qint64>(0, std::min(highest, qint64(12 * w + kWindowKeys - 1)) -
+                                    std::max(lowest, qint64(12 * w)) + 1);
+        if (kept > bestKept) {
+            best = w;
+            bestKept = kept;
+        }
+    }
+    return best;
 }
 
 void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
@@ -267,6 +301,12 @@ bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList
     }
     if (fileFormat > 1 || chunks < 1) {
         qWarning() << "MIDI: format" << fileFormat << "with" << chunks << "tracks";
+        return false;
+    }
+    // A negative high byte counts frames per second and ticks per frame
+    // (SMPTE time), which has no quarter note to measure lengths by.
+    if (division & 0x8000) {
+        qWarning() << "MIDI: SMPTE timing is not read";
         return false;
     }
     const qint64 unit = qint64(division) / 8;  // file ticks per program tick
@@ -358,9 +398,9 @@ bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList
                         quint32 type = 0, length = 0;
                         if (!in.byte(type) || !in.vlq(length)) return false;
                         if (type == 3 && fileFormat == 1) {
-                            QString name;
-                            if (!in.latin1(length, name)) return false;
-                            trackName[size_t(i)] = cleanName(name);
+                            QByteArray name;
+                            if (!in.bytes(length, name)) return false;
+                            trackName[size_t(i)] = cleanName(decodeName(name));
                         } else if (!in.skip(length)) {
                             return false;
                         }

@@ -79,15 +79,23 @@ class MelokuMidiLoader {
     // The entry of a row of the track list: the used entry counted `row`
     // (from 0), or entry 0 when there is none.
     int entryOfRow(int row) const;
-    // The window whose lowest octave holds the lowest note of the entry of
-    // `row`, clamped to the eight windows.
+    // The window offered first for the entry of `row`: the Western staff's
+    // own window 4 (C3 to B5, whose value 0 sounds as key 48), so that the
+    // notes keep their pitch, when the entry's range fits in it; otherwise
+    // the window that holds most of the range, the one nearest to 4 among
+    // equals.
     int preselectedWindow(int row) const;
+    static int windowForRange(qint64 lowest, qint64 highest);
+    static constexpr int kHomeWindow = 4;
 
     // The length in program ticks of a MIDI note of `duration` file ticks at
     // `unit` file ticks per program tick.
     static qint64 lengthOfDuration(qint64 duration, qint64 unit);
     // Key as pitch name and octave number, "C4" for 60.
     static QString keyName(qint64 key);
+    // A track name's bytes as text: UTF-8 when they are valid UTF-8, else
+    // Windows-31J (as Japanese sequencers write), else one character a byte.
+    static QString decodeName(const QByteArray& bytes);
     // A name from a file with its control characters (U+0000 to U+001F)
     // turned into spaces, so it stays one line in the document.
     static QString cleanName(QString name);

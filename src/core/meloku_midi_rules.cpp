@@ -355,16 +355,6 @@ constexpr std::array<Rule, 14> kRules = {
     defaultRule,    // 13 Western staff
 };
 
-// The tuning in force: the part's latest change at or before the tick, else
-// the document's first change, else the instrument's default.
-MelokuTuning tuningInForce(const PartTrack& track, qint64 tick) {
-    const QList<MelokuTuningPtr>& tunings = *track.tunings;
-    if (MelokuTuningPtr t = Def::tuningAt(tunings, track.part, tick)) return *t;
-    for (const MelokuTuningPtr& t : tunings)
-        if (t) return *t;
-    return *MelokuRepository::defaultTuning(track.ch, track.part);
-}
-
 }  // namespace
 
 void applyNoteRules(MelokuMidiCreator& writer, const PartTrack& track, qsizetype eventIndex) {
@@ -376,8 +366,16 @@ void applyNoteRules(MelokuMidiCreator& writer, const PartTrack& track, qsizetype
                     eventIndex,
                     event,
                     saturate(Wide(writer.playTick) * ticksPerDocTick),
-                    tuningInForce(track, writer.scoreTick)};
+                    tuningInForce(*track.tunings, track.ch, track.part, writer.scoreTick)};
     kRules[static_cast<std::size_t>(track.kind)](call);
+}
+
+MelokuTuning tuningInForce(const QList<MelokuTuningPtr>& tunings, const MelokuChData& ch,
+                           qint64 part, qint64 tick) {
+    if (MelokuTuningPtr t = Def::tuningAt(tunings, part, tick)) return *t;
+    for (const MelokuTuningPtr& t : tunings)
+        if (t) return *t;
+    return *MelokuRepository::defaultTuning(ch, part);
 }
 
 }  // namespace MelokuMidi

@@ -33,4 +33,11 @@ struct PartTrack {
 // writer's playTick.
 void applyNoteRules(MelokuMidiCreator& writer, const PartTrack& track, qsizetype eventIndex);
 
+// The tuning an event of part `part` at `tick` sounds with: the part's latest
+// change at or before the tick, else the document's first change, else the
+// instrument's default. The MusicXML writer takes the same, so that both
+// exports of a document sound the same pitches.
+MelokuTuning tuningInForce(const QList<MelokuTuningPtr>& tunings, const MelokuChData& ch,
+                           qint64 part, qint64 tick);
+
 }  // namespace MelokuMidi

@@ -1,11 +1,14 @@
 #include "core/meloku_musicxml_creator.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <numeric>
 #include <optional>
 
+#include "core/meloku_midi_creator.h"
+#include "core/meloku_midi_rules.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -16,6 +19,9 @@ namespace {
 constexpr qint64 kTicksPerQuarter = 8;
 constexpr qint64 kNarimonoLength = 4;
 constexpr qint64 kLyrics = 14;
+// Notes are written within the document's tick range (the MIDI writer's
+// too); a damaged length never asks for millions of bars.
+constexpr qint64 kMaxWrittenTick = MelokuMidi::maxUnrolledTicks;
 
 bool validSignature(qint64 numerator, qint64 denominator) {
     if (numerator < 1 || numerator > 32) return false;
@@ -35,16 +41,16 @@ qint64 floorDiv(qint64 a, qint64 b) {
 // the strokes that sound at once (sweeps, runs, shou chords).
 using Pitches = QList<qint64>;
 
+// The sounding pitch, as playback and the MIDI writer give it: the kind's
+// octave base and the tuning in force at the event.
 struct PartContext {
-    qint64 inst = 0;
-    qint64 subInst = 0;
+    MelokuChData ch;
     qint64 notation = 0;  // the kind whose records the part carries
-    qint64 tuning = 0;
-    qint64 key = 0;
-    QList<qint64> customList;
+    MelokuTuning tuning;
 
     qint64 pitch(qint64 first, qint64 second, qint64 third) const {
-        return Def::noteCalcEdit(first, second, third, inst, subInst, tuning, key, customList) + 60;
+        return Def::noteCalcMidi(first, second, third, ch.inst, ch.subInst, ch.playInst,
+                                 tuning.tuning, tuning.key, tuning.customList);
     }
 };
 
@@ -60,7 +66,8 @@ QList<qint64> stringRun(qint64 from, qint64 to) {
 }
 
 Pitches piecePitches(const PartContext& part, const MelokuScore& e, qsizetype piece) {
-    const std::optional<Def::NoteArgs> args = Def::noteArgsOf(e, piece, part.inst, part.subInst);
+    const std::optional<Def::NoteArgs> args =
+        Def::noteArgsOf(e, piece, part.ch.inst, part.ch.subInst);
     if (!args || args->value == -1) return {};
     switch (part.notation) {
         case 3:
@@ -69,13 +76,17 @@ Pitches piecePitches(const PartContext& part, const MelokuScore& e, qsizetype pi
             if (r.value >= 51 && r.value <= 56) return {};
             if (r.value == 57 || r.value == 58) return {part.pitch(1, 0, 0), part.pitch(2, 0, 0)};
             if (r.sweep >= 41 && r.sweep <= 97) {
-                const qint64 base = r.sweep >= 81 ? 80 : r.sweep >= 61 ? 60 : 40;
-                if (r.sweep - base >= 1 && r.sweep - base <= 17) {
-                    Pitches out;
-                    for (qint64 s : stringRun(r.value, r.sweep - base))
-                        out << part.pitch(s, r.press, 0);
-                    return out;
-                }
+                // Sounded as the MIDI writer sounds it: nothing for a sweep
+                // without a target string or from a string the koto lacks.
+                const qint64 strings = part.notation == 4 ? 17 : 13;
+                const qint64 target = (r.sweep >= 41 && r.sweep <= 57)   ? r.sweep - 40
+                                      : (r.sweep >= 61 && r.sweep <= 77) ? r.sweep - 60
+                                      : (r.sweep >= 81)                  ? r.sweep - 80
+                                                                         : 0;
+                if (target == 0 || r.value < 1 || r.value > strings) return {};
+                Pitches out;
+                for (qint64 s : stringRun(r.value, target)) out << part.pitch(s, r.press, 0);
+                return out;
             }
             break;
         }
@@ -88,12 +99,13 @@ Pitches piecePitches(const PartContext& part, const MelokuScore& e, qsizetype pi
             const qint64 first = e.biwaList.first().technique;
             if (first == 8 || first == 11) return {};
             if ((r.technique >= 3 && r.technique <= 6) || r.technique == 12) {
-                if (r.techniqueString >= 1 && r.techniqueString <= 4) {
-                    Pitches out;
-                    for (qint64 s : stringRun(r.techniqueString, r.stringNo))
-                        out << part.pitch(r.value, s, r.press);
-                    return out;
-                }
+                if (r.techniqueString < 0 || r.techniqueString > 4 || r.stringNo < 0 ||
+                    r.stringNo > 4)
+                    return {};
+                Pitches out;
+                for (qint64 s : stringRun(r.techniqueString, r.stringNo))
+                    out << part.pitch(r.value, s, r.press);
+                return out;
             }
             break;
         }
@@ -118,15 +130,113 @@ Pitches piecePitches(const PartContext& part, const MelokuScore& e, qsizetype pi
     return {part.pitch(args->value, args->second, args->third)};
 }
 
+// One sound of a voice: a piece of an event, in divisions. No pitch is a rest.
+struct Piece {
+    qint64 start = 0;
+    qint64 end = 0;
+    Pitches pitches;
+};
+
+// An event as written: its pieces in order, and the tuplet they form.
+struct Event {
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 actual = 1;  // pieces in the time of `normal`
+    qint64 normal = 1;
+    QList<Piece> pieces;
+
+    bool silent() const {
+        return std::all_of(pieces.begin(), pieces.end(),
+                           [](const Piece& p) { return p.pitches.isEmpty(); });
+    }
+};
+
+// Notes that sound at once in one voice must start and end together; an
+// event that starts while an earlier one sounds goes into another voice.
+struct Voice {
+    qint64 end = 0;
+    QList<Event> events;
+};
+
+bool sameShape(const Event& a, const Event& b) {
+    if (a.start != b.start || a.end != b.end || a.pieces.size() != b.pieces.size()) return false;
+    for (qsizetype k = 0; k < a.pieces.size(); ++k)
+        if (a.pieces[k].start != b.pieces[k].start || a.pieces[k].end != b.pieces[k].end)
+            return false;
+    return true;
+}
+
+void placeEvent(QList<Voice>& voices, Event event) {
+    for (Voice& v : voices) {
+        if (v.events.isEmpty() || !sameShape(v.events.last(), event)) continue;
+        Event& chord = v.events.last();
+        for (qsizetype k = 0; k < event.pieces.size(); ++k)
+            for (qint64 p : std::as_const(event.pieces[k].pitches))
+                if (!chord.pieces[k].pitches.contains(p)) chord.pieces[k].pitches << p;
+        return;
+    }
+    for (Voice& v : voices) {
+        if (v.end > event.start) continue;
+        v.end = event.end;
+        v.events << std::move(event);
+        return;
+    }
+    // Silence that overlaps sounding notes adds nothing a reader could hear.
+    if (event.silent() && !voices.isEmpty()) return;
+    voices << Voice{event.end, {std::move(event)}};
+}
+
+// What one measure of one voice writes, in order: notes with their ties and
+// tuplet marks, or the silence between them.
+struct Segment {
+    qint64 start = 0;
+    qint64 end = 0;
+    const Event* event = nullptr;  // none for silence
+    const Piece* piece = nullptr;
+    bool tieBefore = false;  // continues a sound from before the bar line
+    bool tieAfter = false;   // goes on after the bar line
+    bool tupletStart = false;
+    bool tupletStop = false;
+};
+
+// Measures are written in order: `first` keeps the voice's first event
+// that may still reach the measure, so each event is passed over once.
+QList<Segment> segmentsOf(const Voice& voice, qint64 from, qint64 to, qsizetype& first) {
+    while (first < voice.events.size() && voice.events[first].end <= from) ++first;
+    QList<Segment> out;
+    qint64 cursor = from;
+    for (qsizetype i = first; i < voice.events.size(); ++i) {
+        const Event& e = voice.events[i];
+        if (e.start >= to) break;
+        qsizetype firstOfEvent = -1;
+        for (const Piece& piece : e.pieces) {
+            const qint64 a = std::max(piece.start, from);
+            const qint64 b = std::min(piece.end, to);
+            if (a >= b) continue;
+            if (a > cursor) out << Segment{cursor, a};
+            Segment s{a, b, &e, &piece};
+            s.tieBefore = !piece.pitches.isEmpty() && piece.start < from;
+            s.tieAfter = !piece.pitches.isEmpty() && piece.end > to;
+            if (firstOfEvent < 0) firstOfEvent = out.size();
+            out << s;
+            cursor = b;
+        }
+        if (firstOfEvent >= 0 && e.actual != e.normal) {
+            out[firstOfEvent].tupletStart = true;
+            out.last().tupletStop = true;
+        }
+    }
+    if (cursor < to) out << Segment{cursor, to};
+    return out;
+}
+
 class Writer {
   public:
-    Writer(QXmlStreamWriter& xml, qint64 divisions)
-        : xml_(xml), scale_(divisions / kTicksPerQuarter) {}
+    Writer(QXmlStreamWriter& xml, qint64 divisions) : xml_(xml), divisions_(divisions) {}
 
-    void attributes(const MelokuMusicXmlCreator::Bar& bar, bool first, bool timeChanged,
-                    qint64 divisions) {
+    void attributes(const MelokuMusicXmlCreator::Bar& bar, bool first, bool timeChanged) {
         xml_.writeStartElement(QStringLiteral("attributes"));
-        xml_.writeTextElement(QStringLiteral("divisions"), QString::number(divisions));
+        xml_.writeTextElement(QStringLiteral("divisions"), QString::number(divisions_));
         if (first) {
             xml_.writeStartElement(QStringLiteral("key"));
             xml_.writeTextElement(QStringLiteral("fifths"), QStringLiteral("0"));
@@ -147,44 +257,106 @@ class Writer {
         xml_.writeEndElement();
     }
 
-    // A rest that fills `ticks` of silence.
-    void plainRest(qint64 ticks) {
-        xml_.writeStartElement(QStringLiteral("note"));
-        xml_.writeEmptyElement(QStringLiteral("rest"));
-        xml_.writeTextElement(QStringLiteral("duration"), QString::number(ticks * scale_));
-        xml_.writeTextElement(QStringLiteral("type"), MelokuMusicXmlCreator::typeOf(ticks));
+    void move(const QString& element, qint64 duration) {
+        if (duration <= 0) return;
+        xml_.writeStartElement(element);
+        xml_.writeTextElement(QStringLiteral("duration"), QString::number(duration));
         xml_.writeEndElement();
     }
 
-    // Piece k of n of an event of `length` ticks: a rest when `pitches` is
-    // empty, else one note per pitch, the later ones joined as a chord.
-    void piece(const Pitches& pitches, qint64 length, qint64 k, qint64 n, bool chordWithPrevious) {
-        // Each piece takes its exact share of the event; the divisions make
-        // the share whole.
-        const qint64 duration = n > 1 ? length * scale_ / n : length * scale_;
-        if (pitches.isEmpty()) {
-            xml_.writeStartElement(QStringLiteral("note"));
-            xml_.writeEmptyElement(QStringLiteral("rest"));
-            xml_.writeTextElement(QStringLiteral("duration"), QString::number(duration));
-            xml_.writeTextElement(QStringLiteral("type"),
-                                  MelokuMusicXmlCreator::typeOf(length / n));
-            tuplet(k, n, true);
-            xml_.writeEndElement();
-            return;
-        }
-        const QString type = MelokuMusicXmlCreator::typeOf(n < 2 ? length : length / (n - 1));
-        for (qsizetype i = 0; i < pitches.size(); ++i) {
-            xml_.writeStartElement(QStringLiteral("note"));
-            if (chordWithPrevious || i > 0) xml_.writeEmptyElement(QStringLiteral("chord"));
-            pitch(pitches[i]);
-            xml_.writeTextElement(QStringLiteral("duration"), QString::number(duration));
-            xml_.writeTextElement(QStringLiteral("type"), type);
-            tuplet(k, n, i == 0);
-            xml_.writeEndElement();
+    // One measure of one voice. `voice` is 0 when the part has one voice
+    // (no voice numbers are written); silence of a later voice is skipped
+    // over with a forward instead of rests.
+    void voiceMeasure(const QList<Segment>& segments, int voice) {
+        for (const Segment& s : segments) {
+            if (!s.event) {
+                if (voice > 1)
+                    move(QStringLiteral("forward"), s.end - s.start);
+                else
+                    rest(s.end - s.start, voice, 1, 1, false, false);
+                continue;
+            }
+            const Event& e = *s.event;
+            if (s.piece->pitches.isEmpty()) {
+                rest(s.end - s.start, voice, e.actual, e.normal, s.tupletStart, s.tupletStop);
+                continue;
+            }
+            const QList<MelokuMusicXmlCreator::NoteValue> values =
+                MelokuMusicXmlCreator::noteValues(s.end - s.start, divisions_, e.actual, e.normal);
+            for (qsizetype v = 0; v < values.size(); ++v) {
+                const bool tieBefore = v > 0 || s.tieBefore;
+                const bool tieAfter = v + 1 < values.size() || s.tieAfter;
+                const bool tupletStart = v == 0 && s.tupletStart;
+                const bool tupletStop = v + 1 == values.size() && s.tupletStop;
+                const Pitches& pitches = s.piece->pitches;
+                for (qsizetype i = 0; i < pitches.size(); ++i) {
+                    xml_.writeStartElement(QStringLiteral("note"));
+                    if (i > 0) xml_.writeEmptyElement(QStringLiteral("chord"));
+                    pitch(pitches[i]);
+                    xml_.writeTextElement(QStringLiteral("duration"),
+                                          QString::number(values[v].duration));
+                    tie(QStringLiteral("tie"), tieBefore, tieAfter);
+                    value(values[v], voice, e.actual, e.normal);
+                    notations(tieBefore, tieAfter, i == 0 && tupletStart, i == 0 && tupletStop);
+                    xml_.writeEndElement();
+                }
+            }
         }
     }
 
   private:
+    void rest(qint64 duration, int voice, qint64 actual, qint64 normal, bool tupletStart,
+              bool tupletStop) {
+        const QList<MelokuMusicXmlCreator::NoteValue> values =
+            MelokuMusicXmlCreator::noteValues(duration, divisions_, actual, normal);
+        for (qsizetype v = 0; v < values.size(); ++v) {
+            xml_.writeStartElement(QStringLiteral("note"));
+            xml_.writeEmptyElement(QStringLiteral("rest"));
+            xml_.writeTextElement(QStringLiteral("duration"), QString::number(values[v].duration));
+            value(values[v], voice, actual, normal);
+            notations(false, false, v == 0 && tupletStart, v + 1 == values.size() && tupletStop);
+            xml_.writeEndElement();
+        }
+    }
+
+    void tie(const QString& element, bool stop, bool start) {
+        if (stop) {
+            xml_.writeEmptyElement(element);
+            xml_.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+        }
+        if (start) {
+            xml_.writeEmptyElement(element);
+            xml_.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
+        }
+    }
+
+    // voice, type, dots and time modification, in the schema's order.
+    void value(const MelokuMusicXmlCreator::NoteValue& v, int voice, qint64 actual, qint64 normal) {
+        if (voice > 0) xml_.writeTextElement(QStringLiteral("voice"), QString::number(voice));
+        xml_.writeTextElement(QStringLiteral("type"), v.type);
+        for (int d = 0; d < v.dots; ++d) xml_.writeEmptyElement(QStringLiteral("dot"));
+        if (actual == normal) return;
+        xml_.writeStartElement(QStringLiteral("time-modification"));
+        xml_.writeTextElement(QStringLiteral("actual-notes"), QString::number(actual));
+        xml_.writeTextElement(QStringLiteral("normal-notes"), QString::number(normal));
+        xml_.writeEndElement();
+    }
+
+    void notations(bool tiedBefore, bool tiedAfter, bool tupletStart, bool tupletStop) {
+        if (!tiedBefore && !tiedAfter && !tupletStart && !tupletStop) return;
+        xml_.writeStartElement(QStringLiteral("notations"));
+        tie(QStringLiteral("tied"), tiedBefore, tiedAfter);
+        if (tupletStart) {
+            xml_.writeEmptyElement(QStringLiteral("tuplet"));
+            xml_.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
+        }
+        if (tupletStop) {
+            xml_.writeEmptyElement(QStringLiteral("tuplet"));
+            xml_.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+        }
+        xml_.writeEndElement();
+    }
+
     void pitch(qint64 p) {
         static const char* const steps[12] = {"C", "C", "D", "D", "E", "F",
                                               "F", "G", "G", "A", "A", "B"};
@@ -197,37 +369,115 @@ class Writer {
         xml_.writeEndElement();
     }
 
-    void tuplet(qint64 k, qint64 n, bool withNotations) {
-        if (n < 2) return;
-        xml_.writeStartElement(QStringLiteral("time-modification"));
-        xml_.writeTextElement(QStringLiteral("actual-notes"), QString::number(n));
-        xml_.writeTextElement(QStringLiteral("normal-notes"), QStringLiteral("2"));
-        xml_.writeEndElement();
-        if (!withNotations || (k != 0 && k != n - 1)) return;
-        xml_.writeStartElement(QStringLiteral("notations"));
-        xml_.writeStartElement(QStringLiteral("tuplet"));
-        xml_.writeAttribute(QStringLiteral("type"),
-                            k == 0 ? QStringLiteral("start") : QStringLiteral("stop"));
-        xml_.writeEndElement();
-        xml_.writeEndElement();
-    }
-
     QXmlStreamWriter& xml_;
-    qint64 scale_;
+    qint64 divisions_;
 };
+
+// Pitches MusicXML can write (octaves 0 to 9) that the MIDI writer also
+// sounds (keys up to 127); others are left out with a console line.
+Pitches writablePitches(Pitches pitches, qint64 part, qint64 position) {
+    Pitches out;
+    for (qint64 p : pitches) {
+        if (p >= 12 && p <= 127) {
+            out << p;
+            continue;
+        }
+        qWarning() << "MusicXML: part" << part + 1 << "at tick" << position << "has pitch" << p
+                   << "outside octaves 0 to 9 of MIDI; the note is left out";
+    }
+    return out;
+}
+
+// The ticks an event lasts on the page: a single narimono stroke lasts as long
+// as it sounds, whatever the note's length.
+qint64 writtenLength(const MelokuScore& e, qint64 notation) {
+    if (notation == 8 && e.count <= 1) return kNarimonoLength;
+    return e.length;
+}
+
+// The events of one part, as pieces in divisions, laid out into voices.
+QList<Voice> voicesOf(const QList<const MelokuScore*>& events, const PartContext& base,
+                      const QList<MelokuTuningPtr>& tunings, qsizetype partIndex, qint64 scale) {
+    QList<const MelokuScore*> ordered = events;
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const MelokuScore* a, const MelokuScore* b) { return a->position < b->position; });
+    QList<Voice> voices;
+    for (const MelokuScore* e : std::as_const(ordered)) {
+        const qint64 length = writtenLength(*e, base.notation);
+        if (e->position < 0 || length <= 0 || e->position > kMaxWrittenTick) continue;
+        PartContext part = base;
+        part.tuning = MelokuMidi::tuningInForce(tunings, part.ch, partIndex, e->position);
+        const qint64 n = std::max<qint64>(e->count, 1);
+        Event out;
+        out.start = e->position * scale;
+        out.end = (e->position + std::min(length, kMaxWrittenTick)) * scale;
+        out.actual = n;
+        out.normal = MelokuMusicXmlCreator::normalNotes(n);
+        const qint64 span = out.end - out.start;
+        for (qint64 k = 0; k < n; ++k) {
+            // Pieces follow each other without a gap; with the document's
+            // divisions each is a whole number of them.
+            const qint64 a = out.start + span * k / n;
+            const qint64 b = out.start + span * (k + 1) / n;
+            if (a >= b) continue;
+            out.pieces << Piece{a, b,
+                                writablePitches(piecePitches(part, *e, k), partIndex, e->position)};
+        }
+        if (out.pieces.isEmpty()) continue;
+        placeEvent(voices, std::move(out));
+    }
+    return voices;
+}
 
 }  // namespace
 
 MelokuMusicXmlCreator::MelokuMusicXmlCreator(MelokuRepository& repository)
     : repository(repository) {}
 
-QString MelokuMusicXmlCreator::typeOf(qint64 ticks) {
-    if (ticks == 1) return QStringLiteral("32nd");
-    if (ticks == 2) return QStringLiteral("16th");
-    if (ticks <= 4) return QStringLiteral("eighth");
-    if (ticks <= 8) return QStringLiteral("quarter");
-    if (ticks <= 16) return QStringLiteral("half");
-    return QStringLiteral("whole");
+qint64 MelokuMusicXmlCreator::normalNotes(qint64 n) {
+    qint64 p = 1;
+    while (p * 2 < n) p *= 2;
+    return p * 2 == n || n <= 1 ? std::max<qint64>(n, 1) : p;
+}
+
+QList<MelokuMusicXmlCreator::NoteValue> MelokuMusicXmlCreator::noteValues(qint64 duration,
+                                                                          qint64 divisions,
+                                                                          qint64 actual,
+                                                                          qint64 normal) {
+    static const char* const types[] = {"breve", "whole", "half", "quarter", "eighth",
+                                        "16th",  "32nd",  "64th", "128th",   "256th"};
+    constexpr int kTypes = int(std::size(types));
+    // Everything in notated time x 2^13, so that the shortest type is whole:
+    // a value of type j is divisions x normal x 2^(13 - j), against
+    // duration x actual x 2^10 for what is to be shown.
+    using Wide = __int128;
+    const Wide fine = Wide(actual) << 10;
+    auto plain = [&](int j) { return (Wide(divisions) * normal) << (13 - j); };
+    QList<NoteValue> out;
+    Wide remaining = Wide(std::max<qint64>(duration, 0)) * fine;
+    while (remaining > 0 && out.size() < 64) {
+        std::optional<NoteValue> best;
+        for (int j = 0; j < kTypes && !best; ++j) {
+            for (int dots : {1, 0}) {
+                const Wide value = dots ? plain(j) * 3 / 2 : plain(j);
+                if (value > remaining || value % fine != 0) continue;
+                best = NoteValue{qint64(value / fine), QLatin1String(types[j]), dots};
+                break;
+            }
+        }
+        if (!best) {
+            // No note value shows the rest exactly: the longest type that
+            // fits carries it, with the exact duration.
+            int j = 0;
+            while (j + 1 < kTypes && plain(j) > remaining) ++j;
+            out << NoteValue{qint64(remaining / fine), QLatin1String(types[j]), 0};
+            break;
+        }
+        remaining -= Wide(best->duration) * fine;
+        out << *best;
+    }
+    return out;
 }
 
 QString MelokuMusicXmlCreator::xmlSafe(QString text) {
@@ -269,6 +519,22 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
         // Out-of-order markers never send the bars back in time.
         a = std::max(a, end);
     }
+    // A note that runs past the last bar goes on in bars of the last
+    // signature, so that its end is written too.
+    qint64 lastEnd = 0;
+    for (const auto& e : data.scoreList) {
+        if (!e || !writesNotes(*e) || e->ch < 0 || e->ch >= data.chList.size()) continue;
+        const MelokuChDataPtr& part = data.chList[e->ch];
+        if (!part || part->inst == kLyrics || e->position < 0) continue;
+        const qint64 length = writtenLength(*e, Def::notationKind(part->inst, part->subInst));
+        if (length <= 0 || e->position > kMaxWrittenTick) continue;
+        lastEnd = std::max(lastEnd, e->position + std::min(length, kMaxWrittenTick));
+    }
+    const Change& last = changes.last();
+    const qint64 length = 32 * last.numerator / last.denominator;
+    while (!bars.isEmpty() && bars.last().start + bars.last().length < lastEnd)
+        bars.append(
+            {bars.last().start + bars.last().length, length, last.numerator, last.denominator});
     return bars;
 }
 
@@ -313,56 +579,45 @@ QString MelokuMusicXmlCreator::musicXMLSave() {
         if (e && writesNotes(*e) && e->ch >= 0 && e->ch < events.size())
             events[e->ch].append(e.get());
 
+    const qint64 scale = divisions / kTicksPerQuarter;
     Writer writer(xml, divisions);
     for (qsizetype p = 0; p < data.chList.size(); ++p) {
         const MelokuChData part = data.chList[p] ? *data.chList[p] : MelokuChData{};
-        MelokuTuningPtr tuning = Def::firstTuningOf(data.tuningList, p);
-        if (!tuning && !data.tuningList.isEmpty()) tuning = data.tuningList.first();
-        if (!tuning) tuning = MelokuRepository::defaultTuning(part, p);
-        const PartContext context{
-            part.inst,      part.subInst, Def::notationKind(part.inst, part.subInst),
-            tuning->tuning, tuning->key,  tuning->customList};
-        const bool silent = part.inst == kLyrics;
+        const PartContext context{part, Def::notationKind(part.inst, part.subInst), {}};
+        const QList<Voice> voices = part.inst == kLyrics
+                                        ? QList<Voice>{}
+                                        : voicesOf(events[p], context, data.tuningList, p, scale);
+
+        QList<qsizetype> firstEvent(voices.size(), 0);
 
         xml.writeStartElement(QStringLiteral("part"));
         xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P") + QString::number(p + 1));
-        const QList<const MelokuScore*>& list = events[p];
-        qsizetype next = 0;
         for (qsizetype b = 0; b < bars.size(); ++b) {
             const Bar& bar = bars[b];
             xml.writeStartElement(QStringLiteral("measure"));
             xml.writeAttribute(QStringLiteral("number"), QString::number(b + 1));
             const bool timeChanged = b > 0 && (bars[b - 1].numerator != bar.numerator ||
                                                bars[b - 1].denominator != bar.denominator);
-            writer.attributes(bar, b == 0, timeChanged, divisions);
-            // Events before this bar (negative positions) are never written.
-            while (next < list.size() && list[next]->position < bar.start) ++next;
-            std::optional<std::pair<qint64, qint64>> previous;
-            for (; next < list.size() && list[next]->position < bar.start + bar.length; ++next) {
-                if (silent) continue;
-                const MelokuScore& e = *list[next];
-                const qint64 p0 = e.position;
-                const qint64 length = context.notation == 8 ? kNarimonoLength : e.length;
-                const qint64 n = std::max<qint64>(e.count, 1);
-                if (previous && previous->first + previous->second < p0)
-                    writer.plainRest(p0 - previous->first - previous->second);
-                else if (!previous && bar.start < p0)
-                    writer.plainRest(p0 - bar.start);
-                const bool chord = previous && previous->first == p0;
-                for (qint64 k = 0; k < n; ++k)
-                    writer.piece(piecePitches(context, e, k), length, k, n, chord);
-                previous = std::make_pair(p0, length);
-            }
-            // The silence up to the bar line is written too, so that every
-            // measure lasts its bar and a reader that counts durations keeps
-            // the next bar's notes in place. A part without notes keeps its
+            writer.attributes(bar, b == 0, timeChanged);
+            // The first voice fills the measure with rests up to the bar
+            // line; every other voice is written only where it sounds, after
+            // a backup to the bar's start. A part without notes keeps its
             // measures empty.
-            const qint64 end = bar.start + bar.length;
-            if (!silent && !list.isEmpty()) {
-                if (!previous)
-                    writer.plainRest(bar.length);
-                else if (previous->first + previous->second < end)
-                    writer.plainRest(end - previous->first - previous->second);
+            const qint64 from = bar.start * scale;
+            const qint64 to = (bar.start + bar.length) * scale;
+            qint64 position = from;
+            for (qsizetype v = 0; v < voices.size(); ++v) {
+                QList<Segment> segments = segmentsOf(voices[v], from, to, firstEvent[v]);
+                if (v > 0) {
+                    if (std::none_of(segments.begin(), segments.end(),
+                                     [](const Segment& s) { return s.event != nullptr; }))
+                        continue;
+                    // Trailing silence of a later voice needs no forward.
+                    if (!segments.last().event) segments.removeLast();
+                    writer.move(QStringLiteral("backup"), position - from);
+                }
+                writer.voiceMeasure(segments, voices.size() > 1 ? int(v + 1) : 0);
+                position = segments.isEmpty() ? from : segments.last().end;
             }
             xml.writeEndElement();
         }

@@ -1,9 +1,9 @@
 #pragma once
 // MelokuMusicXmlCreator: the whole open document as one partwise MusicXML
-// score that other notation programs read. Every part becomes a part on a
-// treble staff with one measure per bar; each note record becomes a note
-// whose pitch comes from the instrument's own pitch calculation, and what has
-// no pitch (techniques, calls, holds) becomes a rest. Comments, ties, lyrics,
+// score that other notation programs read as Kanzora plays it. Every part
+// becomes a part on a treble staff with one measure per bar; each note record
+// becomes a note at the pitch the MIDI writer sounds, and what has no pitch
+// (techniques, calls, holds) becomes a rest. Comments, lyrics, tunings,
 // tempos and repeats are not written.
 //
 // A tick is a 32nd note, so a document without tuplets is written with 8
@@ -11,6 +11,12 @@
 // their event's length exactly: a document with tuplets is written with
 // 8 x the least common multiple of its tuplet counts throughout, so that
 // every program that reads the file keeps the notes after a tuplet in place.
+//
+// Every measure adds up to its bar: a length no single (dotted) note shows
+// becomes tied notes, a note that runs over a bar line is split there with a
+// tie, notes at one position with one length are a chord, and a note that
+// starts while an earlier one still sounds goes into another voice, reached
+// with a backup. Rests fill the first voice up to each bar line.
 
 #include <QList>
 #include <QString>
@@ -38,11 +44,27 @@ class MelokuMusicXmlCreator {
     };
     // The bars of the piece, shared by every part: each time signature's
     // bars from where the previous one ended, the last one's while they
-    // start below the last position plus one bar. Signatures the editor
-    // cannot make are skipped; without any the piece is in 4/4.
+    // start below the last position plus one bar, and on until the last
+    // written note has ended (within the document's tick range). Signatures
+    // the editor cannot make are skipped; without any the piece is in 4/4.
     static QList<Bar> barList(const MelokuData& data, qint64 lastPos);
-    // The note type of a value in ticks.
-    static QString typeOf(qint64 ticks);
+    // One written note value: its duration in divisions, its type and dots.
+    struct NoteValue {
+        qint64 duration = 0;
+        QString type;
+        int dots = 0;
+        bool operator==(const NoteValue&) const = default;
+    };
+    // The notes, tied in a row, that show `duration` divisions (at
+    // `divisions` per quarter note) inside a tuplet of `actual` notes in the
+    // time of `normal` (1:1 outside tuplets): one plain or dotted note when
+    // one fits, else the longest first. A rest that is no sum of note values
+    // keeps its exact duration on the last one.
+    static QList<NoteValue> noteValues(qint64 duration, qint64 divisions, qint64 actual = 1,
+                                       qint64 normal = 1);
+    // The normal notes of a tuplet of n: the largest power of two below n;
+    // n itself (no tuplet) when n is a power of two.
+    static qint64 normalNotes(qint64 n);
     // The text with every character that XML 1.0 forbids (controls other
     // than tab, line feed and carriage return, unpaired surrogates, U+FFFE
     // and U+FFFF) replaced by a space.

@@ -61,6 +61,7 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64& 
         setError(error, QString::fromUtf8(zip_strerror(archive)));
         return std::nullopt;
     }
+    DepthWatch watch;
     QByteArray bytes;
     QByteArray block(kReadBlock, Qt::Uninitialized);
     for (;;) {
@@ -76,6 +77,11 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64& 
         }
         budget -= got;
         bytes.append(block.constData(), qsizetype(got));
+        watch.feed(QByteArray::fromRawData(block.constData(), qsizetype(got)));
+        if (watch.tooDeep()) {
+            setError(error, QStringLiteral("elements nested deeper than the import allows"));
+            return std::nullopt;
+        }
     }
     return bytes;
 }
@@ -83,8 +89,9 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64& 
 // The first root file the container names; an empty text when it names none.
 std::optional<QString> rootFileOf(const QByteArray& container, QString* error) {
     QXmlStreamReader xml(container);
+    DepthReader reader(xml);
     while (!xml.atEnd()) {
-        const auto token = xml.readNext();
+        const auto token = reader.next();
         if (token == QXmlStreamReader::DTD && !acceptableDtd(xml)) {
             setError(error, QStringLiteral("container declares entities"));
             return std::nullopt;
@@ -100,6 +107,69 @@ std::optional<QString> rootFileOf(const QByteArray& container, QString* error) {
 }
 
 }  // namespace
+
+QXmlStreamReader::TokenType DepthReader::next() {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+        if (++depth_ > maxDepth) {
+            xml.raiseError(QStringLiteral("elements nested deeper than %1").arg(maxDepth));
+            return QXmlStreamReader::Invalid;
+        }
+    } else if (token == QXmlStreamReader::EndElement) {
+        --depth_;
+    }
+    return token;
+}
+
+bool DepthReader::child(int level) {
+    while (!xml.atEnd()) {
+        const auto token = next();
+        if (token == QXmlStreamReader::StartElement && depth_ == level + 1) return true;
+        if (token == QXmlStreamReader::EndElement && depth_ < level) return false;
+    }
+    return false;
+}
+
+QString DepthReader::text(int level) {
+    QString out;
+    while (!xml.atEnd()) {
+        const auto token = next();
+        if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference)
+            out += xml.text();
+        else if (token == QXmlStreamReader::EndElement && depth_ < level)
+            break;
+    }
+    return out;
+}
+
+void DepthReader::skip(int level) {
+    while (!xml.atEnd())
+        if (next() == QXmlStreamReader::EndElement && depth_ < level) return;
+}
+
+DepthWatch::DepthWatch() : xml_(std::make_unique<QXmlStreamReader>()) {}
+DepthWatch::~DepthWatch() = default;
+
+void DepthWatch::feed(const QByteArray& bytes) {
+    if (done_) return;
+    xml_->addData(bytes);
+    for (;;) {
+        const auto token = xml_->readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth_ > maxDepth) {
+            tooDeep_ = done_ = true;
+            return;
+        }
+        if (token == QXmlStreamReader::EndElement) --depth_;
+        // A document type that declares entities is the real reading's to
+        // refuse; nothing past it is watched, so that none is expanded here.
+        if (token == QXmlStreamReader::DTD && !acceptableDtd(*xml_)) done_ = true;
+        if (xml_->hasError()) {
+            done_ = xml_->error() != QXmlStreamReader::PrematureEndOfDocumentError;
+            return;
+        }
+        if (done_ || xml_->atEnd()) return;
+    }
+}
 
 bool acceptableDtd(const QXmlStreamReader& xml) {
     return xml.entityDeclarations().isEmpty() && !xml.text().contains(u"<!ENTITY");
@@ -216,6 +286,15 @@ std::optional<QString> readText(const QString& path, QString* error) {
     if (isArchivePath(path)) {
         bytes = scoreOfArchive(*bytes, cap, error);
         if (!bytes) return std::nullopt;
+    } else {
+        // Deep nesting is refused before the text costs twice its bytes.
+        DepthWatch watch;
+        for (qsizetype at = 0; at < bytes->size() && !watch.tooDeep(); at += kReadBlock)
+            watch.feed(bytes->mid(at, kReadBlock));
+        if (watch.tooDeep()) {
+            setError(error, QStringLiteral("elements nested deeper than the import allows"));
+            return std::nullopt;
+        }
     }
     std::optional<QString> text = decodeUtf8(*bytes);
     if (!text) setError(error, QStringLiteral("not UTF-8"));

@@ -3,15 +3,60 @@
 // archive (".mxl", in any case) unpacked in memory. Nothing is ever extracted
 // to the disk; the file and the archive's unpacked contents are capped, and
 // archives with encrypted score entries or with entry names that climb out of
-// their folder are refused.
+// their folder are refused, as is any XML nested deeper than maxDepth
+// elements (a reader keeps every open element, so a few megabytes of nesting
+// would cost gigabytes).
 
 #include <QByteArray>
 #include <QString>
+#include <QXmlStreamReader>
+#include <memory>
 #include <optional>
 
-class QXmlStreamReader;
-
 namespace MelokuMusicXmlFile {
+
+// No MusicXML score comes near this nesting; deeper input is refused.
+constexpr int maxDepth = 256;
+
+// Steps through a reader counting how deep it stands: after a start element
+// depth() is that element's level (1 for the root), after an end element its
+// parent's. Past maxDepth the reader is stopped with an error.
+class DepthReader {
+  public:
+    explicit DepthReader(QXmlStreamReader& xml) : xml(xml) {}
+
+    QXmlStreamReader& xml;
+
+    QXmlStreamReader::TokenType next();
+    int depth() const { return depth_; }
+    // Moves to the next child element of the element at `level`: true on
+    // its start, false at the end of the element at `level` (or an error).
+    bool child(int level);
+    // All text inside the element at `level`, up to its end.
+    QString text(int level);
+    // Reads to the end of the element at `level`.
+    void skip(int level);
+
+  private:
+    int depth_ = 0;
+};
+
+// Reads XML bytes as they arrive and tells whether they nest deeper than
+// maxDepth, so that an archive entry or file is refused before it is all
+// unpacked or decoded. Other faults are left to the real reading.
+class DepthWatch {
+  public:
+    DepthWatch();
+    ~DepthWatch();
+    void feed(const QByteArray& bytes);
+    bool tooDeep() const { return tooDeep_; }
+
+  private:
+    std::unique_ptr<QXmlStreamReader> xml_;
+    int depth_ = 0;
+    bool done_ = false;
+    bool tooDeep_ = false;
+};
 
 // Whether the document type the reader stands on may pass: one that declares
 // entities is refused, so that no entity from the file is ever expanded.

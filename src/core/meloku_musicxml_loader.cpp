@@ -51,38 +51,62 @@ struct XmlNote {
     bool chord = false;
     bool rest = false;
     bool pitch = false;
+    bool tieStart = false;  // the sound goes on in the next note of its pitch
+    bool tieStop = false;   // the sound continues the previous one
     std::optional<QString> step, octave, alter;
 };
 
+using MelokuMusicXmlFile::DepthReader;
+
 // Reads the "note" element the reader stands on, up to its end.
-void readNote(QXmlStreamReader& xml, XmlNote& note) {
-    while (xml.readNextStartElement()) {
-        const auto name = xml.name();
+void readNote(DepthReader& in, XmlNote& note) {
+    const int level = in.depth();
+    while (in.child(level)) {
+        const auto name = in.xml.name();
+        const int at = in.depth();
         if (name == u"duration" && !note.duration) {
-            note.duration = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            note.duration = in.text(at);
         } else if (name == u"chord") {
             note.chord = true;
-            xml.skipCurrentElement();
+            in.skip(at);
         } else if (name == u"rest") {
             note.rest = true;
-            xml.skipCurrentElement();
+            in.skip(at);
+        } else if (name == u"tie") {
+            const auto type = in.xml.attributes().value(QLatin1String("type"));
+            note.tieStart |= type == u"start";
+            note.tieStop |= type == u"stop";
+            in.skip(at);
         } else if (name == u"pitch" && !note.pitch) {
             note.pitch = true;
-            while (xml.readNextStartElement()) {
-                const auto part = xml.name();
+            while (in.child(at)) {
+                const auto part = in.xml.name();
                 std::optional<QString>* slot = part == u"step"     ? &note.step
                                                : part == u"octave" ? &note.octave
                                                : part == u"alter"  ? &note.alter
                                                                    : nullptr;
                 if (slot && !*slot)
-                    *slot = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    *slot = in.text(in.depth());
                 else
-                    xml.skipCurrentElement();
+                    in.skip(in.depth());
             }
         } else {
-            xml.skipCurrentElement();
+            in.skip(at);
         }
     }
+}
+
+// The "duration" of a "backup" or "forward" element, up to its end.
+std::optional<QString> readMoveDuration(DepthReader& in) {
+    const int level = in.depth();
+    std::optional<QString> duration;
+    while (in.child(level)) {
+        if (in.xml.name() == u"duration" && !duration)
+            duration = in.text(in.depth());
+        else
+            in.skip(in.depth());
+    }
+    return duration;
 }
 
 }  // namespace
@@ -108,6 +132,7 @@ bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QString& text, int entr
 bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entry, int windowIndex,
                                     QList<Note>& notes) {
     QXmlStreamReader xml(text);
+    DepthReader in(xml);
     enum class Open : quint8 { other, part, measure, scorePart };
     std::vector<Open> open;        // the elements the reader is inside
     std::vector<int> partEntries;  // entry of each open "part", -1 beyond the 16th
@@ -116,12 +141,24 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
     bool scorePartNamed = true;
     qint64 divisions = 0;  // 0 until the first "divisions" is read
     bool divisionsRead = false;
-    // Per entry: where the next note starts and where the last chord began,
-    // kept in the file's own units, so that notes whose durations are no
-    // whole number of ticks (tuplets) never push the later ones off their
-    // places; a note starts at the tick its exact time falls in.
+    // Per entry, in the file's own units, so that notes whose durations are
+    // no whole number of ticks (tuplets) never push the later ones off their
+    // places: where the next note starts, where the last chord began, and
+    // where the current measure began and the furthest any of its voices
+    // reached (the next measure starts there).
     std::array<__int128, maxEntries> position{};
     std::array<std::optional<__int128>, maxEntries> chordStart{};
+    std::array<__int128, maxEntries> measureStart{};
+    std::array<__int128, maxEntries> measureEnd{};
+    // The chosen entry's notes in units; a note tied on from one that ends
+    // where it starts, at the same pitch, lengthens that one.
+    struct Sound {
+        __int128 start = 0;
+        __int128 end = 0;
+        qint64 value = 0;
+    };
+    std::vector<Sound> sounds;
+    std::array<std::optional<size_t>, 36> tiedOn{};  // open tie per window value
     const qint64 w12 = 12 * qint64(windowIndex);
 
     const auto fail = [&](const char* why) {
@@ -130,7 +167,7 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
     };
 
     while (!xml.atEnd()) {
-        const auto token = xml.readNext();
+        const auto token = in.next();
         if (token == QXmlStreamReader::DTD) {
             if (!MelokuMusicXmlFile::acceptableDtd(xml))
                 return fail("document type declares entities");
@@ -139,6 +176,12 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         if (token == QXmlStreamReader::EndElement) {
             if (!open.empty()) {
                 if (open.back() == Open::part) partEntries.pop_back();
+                if (open.back() == Open::measure && !partEntries.empty() &&
+                    partEntries.back() >= 0) {
+                    const auto c = size_t(partEntries.back());
+                    position[c] = measureEnd[c];
+                    chordStart[c].reset();
+                }
                 open.pop_back();
             }
             continue;
@@ -149,7 +192,7 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         const Open parent = open.empty() ? Open::other : open.back();
         if (name == u"divisions" && !divisionsRead) {
             divisionsRead = true;
-            const auto value = wholeNumber(xml.readElementText());
+            const auto value = wholeNumber(in.text(in.depth()));
             if (!value || *value <= 0) return fail("divisions missing or not above 0");
             divisions = *value;
             continue;
@@ -164,8 +207,7 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         }
         if (name == u"part-name" && parent == Open::scorePart && !scorePartNamed) {
             scorePartNamed = true;
-            trackName[size_t(scoreParts - 1)] =
-                cleanName(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            trackName[size_t(scoreParts - 1)] = cleanName(in.text(in.depth()));
             continue;
         }
         if (name == u"part") {
@@ -174,18 +216,36 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
             open.push_back(Open::part);
             continue;
         }
+        const int current = partEntries.empty() ? -1 : partEntries.back();
         if (name == u"measure") {
+            if (current >= 0) {
+                const auto c = size_t(current);
+                measureStart[c] = measureEnd[c] = position[c];
+            }
             open.push_back(Open::measure);
             continue;
         }
-        const int current = partEntries.empty() ? -1 : partEntries.back();
+        if ((name == u"backup" || name == u"forward") && parent == Open::measure && current >= 0) {
+            const bool back = name == u"backup";
+            const auto text = readMoveDuration(in);
+            if (xml.hasError()) break;
+            const auto duration = text ? wholeNumber(*text) : std::nullopt;
+            if (!duration || *duration < 0) return fail("backup or forward without a duration");
+            const auto c = size_t(current);
+            // A backup never leaves its measure.
+            position[c] =
+                back ? std::max(position[c] - *duration, measureStart[c]) : position[c] + *duration;
+            measureEnd[c] = std::max(measureEnd[c], position[c]);
+            chordStart[c].reset();
+            continue;
+        }
         if (name != u"note" || parent != Open::measure || current < 0) {
             open.push_back(Open::other);
             continue;
         }
 
         XmlNote note;
-        readNote(xml, note);
+        readNote(in, note);
         if (xml.hasError()) break;
         if (!note.duration) continue;  // grace notes and the like take no time
         const auto duration = wholeNumber(*note.duration);
@@ -193,7 +253,6 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         if (!divisionsRead) return fail("duration before any divisions");
         const __int128 ticks = __int128(*duration) * 8 / divisions;
         if (ticks > maxTick) return fail("note longer than the document's range");
-        const qint64 d = qint64(ticks);
 
         const auto c = size_t(current);
         __int128 startUnits = position[c];
@@ -202,6 +261,7 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         } else {
             position[c] += *duration;
         }
+        measureEnd[c] = std::max(measureEnd[c], startUnits + *duration);
         chordStart[c] = startUnits;
         if (note.rest) continue;
 
@@ -214,15 +274,26 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
             return fail("octave or alter out of range");
         const __int128 startTicks = startUnits * 8 / divisions;
         if (startTicks > maxTick) return fail("note beyond the document's range");
-        const qint64 start = qint64(startTicks);
         const qint64 key = (*octave + 1) * 12 + *step + *alter;
         noteSeen(current, key);
         if (scanOnly || current != entry) continue;
         const qint64 value = key - w12;
         if (value < 0 || value >= 36) continue;
-        if (notes.size() >= maxNotes) return fail("too many notes");
-        // A note shorter than one tick still shows; the time goes on by d.
-        notes.append(Note{.position = start, .length = std::max<qint64>(d, 1), .value = value});
+        std::optional<size_t>& tie = tiedOn[size_t(value)];
+        if (note.tieStop && tie && sounds[*tie].end == startUnits) {
+            Sound& sound = sounds[*tie];
+            sound.end = startUnits + *duration;
+            if ((sound.end - sound.start) * 8 / divisions > maxTick)
+                return fail("note longer than the document's range");
+            if (!note.tieStart) tie.reset();
+            continue;
+        }
+        if (qint64(sounds.size()) >= maxNotes) return fail("too many notes");
+        sounds.push_back(Sound{startUnits, startUnits + *duration, value});
+        if (note.tieStart)
+            tie = sounds.size() - 1;
+        else
+            tie.reset();
     }
     if (xml.hasError()) {
         qWarning() << "MusicXML:" << xml.errorString() << "at line" << xml.lineNumber();
@@ -230,6 +301,12 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
     }
     qInfo() << "Parts:" << parts;
     if (parts == 0) return false;
+    // A note shorter than one tick still shows.
+    notes.reserve(qsizetype(sounds.size()));
+    for (const Sound& s : sounds)
+        notes.append(Note{.position = qint64(s.start * 8 / divisions),
+                          .length = std::max<qint64>(qint64((s.end - s.start) * 8 / divisions), 1),
+                          .value = s.value});
     format = 1;
     trackCount = std::min(parts, maxEntries);
     return true;

@@ -112,16 +112,53 @@ TEST_F(MidiLoaderTest, AWindowTakesThirtySixKeysAndDropsTheRest) {
     EXPECT_EQ(notesOf(repo, data().chList.size() - 1), (QList<Imported>{{0, 1, 0}, {0, 1, 35}}));
 }
 
-TEST_F(MidiLoaderTest, PreselectsTheWindowOfTheLowestNoteWithinTheEight) {
+TEST_F(MidiLoaderTest, PreselectsTheWindowThatKeepsThePitchOrMostOfTheRange) {
     const struct {
-        int lowest, window;
-    } cases[] = {{60, 5}, {35, 2}, {11, 0}, {0, 0}, {95, 7}, {100, 7}, {127, 7}};
+        int lowest, highest, window;
+    } cases[] = {
+        {48, 83, 4},                // C3 ～ B5: the Western staff's own keys
+        {60, 72, 4},  {36, 60, 3},  // a cello part keeps its octave
+        {55, 100, 5},               // a violin part up to E7: most of it lies in C4 ～ B6
+        {0, 127, 4},                // every window keeps 36 keys: the nearest to 4
+        {11, 20, 0},  {35, 35, 2}, {100, 110, 7}, {120, 127, 4},  // no window holds any
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lowest);
+        SCOPED_TRACE(testing::Message() << c.lowest << " to " << c.highest);
         ASSERT_TRUE(scan(header(1, 2, 96) + track(QByteArray()) +
-                         track(note(0, c.lowest, 8) + note(0, 127, 8))));
+                         track(note(0, c.lowest, 8) + note(0, c.highest, 8))));
         EXPECT_EQ(loader.preselectedWindow(0), c.window);
     }
+}
+
+TEST_F(MidiLoaderTest, TrackNamesAreUtf8ElseWindows31jElseOneCharacterAByte) {
+    const struct {
+        QByteArray bytes;
+        QString name;
+    } cases[] = {
+        {QStringLiteral("メロディ").toUtf8(), QStringLiteral("メロディ")},
+        {QByteArray("\x83\x81\x83\x8D\x83\x66\x83\x42"), QStringLiteral("メロディ")},
+        {QByteArray("\x87\x40\x81\x60"), QStringLiteral("①～")},   // NEC row and wave dash
+        {QByteArray("Caf\xE9"), QStringLiteral("Café")},           // no Windows-31J either
+        {QByteArray("A\x83"), QStringLiteral("A") + QChar(0x83)},  // lead byte cut off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(MelokuMidiLoader::decodeName(c.bytes), c.name);
+    }
+    ASSERT_TRUE(scan(header(1, 1, 96) +
+                     track(trackName("\x83\x81\x83\x8D\x83\x66\x83\x42") + note(0, 60, 96))));
+    EXPECT_EQ(loader.getMidiTrackList(),
+              QStringList{QStringLiteral("メロディ （音域：C4 ～ C4）")});
+    ASSERT_TRUE(loader.midiLoad(false, 0, 4));
+    EXPECT_EQ(data().chNameList.last(), QStringLiteral("メロディ"));
+}
+
+TEST_F(MidiLoaderTest, SmpteTimingIsRefused) {
+    // Division E7 28: 25 frames a second, 40 ticks a frame.
+    const QStringList before = repo.dataSave();
+    EXPECT_FALSE(scan(header(1, 1, 0xE728) + track(note(0, 60, 96))));
+    EXPECT_FALSE(loader.midiLoad(false, 0, 4));
+    EXPECT_EQ(repo.dataSave(), before);
 }
 
 TEST_F(MidiLoaderTest, TheRowCountsOnlyTracksWithNotes) {
@@ -129,7 +166,7 @@ TEST_F(MidiLoaderTest, TheRowCountsOnlyTracksWithNotes) {
                             track(note(0, 50, 8)) + track(QByteArray()) + track(note(0, 70, 8));
     ASSERT_TRUE(scan(file));
     EXPECT_EQ(loader.entryOfRow(2), 4);
-    EXPECT_EQ(loader.preselectedWindow(2), 5);
+    EXPECT_EQ(loader.preselectedWindow(2), 4);
     EXPECT_EQ(loader.entryOfRow(3), 0);
     ASSERT_TRUE(loader.midiLoad(false, 2, 5));
     EXPECT_EQ(data().chNameList.last(), QStringLiteral("トラック5"));

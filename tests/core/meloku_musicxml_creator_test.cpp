@@ -9,10 +9,13 @@
 #include <QXmlStreamReader>
 #include <functional>
 
+#include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_loader.h"
+#include "midi_test_util.h"
 #include "model/def_data.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "musicxml_test_doc.h"
 
 namespace {
 
@@ -77,46 +80,9 @@ Node parse(const QString& text, bool* sawDoctype = nullptr) {
     return root.kids.value(0);
 }
 
-// A document of the parts given, 4/4 from bar 0, no events.
-class Doc {
+class Doc : public xmltest::ScoreDoc {
   public:
-    Doc() {
-        Def::melokuDataClear(data());
-        data().beatList.append(
-            std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = {4, 4}}));
-    }
-    MelokuData& data() { return repo.getData(); }
-    qint64 part(qint64 inst, const QString& name = QStringLiteral("p"), qint64 subInst = 0) {
-        const qint64 index = data().chList.size();
-        repo.channelAdd(
-            index,
-            std::make_shared<MelokuChData>(MelokuChData{
-                .inst = inst, .subInst = subInst, .playInst = 0, .style = 0, .sound = 1}),
-            name);
-        return index;
-    }
-    MelokuScore& event(qint64 ch, qint64 position, qint64 length, qint64 count = 1) {
-        auto e = std::make_shared<MelokuScore>();
-        e->ch = ch;
-        e->position = position;
-        e->length = length;
-        e->count = count;
-        repo.addScore(e);
-        return *e;
-    }
-    // A Western-staff note (value -1 a rest) of one piece per value.
-    void staff(qint64 ch, qint64 position, qint64 length, QList<qint64> values) {
-        MelokuScore& e = event(ch, position, length, values.size());
-        for (qint64 v : values) e.seiyouList.append(MelokuSeiyou{v});
-    }
-    void beat(qint64 bar, qint64 num, qint64 den) {
-        data().beatList.append(
-            std::make_shared<MelokuBeat>(MelokuBeat{.bar = bar, .signature = {num, den}}));
-    }
-    QString text() { return MelokuMusicXmlCreator(repo).musicXMLSave(); }
     Node tree() { return parse(text()); }
-
-    MelokuRepository repo;
 };
 
 // The notes of measure m of part p.
@@ -193,21 +159,48 @@ TEST(MusicXmlWriter, PitchesOfTheTwelveSemitonesUseSharpsOnly) {
         const Node* n = notesOf(score, 0, r / 4).at(r % 4);
         EXPECT_EQ(n->child("pitch")->textOf("step"), QLatin1String(steps[r]));
         EXPECT_EQ(n->child("pitch")->textOf("alter"), QLatin1String(alters[r]));
-        EXPECT_EQ(n->child("pitch")->textOf("octave"), QStringLiteral("5"));
+        // Value 12 sounds as key 60 on the Western staff, as MIDI plays it.
+        EXPECT_EQ(n->child("pitch")->textOf("octave"), QStringLiteral("4"));
         EXPECT_EQ(n->textOf("duration"), QStringLiteral("8"));
         EXPECT_EQ(n->textOf("type"), QStringLiteral("quarter"));
     }
 }
 
-TEST(MusicXmlWriter, TypesFollowTheirTable) {
+TEST(MusicXmlWriter, LengthsBecomePlainOrDottedNotesOrTiedRows) {
+    using V = MelokuMusicXmlCreator::NoteValue;
     const struct {
-        qint64 ticks;
-        const char* type;
-    } cases[] = {{-1, "eighth"}, {0, "eighth"},  {1, "32nd"},    {2, "16th"}, {3, "eighth"},
-                 {4, "eighth"},  {5, "quarter"}, {8, "quarter"}, {9, "half"}, {16, "half"},
-                 {17, "whole"},  {24, "whole"},  {6, "quarter"}, {12, "half"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(MelokuMusicXmlCreator::typeOf(c.ticks), QLatin1String(c.type));
+        qint64 duration, divisions, actual, normal;
+        QList<V> values;
+    } cases[] = {
+        {1, 8, 1, 1, {{1, "32nd", 0}}},
+        {6, 8, 1, 1, {{6, "eighth", 1}}},
+        {12, 8, 1, 1, {{12, "quarter", 1}}},
+        {24, 8, 1, 1, {{24, "half", 1}}},
+        {32, 8, 1, 1, {{32, "whole", 0}}},
+        {5, 8, 1, 1, {{4, "eighth", 0}, {1, "32nd", 0}}},
+        {20, 8, 1, 1, {{16, "half", 0}, {4, "eighth", 0}}},
+        {40, 8, 1, 1, {{32, "whole", 0}, {8, "quarter", 0}}},
+        // Tuplets: a triplet of a quarter shows eighths, a quintuplet and a
+        // sextuplet of a quarter sixteenths, a triplet of a dotted quarter
+        // dotted eighths.
+        {8, 24, 3, 2, {{8, "eighth", 0}}},
+        {8, 40, 5, 4, {{8, "16th", 0}}},
+        {4, 24, 6, 4, {{4, "16th", 0}}},
+        {12, 24, 3, 2, {{12, "eighth", 1}}},
+        // One division of 24 to the quarter is no note value: the longest
+        // type that fits carries it exactly.
+        {1, 24, 1, 1, {{1, "128th", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        EXPECT_EQ(MelokuMusicXmlCreator::noteValues(c.duration, c.divisions, c.actual, c.normal),
+                  c.values);
+    }
+    const QList<qint64> normals = {1, 2, 2, 4, 4, 4, 4, 8, 8};
+    for (qint64 n = 1; n <= 9; ++n) {
+        const qint64 expected = n == 2 || n == 4 || n == 8 ? n : normals[n - 1];
+        EXPECT_EQ(MelokuMusicXmlCreator::normalNotes(n), expected) << n;
+    }
 }
 
 TEST(MusicXmlWriter, TupletsGetTheirShareTheirTypeAndTheirMarks) {
@@ -223,8 +216,8 @@ TEST(MusicXmlWriter, TupletsGetTheirShareTheirTypeAndTheirMarks) {
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(notes[k]->textOf("duration"), QStringLiteral("8"));
-        EXPECT_EQ(notes[k]->textOf("type"),
-                  k < 3 ? QStringLiteral("eighth") : QStringLiteral("16th"));
+        // Three in the time of two eighths, rests and notes alike.
+        EXPECT_EQ(notes[k]->textOf("type"), QStringLiteral("eighth"));
         EXPECT_EQ(notes[k]->child("time-modification")->textOf("actual-notes"),
                   QStringLiteral("3"));
         EXPECT_EQ(notes[k]->child("time-modification")->textOf("normal-notes"),
@@ -268,10 +261,22 @@ TEST(MusicXmlWriter, EventsAtOnePositionAreChordsAndSilenceIsRests) {
     EXPECT_EQ(notes[2]->names().first(), QStringLiteral("chord"));
     EXPECT_EQ(notes[3]->child("rest") != nullptr, true);
     EXPECT_EQ(notes[3]->textOf("duration"), QStringLiteral("12"));
-    EXPECT_EQ(notes[3]->textOf("type"), QStringLiteral("half"));
+    EXPECT_EQ(notes[3]->textOf("type"), QStringLiteral("quarter"));
+    EXPECT_TRUE(notes[3]->child("dot"));
 }
 
-TEST(MusicXmlWriter, ANoteLongerThanItsBarIsWrittenWholeAndTheNextBarRestsUpToItsFirstEvent) {
+// "tie"/"tied" types of a note, as "stop start" in written order.
+QString ties(const Node* n) {
+    QStringList out;
+    for (const Node* t : n->all("tie")) out << t->attrs.value("type");
+    QStringList tied;
+    if (const Node* marks = n->child("notations"))
+        for (const Node* t : marks->all("tied")) tied << t->attrs.value("type");
+    EXPECT_EQ(out, tied);
+    return out.join(' ');
+}
+
+TEST(MusicXmlWriter, ANoteOverABarLineIsSplitThereWithATie) {
     Doc d;
     const qint64 p = d.part(13);
     d.staff(p, 16, 32, {0});
@@ -279,11 +284,113 @@ TEST(MusicXmlWriter, ANoteLongerThanItsBarIsWrittenWholeAndTheNextBarRestsUpToIt
     const Node score = d.tree();
     const auto first = notesOf(score, 0, 0);
     ASSERT_EQ(first.size(), 2);
-    EXPECT_EQ(first[1]->textOf("duration"), QStringLiteral("32"));
+    EXPECT_EQ(first[1]->textOf("duration"), QStringLiteral("16"));
+    EXPECT_EQ(ties(first[1]), QStringLiteral("start"));
     const auto second = notesOf(score, 0, 1);
-    ASSERT_EQ(second.size(), 2);
-    EXPECT_TRUE(second[0]->child("rest"));
-    EXPECT_EQ(second[0]->textOf("duration"), QStringLiteral("24"));
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[0]->textOf("duration"), QStringLiteral("16"));
+    EXPECT_EQ(ties(second[0]), QStringLiteral("stop"));
+    EXPECT_TRUE(second[1]->child("rest"));
+    EXPECT_EQ(second[1]->textOf("duration"), QStringLiteral("8"));
+    EXPECT_EQ(second[2]->child("pitch")->textOf("step"), QStringLiteral("D"));
+}
+
+TEST(MusicXmlWriter, ALengthWithoutANoteValueIsTiedNotesAndLongNotesTieOnInLaterBars) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.beat(0, 3, 4);
+    d.data().beatList.removeFirst();
+    d.staff(p, 0, 24, {0});   // a dotted half fills a 3/4 bar
+    d.staff(p, 24, 5, {2});   // an eighth tied to a 32nd
+    d.staff(p, 48, 60, {4});  // over two bar lines
+    const Node score = d.tree();
+    const auto first = notesOf(score, 0, 0);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0]->textOf("type"), QStringLiteral("half"));
+    EXPECT_TRUE(first[0]->child("dot"));
+    const auto second = notesOf(score, 0, 1);
+    ASSERT_GE(second.size(), 2);
+    EXPECT_EQ(second[0]->textOf("type"), QStringLiteral("eighth"));
+    EXPECT_EQ(ties(second[0]), QStringLiteral("start"));
+    EXPECT_EQ(second[1]->textOf("type"), QStringLiteral("32nd"));
+    EXPECT_EQ(ties(second[1]), QStringLiteral("stop"));
+    // 60 ticks from tick 48: 24 in bar 3, 24 in bar 4 and 12 in bar 5,
+    // which the bar list adds after the last position.
+    EXPECT_EQ(ties(notesOf(score, 0, 2).at(0)), QStringLiteral("start"));
+    EXPECT_EQ(ties(notesOf(score, 0, 3).at(0)), QStringLiteral("stop start"));
+    EXPECT_EQ(ties(notesOf(score, 0, 4).at(0)), QStringLiteral("stop"));
+    EXPECT_EQ(notesOf(score, 0, 4).at(0)->textOf("duration"), QStringLiteral("12"));
+}
+
+TEST(MusicXmlWriter, TupletsShowTheirCountInTheTimeOfTheLargestPowerOfTwoBelowIt) {
+    const struct {
+        qint64 n, normal;
+        const char* type;
+    } rows[] = {{3, 2, "eighth"}, {5, 4, "16th"}, {6, 4, "16th"}, {7, 4, "16th"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.n);
+        Doc d;
+        const qint64 p = d.part(13);
+        d.staff(p, 0, 8, QList<qint64>(row.n, 0));
+        const Node score = d.tree();
+        const auto notes = notesOf(score, 0, 0);
+        for (qint64 k = 0; k < row.n; ++k) {
+            const Node* mod = notes[k]->child("time-modification");
+            ASSERT_TRUE(mod);
+            EXPECT_EQ(mod->textOf("actual-notes"), QString::number(row.n));
+            EXPECT_EQ(mod->textOf("normal-notes"), QString::number(row.normal));
+            EXPECT_EQ(notes[k]->textOf("type"), QLatin1String(row.type));
+        }
+    }
+    // Four pieces of a quarter are plain sixteenths.
+    Doc d;
+    d.staff(d.part(13), 0, 8, {0, 0, 0, 0});
+    const Node score = d.tree();
+    const auto notes = notesOf(score, 0, 0);
+    EXPECT_EQ(notes[0]->textOf("type"), QStringLiteral("16th"));
+    EXPECT_FALSE(notes[0]->child("time-modification"));
+}
+
+TEST(MusicXmlWriter, OverlappingNotesGoIntoASecondVoiceAfterABackup) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 0, 16, {0});
+    d.staff(p, 0, 16, {4});  // a chord with the first
+    d.staff(p, 0, 8, {7});   // same start, shorter: another voice
+    d.staff(p, 8, 8, {9});   // starts while the half sounds: second voice
+    const Node score = d.tree();
+    const Node* measure = score.child("part")->child("measure");
+    QStringList written;
+    for (const Node& k : measure->kids) {
+        if (k.name == "attributes") continue;
+        if (k.name != "note") {
+            written << k.name + " " + k.textOf("duration");
+            continue;
+        }
+        QString line = k.textOf("voice") + (k.child("chord") ? "+" : " ");
+        line += k.child("rest") ? QStringLiteral("rest") : k.child("pitch")->textOf("step");
+        written << line + " " + k.textOf("duration");
+    }
+    EXPECT_EQ(written,
+              (QStringList{"1 C 16", "1+E 16", "1 rest 16", "backup 32", "2 G 8", "2 A 8"}));
+}
+
+TEST(MusicXmlWriter, ZeroLengthsAndPitchesOutsideTheOctavesAreLeftOut) {
+    Doc d;
+    const qint64 p = d.part(13);
+    d.staff(p, 0, 0, {0});
+    d.staff(p, 8, 8, {-40});  // key 8: octave -1
+    d.staff(p, 16, 8, {200});
+    d.staff(p, 24, 8, {2});
+    const QString text = d.text();
+    EXPECT_FALSE(text.contains(QStringLiteral("<duration>0<")));
+    EXPECT_FALSE(text.contains(QStringLiteral("<octave>-")));
+    const Node score = parse(text);
+    const auto notes = notesOf(score, 0, 0);
+    QStringList written;
+    for (const Node* n : notes)
+        written << (n->child("rest") ? QStringLiteral("rest") : n->child("pitch")->textOf("step"));
+    EXPECT_EQ(written, (QStringList{"rest", "rest", "rest", "D"}));
 }
 
 TEST(MusicXmlWriter, TheTimeIsWrittenAgainOnlyWhereItChanges) {
@@ -312,7 +419,7 @@ TEST(MusicXmlWriter, ANarimonoStrokeIsAnEighth) {
     e.narimonoList.append({.drum = 1, .value = 1, .connectLine = 0});
     const Node score = d.tree();
     const auto notes = notesOf(score, 0, 0);
-    ASSERT_EQ(notes.size(), 2);
+    ASSERT_EQ(notes.size(), 3);  // the stroke, a dotted half and an eighth rest
     EXPECT_EQ(notes[0]->textOf("duration"), QStringLiteral("4"));
     EXPECT_EQ(notes[0]->textOf("type"), QStringLiteral("eighth"));
 }
@@ -465,10 +572,118 @@ TEST(MusicXmlWriter, EachKindSortsItsRecordsIntoNotesAndRests) {
             if (n->child("pitch")) written << "pitch";
             if (n->child("rest")) written << "rest";
         }
-        // A narimono stroke lasts 4 ticks, so a rest fills up to the next.
-        const QStringList expected = row.inst == 8 ? QStringList{"pitch", "rest", "rest", "rest"}
-                                                   : QStringList{"pitch", "rest", "rest"};
+        // A narimono stroke lasts 4 ticks, so a rest fills up to the next
+        // and the silent stroke's 4 ticks; 20 ticks up to the bar line are a
+        // half and an eighth.
+        const QStringList expected = row.inst == 8
+                                         ? QStringList{"pitch", "rest", "rest", "rest", "rest"}
+                                         : QStringList{"pitch", "rest", "rest"};
         EXPECT_EQ(written, expected);
+    }
+}
+
+TEST(MusicXmlWriter, EveryKindWritesTheKeysTheMidiFileSounds) {
+    Doc d;
+    const struct {
+        qint64 inst, subInst;
+        std::function<void(MelokuScore&)> records;
+    } rows[] = {
+        {0, 0,
+         [](MelokuScore& e) {
+             e.shakuhachiList = {{3, 0, 0}, {9, 1, 0}};
+         }},
+        {1, 0,
+         [](MelokuScore& e) {
+             e.shinobueList = {{3, 0, 0}, {12, 1, 0}};
+         }},
+        {2, 0,
+         [](MelokuScore& e) {
+             e.shamisenList = {{2, 1, 0, 0, 0, 0}, {5, 2, 0, 0, 0, 0}};
+         }},
+        {3, 0,
+         [](MelokuScore& e) {
+             e.kotoList = {{5, 0, 0, 0, {}, 0}, {3, 0, 0, 41 + 6, {}, 0}};
+         }},
+        {4, 0,
+         [](MelokuScore& e) {
+             e.kotoList = {{15, 0, 0, 0, {}, 0}, {57, 0, 0, 0, {}, 0}};
+         }},
+        {5, 0,
+         [](MelokuScore& e) {
+             e.taishouList = {{4, 0, 0}, {10, 0, 0}};
+         }},
+        {6, 0,
+         [](MelokuScore& e) {
+             e.sanshinList = {{2, 0, 1, 0, 0, 0}, {4, 0, 2, 0, 0, 0}};
+         }},
+        {7, 0,
+         [](MelokuScore& e) {
+             e.taikoList = {{1, 0}, {2, 1}};
+         }},
+        {8, 0,
+         [](MelokuScore& e) {
+             e.narimonoList = {{4, 1, 0}, {2, 3, 0}};
+         }},
+        {9, 0,
+         [](MelokuScore& e) {
+             e.biwaList = {{2, 0, 1, 0, 0, 0}, {1, 0, 4, 0, 4, 2}};
+         }},
+        {10, 0,
+         [](MelokuScore& e) {
+             e.hichirikiList = {{1, 3, 0, 0}, {1, 6, 0, 0}};
+         }},
+        {11, 0,
+         [](MelokuScore& e) {
+             e.ryutekiList = {{1, 3, 0, 0}, {1, 5, 0, 0}};
+         }},
+        {12, 0,
+         [](MelokuScore& e) {
+             e.shouList = {{1, 5, 0}, {2, 7, 0}};
+         }},
+        {13, 0,
+         [](MelokuScore& e) {
+             e.seiyouList = {MelokuSeiyou{0}, MelokuSeiyou{35}};
+         }},
+        {15, 2,
+         [](MelokuScore& e) {
+             e.shamisenList = {{2, 1, 0, 0, 0, 0}, {7, 3, 0, 0, 0, 0}};
+         }},
+    };
+    for (const auto& row : rows) {
+        const qint64 p = d.part(row.inst, QStringLiteral("x"), row.subInst);
+        MelokuScore& first = d.event(p, 0, 8);
+        row.records(first);
+        first.count = 1;
+        MelokuScore& later = d.event(p, 16, 8);
+        row.records(later);
+        later.count = 2;  // both records, as two pieces
+    }
+    // A tuning change of the koto part halfway: the later notes follow it.
+    d.data().tuningList.append(std::make_shared<MelokuTuning>(
+        MelokuTuning{.ch = 3, .position = 16, .tuning = 2, .key = 5, .customList = {}}));
+
+    const miditest::File midi = miditest::parse(MelokuMidiCreator(d.repo).midiSave(0));
+    ASSERT_TRUE(midi.ok);
+    const Node score = d.tree();
+    const auto parts = score.all("part");
+    for (qsizetype p = 0; p < qsizetype(std::size(rows)); ++p) {
+        SCOPED_TRACE(testing::Message() << "inst " << rows[p].inst);
+        QSet<qint64> midiKeys, xmlKeys;
+        for (const miditest::Event& e : midi.tracks.at(p + 1).events)
+            if ((quint8(e.bytes.at(0)) & 0xF0) == 0x90 && e.bytes.at(2) != 0)
+                midiKeys << quint8(e.bytes.at(1));
+        const int steps[7] = {9, 11, 0, 2, 4, 5, 7};
+        for (const Node* m : parts.at(p)->all("measure")) {
+            for (const Node* n : m->all("note")) {
+                const Node* pitch = n->child("pitch");
+                if (!pitch) continue;
+                xmlKeys << (pitch->textOf("octave").toLongLong() + 1) * 12 +
+                               steps[pitch->textOf("step").at(0).unicode() - 'A'] +
+                               pitch->textOf("alter").toLongLong();
+            }
+        }
+        EXPECT_FALSE(midiKeys.isEmpty());
+        EXPECT_EQ(xmlKeys, midiKeys);
     }
 }
 
@@ -547,15 +762,19 @@ const QMap<QString, QStringList>& childOrder() {
         {"part-list", {"score-part"}},
         {"score-part", {"part-name"}},
         {"part", {"measure"}},
-        {"measure", {"attributes", "note"}},
+        {"measure", {"attributes", "note"}},  // backup and forward rank as notes
         {"attributes", {"divisions", "key", "time", "clef"}},
         {"key", {"fifths"}},
         {"time", {"beats", "beat-type"}},
         {"clef", {"sign", "line"}},
-        {"note", {"chord", "pitch", "rest", "duration", "type", "time-modification", "notations"}},
+        {"note",
+         {"chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot", "time-modification",
+          "notations"}},
+        {"backup", {"duration"}},
+        {"forward", {"duration"}},
         {"pitch", {"step", "alter", "octave"}},
         {"time-modification", {"actual-notes", "normal-notes"}},
-        {"notations", {"tuplet"}},
+        {"notations", {"tied", "tuplet"}},
     };
     return order;
 }
@@ -568,7 +787,8 @@ void expectSchemaOrder(const Node& n) {
     }
     qsizetype last = 0;
     for (const Node& k : n.kids) {
-        const qsizetype at = it->indexOf(k.name);
+        const bool move = n.name == "measure" && (k.name == "backup" || k.name == "forward");
+        const qsizetype at = it->indexOf(move ? QStringLiteral("note") : k.name);
         EXPECT_GE(at, 0) << k.name.toStdString() << " in " << n.name.toStdString();
         EXPECT_GE(at, last) << k.name.toStdString() << " in " << n.name.toStdString();
         if (n.name == "note") {
@@ -579,8 +799,10 @@ void expectSchemaOrder(const Node& n) {
     }
 }
 
-// Every measure lasts its bar: the durations of its notes, chord notes not
-// counted, add up to the bar's length (for a part that has notes at all).
+// Every measure lasts its bar: the first voice's notes (chord notes not
+// counted) add up to the bar's length, and no later voice, reached by a
+// backup and moved on by forwards, runs before the bar's start or past its
+// end (for a part that has notes at all).
 void expectMeasuresFillTheirBars(const Node& score, const QList<MelokuMusicXmlCreator::Bar>& bars) {
     for (const Node* part : score.all("part")) {
         const auto measures = part->all("measure");
@@ -588,13 +810,26 @@ void expectMeasuresFillTheirBars(const Node& score, const QList<MelokuMusicXmlCr
         const bool silent = std::all_of(measures.begin(), measures.end(),
                                         [](const Node* m) { return !m->child("note"); });
         if (silent) continue;
+        const qint64 divisions = measures[0]->child("attributes")->textOf("divisions").toLongLong();
         for (qsizetype m = 0; m < measures.size(); ++m) {
-            const qint64 divisions =
-                measures[m]->child("attributes")->textOf("divisions").toLongLong();
-            qint64 sum = 0;
-            for (const Node* n : measures[m]->all("note"))
-                if (!n->child("chord")) sum += n->textOf("duration").toLongLong();
-            EXPECT_EQ(sum, bars[m].length * divisions / 8) << "measure " << m + 1;
+            SCOPED_TRACE(m + 1);
+            const qint64 length = bars[m].length * divisions / 8;
+            qint64 position = 0;
+            bool firstVoice = true;
+            for (const Node& k : measures[m]->kids) {
+                const qint64 d = k.textOf("duration").toLongLong();
+                if (k.name == "note" && !k.child("chord")) position += d;
+                if (k.name == "forward") position += d;
+                if (k.name == "backup") {
+                    if (firstVoice) EXPECT_EQ(position, length);
+                    firstVoice = false;
+                    position -= d;
+                }
+                EXPECT_GE(position, 0);
+                EXPECT_LE(position, length);
+                if (k.name == "note") EXPECT_GT(d, 0);
+            }
+            if (firstVoice) EXPECT_EQ(position, length);
         }
     }
 }
@@ -665,7 +900,8 @@ QList<Note> roundTrip(Doc& d) {
     MelokuRepository other;
     MelokuMidiLoader loader(other);
     EXPECT_TRUE(loader.musicXMLLoad(true, text, 0, 0));
-    EXPECT_TRUE(loader.musicXMLLoad(false, text, 0, 5));
+    // Window 4 gives back the values of a Western-staff part.
+    EXPECT_TRUE(loader.musicXMLLoad(false, text, 0, 4));
     return staffNotes(other.getData(), other.getData().chList.size() - 1);
 }
 

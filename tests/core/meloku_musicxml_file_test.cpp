@@ -84,6 +84,34 @@ TEST(MusicXmlArchive, RefusesWhatIsNoScoreOrIsHostile) {
     }
 }
 
+// Elements nested `depth` deep around one score element.
+QByteArray nestedXml(int depth) {
+    return QByteArray("<a>").repeated(depth - 1) + kScore + QByteArray("</a>").repeated(depth - 1);
+}
+
+TEST(MusicXmlArchive, RefusesScoresAndContainersNestedDeeperThan256Elements) {
+    EXPECT_TRUE(scoreOf(zipOf({{"score.xml", nestedXml(256)}})).has_value());
+    EXPECT_FALSE(scoreOf(zipOf({{"score.xml", nestedXml(257)}})).has_value());
+    const QByteArray container = containerNaming("score.xml");
+    const QByteArray deepContainer =
+        "<?xml version=\"1.0\"?>" + QByteArray("<c>").repeated(300) + container.mid(21);
+    EXPECT_TRUE(
+        scoreOf(zipOf({{"META-INF/container.xml", container}, {"score.xml", kScore}})).has_value());
+    EXPECT_FALSE(scoreOf(zipOf({{"META-INF/container.xml", deepContainer}, {"score.xml", kScore}}))
+                     .has_value());
+}
+
+TEST(MusicXmlArchive, ADeeplyNestedArchiveIsRefusedBeforeItIsUnpacked) {
+    // About 60 MB of nesting packs into a few tens of kilobytes; the refusal
+    // comes within the first block unpacked.
+    const QByteArray deep = QByteArray("<a>").repeated(20 << 20);
+    const QByteArray zip = zipOf({{"score.xml", deep}});
+    EXPECT_LT(zip.size(), 256 << 10);
+    QString error;
+    EXPECT_FALSE(MelokuMusicXmlFile::scoreOfArchive(zip, MelokuMidiLoader::maxFileBytes, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
+}
+
 TEST(MusicXmlFile, TheArchiveSuffixIsReadInAnyCase) {
     const struct {
         const char* path;
@@ -113,6 +141,8 @@ TEST(MusicXmlFile, ReadsPlainAndCompressedFilesAndRefusesBrokenText) {
     EXPECT_FALSE(MelokuMusicXmlFile::readText(write("d.xml", "<a>\xFF</a>")).has_value());
     EXPECT_FALSE(MelokuMusicXmlFile::readText(write("e.mxl", kScore)).has_value());
     EXPECT_FALSE(MelokuMusicXmlFile::readText(dir.filePath("missing.xml")).has_value());
+    EXPECT_TRUE(MelokuMusicXmlFile::readText(write("f.musicxml", nestedXml(256))).has_value());
+    EXPECT_FALSE(MelokuMusicXmlFile::readText(write("g.musicxml", nestedXml(257))).has_value());
 }
 
 TEST(MusicXmlFile, AFileBeyondTheCapIsNotRead) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
 #include "model/meloku_data.h"
@@ -24,6 +27,15 @@ class MusicXmlLoaderTest : public ::testing::Test {
                 out.append({e->position, e->length, e->seiyouList[0].value});
         return out;
     }
+    // The same by position, then from the longest, then from the lowest.
+    QList<Imported> lastPartNotesSorted() {
+        QList<Imported> out = lastPartNotes();
+        std::sort(out.begin(), out.end(), [](const Imported& a, const Imported& b) {
+            return std::tuple(a.position, -a.length, a.value) <
+                   std::tuple(b.position, -b.length, b.value);
+        });
+        return out;
+    }
     MelokuRepository repo;
     MelokuMidiLoader loader{repo};
 };
@@ -36,7 +48,7 @@ TEST_F(MusicXmlLoaderTest, ReadsNotesRestsChordsAndAlterations) {
            pitched("B", 5, 4, 1) + pitched("A", 2, 4)}}});
     ASSERT_TRUE(loader.musicXMLLoad(true, xml, 0, 0));
     EXPECT_EQ(loader.getMidiTrackList(), QStringList{QStringLiteral("Flute （音域：A2 ～ C6）")});
-    EXPECT_EQ(loader.preselectedWindow(0), 3);
+    EXPECT_EQ(loader.preselectedWindow(0), 4);
     ASSERT_TRUE(loader.musicXMLLoad(false, xml, 0, 4));
     EXPECT_EQ(data().chNameList.last(), QStringLiteral("Flute"));
     // Window 4 runs from C3 (48) to B5 (83): B#5 (84) and A2 (45) fall out.
@@ -86,6 +98,87 @@ TEST_F(MusicXmlLoaderTest, TheStandardDocumentTypeIsAccepted) {
         loader.musicXMLLoad(true, musicXml({{QString(), {pitched("C", 4, 2)}}}, 2, doctype), 0, 0));
 }
 
+QString move(const char* element, int duration) {
+    return QStringLiteral("<%1><duration>%2</duration></%1>")
+        .arg(QLatin1String(element))
+        .arg(duration);
+}
+
+// A note with a voice, a staff and ties, as notation programs write them.
+QString voiced(const char* step, int octave, int duration, int voice, int staff = 1,
+               const char* ties = "") {
+    QString s = QStringLiteral(
+                    "<note><pitch><step>%1</step><octave>%2</octave></pitch>"
+                    "<duration>%3</duration>")
+                    .arg(QLatin1String(step))
+                    .arg(octave)
+                    .arg(duration);
+    for (const QString& t : QString::fromLatin1(ties).split(' ', Qt::SkipEmptyParts))
+        s += QStringLiteral("<tie type=\"%1\"/>").arg(t);
+    return s + QStringLiteral("<voice>%1</voice><type>quarter</type><staff>%2</staff></note>")
+                   .arg(voice)
+                   .arg(staff);
+}
+
+TEST_F(MusicXmlLoaderTest, BackupAndForwardMoveThePositionSoEveryVoiceKeepsItsTimes) {
+    // Divisions 2 (a quarter is 8 ticks), 4/4 bars of 8 divisions. Bar 1:
+    // voice 1 plays four quarters, voice 2 a half after a forward of a
+    // quarter. Bar 2: one hidden voice-2 note after a backup of the whole
+    // bar; the next bar still starts at its own time.
+    const QString xml = musicXml(
+        {{QStringLiteral("Piano"),
+          {voiced("C", 4, 2, 1) + voiced("D", 4, 2, 1) + voiced("E", 4, 2, 1) +
+               voiced("F", 4, 2, 1) + move("backup", 8) + move("forward", 2) + voiced("G", 3, 4, 2),
+           voiced("A", 4, 8, 1) + move("backup", 8) + voiced("B", 3, 2, 2),
+           voiced("C", 5, 8, 1)}}});
+    ASSERT_TRUE(loader.musicXMLLoad(true, xml, 0, 0));
+    ASSERT_TRUE(loader.musicXMLLoad(false, xml, 0, 4));
+    EXPECT_EQ(lastPartNotesSorted(), (QList<Imported>{{0, 8, 12},
+                                                      {8, 16, 7},
+                                                      {8, 8, 14},
+                                                      {16, 8, 16},
+                                                      {24, 8, 17},
+                                                      {32, 32, 21},
+                                                      {32, 8, 11},
+                                                      {64, 32, 24}}));
+}
+
+TEST_F(MusicXmlLoaderTest, TwoStavesOfOnePartComeInAtTheirOwnTimesAndTiesJoin) {
+    // Staff 1 holds a whole note tied into the next bar; staff 2 a chord and
+    // a rest. A backup beyond the bar's start stops at it.
+    const QString xml = musicXml(
+        {{QStringLiteral("Piano"),
+          {voiced("E", 4, 8, 1, 1, "start") + move("backup", 12) + voiced("C", 3, 4, 5, 2) +
+               QStringLiteral("<note><chord/><pitch><step>G</step><octave>3</octave></pitch>"
+                              "<duration>4</duration><voice>5</voice><staff>2</staff></note>") +
+               QStringLiteral("<note><rest/><duration>4</duration><voice>5</voice></note>"),
+           voiced("E", 4, 4, 1, 1, "stop") + voiced("E", 4, 4, 1) + move("backup", 8) +
+               voiced("C", 3, 8, 5, 2)}}});
+    ASSERT_TRUE(loader.musicXMLLoad(true, xml, 0, 0));
+    ASSERT_TRUE(loader.musicXMLLoad(false, xml, 0, 3));
+    // Window 3 starts at C2 (36).
+    EXPECT_EQ(lastPartNotesSorted(),
+              (QList<Imported>{{0, 48, 28}, {0, 16, 12}, {0, 16, 19}, {32, 32, 12}, {48, 16, 28}}));
+}
+
+TEST_F(MusicXmlLoaderTest, NestingDeeperThan256ElementsIsRefused) {
+    const auto nested = [](int depth) {
+        // The score, its part and measure, a note, then nesting inside it.
+        QString inner;
+        for (int k = 0; k < depth - 4; ++k) inner += QStringLiteral("<x>");
+        for (int k = 0; k < depth - 4; ++k) inner += QStringLiteral("</x>");
+        return musicXml({{QString(),
+                          {pitched("C", 4, 2) + QStringLiteral("<note>") + inner +
+                           QStringLiteral("<rest/><duration>2</duration></note>")}}});
+    };
+    EXPECT_TRUE(loader.musicXMLLoad(true, nested(256), 0, 0));
+    const QStringList before = repo.dataSave();
+    MelokuMidiLoader fresh(repo);
+    EXPECT_FALSE(fresh.musicXMLLoad(true, nested(257), 0, 0));
+    EXPECT_FALSE(fresh.musicXMLLoad(false, nested(257), 0, 0));
+    EXPECT_EQ(repo.dataSave(), before);
+}
+
 TEST_F(MusicXmlLoaderTest, HostileOrBrokenDocumentsAreRefusedAndChangeNothing) {
     const QString note = pitched("C", 4, 2);
     const QString bomb = QStringLiteral(
@@ -124,6 +217,9 @@ TEST_F(MusicXmlLoaderTest, HostileOrBrokenDocumentsAreRefusedAndChangeNothing) {
         {"huge octave", musicXml({{QString(), {pitched("C", 2000000000, 2)}}})},
         {"note beyond the tick range", musicXml({{QString(), {rest(300000) + note}}})},
         {"only rests", musicXml({{QString(), {rest(2) + rest(4)}}})},
+        {"backup without a duration",
+         musicXml({{QString(), {note + QStringLiteral("<backup/>") + note}}})},
+        {"negative forward", musicXml({{QString(), {note + move("forward", -2) + note}}})},
         {"no parts", QStringLiteral("<score-partwise><part-list/></score-partwise>")},
         {"empty", QString()},
     };

@@ -98,11 +98,12 @@ TEST_F(InterchangeCommandsTest, AMidiTrackBecomesTheNewCurrentPart) {
     EXPECT_EQ(shown, (QStringList{"MidiLoadTrackDialog", "MidiLoadOctaveDialog"}));
     EXPECT_EQ(trackLines, (QStringList{QStringLiteral("Shaku （音域：D4 ～ D4）"),
                                        QStringLiteral("トラック2 （音域：C4 ～ G4）")}));
-    EXPECT_EQ(preselected, 5);
+    // C4 to G4 fits the Western staff's own window, C3 ～ B5.
+    EXPECT_EQ(preselected, 4);
     ASSERT_EQ(data().chList.size(), parts + 1);
     EXPECT_EQ(data().chNameList.last(), QStringLiteral("トラック2"));
     EXPECT_EQ(data().ch, parts);
-    EXPECT_EQ(lastPartValues(), (QList<qint64>{0, 7}));
+    EXPECT_EQ(lastPartValues(), (QList<qint64>{12, 19}));
     EXPECT_EQ(data().historyList.size(), history + 1);
     EXPECT_TRUE(notices.notices.isEmpty());
     EXPECT_TRUE(changed.wait(1000));
@@ -306,10 +307,10 @@ TEST_F(InterchangeCommandsTest, AnExportedStaffPartImportsBackWithTheSameNotes) 
         musicXml({{QStringLiteral("Fue"),
                    {pitched("C", 4, 2) + rest(2) + pitched("E", 4, 4), pitched("G", 5, 8)}}})
             .toUtf8();
-    importMusicXml(QStringLiteral("a.musicxml"), xml, user(0, 5));
+    importMusicXml(QStringLiteral("a.musicxml"), xml, user(0, 4));
     const qsizetype part = data().chList.size() - 1;
     const QList<qint64> values = lastPartValues();
-    ASSERT_EQ(values, (QList<qint64>{0, 4, 19}));
+    ASSERT_EQ(values, (QList<qint64>{12, 16, 31}));
     const QString path = dir.filePath(QStringLiteral("again.musicxml"));
     platform.files->nextSave = path;
     MelokuInterchange::musicXmlSave(model);
@@ -319,7 +320,7 @@ TEST_F(InterchangeCommandsTest, AnExportedStaffPartImportsBackWithTheSameNotes) 
     // with notes, so the track list shows it alone.
     shown.clear();
     platform.files->nextOpen = path;
-    MelokuInterchange::musicXmlOpen(model, nullptr, user(0, 5));
+    MelokuInterchange::musicXmlOpen(model, nullptr, user(0, 4));
     EXPECT_EQ(trackLines.size(), 1);
     EXPECT_EQ(data().chList.size(), part + 2);
     EXPECT_EQ(lastPartValues(), values);

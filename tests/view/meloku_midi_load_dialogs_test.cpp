@@ -57,8 +57,10 @@ TEST_F(MidiLoadDialogsTest, TheTrackDialogListsTheTracksAndStoresTheChosenRow) {
     EXPECT_EQ(dialog.track, 2);
 }
 
-TEST_F(MidiLoadDialogsTest, TheRangeDialogPreselectsTheWindowOfTheLowestNote) {
-    const struct { int track, window; } cases[] = {{0, 5}, {1, 5}, {2, 2}};
+TEST_F(MidiLoadDialogsTest, TheRangeDialogPreselectsTheWindowThatKeepsThePitch) {
+    // C4 fits the Western staff's own window C3 ～ B5; B1 lies below it and
+    // the windows up to C1 ～ B3 hold it, of which that one is nearest.
+    const struct { int track, window; } cases[] = {{0, 4}, {1, 4}, {2, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.track);
         MidiLoadOctaveDialog dialog(loader, c.track, 0);
