@@ -266,8 +266,8 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
     if (style_->tuningOnStrip) {
         for (const auto& tuning : data.tuningList) {
             if (!tuning || tuning->ch != channel) continue;
-            textAt(lines[std::size_t(lineOf(tuning->position))], tuningName(tuning->tuning),
-                   QPointF(unit * tuning->position, middle), texts.tuning, texts.labelFont);
+            drawTuning(lines[std::size_t(lineOf(tuning->position))], *tuning,
+                       QPointF(unit * tuning->position, middle), texts);
         }
     }
     lastNoteTick_.reset();
@@ -297,14 +297,9 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
     }
     if (event.ch != channel) return;
     if (event.kind == MelokuScore::kindComment) {
-        if (const MelokuComment* comment = kit::at(event.commentList, 0))
-            textAt(canvas, comment->text, anchor, texts.comment, texts.font);
+        drawComment(canvas, event, anchor, texts);
     } else if (event.kind == MelokuScore::kindTie) {
-        if (!style_->ties || (printMode && lineForm == LineForm::Columns)) return;
-        const bool page = printMode;
-        const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
-        kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
-                 page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
+        drawTie(canvas, event, anchor, unit);
     } else if (event.kind == MelokuScore::kindNote) {
         chordNote_ = lastNoteTick_ == event.position;
         drawNote(canvas, event, anchor, unit);
@@ -312,6 +307,26 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
     } else {
         drawMark(canvas, event, anchor, unit);
     }
+}
+
+void MelokuPainterBase::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                                   const kit::NotationStyle::Texts& texts) {
+    textAt(canvas, tuningName(tuning.tuning), anchor, texts.tuning, texts.labelFont);
+}
+
+void MelokuPainterBase::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                qreal unit) {
+    if (!style_->ties || (printMode && lineForm == LineForm::Columns)) return;
+    const bool page = printMode;
+    const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
+    kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
+             page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
+}
+
+void MelokuPainterBase::drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                    const kit::NotationStyle::Texts& texts) {
+    if (const MelokuComment* comment = kit::at(event.commentList, 0))
+        textAt(canvas, comment->text, anchor, texts.comment, texts.font);
 }
 
 void MelokuPainterBase::createPicture(QSize size) {
@@ -350,8 +365,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     if (style_->tuningOnPages) {
         for (const auto& tuning : data.tuningList) {
             if (!tuning || tuning->ch != channel) continue;
-            if (kit::Canvas* c = place(tuning->position, at))
-                textAt(*c, tuningName(tuning->tuning), at, texts.tuning, texts.labelFont);
+            if (kit::Canvas* c = place(tuning->position, at)) drawTuning(*c, *tuning, at, texts);
         }
     }
     const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();

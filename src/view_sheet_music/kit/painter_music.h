@@ -25,6 +25,7 @@
 class MelokuRepository;
 struct MelokuData;
 struct MelokuScore;
+struct MelokuTuning;
 
 namespace kit {
 class TimeGrid;
@@ -217,6 +218,15 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(tuning);
         return {};
     }
+    // One tuning change of this part at its anchor (default: its name at
+    // the style's tuning spot).
+    virtual void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                            const kit::NotationStyle::Texts& texts);
+    // A tie of the part (default: the style row's curve, when it has ties).
+    virtual void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit);
+    // A comment of the part (default: its text at the style's comment spot).
+    virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                             const kit::NotationStyle::Texts& texts);
 
     void setLineGeometry(const kit::LineGeometry& geometry);
     const kit::NotationStyle* style_ = nullptr;
