@@ -343,7 +343,10 @@ void MelokuPainterBase::createPicture(QSize size) {
     const int along = int(qMin<qint64>(qint64(g.pxPerTick * qreal(length)), 1 << 30));
     kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
     drawLineFurniture(line, grid);
-    reserveSong(layOutLines(line.recording(), grid.barList(), g), g);
+    QList<kit::PrintLine> lines = kit::LineCutter(g.pxPerTick, g.longestLine).cut(grid.barList());
+    if (style_->longFirstBarAlone)
+        lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
+    reserveSong(layOutLines(line.recording(), lines, g), g);
     pageEvents(data, grid);
     pageCount = pages.count();
 }
