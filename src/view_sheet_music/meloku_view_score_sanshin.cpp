@@ -1,5 +1,6 @@
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <array>
 
@@ -147,8 +148,11 @@ kit::NotationStyle sanshinStyle() {
     s.strip.tuning = {0, -80};
     s.strip.font = 15;
     s.strip.labelFont = 15;
+    // Three lyric lines right of the notes, the last one still inside the
+    // column: 142 + 2 x 42 + 40 = 266 of its 270 px.
     s.page.lyric = {0, kPageMiddle + 52};
-    s.page.lyricPitch = 48;
+    s.page.lyricPitch = 42;
+    s.page.lyricFont = 40;
     s.page.comment = {0, kPageMiddle - 45};
     s.page.font = 52;
     // Tuning changes stand in the lane of the time signatures and tempos,
@@ -170,6 +174,21 @@ kit::NotationStyle sanshinStyle() {
 }
 
 const kit::NotationStyle kStyle = sanshinStyle();
+// How far down a drawing reaches: a text's glyphs end at its baseline (its
+// box runs on below by the font's descent and line gap), other marks at
+// their bounds.
+qreal inkBottom(const kit::Recording& drawing) {
+    qreal bottom = 0;
+    for (const kit::CanvasOp& op : drawing.ops()) {
+        if (op.kind == kit::CanvasOp::Kind::Text) {
+            const QFontMetricsF metrics(op.font);
+            bottom = qMax(bottom, op.deviceRect().top() + metrics.ascent());
+        } else {
+            bottom = qMax(bottom, op.bounds.bottom());
+        }
+    }
+    return bottom;
+}
 // A tuning name is smaller than the other labels of its lane.
 constexpr int kPageTuningFont = 40;
 
@@ -195,10 +214,46 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
                                     qreal unit) {
     Q_UNUSED(unit);
     const Group group = groups_.value(&event);
-    if (printMode)
-        drawPieces(canvas, event, group, anchor.y(), anchor.x() + kPageMiddle, true);
-    else
+    if (!printMode) {
         drawPieces(canvas, event, group, anchor.x(), anchor.y(), false);
+        return;
+    }
+    // A piece draws downwards from its tick. One that the column cannot
+    // hold (at a column's end or the page's bottom) continues, with the
+    // note's later pieces, at the top of the part's next column.
+    const int line = realPos(event.position).line;
+    const bool hasNext = line >= 0 && line + 1 < lineStartTicks.size();
+    const qreal top = lineGeometry().lineTop;
+    const qreal columnEnd =
+        hasNext ? top + unit * qreal(lineStartTicks.at(line + 1) - lineStartTicks.at(line)) : 0;
+    kit::Canvas* target = &canvas;
+    QPointF shift;
+    for (qint64 j = 0; j < event.count; ++j) {
+        kit::Canvas piece(canvas.size());
+        drawPieces(piece, event, group, anchor.y(), anchor.x() + kPageMiddle, true, j);
+        const kit::Recording drawnPiece = piece.take();
+        if (hasNext && target == &canvas) {
+            if (inkBottom(drawnPiece) > columnEnd) {
+                const int next = linePages.value(line + 1);
+                if (next >= 0 && next < pages.count()) {
+                    target = &pages.canvas(next);
+                    const qreal pieceAlong = anchor.y() + pieceStep(event, j, unit);
+                    shift = QPointF(qreal(linePositions.value(line + 1)) - anchor.x(),
+                                    top - pieceAlong);
+                }
+            }
+        }
+        target->save();
+        target->translate(shift.x(), shift.y());
+        target->drawRecording(drawnPiece);
+        target->restore();
+    }
+}
+
+qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick) {
+    // Pieces share the note's length; a long single note draws as a short one.
+    const qint64 drawn = (event.count == 1 && event.length > 15) ? 8 : event.length;
+    return event.count > 0 ? qreal(piece) * pxPerTick * qreal(drawn) / qreal(event.count) : 0;
 }
 
 void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
@@ -231,7 +286,7 @@ void MelokuPainterSanshin::drawTie(kit::Canvas& canvas, const MelokuScore& event
 }
 
 void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group,
-                                      qreal along, qreal mid, bool page) const {
+                                      qreal along, qreal mid, bool page, qint64 only) const {
     // Labels in the brush font, other marks plain, at absolute points (an
     // empty frame adds nothing to them).
     const auto brush = [&](const QString& text, QPointF at, int fontSize) {
@@ -292,7 +347,8 @@ void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& ev
         if (r->value < -1 || r->value > 24 || r->stringNo < 1 || r->stringNo > 3 || r->alt < 0 ||
             r->alt > 2)
             continue;  // outside the label tables
-        const QPointF a = anchorOf(qreal(j) * pxPerTick * qreal(drawn) / qreal(count));
+        if (only >= 0 && j != only) continue;
+        const QPointF a = anchorOf(pieceStep(event, j, pxPerTick));
         if (r->value == -1) {
             const QRectF rest =
                 page ? QRectF(QPointF(a.x() - 27, a.y() + 45), QPointF(a.x() + 27, a.y() + 99))

@@ -45,7 +45,10 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     // geometry. `along` is the event's position on the time axis in px, `mid`
     // the across-the-line reference (the strip's middle line, or the note
     // lane's middle on a page).
+    // `only` >= 0 draws that piece alone.
     void drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
-                    qreal mid, bool page) const;
+                    qreal mid, bool page, qint64 only = -1) const;
+    // How far piece `piece` of a note event stands from the note's tick.
+    static qreal pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick);
     QHash<const MelokuScore*, Group> groups_;  // each note event's chord group
 };
