@@ -99,6 +99,10 @@ kit::NotationStyle biwaStyle() {
     s.lyricPart = kit::LyricPart::Last;
     s.geometry = kit::frames::rows;
     s.geometry.extent = MelokuPainterBiwa::slotHeight;
+    // A page takes only slots whose lyric band ends above the footer band
+    // (part name and page number 150 px above the page's bottom), once the
+    // composer has moved the rows 150 px down.
+    s.geometry.marginY = MelokuPainterBiwa::footerClearance;
     s.geometry.pxPerTick = Def::pxPerTick * MelokuPainterBiwa::pageScale;
     s.geometry.longestLine = MelokuPainterBiwa::longestRowPx;
     return s;

@@ -22,6 +22,10 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     static constexpr int lyricTop = 505;
     static constexpr int lyricPitch = 40;
     static constexpr int lyricFont = 40;
+    // Kept free below the last slot of a page (and above the first on a
+    // page, as the walker counts it): 2 x 150 + 3200 + 150 + 140 fit, a
+    // sixth slot would reach the footer band.
+    static constexpr int footerClearance = 150;
 
     MelokuPainterBiwa(int channel, MelokuRepository* repository);
 
