@@ -74,29 +74,19 @@ bool validString(qint64 n) {
 constexpr qreal kPageMiddle = 300;
 
 kit::NotationStyle biwaStyle() {
-    kit::NotationStyle s;
+    kit::NotationStyle s = kit::rowNotationStyle();
+    // The biwa draws its own string lines, repeat signs and ties (between
+    // strings), writes lyrics lower and comments higher on the strip.
+    s.rowFurniture = false;
+    s.ties = false;
     s.strip.lyric = {0, 70};
-    s.strip.lyricPitch = 15;
     s.strip.comment = {0, -90};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
     // The slot holds the row and, below it, its three lyric lines: the
     // string lines and their glyphs fill the 500-px row itself.
     s.page.lyric = {0, MelokuPainterBiwa::lyricTop};
     s.page.lyricPitch = MelokuPainterBiwa::lyricPitch;
     s.page.lyricFont = MelokuPainterBiwa::lyricFont;
     s.page.comment = {0, 30};
-    s.page.tuning = {0, 60};
-    s.page.signature = {15, 18};
-    s.page.tempo = {0, -15};
-    s.page.font = 45;
-    s.page.labelFont = 45;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    s.firstSignature = kit::FirstChange::Labelled;
-    s.firstTempo = kit::FirstChange::Labelled;
-    s.lyricPart = kit::LyricPart::Last;
     s.geometry = kit::frames::rows;
     s.geometry.extent = MelokuPainterBiwa::slotHeight;
     // A page takes only slots whose lyric band ends above the footer band
