@@ -1,13 +1,15 @@
-// A clean copy of several koto parts, composed, rasterised and encoded one
-// page at a time as the PNG save and the PDF do it.
+// A clean copy of koto parts, composed, rasterised and encoded one page at a
+// time as the PNG save and the PDF do it.
 //
-//   BM_CleanCopyKoto/parts   the whole clean copy of `parts` koto parts, long
-//                            enough for 10 pages; counters: pages, the PNG
-//                            bytes of all pages, and the process's peak
-//                            resident memory (ru_maxrss) after the run
+//   BM_CleanCopyKoto/parts/pages   the whole clean copy of `parts` koto parts,
+//                                  long enough for `pages` pages: four parts
+//                                  on 10 pages, and one part on 100 pages
+//                                  (under 5 s and 300 MB); counters: pages,
+//                                  the PNG bytes of all pages, and the peak
+//                                  resident memory of the run (VmHWM, started
+//                                  afresh before it)
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QGuiApplication>
 
@@ -20,7 +22,6 @@
 namespace {
 
 constexpr int kLayout = 3;
-constexpr int kPages = 10;
 
 // `parts` koto parts of `bars` bars of 4/4, each bar with a chord, a
 // triplet, a press, a rest and a long note, and a lyric line.
@@ -73,7 +74,8 @@ void BM_CleanCopyKoto(benchmark::State& state) {
     for (int p = 0; p < parts; ++p) chosen << p;
     MelokuRepository repo;
     MyHomePageViewModel model(repo);
-    fill(repo, parts, barsForPages(repo, chosen, kPages));
+    fill(repo, parts, barsForPages(repo, chosen, int(state.range(1))));
+    benchdocs::resetPeakRss();
     int pages = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -87,13 +89,16 @@ void BM_CleanCopyKoto(benchmark::State& state) {
             });
         if (!done) state.SkipWithError("the clean copy failed");
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["pages"] = pages;
     state.counters["png_MB"] = double(bytes) / 1e6;
-    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = double(benchdocs::peakRssKb()) / 1024.0;
 }
-BENCHMARK(BM_CleanCopyKoto)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanCopyKoto)
+    ->Args({4, 10})
+    ->Args({1, 100})
+    ->ArgNames({"parts", "pages"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

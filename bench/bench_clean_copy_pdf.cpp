@@ -1,18 +1,25 @@
-// A clean copy saved as PDF: a koto piece long enough for ten pages, from
-// the save dialog's answer to the file written (composing every page,
-// encoding it, placing it in the PDF and writing the file).
+// A clean copy saved as PDF and as a set of PNG files: one koto part long
+// enough for 10 and for 50 pages (the PDF also for 100: under 5 s and
+// 300 MB), from the save dialog's answer to the files written (composing
+// every page, packing its pixels into the PDF or a PNG file, writing).
 //
-//   BM_CleanCopyPdfSave   MyHomePageViewModel::pdfSave of the ten pages
+//   BM_CleanCopyPdfSave/pages   MyHomePageViewModel::pdfSave
+//   BM_CleanCopyPngSave/pages   MyHomePageViewModel::pngSave
 //
-// Also printed: the peak resident memory of the saves (VmHWM, reset before
-// the first one), in MB.
+// Also printed: the time per page and the peak resident memory of the save
+// (VmHWM, started afresh before it), in MB. The PDF keeps one page raster
+// alive at a time: its peak at 50 pages stays within 30 MB of the 10-page
+// figure, and its time per page is no more than the PNG set's.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 
 #include "bench_main.h"
 #include "model/meloku_data.h"
@@ -23,8 +30,6 @@
 #include "view/meloku_viewmodel_main.h"
 
 namespace {
-
-constexpr int kWantedPages = 10;
 
 using benchdocs::quietMessages;
 
@@ -57,51 +62,71 @@ int pageCountOf(MyHomePageViewModel& model) {
     return count;
 }
 
-long vmHwmKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
+// Grows the piece until it fills `wanted` pages; the page count it has.
+int fillPages(MelokuRepository& repo, MyHomePageViewModel& model, int wanted) {
+    int bars = 16;
+    fill(repo, bars);
+    while (pageCountOf(model) < wanted && bars < 100000) fill(repo, bars *= 2);
+    int low = bars / 2, high = bars;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        fill(repo, mid);
+        (pageCountOf(model) >= wanted ? high : low) = mid;
+    }
+    fill(repo, high);
+    return pageCountOf(model);
 }
 
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
+enum class Format { pdf, png };
 
-void BM_CleanCopyPdfSave(benchmark::State& state) {
+void saveCleanCopy(benchmark::State& state, Format format) {
     qInstallMessageHandler(quietMessages);
     fake::Platform platform;
     RecordingNoticeService notices;
     MelokuRepository repo;
     MyHomePageViewModel model(repo);
-    // Grow the piece until it fills ten pages.
-    int bars = 16;
-    fill(repo, bars);
-    while (pageCountOf(model) < kWantedPages && bars < 100000) fill(repo, bars *= 2);
-    int low = bars / 2, high = bars;
-    while (high - low > 1) {
-        const int mid = (low + high) / 2;
-        fill(repo, mid);
-        (pageCountOf(model) >= kWantedPages ? high : low) = mid;
-    }
-    fill(repo, high);
-    const int pages = pageCountOf(model);
+    const int pages = fillPages(repo, model, int(state.range(0)));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("score.pdf"));
-    platform.files->nextSave = path;
-    resetPeak();
-    for (auto _ : state) model.pdfSave({0}, 3);
-    const long peakKb = vmHwmKb();
+    const QString path = dir.filePath(format == Format::pdf ? QStringLiteral("score.pdf")
+                                                            : QStringLiteral("score.png"));
+    benchdocs::resetPeakRss();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        platform.files->nextSave = path;
+        if (format == Format::pdf) {
+            model.pdfSave({0}, 3);
+        } else {
+            model.pngSave({0}, 3);
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long peakKb = benchdocs::peakRssKb();
+    qint64 bytes = 0;
+    for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files)) bytes += f.size();
     state.counters["pages"] = pages;
-    state.counters["bars"] = high;
-    state.counters["file_kB"] = double(QFileInfo(path).size()) / 1024;
+    state.counters["ms_per_page"] = seconds * 1000 / std::max(pages, 1);
+    state.counters["files_kB"] = double(bytes) / 1024;
     state.counters["peak_RSS_MB"] = double(peakKb) / 1024;
     if (notices.notices.isEmpty() || notices.notices.last().text != QStringLiteral("保存しました"))
-        state.SkipWithError("the PDF was not saved");
+        state.SkipWithError("the clean copy was not saved");
 }
-BENCHMARK(BM_CleanCopyPdfSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CleanCopyPdfSave(benchmark::State& state) {
+    saveCleanCopy(state, Format::pdf);
+}
+
+void BM_CleanCopyPngSave(benchmark::State& state) {
+    saveCleanCopy(state, Format::png);
+}
+
+BENCHMARK(BM_CleanCopyPdfSave)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_CleanCopyPngSave)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -27,18 +27,23 @@ inline void addEveryOtherKind(MelokuRepository& repo) {
     }
 }
 
-// 15 parts with notesPerBar notes per bar and part over `bars` bars of 4/4,
-// the history holding this one state.
-inline std::unique_ptr<MelokuRepository> gridDocument(int bars, int notesPerBar) {
-    auto repo = std::make_unique<MelokuRepository>();
-    addEveryOtherKind(*repo);
-    MelokuData& d = repo->getData();
-    repo->changeCh(0);
+// Fills the 15 parts with notesPerBar notes per bar and part over `bars`
+// bars of 4/4, in the order of the insertion rule.
+inline void fillGrid(MelokuRepository& repo, int bars, int notesPerBar) {
+    MelokuData& d = repo.getData();
     const qint64 step = 32 / notesPerBar;
-    d.scoreList.reserve(qsizetype(bars) * notesPerBar * partCount);
+    d.scoreList.reserve(d.scoreList.size() + qsizetype(bars) * notesPerBar * partCount);
     for (qint64 position = 0; position < qint64(bars) * 32; position += step)
         for (qint64 ch = 0; ch < partCount; ++ch)
             d.scoreList.append(repo_test::note(d, ch, position, 1 + (position / step) % 3));
+}
+
+// The 15 parts filled by fillGrid, the history holding this one state.
+inline std::unique_ptr<MelokuRepository> gridDocument(int bars, int notesPerBar) {
+    auto repo = std::make_unique<MelokuRepository>();
+    addEveryOtherKind(*repo);
+    repo->changeCh(0);
+    fillGrid(*repo, bars, notesPerBar);
     repo->clearHistory();
     repo->saveHistory();
     return repo;

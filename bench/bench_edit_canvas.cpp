@@ -26,6 +26,7 @@
 #include "bench_documents.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
 #include "model/notice_service.h"
@@ -48,22 +49,8 @@ std::unique_ptr<MelokuRepository> makeDocument(int bars) {
     return benchdocs::gridDocument(bars, kNotesPerBar);
 }
 
-class PaintCounter : public QObject {
-  public:
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-void sendMouse(QWidget* target, QEvent::Type type, QPoint at) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &event);
-}
+using benchdocs::PaintCounter;
+using benchdocs::sendMouse;
 
 void BM_ClickAddsANote(benchmark::State& state) {
     const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
@@ -151,9 +138,12 @@ void BM_DocumentShareOfAClick(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        viewModel.scoreGenerate(middle + 8 * (round % 35), 30 + round / 35, 1);
-        benchmark::DoNotOptimize(repo->getScoreLastPos());
-        repo->saveHistory();
+        {
+            // The click's command: its snapshot is recorded when it closes.
+            const MelokuEditScope command(*repo, MelokuEditScope::Snapshots::after);
+            viewModel.scoreGenerate(middle + 8 * (round % 35), 30 + round / 35, 1);
+            benchmark::DoNotOptimize(repo->getScoreLastPos());
+        }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++round;
@@ -162,6 +152,7 @@ void BM_DocumentShareOfAClick(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DocumentShareOfAClick)
+    ->Arg(5000)
     ->Arg(1000)
     ->Arg(100)
     ->Iterations(kRounds)

@@ -13,12 +13,12 @@
 #include <QImage>
 #include <QPainter>
 
-#include "model/def_canvas.h"
 #include "bench_documents.h"
+#include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
 
 namespace {
 

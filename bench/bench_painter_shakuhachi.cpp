@@ -20,7 +20,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 namespace {
 

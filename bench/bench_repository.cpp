@@ -1,7 +1,8 @@
 // Speed and memory of the document holder on a large document: 15 parts and
 // 30,000 events.
 //
-//   saveHistory            under 2 ms (median per call)
+//   saveHistory            under 2 ms (median per call); a command's
+//                          snapshot after a small edit far below
 //   100 snapshots          under three times the memory of one document
 //   addScore at the end    under 50 us
 //   batch of 1,000 additions and 1,000 deletions   under 20 ms
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench_documents.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
 
@@ -73,21 +75,42 @@ void reportMedian(benchmark::State& state, const std::vector<double>& times) {
     state.counters["median_ms"] = median(times) * 1e3;
 }
 
-// A snapshot after one note was changed in place, as most edits are.
-void BM_SaveHistoryAfterSmallEdit(benchmark::State& state) {
+// A snapshot after one note was changed in place, as most edits are: taken
+// straight (every event compared), or by a command, which touches the note
+// it changes and records its snapshot through its edit scope (only the
+// touched note compared).
+void snapshotAfterSmallEdit(benchmark::State& state, bool byCommand) {
     auto repo = makeDocument();
     MelokuData& d = repo->getData();
     QRandomGenerator rng(1);
     std::vector<double> times;
     for (auto _ : state) {
-        d.scoreList[rng.bounded(d.scoreList.size())]->length += 1;
-        const double t = timed([&] { repo->saveHistory(); });
+        const MelokuScorePtr& e = d.scoreList[rng.bounded(d.scoreList.size())];
+        const double t = timed([&] {
+            if (!byCommand) {
+                e->length += 1;
+                repo->saveHistory();
+                return;
+            }
+            const MelokuEditScope command(*repo, MelokuEditScope::Snapshots::after);
+            repo->touchScore(e);
+            e->length += 1;
+        });
         state.SetIterationTime(t);
         times.push_back(t);
     }
     reportMedian(state, times);
 }
+
+void BM_SaveHistoryAfterSmallEdit(benchmark::State& state) {
+    snapshotAfterSmallEdit(state, false);
+}
 BENCHMARK(BM_SaveHistoryAfterSmallEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CommandSnapshotAfterSmallEdit(benchmark::State& state) {
+    snapshotAfterSmallEdit(state, true);
+}
+BENCHMARK(BM_CommandSnapshotAfterSmallEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A snapshot of an unchanged document.
 void BM_SaveHistoryUnchanged(benchmark::State& state) {
@@ -119,14 +142,15 @@ BENCHMARK(BM_SaveHistoryFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_AddScoreAtEnd(benchmark::State& state) {
     auto repo = makeDocument();
     MelokuData& d = repo->getData();
-    const qint64 end = repo->getScoreLastPos() + 8;
+    qint64 end = repo->getScoreLastPos();
     std::vector<double> times;
     for (auto _ : state) {
+        // One note after the other at the end, as a piece is written.
+        end += 8;
         const MelokuScorePtr e = repo_test::note(d, 3, end, 5);
         const double t = timed([&] { repo->addScore(e); });
         state.SetIterationTime(t);
         times.push_back(t);
-        d.scoreList.removeLast();
     }
     reportMedian(state, times);
     state.counters["median_us"] = median(times) * 1e6;

@@ -28,9 +28,8 @@ struct RawImage {
     bool gray = false;
 };
 
-bool rawImageOf(const QByteArray& png, RawImage& out) {
-    QImage image;
-    if (!image.loadFromData(png) || image.isNull()) return false;
+bool rawImageOf(QImage image, RawImage& out) {
+    if (image.isNull()) return false;
     if (image.hasAlphaChannel()) {
         // Transparent parts of a page are paper.
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -59,6 +58,46 @@ bool rawImageOf(const QByteArray& png, RawImage& out) {
     return true;
 }
 
+// The deflate level of the page images: pages of notation are mostly paper,
+// and a light level packs them nearly as small as the strongest, much faster.
+constexpr int kDeflateLevel = 3;
+
+// Writes the filter of an image stream whose data is deflated already: the
+// library writes a stream as it holds it when it has no filter of its own
+// to apply, and leaves the "Filter" entry to us then.
+HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
+    return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+// An image object holding `raw` deflated. The library would keep the raw
+// pixels of every page until the file is written (it compresses only then);
+// deflated here, a page costs the document a few hundred kilobytes instead of
+// twelve megabytes, and the raw pixels go as soon as the page is added.
+HPDF_Image deflatedImage(HPDF_Doc doc, const RawImage& raw) {
+    const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(raw.bytes.constData()),
+                                        raw.bytes.size(), kDeflateLevel);
+    // qCompress puts the length in front of the zlib data, which is what the
+    // filter reads.
+    constexpr qsizetype lengthPrefix = 4;
+    if (packed.size() <= lengthPrefix) return nullptr;
+    HPDF_Dict image = HPDF_DictStream_New(doc->mmgr, doc->xref);
+    if (!image) return nullptr;
+    image->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+    image->filter = HPDF_STREAM_FILTER_NONE;
+    image->write_fn = writeFlateFilter;
+    HPDF_STATUS ret = HPDF_Dict_AddName(image, "Type", "XObject");
+    ret += HPDF_Dict_AddName(image, "Subtype", "Image");
+    ret += HPDF_Dict_AddNumber(image, "Width", HPDF_INT32(raw.width));
+    ret += HPDF_Dict_AddNumber(image, "Height", HPDF_INT32(raw.height));
+    ret += HPDF_Dict_AddName(image, "ColorSpace", raw.gray ? "DeviceGray" : "DeviceRGB");
+    ret += HPDF_Dict_AddNumber(image, "BitsPerComponent", 8);
+    ret += HPDF_Stream_Write(image->stream,
+                             reinterpret_cast<const HPDF_BYTE*>(packed.constData()) + lengthPrefix,
+                             HPDF_UINT(packed.size() - lengthPrefix));
+    // A failed image stays in the document's object table, which frees it.
+    return ret == HPDF_OK ? image : nullptr;
+}
+
 }  // namespace
 
 struct MelokuPdfDocument::Library {
@@ -73,9 +112,8 @@ MelokuPdfDocument::MelokuPdfDocument(const QDateTime& createdUtc)
     HPDF_Doc doc = HPDF_New(reportError, nullptr);
     if (!doc) return;
     lib_->doc = doc;
-    // Only the images need compressing: the page contents are a few
-    // operators, and there are no fonts.
-    HPDF_SetCompressionMode(doc, HPDF_COMP_IMAGE);
+    // Nothing for the library to compress: the page images come deflated
+    // (below), the page contents are a few operators, and there are no fonts.
     HPDF_SetInfoAttr(doc, HPDF_INFO_AUTHOR, kAuthor);
     HPDF_SetInfoAttr(doc, HPDF_INFO_PRODUCER, kProducer);
     // The library's own date setter appends a zone offset after the "Z";
@@ -153,21 +191,28 @@ MelokuPdfCreator::Placement MelokuPdfCreator::place(int layoutKind, int imageWid
 }
 
 bool MelokuPdfCreator::add(const QByteArray& png) {
-    HPDF_Doc doc = document_.lib_->doc;
-    if (!doc) return false;
-    RawImage raw;
-    if (!rawImageOf(png, raw)) {
+    QImage image;
+    if (!image.loadFromData(png) || image.isNull()) {
         qWarning("a page image could not be decoded");
         return false;
     }
-    HPDF_Image image = HPDF_LoadRawImageFromMem(
-        doc, reinterpret_cast<const HPDF_BYTE*>(raw.bytes.constData()), HPDF_UINT(raw.width),
-        HPDF_UINT(raw.height), raw.gray ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
+    return add(image);
+}
+
+bool MelokuPdfCreator::add(const QImage& pageImage) {
+    HPDF_Doc doc = document_.lib_->doc;
+    if (!doc) return false;
+    RawImage raw;
+    if (!rawImageOf(pageImage, raw)) {
+        qWarning("an empty page image");
+        return false;
+    }
+    HPDF_Image image = deflatedImage(doc, raw);
+    raw.bytes = QByteArray();
     if (!image) {
         HPDF_ResetError(doc);
         return false;
     }
-    raw.bytes = QByteArray();
     const Placement at = place(layoutKind_, raw.width, raw.height);
     HPDF_Page page = HPDF_AddPage(doc);
     if (!page || HPDF_Page_SetWidth(page, HPDF_REAL(at.pageWidth)) != HPDF_OK ||

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <memory>
 
 // One PDF document under construction. A fresh one is made for every PDF
@@ -55,6 +56,9 @@ class MelokuPdfCreator {
     // aspect kept and centred there. False when the image cannot be decoded
     // (nothing is added then) or the page cannot be laid out.
     bool add(const QByteArray& png);
+    // The same for a page image already decoded (any format; transparent
+    // parts are paper).
+    bool add(const QImage& pageImage);
     MelokuPdfDocument& get() { return document_; }
 
     int layoutKind() const { return layoutKind_; }

@@ -92,6 +92,7 @@ bool MelokuRepository::dataOpen(const QString& text) {
         CommonSnackBar::showSnackBar(kNotADocument, kNoticeSeconds);
         return false;
     }
+    touchAllScores();
     adoptDocument(getData(), loader.document());
     const QList<qint64>& doomed = loader.partsToDelete();
     for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) channelDelete(*it);

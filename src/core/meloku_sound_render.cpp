@@ -4,8 +4,14 @@
 
 #include <QtDebug>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace MelokuSound {
 
@@ -36,6 +42,7 @@ std::unique_ptr<Synth> Synth::load(const QString& soundFont) {
 }
 
 Synth::~Synth() {
+    if (player_) delete_fluid_player(player_);
     if (synth_) delete_fluid_synth(synth_);
     if (settings_) delete_fluid_settings(settings_);
 }
@@ -47,33 +54,48 @@ void Synth::reset() {
 namespace {
 
 // Renders `frames` frames into interleaved stereo.
-std::vector<float> render(fluid_synth_t* synth, qint64 frames) {
+std::vector<float> render(Synth& synth, qint64 frames) {
     std::vector<float> out(static_cast<std::size_t>(std::max<qint64>(frames, 0)) * 2);
-    for (qint64 done = 0; done < frames; done += blockFrames) {
-        const int n = static_cast<int>(std::min<qint64>(blockFrames, frames - done));
-        float* at = out.data() + done * 2;
-        fluid_synth_write_float(synth, n, at, 0, 2, at, 1, 2);
-    }
+    for (qint64 done = 0; done < frames; done += blockFrames)
+        synth.write(out.data() + done * 2,
+                    static_cast<int>(std::min<qint64>(blockFrames, frames - done)));
     return out;
 }
 
 }  // namespace
 
+bool Synth::startSmf(const QByteArray& smf, int voices) {
+    endSmf();
+    fluid_synth_set_polyphony(synth_, std::clamp(voices, 1, polyphony));
+    player_ = new_fluid_player(synth_);
+    if (!player_) return false;
+    if (fluid_player_add_mem(player_, smf.constData(), static_cast<size_t>(smf.size())) ==
+            FLUID_OK &&
+        fluid_player_play(player_) == FLUID_OK)
+        return true;
+    qWarning() << "sound: the synthesizer refused the MIDI file";
+    endSmf();
+    return false;
+}
+
+void Synth::write(float* out, int frames) {
+    fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+}
+
+void Synth::endSmf() {
+    if (player_) {
+        fluid_player_stop(player_);
+        delete_fluid_player(player_);
+        player_ = nullptr;
+    }
+    reset();
+}
+
 std::vector<float> Synth::renderSmf(const QByteArray& smf, qint64 frames) {
     reset();
-    fluid_player_t* player = new_fluid_player(synth_);
-    if (!player) return {};
     std::vector<float> out;
-    if (fluid_player_add_mem(player, smf.constData(), static_cast<size_t>(smf.size())) ==
-            FLUID_OK &&
-        fluid_player_play(player) == FLUID_OK) {
-        out = render(synth_, frames);
-    } else {
-        qWarning() << "sound: the synthesizer refused the MIDI file";
-    }
-    fluid_player_stop(player);
-    delete_fluid_player(player);
-    reset();
+    if (startSmf(smf)) out = render(*this, frames);
+    endSmf();
     return out;
 }
 
@@ -81,7 +103,7 @@ std::vector<float> Synth::renderNote(int channel, int program, int note, qint64 
     reset();
     fluid_synth_program_change(synth_, channel, program);
     fluid_synth_noteon(synth_, channel, note, 127);
-    std::vector<float> out = render(synth_, frames);
+    std::vector<float> out = render(*this, frames);
     fluid_synth_noteoff(synth_, channel, note);
     reset();
     return out;
@@ -119,58 +141,117 @@ struct Reader {
     }
 };
 
-}  // namespace
+// The chunks of a Standard MIDI File.
+struct SmfChunks {
+    struct Track {
+        qsizetype chunk = 0;  // where its "MTrk" starts
+        qsizetype begin = 0;  // its events
+        qsizetype end = 0;
+    };
+    bool ok = false;
+    // A chunk other than a track came where a track was due; the tracks
+    // before it are listed.
+    bool foreignChunk = false;
+    quint32 division = 0;
+    qsizetype headerEnd = 0;
+    std::vector<Track> tracks;
+};
 
-double smfLengthSeconds(const QByteArray& smf) {
+SmfChunks readChunks(const QByteArray& smf) {
+    SmfChunks c;
     Reader r{smf};
-    if (!smf.startsWith("MThd")) return 0;
+    if (!smf.startsWith("MThd")) return c;
     r.i = 4;
     const quint32 headerLength = r.be(4);
     r.be(2);  // format
     const quint32 tracks = r.be(2);
-    const quint32 division = r.be(2);
-    if (!r.ok || division == 0 || (division & 0x8000)) return 0;
-    r.i = 8 + qsizetype(headerLength);
-    std::map<qint64, qint64> tempos;  // tick -> microseconds per quarter note
-    qint64 last = 0;
+    c.division = r.be(2);
+    if (!r.ok || c.division == 0 || (c.division & 0x8000)) return c;
+    c.headerEnd = 8 + qsizetype(headerLength);
+    r.i = c.headerEnd;
     for (quint32 t = 0; t < tracks && r.ok && r.i + 8 <= smf.size(); ++t) {
-        if (smf.mid(r.i, 4) != "MTrk") return 0;
+        if (smf.mid(r.i, 4) != "MTrk") {
+            c.foreignChunk = true;
+            break;
+        }
+        SmfChunks::Track track;
+        track.chunk = r.i;
         r.i += 4;
         const qsizetype length = r.be(4);
-        const qsizetype end = std::min<qsizetype>(r.i + length, smf.size());
-        qint64 tick = 0;
-        quint8 running = 0;
-        while (r.ok && r.i < end) {
-            tick += r.vlq();
-            if (r.i >= end) break;
-            quint8 status = quint8(smf[r.i]);
-            if (status & 0x80) {
-                ++r.i;
-                if (status < 0xF0) running = status;
-            } else {
-                status = running;
-            }
-            if (status == 0xFF) {
-                const quint8 type = quint8(r.be(1));
-                const qint64 len = r.vlq();
-                if (type == 0x51 && len == 3) {
-                    tempos[tick] = r.be(3);
-                } else {
-                    r.i += len;
-                }
-            } else if (status == 0xF0 || status == 0xF7) {
-                r.i += r.vlq();
-            } else if ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) {
-                r.i += 1;
-            } else if (status >= 0x80) {
-                r.i += 2;
-            } else {
-                break;
-            }
-            last = std::max(last, tick);
-        }
-        r.i = end;
+        track.begin = r.i;
+        track.end = std::min<qsizetype>(r.i + length, smf.size());
+        c.tracks.push_back(track);
+        r.i = track.end;
     }
+    c.ok = c.headerEnd <= smf.size();
+    return c;
+}
+
+// One event of a track: its absolute tick, its status (0xFF for a meta event)
+// and where its data bytes lie (for a meta event, after type and length).
+struct SmfEvent {
+    qint64 tick = 0;
+    quint8 status = 0;
+    quint8 metaType = 0;
+    qsizetype data = 0;
+    qint64 length = 0;
+};
+
+// Calls fn(event) for each event of `track` until the track ends or an event
+// cannot be read.
+template <typename Fn>
+void walkTrack(const QByteArray& smf, const SmfChunks::Track& track, Fn fn) {
+    Reader r{smf};
+    r.i = track.begin;
+    qint64 tick = 0;
+    quint8 running = 0;
+    while (r.ok && r.i < track.end) {
+        tick += r.vlq();
+        if (r.i >= track.end) break;
+        SmfEvent e{.tick = tick};
+        e.status = quint8(smf[r.i]);
+        if (e.status & 0x80) {
+            ++r.i;
+            if (e.status < 0xF0) running = e.status;
+        } else {
+            e.status = running;
+        }
+        if (e.status == 0xFF) {
+            e.metaType = quint8(r.be(1));
+            e.length = r.vlq();
+        } else if (e.status == 0xF0 || e.status == 0xF7) {
+            e.length = r.vlq();
+        } else if ((e.status & 0xF0) == 0xC0 || (e.status & 0xF0) == 0xD0) {
+            e.length = 1;
+        } else if (e.status >= 0x80) {
+            e.length = 2;
+        } else {
+            break;
+        }
+        e.data = r.i;
+        r.i += e.length;
+        fn(e);
+    }
+}
+
+}  // namespace
+
+double smfLengthSeconds(const QByteArray& smf) {
+    const SmfChunks chunks = readChunks(smf);
+    if (!chunks.ok || chunks.foreignChunk) return 0;
+    std::map<qint64, qint64> tempos;  // tick -> microseconds per quarter note
+    qint64 last = 0;
+    for (const SmfChunks::Track& track : chunks.tracks) {
+        walkTrack(smf, track, [&](const SmfEvent& e) {
+            if (e.status == 0xFF && e.metaType == 0x51 && e.length == 3 &&
+                e.data + 3 <= smf.size()) {
+                Reader value{smf, e.data};
+                tempos[e.tick] = value.be(3);
+            }
+            last = std::max(last, e.tick);
+        });
+    }
+    const qint64 division = chunks.division;
     double seconds = 0;
     qint64 at = 0;
     qint64 micros = 500000;  // 120 bpm until the first tempo
@@ -182,6 +263,351 @@ double smfLengthSeconds(const QByteArray& smf) {
     }
     seconds += double(last - at) * micros / division / 1e6;
     return seconds;
+}
+
+std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces) {
+    const SmfChunks chunks = readChunks(smf);
+    if (!chunks.ok || chunks.foreignChunk || chunks.headerEnd < 14) return {{smf, 0}};
+    const std::size_t count = chunks.tracks.size();
+    // Per track: the channels it addresses, the notes it starts and the most
+    // of them at one tick.
+    std::vector<quint16> channels(count, 0);
+    std::vector<qint64> notes(count, 0);
+    std::vector<qint64> chords(count, 0);
+    for (std::size_t t = 0; t < count; ++t) {
+        qint64 tick = -1;
+        qint64 atTick = 0;
+        walkTrack(smf, chunks.tracks[t], [&](const SmfEvent& e) {
+            if (e.status < 0x80 || e.status >= 0xF0) return;
+            channels[t] |= quint16(1u << (e.status & 0x0F));
+            if ((e.status & 0xF0) != 0x90 || e.data + 1 >= smf.size() || smf[e.data + 1] == 0)
+                return;
+            ++notes[t];
+            atTick = e.tick == tick ? atTick + 1 : 1;
+            tick = e.tick;
+            chords[t] = std::max(chords[t], atTick);
+        });
+    }
+    // Note tracks that share a channel form one group.
+    std::vector<std::size_t> group(count);
+    std::iota(group.begin(), group.end(), std::size_t(0));
+    auto root = [&](std::size_t t) {
+        while (group[t] != t) t = group[t] = group[group[t]];
+        return t;
+    };
+    for (std::size_t a = 0; a < count; ++a) {
+        for (std::size_t b = a + 1; b < count; ++b) {
+            if (notes[a] && notes[b] && (channels[a] & channels[b])) group[root(b)] = root(a);
+        }
+    }
+    std::map<std::size_t, qint64> groupNotes;  // root -> notes
+    for (std::size_t t = 0; t < count; ++t)
+        if (notes[t]) groupNotes[root(t)] += notes[t];
+    if (groupNotes.size() < 2 || pieces < 2)
+        return {{smf, std::accumulate(notes.begin(), notes.end(), qint64(0)),
+                 std::accumulate(chords.begin(), chords.end(), qint64(0))}};
+
+    // The largest groups first, each to the piece with the fewest notes yet.
+    std::vector<std::pair<qint64, std::size_t>> order;
+    for (const auto& [r, n] : groupNotes) order.push_back({n, r});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const std::size_t used = std::min<std::size_t>(std::size_t(pieces), order.size());
+    std::vector<qint64> load(used, 0);
+    std::map<std::size_t, std::size_t> pieceOf;  // root -> piece
+    for (const auto& [n, r] : order) {
+        const std::size_t p =
+            std::size_t(std::min_element(load.begin(), load.end()) - load.begin());
+        load[p] += n;
+        pieceOf[r] = p;
+    }
+
+    std::vector<SmfPiece> out(used);
+    for (std::size_t p = 0; p < used; ++p) {
+        out[p].notes = load[p];
+        QByteArray& file = out[p].file;
+        file = smf.left(chunks.headerEnd);
+        quint16 tracks = 0;
+        for (std::size_t t = 0; t < count; ++t) {
+            if (notes[t] && pieceOf[root(t)] != p) continue;
+            const SmfChunks::Track& track = chunks.tracks[t];
+            file.append(smf.constData() + track.chunk, track.end - track.chunk);
+            out[p].chords += chords[t];
+            ++tracks;
+        }
+        file[10] = char(tracks >> 8);
+        file[11] = char(tracks & 0xFF);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- side by side
+
+namespace {
+
+// Synthesizers for playback renders, kept for the whole run (never
+// destroyed: they must not be torn down after the application at exit).
+class SynthPool {
+  public:
+    static SynthPool& instance() {
+        static SynthPool* pool = new SynthPool;
+        return *pool;
+    }
+    std::unique_ptr<Synth> take() {
+        std::lock_guard lock(mutex_);
+        if (free_.empty()) return nullptr;
+        std::unique_ptr<Synth> s = std::move(free_.back());
+        free_.pop_back();
+        return s;
+    }
+    void give(std::unique_ptr<Synth> synth) {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(synth));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Synth>> free_;
+};
+
+constexpr qint64 kSegmentFrames = 4096;  // frames a worker adds to the sum at a time
+constexpr qint64 kWindowSegments = 64;   // how far a worker may run ahead of the slowest
+// Fixed point of the sum: 2^32 steps per full scale, far finer than 16 bits.
+constexpr double kFixedScale = 4294967296.0;
+constexpr double kFixedLimit = 1 << 20;  // far above full scale, far below overflow
+constexpr qint64 kWavHeaderBytes = 44;
+
+QByteArray wavHeader(qint64 dataSize, int channels);
+
+}  // namespace
+
+struct SplitRender::State {
+    std::vector<SmfPiece> pieces;
+    qint64 notes = 0;  // of all pieces
+    qint64 frames = 0;
+    std::function<void()> betweenBlocks;
+
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void(bool)> done;
+    bool failed = false;
+    int rendering = 0;  // workers still rendering
+    int running = 0;    // workers not yet ended
+    bool finished = false;
+    QByteArray wav;
+    char* pcm = nullptr;  // the samples of `wav`, written by the workers
+
+    // The sums of the segments in the window: slot = segment % window.
+    std::vector<std::vector<qint64>> sums;
+    std::vector<int> contributions;
+    std::vector<qint64> progress;  // per worker: segments added
+    qint64 slowest = 0;            // the least of `progress`
+
+    qint64 segments() const { return (frames + kSegmentFrames - 1) / kSegmentFrames; }
+    qint64 segmentFrames(qint64 segment) const {
+        return std::min(kSegmentFrames, frames - segment * kSegmentFrames);
+    }
+    // Waits until `segment` lies inside the window; false when cancelled.
+    bool waitForRoom(qint64 segment) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return cancelled.load() || segment < slowest + kWindowSegments; });
+        return !cancelled.load();
+    }
+    void addSegment(int worker, qint64 segment, const std::vector<float>& samples);
+    void writePcm(qint64 segment, std::vector<qint64>& sum);
+    void advance(int worker);
+    void run(int worker);
+    void fail() {
+        std::lock_guard lock(mutex);
+        failed = true;
+        cancelled = true;
+        changed.notify_all();
+    }
+};
+
+void SplitRender::State::addSegment(int worker, qint64 segment, const std::vector<float>& samples) {
+    const std::size_t slot = std::size_t(segment % kWindowSegments);
+    const std::size_t n = std::size_t(segmentFrames(segment)) * 2;
+    bool last = false;
+    {
+        std::lock_guard lock(mutex);
+        std::vector<qint64>& sum = sums[slot];
+        for (std::size_t i = 0; i < n; ++i) {
+            // NaN, which no synthesizer should give, counts as silence.
+            const double v = std::isnan(samples[i]) ? 0.0 : samples[i];
+            sum[i] += static_cast<qint64>(std::clamp(v, -kFixedLimit, kFixedLimit) * kFixedScale);
+        }
+        last = ++contributions[slot] == int(pieces.size());
+    }
+    // The last worker to add writes the samples out and empties the slot; no
+    // worker can reach the slot's next segment before this one has advanced.
+    if (last) writePcm(segment, sums[slot]);
+    advance(worker);
+}
+
+void SplitRender::State::writePcm(qint64 segment, std::vector<qint64>& sum) {
+    const std::size_t n = std::size_t(segmentFrames(segment)) * 2;
+    char* out = pcm + segment * kSegmentFrames * 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto s = static_cast<quint16>(pcm16Sample(double(sum[i]) / kFixedScale));
+        out[2 * i] = char(s & 0xFF);
+        out[2 * i + 1] = char(s >> 8);
+        sum[i] = 0;
+    }
+}
+
+void SplitRender::State::advance(int worker) {
+    std::lock_guard lock(mutex);
+    ++progress[std::size_t(worker)];
+    const qint64 least = *std::min_element(progress.begin(), progress.end());
+    if (least != slowest) {
+        const std::size_t slot = std::size_t(slowest % kWindowSegments);
+        contributions[slot] = 0;
+        slowest = least;
+        changed.notify_all();
+    }
+}
+
+void SplitRender::State::run(int worker) {
+    std::unique_ptr<Synth> synth = SynthPool::instance().take();
+    if (!synth && !cancelled) synth = Synth::load(soundFontPath);
+    if (!synth) {
+        fail();
+    } else if (!cancelled) {
+        const SmfPiece& piece = pieces[std::size_t(worker)];
+        // Its share of the voices, and room for the voices of its largest
+        // chord (a General MIDI note may take up to four: stereo samples,
+        // layers) and a few to take over.
+        const qint64 share =
+            pieces.size() == 1 || notes == 0
+                ? polyphony
+                : std::max(std::llround(double(polyphony) * double(piece.notes) / double(notes)),
+                           4 * piece.chords + 4);
+        if (!synth->startSmf(piece.file, int(std::min<qint64>(share, polyphony)))) {
+            fail();
+        } else {
+            std::vector<float> samples(std::size_t(kSegmentFrames) * 2);
+            for (qint64 segment = 0; segment < segments(); ++segment) {
+                if (!waitForRoom(segment)) break;
+                const qint64 n = segmentFrames(segment);
+                for (qint64 at = 0; at < n && !cancelled; at += blockFrames) {
+                    if (betweenBlocks) betweenBlocks();
+                    synth->write(samples.data() + at * 2,
+                                 int(std::min<qint64>(blockFrames, n - at)));
+                }
+                if (cancelled) break;
+                addSegment(worker, segment, samples);
+            }
+        }
+        synth->endSmf();
+    }
+
+    std::function<void(bool)> callback;
+    bool ok = false;
+    {
+        std::lock_guard lock(mutex);
+        if (--rendering == 0) {
+            callback = std::move(done);
+            done = nullptr;
+            ok = !failed && !cancelled;
+            changed.notify_all();
+        }
+    }
+    if (callback) callback(ok);
+
+    // A synthesizer keeps a trace of what it played (a voice cut off by the
+    // reset starts its next note from where it stopped), so the next render
+    // gets a fresh one, as the first did. The samples stay in FluidSynth's
+    // cache; only the presets are read again.
+    if (synth) {
+        synth.reset();
+        synth = Synth::load(soundFontPath);
+        if (synth) SynthPool::instance().give(std::move(synth));
+    }
+    std::lock_guard lock(mutex);
+    if (--running == 0) {
+        finished = true;
+        changed.notify_all();
+    }
+}
+
+std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 frames, int workers,
+                                                std::function<void(bool ok)> done,
+                                                std::function<void()> betweenBlocks) {
+    auto state = std::make_shared<State>();
+    state->pieces = splitSmfByTracks(smf, std::max(workers, 1));
+    state->frames = std::max<qint64>(frames, 0);
+    state->betweenBlocks = std::move(betweenBlocks);
+    state->done = std::move(done);
+    const int n = int(state->pieces.size());
+    for (const SmfPiece& piece : state->pieces) state->notes += piece.notes;
+    state->rendering = n;
+    state->running = n;
+    state->progress.assign(std::size_t(n), 0);
+    state->contributions.assign(std::size_t(kWindowSegments), 0);
+    state->sums.assign(std::size_t(kWindowSegments),
+                       std::vector<qint64>(std::size_t(kSegmentFrames) * 2, 0));
+    const qint64 pcmBytes = state->frames * 4;
+    state->wav = QByteArray(kWavHeaderBytes + pcmBytes, Qt::Uninitialized);
+    const QByteArray header = wavHeader(pcmBytes, 2);
+    std::copy(header.begin(), header.end(), state->wav.begin());
+    state->pcm = state->wav.data() + kWavHeaderBytes;
+    for (int w = 0; w < n; ++w) {
+        try {
+            std::thread([state, w] { state->run(w); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: the render fails, and this worker ends
+            // here at once.
+            qWarning() << "sound: cannot start a render thread";
+            state->fail();
+            state->run(w);
+        }
+    }
+    return std::shared_ptr<SplitRender>(new SplitRender(state));
+}
+
+SplitRender::SplitRender(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+SplitRender::~SplitRender() {
+    cancel();
+}
+
+void SplitRender::cancel() {
+    std::lock_guard lock(state_->mutex);
+    state_->cancelled = true;
+    state_->done = nullptr;
+    state_->changed.notify_all();
+}
+
+void SplitRender::waitRendered() {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return state_->rendering == 0; });
+}
+
+void SplitRender::wait() {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return state_->finished; });
+}
+
+bool SplitRender::isFinished() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->finished;
+}
+
+int SplitRender::workers() const {
+    return int(state_->pieces.size());
+}
+
+QByteArray SplitRender::takeWav() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->rendering > 0 || state_->failed || state_->cancelled) return {};
+    state_->pcm = nullptr;
+    return std::move(state_->wav);
+}
+
+int defaultRenderWorkers() {
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 qint64 renderFrames(const QByteArray& smf) {
@@ -218,11 +644,14 @@ QByteArray wavHeader(qint64 dataSize, int channels) {
 
 }  // namespace
 
+qint16 pcm16Sample(double sample) {
+    return static_cast<qint16>(std::lround(std::clamp(sample, -1.0, 1.0) * 32767.0));
+}
+
 QByteArray pcm16FromFloat(const std::vector<float>& samples) {
     QByteArray out;
     out.reserve(qsizetype(samples.size()) * 2);
-    for (float s : samples)
-        appendSample(out, std::lround(double(std::clamp(s, -1.0f, 1.0f)) * 32767.0));
+    for (float s : samples) appendSample(out, pcm16Sample(s));
     return out;
 }
 

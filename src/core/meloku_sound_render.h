@@ -10,10 +10,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <vector>
 
 struct _fluid_hashtable_t;
+struct _fluid_player_t;
 struct _fluid_synth_t;
 
 namespace MelokuSound {
@@ -40,6 +42,14 @@ class Synth {
     // frames, interleaved left and right. Empty when FluidSynth refuses the
     // file.
     std::vector<float> renderSmf(const QByteArray& smf, qint64 frames);
+    // The same in steps: startSmf resets the synthesizer and starts the file
+    // with at most `voices` voices (false, with a console line, when
+    // FluidSynth refuses it), write renders the next `frames` frames (at most
+    // blockFrames) interleaved into `out`, endSmf drops the file and resets
+    // the synthesizer again.
+    bool startSmf(const QByteArray& smf, int voices = polyphony);
+    void write(float* out, int frames);
+    void endSmf();
     // One note of `program` on `channel` for `frames` frames (the note-off
     // comes after the last frame), from a reset synthesizer; left and right
     // interleaved.
@@ -51,7 +61,81 @@ class Synth {
 
     ::_fluid_hashtable_t* settings_ = nullptr;  // fluid_settings_t
     ::_fluid_synth_t* synth_ = nullptr;
+    ::_fluid_player_t* player_ = nullptr;  // the file being played, between start and end
 };
+
+// Splits a Standard MIDI File so that several synthesizers can render it side
+// by side: the tracks that play notes are shared out among at most `pieces`
+// files (tracks that share a MIDI channel stay together, and each file gets
+// about as many notes as the others), and every file also holds every track
+// without notes (the tempo map and any channel set-up), in the original track
+// order. Played together, the files sound as the whole file does. A file
+// whose chunks cannot be read, or whose notes all lie on one channel group,
+// comes back whole as the only piece.
+struct SmfPiece {
+    QByteArray file;
+    qint64 notes = 0;   // the notes it starts
+    qint64 chords = 0;  // at most this many of them start at one moment
+};
+std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces);
+
+// One playback render spread over worker threads, each with a synthesizer of
+// its own playing one piece of the file (splitSmfByTracks); their outputs are
+// added sample by sample. Reverb and chorus are linear, so the sum is what one
+// synthesizer gives as long as no synthesizer runs out of voices. The 64
+// voices are shared out among the workers in proportion to their notes, so a
+// render sounds about as many voices at once as one synthesizer would: on a
+// full score one synthesizer is at its limit nearly all the time (it ends the
+// quietest voices early), and rendering every voice each part would want
+// costs several times the work. A worker always keeps enough voices for the
+// most notes its parts start at one moment (a voice started in the same
+// block cannot be taken over), so no chord loses a note. The sum is kept in fixed point, so it does
+// not depend on the order in which the workers finish their parts of it: the
+// same file and number of workers always give the same samples.
+//
+// The synthesizers come from a pool kept for the whole run (a worker loads
+// one when none is free; FluidSynth's sample cache shares the samples of the
+// SoundFont between them, so each costs only its presets, about 11 MB). After
+// rendering, a worker replaces its synthesizer with a fresh one for the next
+// render. Workers render in blocks and look at a cancel flag between blocks;
+// a worker ahead of the others waits rather than piling up unfinished sums.
+class SplitRender {
+  public:
+    // Starts rendering `frames` stereo frames of `smf` on at most `workers`
+    // threads (fewer when the file has fewer note tracks) and returns at once.
+    // `done(ok)` is called once, on a worker thread, when the last worker has
+    // finished rendering; ok is false when the render was cancelled or failed. `betweenBlocks`
+    // (may be empty) runs on every worker before each block: a seam for tests.
+    static std::shared_ptr<SplitRender> start(const QByteArray& smf, qint64 frames, int workers,
+                                              std::function<void(bool ok)> done,
+                                              std::function<void()> betweenBlocks = {});
+    ~SplitRender();
+    SplitRender(const SplitRender&) = delete;
+    SplitRender& operator=(const SplitRender&) = delete;
+
+    // Asks every worker to stop after its current block and returns at once;
+    // `done` is never called once this has returned.
+    void cancel();
+    // Blocks until no worker renders any more (done or cancelled).
+    void waitRendered();
+    // Blocks until every worker has ended (its fresh synthesizer is in the
+    // pool) and `done` has returned.
+    void wait();
+    bool isFinished() const;
+    int workers() const;
+    // After a successful end: the stereo 16000 Hz WAV file of the render
+    // (16-bit samples as pcm16FromFloat makes them). Empty otherwise.
+    QByteArray takeWav();
+
+    struct State;
+
+  private:
+    explicit SplitRender(std::shared_ptr<State> state);
+    std::shared_ptr<State> state_;
+};
+
+// Worker threads a playback render uses by default: one per core.
+int defaultRenderWorkers();
 
 // The length of a Standard MIDI File in seconds: its last event through the
 // tempo map (tempo changes of any track; 120 bpm until the first). 0 for a
@@ -60,8 +144,9 @@ double smfLengthSeconds(const QByteArray& smf);
 // Frames playback renders for a file: whole seconds of its length plus one.
 qint64 renderFrames(const QByteArray& smf);
 
-// Interleaved float samples as 16-bit little-endian PCM: each clamped to
-// -1..1, times 32767, rounded.
+// One sample as 16 bits: clamped to -1..1, times 32767, rounded.
+qint16 pcm16Sample(double sample);
+// Interleaved float samples as 16-bit little-endian PCM (pcm16Sample).
 QByteArray pcm16FromFloat(const std::vector<float>& samples);
 // A stereo 16000 Hz WAV file around 16-bit PCM.
 QByteArray pcm16ToWav(const QByteArray& pcm);

@@ -1,4 +1,5 @@
 #include "model/def_scale_frame.h"
+#include "model/def_tuning.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,8 +10,12 @@ namespace {
 // Three octaves from the low C to the high B.
 constexpr int kTopValue = 35;
 const QStringList kRegisters = {u"低音"_s, u"中音"_s, u"高音"_s};
-const QStringList kPitchNames = {u"C"_s,  u"C#"_s, u"D"_s,  u"D#"_s, u"E"_s,  u"F"_s,
-                                 u"F#"_s, u"G"_s,  u"G#"_s, u"A"_s,  u"A#"_s, u"B"_s};
+// The twelve plain pitch names, C to B.
+const QStringList kPitchNames = [] {
+    QStringList names;
+    for (int i = 0; i < 12; ++i) names.append(Def::scaleName(i));
+    return names;
+}();
 
 }  // namespace
 

@@ -135,6 +135,10 @@ class MelokuData : public MelokuDocument {
     QList<std::shared_ptr<MelokuScore>> copyScoreList;
     QList<std::shared_ptr<MelokuData>> historyList;  // oldest first, at most 100
     QPointer<MelokuBoolNotifier> fingeringNotifier;
+    // True while playback is still preparing its sound after the play button
+    // was pressed (shown once that takes noticeably long); the main window
+    // owns it.
+    QPointer<MelokuBoolNotifier> preparingNotifier;
     // The horizontal QScrollBar that playback follows (the edit canvas's, or
     // the full-score page's while it is open). Held as a plain QObject so
     // that code without Widgets can read and move it through its "value"

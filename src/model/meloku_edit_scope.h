@@ -34,7 +34,11 @@ class MelokuEditScope {
     MelokuEditScope(MelokuRepository& repository, Snapshots snapshots)
         : repository_(&repository), snapshots_(snapshots) {
         ++repository_->openEditScopes;
-        if (folds()) ++repository_->foldingEditScopes;
+        if (folds()) {
+            ++repository_->foldingEditScopes;
+            // These commands rewrite parts of the document in place.
+            repository_->touchAllScores();
+        }
     }
     ~MelokuEditScope() {
         if (!repository_) return;
@@ -46,7 +50,7 @@ class MelokuEditScope {
             repository_->saveHistory();
             repository_->getData().edited = false;
         } else {
-            repository_->saveHistory();
+            repository_->saveCommandSnapshot();
         }
     }
     MelokuEditScope(const MelokuEditScope&) = delete;

@@ -22,6 +22,11 @@ class MelokuMidiPlayInterface {
     // `finished` (if set) once playback has ended.
     virtual void midiPlay(std::function<void()> finished) = 0;
 
+    // Called when the play button has cleared MelokuData::playing: a
+    // playback still preparing its sound ends at once (one that sounds ends
+    // at its next step, when it sees the flag).
+    virtual void midiStop() {}
+
     // Note preview while editing: sounds MIDI note `note` with General MIDI
     // `program` for one second on the channel of `part`; while it sounds, and
     // only when `part` is the current part, the fingering chart marks `value`

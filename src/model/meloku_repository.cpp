@@ -234,21 +234,83 @@ void MelokuRepository::createScaleData() {
 
 void MelokuRepository::addScore(const MelokuScorePtr& event) {
     if (!event) return;
+    // It may have changed while it was out of the list.
+    noteTouched(event.get());
     QList<MelokuScorePtr>& list = data->scoreList;
-    const qsizetype at = Placement(event, data->chList).place(list.cbegin(), list.cend());
+    const Placement placement(event, data->chList);
+    const bool ordered = listOrdered();
+    qsizetype at = -1;
+    if (!ordered) {
+        at = placement.place(list.cbegin(), list.cend());
+    } else if (list.isEmpty() || keyOf(*list.last()) < keyOf(*event)) {
+        // Every event passes by the rule, and the event itself is not there
+        // (it would have its own position and part).
+        at = list.size();
+    } else {
+        // Every event in front of the run of the event's own position and
+        // part is passed by the rule; the event itself, if it is in the
+        // list, stands in that run.
+        const EventKey k = keyOf(*event);
+        const auto lower = std::lower_bound(
+            list.cbegin(), list.cend(), k,
+            [](const MelokuScorePtr& e, const EventKey& key) { return keyOf(*e) < key; });
+        const auto upper = std::upper_bound(
+            lower, list.cend(), k,
+            [](const EventKey& key, const MelokuScorePtr& e) { return key < keyOf(*e); });
+        const qsizetype inRun = placement.place(lower, upper);
+        at = inRun < 0 ? -1 : (lower - list.cbegin()) + inRun;
+    }
+#ifndef NDEBUG
+    if (ordered && at != placement.place(list.cbegin(), list.cend())) {
+        qFatal(
+            "addScore: an event of the list changed in place without "
+            "MelokuRepository::touchScore");
+    }
+#endif
     if (at < 0) return;
     if (at == list.size()) {
         list.append(event);
     } else {
         list.insert(at, event);
     }
+    // Inside the run of its own position and part (or at the end, behind
+    // smaller keys) the new event keeps an ordered list ordered.
+    keepListOrder(ordered);
+}
+
+bool MelokuRepository::listOrdered() const {
+    const QList<MelokuScorePtr>& list = data->scoreList;
+    const ListOrder now{.storage = list.constData(),
+                        .size = list.size(),
+                        .first = list.isEmpty() ? nullptr : list.first().get(),
+                        .last = list.isEmpty() ? nullptr : list.last().get(),
+                        .ordered = false};
+    if (now.storage != listOrder.storage || now.size != listOrder.size ||
+        now.first != listOrder.first || now.last != listOrder.last) {
+        listOrder = now;
+        listOrder.ordered = orderedByKey(list);
+    }
+    return listOrder.ordered;
+}
+
+void MelokuRepository::keepListOrder(bool ordered) {
+    const QList<MelokuScorePtr>& list = data->scoreList;
+    listOrder = {.storage = list.constData(),
+                 .size = list.size(),
+                 .first = list.isEmpty() ? nullptr : list.first().get(),
+                 .last = list.isEmpty() ? nullptr : list.last().get(),
+                 .ordered = ordered};
 }
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
+    noteTouched(event.get());
     data->scoreAddList.append(event);
 }
 
 void MelokuRepository::scoreDeleteRegister(const MelokuScorePtr& event) {
+    // A moved note is registered for removal and changed before the batch
+    // records the state before it.
+    noteTouched(event.get());
     if (!data->scoreDeleteList.contains(event)) data->scoreDeleteList.append(event);
 }
 
@@ -282,12 +344,14 @@ void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) 
         }
     }
     if (dropped == 0) return;
+    const bool ordered = listOrdered();
     QList<MelokuScorePtr> kept;
     kept.reserve(list.size() - dropped);
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (!drop[size_t(i)]) kept.append(std::move(list[i]));
     }
     list = std::move(kept);
+    keepListOrder(ordered);  // a removal keeps the order
 }
 
 void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
@@ -295,7 +359,7 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
     // A few additions, or a list not ordered by position and part (a
     // document read from a file keeps its lyric events at the end), take the
     // plain walk per event.
-    if (additions.size() < 8 || !orderedByKey(list)) {
+    if (additions.size() < 8 || !listOrdered()) {
         for (const MelokuScorePtr& e : additions) addScore(e);
         return;
     }
@@ -334,27 +398,46 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
     }
     merged.append(QList<MelokuScorePtr>(cursor, list.cend()));
     list = std::move(merged);
+    keepListOrder(true);
 }
 
 void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
     if (!event) return;
-    data->scoreList.removeAll(event);
+    noteTouched(event.get());
+    // Its position or part may have changed in place, but once it is out,
+    // the rest of the list is in the order it was in before.
+    QList<MelokuScorePtr>& list = data->scoreList;
+    const bool known = listOrder.storage == list.constData() && listOrder.size == list.size() &&
+                       !list.isEmpty() && listOrder.first == list.first().get() &&
+                       listOrder.last == list.last().get();
+    const bool ordered = listOrder.ordered;
+    list.removeAll(event);
+    if (known) keepListOrder(ordered);
     addScore(event);
 }
 
 void MelokuRepository::scoreShift(qint64 from, qint64 shift) {
+    forgetListOrder();
     for (const MelokuScorePtr& e : data->scoreList)
-        if (e && e->position >= from) e->position += shift;
+        if (e && e->position >= from) {
+            noteTouched(e.get());
+            e->position += shift;
+        }
 }
 
 qint64 MelokuRepository::getScoreLastPos() const {
     const MelokuData& d = *data;
     qint64 last = 0;
-    bool any = false;
-    for (const MelokuScorePtr& e : d.scoreList) {
-        if (!e) continue;
-        last = any ? std::max(last, e->position) : e->position;
-        any = true;
+    if (listOrdered()) {
+        // In order by position, the last event has the largest one.
+        if (!d.scoreList.isEmpty()) last = d.scoreList.last()->position;
+    } else {
+        bool any = false;
+        for (const MelokuScorePtr& e : d.scoreList) {
+            if (!e) continue;
+            last = any ? std::max(last, e->position) : e->position;
+            any = true;
+        }
     }
     if (!d.repeatList.isEmpty() && d.repeatList.last()) {
         const MelokuRepeat& r = *d.repeatList.last();

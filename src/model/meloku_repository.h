@@ -175,6 +175,23 @@ class MelokuRepository {
     // once: what the history costs, in events.
     qsizetype historyEventCopies() const;
 
+    // Changes in place. Whoever changes an event of the list in place (its
+    // position, length, part, kind or records) touches it, before or after
+    // the change; the operations of this class touch what they change
+    // themselves, and the edit scopes of commands that rewrite parts of the
+    // document touch everything.
+    //  - A snapshot recorded while an edit scope is open (every command's)
+    //    takes over the frozen copy of each event that is the same object at
+    //    the same place as in the newest snapshot without looking at its
+    //    contents, unless it was touched since; the rest is compared. A
+    //    snapshot recorded outside a scope compares every event.
+    //  - Touching also forgets whether the list is in order (see
+    //    listOrdered), which addScore and getScoreLastPos rely on.
+    // A debug build checks both against the whole document.
+    void touchScore(const MelokuScore* event);
+    void touchScore(const MelokuScorePtr& event) { touchScore(event.get()); }
+    void touchAllScores();
+
     // ---- Document file (defined with the document reader and writer) ------
 
     // The entries of the document file for the open document; the caller
@@ -195,21 +212,60 @@ class MelokuRepository {
     };
 
     void _init();
+    // The snapshot an edit scope records when its command is done.
+    void saveCommandSnapshot() {
+        recordingCommand = true;
+        saveHistory();
+        recordingCommand = false;
+    }
     // The snapshot a structural operation records before its change, unless
     // an edit scope folds it into its own.
     void recordBefore();
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
+    // Notes an event that an operation of this class changes or puts back.
+    void noteTouched(const MelokuScore* event);
+    // Whether the event list is ordered by position and part (every event
+    // present). Then an insertion looks only at the run of its own position
+    // and part, and the largest position is the last event's. The answer is
+    // kept for the list it was found for (its storage, size and end events)
+    // until someone touches an event; the operations of this class keep it.
+    bool listOrdered() const;
+    void keepListOrder(bool ordered);
+    void forgetListOrder() { listOrder = {}; }
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
     // The frozen events of `snapshot` if this repository recorded it.
     const MelokuHistoryEvents* eventsOf(const MelokuData* snapshot) const;
     // Forgets the frozen events of snapshots no longer in the history.
     void pruneHistoryEvents();
+    // Notes that `events` were frozen from (or thawed into) `live`, in order.
+    void rememberFrozenFrom(const MelokuHistoryEvents* events, const QList<MelokuScorePtr>& live);
+#ifndef NDEBUG
+    // Stops the program when a snapshot's events differ from the document's.
+    void checkFrozenEvents(const MelokuHistoryEvents& events,
+                           const QList<MelokuScorePtr>& live) const;
+#endif
 
     std::shared_ptr<MelokuData> data;
     MelokuScale scaleData;
     std::vector<HistoryEntry> historyEvents;
+    // The live events the newest snapshot's frozen events were taken from, in
+    // its order (set when it was recorded or restored by undo), and the
+    // events touched since; `allScoresTouched` when that is not known.
+    std::vector<const MelokuScore*> frozenFrom;
+    const MelokuHistoryEvents* frozenFromOf = nullptr;
+    std::vector<const MelokuScore*> touchedScores;
+    bool allScoresTouched = true;
+    struct ListOrder {
+        const void* storage = nullptr;
+        qsizetype size = -1;
+        const MelokuScore* first = nullptr;
+        const MelokuScore* last = nullptr;
+        bool ordered = false;
+    };
+    mutable ListOrder listOrder;
     // Edit scopes open over this repository, and how many of them fold the
     // operations' own snapshots (kept by MelokuEditScope).
     int openEditScopes = 0;
     int foldingEditScopes = 0;
+    bool recordingCommand = false;
 };

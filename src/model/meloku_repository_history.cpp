@@ -245,61 +245,175 @@ void forEachDocumentField(F&& f) {
 // Freezes the live events, taking over from `prev` (the newest snapshot's
 // events, if any) every frozen event equal to its live counterpart and every
 // chunk whose run is unchanged.
-std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScorePtr>& live,
-                                                        const MelokuHistoryEvents* prev) {
-    std::vector<const Frozen*> before;
+//
+// `from` (when known) names the live event each of `prev`'s frozen events was
+// taken from; such an event, found again at the matching place and not among
+// the touched ones, is taken over by identity alone, and a whole chunk of
+// them at once. Everything else is compared by content.
+std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
+    const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev,
+    const std::vector<const MelokuScore*>* from, const std::vector<const MelokuScore*>& touched) {
+    // The previous events by flat index: chunk starts, and a cursor that
+    // finds the chunk of an index (the walk moves forward, look-aheads a
+    // little further).
+    std::vector<qsizetype> starts;
+    qsizetype m = 0;
     if (prev) {
-        before.reserve(size_t(prev->count));
+        starts.reserve(prev->chunks.size());
         for (const auto& chunk : prev->chunks) {
-            for (const Frozen& f : chunk->events) before.push_back(&f);
+            starts.push_back(m);
+            m += qsizetype(chunk->events.size());
         }
     }
+    if (from && qsizetype(from->size()) != m) from = nullptr;
+    const auto chunkOf = [&](qsizetype j) {
+        return size_t(std::upper_bound(starts.begin(), starts.end(), j) - starts.begin()) - 1;
+    };
+    const auto frozenAt = [&](qsizetype j, size_t& cursor) -> const Frozen* {
+        if (cursor >= starts.size() || j < starts[cursor] ||
+            j >= starts[cursor] + qsizetype(prev->chunks[cursor]->events.size())) {
+            cursor = chunkOf(j);
+        }
+        return &prev->chunks[cursor]->events[size_t(j - starts[cursor])];
+    };
+    size_t cursor = 0;
+    size_t aheadCursor = 0;
+    const auto before = [&](qsizetype j) { return frozenAt(j, cursor); };
     const qsizetype n = live.size();
-    const qsizetype m = qsizetype(before.size());
+
+    // Few events are touched between two snapshots; a sorted list answers
+    // the question per event without hashing.
+    std::vector<const MelokuScore*> touchedSorted(touched);
+    std::sort(touchedSorted.begin(), touchedSorted.end());
+    const auto untouched = [&](const MelokuScore* e) {
+        return touchedSorted.empty() ||
+               !std::binary_search(touchedSorted.begin(), touchedSorted.end(), e);
+    };
+    const auto sameAt = [&](qsizetype j, qsizetype i) {
+        const MelokuScore* cur = live[i].get();
+        if (from && cur && (*from)[size_t(j)] == cur && untouched(cur)) return true;
+        return sameEvent(before(j)->get(), cur);
+    };
+    const auto sameObjects = [&](qsizetype j, qsizetype i, qsizetype count) {
+        for (qsizetype k = 0; k < count; ++k) {
+            const MelokuScore* cur = live[i + k].get();
+            if (!cur || (*from)[size_t(j + k)] != cur || !untouched(cur)) return false;
+        }
+        return true;
+    };
+
+    // The chunks of the result. An event goes into the pending chunk, which
+    // ends after an event that ends chunks or at the longest length; a
+    // pending chunk equal to a previous one is that one.
+    auto result = std::make_shared<MelokuHistoryEvents>();
+    result->count = n;
+    std::unordered_map<const MelokuFrozenScore*, size_t> chunkStarting;
+    bool chunkStartingBuilt = false;
+    std::vector<const Frozen*> pending;
+    const auto emitChunk = [&] {
+        if (pending.empty()) return;
+        if (prev && !chunkStartingBuilt) {
+            chunkStarting.reserve(prev->chunks.size());
+            for (size_t c = 0; c < prev->chunks.size(); ++c) {
+                const auto& events = prev->chunks[c]->events;
+                if (!events.empty()) chunkStarting.emplace(events.front().get(), c);
+            }
+            chunkStartingBuilt = true;
+        }
+        const auto it = chunkStarting.find(pending.front()->get());
+        if (it != chunkStarting.end()) {
+            const std::vector<Frozen>& old = prev->chunks[it->second]->events;
+            if (old.size() == pending.size() &&
+                std::equal(old.begin(), old.end(), pending.begin(),
+                           [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
+                result->chunks.push_back(prev->chunks[it->second]);
+                pending.clear();
+                return;
+            }
+        }
+        auto chunk = std::make_shared<Chunk>();
+        chunk->events.reserve(pending.size());
+        for (const Frozen* f : pending) chunk->events.push_back(*f);
+        result->chunks.push_back(std::move(chunk));
+        pending.clear();
+    };
+    const auto put = [&](const Frozen* f) {
+        pending.push_back(f);
+        if (endsChunk(f->get()) || pending.size() >= chunkMax) emitChunk();
+    };
+    // Whether a previous chunk ended by the rule of `put` (not only because
+    // the list ended there), so that taking it over whole cuts the result
+    // where event by event would.
+    const auto endsByRule = [](const Chunk& c) {
+        return !c.events.empty() &&
+               (endsChunk(c.events.back().get()) || c.events.size() >= chunkMax);
+    };
 
     // Match the live list against the previous one. Most snapshots follow a
     // small edit, so the two lists run in step; after a mismatch a short
     // look-ahead on either side finds inserted or removed events, and
     // otherwise the order by position and part says which side moves on.
     // Whatever the matching decides, an event is only ever taken over when it
-    // compares equal, so a poor match costs memory, never correctness.
+    // is the same untouched object or compares equal, so a poor match costs
+    // memory, never correctness.
     std::deque<Frozen> fresh;
-    std::vector<const Frozen*> out;
-    out.reserve(size_t(n));
     const auto freezeLive = [&](qsizetype i) {
         const MelokuScorePtr& e = live[i];
         fresh.push_back(e ? freezeScore(*e) : Frozen());
-        out.push_back(&fresh.back());
+        put(&fresh.back());
     };
     qsizetype i = 0;
     qsizetype j = 0;
     constexpr qsizetype ahead = 6;
     while (i < n) {
-        if (i + ahead < n) prefetchObject(live[i + ahead].get());
-        if (j + ahead < m) prefetchObject(before[size_t(j + ahead)]->get());
+        if (from && j < m) {
+            // Whole chunks of events that stayed where they were.
+            if (pending.empty()) {
+                const size_t c = chunkOf(j);
+                const Chunk& chunk = *prev->chunks[c];
+                const qsizetype len = qsizetype(chunk.events.size());
+                if (starts[c] == j && i + len <= n && endsByRule(chunk) && sameObjects(j, i, len)) {
+                    result->chunks.push_back(prev->chunks[c]);
+                    i += len;
+                    j += len;
+                    continue;
+                }
+            }
+            // Single events that stayed where they were: pointers only.
+            if ((*from)[size_t(j)] == live[i].get() && live[i] && untouched(live[i].get())) {
+                put(before(j));
+                ++i;
+                ++j;
+                continue;
+            }
+        }
+        if (!from) {
+            if (i + ahead < n) prefetchObject(live[i + ahead].get());
+            if (j + ahead < m) prefetchObject(frozenAt(j + ahead, aheadCursor)->get());
+        }
         const MelokuScore* cur = live[i].get();
         if (j >= m) {
             freezeLive(i++);
             continue;
         }
-        if (sameEvent(before[size_t(j)]->get(), cur)) {
-            out.push_back(before[size_t(j)]);
+        if (sameAt(j, i)) {
+            put(before(j));
             ++i;
             ++j;
             continue;
         }
         bool resynced = false;
         for (qsizetype k = 1; k <= lookAhead && j + k < m; ++k) {
-            if (sameEvent(before[size_t(j + k)]->get(), cur)) {
+            if (sameAt(j + k, i)) {
                 j += k;  // the events in between were removed
                 resynced = true;
                 break;
             }
         }
         if (resynced) continue;
-        const MelokuFrozenScore* old = before[size_t(j)]->get();
+        const MelokuFrozenScore* old = before(j)->get();
         for (qsizetype k = 1; k <= lookAhead && i + k < n; ++k) {
-            if (sameEvent(old, live[i + k].get())) {
+            if (sameAt(j, i + k)) {
                 while (k-- > 0) freezeLive(i++);  // inserted events
                 resynced = true;
                 break;
@@ -318,40 +432,6 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(const QList<MelokuScoreP
             freezeLive(i++);  // changed in place
             ++j;
         }
-    }
-
-    std::unordered_map<const MelokuFrozenScore*, const std::shared_ptr<const Chunk>*> chunkStarting;
-    if (prev) {
-        chunkStarting.reserve(prev->chunks.size());
-        for (const auto& chunk : prev->chunks) {
-            if (!chunk->events.empty()) chunkStarting.emplace(chunk->events.front().get(), &chunk);
-        }
-    }
-    auto result = std::make_shared<MelokuHistoryEvents>();
-    result->count = n;
-    std::vector<const Frozen*> pending;
-    const auto emitChunk = [&] {
-        if (pending.empty()) return;
-        const auto it = chunkStarting.find(pending.front()->get());
-        if (it != chunkStarting.end()) {
-            const std::vector<Frozen>& old = (*it->second)->events;
-            if (old.size() == pending.size() &&
-                std::equal(old.begin(), old.end(), pending.begin(),
-                           [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
-                result->chunks.push_back(*it->second);
-                pending.clear();
-                return;
-            }
-        }
-        auto chunk = std::make_shared<Chunk>();
-        chunk->events.reserve(pending.size());
-        for (const Frozen* f : pending) chunk->events.push_back(*f);
-        result->chunks.push_back(std::move(chunk));
-        pending.clear();
-    };
-    for (const Frozen* f : out) {
-        pending.push_back(f);
-        if (endsChunk(f->get()) || pending.size() >= chunkMax) emitChunk();
     }
     emitChunk();
     return result;
@@ -401,7 +481,18 @@ void MelokuRepository::saveHistory() {
         }
     });
     snap->ch = d.ch;
-    auto events = freezeEvents(d.scoreList, prev ? eventsOf(prev) : nullptr);
+    const MelokuHistoryEvents* prevEvents = prev ? eventsOf(prev) : nullptr;
+    // Only the commands, whose edit scopes are open now, promise to touch
+    // what they change in place; a snapshot taken outside one compares every
+    // event.
+    const bool fromKnown = prevEvents && (openEditScopes > 0 || recordingCommand) &&
+                           !allScoresTouched && frozenFromOf == prevEvents;
+    auto events =
+        freezeEvents(d.scoreList, prevEvents, fromKnown ? &frozenFrom : nullptr, touchedScores);
+#ifndef NDEBUG
+    checkFrozenEvents(*events, d.scoreList);
+#endif
+    rememberFrozenFrom(events.get(), d.scoreList);
 
     d.historyList.append(snap);
     historyEvents.push_back({std::move(snap), std::move(events)});
@@ -446,6 +537,12 @@ void MelokuRepository::undo() {
             for (const MelokuScorePtr& e : s->scoreList) events.append(e ? e->clone() : nullptr);
         }
         d.scoreList = std::move(events);
+        forgetListOrder();
+        if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
+            rememberFrozenFrom(frozen, d.scoreList);
+        } else {
+            touchAllScores();
+        }
         changeCh(d.ch);
     }
     qInfo().noquote() << QStringLiteral("undo %1").arg(d.historyList.size());
@@ -455,7 +552,61 @@ void MelokuRepository::undo() {
 void MelokuRepository::clearHistory() {
     data->historyList.clear();
     historyEvents.clear();
+    touchAllScores();
 }
+
+void MelokuRepository::touchScore(const MelokuScore* event) {
+    forgetListOrder();
+    noteTouched(event);
+}
+
+void MelokuRepository::noteTouched(const MelokuScore* event) {
+    if (!event || allScoresTouched) return;
+    // Past a few hundred the comparison of the whole list is as cheap.
+    constexpr size_t touchedMax = 256;
+    if (touchedScores.size() >= touchedMax) {
+        touchAllScores();
+        return;
+    }
+    touchedScores.push_back(event);
+}
+
+void MelokuRepository::touchAllScores() {
+    forgetListOrder();
+    allScoresTouched = true;
+    touchedScores.clear();
+    frozenFrom.clear();
+    frozenFromOf = nullptr;
+}
+
+void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
+                                          const QList<MelokuScorePtr>& live) {
+    frozenFrom.clear();
+    frozenFrom.reserve(size_t(live.size()));
+    for (const MelokuScorePtr& e : live) frozenFrom.push_back(e.get());
+    frozenFromOf = events;
+    touchedScores.clear();
+    allScoresTouched = false;
+}
+
+#ifndef NDEBUG
+void MelokuRepository::checkFrozenEvents(const MelokuHistoryEvents& events,
+                                         const QList<MelokuScorePtr>& live) const {
+    qsizetype i = 0;
+    bool same = events.count == live.size();
+    for (const auto& chunk : events.chunks) {
+        for (const Frozen& f : chunk->events) {
+            if (!same || i >= live.size() || !sameEvent(f.get(), live[i].get())) same = false;
+            ++i;
+        }
+    }
+    if (!same || i != live.size()) {
+        qFatal(
+            "saveHistory: the snapshot differs from the document: a command changed an event "
+            "in place without MelokuRepository::touchScore");
+    }
+}
+#endif
 
 QList<std::shared_ptr<const MelokuScore>> MelokuRepository::historyScoreList(
     qsizetype index) const {

@@ -40,6 +40,8 @@ MelokuTuningPtr MelokuRepository::defaultTuning(const MelokuChData& part, qint64
 
 void MelokuRepository::channelAdd(qint64 index, MelokuChDataPtr part, const QString& name) {
     recordBefore();
+    // The later parts' events are renumbered in place.
+    touchAllScores();
     MelokuData& d = *data;
     if (!part) {
         qWarning("channelAdd: no part given");
@@ -71,6 +73,8 @@ void MelokuRepository::channelAdd(qint64 index, MelokuChDataPtr part, const QStr
 
 void MelokuRepository::channelDelete(qint64 index) {
     recordBefore();
+    // The later parts' events are renumbered in place.
+    touchAllScores();
     MelokuData& d = *data;
     if (index < 0 || index >= d.chList.size()) {
         qWarning("channelDelete: no part %lld", static_cast<long long>(index));

@@ -30,8 +30,9 @@ constexpr qint64 kLookAheadTicks = 32;                // the view scrolls when f
 constexpr int kPreviewFrames = MelokuSound::sampleRate;  // one second
 
 // The SoundFont is loaded once per run and shared by every engine: loading
-// it takes long, and renders never overlap (they run to completion on the
-// user interface thread).
+// it takes long. This synthesizer renders the previews, on the user interface
+// thread; playback renders on synthesizers of their own (FluidSynth's sample
+// cache lets them share the SoundFont's samples with this one).
 struct SoundBank {
     std::shared_ptr<MelokuSound::Synth> synth;
     QPointer<QThread> loader;
@@ -46,14 +47,27 @@ SoundBank& bank() {
 
 }  // namespace
 
-MelokuMidiPlay::MelokuMidiPlay(MelokuRepository& repository) : repository_(repository) {
+MelokuMidiPlay::MelokuMidiPlay(MelokuRepository& repository)
+    : repository_(repository), renderWorkers_(MelokuSound::defaultRenderWorkers()) {
     poll_.setInterval(kStepMs);
     connect(&poll_, &QTimer::timeout, this, &MelokuMidiPlay::poll);
+    connect(&preparingTimer_, &MelokuTimer::timeout, this, [this] {
+        if (render_) setPreparingShown(true);
+    });
     init();
 }
 
 MelokuMidiPlay::~MelokuMidiPlay() {
     if (player_) player_->stop();
+    // No worker may outlive the engine: each ends after its current block.
+    if (render_) ending_.push_back(std::move(render_));
+    for (const auto& render : ending_) render->cancel();
+    waitForRenderWorkers(true);
+}
+
+void MelokuMidiPlay::waitForRenderWorkers(bool ended) {
+    for (const auto& render : ending_) ended ? render->wait() : render->waitRendered();
+    if (ended) ending_.clear();
 }
 
 void MelokuMidiPlay::init() {
@@ -107,6 +121,7 @@ void MelokuMidiPlay::after(qint64 micros, std::function<void()> then) {
 }
 
 void MelokuMidiPlay::poll() {
+    if (render_ && !repository_.getData().playing) stopRender();
     if (follow_) followSteps();
     const qint64 now = MelokuClock::now();
     std::vector<Wait> due;
@@ -119,47 +134,92 @@ void MelokuMidiPlay::poll() {
         }
     }
     for (Wait& w : due) w.then();
-    if (!follow_ && waits_.empty()) poll_.stop();
+    if (!follow_ && !render_ && waits_.empty()) poll_.stop();
 }
 
 // ---------------------------------------------------------------- playback
 
 void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     MelokuData& d = repository_.getData();
-    if (follow_) {
-        // Already following: that playback ends by itself when the flag is
+    if (follow_ || render_) {
+        // Already under way: that playback ends by itself when the flag is
         // cleared.
         if (finished) finished();
         return;
     }
-    auto giveUp = [&](const char* why) {
-        qInfo() << "playback:" << why;
-        for (MelokuPlayLineScene* scene : scenes()) scene->playLine(std::nullopt);
-        d.playing = false;
-        if (finished) finished();
-    };
     if (!d.playing) {
         if (finished) finished();
         return;
     }
+    finished_ = std::move(finished);
     QObject* scroll = d.scrollController.data();
     if (!scroll) return giveUp("no view to follow");
     if (!synth_) return giveUp("the SoundFont is not loaded");
-    auto* players = platform::Registry::instance().audioPlayers();
-    auto* dirs = platform::Registry::instance().directories();
-    if (!players || !dirs) return giveUp("no audio player or temporary directory");
+    if (!platform::Registry::instance().audioPlayers() ||
+        !platform::Registry::instance().directories())
+        return giveUp("no audio player or temporary directory");
 
     for (MelokuPlayLineScene* scene : scenes()) scene->playLine(0);
     bool ok = false;
     const int offset = scroll->property("value").toInt(&ok);
-    const qint64 start = ok && offset > 0 ? offset / Def::pxPerTick : 0;
-    const qint64 lastPos = repository_.getScoreLastPos();
+    startTick_ = ok && offset > 0 ? offset / Def::pxPerTick : 0;
 
-    const QByteArray smf = MelokuMidiCreator(repository_).midiSave(start);
-    const std::vector<float> samples = synth_->renderSmf(smf, MelokuSound::renderFrames(smf));
-    if (samples.empty()) return giveUp("the synthesizer rendered nothing");
-    const QByteArray wav = MelokuSound::pcm16ToWav(MelokuSound::pcm16FromFloat(samples));
+    const QByteArray smf = MelokuMidiCreator(repository_).midiSave(startTick_);
+    // The workers report on their own threads; the rest happens here.
+    const quint64 serial = ++renderSerial_;
+    render_ = MelokuSound::SplitRender::start(
+        smf, MelokuSound::renderFrames(smf), renderWorkers_,
+        [this, serial](bool done) {
+            QMetaObject::invokeMethod(
+                this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
+        },
+        renderHook_);
+    preparingTimer_.start(kPreparingShownMs);
+    // The timer also watches the playing flag while the sound is rendered.
+    if (!poll_.isActive()) poll_.start();
+}
 
+void MelokuMidiPlay::giveUp(const char* why) {
+    qInfo() << "playback:" << why;
+    endPlayback();
+}
+
+void MelokuMidiPlay::midiStop() {
+    if (render_ && !repository_.getData().playing) stopRender();
+}
+
+void MelokuMidiPlay::stopRender() {
+    render_->cancel();
+    retireRender();
+    endPlayback();
+}
+
+void MelokuMidiPlay::retireRender() {
+    ending_.push_back(std::move(render_));
+    std::erase_if(ending_, [](const auto& render) { return render->isFinished(); });
+}
+
+void MelokuMidiPlay::setPreparingShown(bool shown) {
+    preparingShown_ = shown;
+    if (MelokuBoolNotifier* n = repository_.getData().preparingNotifier.data()) n->setValue(shown);
+}
+
+void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {
+    if (serial != renderSerial_ || !render_) return;  // a render that was stopped
+    const QByteArray wav = ok ? render_->takeWav() : QByteArray();
+    retireRender();
+    preparingTimer_.stop();
+    setPreparingShown(false);
+    if (!repository_.getData().playing) return endPlayback();
+    if (wav.isEmpty()) return giveUp("the synthesizer rendered nothing");
+    startSound(wav);
+}
+
+void MelokuMidiPlay::startSound(const QByteArray& wav) {
+    MelokuData& d = repository_.getData();
+    auto* players = platform::Registry::instance().audioPlayers();
+    auto* dirs = platform::Registry::instance().directories();
+    if (!players || !dirs) return giveUp("no audio player or temporary directory");
     // The previous playback's player may still read the file.
     if (player_) player_->stop();
     player_.reset();
@@ -168,17 +228,16 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     player_ = players->create();
     if (!player_) return giveUp("no audio player");
 
-    Follow f{
-        .a = start,
-        .t = 120,
-        .p = 120,
-        .b = start,
-        .refMicros = 0,
-        .lastPos = lastPos,
-        .repeats = MelokuMidi::RepeatWalk(d),
-        .tempos = MelokuMidi::expandedTempoList(d, lastPos, start + MelokuMidi::maxUnrolledTicks),
-        .finished = std::move(finished)};
-    follow_ = std::move(f);
+    const qint64 lastPos = repository_.getScoreLastPos();
+    follow_ = Follow{.a = startTick_,
+                     .t = 120,
+                     .p = 120,
+                     .b = startTick_,
+                     .refMicros = 0,
+                     .lastPos = lastPos,
+                     .repeats = MelokuMidi::RepeatWalk(d),
+                     .tempos = MelokuMidi::expandedTempoList(
+                         d, lastPos, startTick_ + MelokuMidi::maxUnrolledTicks)};
     connect(player_.get(), &platform::AudioPlayer::failed, this, [this](const QString& reason) {
         // No sound device, for one: the program runs on, playback ends as
         // if it had not started, and the user learns why nothing sounds.
@@ -262,8 +321,11 @@ void MelokuMidiPlay::followSteps() {
 }
 
 void MelokuMidiPlay::endPlayback() {
-    std::function<void()> finished = follow_ ? std::move(follow_->finished) : nullptr;
+    std::function<void()> finished = std::move(finished_);
+    finished_ = nullptr;
     follow_.reset();
+    preparingTimer_.stop();
+    setPreparingShown(false);
     for (MelokuPlayLineScene* scene : scenes()) scene->playLine(std::nullopt);
     repository_.getData().playing = false;
     if (finished) finished();
@@ -273,8 +335,10 @@ void MelokuMidiPlay::endPlayback() {
 
 void MelokuMidiPlay::midiBeepEdit(qint64 part, qint64 note, qint64 value, qint64 second,
                                   qint64 program) {
-    // After the click has been handled.
-    QTimer::singleShot(0, this, [=, this] { beep(part, note, value, second, program); });
+    // The edit view model calls this on the turn after the click, once the
+    // click has been handled; the note is rendered and handed to a player
+    // now, ahead of the repaints that the edit queued.
+    beep(part, note, value, second, program);
 }
 
 QString MelokuMidiPlay::previewPath() {
@@ -344,7 +408,11 @@ void MelokuMidiPlay::beep(qint64 part, qint64 note, qint64 value, qint64 second,
 void MyHomePageViewModel::audioPlay(MelokuBoolNotifier& playing, MelokuBoolNotifier* scoreInfo) {
     MelokuData& d = repository_.getData();
     d.playing = playing.value();
-    if (!d.playing) return;  // the running playback sees the flag and stops
+    if (!d.playing) {
+        // A playback that sounds sees the flag at its next step and stops.
+        if (d.midiPlay) d.midiPlay->midiStop();
+        return;
+    }
     if (MelokuViewEdit* edit = d.viewEdit.data()) {
         edit->selectedLineResetAll(std::nullopt, std::nullopt);
         edit->clearSelectedTracker();

@@ -2,21 +2,25 @@
 // MelokuMidiPlay: the playback and note-preview engine.
 //
 // Playback writes the song as a Standard MIDI File from the tick at the left
-// edge of the followed scroll view, renders all of it offline with the
-// SoundFont synthesizer, writes "temp.wav" to the program's private
-// temporary directory and plays it; meanwhile it moves the play lines one
-// tick at a time at the tempo in force, scrolls the view along and goes back
-// at repeats, until the last position is passed or the playing flag is
-// cleared. A preview renders one second of one note into "sound_<µs>.wav"
-// and plays it on a player of a pool, so that several previews overlap; the
-// fingering chart marks the note for that second.
+// edge of the followed scroll view, renders all of it offline with SoundFont
+// synthesizers on worker threads (the parts side by side, one thread per
+// core; the user interface stays free meanwhile, and when the render takes
+// longer than 0.3 s the play button shows that it is preparing), writes
+// "temp.wav" to the program's private temporary directory and plays it;
+// meanwhile it moves the play lines one tick at a time at the tempo in
+// force, scrolls the view along and goes back at repeats, until the last
+// position is passed or the playing flag is cleared. A preview renders one
+// second of one note into "sound_<µs>.wav" and plays it on a player of a
+// pool, so that several previews overlap; the fingering chart marks the note
+// for that second.
 //
 // Timing reads the injectable clock (MelokuClock) every 20 ms, so tests step
-// it instead of waiting. The SoundFont is loaded once per run in the
-// background and shared by every engine; until it is there, playing and
-// previews end at once with a console line. Every way out of a playback
-// clears the playing flag and the play lines; every preview gives its pool
-// player back.
+// it instead of waiting. Stopping while the sound is still being rendered
+// ends the playback at once; the workers drop their work after the block
+// they are on. The SoundFont is loaded once per run in the background and
+// shared by every engine; until it is there, playing and previews end at
+// once with a console line. Every way out of a playback clears the playing
+// flag and the play lines; every preview gives its pool player back.
 
 #include <QObject>
 #include <QPointer>
@@ -29,12 +33,14 @@
 
 #include "core/meloku_midi_creator.h"
 #include "model/meloku_midi_play_interface.h"
+#include "view/meloku_timer.h"
 
 class MelokuRepository;
 class MelokuPlayLineScene;
 namespace MelokuSound {
+class SplitRender;
 class Synth;
-}
+}  // namespace MelokuSound
 namespace platform {
 class AudioPlayer;
 }
@@ -45,6 +51,8 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     static constexpr int kPoolSize = 8;
     static constexpr int kStepMs = 20;
     static constexpr qint64 kPreviewMicros = 1'000'000;
+    // A render that takes longer than this shows on the play button.
+    static constexpr int kPreparingShownMs = 300;
 
     explicit MelokuMidiPlay(MelokuRepository& repository);
     ~MelokuMidiPlay() override;
@@ -52,10 +60,26 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void midiPlay(std::function<void()> finished) override;
     void midiBeepEdit(qint64 part, qint64 note, qint64 value, qint64 second,
                       qint64 program) override;
+    void midiStop() override;
+
+    // Worker threads of a render (default: one per core); the benchmark
+    // compares counts.
+    void setRenderWorkers(int workers) { renderWorkers_ = std::max(1, workers); }
+    // Runs on every render worker before each block it renders; for tests
+    // that hold a render back.
+    void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+    // Waits until the workers of earlier renders no longer render (or, with
+    // `ended`, have also put fresh synthesizers back for the next render);
+    // for the benchmark.
+    void waitForRenderWorkers(bool ended);
 
     // ---- state, for the tests
     bool isLoaded() const { return synth_ != nullptr; }
     bool isFollowing() const { return follow_.has_value(); }
+    // The sound is being rendered (playback has not started to sound yet).
+    bool isRendering() const { return render_ != nullptr; }
+    // The play button shows that playback is preparing.
+    bool isPreparingShown() const { return preparingShown_; }
     // The tick the play lines move towards while following.
     qint64 followTick() const { return follow_ ? follow_->a : -1; }
     qsizetype poolSize() const { return qsizetype(pool_.size()); }
@@ -77,7 +101,6 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
         bool waiting = false;
         MelokuMidi::RepeatWalk repeats;
         QList<MidiTempoEntry> tempos;
-        std::function<void()> finished;
     };
     struct PoolEntry {
         std::unique_ptr<platform::AudioPlayer> player;
@@ -90,8 +113,15 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
 
     void init();
     void onLoaded();
+    void onRendered(quint64 serial, bool ok);
+    void startSound(const QByteArray& wav);
+    void stopRender();
+    // Moves the render to those whose workers are ending.
+    void retireRender();
+    void setPreparingShown(bool shown);
     void followSteps();
     void endPlayback();
+    void giveUp(const char* why);
     void scrollTo(qint64 tick);
     qint64 tempoAt(const Follow& f) const;
     QList<MelokuPlayLineScene*> scenes() const;
@@ -104,6 +134,18 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     std::vector<PoolEntry> pool_;
     std::unique_ptr<platform::AudioPlayer> player_;
     std::optional<Follow> follow_;
+    // The playback being prepared (while render_ runs) or followed.
+    std::function<void()> finished_;
+    qint64 startTick_ = 0;
+    std::shared_ptr<MelokuSound::SplitRender> render_;
+    quint64 renderSerial_ = 0;
+    // Earlier renders whose workers may still be finishing a block or
+    // loading a fresh synthesizer.
+    std::vector<std::shared_ptr<MelokuSound::SplitRender>> ending_;
+    int renderWorkers_;
+    std::function<void()> renderHook_;
+    MelokuTimer preparingTimer_;
+    bool preparingShown_ = false;
     std::vector<Wait> waits_;
     QTimer poll_;
     qint64 lastPreviewStamp_ = 0;

@@ -487,6 +487,7 @@ void MelokuRectTracker::commitDrag() {
         for (const QPointer<MelokuRectTracker>& sib : siblings)
             if (sib && sib != this) sib->updatePosition();
     }
-    if (g) g->afterTrackerEdited();
+    // The preview is queued before the strip repaint, so it is heard first.
     if (others.isEmpty()) vm.beepSound(newRow);
+    if (g) g->afterTrackerEdited();
 }

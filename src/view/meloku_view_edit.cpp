@@ -300,8 +300,11 @@ void MelokuViewEdit::addScoreByTap(const QPointF& point) {
     const qint64 y = qint64(std::trunc(point.y()));
     const qint64 column = floorDiv(x, Def::pxPerTick);
     const qint64 row = floorDiv(y, Def::rowHeight);
-    if (MelokuScorePtr event = vm.scoreGenerate(column, row, 1)) addTrackers({event});
+    const MelokuScorePtr event = vm.scoreGenerate(column, row, 1);
+    // Queued first, so that the preview reaches its player before the
+    // notation strip (queued by addTrackers) is drawn again.
     vm.beepSound(row);
+    if (event) addTrackers({event});
 }
 
 bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
@@ -365,8 +368,18 @@ void MelokuViewEdit::afterTrackerEdited() {
         if (onLayout) onLayout();
         return;
     }
-    const auto& link = melokuSceneLinks().stripRebuildPicture;
-    if (!data.viewScore.isNull() && link) link(data);
+    if (!data.viewScore.isNull() && !stripRepaintQueued_) {
+        stripRepaintQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                stripRepaintQueued_ = false;
+                MelokuData& d = repository->getData();
+                const auto& link = melokuSceneLinks().stripRebuildPicture;
+                if (!d.viewScore.isNull() && link) link(d);
+            },
+            Qt::QueuedConnection);
+    }
     if (onEdited) onEdited();
 }
 

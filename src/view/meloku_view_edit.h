@@ -102,7 +102,9 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     void addTrackers(const QList<MelokuScorePtr>& events);
     void removeTrackers(const QList<MelokuScorePtr>& events);
     // After an edit: lays the page out again when the sheet no longer has
-    // the canvas's width, else repaints the notation strip.
+    // the canvas's width, else repaints the notation strip on the next turn
+    // of the event loop (once for every edit until then), after the note
+    // preview that the edit started has reached its player.
     void afterTrackerEdited();
     void handleMouseHover(const QPointF& point);
     Qt::CursorShape mouseCursor() const { return mouseCursor_; }
@@ -134,6 +136,7 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     MelokuViewEditBackground* background_ = nullptr;
     Qt::CursorShape mouseCursor_ = Qt::ArrowCursor;
     bool loaded_ = false;
+    bool stripRepaintQueued_ = false;
 };
 
 class MelokuViewEditWidget : public QGraphicsView {

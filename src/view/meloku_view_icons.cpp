@@ -138,6 +138,14 @@ void paintIcon(QPainter& p, MelokuIcon kind) {
             p.drawRect(QRectF(9, 9, 6, 6));
             p.restore();
             break;
+        case MelokuIcon::preparing:
+            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+            p.save();
+            p.setBrush(p.pen().color());
+            p.drawPolygon(QPolygonF({QPointF(8.5, 7), QPointF(15.5, 7), QPointF(12, 12)}));
+            p.drawPolygon(QPolygonF({QPointF(12, 12), QPointF(15.5, 17), QPointF(8.5, 17)}));
+            p.restore();
+            break;
         case MelokuIcon::settingsPanel:
             for (int i = 0; i < 3; ++i) {
                 const qreal y = 6 + i * 6;

@@ -18,6 +18,7 @@ enum class MelokuIcon {
     arrowUp,
     play,
     stop,
+    preparing,  // playback is preparing its sound: an hourglass
     settingsPanel,
     volumeUp,
     volumeOff,
@@ -35,3 +36,10 @@ enum class MelokuIcon {
 };
 
 QIcon melokuIcon(MelokuIcon kind, const QColor& color = QColor(0x42, 0x47, 0x4E));
+
+// The play button's icon: stop while playing, the hourglass while playback
+// is still preparing its sound, play otherwise.
+inline MelokuIcon playButtonIcon(bool playing, bool preparing) {
+    if (preparing) return MelokuIcon::preparing;
+    return playing ? MelokuIcon::stop : MelokuIcon::play;
+}

@@ -95,6 +95,14 @@ class MyHomePageViewModel : public QObject {
     bool composeCleanCopy(
         const QList<int>& parts, int layoutKind,
         const std::function<bool(int page, int pageCount, const QByteArray& png)>& sink);
+    // The same with each page's raster instead of its PNG bytes (grey when
+    // the page has no colour), valid only during the call: for a consumer
+    // that packs the pixels itself, so the page is not encoded for nothing.
+    bool composeCleanCopyRasters(
+        const QList<int>& parts, int layoutKind,
+        const std::function<bool(int page, int pageCount, const QImage& raster)>& sink);
+    // A page raster as PNG bytes; empty when it cannot be encoded.
+    static QByteArray encodePage(const QImage& page);
     // Asks for a file name and writes one PNG file per page (name_1.png, ...
     // with several pages), each complete before the next page is composed.
     void pngSave(const QList<int>& parts, int layoutKind);
@@ -154,6 +162,11 @@ class MyHomePageViewModel : public QObject {
 
   private:
     void clearColumnMarking();
+    // One composed page drawn into the reused rasters: the grey copy or the
+    // page in colour; null when no raster could be made.
+    const QImage* renderPage(MelokuPainterScore& score, const QList<int>& parts, int layoutKind,
+                             int page);
+    void releasePageRasters();
 
     MelokuRepository& repository_;
     bool notifyPending_ = false;
@@ -163,5 +176,6 @@ class MyHomePageViewModel : public QObject {
     // first map and clear.
     QImage pageRaster_;
     QImage pageGrey_;
+    QImage pageColour_;
     bool composing_ = false;
 };

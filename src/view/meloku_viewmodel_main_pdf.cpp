@@ -35,11 +35,21 @@ std::optional<MyHomePageViewModel::CleanCopy> MyHomePageViewModel::buildCleanCop
     CleanCopy copy;
     // The first page that cannot be composed or placed ends the document:
     // a copy with a page missing is no copy.
-    const bool composed = composeCleanCopy(parts, layoutKind, [&](int, int, const QByteArray& png) {
-        if (png.isEmpty() || !creator.add(png)) return false;
-        if (keepPages) copy.pages.append(png);
-        return !betweenPages || betweenPages();
-    });
+    // Each page's pixels go into the document as they are drawn; only the
+    // preview, which shows the page images, has them encoded as PNG too.
+    const bool composed =
+        composeCleanCopyRasters(parts, layoutKind, [&](int page, int, const QImage& raster) {
+            if (!creator.add(raster)) return false;
+            if (keepPages) {
+                QByteArray png = encodePage(raster);
+                if (png.isEmpty()) {
+                    qWarning() << "cannot encode page" << page + 1 << "as PNG";
+                    return false;
+                }
+                copy.pages.append(std::move(png));
+            }
+            return !betweenPages || betweenPages();
+        });
     if (!composed || document.pageCount() == 0) {
         qWarning() << "the clean copy could not be composed";
         return std::nullopt;

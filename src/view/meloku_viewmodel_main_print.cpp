@@ -249,45 +249,50 @@ void MyHomePageViewModel::textDrawVertical(const QString& text, kit::Canvas& can
     kit::textDrawVerticalPage(text, canvas, point, fontSize);
 }
 
-QByteArray MyHomePageViewModel::createImage(MelokuPainterScore& score, const QList<int>& parts,
-                                            int layoutKind, int page) {
+const QImage* MyHomePageViewModel::renderPage(MelokuPainterScore& score, const QList<int>& parts,
+                                              int layoutKind, int page) {
     const QSize raster = pageKindOf(parts, layoutKind).raster;
     kit::Canvas canvas(raster);
     drawPage(score, parts, layoutKind, page, canvas);
-    QByteArray png;
+    const kit::Recording recording = canvas.take();
+    if (pageRaster_.size() != raster)
+        pageRaster_ = QImage(raster, QImage::Format_ARGB32_Premultiplied);
+    if (pageRaster_.isNull()) return nullptr;
+    pageRaster_.fill(Qt::white);
     {
-        const kit::Recording recording = canvas.take();
-        if (pageRaster_.size() != raster)
-            pageRaster_ = QImage(raster, QImage::Format_ARGB32_Premultiplied);
-        bool encoded = false;
-        if (!pageRaster_.isNull()) {
-            pageRaster_.fill(Qt::white);
-            {
-                QPainter painter(&pageRaster_);
-                recording.replay(painter);
-            }
-            // A page in black, white and the grey of smoothed edges is written
-            // as a grey image: the same look from a quarter of the data, which
-            // is what the encoder spends its time on. A page with colour keeps it.
-            QImage coloured;
-            const QImage* image = &pageGrey_;
-            if (!greyCopy(pageRaster_, pageGrey_)) {
-                coloured = pageRaster_.convertToFormat(QImage::Format_RGB32);
-                image = &coloured;
-            }
-            QBuffer buffer(&png);
-            encoded = !image->isNull() && buffer.open(QIODevice::WriteOnly) &&
-                      image->save(&buffer, "PNG", kPngQuality);
-        }
-        if (!composing_) {
-            pageRaster_ = QImage();
-            pageGrey_ = QImage();
-        }
-        if (!encoded) {
-            qWarning() << "cannot encode page" << page + 1 << "as PNG";
-            return QByteArray();
-        }
+        QPainter painter(&pageRaster_);
+        recording.replay(painter);
     }
+    // A page in black, white and the grey of smoothed edges is kept as a
+    // grey image: the same look from a quarter of the data, which is what
+    // the encoders spend their time on. A page with colour keeps it.
+    if (greyCopy(pageRaster_, pageGrey_)) return &pageGrey_;
+    pageColour_ = pageRaster_.convertToFormat(QImage::Format_RGB32);
+    return pageColour_.isNull() ? nullptr : &pageColour_;
+}
+
+QByteArray MyHomePageViewModel::encodePage(const QImage& page) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (page.isNull() || !buffer.open(QIODevice::WriteOnly) ||
+        !page.save(&buffer, "PNG", kPngQuality)) {
+        return QByteArray();
+    }
+    return png;
+}
+
+void MyHomePageViewModel::releasePageRasters() {
+    pageRaster_ = QImage();
+    pageGrey_ = QImage();
+    pageColour_ = QImage();
+}
+
+QByteArray MyHomePageViewModel::createImage(MelokuPainterScore& score, const QList<int>& parts,
+                                            int layoutKind, int page) {
+    const QImage* image = renderPage(score, parts, layoutKind, page);
+    const QByteArray png = image ? encodePage(*image) : QByteArray();
+    if (!composing_) releasePageRasters();
+    if (png.isEmpty()) qWarning() << "cannot encode page" << page + 1 << "as PNG";
     return png;
 }
 
@@ -406,9 +411,9 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
                  QPointF(W / 2.0, H - my - 30), 50, 1);
 }
 
-bool MyHomePageViewModel::composeCleanCopy(
+bool MyHomePageViewModel::composeCleanCopyRasters(
     const QList<int>& parts, int layoutKind,
-    const std::function<bool(int page, int pageCount, const QByteArray& png)>& sink) {
+    const std::function<bool(int page, int pageCount, const QImage& raster)>& sink) {
     if (parts.isEmpty()) return false;
     const PageKind kind = pageKindOf(parts, layoutKind);
     MelokuPainterScore score(&repository_, parts, layoutKind);
@@ -418,13 +423,27 @@ bool MyHomePageViewModel::composeCleanCopy(
     composing_ = true;
     bool done = true;
     for (int page = 0; page < count && done; ++page) {
-        const QByteArray png = createImage(score, parts, layoutKind, page);
-        done = !png.isEmpty() && (!sink || sink(page, count, png));
+        const QImage* raster = renderPage(score, parts, layoutKind, page);
+        if (!raster) qWarning() << "cannot draw page" << page + 1;
+        done = raster && (!sink || sink(page, count, *raster));
     }
     composing_ = false;
-    pageRaster_ = QImage();
-    pageGrey_ = QImage();
+    releasePageRasters();
     return done;
+}
+
+bool MyHomePageViewModel::composeCleanCopy(
+    const QList<int>& parts, int layoutKind,
+    const std::function<bool(int page, int pageCount, const QByteArray& png)>& sink) {
+    return composeCleanCopyRasters(
+        parts, layoutKind, [&](int page, int pageCount, const QImage& raster) {
+            const QByteArray png = encodePage(raster);
+            if (png.isEmpty()) {
+                qWarning() << "cannot encode page" << page + 1 << "as PNG";
+                return false;
+            }
+            return !sink || sink(page, pageCount, png);
+        });
 }
 
 QString MyHomePageViewModel::pngPagePath(const QString& path, int page, int pageCount) {

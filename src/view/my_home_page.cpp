@@ -133,6 +133,7 @@ MyHomePage::MyHomePage(QWidget* parent)
     getVersion();
     initScrollBar();
     dataOf(*repository_).fingeringNotifier = &instNotifier_;
+    dataOf(*repository_).preparingNotifier = &preparingNotifier_;
     // The page holds the keyboard focus from the first frame on, so the
     // shortcuts work without a click.
     setFocusPolicy(Qt::StrongFocus);
@@ -153,9 +154,10 @@ MyHomePage::MyHomePage(QWidget* parent)
     connect(&muteNotifier_, &MelokuBoolNotifier::valueChanged, this, &MyHomePage::updateMuteButton);
     connect(&scoreInfoNotifier_, &MelokuBoolNotifier::valueChanged, this,
             &MyHomePage::showScoreInfo);
-    connect(&playingNotifier_, &MelokuBoolNotifier::valueChanged, this, [this](bool playing) {
-        titleBar_->playButton()->setIcon(melokuIcon(playing ? MelokuIcon::stop : MelokuIcon::play));
-    });
+    connect(&playingNotifier_, &MelokuBoolNotifier::valueChanged, this,
+            &MyHomePage::updatePlayButton);
+    connect(&preparingNotifier_, &MelokuBoolNotifier::valueChanged, this,
+            &MyHomePage::updatePlayButton);
     rebuild();
 }
 
@@ -171,6 +173,7 @@ MyHomePage::~MyHomePage() {
     // The document refers to objects of this page; they go with it.
     MelokuData& data = dataOf(*repository_);
     data.fingeringNotifier = nullptr;
+    data.preparingNotifier = nullptr;
     data.scrollController = nullptr;
 }
 
@@ -477,6 +480,7 @@ void MyHomePage::rebuild() {
     canvasHeight_ = canvasHeight(repository_->getScaleData().count);
     playingNotifier_.setValue(data.playing);
     titleBar_->showDocument(data.title, data.chNameList, int(data.ch), data.playing);
+    updatePlayButton();
     updateMuteButton();
 
     // New views go into the same scroll views; the linked offsets are kept
@@ -810,6 +814,11 @@ void MyHomePage::playStop() {
     if (!hooks.audioPlay) return;
     playingNotifier_.toggle();
     hooks.audioPlay(*this, playingNotifier_, scoreInfoNotifier_);
+}
+
+void MyHomePage::updatePlayButton() {
+    titleBar_->playButton()->setIcon(
+        melokuIcon(playButtonIcon(playingNotifier_.value(), preparingNotifier_.value())));
 }
 
 void MyHomePage::toggleMute() {

@@ -84,6 +84,9 @@ class MyHomePage : public QWidget {
 
     // ---- the page's notifiers and scroll bars, for the views that plug in
     MelokuBoolNotifier& playingNotifier() { return playingNotifier_; }
+    // True while playback is still preparing its sound (the play button
+    // shows an hourglass).
+    MelokuBoolNotifier& preparingNotifier() { return preparingNotifier_; }
     MelokuBoolNotifier& instNotifier() { return instNotifier_; }
     MelokuBoolNotifier& muteNotifier() { return muteNotifier_; }
     MelokuBoolNotifier& scaleNotifier() { return scaleNotifier_; }
@@ -126,6 +129,7 @@ class MyHomePage : public QWidget {
     void handleKeyEvent(QEvent* event);
     void showScoreInfo(bool shown);
     void updateMuteButton();
+    void updatePlayButton();
     void rebuildInstPanel();
     void rebuildScalePanel();
     void setAreaView(QWidget* box, QWidget* view);
@@ -136,6 +140,7 @@ class MyHomePage : public QWidget {
     MyHomePageViewModel* viewModel_ = nullptr;
 
     MelokuBoolNotifier playingNotifier_;
+    MelokuBoolNotifier preparingNotifier_;
     MelokuBoolNotifier instNotifier_;
     MelokuBoolNotifier muteNotifier_;
     MelokuBoolNotifier scaleNotifier_;

@@ -1,8 +1,11 @@
 #include "view_sheet_music/column_layout.h"
 
+#include <cmath>
+
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/kit/column_shapes.h"
 
 namespace columns {
 
@@ -21,34 +24,68 @@ QList<qint64> barList(const MelokuData& data, qint64 printedLength) {
     return kit::TimeGrid(data.beatList, printedLength).barList();
 }
 
-kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, qint64 printed,
-                             qint64 ticks, BeatLines beats) {
-    kit::Canvas line(QSize(lineWidth, int(qMin<qint64>(tickHeight * ticks + 1, 1 << 30))));
+void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
+                       qint64 printed, BeatLines beats, qreal tick) {
     line.fillReplace(Qt::white);
     const qreal w = lineWidth;
-    for (const qint64 t : bars) line.drawRect(0, tickHeight * t, w, tickHeight * t + 6, kFill);
-    line.drawLine(0, 0, 0, tickHeight * printed, kStroke);
-    line.drawLine(w, 0, w, tickHeight * printed, kStroke);
+    for (const qint64 t : bars) line.drawRect(0, tick * t, w, tick * t + 6, kFill);
+    line.drawLine(0, 0, 0, tick * printed, kStroke);
+    line.drawLine(w, 0, w, tick * printed, kStroke);
     if (beats == BeatLines::Drawn) {
-        for (qint64 s = 0; s < printed; s += 8)
-            line.drawLine(0, tickHeight * s, w, tickHeight * s, kStroke);
+        for (qint64 s = 0; s < printed; s += 8) line.drawLine(0, tick * s, w, tick * s, kStroke);
         for (qint64 s = 4; s < printed; s += 8)
-            line.drawLine(w / 2 + w / 2 / 6, tickHeight * s, 0, tickHeight * s, kStroke);
+            line.drawLine(w / 2 + w / 2 / 6, tick * s, 0, tick * s, kStroke);
     }
     for (const auto& repeat : data.repeatList) {
         if (!repeat) continue;
-        const qreal y0 = tickHeight * repeat->position;
-        const qreal y1 = tickHeight * (repeat->position + repeat->length);
-        line.drawRect(0, y0, w, y0 + 12, kFill);
-        line.drawLine(0, y0 + 24, w, y0 + 24, kStroke);
-        line.drawOval(120, y0 + 40, 128, y0 + 48, kFill);
-        line.drawOval(152, y0 + 40, 160, y0 + 48, kFill);
-        line.drawRect(0, y1 - 12, w, y1, kFill);
-        line.drawLine(0, y1 - 24, w, y1 - 24, kStroke);
-        line.drawOval(120, y1 - 40, 128, y1 - 32, kFill);
-        line.drawOval(152, y1 - 40, 160, y1 - 32, kFill);
+        kit::repeatSign(line, kit::LineAxes{true}, tick * repeat->position,
+                        tick * (repeat->position + repeat->length), w / 2, w / 2, 4, 2);
     }
+}
+
+kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, qint64 printed,
+                             qint64 ticks, BeatLines beats) {
+    kit::Canvas line(QSize(lineWidth, int(qMin<qint64>(tickHeight * ticks + 1, 1 << 30))));
+    drawLineFurniture(line, data, bars, printed, beats, tickHeight);
     return line;
+}
+
+kit::NotationStyle style() {
+    kit::NotationStyle s;
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -40};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.page.lyric = {0, lyricAcross};
+    s.page.lyricPitch = lyricPitch;
+    s.page.lyricFont = lyricFont;
+    s.page.comment = {0, 0};
+    s.page.tuning = {0, 220};
+    s.page.signature = {0, 220};
+    s.page.tempo = {0, 220};
+    s.page.font = 52;
+    s.page.labelFont = 60;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.ties = true;
+    s.pageTie = {0, 200};
+    s.pageTieBow = 40;
+    s.pageStroke = 2;
+    s.geometry = kit::frames::titleColumns;
+    return s;
+}
+
+void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, qreal m,
+                      qreal half) {
+    const kit::Paint line = kit::Paint::stroke(1.0);
+    const qint64 end = grid.end();
+    for (const qint64 t : grid.barStarts())
+        canvas.drawRect(px * t, m - half, px * t + 1.5, m + half, kFill);
+    canvas.drawLine(0, m - half, px * end, m - half, line);
+    canvas.drawLine(0, m + half, px * end, m + half, line);
+    for (qint64 t = 0; t < end; t += 8) canvas.drawLine(px * t, m - half, px * t, m + half, line);
+    for (qint64 t = 4; t < end; t += 8) canvas.drawLine(px * t, m - 6, px * t, m + half, line);
 }
 
 kit::LineGeometry lineGeometry(const Geometry& g) {
@@ -69,17 +106,6 @@ void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker,
                  const MelokuData& data) {
     Q_UNUSED(data);
     painter.reserveSong(walker, kit::frames::titleColumns);
-}
-
-void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,
-                    int dst) {
-    if (!painter.printMode || page < 0 || page >= painter.pages.count()) return;
-    const bool lyrics = painter.channels.isEmpty() || painter.channels.first() == painter.channel;
-    const int rightmost = 2894 - 160 - lineWidth - (page == 0 ? titleBlock : 0);
-    if (!lyrics || src != rightmost) return;
-    const int h = painter.pages.picture(page).size().height();
-    painter.pages.copyTo(canvas, page, QRectF(src + lineWidth, 0, lyricReach, h),
-                         QPointF(dst + lineWidth, MelokuPainterBase::composedTop));
 }
 
 QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, BeatLines beats,
@@ -126,6 +152,43 @@ void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
             label(tempo->position, QStringLiteral("♩＝") + QString::number(tempo->bpm));
         }
     }
+}
+
+qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd, qreal pxPerTick) {
+    const QList<qint64>& starts = painter.lineStartTicks;
+    if (line < 0 || line >= starts.size()) return 0;
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
+}
+
+kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
+                    qreal pxPerTick) {
+    const MelokuLinePoint p = painter.realPos(qint64(std::floor(tick)));
+    if (p.line < 0 || p.page < 0 || p.page >= painter.pages.count()) return nullptr;
+    at = QPointF(qreal(p.y) + dx,
+                 pxPerTick * (tick - qreal(painter.lineStartTicks.at(p.line))) + dy);
+    return &painter.pages.canvas(p.page);
+}
+
+void holdLine(MelokuPainterBase& painter, qreal dx, qreal from, qreal to, qint64 printedEnd,
+              const kit::Paint& paint, qreal pxPerTick) {
+    for (qsizetype i = 0; i < painter.lineStartTicks.size(); ++i) {
+        const qreal top = pxPerTick * qreal(painter.lineStartTicks.at(i));
+        const qreal bottom = top + columnLength(painter, int(i), printedEnd, pxPerTick);
+        const qreal a = qMax(from, top);
+        const qreal b = qMin(to, bottom);
+        if (b <= a) continue;
+        const int page = painter.linePages.at(i);
+        if (page < 0 || page >= painter.pages.count()) continue;
+        const qreal x = painter.linePositions.at(i) + dx;
+        painter.pages.canvas(page).drawLine(x, a - top, x, b - top, paint);
+    }
+}
+
+qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal length,
+               qint64 printedEnd, qreal pxPerTick) {
+    const qreal room = columnLength(painter, painter.realPos(tick).line, printedEnd, pxPerTick);
+    return qMax<qreal>(0, qMin(y, room - length));
 }
 
 }  // namespace columns

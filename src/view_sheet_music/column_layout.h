@@ -21,6 +21,11 @@ inline constexpr int lineWidth = 280;
 inline constexpr int tickHeight = 28;
 inline constexpr int columnTicks = 128;
 inline constexpr int titleBlock = 840;
+// The lyric band of a column: lines 0, 1 and 2 set downwards from this far
+// into the column, 48 px apart in a 52-px font, the third ending inside it.
+inline constexpr qreal lyricAcross = 128;
+inline constexpr qreal lyricPitch = 48;
+inline constexpr int lyricFont = 52;
 
 // The measures of one column layout. The defaults are the shared layout
 // above; Kensei-Aoyanagi shamisen pages cut longer columns at a smaller
@@ -43,9 +48,24 @@ enum class BeatLines { Drawn, None };
 // The line picture's furniture, tick t at y = 28t: bar blocks, frame, beat
 // and half-beat lines (unless left out), and the repeat signs of every
 // repeat. The picture covers `ticks` ticks.
+// The same furniture drawn into a given line picture at `tick` px a tick.
+void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
+                       qint64 printedLength, BeatLines beats, qreal tick = tickHeight);
 kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
                              qint64 printedLength, qint64 ticks,
                              BeatLines beats = BeatLines::Drawn);
+
+// The style row the column notations share: strip texts above and below
+// the middle line, page texts down the column (comments at its left edge,
+// the lyric band inside it, labels 220 px in), ties right of the notes, the
+// shared column geometry. A notation sets its strip lyric line and ties.
+kit::NotationStyle style();
+
+// The beat-box grid of a strip (koto, Katei shamisen) around its middle
+// line m, `half` above and below, up to the grid's end at pxPerTick: bar
+// blocks, the frame, a line at every beat and a shorter one at every half.
+void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal pxPerTick, qreal m,
+                      qreal half);
 
 // The kit's line geometry of a column layout.
 kit::LineGeometry lineGeometry(const Geometry& geometry);
@@ -71,16 +91,6 @@ QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, 
 void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
                       const QList<qint64>& bars);
 
-// The third lyric line of a column's first part reaches this far past the
-// column's right edge, into the column to its right.
-inline constexpr int lyricReach = 48;
-
-// After a column was copied onto a composed page: the page's rightmost
-// column has no column to its right that would carry its last lyric line,
-// so that band is copied beside it (into the empty margin or title block).
-void copyLyricReach(const MelokuPainterBase& painter, kit::Canvas& canvas, int page, int src,
-                    int dst);
-
 // The page and anchor of a tick: column x and the offset into the column in
 // px (28 px a tick unless told).
 struct Place {
@@ -90,5 +100,28 @@ struct Place {
     qreal y = 0;
 };
 Place placeOf(const MelokuPainterBase& painter, qint64 tick, int pxPerTick = tickHeight);
+
+// How far a painter's printed line `line` runs, in px from its top, the
+// last one to the printed end.
+qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd,
+                   qreal pxPerTick = tickHeight);
+
+// Where a mark `dy` px below the (possibly fractional) tick lies, `dx` px
+// right of the left edge of the column that holds the tick: what a column
+// cannot hold continues at the top of the part's next column. Returns the
+// page's canvas (nullptr when no column holds the tick) and the point.
+kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
+                    qreal pxPerTick = tickHeight);
+
+// A line `dx` right of the columns' left edges from `from` to `to` px along
+// the part (tick t at pxPerTick x t), cut at the columns' ends.
+void holdLine(MelokuPainterBase& painter, qreal dx, qreal from, qreal to, qint64 printedEnd,
+              const kit::Paint& paint, qreal pxPerTick = tickHeight);
+
+// Where a label `length` px long written down from `y` in the column that
+// holds `tick` starts so that it stands whole in that column: moved up to
+// end with the column (never above its top).
+qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal length,
+               qint64 printedEnd, qreal pxPerTick = tickHeight);
 
 }  // namespace columns

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "model/meloku_score.h"
+#include "view_sheet_music/beat_box_marks.h"
 
 namespace koto {
 
@@ -100,24 +101,12 @@ Timing timingOf(qint64 position, qint64 length, qint64 count) {
 
 namespace {
 
-// Extension circles and tails, shared by rests and notes.
+// Extension circles and tails, shared by rests and notes: the beat-box
+// hold schedule.
 void appendFollowers(const Timing& t, QList<TimeMark>& out) {
-    const qint64 L = t.length;
-    qint64 r = (L - 8) / 8;  // truncates toward zero
-    if (L == 28 && !t.onBeat) r = 3;
-    const qint64 count = (t.count == 1 && r >= 0) ? r : 0;
-    for (qint64 l = 1; l <= count; ++l)
-        out.append({TimeMark::Shape::Circle, 8 * l - t.beatShift, false, true, true});
-    const bool tailLengths = L == 8 || (L >= 16 && L <= 24) || L == 32;
-    if (tailLengths && !t.onBeat)
-        out.append({TimeMark::Shape::Triangle, 8 * (count + 1) - t.beatShift, false, false, true});
-    if (L == 28 && t.onBeat) out.append({TimeMark::Shape::Triangle, 24, false, false, false});
-    if (L == 12 || L == 14) {
-        if (t.onBeat)
-            out.append({TimeMark::Shape::Triangle, 8, false, false, false});
-        else
-            out.append({TimeMark::Shape::Circle, 4, false, false, false});
-    }
+    for (const beatbox::HoldMark& mark : beatbox::holdMarks(t.length, t.count, t.onBeat))
+        out.append(
+            {mark.half ? TimeMark::Shape::Triangle : TimeMark::Shape::Circle, mark.offset, false});
 }
 
 }  // namespace
@@ -125,8 +114,7 @@ void appendFollowers(const Timing& t, QList<TimeMark>& out) {
 QList<TimeMark> restMarks(const Timing& t) {
     QList<TimeMark> out;
     const bool circle = t.length >= 8 && t.onBeat;
-    out.append(
-        {circle ? TimeMark::Shape::Circle : TimeMark::Shape::Triangle, 0, true, false, false});
+    out.append({circle ? TimeMark::Shape::Circle : TimeMark::Shape::Triangle, 0, true});
     appendFollowers(t, out);
     return out;
 }

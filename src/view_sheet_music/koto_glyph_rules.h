@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "model/def_instrument.h"
+
 struct MelokuKoto;
 
 namespace koto {
@@ -19,7 +21,8 @@ struct PartStrings {
     bool seventeen = false;
     qint64 highest = 13;
     static PartStrings ofKind(qint64 inst) {
-        return inst == 4 ? PartStrings{true, 17} : PartStrings{false, 13};
+        return Def::isKind(inst, Def::InstKind::Koto17) ? PartStrings{true, 17}
+                                                        : PartStrings{false, 13};
     }
 };
 
@@ -80,9 +83,7 @@ struct TimeMark {
     enum class Shape { Circle, Triangle };
     Shape shape = Shape::Circle;
     qint64 ticks = 0;
-    bool first = false;        // the rest's own mark (narrowed when L < 8)
-    bool extension = false;    // a continuation circle (counted from the event's ticks)
-    bool beatFollows = false;  // placed by the tick it falls on (may lie in another column)
+    bool first = false;  // the rest's own mark (narrowed when L < 8)
     bool operator==(const TimeMark&) const = default;
 };
 // The rest's first mark, extension circles and tails.

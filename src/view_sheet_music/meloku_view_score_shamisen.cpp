@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/def_canvas.h"
+#include "model/def_instrument.h"
 #include "model/def_labels.h"
 #include "model/def_pitch.h"
 #include "model/def_sheet.h"
@@ -11,12 +12,13 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/beat_box_marks.h"
+#include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
 const QColor kBlack(0xFF000000u);
-constexpr qreal kPx = Def::pxPerTick;  // the strips run on the edit canvas's time scale
+constexpr qreal kPx = Def::pxPerTick;   // the strips run on the edit canvas's time scale
 const QColor kBackStroke(0xFF4CAF50u);  // back-plectrum notes in Bunka notation
 
 kit::Paint linePaint() {
@@ -76,13 +78,26 @@ QString repeatText(const MelokuRepeat& r) {
     return QString::number(r.count) + QStringLiteral("回繰り返し");
 }
 
-// A Bunka row must end by this y; a row below which no further row fits is
-// the last of its page.
-constexpr int kLastRowBottom = 3993;
-// How far below a Bunka row its third lyric line reaches: the lines start
-// 150, 195 and 240 px under the middle line, which lies 300 px into the row
-// as the page output lays it out, in a 45-px font.
-constexpr int kLyricBand = 110;
+// The strips' style rows: lyrics below the middle line, comments and
+// tuning names above; the Katei strip ties as the shared curve, the others
+// by strings (their own hook).
+kit::NotationStyle stripStyle(qreal comment, bool ties) {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 50};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, comment};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    s.tuningOnStrip = true;
+    s.ties = ties;
+    s.stripTie = {0, -5};
+    s.stripTieBow = -10;
+    return s;
+}
+const kit::NotationStyle kBunkaStrip = stripStyle(-60, false);
+const kit::NotationStyle kKateiStrip = stripStyle(-40, true);
+const kit::NotationStyle kKenseiStrip = stripStyle(-60, false);
 
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
@@ -118,39 +133,24 @@ MelokuPainterShamisen::Style MelokuPainterShamisen::style() const {
     return s == 0 ? Bunka : s == 1 ? Katei : KenseiAoyanagi;
 }
 
+qint64 MelokuPainterShamisen::rawStyle() const {
+    if (!repository) return qint64(KenseiAoyanagi);
+    const auto* part = kit::at(repository->getData().chList, channel);
+    return part && *part ? (*part)->style : qint64(KenseiAoyanagi);
+}
+
 void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
                                          int dst) {
     if (pages.isEmpty()) create(size, true, channels, channel);
     // Bunka prints rows, the other styles columns; the style may have changed since create.
-    const bool rows = style() == Bunka;
-    lineForm = rows ? LineForm::Rows : LineForm::Columns;
-    // The second and third lyric lines hang below a Bunka row, where the next
-    // row's copy carries them; the last row of a page has no next row, so it
-    // takes its lyric band along into the empty bottom margin.
-    const bool havePage = printMode && page >= 0 && page < pages.count();
-    if (rows && havePage && src + 2 * scoreHeightPaper > kLastRowBottom) {
-        const QSize pageSize = pages.picture(page).size();
-        const int band = qMin(scoreHeightPaper + kLyricBand, pageSize.height() - src);
-        if (band <= 0) return;
-        pages.copyTo(canvas, page, QRectF(0, src, pageSize.width(), band),
-                     QPointF(composedLeft, dst + composedTop));
-        return;
-    }
+    lineForm = style() == Bunka ? LineForm::Rows : LineForm::Columns;
     MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
 }
 
 void MelokuPainterShamisen::createScore(QSize size) {
-    switch (style()) {
-        case Bunka:
-            createBunka(size);
-            break;
-        case Katei:
-            createKatei(size);
-            break;
-        default:
-            createKenseiAoyanagi(size);
-            break;
-    }
+    const Style notation = style();
+    style_ = notation == Bunka ? &kBunkaStrip : notation == Katei ? &kKateiStrip : &kKenseiStrip;
+    MelokuPainterBase::createScore(size);
 }
 
 void MelokuPainterShamisen::createPicture(QSize size) {
@@ -173,9 +173,9 @@ void MelokuPainterShamisen::createPicture(QSize size) {
     }
 }
 
-void MelokuPainterShamisen::textDraw(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                     int fontSize, QColor color, qreal letterSpacing,
-                                     qreal scale) const {
+void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                       int fontSize, QColor color, qreal letterSpacing,
+                                       qreal scale) const {
     if (text.isEmpty() || scale <= 0) return;
     canvas.save();
     const bool vertical = printMode && style() != Bunka;
@@ -193,9 +193,8 @@ void MelokuPainterShamisen::textDraw(const QString& text, kit::Canvas& canvas, Q
     canvas.restore();
 }
 
-void MelokuPainterShamisen::textDrawCursive(const QString& text, kit::Canvas& canvas,
-                                            QPointF offset, int fontSize, qreal letterSpacing,
-                                            qreal scale) const {
+void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                          int fontSize, qreal letterSpacing, qreal scale) const {
     if (text.isEmpty() || scale <= 0) return;
     canvas.save();
     QPointF at;
@@ -215,76 +214,123 @@ void MelokuPainterShamisen::textDrawCursive(const QString& text, kit::Canvas& ca
 // ---------------------------------------------------------------------------
 // Bunka strip: a three-line tablature, string 3 on top.
 
-void MelokuPainterShamisen::createBunka(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qreal W = size.width();
-    const qreal H = size.height();
-    const qreal m = H / 2;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-    Q_UNUSED(W);
-
-    // Grid: beat lines, bar lines, the three strings.
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(c, grid, kPx, H);
-    for (const qint64 t : grid.barStarts())
-        c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
-    for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
-
-    // Tuning names (the one at tick 0 too).
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                 15);
+// The strips of the three notations run on the shared pipeline: a style row
+// each, the grid and repeat signs as furniture, the notes through the hook.
+void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(c, grid);
+    const qreal m = size.height() / 2.0;
+    const qint64 end = grid.end();
+    const Style notation = style();
+    qreal repeatHalf = 24;
+    if (notation == Bunka) {
+        // A three-line tablature, string 3 on top.
+        for (const qint64 t : grid.barStarts())
+            c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
+        for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
+    } else if (notation == Katei) {
+        // Beat boxes.
+        columns::drawBeatBoxStrip(c, grid, kPx, m, 36);
+        repeatHalf = 36;
+    } else {
+        const bool aoyanagi = rawStyle() == 3;
+        const qreal barHalf = aoyanagi ? 24 : 20;
+        for (const qint64 t : grid.barStarts())
+            c.drawLine(kPx * t, m - barHalf, kPx * t, m + barHalf, linePaint());
+        if (aoyanagi)
+            for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
     }
-    for (const auto& r : data.repeatList) {
+    if (!repository) return;
+    for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
-        drawRepeatMarks(c, *r, Def::pxPerTick, m, 24);
-        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
+        drawRepeatMarks(c, *r, Def::pxPerTick, m, repeatHalf);
+        styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
     }
+}
 
-    const QHash<qint64, qint64> highestTupletString = highestTupletStrings(data, channel);
+void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                       QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    textAt(canvas, Def::tuningNameShamisen(tuning.tuning, tuning.key), anchor, texts.tuning,
+           texts.labelFont);
+}
 
-    for (const auto& ep : data.scoreList) {
-        if (!ep) continue;
-        const MelokuScore& e = *ep;
-        if (e.kind == MelokuScore::kindLyric) {
-            if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                         15);
-            continue;
-        }
-        if (e.ch != channel) continue;
-        if (e.kind == MelokuScore::kindComment) {
-            if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
-        } else if (e.kind == MelokuScore::kindTie) {
-            if (e.tieList.isEmpty()) continue;
-            const MelokuTie& tie = e.tieList.first();
-            const qreal x0 = kPx * e.position;
-            const qreal x1 = x0 + kPx * e.length;
-            auto level = [m](qint64 s) { return m + 24.0 * (3 - s) - 15; };
-            QPainterPath path;
-            if (tie.shape != 0) {
-                path.moveTo(x0, level(tie.startString) + 6);
-                path.lineTo(x1, level(tie.startString) + 6);
-                path.lineTo(x1, level(tie.endString) + 6);
-            } else {
-                const qint64 span = qint64(x1 - x0);
-                path.moveTo(x0, level(tie.startString) + 5);
-                path.cubicTo(x0 + span / 4, level(tie.startString) + 15, x0 + 3 * span / 4,
-                             level(tie.endString) + 15, x1, level(tie.endString) + 5);
-            }
-            c.drawPath(path, linePaint());
-        } else if (e.kind == MelokuScore::kindNote) {
+void MelokuPainterShamisen::beginEvents() {
+    kateiState_ = KateiState();
+    havePrevious_ = false;
+    previousPosition_ = 0;
+    previousLevel_ = 0;
+    highestTupletString_.clear();
+    if (repository) highestTupletString_ = highestTupletStrings(repository->getData(), channel);
+}
+
+void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                     qreal unit) {
+    Q_UNUSED(unit);
+    const qreal m = anchor.y();
+    switch (style()) {
+        case Bunka: {
             bool bracket = false;
             if (e.count >= 2 && !e.shamisenList.isEmpty())
-                bracket = highestTupletString.value(e.position) <= e.shamisenList.first().stringNo;
-            drawBunkaNote(c, e, kPx * e.position, m, 1, bracket);
+                bracket = highestTupletString_.value(e.position) <= e.shamisenList.first().stringNo;
+            drawBunkaNote(c, e, anchor.x(), m, 1, bracket);
+            break;
+        }
+        case Katei: {
+            const auto* part = kit::at(repository->getData().chList, channel);
+            const bool lyricsPitch =
+                part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
+            drawKateiNote(c, e, m, lyricsPitch, kateiState_);
+            break;
+        }
+        default: {
+            // Chord stacking (all but Aoyanagi): the previous note event of the part.
+            qreal level = 0;
+            if (havePrevious_ && previousPosition_ == e.position) level = previousLevel_ - 28;
+            havePrevious_ = true;
+            previousPosition_ = e.position;
+            previousLevel_ = level;
+            const qint64 raw = rawStyle();
+            drawKenseiNote(c, e, anchor.x(), m, level, raw == 3, raw == 2);
+            break;
         }
     }
+}
+
+void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                    qreal unit) {
+    const Style notation = style();
+    if (notation == Katei) {
+        MelokuPainterBase::drawTie(c, e, anchor, unit);
+        return;
+    }
+    const qreal m = anchor.y();
+    const qreal x0 = anchor.x();
+    const qreal x1 = x0 + unit * qreal(e.length);
+    const qint64 span = qint64(x1 - x0);
+    QPainterPath path;
+    if (notation == Bunka) {
+        if (e.tieList.isEmpty()) return;
+        const MelokuTie& tie = e.tieList.first();
+        auto level = [m](qint64 s) { return m + 24.0 * (3 - s) - 15; };
+        if (tie.shape != 0) {
+            path.moveTo(x0, level(tie.startString) + 6);
+            path.lineTo(x1, level(tie.startString) + 6);
+            path.lineTo(x1, level(tie.endString) + 6);
+        } else {
+            path.moveTo(x0, level(tie.startString) + 5);
+            path.cubicTo(x0 + span / 4, level(tie.startString) + 15, x0 + 3 * span / 4,
+                         level(tie.endString) + 15, x1, level(tie.endString) + 5);
+        }
+    } else if (rawStyle() == 3) {
+        if (e.tieList.isEmpty()) return;
+        const qreal ys = m + 24.0 * (3 - e.tieList.first().startString);
+        const qreal ye = m + 24.0 * (3 - e.tieList.first().endString);
+        path.moveTo(x0, ys + 5);
+        path.cubicTo(x0 + span / 4, ys + 15, x0 + 3 * span / 4, ye + 15, x1, ye + 5);
+    } else {
+        path.moveTo(x0, m + 30);
+        path.cubicTo(x0 + span / 4, m + 40, x0 + 3 * span / 4, m + 40, x1, m + 30);
+    }
+    c.drawPath(path, linePaint());
 }
 
 void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M,
@@ -297,7 +343,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
     if (n < 1) return;
     const qint64 F = (len >= 16 && n == 1) ? 8 : len;
     const qint64 c2 = n < 2 ? len : len / (n - 1);  // underline length
-    const qint64 d = (len <= 4 && n >= 2) ? 6 * k : 0;
+    const qint64 d = (len <= 4 && n >= 2) ? qint64(Def::pxPerTick) * k : 0;
     qint64 dashes = 0;
     if (n < 2) {
         if (len == 16)
@@ -308,7 +354,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             dashes = (len - 32) / 8 + 3;
     }
     const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
-    const qint64 unit = 6 * k;  // px per tick
+    const qint64 unit = qint64(Def::pxPerTick) * k;  // px per tick
     const bool suriBrackets = repository->getData().setting.printShamisenSuri;
 
     qint64 highestOffset = 0;
@@ -325,7 +371,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
         auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
                         qreal scale = 1) {
-            textDraw(s, c, QPointF(left, top - m), font, colour, spacing, scale);
+            styledText(s, c, QPointF(left, top - m), font, colour, spacing, scale);
         };
         if (r.value == -1) {
             for (qint64 j = 0; j < circles; ++j) {
@@ -365,7 +411,8 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             if (len == 7 || len == 14) dot(x + 26.0 * k - 6.25 * k);
             if (len == 28) {
                 if (page) {
-                    textDraw(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T - m), 10, colour);
+                    styledText(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T - m), 10,
+                               colour);
                     dot(x + 396 - 18.75);
                 } else {
                     dot(x + 132 - 6.25);
@@ -402,74 +449,14 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
         c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
         if (page)
-            textDraw(QString::number(n), c, QPointF(mid - 12, e0 - 114 - m), 48);
+            styledText(QString::number(n), c, QPointF(mid - 12, e0 - 114 - m), 48);
         else
-            textDraw(QString::number(n), c, QPointF(mid - 3, e0 - 36 - m), 12);
+            styledText(QString::number(n), c, QPointF(mid - 3, e0 - 36 - m), 12);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Katei strip: brush-font labels in a band of 8-tick beat boxes.
-
-void MelokuPainterShamisen::createKatei(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qreal H = size.height();
-    const qreal mid = H / 2;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    const auto* part = kit::at(data.chList, channel);
-    const bool lyricsPitch = part && *part && (*part)->inst == 15;
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(c, grid, kPx, H);
-    for (const qint64 t : grid.barStarts())
-        c.drawRect(kPx * t, mid - 36, kPx * t + 1.5, mid + 36, fillPaint());
-    c.drawLine(0, mid - 36, kPx * end, mid - 36, linePaint());
-    c.drawLine(0, mid + 36, kPx * end, mid + 36, linePaint());
-    for (qint64 t = 0; t < end; t += 8)
-        c.drawLine(kPx * t, mid - 36, kPx * t, mid + 36, linePaint());
-    for (qint64 t = 4; t < end; t += 8)
-        c.drawLine(kPx * t, mid - 6, kPx * t, mid + 36, linePaint());
-
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                 15);
-    }
-    for (const auto& r : data.repeatList) {
-        if (!r) continue;
-        drawRepeatMarks(c, *r, Def::pxPerTick, mid, 36);
-        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
-    }
-
-    KateiState state;
-    for (const auto& ep : data.scoreList) {
-        if (!ep) continue;
-        const MelokuScore& e = *ep;
-        if (e.kind == MelokuScore::kindLyric) {
-            if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                         15);
-            continue;
-        }
-        if (e.ch != channel) continue;
-        if (e.kind == MelokuScore::kindComment) {
-            if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -40), 15);
-        } else if (e.kind == MelokuScore::kindTie) {
-            const qreal a = kPx * e.position;
-            const qint64 w = 6 * e.length;
-            QPainterPath path;
-            path.moveTo(a, mid - 5);
-            path.cubicTo(a + w / 4, mid - 15, a + 3 * w / 4, mid - 15, a + w, mid - 5);
-            c.drawPath(path, linePaint());
-        } else if (e.kind == MelokuScore::kindNote) {
-            drawKateiNote(c, e, mid, lyricsPitch, state);
-        }
-    }
-}
 
 void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid,
                                           bool lyricsPitch, KateiState& state) const {
@@ -497,7 +484,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     const kit::Paint line = linePaint();
     auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing,
                        qreal scale) {
-        textDrawCursive(s, c, QPointF(left, top - half), font, spacing, scale);
+        styledCursive(s, c, QPointF(left, top - half), font, spacing, scale);
     };
     auto triangle = [&](qreal apexX, qreal top, qreal left, qreal right, qreal bottom) {
         QPainterPath t;
@@ -591,87 +578,10 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(b, y1, b, y2, line);
         c.drawLine(a, y2, midX - 6, y2, line);
         c.drawLine(b, y2, midX + 6, y2, line);
-        textDraw(QString::number(n), c, QPointF(midX - 3, m - 32 - half), 12);
+        styledText(QString::number(n), c, QPointF(midX - 3, m - 32 - half), 12);
     }
     state.hasEvent = true;
     state.eventPosition = p;
-}
-
-void MelokuPainterShamisen::createKenseiAoyanagi(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qreal H = size.height();
-    const qreal mid = H / 2;
-    const qint64 partStyle = [&] {
-        const auto* part = kit::at(data.chList, channel);
-        return part && *part ? (*part)->style : 2;
-    }();
-    const bool aoyanagi = partStyle == 3;
-    const bool kensei = partStyle == 2;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-
-    const kit::TimeGrid grid(data.beatList, end);
-    kit::drawBeatLines(c, grid, kPx, H);
-    const qreal barHalf = kensei ? 20 : 24;
-    for (const qint64 t : grid.barStarts())
-        c.drawLine(kPx * t, mid - barHalf, kPx * t, mid + barHalf, linePaint());
-    if (aoyanagi)
-        for (const qreal y : {mid - 24, mid, mid + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
-
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel) continue;
-        textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(kPx * t->position, -80),
-                 15);
-    }
-    for (const auto& r : data.repeatList) {
-        if (!r) continue;
-        drawRepeatMarks(c, *r, Def::pxPerTick, mid, 24);
-        textDraw(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
-    }
-
-    // Chord stacking (all but Aoyanagi): the previous note event of the part.
-    bool havePrevious = false;
-    qint64 previousPosition = 0;
-    qreal previousLevel = 0;
-    for (const auto& ep : data.scoreList) {
-        if (!ep) continue;
-        const MelokuScore& e = *ep;
-        if (e.kind == MelokuScore::kindLyric) {
-            if (!e.kashiList.isEmpty())
-                textDraw(e.kashiList.first().text, c, QPointF(kPx * e.position, 50 + 15 * e.ch),
-                         15);
-            continue;
-        }
-        if (e.ch != channel) continue;
-        if (e.kind == MelokuScore::kindComment) {
-            if (!e.commentList.isEmpty())
-                textDraw(e.commentList.first().text, c, QPointF(kPx * e.position, -60), 15);
-        } else if (e.kind == MelokuScore::kindTie) {
-            const qreal x0 = kPx * e.position;
-            const qreal x1 = x0 + kPx * e.length;
-            const qint64 d = qint64(x1 - x0);
-            QPainterPath path;
-            if (aoyanagi && !e.tieList.isEmpty()) {
-                const qreal ys = mid + 24.0 * (3 - e.tieList.first().startString);
-                const qreal ye = mid + 24.0 * (3 - e.tieList.first().endString);
-                path.moveTo(x0, ys + 5);
-                path.cubicTo(x0 + d / 4, ys + 15, x0 + 3 * d / 4, ye + 15, x1, ye + 5);
-            } else if (!aoyanagi) {
-                path.moveTo(x0, mid + 30);
-                path.cubicTo(x0 + d / 4, mid + 40, x0 + 3 * d / 4, mid + 40, x1, mid + 30);
-            }
-            if (!path.isEmpty()) c.drawPath(path, linePaint());
-        } else if (e.kind == MelokuScore::kindNote) {
-            qreal level = 0;
-            if (havePrevious && previousPosition == e.position) level = previousLevel - 28;
-            havePrevious = true;
-            previousPosition = e.position;
-            previousLevel = level;
-            drawKenseiNote(c, e, kPx * e.position, mid, level, aoyanagi, kensei);
-        }
-    }
 }
 
 void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,
@@ -686,7 +596,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     const qint64 b = shamisen::pieceLength(L, n);
     const qint64 dashes = shamisen::kenseiDashes(L, n);
     auto text = [&](const QString& s, qreal left, qreal top, int font, qreal scale = 1) {
-        textDraw(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
+        styledText(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
     };
     const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
     qint64 highest = 2;  // smallest (2 - string) seen
@@ -773,7 +683,7 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
         if (!r) continue;
         drawRepeatMarks(strip, *r, px, m, 72, 3);
         if (data.setting.printRepeat)
-            textDraw(repeatText(*r), strip, QPointF(px * r->position, -180), 36);
+            styledText(repeatText(*r), strip, QPointF(px * r->position, -180), 36);
     }
     const kit::Recording linePicture = strip.take();
 
@@ -807,11 +717,11 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
     for (const auto& t : data.tuningList) {
         if (!t || t->ch != channel) continue;
         at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
-            textDraw(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
+            styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
         });
     }
-    const bool first = channels.isEmpty() || channels.first() == channel;
-    const bool last = channels.isEmpty() || channels.last() == channel;
+    const bool first = isFirstPart();
+    const bool last = isLastPart();
     if (first && data.setting.printBeat) {
         const QList<kit::TimeSection>& sections = grid.sections();
         for (qsizetype i = 0; i < sections.size() && i < data.beatList.size(); ++i) {
@@ -820,7 +730,7 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
             const QString text = QString::number(b->signature.at(0)) + QStringLiteral("／") +
                                  QString::number(b->signature.at(1));
             at(sections.at(i).start, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(text, c, QPointF(x + 15, Y - 282), 45);
+                styledText(text, c, QPointF(x + 15, Y - 282), 45);
             });
         }
     }
@@ -828,8 +738,8 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
         for (const auto& t : data.tempoList) {
             if (!t) continue;
             at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(QStringLiteral("♩＝") + QString::number(t->bpm), c, QPointF(x, Y - 315),
-                         45);
+                styledText(QStringLiteral("♩＝") + QString::number(t->bpm), c, QPointF(x, Y - 315),
+                           45);
             });
         }
     }
@@ -840,15 +750,19 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
         const MelokuScore& e = *ep;
         if (e.kind == MelokuScore::kindLyric) {
             if (!last || e.kashiList.isEmpty()) continue;
+            // The lyric band lies inside the row, so that every line prints
+            // whole in the part's own slot, also above another part's row.
             at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(e.kashiList.first().text, c, QPointF(x, Y + 150 + 45 * e.ch), 45);
+                kit::plainText(c, e.kashiList.first().text, x,
+                               Y + kit::rowLyric.across + kit::rowLyricPitch * qreal(e.ch),
+                               kit::rowLyricFont);
             });
             continue;
         }
         if (e.ch != channel) continue;
         if (e.kind == MelokuScore::kindComment && !e.commentList.isEmpty()) {
             at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                textDraw(e.commentList.first().text, c, QPointF(x, Y - 180), 45);
+                styledText(e.commentList.first().text, c, QPointF(x, Y - 180), 45);
             });
         } else if (e.kind == MelokuScore::kindTie && !e.tieList.isEmpty()) {
             const MelokuTie& tie = e.tieList.first();
@@ -880,8 +794,3 @@ void MelokuPainterShamisen::createPictureBunka(QSize size) {
     }
     pageCount = pages.count();
 }
-
-namespace {
-const bool registered = MelokuPainterScore::registerPainter(
-    2, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterShamisen>(ch, r); });
-}  // namespace

@@ -4,6 +4,7 @@
 // the part at every use, so switching a part's style redraws it at once.
 
 #include <QColor>
+#include <QHash>
 
 #include "view_sheet_music/kit/kit.h"
 #include "view_sheet_music/shamisen_glyph_rules.h"
@@ -22,24 +23,33 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // The notation style of the part as the painter draws it.
     Style style() const;
 
-    // The painter's plain text: the along-the-line coordinate absolute, the
+    // The shamisen's plain text (its own name: the base's text routines stay
+    // visible): the along-the-line coordinate absolute, the
     // across-the-line one from the middle of size. A scale below 1 narrows
     // the text along the line (along the column on Katei and Kensei pages).
-    void textDraw(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
-                  QColor color = QColor(0xFF000000u), qreal letterSpacing = 0,
-                  qreal scale = 1) const;
+    void styledText(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
+                    QColor color = QColor(0xFF000000u), qreal letterSpacing = 0,
+                    qreal scale = 1) const;
     // The brush-font text of the Katei style, squeezed by printMode alone.
-    void textDrawCursive(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
-                         qreal letterSpacing = 0, qreal scale = 1) const;
+    void styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
+                       qreal letterSpacing = 0, qreal scale = 1) const;
 
   protected:
     void createScore(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                 qreal unit) override;
+    void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                    const kit::NotationStyle::Texts& texts) override;
     void createPicture(QSize size) override;
 
   private:
-    void createBunka(QSize size);
-    void createKatei(QSize size);
-    void createKenseiAoyanagi(QSize size);
+    // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the
+    // part is missing).
+    qint64 rawStyle() const;
     void createPictureBunka(QSize size);
     void createPictureKatei(QSize size);
     void createPictureKenseiAoyanagi(QSize size);
@@ -61,13 +71,21 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // column's left edge X and the top y0 of its tick.
     void drawKateiPageEvents(const QList<qint64>& bars);
     void drawKateiPageNote(kit::Canvas& c, const MelokuScore& e, qreal X, qreal y0,
-                           bool lyricsPitch, KateiState& state) const;
+                           bool lyricsPitch, KateiState& state);
     // Kensei-Aoyanagi pages: the events; one note event in the slot whose
     // left edge is `left`, Kensei chord notes shifted right by `shift`.
     void drawKenseiPageEvents(bool aoyanagi, bool kensei);
     void drawKenseiPageNote(kit::Canvas& c, const MelokuScore& e, qreal left, qreal y0, qreal shift,
-                            bool aoyanagi, bool kensei) const;
+                            bool aoyanagi, bool kensei);
     // One Kensei-Aoyanagi note or rest event; stack lifts Kensei chord notes.
     void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal mid, qreal stack,
                         bool aoyanagi, bool kensei) const;
+
+    qint64 printedEnd_ = 0;  // the printed length of the last pages built
+    // The strip's walk: the Katei run, Kensei chord stacking, Bunka brackets.
+    KateiState kateiState_;
+    bool havePrevious_ = false;
+    qint64 previousPosition_ = 0;
+    qreal previousLevel_ = 0;
+    QHash<qint64, qint64> highestTupletString_;
 };

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "model/def_canvas.h"
+#include "model/def_instrument.h"
 #include "model/def_labels.h"
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
@@ -20,10 +22,6 @@ namespace {
 
 const kit::Paint kStroke = kit::Paint::stroke(2.0);
 const kit::Paint kFill = kit::Paint::filled();
-
-bool firstOf(const QList<int>& channels, int channel) {
-    return channels.isEmpty() || channels.first() == channel;
-}
 
 // ---- Katei ----
 
@@ -71,7 +69,8 @@ struct KenseiLook {
     qreal beat;     // left of a time-signature change
 };
 constexpr KenseiLook kKenseiLook{120, -108, 60, 90};
-constexpr KenseiLook kAoyanagiLook{180, -168, 120, 150};
+// An Aoyanagi comment stands in its own column, right of the lyric band.
+constexpr KenseiLook kAoyanagiLook{180, 312, 120, 150};
 // Pieces of a tuplet closer than this many ticks are written at half
 // height, like short notes, so that their digits do not run into each other.
 constexpr qint64 kKenseiTupletRoom = 4;
@@ -86,6 +85,7 @@ void MelokuPainterShamisen::createPictureKatei(QSize size) {
     if (!repository) return;
     const MelokuData& data = repository->getData();
     const QList<qint64> bars = columns::layOutColumns(*this, data, columns::BeatLines::Drawn);
+    printedEnd_ = bars.isEmpty() ? 0 : bars.constLast();
 
     // Tuning changes after the start; the title block names the first.
     for (const auto& t : data.tuningList) {
@@ -94,18 +94,22 @@ void MelokuPainterShamisen::createPictureKatei(QSize size) {
         if (!at.found || at.page >= pages.count()) continue;
         QString name = Def::tuningNameShamisen(t->tuning, t->key);
         name.remove(QLatin1Char('-'));
-        textDrawVertical(name, pages.canvas(at.page), QPointF(at.x + 80, at.y), 40);
+        // Whole in the column that holds its tick, never into the footer.
+        const qreal y = columns::labelTop(*this, t->position, at.y,
+                                          kit::verticalTextLength(name, 40), printedEnd_);
+        textDrawVertical(name, pages.canvas(at.page), QPointF(at.x + 80, y), 40);
     }
-    if (firstOf(channels, channel)) columns::drawChangeLabels(*this, data, bars);
+    if (isFirstPart()) columns::drawChangeLabels(*this, data, bars);
     drawKateiPageEvents(bars);
     pageCount = pages.count();
 }
 
 void MelokuPainterShamisen::drawKateiPageEvents(const QList<qint64>& bars) {
     const MelokuData& data = repository->getData();
-    const bool firstPart = firstOf(channels, channel);
+    const bool firstPart = isFirstPart();
     const auto* part = kit::at(data.chList, channel);
-    const bool lyricsPitch = part && *part && (*part)->inst == 15;
+    const bool lyricsPitch =
+        part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
     KateiState state;
     int previousLine = -2;
     for (const auto& ptr : data.scoreList) {
@@ -124,8 +128,10 @@ void MelokuPainterShamisen::drawKateiPageEvents(const QList<qint64>& bars) {
         switch (ev.kind) {
             case MelokuScore::kindLyric:
                 if (firstPart && ev.ch >= 0 && ev.ch <= 2 && !ev.kashiList.isEmpty())
-                    textDrawVertical(ev.kashiList.first().text, canvas,
-                                     QPointF(X + 180 + 48 * ev.ch - kCentre, y0), 52);
+                    kit::textDrawVerticalPage(
+                        ev.kashiList.first().text, canvas,
+                        QPointF(X + columns::lyricAcross + columns::lyricPitch * qreal(ev.ch), y0),
+                        columns::lyricFont);
                 break;
             case MelokuScore::kindComment:
                 if (ev.ch == channel && !ev.commentList.isEmpty())
@@ -150,7 +156,7 @@ void MelokuPainterShamisen::drawKateiPageEvents(const QList<qint64>& bars) {
 }
 
 void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore& ev, qreal X,
-                                              qreal y0, bool lyricsPitch, KateiState& state) const {
+                                              qreal y0, bool lyricsPitch, KateiState& state) {
     const MelokuData& data = repository->getData();
     const qint64 p = ev.position;
     const qint64 len = ev.length;
@@ -168,15 +174,24 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
     const bool onBeat = p % 8 == 0;
     const qreal cq = shamisen::kateiSqueeze(len, n);
     auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing) {
-        textDrawCursive(s, c, QPointF(left - kCentre, top), font, spacing, cq);
+        styledCursive(s, c, QPointF(left - kCentre, top), font, spacing, cq);
     };
-    auto triangle = [&](qreal left, qreal top, qreal height) {
+    auto triangle = [&](kit::Canvas& on, qreal left, qreal top, qreal height) {
         QPainterPath t;
         t.moveTo(left + 35, top);
         t.lineTo(left + 70, top + height);
         t.lineTo(left, top + height);
         t.closeSubpath();
-        c.drawPath(t, kStroke);
+        on.drawPath(t, kStroke);
+    };
+    // The tick of piece i, and a hold line from `from` px below it to its
+    // `ticks`-th tick, cut at the columns' ends.
+    const qint64 printedEnd = printedEnd_;
+    auto pieceTick = [&](qint64 i) { return qreal(p) + qreal(i) * qreal(len) / qreal(n); };
+    auto holdLine = [&](qint64 i, qreal dx, qreal from, qint64 ticks) {
+        const qreal top = kKateiTick * pieceTick(i);
+        columns::holdLine(*this, dx, top + from, top + kKateiTick * qreal(ticks) - 1, printedEnd,
+                          kStroke);
     };
     const QList<beatbox::HoldMark> holds =
         lyricsPitch ? QList<beatbox::HoldMark>() : beatbox::holdMarks(len, n, onBeat);
@@ -192,17 +207,18 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
             if (len > 7 && onBeat)
                 c.drawOval(left, y + 17.5, left + 70, y + 87.5, kStroke);
             else  // a short rest is squeezed along the column
-                triangle(left, y + 17.5, len > 7 ? 70 : 70 * cq);
+                triangle(c, left, y + 17.5, len > 7 ? 70 : 70 * cq);
             for (const beatbox::HoldMark& h : holds) {
-                const qreal z = y + 17.5 + kKateiTick * h.offset;
+                QPointF at;
+                kit::Canvas* hc = columns::spotOf(*this, pieceTick(i) + qreal(h.offset),
+                                                  state.stack + 48, 17.5, at);
+                if (!hc) continue;
                 if (h.half)
-                    triangle(left, z, 70);
+                    triangle(*hc, at.x(), at.y(), 70);
                 else
-                    c.drawOval(left, z, left + 70, z + 70, kStroke);
+                    hc->drawOval(at.x(), at.y(), at.x() + 70, at.y() + 70, kStroke);
             }
-            if (lyricsPitch && b > 4)
-                c.drawLine(e + kKateiHoldRest, y + 112, e + kKateiHoldRest, y + kKateiTick * b - 1,
-                           kStroke);
+            if (lyricsPitch && b > 4) holdLine(i, state.stack + kKateiHoldRest, 112, b);
         } else {
             const shamisen::KateiGlyph glyph = shamisen::kateiGlyph(state.run, r);
             switch (glyph) {
@@ -242,12 +258,15 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
             }
             cursive(shamisen::kateiFingerMark(r.fingering), e + kKateiFingerDx,
                     y + kKateiMarkDy * cq, kKateiMarkFont, 0);
-            for (const beatbox::HoldMark& h : holds)
-                beatbox::drawPageHoldMark(c, h.half, e + 50, y + 20 + kKateiTick * h.offset,
-                                          h.half ? 70 * cq : 70);
-            if (lyricsPitch && b > 4)
-                c.drawLine(e + kKateiHoldNote, y + 112, e + kKateiHoldNote, y + kKateiTick * b - 1,
-                           kStroke);
+            // Each hold mark stands by the tick it falls on: what the column
+            // cannot hold continues at the top of the part's next column.
+            for (const beatbox::HoldMark& h : holds) {
+                QPointF at;
+                if (kit::Canvas* hc = columns::spotOf(*this, pieceTick(i) + qreal(h.offset),
+                                                      state.stack + 50, 20, at))
+                    beatbox::drawPageHoldMark(*hc, h.half, at.x(), at.y(), h.half ? 70 * cq : 70);
+            }
+            if (lyricsPitch && b > 4) holdLine(i, state.stack + kKateiHoldNote, 112, b);
         }
         state.run.took(r);
     }
@@ -263,7 +282,7 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
     c.drawLine(x1, bottom, x2, bottom, kStroke);
     c.drawLine(x2, top, x2, mid - 24, kStroke);
     c.drawLine(x2, bottom, x2, mid + 24, kStroke);
-    textDraw(QString::number(n), c, QPointF(e + 12 - kCentre, mid - 36), 48);
+    styledText(QString::number(n), c, QPointF(e + 12 - kCentre, mid - 36), 48);
 }
 
 // ---------------------------------------------------------------------------
@@ -273,14 +292,12 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
     this->size = size;
     if (!repository) return;
     const MelokuData& data = repository->getData();
-    const qint64 partStyle = [&] {
-        const auto* part = kit::at(data.chList, channel);
-        return part && *part ? (*part)->style : 2;
-    }();
+    const qint64 partStyle = rawStyle();
     const bool aoyanagi = partStyle == 3;
     const qint64 last = repository->getScoreLastPos();
     const qint64 printed = columns::printedLength(data, last);
     const QList<qint64> bars = columns::barList(data, printed);
+    printedEnd_ = printed;
     const qreal px = kKenseiTick;
     const qreal X = size.width() / 2.0;  // the centre line within a slot
     const KenseiLook& look = aoyanagi ? kAoyanagiLook : kKenseiLook;
@@ -316,7 +333,7 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
         if (!at.found || at.page >= pages.count()) return;
         textDrawVertical(text, pages.canvas(at.page), QPointF(at.x + dx, at.y), 45);
     };
-    if (firstOf(channels, channel)) {
+    if (isFirstPart()) {
         if (data.setting.printBeat) {
             const auto sections = kit::TimeGrid(data.beatList, printed).sections();
             for (qsizetype i = 1; i < sections.size() && i < data.beatList.size(); ++i) {
@@ -342,7 +359,7 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
 
 void MelokuPainterShamisen::drawKenseiPageEvents(bool aoyanagi, bool kensei) {
     const MelokuData& data = repository->getData();
-    const bool firstPart = firstOf(channels, channel);
+    const bool firstPart = isFirstPart();
     const KenseiLook& look = aoyanagi ? kAoyanagiLook : kKenseiLook;
     const qreal half = size.width() / 2.0;
     bool havePrevious = false;
@@ -403,8 +420,7 @@ void MelokuPainterShamisen::drawKenseiPageEvents(bool aoyanagi, bool kensei) {
 }
 
 void MelokuPainterShamisen::drawKenseiPageNote(kit::Canvas& c, const MelokuScore& ev, qreal left,
-                                               qreal y0, qreal shift, bool aoyanagi,
-                                               bool kensei) const {
+                                               qreal y0, qreal shift, bool aoyanagi, bool kensei) {
     const qint64 L = ev.length;
     const qint64 n = ev.count;
     if (n < 1) return;
@@ -417,7 +433,7 @@ void MelokuPainterShamisen::drawKenseiPageNote(kit::Canvas& c, const MelokuScore
     const bool close = n >= 2 && L < kKenseiTupletRoom * (n + 1);
     const qreal V = L > 3 && !close ? 1 : 0.5;
     auto text = [&](const QString& s, qreal dx, qreal top, int font, qreal scale) {
-        textDraw(s, c, QPointF(left + dx, top), font, QColor(0xFF000000u), 0, scale);
+        styledText(s, c, QPointF(left + dx, top), font, QColor(0xFF000000u), 0, scale);
     };
     const qint64 pieces = qMin<qint64>(n, ev.shamisenList.size());
     qint64 lowest = 3;  // the lowest string of the pieces (Aoyanagi brackets)
@@ -439,17 +455,23 @@ void MelokuPainterShamisen::drawKenseiPageNote(kit::Canvas& c, const MelokuScore
         if (degree.lowDot) text(QStringLiteral("・"), e - 33.75, top, kDigitFont, V);
         if (degree.highDots >= 1) text(QStringLiteral("・"), e + 8.25, top, kDigitFont, V);
         if (degree.highDots >= 2) text(QStringLiteral("・"), e + 26.25, top, kDigitFont, V);
-        for (qint64 m = 1; m <= dashes; ++m) {
-            const qreal t = y - 45 + 144.0 * qreal(m);
-            c.drawOval(W, t, W + 4.5, t + 75, kFill);
-        }
-        auto dot = [&](qreal t) { c.drawOval(W, t, W + 9, t + 9, kFill); };
-        if (shamisen::kenseiFirstDot(L)) dot(y + 35.25);
-        if (shamisen::kenseiSecondDot(L)) dot(y + 59.25);
-        if (L == 28) dot(y + 377.25);
+        // Length marks stand by the tick they fall on: what the column cannot
+        // hold continues at the top of the part's next column.
+        const qreal tick = qreal(ev.position) + qreal((k + 1) * A) / qreal(n + 1);
+        auto mark = [&](qreal below, qreal w, qreal h) {
+            QPointF at;
+            kit::Canvas* mc =
+                columns::spotOf(*this, tick + below / kKenseiTick, W - left, 0, at, kKenseiTick);
+            if (mc) mc->drawOval(at.x(), at.y(), at.x() + w, at.y() + h, kFill);
+        };
+        for (qint64 m = 1; m <= dashes; ++m) mark(-45 + 144.0 * qreal(m), 4.5, 75);
+        if (shamisen::kenseiFirstDot(L)) mark(35.25, 9, 9);
+        if (shamisen::kenseiSecondDot(L)) mark(59.25, 9, 9);
+        if (L == 28) mark(377.25, 9, 9);
         const int underlines = shamisen::kenseiUnderlines(b);
-        if (underlines >= 1) c.drawLine(W - 36, y - 6.0 * b, W - 36, y + 6.0 * b, kStroke);
-        if (underlines >= 2) c.drawLine(W - 45, y - 6.0 * b, W - 45, y + 6.0 * b, kStroke);
+        const qreal reach = Def::pxPerTick * qreal(b);
+        if (underlines >= 1) c.drawLine(W - 36, y - reach, W - 36, y + reach, kStroke);
+        if (underlines >= 2) c.drawLine(W - 45, y - reach, W - 45, y + reach, kStroke);
         if (underlines >= 3) c.drawLine(W - 54, y - 6, W - 54, y + 6, kStroke);
         const QString numeral =
             kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();

@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "model/def_instrument.h"
-#include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
 #include "view_sheet_music/meloku_view_score_biwa.h"
 #include "view_sheet_music/meloku_view_score_gagaku.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
 #include "view_sheet_music/meloku_view_score_narimono.h"
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 #include "view_sheet_music/meloku_view_score_seiyou.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 #include "view_sheet_music/meloku_view_score_shamisen.h"
 #include "view_sheet_music/meloku_view_score_shinobue.h"
 #include "view_sheet_music/meloku_view_score_shou.h"

@@ -212,3 +212,64 @@ TEST(MelokuPdfCreator, RenderedPagesAreWhiteOutsideTheImageAndShowItInside) {
         EXPECT_EQ(wrongOutside, 0) << "page " << i + 1;
     }
 }
+
+// Each page's image goes into the file as it is added; what the file shows
+// is still the image itself, pixel for pixel where the page is not an edge:
+// here a grey page split into black and white halves, a page in colour, and
+// a page handed over decoded with a transparent half.
+TEST(MelokuPdfCreator, PagesShowTheirImagesInGreyAndInColour) {
+    const auto png = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QImage halves(kPortraitW, kPortraitH, QImage::Format_RGB32);
+    halves.fill(Qt::white);
+    QPainter(&halves).fillRect(0, 0, kPortraitW / 2, kPortraitH, Qt::black);
+    QImage colour(kPortraitW, kPortraitH, QImage::Format_RGB32);
+    colour.fill(QColor(200, 30, 60));
+
+    // A decoded page with a transparent half: paper there.
+    QImage clear(kPortraitW, kPortraitH, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QPainter(&clear).fillRect(kPortraitW / 2, 0, kPortraitW / 2, kPortraitH, Qt::black);
+
+    MelokuPdfDocument doc;
+    MelokuPdfCreator creator(doc, 3);
+    ASSERT_TRUE(creator.add(png(halves)));
+    ASSERT_TRUE(creator.add(png(colour)));
+    ASSERT_TRUE(creator.add(clear));
+    EXPECT_FALSE(creator.add(QImage())) << "an empty image adds no page";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pages.pdf"));
+    ASSERT_TRUE(writeFile(path, creator.get().bytes()));
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    ASSERT_TRUE(pdftest::runTool(QStringLiteral("pdftoppm"),
+                                 {QStringLiteral("-r"), QStringLiteral("50"), path, prefix})
+                    .has_value());
+    const QStringList files =
+        QDir(dir.path()).entryList({QStringLiteral("page-*.ppm")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3);
+
+    const auto at = MelokuPdfCreator::place(3, kPortraitW, kPortraitH);
+    const double k = 50.0 / 72.0;
+    const QRectF image(at.x * k, (at.pageHeight - at.y - at.height) * k, at.width * k,
+                       at.height * k);
+    const QPoint leftMiddle(int(image.left() + image.width() / 4), int(image.center().y()));
+    const QPoint rightMiddle(int(image.left() + image.width() * 3 / 4), int(image.center().y()));
+    const QImage first(dir.filePath(files[0]));
+    const QImage second(dir.filePath(files[1]));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(first.pixel(leftMiddle), qRgb(0, 0, 0));
+    EXPECT_EQ(first.pixel(rightMiddle), qRgb(255, 255, 255));
+    EXPECT_EQ(second.pixel(leftMiddle), qRgb(200, 30, 60));
+    EXPECT_EQ(second.pixel(rightMiddle), qRgb(200, 30, 60));
+    const QImage third(dir.filePath(files[2]));
+    ASSERT_FALSE(third.isNull());
+    EXPECT_EQ(third.pixel(leftMiddle), qRgb(255, 255, 255));
+    EXPECT_EQ(third.pixel(rightMiddle), qRgb(0, 0, 0));
+}

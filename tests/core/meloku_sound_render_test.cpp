@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
 
 #include "core/meloku_midi_creator.h"
 #include "core/midi_test_util.h"
@@ -44,6 +48,127 @@ TEST(SoundRender, TheLengthOfAFileFollowsItsTempoMap) {
     EXPECT_EQ(renderFrames(songOf(36)), 3 * 16000);
     EXPECT_EQ(smfLengthSeconds(QByteArray("not a file")), 0.0);
     EXPECT_EQ(renderFrames(QByteArray()), 16000);
+}
+
+// Four sounding parts (shakuhachi, shinobue, koto, a shou chord) and a muted
+// fifth, a few overlapping notes each, a tempo change: few enough voices at a
+// time that neither one synthesizer nor a worker runs out of them.
+QByteArray quartet() {
+    miditest::Doc doc;
+    const qint64 shakuhachi = doc.addPart(0);
+    const qint64 shinobue = doc.addPart(1);
+    const qint64 koto = doc.addPart(3);
+    const qint64 shou = doc.addPart(12);
+    const qint64 muted = doc.addPart(0, 0, 0, 0);
+    for (qint64 t = 0; t < 48; t += 8) {
+        doc.note(shakuhachi, t, 8, [&](MelokuScore& e) {
+            e.shakuhachiList.append(MelokuShakuhachi{.value = 2 + t / 8});
+        });
+        doc.note(shinobue, t + 2, 6, [&](MelokuScore& e) {
+            e.shinobueList.append({4 + t / 8, 0, 0});
+        });
+        doc.note(koto, t + 4, 4, [&](MelokuScore& e) {
+            MelokuKoto r;
+            r.value = 1 + t / 8;
+            e.kotoList.append(r);
+        });
+        // A shou chord: more voices at once than the part's share of
+        // them by its notes.
+        if (t == 0) doc.note(shou, 0, 32, [&](MelokuScore& e) { e.shouList.append({2, 0, 0}); });
+        doc.note(muted, t, 8,
+                 [&](MelokuScore& e) { e.shakuhachiList.append(MelokuShakuhachi{.value = 4}); });
+    }
+    doc.tempo(24, 90);
+    return MelokuMidiCreator(doc.repo).midiSave(0);
+}
+
+// Per track of a file: the channel events that start notes.
+QList<int> notesPerTrack(const QByteArray& smf) {
+    const miditest::File f = miditest::parse(smf);
+    QList<int> out;
+    for (const miditest::Track& t : f.tracks) {
+        int n = 0;
+        for (const miditest::Event& e : t.events)
+            if ((quint8(e.bytes[0]) & 0xF0) == 0x90 && quint8(e.bytes[2]) != 0) ++n;
+        out << n;
+    }
+    return out;
+}
+
+TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
+    const QByteArray smf = quartet();
+    const miditest::File whole = miditest::parse(smf);
+    ASSERT_TRUE(whole.ok);
+    ASSERT_EQ(whole.trackCount, 6);  // conductor, four sounding parts, the muted part
+    EXPECT_EQ(notesPerTrack(smf), QList<int>({0, 6, 6, 6, 6, 0}));
+
+    const std::vector<SmfPiece> whole1 = splitSmfByTracks(smf, 1);
+    ASSERT_EQ(whole1.size(), 1u);
+    EXPECT_EQ(whole1[0].file, smf);
+    EXPECT_EQ(whole1[0].notes, 24);
+    for (int pieces : {2, 3, 4, 8}) {
+        const std::vector<SmfPiece> split = splitSmfByTracks(smf, pieces);
+        ASSERT_EQ(int(split.size()), std::min(pieces, 4)) << pieces;
+        QList<QByteArray> noteTracks;
+        for (const SmfPiece& piece : split) {
+            const miditest::File f = miditest::parse(piece.file);
+            const QList<int> perTrack = notesPerTrack(piece.file);
+            EXPECT_EQ(piece.notes, std::accumulate(perTrack.begin(), perTrack.end(), 0));
+            // The chord counts as six notes at once.
+            const bool hasShou = std::any_of(f.tracks.begin(), f.tracks.end(), [&](const auto& t) {
+                return t.raw == whole.tracks[4].raw;
+            });
+            EXPECT_EQ(piece.chords >= 6, hasShou);
+            ASSERT_TRUE(f.ok) << pieces;
+            EXPECT_EQ(f.header.mid(0, 10), whole.header.mid(0, 10));
+            EXPECT_EQ(f.header.mid(12), whole.header.mid(12));  // the division
+            // The conductor track first, the muted part's in every piece.
+            EXPECT_EQ(f.tracks.first().raw, whole.tracks[0].raw);
+            EXPECT_EQ(f.tracks.last().raw, whole.tracks[5].raw);
+            for (const miditest::Track& t : f.tracks.mid(1, f.tracks.size() - 2))
+                noteTracks << t.raw;
+            EXPECT_TRUE(miditest::fluidPlayerAccepts(piece.file));
+        }
+        // Each part plays in exactly one piece, and the pieces are balanced.
+        ASSERT_EQ(noteTracks.size(), 4) << pieces;
+        for (int t = 1; t <= 4; ++t) EXPECT_EQ(noteTracks.count(whole.tracks[t].raw), 1);
+        for (const SmfPiece& piece : split)
+            EXPECT_LE(miditest::parse(piece.file).trackCount - 2, (4 + pieces - 1) / pieces);
+    }
+}
+
+// A format 1 file from raw tracks (each the bytes after the length).
+QByteArray fileOf(const QList<QByteArray>& tracks) {
+    QByteArray f("MThd\x00\x00\x00\x06\x00\x01", 10);
+    f.append(char(0)).append(char(tracks.size())).append("\x00\x60", 2);
+    for (const QByteArray& t : tracks) {
+        f.append("MTrk", 4);
+        for (int shift : {24, 16, 8, 0}) f.append(char((t.size() >> shift) & 0xFF));
+        f.append(t);
+    }
+    return f;
+}
+
+TEST(SoundRender, TracksThatShareAChannelStayTogether) {
+    const QByteArray end("\x00\xFF\x2F\x00", 4);
+    const QByteArray onA = QByteArray("\x00\x90\x3C\x40\x60\x80\x3C\x00", 8) + end;
+    const QByteArray onB = QByteArray("\x00\x91\x3E\x40\x60\x81\x3E\x00", 8) + end;
+    // Track 3 bends channel 0, which track 1 plays on.
+    const QByteArray bendA =
+        QByteArray("\x00\xE0\x00\x50\x00\x90\x40\x40\x60\x80\x40\x00", 12) + end;
+    const QByteArray smf = fileOf({end, onA, onB, bendA});
+    const std::vector<SmfPiece> split = splitSmfByTracks(smf, 3);
+    ASSERT_EQ(split.size(), 2u);
+    QList<int> tracks;
+    for (const SmfPiece& piece : split) tracks << miditest::parse(piece.file).trackCount;
+    std::sort(tracks.begin(), tracks.end());
+    EXPECT_EQ(tracks, QList<int>({2, 3}));
+    // A file that is not one, and one with a single part, come back whole.
+    for (const QByteArray& file : {QByteArray("MThd"), fileOf({onA})}) {
+        const std::vector<SmfPiece> one = splitSmfByTracks(file, 4);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].file, file);
+    }
 }
 
 TEST(SoundRender, FloatSamplesBecomeRounded16BitSamples) {
@@ -118,6 +243,102 @@ TEST_F(SoundSynth, ATwoSecondSongRendersThreeSecondsOfSound) {
     EXPECT_GT(peak(samples), 0.01f);
     const QByteArray wav = pcm16ToWav(pcm16FromFloat(samples));
     EXPECT_EQ(wav.size(), 44 + 3 * 16000 * 4);
+}
+
+// Renders `smf` side by side on `workers` threads and waits for the WAV file.
+QByteArray renderSideBySide(const QByteArray& smf, int workers) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<bool> result;
+    auto render = SplitRender::start(smf, renderFrames(smf), workers, [&](bool ok) {
+        std::lock_guard lock(m);
+        result = ok;
+        cv.notify_all();
+    });
+    render->wait();
+    std::lock_guard lock(m);
+    EXPECT_EQ(result, std::optional<bool>(true));
+    return render->takeWav();
+}
+
+TEST_F(SoundSynth, TheSumOfThePartsIsTheSoundOfOneSynthesizer) {
+    // A fresh synthesizer, as every render side by side gets.
+    const std::unique_ptr<Synth> fresh = Synth::load(soundFontPath);
+    ASSERT_NE(fresh, nullptr);
+    const QByteArray smf = quartet();
+    const QByteArray one = pcm16FromFloat(fresh->renderSmf(smf, renderFrames(smf)));
+    ASSERT_EQ(one.size(), renderFrames(smf) * 4);
+    for (int workers : {1, 3, 4}) {
+        const QByteArray wav = renderSideBySide(smf, workers);
+        ASSERT_EQ(wav.size(), 44 + one.size()) << workers;
+        EXPECT_EQ(wav.left(44), pcm16ToWav(QByteArray(one.size(), '\0')).left(44));
+        const QByteArray pcm = wav.mid(44);
+        const qsizetype n = one.size() / 2;
+        int worst = 0;
+        qsizetype off = 0;  // samples more than the rounding apart
+        double error = 0, signal = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const int d = std::abs(int(sample(pcm, i)) - int(sample(one, i)));
+            worst = std::max(worst, d);
+            if (d > 1) ++off;
+            error += double(d) * d;
+            signal += double(sample(one, i)) * sample(one, i);
+        }
+        EXPECT_GT(signal / double(n), 1000.0 * 1000.0) << "the score sounds";
+        if (workers == 1) {
+            EXPECT_LE(worst, 1);  // rounding of the fixed-point sum only
+            continue;
+        }
+        // Rounding, and one trace of FluidSynth's voice handling: a note that
+        // takes over a voice starts its volume ramp from where that voice
+        // stood, and which voice a note gets depends on the other notes of
+        // its synthesizer. That stays a few short clicks far below the signal
+        // (the six voices of the chord starting at once give the largest).
+        EXPECT_LE(worst, 32767 / 32) << workers << " workers";
+        EXPECT_LT(off, n / 1000) << workers << " workers";
+        EXPECT_LT(std::sqrt(error / double(n)), std::sqrt(signal / double(n)) / 200)
+            << workers << " workers";
+    }
+    // The same file and number of workers give the same samples every time.
+    EXPECT_EQ(renderSideBySide(smf, 3), renderSideBySide(smf, 3));
+}
+
+TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
+    ASSERT_NE(synth, nullptr);
+    const QByteArray smf = quartet();
+    // Every worker is held before each block until the test lets them go.
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    int waiting = 0;
+    std::atomic<int> blocks{0};
+    std::atomic<bool> called{false};
+    auto render = SplitRender::start(
+        smf, renderFrames(smf), 4, [&](bool) { called = true; },
+        [&] {
+            std::unique_lock lock(m);
+            ++waiting;
+            cv.notify_all();
+            cv.wait(lock, [&] { return open; });
+            ++blocks;
+        });
+    ASSERT_EQ(render->workers(), 4);
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return waiting == 4; });  // all four at their first block
+    }
+    render->cancel();
+    {
+        std::lock_guard lock(m);
+        open = true;
+    }
+    cv.notify_all();
+    render->wait();
+    EXPECT_TRUE(render->isFinished());
+    // Each worker rendered the block it was held at, and not one more.
+    EXPECT_EQ(blocks.load(), 4);
+    EXPECT_FALSE(called.load()) << "no report after cancel";
+    EXPECT_TRUE(render->takeWav().isEmpty());
 }
 
 TEST_F(SoundSynth, APreviewNoteSounds) {

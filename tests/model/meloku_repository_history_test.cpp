@@ -7,6 +7,7 @@
 
 #include "meloku_repository_test_util.h"
 #include "model/def_scale.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 
@@ -468,7 +469,11 @@ INSTANTIATE_TEST_SUITE_P(Edits, UndoLedgerTest, ::testing::ValuesIn(ledgerCases)
 
 // Drives the repository through random edits, keeping beside it the value of
 // every snapshot it should hold; then steps back through them all.
-void runRandomEdits(quint32 seed, int steps) {
+// With `asCommands`, every snapshot after an edit is recorded by an edit
+// scope, as the program's commands record them, and the edits in place touch
+// what they change: those snapshots take the unchanged events over by
+// identity alone. Without, every snapshot compares the whole document.
+void runRandomEdits(quint32 seed, int steps, bool asCommands = false) {
     RecordingNoticeService notices;
     MelokuRepository repo;
     MelokuData& d = repo.getData();
@@ -485,7 +490,11 @@ void runRandomEdits(quint32 seed, int steps) {
         }
     };
     const auto save = [&] {
-        repo.saveHistory();
+        if (asCommands) {
+            const MelokuEditScope command(repo, MelokuEditScope::Snapshots::after);
+        } else {
+            repo.saveHistory();
+        }
         record();
     };
     save();
@@ -513,13 +522,21 @@ void runRandomEdits(quint32 seed, int steps) {
                     repo.scoreAddRegister(note(d, rng.bounded(d.chList.size()), rng.bounded(64) * 8,
                                                rng.bounded(1, 4)));
                 }
-                record();  // the batch records the state before it, moved note included
-                repo.scoreEditExecute();
-                save();
+                if (asCommands) {
+                    const MelokuEditScope command(repo, MelokuEditScope::Snapshots::after);
+                    record();  // the state before the batch, moved note included
+                    repo.scoreEditExecute();
+                } else {
+                    record();  // the batch records the state before it, moved note included
+                    repo.scoreEditExecute();
+                    repo.saveHistory();
+                }
+                record();
                 break;
             }
             case 2:  // the score-info panel writes a record in place
                 if (auto e = anyEvent()) {
+                    if (asCommands) repo.touchScore(e);
                     e->length = rng.bounded(1, 32);
                     if (!e->shamisenList.isEmpty()) e->shamisenList[0].technique = rng.bounded(5);
                     if (!e->kotoList.isEmpty()) e->kotoList[0].shoga = QStringLiteral("テ");
@@ -606,6 +623,11 @@ TEST(MelokuRepositoryHistoryTest, RandomEditsUndoToEveryEarlierState) {
 
 TEST(MelokuRepositoryHistoryTest, RandomEditsBeyondTheCapUndoToTheKeptStates) {
     runRandomEdits(7, 260);
+}
+
+TEST(MelokuRepositoryHistoryTest, RandomCommandsUndoToEveryEarlierState) {
+    runRandomEdits(45, 120, true);
+    runRandomEdits(4545, 260, true);
 }
 
 }  // namespace

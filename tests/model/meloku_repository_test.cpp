@@ -234,6 +234,7 @@ TEST(MelokuRepositoryTest, AddingTheSameObjectTwiceChangesNothing) {
     // and is met first stays where it is.
     const MelokuScorePtr b = note(d, 0, 64, 2);
     repo.addScore(b);
+    repo.touchScore(a);
     a->position = 128;
     repo.addScore(a);
     EXPECT_EQ(orderOf(d, {a, b}), (std::vector<int>{0, 1}));
@@ -309,7 +310,10 @@ TEST(MelokuRepositoryTest, AddScoreFollowsTheRuleOnAnyList) {
         MelokuScorePtr n = makeEvent();
         if (rng.bounded(5) == 0) {  // an event already there, perhaps moved in place
             n = d.scoreList[rng.bounded(d.scoreList.size())];
-            if (rng.bounded(2) == 0) n->position = rng.bounded(40) * 4;
+            if (rng.bounded(2) == 0) {
+                repo.touchScore(n);
+                n->position = rng.bounded(40) * 4;
+            }
         }
         QList<MelokuScorePtr> expected = d.scoreList;
         const qsizetype at = literalPlace(expected, n, d);
@@ -544,6 +548,61 @@ TEST_P(LastPosTest, Computes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LastPosTest, ::testing::ValuesIn(lastPosCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The last position and the insertion place stay right through every kind of
+// change: the repository's own operations, a touched change in place, events
+// appended straight to the list (as the document reader does) and undo.
+TEST(MelokuRepositoryTest, LastPositionAndPlacesFollowEveryChange) {
+    RecordingNoticeService notices;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    QRandomGenerator rng(45);
+    const auto largest = [&] {
+        qint64 last = 0;
+        for (const MelokuScorePtr& e : d.scoreList) last = std::max(last, e->position);
+        return last;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const auto any = [&] { return d.scoreList[rng.bounded(d.scoreList.size())]; };
+        switch (d.scoreList.isEmpty() ? 0 : rng.bounded(8)) {
+            case 0:  // at the end, mostly, as when writing a piece from its start
+            case 1: {
+                const qint64 at = rng.bounded(4) == 0 ? rng.bounded(64) * 4 : largest() + 4;
+                const MelokuScorePtr e = note(d, rng.bounded(7), at, rng.bounded(1, 4));
+                QList<MelokuScorePtr> expected = d.scoreList;
+                const qsizetype place = literalPlace(expected, e, d);
+                repo.addScore(e);
+                expected.insert(place, e);
+                ASSERT_EQ(d.scoreList, expected) << "step " << step;
+                break;
+            }
+            case 2:  // removed by a batch
+                repo.scoreDeleteRegister(any());
+                repo.scoreEditExecute();
+                break;
+            case 3: {  // moved in place on the canvas, then put back
+                const MelokuScorePtr e = any();
+                repo.touchScore(e);
+                e->position = rng.bounded(80) * 4;
+                repo.scoreReplace(e);
+                break;
+            }
+            case 4:  // time inserted
+                repo.scoreShift(rng.bounded(64) * 4, 8);
+                break;
+            case 5:  // a lyric appended at the end of the list, as a file keeps it
+                d.scoreList.append(lyric(rng.bounded(3), rng.bounded(64) * 4));
+                break;
+            case 6:
+                repo.saveHistory();
+                break;
+            case 7:
+                repo.undo();
+                break;
+        }
+        ASSERT_EQ(repo.getScoreLastPos(), largest()) << "step " << step;
+    }
+}
 
 // ---- Fingering overlay -----------------------------------------------------------
 

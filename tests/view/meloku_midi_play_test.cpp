@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 #include "model/meloku_bool_notifier.h"
 #include "model/meloku_data.h"
@@ -28,6 +30,33 @@ constexpr int kLoadTimeoutMs = 120000;
 // Waits for a condition; a failure is reported to GoogleTest.
 #define WAIT_FOR(condition, ms) \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, ms)) << #condition
+
+// Holds the render workers before each block until the test opens it.
+class RenderGate {
+  public:
+    std::function<void()> hook() {
+        return [this] {
+            std::unique_lock lock(m_);
+            ++arrivals_;
+            cv_.wait(lock, [this] { return open_; });
+        };
+    }
+    void open() {
+        std::lock_guard lock(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    int arrivals() {
+        std::lock_guard lock(m_);
+        return arrivals_;
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
+    int arrivals_ = 0;
+};
 
 // The main page with its canvas and ruler, an engine over its document, fake
 // players and a clock the test steps.
@@ -56,6 +85,7 @@ class MidiPlayTest : public ::testing::Test {
         WAIT_FOR(engine->isLoaded(), kLoadTimeoutMs);
     }
     void TearDown() override {
+        gate.open();
         engine.reset();
         page.reset();
         mainPageHooks() = {};
@@ -63,10 +93,12 @@ class MidiPlayTest : public ::testing::Test {
 
     MelokuData& data() { return page->repository().getData(); }
     QScrollBar* scroll() { return page->horizontalScrollController1(); }
-    // Starts playback as the play button does; `ended` counts its end.
+    // Starts playback as the play button does and waits until the sound has
+    // been rendered; `ended` counts its end.
     void play() {
         data().playing = true;
         engine->midiPlay([this] { ++ended; });
+        WAIT_FOR(!engine->isRendering(), kLoadTimeoutMs);
     }
     // Moves the clock on and runs one step of the timer.
     void step(qint64 micros) {
@@ -83,6 +115,7 @@ class MidiPlayTest : public ::testing::Test {
     MelokuManualClock clock;
     std::unique_ptr<MyHomePage> page;
     std::unique_ptr<MelokuMidiPlay> engine;
+    RenderGate gate;
     int ended = 0;
 };
 
@@ -267,7 +300,9 @@ TEST_F(MidiPlayTest, APreviewSoundsOneSecondAndMarksTheFingering) {
     data().ch = 1;
     ASSERT_EQ(engine->poolSize(), MelokuMidiPlay::kPoolSize);
     engine->midiBeepEdit(1, 62, 4, 0, 77);
-    WAIT_FOR(engine->busyPlayers() == 1, 10000);
+    // Handed to a player at once: whatever the edit queued after its preview
+    // (the repaint of the notation strip) comes after the sound.
+    EXPECT_EQ(engine->busyPlayers(), 1);
     fake::AudioPlayer* player = nullptr;
     for (const auto& p : platform.audio->players)
         if (p && p->playing) player = p.data();
@@ -317,6 +352,7 @@ TEST_F(MidiPlayTest, ThePlayButtonStartsAndStopsPlayback) {
     auto* real = static_cast<MelokuMidiPlay*>(data().midiPlay.get());
     WAIT_FOR(real->isLoaded(), kLoadTimeoutMs);
     model.audioPlay(button, &scoreInfo);
+    WAIT_FOR(!real->isRendering(), kLoadTimeoutMs);
     EXPECT_TRUE(data().playing);
     EXPECT_FALSE(scoreInfo.value());
     EXPECT_FALSE(data().selectedPos.has_value());
@@ -335,8 +371,69 @@ TEST_F(MidiPlayTest, ThePlayButtonStartsAndStopsPlayback) {
     button.setValue(true);
     scroll()->setValue(scroll()->maximum());
     model.audioPlay(button, nullptr);
+    WAIT_FOR(!real->isRendering(), kLoadTimeoutMs);
     EXPECT_FALSE(button.value());
     EXPECT_FALSE(data().playing);
+}
+
+TEST_F(MidiPlayTest, ALongRenderShowsOnThePlayButtonAfterAFewTenthsOfASecond) {
+    engine->setRenderHook(gate.hook());
+    data().playing = true;
+    engine->midiPlay([this] { ++ended; });
+    WAIT_FOR(gate.arrivals() > 0, kLoadTimeoutMs);
+    EXPECT_TRUE(engine->isRendering());
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_TRUE(scene->playingLineShown);
+    step(299'000);
+    EXPECT_FALSE(engine->isPreparingShown());
+    EXPECT_FALSE(page->preparingNotifier().value());
+    step(1'000);
+    EXPECT_TRUE(engine->isPreparingShown());
+    EXPECT_TRUE(page->preparingNotifier().value());
+    // The rendered sound starts, and the button shows stop again.
+    gate.open();
+    WAIT_FOR(engine->isFollowing(), kLoadTimeoutMs);
+    EXPECT_FALSE(page->preparingNotifier().value());
+    EXPECT_TRUE(lastPlayer()->playing);
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(MidiPlayTest, StopWhileTheSoundIsRenderedEndsAtOnce) {
+    MyHomePageViewModel& model = page->viewModel();
+    MelokuBoolNotifier button(true);
+    data().midiPlay = std::make_unique<MelokuMidiPlay>(page->repository());
+    auto* real = static_cast<MelokuMidiPlay*>(data().midiPlay.get());
+    WAIT_FOR(real->isLoaded(), kLoadTimeoutMs);
+    real->setRenderHook(gate.hook());
+    const qsizetype players = platform.audio->players.size();
+    model.audioPlay(button, nullptr);
+    WAIT_FOR(gate.arrivals() > 0, kLoadTimeoutMs);
+    clock.advance(300'000);
+    ASSERT_TRUE(real->isPreparingShown());
+
+    // The workers are still held inside their first block: the stop does not
+    // wait for them.
+    button.setValue(false);
+    model.audioPlay(button, nullptr);
+    EXPECT_FALSE(real->isRendering());
+    EXPECT_FALSE(real->isPreparingShown());
+    EXPECT_FALSE(page->preparingNotifier().value());
+    EXPECT_FALSE(data().playing);
+    EXPECT_FALSE(button.value());
+    for (MelokuPlayLineScene* scene : scenes()) EXPECT_FALSE(scene->playingLineShown);
+    EXPECT_EQ(platform.audio->players.size(), players) << "no sound was started";
+
+    // Let go, the cancelled workers never start the sound; a new press plays.
+    gate.open();
+    ASSERT_TRUE(waits::nextTurn());
+    EXPECT_FALSE(real->isFollowing());
+    button.setValue(true);
+    model.audioPlay(button, nullptr);
+    WAIT_FOR(real->isFollowing(), kLoadTimeoutMs);
+    EXPECT_TRUE(lastPlayer()->playing);
+    data().playing = false;
+    clock.advance(63'000);
+    real->poll();
+    EXPECT_FALSE(button.value());
 }
 
 }  // namespace

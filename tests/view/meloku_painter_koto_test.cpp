@@ -1,13 +1,13 @@
 // The koto painter's edit strip and the koto glyph rules it shares with the pages.
 
-#include "view_sheet_music/meloku_painter_koto.h"
-
 #include <gtest/gtest.h>
 
+#include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/doc_builders.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
 
 using kit::CanvasOp;
 using namespace Qt::Literals::StringLiterals;
@@ -504,27 +504,119 @@ TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {
     EXPECT_TRUE(found);
 }
 
-TEST_F(KotoPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
-    auto lyric = std::make_shared<MelokuScore>();
-    lyric->kind = MelokuScore::kindLyric;
-    lyric->ch = 2;
-    lyric->kashiList = {MelokuKashi{QStringLiteral("ら")}};
-    data().scoreList.append(lyric);
-    note(0, 8, {piece(5)});
-    print();
-    ASSERT_EQ(pageTexts(0, "ら").size(), 1);
-    EXPECT_GT(pageTexts(0, "ら")[0].deviceRect().right(), 1614 + 280);
-    for (const int src : {1614, 1334}) {
-        kit::Canvas page(kit::PageSet::portrait);
-        painter->paintPicture(page, 0, QSize(280, 4093), src, src);
-        // Each copied box starts with its opaque white ground.
-        qreal right = 0;
-        for (const CanvasOp& op : page.recording().ops())
-            if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
-                op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
-                right = qMax(right, op.deviceRect().right());
-        EXPECT_EQ(right, src + 280 + (src == 1614 ? 48 : 0)) << src;
+TEST_F(KotoPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {
+    // The page's rightmost column, a middle column and a second part's
+    // column: the third lyric line lies inside the column that holds it, so
+    // copying the column alone carries it whole.
+    struct Case {
+        QList<int> channels;
+        int channel;
+        qint64 position;
+    } cases[] = {{{0}, 0, 0}, {{0}, 0, 130}, {{0, 1}, 0, 0}, {{0, 1, 2}, 0, 130}};
+    data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
+    data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
+    for (const Case& c : cases) {
+        data().scoreList.clear();
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->ch = 2;
+        lyric->position = c.position;
+        lyric->kashiList = {MelokuKashi{QStringLiteral("ら")}};
+        data().scoreList.append(lyric);
+        note(0, 8, {piece(5)});
+        note(200, 8, {piece(5)});
+        print(c.channels, c.channel);
+        const MelokuLinePoint at = painter->realPos(c.position);
+        const auto ra = pageTexts(at.page, "ら");
+        ASSERT_EQ(ra.size(), 1) << c.position;
+        EXPECT_GE(ra[0].deviceRect().left(), at.y) << c.position;
+        EXPECT_LE(ra[0].deviceRect().right(), at.y + 280) << c.position;
     }
+}
+
+// In a two-note chord the later note's technique mark and 唱歌 stand clear
+// of the other note's numeral, on the strip and on the page.
+TEST_F(KotoPages, AChordsMarksAndShogaStandClearOfItsOtherNumeral) {
+    MelokuKoto lower = piece(5, 0, 5);  // a mark above: where the upper note stands
+    lower.shoga = QStringLiteral("ツ");
+    MelokuKoto upper = piece(7, 0, 3);  // a mark below: where the lower note stands
+    upper.shoga = QStringLiteral("テン");
+    note(0, 8, {lower});
+    note(0, 8, {upper});
+    note(8, 8, {piece(9)});
+    MelokuKoto pageUpper = piece(7, 0, 1);  // a mark left of the glyph on the page
+    pageUpper.shoga = QStringLiteral("テン");
+    // The upper note's own texts: its mark and its 唱歌.
+    const auto clear = [&](const QList<CanvasOp>& ops, const QString& numeral,
+                           const QStringList& own) {
+        QRectF glyph;
+        for (const CanvasOp& op : ops)
+            if (op.kind == CanvasOp::Kind::Text && op.text == numeral) glyph = op.deviceRect();
+        ASSERT_FALSE(glyph.isEmpty()) << numeral.toStdString();
+        int others = 0;
+        for (const CanvasOp& op : ops) {
+            if (op.kind != CanvasOp::Kind::Text || !own.contains(op.text)) continue;
+            ++others;
+            // The glyph boxes carry the font's line spacing: compare the
+            // marks' and texts' squares of their size.
+            const QRectF r = op.deviceRect();
+            const qreal px = op.font.pixelSize() * qAbs(op.transform.m22());
+            const QRectF ink(r.left(), r.top(), r.width(), qMin(r.height(), px));
+            EXPECT_FALSE(ink.intersects(glyph.adjusted(2, 2, -2, -2)))
+                << op.text.toStdString() << " over " << numeral.toStdString();
+        }
+        EXPECT_GT(others, 0);
+    };
+    draw();
+    clear(canvas.recording().ops(), QStringLiteral("五"),
+          {koto::techniqueGlyph(3), QStringLiteral("テン")});
+    data().scoreList[1]->kotoList = {pageUpper};
+    print();
+    clear(painter->pages.picture(0).ops(), QStringLiteral("五"),
+          {koto::techniqueGlyph(1), QStringLiteral("テ"), QStringLiteral("ン")});
+}
+
+TEST_F(KotoPages, ALongRestContinuesInTheNextColumnNotBelowTheFrame) {
+    note(96, 64, {piece(-1)});  // a rest from tick 96 to 160; the column ends at 128
+    note(300, 8, {piece(1)});
+    print();
+    QList<QRectF> first, second;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Oval)) {
+        const QRectF r = op.deviceRect();
+        if (r.width() != 70) continue;
+        if (r.left() >= 1614 && r.left() < 1614 + 280) first.append(r);
+        if (r.left() >= 1334 && r.left() < 1334 + 280) second.append(r);
+    }
+    EXPECT_EQ(first.size() + second.size(), 8);  // the rest's own mark and seven circles
+    for (const QRectF& r : first) EXPECT_LE(r.bottom(), 28 * 128) << r.top();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(second.first().top(), 17.5);  // the circle at tick 128
+}
+
+TEST_F(KotoPages, ATuningNameNearAColumnsEndStandsWholeInThatColumn) {
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->position = 124;
+    tuning->tuning = 3;
+    tuning->key = 5;
+    data().tuningList = {tuning};
+    data().setting.printTuningPitch = true;
+    note(0, 8, {piece(5)});
+    note(200, 8, {piece(5)});
+    print();
+    QString label;
+    qreal bottom = 0;
+    for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Text)) {
+        const QRectF r = op.deviceRect();
+        if (op.font.pixelSize() != 40) continue;
+        if (r.left() >= 1614 && r.left() < 1614 + 280) {
+            label += op.text;
+            bottom = qMax(bottom, r.bottom());
+        } else {
+            ADD_FAILURE() << "label text outside its column at x " << r.left();
+        }
+    }
+    EXPECT_EQ(label, Def::tuningNameKoto(3, 5, true));
+    EXPECT_LE(bottom, 28 * 128 + 1);
 }
 
 TEST_F(KotoPages, LyricsPitchNotesStayInTheirColumn) {
@@ -648,12 +740,12 @@ TEST_F(KotoPages, TieAndLyricLines) {
         }
     }
     EXPECT_TRUE(tieFound);
-    // Lyric lines 0, 1 and 2, 48 px apart; the third starts 4 px inside the column's right edge.
+    // Lyric lines 0, 1 and 2, 48 px apart; the third ends inside the column's right edge.
     QList<qreal> xs;
     for (const CanvasOp& op : pageTexts(0, "歌"))
         if (op.deviceRect().top() == 0) xs.append(op.deviceRect().left());
     std::sort(xs.begin(), xs.end());
-    EXPECT_EQ(xs, (QList<qreal>{1614 + 180, 1614 + 228, 1614 + 276}));
+    EXPECT_EQ(xs, (QList<qreal>{1614 + 128, 1614 + 176, 1614 + 224}));
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "shakuhachi_fixture.h"
-#include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 using kit::CanvasOp;
 
@@ -161,8 +161,10 @@ TEST_F(ShakuhachiPages, TuningAndTimeSignatureOnThePageOfTheirColumn) {
     print();
     const QString name = Def::tuningNameShakuhachi(7);
     ASSERT_EQ(name, QStringLiteral("一尺八寸（D）"));
-    // Written downwards one character at a time: its first character on the
-    // second page, in the column holding tick 1000 (starts 896, x 2174), none for tick 0.
+    // Written downwards one character at a time: on the second page, in the
+    // column holding tick 1000 (ticks 896 to 1008, x 2174), none for tick 0.
+    // Eight ticks before the column's end it cannot start at its tick: it
+    // moves up to end with the column, whole.
     int page = -1;
     for (int p = 0; p < painter->pages.count(); ++p)
         if (!texts(p, name.left(1)).isEmpty()) page = p;
@@ -170,7 +172,12 @@ TEST_F(ShakuhachiPages, TuningAndTimeSignatureOnThePageOfTheirColumn) {
     const auto first = texts(1, name.left(1));
     ASSERT_EQ(first.size(), 1);
     EXPECT_GE(first[0].left(), 2174 + 80 + kText);
-    EXPECT_TRUE(near(first[0].top(), 28 * (1000 - 896)));
+    EXPECT_LT(first[0].top(), 28 * (1000 - 896));
+    const auto last = texts(1, name.right(1));
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_LE(last[0].bottom(), 28 * (1008 - 896) + 0.5);
+    EXPECT_GT(last[0].bottom(), 28 * (1008 - 896) - 40);
+    for (int p = 2; p < painter->pages.count(); ++p) EXPECT_TRUE(texts(p, name.right(1)).isEmpty());
     // The time signature beside tick 960 on the second page, not the first.
     EXPECT_TRUE(texts(0, QStringLiteral("3")).isEmpty());
     const auto label = texts(1, QStringLiteral("3"));
@@ -263,17 +270,22 @@ TEST_F(ShakuhachiPages, EventsOtherThanNotes) {
     EXPECT_GE(comment[0].left(), X0);
     const auto lyricBox = texts(0, QStringLiteral("は"));
     ASSERT_EQ(lyricBox.size(), 1);
-    EXPECT_GE(lyricBox[0].left(), X0 + 40 + 48 + kText);
+    EXPECT_EQ(lyricBox[0].left(), X0 + 128 + 48);  // the second line of the band
 }
 
 TEST_F(ShakuhachiPages, ANoteAtTheColumnEndIsWrittenWholeInItsColumn) {
     note(120, 24, {{9}});
     note(300, 8, {{9}});
     print();
-    // Its two dashes lie below the column's end, in the first column.
-    const qreal w = 28 * 124;
-    EXPECT_EQ(linesAt(0, {X0 + 100, w + 224 - 52, X0 + 100, w + 224 + 72}), 1);
-    EXPECT_EQ(linesAt(0, {X0 + 100, w + 448 - 52, X0 + 100, w + 448 + 72}), 1);
+    // Its two dashes (ticks 132 and 140) continue at the top of the next
+    // column, not below the first column's end.
+    EXPECT_EQ(linesAt(0, {1334 + 100, 28 * 4 - 52, 1334 + 100, 28 * 4 + 72}), 1);
+    EXPECT_EQ(linesAt(0, {1334 + 100, 28 * 12 - 52, 1334 + 100, 28 * 12 + 72}), 1);
+    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Line)) {
+        if (op.deviceRect().left() == X0 + 100) {
+            EXPECT_LE(op.deviceRect().bottom(), 28 * 128);
+        }
+    }
     EXPECT_EQ(countIn(0, CanvasOp::Kind::Text, 1334 - 300, 1334 + 279), 1);  // the later note only
 }
 
@@ -358,42 +370,23 @@ TEST_F(ShakuhachiPages, FaultsDrawNothingOrKeepTheLayout) {
     EXPECT_EQ(painter->pageCount, 1);
 }
 
-TEST_F(ShakuhachiPages, ThePagesRightmostColumnKeepsItsLastLyricLine) {
+TEST_F(ShakuhachiPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {
     lyric(0, 2, QStringLiteral("ら"));
+    lyric(1500, 2, QStringLiteral("り"));
     note(0, 8, {{9}});
     note(2000, 8, {{9}});
-    print();
-    // The third lyric line is written past the column's right edge.
-    const auto box = texts(0, QStringLiteral("ら"));
-    ASSERT_EQ(box.size(), 1);
-    EXPECT_GT(box[0].right(), X0 + 280);
-    struct Case {
-        int page, src;
-        qreal copiedRight;
-    } cases[] = {
-        {0, 1614, 1614 + 280 + 48},  // beside the title block
-        {0, 1334, 1334 + 280},       // the column to its right carries it
-        {1, 2454, 2454 + 280 + 48},  // into the right margin
-    };
-    for (const Case& c : cases) {
-        kit::Canvas page(kit::PageSet::portrait);
-        painter->paintPicture(page, c.page, kLine, c.src, c.src);
-        qreal right = 0;
-        for (const CanvasOp& op : page.recording().ops())
-            if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
-                op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
-                right = qMax(right, op.deviceRect().right());
-        EXPECT_EQ(right, c.copiedRight) << c.page << " " << c.src;
+    for (const QList<int>& parts : {QList<int>{0}, QList<int>{0, 1}}) {
+        if (parts.size() == 2) addPart(0, 1, QStringLiteral("尺八二"));
+        print(parts, 0);
+        for (const auto& [tick, text] : {std::pair{qint64(0), QStringLiteral("ら")},
+                                         std::pair{qint64(1500), QStringLiteral("り")}}) {
+            const MelokuLinePoint at = painter->realPos(tick);
+            const auto box = texts(at.page, text);
+            ASSERT_EQ(box.size(), 1) << tick;
+            EXPECT_GE(box[0].left(), at.y) << tick;
+            EXPECT_LE(box[0].right(), at.y + 280) << tick;
+        }
     }
-    // A part that is not the first draws no lyrics and copies no band.
-    addPart(0, 1, QStringLiteral("尺八二"));
-    print({1, 0}, 0);
-    kit::Canvas page(kit::PageSet::portrait);
-    painter->paintPicture(page, 0, kLine, 1614, 1614);
-    for (const CanvasOp& op : page.recording().ops())
-        if (op.kind == CanvasOp::Kind::Rect && op.paint.fill &&
-            op.paint.color == QColor(Qt::white) && !op.paint.antiAlias)
-            EXPECT_EQ(op.deviceRect().width(), 280);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The shakuhachi notation strip of both schools, read back from the recording canvas.
 
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "model/meloku_repository.h"
 #include "shakuhachi_fixture.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 using kit::CanvasOp;
 

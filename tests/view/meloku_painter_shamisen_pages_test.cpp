@@ -325,7 +325,7 @@ TEST(ShamisenKateiPages, TextsOfTheFirstPartAndTies) {
     const auto b = pagesOf(doc, {0, 1}, 1);
     const auto lyricA = texts(a->pages.picture(0), QStringLiteral("歌"));
     ASSERT_EQ(lyricA.size(), 1);
-    expectVerticalLeft(lyricA[0], 1614 + 180 + 48);
+    expectVerticalLeft(lyricA[0], 1614 + 128 + 48);  // the band ends inside the column
     EXPECT_NEAR(topLeft(lyricA[0]).y(), 28 * 32, 1e-6);
     EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("歌")).isEmpty());
     const auto com = texts(a->pages.picture(0), QStringLiteral("静"));
@@ -675,4 +675,53 @@ TEST(ShamisenKenseiPages, ComposedBarLines) {
         EXPECT_TRUE(dark(page, X + 60, y + 2)) << bar;
         EXPECT_FALSE(dark(page, X + 90, y + 2)) << bar;
     }
+}
+
+// Marks after a long note near a column's end continue at the top of the
+// part's next column, never below the frame: Katei hold marks (and rest
+// circles), Kensei-Aoyanagi length dots and dashes.
+TEST(ShamisenColumnPages, LongNotesNearAColumnsEndContinueInTheNextColumn) {
+    struct Case {
+        qint64 style;
+        qint64 columnTicks;
+        qreal tick;  // px a tick
+    } cases[] = {{1, 128, 28}, {2, 192, 18}, {3, 192, 18}};
+    for (const Case& c : cases) {
+        Doc doc(c.style);
+        setBeats(doc, {{0, {4, 4}}});
+        notesOnly(doc);
+        doc.note(c.columnTicks - 8, 32, {rec(1, 2)});  // half a bar in the next column
+        doc.note(c.columnTicks - 40, 32, {rec(-1, 2)});
+        doc.note(3 * c.columnTicks, 8, {rec(1, 2)});
+        auto p = pagesOf(doc);
+        const qreal bottom = c.tick * qreal(c.columnTicks);
+        const qreal first = p->linePositions.at(0);
+        int later = 0;
+        for (const CanvasOp& op : p->pages.picture(0).ops()) {
+            if (op.kind != CanvasOp::Kind::Oval && op.kind != CanvasOp::Kind::Path) continue;
+            const QRectF r = op.kind == CanvasOp::Kind::Path
+                                 ? op.transform.mapRect(op.path.boundingRect())
+                                 : op.deviceRect();
+            if (r.left() >= first && r.right() <= first + 500) {
+                EXPECT_LE(r.bottom(), bottom + 1) << c.style;
+            }
+            if (r.right() <= first && r.top() < 200) ++later;
+        }
+        EXPECT_GT(later, 0) << c.style;
+    }
+}
+
+TEST(ShamisenKenseiPages, AoyanagiCommentsStandInTheirOwnColumn) {
+    Doc doc(3);
+    setBeats(doc, {{0, {4, 4}}});
+    doc.note(0, 8, {rec(1, 2)});
+    doc.note(400, 8, {rec(1, 2)});
+    doc.event(MelokuScore::kindComment, 8, 0).commentList = {
+        MelokuComment{0, QStringLiteral("静")}};
+    auto p = pagesOf(doc);
+    const qreal left = p->linePositions.at(0);
+    const auto comment = texts(p->pages.picture(0), QStringLiteral("静"));
+    ASSERT_EQ(comment.size(), 1);
+    EXPECT_GE(topLeft(comment[0]).x(), left);
+    EXPECT_LE(topLeft(comment[0]).x() + 39, left + 500);
 }

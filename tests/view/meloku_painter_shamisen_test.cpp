@@ -9,6 +9,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "shamisen_fixture.h"
+#include "view_sheet_music/kit/notation_style.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_shamisen.h"
 
@@ -217,7 +218,7 @@ TEST(ShamisenPainter, TextDrawScaleNarrowsAlongTheStrip) {
     kit::Canvas c(QSize(3000, 200));
     p.paint(c, QSize(3000, 200));
     kit::Canvas t(QSize(3000, 200));
-    p.textDraw(QStringLiteral("12"), t, QPointF(40, 10), 23, QColor(0xFF000000u), 0, 0.5);
+    p.styledText(QStringLiteral("12"), t, QPointF(40, 10), 23, QColor(0xFF000000u), 0, 0.5);
     const auto ops = t.recording().ops();
     ASSERT_EQ(ops.size(), 1);
     const QRectF box = ops[0].deviceRect();
@@ -558,16 +559,43 @@ TEST(ShamisenBunkaPages, LastRowOfAPageKeepsItsLyricLines) {
     QPainter painter(&composed);
     c.recording().replay(painter);
     painter.end();
-    // Each lyric line's band below the middle line holds ink.
-    const int M = 3140 + 150 + 300;
+    // Each lyric line's band inside the row (lines 400, 430 and 460 px into it) holds ink.
+    const int row = 3140 + 150;
     for (int line = 0; line < 3; ++line) {
-        const int top = M + 150 + 45 * line;
+        const int top = row + 400 + 30 * line;
         bool ink = false;
-        for (int y = top + 5; y < top + 40 && !ink; ++y)
+        for (int y = top + 3; y < top + 27 && !ink; ++y)
             for (int x = 270; x < 400 && !ink; ++x)
                 if (qGray(composed.pixel(x, y)) < 128) ink = true;
         EXPECT_TRUE(ink) << line;
     }
+}
+
+TEST(ShamisenBunkaPages, WithTwoPartsTheLastPartsRowHoldsEveryLyricLine) {
+    Doc doc;
+    setBeats(doc, {{0, {4, 4}}});
+    fill(doc, 32 * 8);
+    auto second = std::make_shared<MelokuChData>(*doc.repo.getData().chList.first());
+    doc.repo.getData().chList.append(second);
+    for (qint64 line = 0; line < 3; ++line) {
+        MelokuScore& l = doc.event(MelokuScore::kindLyric, 40, 8, line);
+        l.kashiList = {MelokuKashi{QStringLiteral("歌")}};
+    }
+    MelokuPainterShamisen last(1, &doc.repo);
+    last.create(kRowSize, true, {0, 1}, 1);
+    const MelokuLinePoint at = last.realPos(40);
+    QList<qreal> tops;
+    for (const CanvasOp& op : last.pages.picture(at.page).ops()) {
+        if (op.kind != CanvasOp::Kind::Text || op.text != QStringLiteral("歌")) continue;
+        const QRectF r = op.deviceRect();
+        EXPECT_GE(r.top(), at.y);
+        EXPECT_LE(r.top() + op.font.pixelSize(), at.y + 500);  // the glyphs, not the line box
+        tops.append(r.top());
+    }
+    std::sort(tops.begin(), tops.end());
+    // The row notations' one lyric band.
+    const qreal band = qreal(at.y) + kit::rowLyric.across;
+    EXPECT_EQ(tops, (QList<qreal>{band, band + kit::rowLyricPitch, band + 2 * kit::rowLyricPitch}));
 }
 
 TEST(ShamisenBunkaPages, ComposedPixels) {

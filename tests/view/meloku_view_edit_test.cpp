@@ -9,16 +9,19 @@
 #include <QTest>
 
 #include "model/meloku_data.h"
+#include "model/meloku_midi_play_interface.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_scale.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_selection_area.h"
 #include "view/meloku_view_menu_anchor.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/meloku_viewmodel_edit.h"
+#include "view/score/meloku_view_score.h"
 
 namespace {
 
@@ -247,6 +250,46 @@ TEST_F(EditCanvasTest, ANoteThatGrowsTheSheetLaysThePageOutAgain) {
     click({256 * 6 + 2, 20});
     EXPECT_EQ(layouts, 1) << "the sheet grew from 512 to 768 ticks";
     EXPECT_EQ(edits, 1);
+}
+
+// Writes every preview into the log the strip repaints also go to.
+class PreviewLog : public MelokuMidiPlayInterface {
+  public:
+    explicit PreviewLog(QStringList& log) : log_(log) {}
+    void midiPlay(std::function<void()> finished) override {
+        if (finished) finished();
+    }
+    void midiBeepEdit(qint64, qint64, qint64, qint64, qint64) override {
+        log_.append(QStringLiteral("preview"));
+    }
+
+  private:
+    QStringList& log_;
+};
+
+TEST_F(EditCanvasTest, ThePreviewReachesThePlayerBeforeTheStripIsDrawnAgain) {
+    QStringList log;
+    data().midiPlay = std::make_unique<PreviewLog>(log);
+    MelokuViewScore strip(repository, QSizeF(600, 200));
+    data().viewScore = &strip;
+    melokuSceneLinks().stripRebuildPicture = [&](MelokuData&) {
+        log.append(QStringLiteral("strip"));
+    };
+    const MelokuScorePtr moved = note(16, 3);
+    build();
+
+    click({59, 27});
+    EXPECT_TRUE(log.isEmpty()) << "both wait for the next turn";
+    ASSERT_TRUE(waits::until([&] { return log.size() >= 2; }));
+    EXPECT_EQ(log, QStringList({QStringLiteral("preview"), QStringLiteral("strip")}));
+
+    log.clear();
+    clock.advance(kSecond);
+    drag({120, 50}, {{125, 55}, {133, 78}});
+    ASSERT_EQ(moved->position, 18);
+    ASSERT_TRUE(waits::until([&] { return log.size() >= 2; }));
+    EXPECT_EQ(log, QStringList({QStringLiteral("preview"), QStringLiteral("strip")}));
+    data().viewScore = nullptr;
 }
 
 TEST_F(EditCanvasTest, AWindowWiderThanTheSheetLaysOutAfterEveryEdit) {

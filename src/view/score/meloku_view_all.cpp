@@ -140,6 +140,8 @@ MelokuViewAll::MelokuViewAll(MyHomePage& page)
 
     connect(&playingNotifier, &MelokuBoolNotifier::valueChanged, this,
             &MelokuViewAll::updatePlayButton);
+    connect(&page.preparingNotifier(), &MelokuBoolNotifier::valueChanged, this,
+            &MelokuViewAll::updatePlayButton);
     connect(&page.viewModel(), &MyHomePageViewModel::changed, this, &MelokuViewAll::build);
     page.installEventFilter(this);
     setGeometry(page.rect());
@@ -195,8 +197,8 @@ void MelokuViewAll::build() {
 }
 
 void MelokuViewAll::updatePlayButton() {
-    play_->setIcon(
-        melokuIcon(playingNotifier.value() ? MelokuIcon::stop : MelokuIcon::play, kIconColor));
+    const bool preparing = page_ && page_->preparingNotifier().value();
+    play_->setIcon(melokuIcon(playButtonIcon(playingNotifier.value(), preparing), kIconColor));
 }
 
 void MelokuViewAll::playStop() {

@@ -70,15 +70,14 @@
 //   drawStripFurniture(canvas, grid)  the strip under the events (default beat lines)
 //   drawLineFurniture(line, grid)     bar marks and repeats of the whole part as one line
 //   drawNote(canvas, event, anchor, unit)  one note event (anchor: see painter_music.h)
+//   drawMark, drawTie, drawTuning      the part's other events, when the defaults do not serve
 //   tuningName(tuning), beginEvents()
 // The base cuts the line into slots (layOutLines), reserves the song, and
 // walks lyrics, comments, ties and the tuning, time-signature and tempo
 // labels from the style row; the strip is recorded line by line (stripLines()).
 //
-// The composer (../meloku_painter_score.h) finds a painter by notation kind:
-// register yours once from its source file, e.g.
-//   static const bool registered = MelokuPainterScore::registerPainter(
-//       3, [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterKoto>(ch, r); });
+// The composer (../meloku_painter_score.h) finds a painter by notation kind
+// in the one table of ../painters.cpp: add a row there for a new notation.
 //
 // Geometry constants of the screen views are in model/def_canvas.h
 // (Def::pxPerTick, Def::stripHeight); the notation kind of a part is

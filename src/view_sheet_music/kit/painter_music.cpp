@@ -9,6 +9,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -212,6 +213,11 @@ void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF
         kit::plainText(canvas, text, anchor.x() + spot.along, anchor.y() + spot.across, fontSize);
 }
 
+void MelokuPainterBase::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                                   const kit::NotationStyle::Texts& texts) {
+    textAt(canvas, tuningName(tuning.tuning), anchor, texts.tuning, texts.labelFont);
+}
+
 void MelokuPainterBase::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
     kit::drawBeatLines(canvas, grid, Def::pxPerTick, size.height());
     if (!style_ || !style_->rowFurniture || !repository) return;
@@ -309,15 +315,16 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
     }
 }
 
-void MelokuPainterBase::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
-                                   const kit::NotationStyle::Texts& texts) {
-    textAt(canvas, tuningName(tuning.tuning), anchor, texts.tuning, texts.labelFont);
-}
-
 void MelokuPainterBase::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                 qreal unit) {
-    if (!style_->ties || (printMode && lineForm == LineForm::Columns)) return;
+    if (!style_->ties) return;
     const bool page = printMode;
+    if (page && lineForm == LineForm::Columns) {
+        kit::columnTie(canvas, anchor.x() + style_->pageTie.across, anchor.y(),
+                       anchor.y() + unit * qreal(event.length), style_->pageTieBow,
+                       style_->pageStroke);
+        return;
+    }
     const qreal y = anchor.y() + (page ? style_->pageTie.across : style_->stripTie.across);
     kit::tie(canvas, anchor.x(), anchor.x() + unit * qreal(event.length), y,
              page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);

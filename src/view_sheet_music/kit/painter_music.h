@@ -204,8 +204,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(anchor);
         Q_UNUSED(unit);
     }
-    // Any other event of the part (breath marks and the like); anchor and
-    // unit as for a note.
+    // A tie of the part (default: the style row's curve, when it has ties).
+    virtual void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit);
+    // Any other event of the part (breath marks, alternative notes and the
+    // like), at its anchor; anchor and unit as for a note.
     virtual void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                           qreal unit) {
         Q_UNUSED(canvas);
@@ -218,15 +220,14 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(tuning);
         return {};
     }
+    // A comment of the part (default: its text at the style's comment spot).
+    virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                             const kit::NotationStyle::Texts& texts);
+
     // One tuning change of this part at its anchor (default: its name at
     // the style's tuning spot).
     virtual void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                             const kit::NotationStyle::Texts& texts);
-    // A tie of the part (default: the style row's curve, when it has ties).
-    virtual void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit);
-    // A comment of the part (default: its text at the style's comment spot).
-    virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
-                             const kit::NotationStyle::Texts& texts);
 
     void setLineGeometry(const kit::LineGeometry& geometry);
     const kit::NotationStyle* style_ = nullptr;

@@ -1,6 +1,7 @@
 #include "view_sheet_music/kit/text.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include "view_sheet_music/kit/font_registry.h"
@@ -52,20 +53,28 @@ void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas,
 
 namespace {
 
-// Characters set downwards from (x0, y): the vertical routine of painters and pages.
-void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fontSize,
-                  QColor color = QColor(0xFF000000u)) {
-    if (text.isEmpty()) return;
-    const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
-    // One character is one grapheme: a surrogate pair (𠮷, emoji) or a
-    // base with its marks stays one glyph.
+// The characters of a text as the vertical routine sets them: one grapheme
+// each, so that a surrogate pair (𠮷, emoji) or a base with its marks stays
+// one glyph.
+QStringList graphemesOf(const QString& text) {
+    QStringList out;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype from = 0;
     while (from < text.size()) {
         qsizetype to = graphemes.toNextBoundary();
         if (to <= from) to = text.size();
-        const QString one = text.mid(from, to - from);
+        out.append(text.mid(from, to - from));
         from = to;
+    }
+    return out;
+}
+
+// Characters set downwards from (x0, y): the vertical routine of painters and pages.
+void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fontSize,
+                  QColor color = QColor(0xFF000000u)) {
+    if (text.isEmpty()) return;
+    const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
+    for (const QString& one : graphemesOf(text)) {
         const QChar c = one.at(0);
         const qreal maxW = textMaxWidth(one, fontSize);
         const TextMetrics m = measureText(one, font, maxW);
@@ -93,6 +102,17 @@ void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fo
 void textDrawVertical(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
                       int fontSize, QColor color) {
     verticalFrom(text, canvas, offset.x() + frame.size.width() / 2.0, offset.y(), fontSize, color);
+}
+
+qreal verticalTextLength(const QString& text, int fontSize) {
+    const QFont font = FontRegistry::font(FontRegistry::murecho, fontSize);
+    qreal length = 0;
+    qreal last = 0;
+    for (const QString& one : graphemesOf(text)) {
+        last = measureText(one, font, textMaxWidth(one, fontSize)).height;
+        length += 0.8 * last;
+    }
+    return length + 0.2 * last;
 }
 
 void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,

@@ -69,6 +69,10 @@ void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas
 void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
                  int fontSize);
 
+// How far the vertical routine runs down the line for a text: the last
+// character's full height after the steps of the others.
+qreal verticalTextLength(const QString& text, int fontSize);
+
 // The page output's two routines, placed at absolute page points.
 // Horizontal: top at point.y, left edge at point.x - alignment x width / 2
 // (alignment 0: left edge at the point, 1: centred on it).

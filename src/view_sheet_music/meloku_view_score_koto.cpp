@@ -1,22 +1,38 @@
-#include "view_sheet_music/meloku_painter_koto.h"
+#include "view_sheet_music/meloku_view_score_koto.h"
 
 #include <QPainterPath>
 #include <array>
 
 #include "model/def_canvas.h"
+#include "model/def_instrument.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
+#include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
-constexpr qreal kPx = Def::pxPerTick;
+// The koto notation: strip texts above and below the middle line, page
+// texts down the columns; the lyric band keeps all three lines inside the
+// part's own column.
+kit::NotationStyle kotoStyle() {
+    kit::NotationStyle s = columns::style();
+    s.strip.lyric = {0, 50};
+    s.stripTie = {0, 5};
+    s.stripTieBow = 10;
+    return s;
+}
+const kit::NotationStyle kStyle = kotoStyle();
+
 // The strip's frame reaches this far above and below its middle.
 constexpr qreal kFrame = 36;
 // A lyrics-pitch part writes its notes this much higher than a koto part.
 constexpr qreal kLyricsPitchLift = -30;
-const QColor kBeatLine(0xFFF5F5F5u);
+// A chord's notes stack this far apart on the strip.
+constexpr qreal kStripStack = 30;
 
 // Where the technique marks 1..6 lie on the strip, from the glyph anchor (P, O).
 struct MarkPlace {
@@ -36,15 +52,6 @@ constexpr std::array<MarkPlace, 6> kStripMarks = {{
 const kit::Paint kStroke = kit::Paint::stroke(1.0);
 const kit::Paint kFill = kit::Paint::filled();
 
-const bool kRegistered = [] {
-    const auto make = [](int ch, MelokuRepository* repo) -> std::unique_ptr<MelokuPainterMusic> {
-        return std::make_unique<MelokuPainterKoto>(ch, repo);
-    };
-    MelokuPainterScore::registerPainter(3, make);
-    MelokuPainterScore::registerPainter(4, make);
-    return true;
-}();
-
 // A rest's or note's triangle: apex at (x + 7.5w, top), base from x to x + 15w at bottom.
 QPainterPath triangle(qreal x, qreal top, qreal bottom, qreal w) {
     QPainterPath p;
@@ -58,13 +65,18 @@ QPainterPath triangle(qreal x, qreal top, qreal bottom, qreal w) {
 }  // namespace
 
 MelokuPainterKoto::MelokuPainterKoto(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns) {}
+    : MelokuPainterBase(channel, repository, kStyle) {}
 
 qint64 MelokuPainterKoto::inst() const {
-    if (!repository) return 3;
+    const qint64 koto = Def::kindNumber(Def::InstKind::Koto);
+    if (!repository) return koto;
     const auto& list = repository->getData().chList;
     const auto* part = kit::at(list, channel);
-    return (part && *part) ? (*part)->inst : 3;
+    return (part && *part) ? (*part)->inst : koto;
+}
+
+bool MelokuPainterKoto::lyricsPitch() const {
+    return Def::isKind(inst(), Def::InstKind::LyricsPitch);
 }
 
 void MelokuPainterKoto::scoreDraw(const QString& text, kit::Canvas& canvas, qint64 press,
@@ -79,130 +91,81 @@ void MelokuPainterKoto::scoreDraw(const QString& text, kit::Canvas& canvas, qint
                         qRound(30 * scale), squeeze);
 }
 
+void MelokuPainterKoto::beginEvents() {
+    strings_ = koto::PartStrings::ofKind(inst());
+    run_.restart();
+    havePrevious_ = false;
+    previousPosition_ = 0;
+    previousStack_ = 0;
+    previousLine_ = -2;
+    chordIndex_ = 0;
+    shogaAdvance_ = 0;
+    chordSizes_.clear();
+    if (!repository) return;
+    for (const MelokuScorePtr& e : repository->getData().scoreList)
+        if (e && e->kind == MelokuScore::kindNote && e->ch == channel) ++chordSizes_[e->position];
+}
+
+void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                 qreal unit) {
+    Q_UNUSED(unit);
+    // Notes at one tick form a chord: the strip stacks them upwards, the
+    // pages set them side by side.
+    const bool chord = havePrevious_ && previousPosition_ == event.position;
+    const qreal stack = chord ? previousStack_ + (printMode ? 70 : kStripStack) : 0;
+    chordIndex_ = chord ? chordIndex_ + 1 : 0;
+    if (!chord) shogaAdvance_ = 0;
+    havePrevious_ = true;
+    previousPosition_ = event.position;
+    previousStack_ = stack;
+    if (printMode) {
+        drawPageNote(canvas, event, anchor.x(), anchor.y(), stack);
+        return;
+    }
+    const qreal lift = lyricsPitch() ? kLyricsPitchLift : 0;
+    drawStripNote(canvas, event, anchor.x(), lift - stack, lift);
+}
+
+void MelokuPainterKoto::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                                   const kit::NotationStyle::Texts& texts) {
+    const qint64 kind = inst();
+    const bool koto = Def::isKind(kind, Def::InstKind::Koto);
+    const bool seventeen = Def::isKind(kind, Def::InstKind::Koto17);
+    if (!printMode) {
+        if (!koto && !seventeen) return;
+        const QString name = seventeen
+                                 ? Def::tuningNameKotoSeventeen(tuning.tuning, tuning.key, true)
+                                 : Def::tuningNameKoto(tuning.tuning, tuning.key, true);
+        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+        return;
+    }
+    drawPageTuning(canvas, tuning, anchor, texts);
+}
+
 // ---- the edit strip ---------------------------------------------------------------------------
 
-void MelokuPainterKoto::createScore(QSize size) {
-    this->size = size;
-    yc_ = size.height() / 2;
-    strings_ = koto::PartStrings::ofKind(inst());
-    const qint64 sheetTicks = repository ? Def::sheetMaxRow(repository->getScoreLastPos(), false,
-                                                            repository->getData().beatList)
-                                         : 0;
-
-    kit::Canvas grid(size);
-    grid.fillReplace(Qt::white);
-    drawGrid(grid, sheetTicks);
-
-    const int strip = pages.addPage(size);
-    kit::Canvas& canvas = pages.canvas(strip);
-    canvas.drawRecording(grid.recording());
+void MelokuPainterKoto::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
+    canvas.fillReplace(Qt::white);
+    MelokuPainterBase::drawStripFurniture(canvas, grid);
+    const qreal kPx = Def::pxPerTick;
+    const qreal yc = size.height() / 2.0;
+    columns::drawBeatBoxStrip(canvas, grid, kPx, yc, kFrame);
     if (!repository) return;
-    drawTuningNames(canvas);
-    drawRepeats(canvas);
-    drawEvents(canvas);
-}
-
-void MelokuPainterKoto::drawGrid(kit::Canvas& canvas, qint64 sheetTicks) const {
-    const qreal h = size.height();
-    const qreal top = yc_ - kFrame;
-    const qreal bottom = yc_ + kFrame;
-    if (repository) {
-        const kit::TimeGrid grid(repository->getData().beatList, sheetTicks);
-        const kit::Paint beat = kit::Paint::stroke(1.0, kBeatLine);
-        for (const qint64 t : grid.beatTicks()) canvas.drawLine(kPx * t, 0, kPx * t, h, beat);
-        for (const qint64 t : grid.barStarts())
-            canvas.drawRect(kPx * t, top, kPx * t + 1.5, bottom, kFill);
-    }
-    const qreal end = kPx * sheetTicks;
-    canvas.drawLine(0, top, end, top, kStroke);
-    canvas.drawLine(0, bottom, end, bottom, kStroke);
-    for (qint64 t = 0; t < sheetTicks; t += 8)
-        canvas.drawLine(kPx * t, top, kPx * t, bottom, kStroke);
-    for (qint64 t = 4; t < sheetTicks; t += 8)
-        canvas.drawLine(kPx * t, yc_ - 6, kPx * t, bottom, kStroke);
-}
-
-void MelokuPainterKoto::drawTuningNames(kit::Canvas& canvas) const {
-    const qint64 kind = inst();
-    if (kind != 3 && kind != 4) return;
-    for (const auto& tuning : repository->getData().tuningList) {
-        if (!tuning || tuning->ch != channel) continue;
-        const QString name = kind == 4
-                                 ? Def::tuningNameKotoSeventeen(tuning->tuning, tuning->key, true)
-                                 : Def::tuningNameKoto(tuning->tuning, tuning->key, true);
-        textDraw(name, canvas, QPointF(kPx * tuning->position, -80), 15);
-    }
-}
-
-void MelokuPainterKoto::drawRepeats(kit::Canvas& canvas) const {
-    const qreal top = yc_ - kFrame;
-    const qreal bottom = yc_ + kFrame;
     for (const auto& repeat : repository->getData().repeatList) {
         if (!repeat) continue;
-        const qreal xs = kPx * repeat->position;
-        const qreal xe = kPx * (repeat->position + repeat->length);
-        canvas.drawRect(xs, top, xs + 3, bottom, kFill);
-        canvas.drawLine(xs + 6, top, xs + 6, bottom, kStroke);
-        canvas.drawOval(xs + 10, yc_ - 5, xs + 12, yc_ - 3, kFill);
-        canvas.drawOval(xs + 10, yc_ + 3, xs + 12, yc_ + 5, kFill);
-        canvas.drawRect(xe - 3, top, xe, bottom, kFill);
-        canvas.drawLine(xe - 6, top, xe - 6, bottom, kStroke);
-        canvas.drawOval(xe - 10, yc_ - 5, xe - 8, yc_ - 3, kFill);
-        canvas.drawOval(xe - 10, yc_ + 3, xe - 8, yc_ + 5, kFill);
+        kit::repeatSign(canvas, kit::LineAxes{false}, kPx * repeat->position,
+                        kPx * (repeat->position + repeat->length), yc, kFrame, 1, 1);
         textDraw(QString::number(repeat->count) + QStringLiteral("回繰り返し"), canvas,
-                 QPointF(xs, -60), 12);
+                 QPointF(kPx * repeat->position, -60), 12);
     }
 }
 
-void MelokuPainterKoto::drawEvents(kit::Canvas& canvas) {
-    run_.restart();
-    const qreal lift = lyricsPitch() ? kLyricsPitchLift : 0;
-    bool havePrevious = false;
-    qint64 previousPosition = 0;
-    qreal previousStack = 0;
-    for (const auto& ptr : repository->getData().scoreList) {
-        if (!ptr) continue;
-        const MelokuScore& ev = *ptr;
-        const qreal x = kPx * ev.position;
-        switch (ev.kind) {
-            case MelokuScore::kindLyric:
-                // Every part's lyrics show in every koto strip; ch is the lyric line.
-                if (ev.ch >= 0 && ev.ch <= 2 && !ev.kashiList.isEmpty())
-                    textDraw(ev.kashiList.first().text, canvas, QPointF(x, 50 + 15 * ev.ch), 15);
-                break;
-            case MelokuScore::kindComment:
-                if (ev.ch == channel && !ev.commentList.isEmpty())
-                    textDraw(ev.commentList.first().text, canvas, QPointF(x, -40), 15);
-                break;
-            case MelokuScore::kindTie:
-                if (ev.ch == channel) {
-                    const qreal x1 = x + kPx * ev.length;
-                    const qint64 d = qint64(x1 - x);
-                    QPainterPath tie(QPointF(x, yc_ + 5));
-                    tie.cubicTo(x + d / 4, yc_ + 15, x + (3 * d) / 4, yc_ + 15, x1, yc_ + 5);
-                    canvas.drawPath(tie, kStroke);
-                }
-                break;
-            case MelokuScore::kindNote:
-                if (ev.ch == channel) {
-                    const qreal stack =
-                        (havePrevious && previousPosition == ev.position) ? previousStack + 30 : 0;
-                    drawNote(canvas, ev, lift - stack);
-                    havePrevious = true;
-                    previousPosition = ev.position;
-                    previousStack = stack;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& ev, qreal e) {
+void MelokuPainterKoto::drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal e,
+                                      qreal base) {
     if (ev.count < 1) return;
+    const qreal kPx = Def::pxPerTick;
     const koto::Timing t = koto::timingOf(ev.position, ev.length, ev.count);
-    const qreal x = kPx * ev.position;
+    qreal widest = 0;
     for (qint64 k = 0; k < t.count; ++k) {
         const MelokuKoto* piece = kit::at(ev.kotoList, k);
         if (!piece) continue;  // a record list shorter than its count
@@ -211,17 +174,23 @@ void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& ev, qre
             drawRest(canvas, t, m, e);
         else
             drawSounding(canvas, *piece, t, m, e);
-        textDraw(piece->shoga, canvas, QPointF(x, e + 40), 13);
+        // 唱歌 stands under the chord's lowest note, a chord's later notes'
+        // after the earlier ones on that line: clear of every numeral.
+        textDraw(piece->shoga, canvas, QPointF(x + shogaAdvance_, base + 40), 13);
+        widest = qMax(widest, qreal(13 * piece->shoga.size()));
         run_.took(*piece);
     }
+    if (widest > 0) shogaAdvance_ += widest + 4;
     run_.hasPrevious = true;
-    if (t.count >= 2) drawBracket(canvas, ev, e);
+    if (t.count >= 2) drawBracket(canvas, ev, x, e);
 }
 
 void MelokuPainterKoto::drawRest(kit::Canvas& canvas, const koto::Timing& t, qreal m,
                                  qreal e) const {
+    const qreal kPx = Def::pxPerTick;
+    const qreal yc = size.height() / 2.0;
     const qreal xr = m + 3.75;
-    const qreal yt = yc_ + e + 4;
+    const qreal yt = yc + e + 4;
     const qreal yb = yt + 15;
     for (const koto::TimeMark& mark : koto::restMarks(t)) {
         // A lyrics-pitch part holds a rest with a line instead of marks.
@@ -240,6 +209,8 @@ void MelokuPainterKoto::drawRest(kit::Canvas& canvas, const koto::Timing& t, qre
 void MelokuPainterKoto::drawSounding(kit::Canvas& canvas, const MelokuKoto& piece,
                                      const koto::Timing& t, qreal m, qreal e) const {
     if (piece.value < 1) return;  // neither a string, a symbol nor a rest
+    const qreal kPx = Def::pxPerTick;
+    const qreal yc = size.height() / 2.0;
     const bool pressed = piece.press >= 1;
     const qreal p = pressed ? m + 6 : m + 2;
     const qreal o = pressed ? e - 3 : e - 5;
@@ -254,7 +225,11 @@ void MelokuPainterKoto::drawSounding(kit::Canvas& canvas, const MelokuKoto& piec
             else
                 scoreDraw(name, canvas, piece.press, 1, b, p, o, q);
             if (piece.technique >= 1 && piece.technique <= qint64(kStripMarks.size())) {
-                const MarkPlace& place = kStripMarks[std::size_t(piece.technique - 1)];
+                MarkPlace place = kStripMarks[std::size_t(piece.technique - 1)];
+                // A mark that would fall on the chord's note above or below
+                // stands right of its own glyph instead.
+                if ((place.dy < 0 && noteAbove()) || (place.dy > 0 && noteBelow()))
+                    place = {20, 0, place.size};
                 textDrawCursive(koto::techniqueGlyph(piece.technique), canvas,
                                 QPointF(p + place.dx, o + place.dy), place.size, q);
             }
@@ -270,7 +245,7 @@ void MelokuPainterKoto::drawSounding(kit::Canvas& canvas, const MelokuKoto& piec
                             QPointF(p + kPx * t.length - 24, o - 15), b, 1);
             const qint64 waves = koto::waveCount(t.length);
             if (waves > 1) {
-                QPainterPath wave(QPointF(p + 22, yc_ + o + 15));
+                QPainterPath wave(QPointF(p + 22, yc + o + 15));
                 for (qint64 l = 1; l < waves; ++l) {
                     const qreal swing = 6.0 * qreal(waves - l) / qreal(waves);
                     QPointF at = wave.currentPosition();
@@ -289,11 +264,11 @@ void MelokuPainterKoto::drawSounding(kit::Canvas& canvas, const MelokuKoto& piec
 
     if (lyricsPitch()) {
         if (t.sustain > 4)
-            canvas.drawLine(m + 24, yc_ + e + 15, m + kPx * t.sustain - 1, yc_ + e + 15, kStroke);
+            canvas.drawLine(m + 24, yc + e + 15, m + kPx * t.sustain - 1, yc + e + 15, kStroke);
         return;
     }
     const qreal xn = m + 5;
-    const qreal yn = yc_ + e + 2.5;
+    const qreal yn = yc + e + 2.5;
     for (const koto::TimeMark& mark : koto::continuationMarks(t)) {
         const qreal mx = xn + kPx * mark.ticks;
         if (mark.shape == koto::TimeMark::Shape::Circle) {
@@ -306,18 +281,13 @@ void MelokuPainterKoto::drawSounding(kit::Canvas& canvas, const MelokuKoto& piec
     }
 }
 
-void MelokuPainterKoto::drawBracket(kit::Canvas& canvas, const MelokuScore& ev, qreal e) const {
+void MelokuPainterKoto::drawBracket(kit::Canvas& canvas, const MelokuScore& ev, qreal x,
+                                    qreal e) const {
+    const qreal kPx = Def::pxPerTick;
+    const qreal yc = size.height() / 2.0;
     const qint64 n = ev.count;
-    const qint64 x0 = qint64(kPx) * ev.position;
-    const qreal xl = x0 + (qint64(kPx) * ev.length) / (n + 1) - 4;
-    const qreal xr = x0 + (qint64(kPx) * n * ev.length) / (n + 1) + 4;
-    const qreal mid = (xl + xr) / 2;
     const qreal z = lyricsPitch() ? 15 : 0;
-    const qreal y1 = yc_ + e - 20 + z;
-    const qreal y2 = yc_ + e - 24 + z;
-    canvas.drawLine(xl, y1, xl, y2, kStroke);
-    canvas.drawLine(xr, y1, xr, y2, kStroke);
-    canvas.drawLine(xl, y2, mid - 6, y2, kStroke);
-    canvas.drawLine(xr, y2, mid + 6, y2, kStroke);
-    textDraw(QString::number(n), canvas, QPointF(mid - 3, e - 32), 12);
+    const QPointF count =
+        kit::tupletBracket(canvas, x, qint64(kPx) * ev.length, n, yc + e - 24 + z, 1, kStroke);
+    textDraw(QString::number(n), canvas, QPointF(count.x(), e - 32), 12);
 }

@@ -101,21 +101,30 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // 1 open, 2 closed, 3 half, 4 shaded); 22222 for anything outside the table.
     static int shakuhachiFingering(qint64 value, qint64 alt, qint64 school);
 
-    // Copies a column as every column painter does, with the lyric band of a
-    // page's rightmost column.
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
-
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                    const kit::NotationStyle::Texts& texts) override;
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the
     // time axis of a geometry (px per tick, a chord's shift).
     ShakuhachiRules::Context rulesContext(const QList<qint64>& barStarts, qreal unit,
                                           qreal chordShift) const;
+    // The index of an event of the document's list, walked in order.
+    qsizetype indexOf(const MelokuScore& event);
+    void drawPageNote(kit::Canvas& canvas, qsizetype index, const MelokuScore& event,
+                      QPointF anchor);
 
-    // Clean-copy pages.
-    void drawTuningLabels(kit::Canvas& line) const;
-    void drawPageEvents(const QList<qint64>& bars);
+    ShakuhachiRules::Context context_;
+    ShakuhachiState state_;
+    qsizetype cursor_ = 0;
+    QList<qint64> bars_;
+    qint64 printedEnd_ = 0;
 };

@@ -9,13 +9,12 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 namespace {
 
 constexpr qreal kTick = columns::tickHeight;
-// A further 8 ticks of a long note or rest lie this much lower.
-constexpr qreal kEight = 8 * kTick;
+constexpr int kTuningFont = 40;
 const kit::Paint kStroke = kit::Paint::stroke(2.0);
 const kit::Paint kFill = kit::Paint::filled();
 const kit::Paint kShade = kit::Paint::filled(QColor(0xFFF5F5F5u));
@@ -26,7 +25,7 @@ const kit::Paint kShade = kit::Paint::filled(QColor(0xFFF5F5F5u));
 // of its anchor on paper.
 class PageGlyphs : public ShakuhachiGlyphs {
   public:
-    explicit PageGlyphs(const MelokuPainterShakuhachi& painter) : p_(painter) {}
+    explicit PageGlyphs(MelokuPainterShakuhachi& painter) : p_(painter) {}
 
     // The column that holds the next event: its canvas, left edge and first tick.
     void setColumn(kit::Canvas* canvas, qreal left, qint64 firstTick) {
@@ -39,8 +38,9 @@ class PageGlyphs : public ShakuhachiGlyphs {
         text(QStringLiteral("ゝ"), X(p) - 80, W(p) - 40, 80, 1);
     }
     void restCircle(const ShakuhachiPiece& p, int repeat) override {
-        const qreal y = W(p) + kEight * repeat;
-        c_->drawOval(X(p) + 65, y - 35, X(p) + 135, y + 35, kStroke);
+        QPointF at;
+        if (kit::Canvas* c = later(p, repeat, 65, at))
+            c->drawOval(at.x(), at.y() - 35, at.x() + 70, at.y() + 35, kStroke);
     }
     void hole(const ShakuhachiPiece& p, int i, int digit) override {
         const qreal l = X(p) + 40 + 40 * i, r = l + 40;
@@ -94,7 +94,9 @@ class PageGlyphs : public ShakuhachiGlyphs {
         down(X(p) + 100, W(p) + ends[which][0], W(p) + ends[which][1]);
     }
     void dash(const ShakuhachiPiece& p, int i) override {
-        down(X(p) + 100, W(p) + kEight * i - 52, W(p) + kEight * i + 72);
+        QPointF at;
+        if (kit::Canvas* c = later(p, i, 100, at))
+            c->drawLine(at.x(), at.y() - 52, at.x(), at.y() + 72, kStroke);
     }
     void quarterLine(const ShakuhachiPiece& p) override { down(X(p) + 188, W(p) - 92, W(p) + 92); }
     void pairLine(const ShakuhachiPiece& p, int a) override {
@@ -140,6 +142,16 @@ class PageGlyphs : public ShakuhachiGlyphs {
     }
 
   private:
+    // A mark every further 8 ticks of a long note or rest: in the column
+    // that holds its tick, so that it continues at the top of the part's
+    // next column rather than below the frame.
+    kit::Canvas* later(const ShakuhachiPiece& p, int eighths, qreal dx, QPointF& at) {
+        if (eighths == 0) {
+            at = QPointF(X(p) + dx, W(p));
+            return c_;
+        }
+        return columns::spotOf(p_, p.at / kTick + 8.0 * eighths, p.chord + dx, 0, at);
+    }
     qreal X(const ShakuhachiPiece& p) const { return left_ + p.chord; }
     // The rules place a piece from tick 0; the column starts at its first tick.
     qreal W(const ShakuhachiPiece& p) const { return p.at - kTick * qreal(first_); }
@@ -148,7 +160,7 @@ class PageGlyphs : public ShakuhachiGlyphs {
         p_.textDrawCursive(t, *c_, {x, y}, size, squeeze);
     }
 
-    const MelokuPainterShakuhachi& p_;
+    MelokuPainterShakuhachi& p_;
     kit::Canvas* c_ = nullptr;
     qreal left_ = 0;
     qint64 first_ = 0;
@@ -156,82 +168,37 @@ class PageGlyphs : public ShakuhachiGlyphs {
 
 }  // namespace
 
-void MelokuPainterShakuhachi::createPicture(QSize size) {
-    this->size = size;
+void MelokuPainterShakuhachi::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     if (!repository) return;
-    const MelokuData& data = repository->getData();
+    bars_ = grid.barList();
+    printedEnd_ = grid.end();
     // A shakuhachi column rules its bars only: the beats are read from the
     // rhythm marks beside the notes.
-    const QList<qint64> bars =
-        columns::layOutColumns(*this, data, columns::BeatLines::None,
-                               [this](kit::Canvas& line) { drawTuningLabels(line); });
-    if (channels.isEmpty() || channels.first() == channel)
-        columns::drawChangeLabels(*this, data, bars);
-    drawPageEvents(bars);
-    pageCount = pages.count();
+    columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd_,
+                               columns::BeatLines::None);
 }
 
-void MelokuPainterShakuhachi::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
-                                           int dst) {
-    MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
-    columns::copyLyricReach(*this, canvas, page, src, dst);
-}
-
-void MelokuPainterShakuhachi::drawTuningLabels(kit::Canvas& line) const {
-    // The tuning at the start is written in the title block, not beside the column.
-    for (const auto& tuning : repository->getData().tuningList) {
-        if (!tuning || tuning->ch != channel || tuning->position == 0) continue;
-        textDrawVertical(Def::tuningNameShakuhachi(tuning->tuning), line,
-                         QPointF(80, kTick * qreal(tuning->position)), 40);
+void MelokuPainterShakuhachi::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                         QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    const QString name = Def::tuningNameShakuhachi(tuning.tuning);
+    if (!printMode) {
+        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+        return;
     }
+    // The tuning at the start is written in the title block, not beside the
+    // column; a later one stands whole in the column that holds its tick.
+    if (tuning.position == 0) return;
+    const qreal y = columns::labelTop(*this, tuning.position, anchor.y(),
+                                      kit::verticalTextLength(name, kTuningFont), printedEnd_);
+    textAt(canvas, name, QPointF(anchor.x(), y), texts.tuning, kTuningFont);
 }
 
-void MelokuPainterShakuhachi::drawPageEvents(const QList<qint64>& bars) {
-    const MelokuData& data = repository->getData();
-    const bool firstPart = channels.isEmpty() || channels.first() == channel;
-    const ShakuhachiRules::Context ctx = rulesContext(bars, kTick, -70);
-    ShakuhachiState state;
+void MelokuPainterShakuhachi::drawPageNote(kit::Canvas& canvas, qsizetype index,
+                                           const MelokuScore& event, QPointF anchor) {
+    const MelokuLinePoint at = realPos(event.position);
+    // A note is written whole in the column of its start; its later length
+    // marks follow the ticks they fall on.
     PageGlyphs glyphs(*this);
-    for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
-        const MelokuScore* e = data.scoreList.at(i).get();
-        if (!e) continue;
-        const bool lyric = e->kind == MelokuScore::kindLyric;
-        if (lyric ? !firstPart : e->ch != channel) continue;
-        const MelokuLinePoint at = realPos(e->position);
-        if (at.line < 0 || at.page >= pages.count()) continue;
-        kit::Canvas& canvas = pages.canvas(at.page);
-        const qreal x = qreal(at.y);
-        const qreal y0 = kTick * qreal(at.x);
-        switch (e->kind) {
-            case MelokuScore::kindLyric:
-                // The lyric line is held in ch: three lines beside the notes.
-                if (e->ch >= 0 && e->ch <= 2)
-                    if (const MelokuKashi* k = kit::at(e->kashiList, 0))
-                        textDrawVertical(k->text, canvas, QPointF(x + 40 + 48 * qreal(e->ch), y0),
-                                         52);
-                break;
-            case MelokuScore::kindComment:
-                if (const MelokuComment* k = kit::at(e->commentList, 0))
-                    textDrawVertical(k->text, canvas, QPointF(x - 140, y0), 52);
-                break;
-            case MelokuScore::kindBreath:
-                canvas.drawLine(x + 20, y0, x + 60, y0, kStroke);
-                break;
-            case MelokuScore::kindTie: {
-                const qint64 h = columns::tickHeight * e->length;
-                QPainterPath tie(QPointF(x + 200, y0));
-                tie.cubicTo(x + 240, y0 + qreal(h / 4), x + 240, y0 + qreal(3 * h / 4), x + 200,
-                            y0 + qreal(h));
-                canvas.drawPath(tie, kStroke);
-                break;
-            }
-            default:
-                if (ShakuhachiRules::isNote(*e)) {
-                    // A note is written whole in the column of its start.
-                    glyphs.setColumn(&canvas, x, e->position - at.x);
-                    ShakuhachiRules::drawNote(ctx, i, state, glyphs);
-                }
-                break;
-        }
-    }
+    glyphs.setColumn(&canvas, anchor.x(), event.position - at.x);
+    ShakuhachiRules::drawNote(context_, index, state_, glyphs);
 }

@@ -1,14 +1,17 @@
-#include "view_sheet_music/meloku_painter_shakuhachi.h"
+#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 #include <algorithm>
 #include <array>
 
 #include "model/def_canvas.h"
+#include "model/def_instrument.h"
 #include "model/def_labels.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -362,8 +365,23 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
 
 // ---- The painter -------------------------------------------------------------
 
+namespace {
+
+// The shakuhachi notation: texts above and below the strip's middle line,
+// down the columns on the pages with the lyric band inside the part's column.
+kit::NotationStyle shakuhachiStyle() {
+    kit::NotationStyle s = columns::style();
+    s.strip.lyric = {0, 30};
+    s.stripTie = {0, -20};
+    s.stripTieBow = -10;
+    return s;
+}
+const kit::NotationStyle kStyle = shakuhachiStyle();
+
+}  // namespace
+
 MelokuPainterShakuhachi::MelokuPainterShakuhachi(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, 280, LineForm::Columns) {}
+    : MelokuPainterBase(channel, repository, kStyle) {}
 
 int MelokuPainterShakuhachi::shakuhachiFingering(qint64 value, qint64 alt, qint64 school) {
     for (const FingeringRow& r : kFingering)
@@ -371,75 +389,69 @@ int MelokuPainterShakuhachi::shakuhachiFingering(qint64 value, qint64 alt, qint6
     return kAllClosed;
 }
 
-void MelokuPainterShakuhachi::createScore(QSize size) {
-    this->size = size;
-    const MelokuData& data = repository->getData();
-    const qreal m = size.height() / 2;
-    const qint64 sheetEnd = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+void MelokuPainterShakuhachi::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid);
+    const qreal m = size.height() / 2.0;
     const kit::Paint black = kit::Paint::stroke(1);
-
-    pages.addPage(size);
-    kit::Canvas& c = pages.canvas(0);
-
-    // The grid, underneath everything else.
-    const kit::TimeGrid grid(data.beatList, sheetEnd);
-    kit::drawBeatLines(c, grid, kPx, size.height());
-    const QList<qint64> bars = grid.barStarts();
-    for (const qint64 t : bars) c.drawLine(kPx * t, m - 20, kPx * t, m + 20, black);
-
-    for (const auto& tuning : data.tuningList) {
-        if (!tuning || tuning->ch != channel) continue;
-        textDraw(Def::tuningNameShakuhachi(tuning->tuning), c, {kPx * tuning->position, -80}, 15);
-    }
-
-    for (const auto& rp : data.repeatList) {
+    for (const qint64 t : grid.barStarts())
+        canvas.drawLine(kPx * t, m - 20, kPx * t, m + 20, black);
+    if (!repository) return;
+    for (const auto& rp : repository->getData().repeatList) {
         if (!rp) continue;
-        const qreal x0 = kPx * rp->position;
-        const qreal x1 = kPx * (rp->position + rp->length);
-        c.drawLine(x0 + 6, m - 20, x0 + 6, m + 20, black);
-        c.drawRect(x0, m - 20, x0 + 3, m + 20, kit::Paint::filled());
-        c.drawRect(x0 + 10, m - 5, x0 + 12, m - 3, kit::Paint::filled());
-        c.drawRect(x0 + 10, m + 3, x0 + 12, m + 5, kit::Paint::filled());
-        c.drawLine(x1 - 6, m - 20, x1 - 6, m + 20, black);
-        c.drawRect(x1 - 3, m - 20, x1, m + 20, kit::Paint::filled());
-        c.drawRect(x1 - 10, m - 5, x1 - 8, m - 3, kit::Paint::filled());
-        c.drawRect(x1 - 10, m + 3, x1 - 8, m + 5, kit::Paint::filled());
-        textDraw(QString::number(rp->count) + QStringLiteral("回繰り返し"), c, {x0, -60}, 12);
+        kit::repeatSign(canvas, kit::LineAxes{false}, kPx * rp->position,
+                        kPx * (rp->position + rp->length), m, 20, 1, 1);
+        textDraw(QString::number(rp->count) + QStringLiteral("回繰り返し"), canvas,
+                 {kPx * rp->position, -60}, 12);
     }
+}
 
-    const ShakuhachiRules::Context ctx = rulesContext(bars, Def::pxPerTick, -15);
-    ShakuhachiState state;
-    StripGlyphs glyphs(*this, c, m);
+void MelokuPainterShakuhachi::beginEvents() {
+    state_ = ShakuhachiState();
+    cursor_ = 0;
+    if (!repository) return;
+    if (printMode) {
+        context_ = rulesContext(bars_, columns::tickHeight, -70);
+        return;
+    }
+    const MelokuData& data = repository->getData();
+    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+    context_ = rulesContext(kit::TimeGrid(data.beatList, end).barStarts(), kPx, -15);
+}
 
-    for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
-        const MelokuScore* e = data.scoreList.at(i).get();
-        if (!e) continue;
-        const qreal x = kPx * e->position;
-        if (e->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
-                textDraw(k->text, c, {x, 30.0 + 15.0 * e->ch}, 15);
-            continue;
+qsizetype MelokuPainterShakuhachi::indexOf(const MelokuScore& event) {
+    const auto& list = repository->getData().scoreList;
+    for (qsizetype i = cursor_; i < list.size(); ++i) {
+        if (list.at(i).get() == &event) {
+            cursor_ = i + 1;
+            return i;
         }
-        if (e->ch != channel) continue;
-        switch (e->kind) {
-            case MelokuScore::kindComment:
-                if (const MelokuComment* k = kit::at(e->commentList, 0))
-                    textDraw(k->text, c, {x, -40}, 15);
-                break;
-            case MelokuScore::kindBreath:
-                c.drawLine(x, m - 35, x, m - 25, black);
-                break;
-            case MelokuScore::kindTie: {
-                const qreal x1 = x + kPx * e->length;
-                const qint64 d = qint64(x1 - x);
-                QPainterPath path(QPointF(x, m - 20));
-                path.cubicTo(x + d / 4, m - 30, x + (3 * d) / 4, m - 30, x1, m - 20);
-                c.drawPath(path, black);
-                break;
-            }
-            default:
-                if (ShakuhachiRules::isNote(*e)) ShakuhachiRules::drawNote(ctx, i, state, glyphs);
-        }
+    }
+    return -1;
+}
+
+void MelokuPainterShakuhachi::drawNote(kit::Canvas& canvas, const MelokuScore& event,
+                                       QPointF anchor, qreal unit) {
+    Q_UNUSED(unit);
+    const qsizetype i = indexOf(event);
+    if (i < 0) return;
+    if (printMode) {
+        drawPageNote(canvas, i, event, anchor);
+        return;
+    }
+    StripGlyphs glyphs(*this, canvas, anchor.y());
+    ShakuhachiRules::drawNote(context_, i, state_, glyphs);
+}
+
+void MelokuPainterShakuhachi::drawMark(kit::Canvas& canvas, const MelokuScore& event,
+                                       QPointF anchor, qreal unit) {
+    if (event.kind == MelokuScore::kindNoteAlt) {
+        drawNote(canvas, event, anchor, unit);
+    } else if (event.kind == MelokuScore::kindBreath) {
+        const kit::Paint paint = kit::Paint::stroke(printMode ? 2 : 1);
+        if (printMode)
+            canvas.drawLine(anchor.x() + 20, anchor.y(), anchor.x() + 60, anchor.y(), paint);
+        else
+            canvas.drawLine(anchor.x(), anchor.y() - 35, anchor.x(), anchor.y() - 25, paint);
     }
 }
 
@@ -458,9 +470,3 @@ ShakuhachiRules::Context MelokuPainterShakuhachi::rulesContext(const QList<qint6
     ctx.chordShift = chordShift;
     return ctx;
 }
-
-namespace {
-[[maybe_unused]] const bool registered = MelokuPainterScore::registerPainter(
-    0,
-    [](int ch, MelokuRepository* r) { return std::make_unique<MelokuPainterShakuhachi>(ch, r); });
-}  // namespace

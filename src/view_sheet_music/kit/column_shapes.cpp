@@ -1,0 +1,45 @@
+#include "view_sheet_music/kit/column_shapes.h"
+
+#include <QPainterPath>
+#include <cmath>
+
+namespace kit {
+
+void columnTie(Canvas& canvas, qreal x, qreal y, qreal y2, qreal bow, qreal stroke) {
+    const qreal span = y2 - y;
+    QPainterPath path(QPointF(x, y));
+    path.cubicTo(QPointF(x + bow, y + std::floor(span / 4)),
+                 QPointF(x + bow, y + std::floor(3 * span / 4)), QPointF(x, y2));
+    canvas.drawPath(path, Paint::stroke(stroke));
+}
+
+void repeatSign(Canvas& canvas, LineAxes axes, qreal start, qreal end, qreal centre, qreal half,
+                qreal s, qreal stroke) {
+    const Paint line = Paint::stroke(stroke);
+    const Paint fill = Paint::filled();
+    const qreal lo = centre - half;
+    const qreal hi = centre + half;
+    const auto rect = [&](qreal a0, qreal c0, qreal a1, qreal c1) {
+        const QRectF r = axes.rect(a0, c0, a1, c1);
+        canvas.drawRect(r.left(), r.top(), r.right(), r.bottom(), fill);
+    };
+    const auto dot = [&](qreal a0, qreal c0, qreal a1, qreal c1) {
+        const QRectF r = axes.rect(a0, c0, a1, c1);
+        canvas.drawOval(r.left(), r.top(), r.right(), r.bottom(), fill);
+    };
+    const auto across = [&](qreal a) {
+        const QPointF p = axes.at(a, lo);
+        const QPointF q = axes.at(a, hi);
+        canvas.drawLine(p.x(), p.y(), q.x(), q.y(), line);
+    };
+    rect(start, lo, start + 3 * s, hi);
+    across(start + 6 * s);
+    dot(start + 10 * s, centre - 5 * s, start + 12 * s, centre - 3 * s);
+    dot(start + 10 * s, centre + 3 * s, start + 12 * s, centre + 5 * s);
+    rect(end - 3 * s, lo, end, hi);
+    across(end - 6 * s);
+    dot(end - 10 * s, centre - 5 * s, end - 8 * s, centre - 3 * s);
+    dot(end - 10 * s, centre + 3 * s, end - 8 * s, centre + 5 * s);
+}
+
+}  // namespace kit

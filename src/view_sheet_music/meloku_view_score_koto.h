@@ -1,0 +1,71 @@
+#pragma once
+// The koto painter: koto and 17-string koto parts, and lyrics-pitch parts
+// written in koto notation. The edit strip runs left to right at 6 px per
+// tick, the pages down columns; the shared pipeline walks the events and
+// this painter draws the notes. The glyph decisions themselves are in
+// koto_glyph_rules.h.
+
+#include <QHash>
+#include <QPointF>
+#include <QString>
+
+#include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/koto_glyph_rules.h"
+
+struct MelokuScore;
+
+class MelokuPainterKoto : public MelokuPainterBase {
+  public:
+    // A printed column's width on paper.
+    static constexpr int columnWidth = 280;
+
+    MelokuPainterKoto(int channel, MelokuRepository* repository);
+
+    // A name with its press marks at (x, y) in the given size and squeeze; the
+    // marks scale with `scale` (1 on the strip).
+    void scoreDraw(const QString& text, kit::Canvas& canvas, qint64 press, qreal scale,
+                   int fontSize, qreal x, qreal y, qreal squeeze) const;
+
+  protected:
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                    const kit::NotationStyle::Texts& texts) override;
+
+  private:
+    // The edit strip.
+    void drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal e, qreal base);
+    void drawRest(kit::Canvas& canvas, const koto::Timing& t, qreal pieceX, qreal baseline) const;
+    void drawSounding(kit::Canvas& canvas, const MelokuKoto& piece, const koto::Timing& t,
+                      qreal pieceX, qreal baseline) const;
+    void drawBracket(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal baseline) const;
+
+    // Clean-copy pages.
+    void drawPageTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                        const kit::NotationStyle::Texts& texts);
+    void drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye, qreal shift);
+    qint64 inst() const;
+    bool lyricsPitch() const;
+
+    koto::PartStrings strings_;
+    koto::Run run_;
+    // The notes already drawn at the current tick (a chord stacks them).
+    bool havePrevious_ = false;
+    qint64 previousPosition_ = 0;
+    qreal previousStack_ = 0;
+    // The part's notes per tick (more than one: a chord), this note's place
+    // in its chord, and how far the chord's 唱歌 texts have run so far.
+    QHash<qint64, int> chordSizes_;
+    int chordIndex_ = 0;
+    qreal shogaAdvance_ = 0;
+    // Whether a technique mark on this side of the glyph would fall on
+    // another note of the chord (the one stacked above or set beside it).
+    bool noteAbove() const { return chordIndex_ + 1 < chordSizes_.value(previousPosition_, 1); }
+    bool noteBelow() const { return chordIndex_ > 0; }
+    int previousLine_ = -2;
+    qint64 printedEnd_ = 0;
+    QList<qint64> bars_;
+};
