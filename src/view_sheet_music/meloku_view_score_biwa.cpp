@@ -70,24 +70,78 @@ bool validString(qint64 n) {
     return n >= 1 && n <= 4;
 }
 
+// The string lines' middle below a row's top on the pages.
+constexpr qreal kPageMiddle = 300;
+
+kit::NotationStyle biwaStyle() {
+    kit::NotationStyle s = kit::rowNotationStyle();
+    // The biwa draws its own string lines, repeat signs and ties (between
+    // strings), writes lyrics lower and comments higher on the strip.
+    s.rowFurniture = false;
+    s.ties = false;
+    s.strip.lyric = {0, 70};
+    s.strip.comment = {0, -90};
+    // The slot holds the row and, below it, its three lyric lines: the
+    // string lines and their glyphs fill the 500-px row itself.
+    s.page.lyric = {0, MelokuPainterBiwa::lyricTop};
+    s.page.lyricPitch = MelokuPainterBiwa::lyricPitch;
+    s.page.lyricFont = MelokuPainterBiwa::lyricFont;
+    s.page.comment = {0, 30};
+    s.geometry = kit::frames::rows;
+    s.geometry.extent = MelokuPainterBiwa::slotHeight;
+    // A page takes only slots whose lyric band ends above the footer band
+    // (part name and page number 150 px above the page's bottom), once the
+    // composer has moved the rows 150 px down.
+    s.geometry.marginY = MelokuPainterBiwa::footerClearance;
+    s.geometry.pxPerTick = Def::pxPerTick * MelokuPainterBiwa::pageScale;
+    s.geometry.longestLine = MelokuPainterBiwa::longestRowPx;
+    return s;
+}
+
+const kit::NotationStyle kStyle = biwaStyle();
+
+// The start and end signs of every repeat around middle line c at scale s.
+void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, int s) {
+    const kit::Paint line = kit::Paint::stroke(s == 1 ? 1 : 2);
+    const kit::Paint fill = kit::Paint::filled();
+    const qreal top = c - 36 * s;
+    const qreal bottom = c + 36 * s;
+    for (const auto& r : d.repeatList) {
+        if (!r) continue;
+        const qreal u = r->position * px;
+        const qreal v = (r->position + r->length) * px;
+        canvas.drawLine(u + 6 * s, top, u + 6 * s, bottom, line);
+        canvas.drawRect(u, top, u + 3 * s, bottom, fill);
+        canvas.drawOval(u + 10 * s, c - 5 * s, u + 12 * s, c - 3 * s, fill);
+        canvas.drawOval(u + 10 * s, c + 3 * s, u + 12 * s, c + 5 * s, fill);
+        canvas.drawLine(v - 6 * s, top, v - 6 * s, bottom, line);
+        canvas.drawRect(v - 3 * s, top, v, bottom, fill);
+        canvas.drawOval(v - 10 * s, c - 5 * s, v - 8 * s, c - 3 * s, fill);
+        canvas.drawOval(v - 10 * s, c + 3 * s, v - 8 * s, c + 5 * s, fill);
+        kit::plainText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"), u,
+                       c - (s == 1 ? 85 : 255), s == 1 ? 12 : 36);
+    }
+}
+
 }  // namespace
 
 MelokuPainterBiwa::MelokuPainterBiwa(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, rowHeight, LineForm::Rows) {
-    // The slot holds the row and, below it, its three lyric lines: the
-    // string lines and their glyphs fill the 500-px row itself.
-    kit::LineGeometry g = kit::frames::rows;
-    g.extent = slotHeight;
-    setLineGeometry(g);
+    : MelokuPainterBase(channel, repository, kStyle) {}
+
+int MelokuPainterBiwa::scale() const {
+    return printMode ? pageScale : 1;
 }
 
-void MelokuPainterBiwa::putText(kit::Canvas& canvas, const QString& text, QPointF at,
-                                int fontSize) const {
-    textDrawRow(text, canvas, QPointF(at.x(), at.y() - size.height() / 2.0), fontSize);
+qreal MelokuPainterBiwa::middle(QPointF anchor) const {
+    return printMode ? anchor.y() + kPageMiddle : anchor.y();
 }
 
-void MelokuPainterBiwa::drawTie(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal c,
-                                int s) const {
+void MelokuPainterBiwa::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                qreal unit) {
+    Q_UNUSED(unit);
+    const int s = scale();
+    const qreal x0 = anchor.x();
+    const qreal c = middle(anchor);
     const MelokuTie* tie = kit::at(event.tieList, 0);
     if (!tie || !validString(tie->startString) || !validString(tie->endString)) return;
     const qint64 w = event.length * Def::pxPerTick * s;
@@ -99,8 +153,45 @@ void MelokuPainterBiwa::drawTie(kit::Canvas& canvas, const MelokuScore& event, q
     canvas.drawPath(p, kit::Paint::stroke(s == 1 ? 1 : 2));
 }
 
-void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuData& d, const MelokuScore& event,
-                                 qreal x0, qreal c, int s, Run& run) const {
+void MelokuPainterBiwa::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                                   const kit::NotationStyle::Texts& texts) {
+    textAt(canvas, Def::tuningNameBiwa(tuning.tuning, tuning.key), anchor, texts.tuning,
+           texts.labelFont);
+}
+
+void MelokuPainterBiwa::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid);
+    const qreal c = size.height() / 2.0;
+    const qreal px = Def::pxPerTick;
+    const qreal end = px * qreal(grid.end());
+    const kit::Paint line = kit::Paint::stroke(1);
+    for (qint64 n = 4; n >= 1; --n)
+        canvas.drawLine(0, stringY(c, n, 1), end, stringY(c, n, 1), line);
+    drawRepeats(canvas, repository->getData(), px, c, 1);
+}
+
+void MelokuPainterBiwa::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
+    const qreal px = lineGeometry().pxPerTick;
+    const kit::Paint line = kit::Paint::stroke(2);
+    for (qint64 n = 4; n >= 1; --n) {
+        const qreal y = stringY(kPageMiddle, n, pageScale);
+        row.drawLine(0, y, px * qreal(grid.end()), y, line);
+    }
+    drawRepeats(row, repository->getData(), px, kPageMiddle, pageScale);
+}
+
+void MelokuPainterBiwa::beginEvents() {
+    run_ = {};
+}
+
+void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                 qreal unit) {
+    Q_UNUSED(unit);
+    const MelokuData& d = repository->getData();
+    const int s = scale();
+    const qreal x0 = anchor.x();
+    const qreal c = middle(anchor);
+    Run& run = run_;
     const kit::Paint line = kit::Paint::stroke(s == 1 ? 1 : 2);
     const kit::Paint fill = kit::Paint::filled();
     const qint64 tick = Def::pxPerTick * s;
@@ -167,7 +258,8 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuData& d, const
                 number = QString::number(v);
                 dots = r->press;
             }
-            putText(canvas, number, pt({-3.75, -27.5}), 15 * s);
+            const QPointF at = pt({-3.75, -27.5});
+            kit::plainText(canvas, number, at.x(), at.y(), 15 * s);
             if (dots >= 1) {
                 const QPointF p = pt({-7.2, 12.4});
                 canvas.drawOval(p.x(), p.y(), p.x() + 4.8 * s, p.y() + 4.8 * s, fill);
@@ -184,7 +276,10 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuData& d, const
         }
 
         // Technique marks.
-        if (t == 1) putText(canvas, QStringLiteral("×"), pt({-5.75, 10.5}), 15 * s);
+        if (t == 1) {
+            const QPointF at = pt({-5.75, 10.5});
+            kit::plainText(canvas, QStringLiteral("×"), at.x(), at.y(), 15 * s);
+        }
         const qint64 e = r->techniqueString;
         qreal b = x;
         qreal yE = L;
@@ -201,7 +296,7 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuData& d, const
             }
         }
         if (t == 3) {
-            putText(canvas, QStringLiteral("△"), QPointF(b - 23.75 * s, yE - 2.5 * s), 10 * s);
+            kit::plainText(canvas, QStringLiteral("△"), b - 23.75 * s, yE - 2.5 * s, 10 * s);
             QPainterPath p(QPointF(b - 18 * s, yE + 10 * s));
             p.cubicTo(b - 14 * s, yE + 20 * s, b - 6 * s, yE + 20 * s, b - 2 * s, yE + 10 * s);
             canvas.drawPath(p, line);
@@ -268,156 +363,4 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuData& d, const
         }
     }
     run.previous = &event;
-}
-
-void MelokuPainterBiwa::createScore(QSize size) {
-    this->size = size;
-    const MelokuData& d = repository->getData();
-    const qreal h = size.height();
-    const qreal c = h / 2.0;
-    const qreal px = Def::pxPerTick;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, d.beatList);
-    const kit::Paint line = kit::Paint::stroke(1);
-    const kit::Paint fill = kit::Paint::filled();
-
-    kit::Canvas background(size);
-    background.fillReplace(kWhite);
-    kit::drawBeatLines(background, kit::TimeGrid(d.beatList, end), px, h);
-    for (qint64 n = 4; n >= 1; --n)
-        background.drawLine(0, stringY(c, n, 1), end * px, stringY(c, n, 1), line);
-
-    pages.addPage(size);
-    kit::Canvas& canvas = pages.canvas(0);
-    canvas.drawRecording(background.recording());
-
-    for (const auto& t : d.tuningList)
-        if (t && t->ch == channel)
-            putText(canvas, Def::tuningNameBiwa(t->tuning, t->key),
-                    QPointF(t->position * px, c - 80), 15);
-    for (const auto& r : d.repeatList) {
-        if (!r) continue;
-        const qreal u = r->position * px;
-        const qreal v = (r->position + r->length) * px;
-        canvas.drawLine(u + 6, c - 36, u + 6, c + 36, line);
-        canvas.drawRect(u, c - 36, u + 3, c + 36, fill);
-        canvas.drawOval(u + 10, c - 5, u + 12, c - 3, fill);
-        canvas.drawOval(u + 10, c + 3, u + 12, c + 5, fill);
-        canvas.drawLine(v - 6, c - 36, v - 6, c + 36, line);
-        canvas.drawRect(v - 3, c - 36, v, c + 36, fill);
-        canvas.drawOval(v - 10, c - 5, v - 8, c - 3, fill);
-        canvas.drawOval(v - 10, c + 3, v - 8, c + 5, fill);
-        putText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"),
-                QPointF(u, c - 85), 12);
-    }
-
-    Run run;
-    for (const auto& ptr : d.scoreList) {
-        const MelokuScore* e = ptr.get();
-        if (!e) continue;
-        const qreal x = e->position * px;
-        if (e->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
-                putText(canvas, k->text, QPointF(x, c + 70 + 15 * e->ch), 15);
-            continue;
-        }
-        if (e->ch != channel) continue;
-        if (e->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* cm = kit::at(e->commentList, 0))
-                putText(canvas, cm->text, QPointF(x, c - 90), 15);
-        } else if (e->kind == MelokuScore::kindTie) {
-            drawTie(canvas, *e, x, c, 1);
-        } else if (e->kind == MelokuScore::kindNote) {
-            drawNote(canvas, d, *e, x, c, 1, run);
-        }
-    }
-}
-
-void MelokuPainterBiwa::createPicture(QSize size) {
-    this->size = size;
-    const MelokuData& d = repository->getData();
-    const int s = pageScale;
-    const qreal px = Def::pxPerTick * s;
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 end = Def::sheetMaxRow(last, true, d.beatList);
-    const kit::Paint line = kit::Paint::stroke(2);
-    const kit::Paint fill = kit::Paint::filled();
-    const bool first = isFirstPart();
-    const bool lastPart = isLastPart();
-
-    // The whole part as one long row: string lines and repeat marks.
-    kit::Canvas strip(QSize(int(qMin<qint64>(qMax(last + 256, end + 1) * 18, 1 << 30)), rowHeight));
-    strip.fillReplace(kWhite);
-    for (const qreal y : {192, 264, 336, 408}) strip.drawLine(0, y, end * px, y, line);
-    for (const auto& r : d.repeatList) {
-        if (!r) continue;
-        const qreal u = r->position * px;
-        const qreal v = (r->position + r->length) * px;
-        strip.drawLine(u + 18, 192, u + 18, 408, line);
-        strip.drawRect(u, 192, u + 9, 408, fill);
-        strip.drawOval(u + 30, 285, u + 36, 291, fill);
-        strip.drawOval(u + 30, 309, u + 36, 315, fill);
-        strip.drawLine(v - 18, 192, v - 18, 408, line);
-        strip.drawRect(v - 9, 192, v, 408, fill);
-        strip.drawOval(v - 30, 285, v - 24, 291, fill);
-        strip.drawOval(v - 30, 309, v - 24, 315, fill);
-        putText(strip, QString::number(r->count) + QStringLiteral("回繰り返し"), QPointF(u, 45),
-                36);
-    }
-    const kit::Recording row = strip.take();
-
-    const kit::TimeGrid timeGrid(d.beatList, end);
-    kit::LineGeometry geometry = lineGeometry();
-    geometry.pxPerTick = px;
-    geometry.longestLine = longestRowPx;
-    const kit::SlotWalker walker = layOutLines(row, timeGrid.barList(), geometry);
-
-    auto place = [&](qint64 tick) {
-        const MelokuLinePoint p = realPos(tick);
-        return std::make_pair(&pages.canvas(p.page), QPointF(p.x * px, p.y));
-    };
-    for (const auto& t : d.tuningList) {
-        if (!t || t->ch != channel) continue;
-        auto [pc, at] = place(t->position);
-        putText(*pc, Def::tuningNameBiwa(t->tuning, t->key), at + QPointF(0, 60), 45);
-    }
-    if (first && d.setting.printBeat) {
-        for (const kit::TimeSection& sec : timeGrid.sections()) {
-            auto [pc, at] = place(sec.start);
-            putText(*pc,
-                    QString::number(sec.numerator) + QStringLiteral("／") +
-                        QString::number(sec.denominator),
-                    at + QPointF(15, 18), 45);
-        }
-    }
-    if (first && d.setting.printTempo) {
-        for (const auto& t : d.tempoList) {
-            if (!t) continue;
-            auto [pc, at] = place(t->position);
-            putText(*pc, QStringLiteral("♩＝") + QString::number(t->bpm), at + QPointF(0, -15), 45);
-        }
-    }
-    Run run;
-    for (const auto& ptr : d.scoreList) {
-        const MelokuScore* e = ptr.get();
-        if (!e) continue;
-        auto [pc, at] = place(e->position);
-        if (e->kind == MelokuScore::kindLyric) {
-            if (!lastPart) continue;
-            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
-                putText(*pc, k->text, at + QPointF(0, lyricTop + lyricPitch * e->ch), lyricFont);
-            continue;
-        }
-        if (e->ch != channel) continue;
-        if (e->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* cm = kit::at(e->commentList, 0))
-                putText(*pc, cm->text, at + QPointF(0, 30), 45);
-        } else if (e->kind == MelokuScore::kindTie) {
-            drawTie(*pc, *e, at.x(), at.y() + 300, s);
-        } else if (e->kind == MelokuScore::kindNote) {
-            drawNote(*pc, d, *e, at.x(), at.y() + 300, s, run);
-        }
-    }
-
-    reserveSong(walker, geometry);
-    pageCount = pages.count();
 }

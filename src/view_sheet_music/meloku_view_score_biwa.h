@@ -22,6 +22,10 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     static constexpr int lyricTop = 505;
     static constexpr int lyricPitch = 40;
     static constexpr int lyricFont = 40;
+    // Kept free below the last slot of a page (and above the first on a
+    // page, as the walker counts it): 2 x 150 + 3200 + 150 + 140 fit, a
+    // sixth slot would reach the footer band.
+    static constexpr int footerClearance = 150;
 
     MelokuPainterBiwa(int channel, MelokuRepository* repository);
 
@@ -33,14 +37,20 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     };
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                 qreal unit) override;
+    void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                    const kit::NotationStyle::Texts& texts) override;
 
   private:
-    // One note event at tick x X0 with middle line c, at scale s.
-    void drawNote(kit::Canvas& canvas, const MelokuData& d, const MelokuScore& event, qreal x0,
-                  qreal c, int s, Run& run) const;
-    void drawTie(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal c, int s) const;
-    // Text with its top-left corner at an absolute point.
-    void putText(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize) const;
+    // The scale of the glyphs: 1 on the strip, pageScale on the pages.
+    int scale() const;
+    // The string lines' middle from an anchor of the walk.
+    qreal middle(QPointF anchor) const;
+    Run run_;
 };

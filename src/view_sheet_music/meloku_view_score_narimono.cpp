@@ -62,13 +62,46 @@ void drawStroke(kit::Canvas& canvas, const MelokuImage& atlas, const MelokuNarim
 constexpr qreal kPagePx = 18;
 constexpr qreal kLongestLine = 2304;  // 128 ticks
 constexpr int kLineTop = 800;
-// Lyric lines right of the drums, all three inside the column (from v).
+constexpr int kWide = 760;
+constexpr int kNarrow = 520;
+// Lyric lines right of the drums, all three inside the column (from the
+// column's middle drum line).
 constexpr qreal kLyricLeft = 184;
-constexpr qreal kLyricPitch = 25;
-constexpr int kLyricFont = 25;
 constexpr qreal kPageShorten = 36;
 constexpr qint64 kNarrowStyle = 3;
 constexpr qint64 kFluteBit = 4;
+
+// The middle drum line of a column `extent` wide.
+qreal drumMiddle(int extent) {
+    return extent == kNarrow ? kNarrow / 2.0 : kWide / 2.0 + 120;
+}
+
+// The strip writes lyrics in a band at its bottom, the pages right of the
+// drums in the first part's columns; no tuning, time-signature or tempo
+// labels. The wide and the narrow column are two rows.
+kit::NotationStyle narimonoStyle(int extent) {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, Def::stripHeight / 2.0 - 32};
+    s.strip.lyricPitch = 15;
+    s.strip.font = 15;
+    s.page.lyric = {0, drumMiddle(extent) + kLyricLeft};
+    s.page.lyricPitch = 25;
+    s.page.lyricFont = 25;
+    s.page.font = 45;
+    s.signatures = false;
+    s.tempos = false;
+    s.lyricPart = kit::LyricPart::First;
+    s.longFirstBarAlone = true;
+    s.geometry = kit::frames::windColumns;
+    s.geometry.pxPerTick = kPagePx;
+    s.geometry.extent = extent;
+    s.geometry.longestLine = kLongestLine;
+    s.geometry.lineTop = kLineTop;
+    return s;
+}
+
+const kit::NotationStyle kWideStyle = narimonoStyle(kWide);
+const kit::NotationStyle kNarrowStyleRow = narimonoStyle(kNarrow);
 
 // The joining line from anchor a to anchor b, each end shortened by `shorten`
 // along the line. Nothing when the anchors coincide or lie so close that the
@@ -113,11 +146,7 @@ std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, 760, LineForm::Columns) {
-    kit::LineGeometry g = kit::frames::windColumns;
-    g.extent = 760;
-    setLineGeometry(g);
-}
+    : MelokuPainterBase(channel, repository, kWideStyle) {}
 
 QString MelokuPainterNarimono::callText(qint64 drum, qint64 value) {
     if (drum < kFirstCall || drum > kLastCall) return {};
@@ -167,19 +196,25 @@ std::optional<MelokuPainterNarimono::Join> MelokuPainterNarimono::Joiner::next(
     return join;
 }
 
-void MelokuPainterNarimono::createScore(QSize sz) {
-    size = sz;
+qint64 MelokuPainterNarimono::partStyle() const {
     const MelokuData& data = repository->getData();
-    const qreal H = sz.height();
-    const qreal c = H / 2 - kRow;
-    const qint64 sheet = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    const qreal end = kStripPx * sheet;
-    const kit::Paint black = kit::Paint::stroke(1);
+    const auto* p = kit::at(data.chList, channel);
+    return p && *p ? (*p)->style : 0;
+}
 
-    kit::Canvas grid(sz);
-    grid.fillReplace(Qt::white);
-    const kit::TimeGrid time(data.beatList, sheet);
-    kit::drawBeatLines(grid, time, kStripPx, H);
+void MelokuPainterNarimono::createPicture(QSize sz) {
+    // The part's option picks the narrow or the wide column.
+    style_ = partStyle() == kNarrowStyle ? &kNarrowStyleRow : &kWideStyle;
+    setLineGeometry(style_->geometry);
+    MelokuPainterBase::createPicture(sz);
+}
+
+void MelokuPainterNarimono::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& time) {
+    MelokuPainterBase::drawStripFurniture(grid, time);
+    const qint64 sheet = time.end();
+    const qreal c = size.height() / 2.0 - kRow;
+    const qreal end = kStripPx * qreal(sheet);
+    const kit::Paint black = kit::Paint::stroke(1);
     for (qreal y : {c - 59, c - 54, c + 108, c + 113}) grid.drawLine(0, y, end, y, black);
     for (qint64 t = 8; t < sheet; t += 16)
         grid.drawLine(kStripPx * t, c - 54, kStripPx * t, c + 108, black);
@@ -188,91 +223,28 @@ void MelokuPainterNarimono::createScore(QSize sz) {
     for (qint64 t = 0; t < sheet; t += 16)
         for (qreal y = c - 49; y < c + 93; y += 20)
             grid.drawLine(kStripPx * t, y, kStripPx * t, y + 15, black);
-
-    pages.addPage(sz);
-    kit::Canvas& canvas = pages.canvas(0);
-    canvas.fillReplace(Qt::white);
-    canvas.drawRecording(grid.recording());
-
-    for (const auto& repeat : data.repeatList) {
+    for (const auto& repeat : repository->getData().repeatList) {
         if (!repeat) continue;
         const qreal x0 = kStripPx * repeat->position;
         const qreal x1 = kStripPx * (repeat->position + repeat->length);
-        canvas.drawRect(x0 - 6, c - 54, x0 - 3, c + 108, kit::Paint::filled());
-        canvas.drawRect(x1 + 3, c - 54, x1 + 6, c + 108, kit::Paint::filled());
-        kit::plainText(canvas, QString::number(repeat->count) + QStringLiteral("回繰り返し"), x0, 0,
+        grid.drawRect(x0 - 6, c - 54, x0 - 3, c + 108, kit::Paint::filled());
+        grid.drawRect(x1 + 3, c - 54, x1 + 6, c + 108, kit::Paint::filled());
+        kit::plainText(grid, QString::number(repeat->count) + QStringLiteral("回繰り返し"), x0, 0,
                        12);
-    }
-
-    const MelokuImage& atlas = data.imageNarimonoLarge;
-    Joiner joiner;
-    for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        const qreal x = kStripPx * ev->position;
-        if (ev->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                kit::plainText(canvas, k->text, x, H - 32 + 15 * qreal(ev->ch), 15);
-            continue;
-        }
-        if (ev->ch != channel) continue;
-        if (ev->kind == MelokuScore::kindComment) {
-            const MelokuComment* cm = kit::at(ev->commentList, 0);
-            if (!cm) continue;
-            qreal top = -3;
-            if (cm->target != 5)
-                top = H / 2 - 25 + kRow * qreal(cm->target - 2) + (cm->target == 4 ? 13.5 : 0);
-            kit::plainText(canvas, cm->text, x, top, 15, commentColor(cm->target));
-            continue;
-        }
-        if (ev->kind != MelokuScore::kindNote) continue;
-        for (qint64 k = 0; k < ev->count; ++k) {
-            const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
-            if (!rec) break;
-            const qint64 d = rec->drum;
-            if (isStroke(d)) {
-                if (!drawsStroke(*rec)) continue;  // a stroke outside the table
-                const qreal top = c + kRow * qreal(d - 3);
-                // A stroke at tick 0 stands whole at the strip's left edge.
-                drawStroke(canvas, atlas, *rec, QRectF(qMax(0.0, x - 15), top, kGlyph, kGlyph));
-                const auto join = joiner.next(*rec, ev->position);
-                if (!join) continue;
-                const auto anchor = [&](int drum, qint64 tick) {
-                    return QPointF(kStripPx * qreal(tick) - 1.5, c + kRow * qreal(drum - 3) + 13.5);
-                };
-                const auto path =
-                    joinPath(anchor(join->fromDrum, join->fromTick), anchor(int(d), ev->position),
-                             kStripShorten, join->shape, kArcDrop, kArcBulge, false);
-                if (path) canvas.drawPath(*path, kit::Paint::stroke(1, drumColor(d)));
-            } else if (d >= kFirstCall && d <= kLastCall) {
-                const qreal top = c + kRow * qreal(d - 7) + 5;
-                kit::plainText(canvas, callText(d, rec->value), x, top, 15, drumColor(d));
-            }
-        }
     }
 }
 
-void MelokuPainterNarimono::createPicture(QSize sz) {
-    size = sz;
+void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeGrid& time) {
     const MelokuData& data = repository->getData();
-    const MelokuChData* part = nullptr;
-    if (const auto* p = kit::at(data.chList, channel)) part = p->get();
-    const qint64 style = part ? part->style : 0;
-    const bool narrow = style == kNarrowStyle;
     // The flute band is printed when the part's flute option bit is set.
-    const bool flute = (style & kFluteBit) != 0;
-    const int E = narrow ? 520 : 760;
-    const qreal v = narrow ? E / 2.0 : E / 2.0 + 120;
+    const bool flute = (partStyle() & kFluteBit) != 0;
+    const qreal v = drumMiddle(lineGeometry().extent);
     const qreal a = flute ? v - 480 : v - 240;
     const qreal px = kPagePx;
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 sheet = Def::sheetMaxRow(last, true, data.beatList);
-    const qreal end = px * sheet;
+    const qint64 sheet = time.end();
+    const qreal end = px * qreal(sheet);
     const kit::Paint black = kit::Paint::stroke(2);
 
-    // The whole part once as one long column; each printed line is a slice of it.
-    const qint64 lineTicks = std::max(last + 256, sheet + 8);
-    kit::Canvas col(QSize(E, int(px * lineTicks)));
-    col.fillReplace(Qt::white);
     for (qreal x : {a, a - 20, v + 240, v + 260}) col.drawLine(x, 0, x, end, black);
     for (qint64 t = 8; t <= sheet; t += 16) col.drawLine(a, px * t, v + 240, px * t, black);
     QList<qreal> dashed{v};
@@ -290,86 +262,113 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
         col.drawRect(left, y0 - 18, v + 216, y0 - 9, kit::Paint::filled());
         col.drawRect(left, y1 + 9, v + 216, y1 + 18, kit::Paint::filled());
     }
-    {
-        Joiner joiner;
-        const auto columnX = [&](qint64 drum) { return qreal(2 - drum) * 120 + v; };
-        for (const auto& ev : data.scoreList) {
-            if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
-            for (qint64 k = 0; k < ev->count; ++k) {
-                const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
-                if (!rec) break;
-                if (!drawsStroke(*rec)) continue;
-                const auto join = joiner.next(*rec, ev->position);
-                if (!join) continue;
-                const QPointF from(columnX(join->fromDrum) + 60, px * qreal(join->fromTick) + 3);
-                const QPointF to(columnX(rec->drum) + 75, px * qreal(ev->position) + 3);
-                const auto path = joinPath(from, to, kPageShorten, join->shape, 24, 60, true);
-                if (path) col.drawPath(*path, kit::Paint::stroke(2, drumColor(rec->drum)));
-            }
-        }
-    }
-
-    // Lines into this part's slots; the composer walks the same slots.
-    kit::LineGeometry g = kit::frames::windColumns;
-    g.pxPerTick = px;
-    g.extent = E;
-    g.longestLine = kLongestLine;
-    g.lineTop = kLineTop;
-    setLineGeometry(g);
-    QList<kit::PrintLine> lines;
-    for (const kit::PrintLine& l :
-         kit::LineCutter(px, kLongestLine).cut(kit::TimeGrid(data.beatList, sheet).barList()))
-        if (l.ticks > 0) lines.append(l);  // a first bar too long for a line stands alone
-    reserveSong(layOutLines(col.recording(), lines, g), g);
-
-    // The notation on the pages, over the line slices.
-    const bool firstPart = isFirstPart();
-    int topLine = -1;
-    int topCount = 0;
+    // The joining lines belong to the whole part: one may run from one
+    // printed line into the next.
+    Joiner joiner;
+    const auto columnX = [&](qint64 drum) { return qreal(2 - drum) * 120 + v; };
     for (const auto& ev : data.scoreList) {
-        if (!ev) continue;
-        const bool lyric = ev->kind == MelokuScore::kindLyric;
-        if (lyric ? !firstPart : ev->ch != channel) continue;
-        const MelokuLinePoint p = realPos(ev->position);
-        kit::Canvas& c = pages.canvas(p.page);
-        const qreal X = qreal(p.y);
-        const qreal y = px * qreal(p.x) + kLineTop;
-        const auto write = [&](const QString& t, qreal x, qreal top, int fontSize, QColor color) {
-            kit::textDrawVerticalPage(t, c, QPointF(x, top), fontSize, color);
-        };
-        if (lyric) {
-            if (const MelokuKashi* k = kit::at(ev->kashiList, 0))
-                write(k->text, X + v + kLyricLeft + kLyricPitch * qreal(ev->ch), y, kLyricFont,
-                      QColor(kBlack));
-        } else if (ev->kind == MelokuScore::kindComment) {
-            const MelokuComment* cm = kit::at(ev->commentList, 0);
-            if (!cm) continue;
-            const QColor color = commentColor(cm->target);
-            if (cm->target >= 0 && cm->target <= 3) {
-                write(cm->text, X + v + 120 * qreal(1 - cm->target) + 36, y, 45, color);
-            } else if (cm->target == 4) {
-                if (flute) write(cm->text, X + v - 384, y, 45, color);
-            } else if (cm->target >= 5) {
-                if (p.line != topLine) {
-                    topLine = p.line;
-                    topCount = 0;
-                }
-                write(cm->text, X + v + 120 - 120 * qreal(topCount++), 0, 90, color);
-            }
-        } else if (ev->kind == MelokuScore::kindNote) {
-            for (qint64 k = 0; k < ev->count; ++k) {
-                const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
-                if (!rec) break;
-                const qint64 g = rec->drum;
-                if (drawsStroke(*rec)) {
-                    const qreal left = X + v + 120 * qreal(2 - g) + 15;
-                    drawStroke(c, data.imageNarimonoLarge, *rec, QRectF(left, y - 45, 90, 90));
-                } else if (g >= kFirstCall && g <= kLastCall) {
-                    write(callText(g, rec->value), X + v + 120 * qreal(6 - g) + 36, y, 45,
-                          drumColor(g));
-                }
-            }
+        if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
+        for (qint64 k = 0; k < ev->count; ++k) {
+            const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
+            if (!rec) break;
+            if (!drawsStroke(*rec)) continue;
+            const auto join = joiner.next(*rec, ev->position);
+            if (!join) continue;
+            const QPointF from(columnX(join->fromDrum) + 60, px * qreal(join->fromTick) + 3);
+            const QPointF to(columnX(rec->drum) + 75, px * qreal(ev->position) + 3);
+            const auto path = joinPath(from, to, kPageShorten, join->shape, 24, 60, true);
+            if (path) col.drawPath(*path, kit::Paint::stroke(2, drumColor(rec->drum)));
         }
     }
-    pageCount = pages.count();
+}
+
+void MelokuPainterNarimono::beginEvents() {
+    joiner_ = Joiner();
+    topLine_ = -1;
+    topCount_ = 0;
+}
+
+void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& event,
+                                        QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    const MelokuComment* cm = kit::at(event.commentList, 0);
+    if (!cm) return;
+    const QColor color = commentColor(cm->target);
+    if (!printMode) {
+        const qreal H = size.height();
+        qreal top = -3;
+        if (cm->target != 5)
+            top = H / 2 - 25 + kRow * qreal(cm->target - 2) + (cm->target == 4 ? 13.5 : 0);
+        kit::plainText(canvas, cm->text, anchor.x(), top, texts.font, color);
+        return;
+    }
+    const qreal X = anchor.x();
+    const qreal y = anchor.y();
+    const qreal v = drumMiddle(lineGeometry().extent);
+    const int font = texts.font;
+    if (cm->target >= 0 && cm->target <= 3) {
+        kit::textDrawVerticalPage(
+            cm->text, canvas, QPointF(X + v + 120 * qreal(1 - cm->target) + 36, y), font, color);
+    } else if (cm->target == 4) {
+        if ((partStyle() & kFluteBit) != 0)
+            kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v - 384, y), font, color);
+    } else if (cm->target >= 5) {
+        // Comments over the whole line stand side by side at the page's top.
+        const int line = realPos(event.position).line;
+        if (line != topLine_) {
+            topLine_ = line;
+            topCount_ = 0;
+        }
+        kit::textDrawVerticalPage(
+            cm->text, canvas, QPointF(X + v + 120 - 120 * qreal(topCount_++), 0), 2 * font, color);
+    }
+}
+
+void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                     qreal unit) {
+    Q_UNUSED(unit);
+    const MelokuImage& atlas = repository->getData().imageNarimonoLarge;
+    if (!printMode) {
+        const qreal x = anchor.x();
+        const qreal c = anchor.y() - kRow;
+        for (qint64 k = 0; k < event.count; ++k) {
+            const MelokuNarimono* rec = kit::at(event.narimonoList, k);
+            if (!rec) break;
+            const qint64 d = rec->drum;
+            if (isStroke(d)) {
+                if (!drawsStroke(*rec)) continue;  // a stroke outside the table
+                const qreal top = c + kRow * qreal(d - 3);
+                // A stroke at tick 0 stands whole at the strip's left edge.
+                drawStroke(canvas, atlas, *rec, QRectF(qMax(0.0, x - 15), top, kGlyph, kGlyph));
+                const auto join = joiner_.next(*rec, event.position);
+                if (!join) continue;
+                const auto at = [&](int drum, qint64 tick) {
+                    return QPointF(kStripPx * qreal(tick) - 1.5, c + kRow * qreal(drum - 3) + 13.5);
+                };
+                const auto path =
+                    joinPath(at(join->fromDrum, join->fromTick), at(int(d), event.position),
+                             kStripShorten, join->shape, kArcDrop, kArcBulge, false);
+                if (path) canvas.drawPath(*path, kit::Paint::stroke(1, drumColor(d)));
+            } else if (d >= kFirstCall && d <= kLastCall) {
+                const qreal top = c + kRow * qreal(d - 7) + 5;
+                kit::plainText(canvas, callText(d, rec->value), x, top, 15, drumColor(d));
+            }
+        }
+        return;
+    }
+    const qreal X = anchor.x();
+    const qreal y = anchor.y();
+    const qreal v = drumMiddle(lineGeometry().extent);
+    for (qint64 k = 0; k < event.count; ++k) {
+        const MelokuNarimono* rec = kit::at(event.narimonoList, k);
+        if (!rec) break;
+        const qint64 g = rec->drum;
+        if (drawsStroke(*rec)) {
+            const qreal left = X + v + 120 * qreal(2 - g) + 15;
+            drawStroke(canvas, atlas, *rec, QRectF(left, y - 45, 90, 90));
+        } else if (g >= kFirstCall && g <= kLastCall) {
+            kit::textDrawVerticalPage(callText(g, rec->value), canvas,
+                                      QPointF(X + v + 120 * qreal(6 - g) + 36, y), 45,
+                                      drumColor(g));
+        }
+    }
 }

@@ -41,6 +41,19 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     };
 
   protected:
-    void createScore(QSize size) override;
     void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                     const kit::NotationStyle::Texts& texts) override;
+
+  private:
+    // The part's notation option (narrow column, flute band).
+    qint64 partStyle() const;
+    Joiner joiner_;     // the strip's joins (the pages draw theirs with the line)
+    int topLine_ = -1;  // the line of the last comment over a whole line
+    int topCount_ = 0;  // such comments on that line so far
 };

@@ -1,5 +1,6 @@
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <array>
 
@@ -134,28 +135,166 @@ MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
     return g;
 }
 
+// The note lane's middle line, this far into a printed column.
+constexpr qreal kPageMiddle = 90;
+// The lane of labels right of the notes, written downwards.
+constexpr qreal kPageLabels = kPageMiddle + 80;
+
+kit::NotationStyle sanshinStyle() {
+    kit::NotationStyle s;
+    s.strip.lyric = {0, 50};
+    s.strip.lyricPitch = 15;
+    s.strip.comment = {0, -60};
+    s.strip.tuning = {0, -80};
+    s.strip.font = 15;
+    s.strip.labelFont = 15;
+    // Three lyric lines right of the notes, the last one still inside the
+    // column: 142 + 2 x 42 + 40 = 266 of its 270 px.
+    s.page.lyric = {0, kPageMiddle + 52};
+    s.page.lyricPitch = 42;
+    s.page.lyricFont = 40;
+    s.page.comment = {0, kPageMiddle - 45};
+    s.page.font = 52;
+    // Tuning changes stand in the lane of the time signatures and tempos,
+    // written downwards like them, so a long name prints whole.
+    s.page.tuning = {0, kPageLabels};
+    s.page.signature = {0, kPageLabels};
+    s.page.tempo = {0, kPageLabels};
+    s.page.labelFont = 60;
+    s.tuningOnStrip = true;
+    s.tuningOnPages = true;
+    s.firstSignature = kit::FirstChange::Skipped;
+    s.firstTempo = kit::FirstChange::Skipped;
+    s.lyricPart = kit::LyricPart::First;
+    s.geometry = kit::frames::landscapeColumns;
+    s.geometry.extent = MelokuPainterSanshin::columnWidth;
+    s.geometry.pxPerTick = MelokuPainterSanshin::pagePxPerTick;
+    s.geometry.longestLine = MelokuPainterSanshin::longestColumnPx;
+    return s;
+}
+
+const kit::NotationStyle kStyle = sanshinStyle();
+// How far down a drawing reaches: a text's glyphs end at its baseline (its
+// box runs on below by the font's descent and line gap), other marks at
+// their bounds.
+qreal inkBottom(const kit::Recording& drawing) {
+    qreal bottom = 0;
+    for (const kit::CanvasOp& op : drawing.ops()) {
+        if (op.kind == kit::CanvasOp::Kind::Text) {
+            const QFontMetricsF metrics(op.font);
+            bottom = qMax(bottom, op.deviceRect().top() + metrics.ascent());
+        } else {
+            bottom = qMax(bottom, op.bounds.bottom());
+        }
+    }
+    return bottom;
+}
+// A tuning name is smaller than the other labels of its lane.
+constexpr int kPageTuningFont = 40;
+
 }  // namespace
 
 MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, columnWidth, LineForm::Columns) {
-    kit::LineGeometry g = kit::frames::landscapeColumns;
-    g.extent = columnWidth;
-    setLineGeometry(g);
+    : MelokuPainterBase(channel, repository, kStyle) {}
+
+void MelokuPainterSanshin::beginEvents() {
+    // Chord groups are found walking the part's notes in order.
+    groups_.clear();
+    Group group;
+    const auto& list = repository->getData().scoreList;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MelokuScore* e = list.at(i).get();
+        if (!e || e->ch != channel || e->kind != MelokuScore::kindNote) continue;
+        group = nextGroup(group, list, i, channel);
+        groups_.insert(e, group);
+    }
 }
 
-void MelokuPainterSanshin::putText(kit::Canvas& canvas, const QString& text, QPointF at,
-                                   int fontSize, bool brush) const {
-    // The routines count the across-the-line coordinate from the frame's middle.
-    const QPointF given = printMode ? QPointF(at.x() - size.width() / 2.0, at.y())
-                                    : QPointF(at.x(), at.y() - size.height() / 2.0);
-    if (brush)
-        textDrawCursive(text, canvas, given, fontSize, 1.0);
-    else
-        textDraw(text, canvas, given, fontSize);
+void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                    qreal unit) {
+    Q_UNUSED(unit);
+    const Group group = groups_.value(&event);
+    if (!printMode) {
+        drawPieces(canvas, event, group, anchor.x(), anchor.y(), false);
+        return;
+    }
+    // A piece draws downwards from its tick. One that the column cannot
+    // hold (at a column's end or the page's bottom) continues, with the
+    // note's later pieces, at the top of the part's next column.
+    const int line = realPos(event.position).line;
+    const bool hasNext = line >= 0 && line + 1 < lineStartTicks.size();
+    const qreal top = lineGeometry().lineTop;
+    const qreal columnEnd =
+        hasNext ? top + unit * qreal(lineStartTicks.at(line + 1) - lineStartTicks.at(line)) : 0;
+    kit::Canvas* target = &canvas;
+    QPointF shift;
+    for (qint64 j = 0; j < event.count; ++j) {
+        kit::Canvas piece(canvas.size());
+        drawPieces(piece, event, group, anchor.y(), anchor.x() + kPageMiddle, true, j);
+        const kit::Recording drawnPiece = piece.take();
+        if (hasNext && target == &canvas) {
+            if (inkBottom(drawnPiece) > columnEnd) {
+                const int next = linePages.value(line + 1);
+                if (next >= 0 && next < pages.count()) {
+                    target = &pages.canvas(next);
+                    const qreal pieceAlong = anchor.y() + pieceStep(event, j, unit);
+                    shift = QPointF(qreal(linePositions.value(line + 1)) - anchor.x(),
+                                    top - pieceAlong);
+                }
+            }
+        }
+        target->save();
+        target->translate(shift.x(), shift.y());
+        target->drawRecording(drawnPiece);
+        target->restore();
+    }
 }
 
-void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& event, Group group,
-                                    qreal along, qreal mid, bool page) const {
+qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick) {
+    // Pieces share the note's length; a long single note draws as a short one.
+    const qint64 drawn = (event.count == 1 && event.length > 15) ? 8 : event.length;
+    return event.count > 0 ? qreal(piece) * pxPerTick * qreal(drawn) / qreal(event.count) : 0;
+}
+
+void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                      QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    // The first tuning stands in the title block on the pages.
+    if (printMode && tuning.position == 0) return;
+    textAt(canvas, Def::tuningNameSanshin(tuning.tuning, tuning.key), anchor, texts.tuning,
+           printMode ? kPageTuningFont : texts.labelFont);
+}
+
+void MelokuPainterSanshin::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                   qreal unit) {
+    const kit::Paint line = kit::Paint::stroke(printMode ? 2 : 1);
+    const qreal length = qreal(event.length) * unit;
+    const qint64 q1 = qint64(length / 4);
+    const qint64 q3 = qint64(3 * length / 4);
+    if (printMode) {
+        const qreal xc = anchor.x() + kPageMiddle;
+        const qreal y = anchor.y();
+        QPainterPath p(QPointF(xc + 20, y));
+        p.cubicTo(xc + 60, y + q1, xc + 60, y + q3, xc + 20, y + length);
+        canvas.drawPath(p, line);
+    } else {
+        const qreal x = anchor.x();
+        const qreal g = anchor.y();
+        QPainterPath p(QPointF(x, g + 15));
+        p.cubicTo(x + q1, g + 25, x + q3, g + 25, x + length, g + 15);
+        canvas.drawPath(p, line);
+    }
+}
+
+void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group,
+                                      qreal along, qreal mid, bool page, qint64 only) const {
+    // Labels in the brush font, other marks plain, at absolute points (an
+    // empty frame adds nothing to them).
+    const auto brush = [&](const QString& text, QPointF at, int fontSize) {
+        kit::textDrawCursive(kit::TextFrame{QSize(0, 0)}, text, canvas, at, fontSize, 1.0);
+    };
+    const auto plain = [&](const QString& text, QPointF at, int fontSize) {
+        kit::plainText(canvas, text, at.x(), at.y(), fontSize);
+    };
     const kit::Paint line = kit::Paint::stroke(page ? 2 : 1);
     const kit::Paint fill = kit::Paint::filled();
     const TechniqueMarks& marks = page ? kPageMarks : kStripMarks;
@@ -174,7 +313,7 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
     auto techniqueMarks = [&](const MelokuSanshin& r, QPointF a) {
         switch (r.technique) {
             case 1:
-                putText(canvas, QStringLiteral("、"), a + marks.comma, marks.commaSize, true);
+                brush(QStringLiteral("、"), a + marks.comma, marks.commaSize);
                 break;
             case 2:
                 canvas.drawLine(a + marks.hook[0], a + marks.hook[1], line);
@@ -199,7 +338,7 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
         if (r.technique != 5) return;
         const QPointF p = page ? QPointF(a.x() - 60, a.y() + 18 * drawn - 16)
                                : QPointF(a.x() + 6 * drawn - 14, a.y() + 7);
-        putText(canvas, QStringLiteral("Ｖ"), p, page ? 60 : 15, false);
+        plain(QStringLiteral("Ｖ"), p, page ? 60 : 15);
     };
 
     for (qint64 j = 0; j < count; ++j) {
@@ -208,7 +347,8 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
         if (r->value < -1 || r->value > 24 || r->stringNo < 1 || r->stringNo > 3 || r->alt < 0 ||
             r->alt > 2)
             continue;  // outside the label tables
-        const QPointF a = anchorOf(qreal(j) * pxPerTick * qreal(drawn) / qreal(count));
+        if (only >= 0 && j != only) continue;
+        const QPointF a = anchorOf(pieceStep(event, j, pxPerTick));
         if (r->value == -1) {
             const QRectF rest =
                 page ? QRectF(QPointF(a.x() - 27, a.y() + 45), QPointF(a.x() + 27, a.y() + 99))
@@ -239,15 +379,15 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
         };
         if (reduced && k > 0) spanBar(page ? b + QPointF(40, 48) : b + QPointF(12, -15));
         if (label.label.size() == 2) {
-            putText(canvas, label.label.left(1), b + place.first, place.twoSize, true);
-            putText(canvas, label.label.mid(1), b + place.second, place.twoSize, true);
+            brush(label.label.left(1), b + place.first, place.twoSize);
+            brush(label.label.mid(1), b + place.second, place.twoSize);
         } else if (!label.mark.isEmpty()) {
-            putText(canvas, label.label, b + place.withMark, place.withMarkSize, true);
+            brush(label.label, b + place.withMark, place.withMarkSize);
         } else {
-            putText(canvas, label.label, b + place.alone, place.aloneSize, true);
+            brush(label.label, b + place.alone, place.aloneSize);
         }
-        putText(canvas, label.accidental, b + place.accidental, place.accidentalSize, false);
-        putText(canvas, label.mark, b + place.mark, place.markSize, true);
+        plain(label.accidental, b + place.accidental, place.accidentalSize);
+        brush(label.mark, b + place.mark, place.markSize);
         if (r->value >= 22) {
             const QRectF d = place.dot.translated(b);
             canvas.drawOval(d.left(), d.top(), d.right(), d.bottom(), fill);
@@ -259,31 +399,26 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
         // Fingering and string number.
         if (r->fingering >= 1 && r->fingering <= 4) {
             const QPointF p = page ? a + QPointF(-60, 20) : a + QPointF(5, 15);
-            putText(canvas, kFingers[size_t(r->fingering - 1)], p, page ? 40 : 15, false);
+            plain(kFingers[size_t(r->fingering - 1)], p, page ? 40 : 15);
         }
         if (r->stringShow == 1) {
             const QPointF p = page ? a + QPointF(-60, 60) : a + QPointF(15, 15);
-            putText(canvas, kStrings[size_t(r->stringNo - 1)], p, page ? 40 : 15, false);
+            plain(kStrings[size_t(r->stringNo - 1)], p, page ? 40 : 15);
         }
     }
 }
 
-void MelokuPainterSanshin::createScore(QSize size) {
-    this->size = size;
-    const MelokuData& d = repository->getData();
+void MelokuPainterSanshin::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& timeGrid) {
     const qreal h = size.height();
     const qreal g = h / 2.0;
     const qreal px = Def::pxPerTick;
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, d.beatList);
+    const qint64 end = timeGrid.end();
     const kit::Paint line = kit::Paint::stroke(1);
     const kit::Paint beat = kit::Paint::stroke(1, QColor::fromRgba(kit::beatLineColour));
     const kit::Paint fill = kit::Paint::filled();
 
     // The beat grid: grey beat lines over the whole height, and a bar at
     // every beat that cuts the box row into one box per beat.
-    kit::Canvas grid(size);
-    grid.fillReplace(kWhite);
-    const kit::TimeGrid timeGrid(d.beatList, end);
     for (const kit::TimeSection& s : timeGrid.sections()) {
         if (s.beatTicks <= 0) continue;
         const qint64 stop = qMin(s.end, end);
@@ -294,84 +429,34 @@ void MelokuPainterSanshin::createScore(QSize size) {
     }
     for (const qreal y : {g - 45, g - 20, g + 22.5}) grid.drawLine(0, y, end * px, y, line);
 
-    pages.addPage(size);
-    kit::Canvas& canvas = pages.canvas(0);
-    canvas.drawRecording(grid.recording());
-
-    for (const auto& t : d.tuningList) {
-        if (!t || t->ch != channel) continue;
-        putText(canvas, Def::tuningNameSanshin(t->tuning, t->key),
-                QPointF(t->position * px, g - 80), 15, false);
-    }
-    for (const auto& r : d.repeatList) {
+    for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
         const qreal x0 = r->position * px;
         const qreal x1 = (r->position + r->length) * px;
         for (const int side : {1, -1}) {
             const qreal x = side > 0 ? x0 : x1;
-            canvas.drawLine(x + 2 * side, g - 20, x + 2 * side, g - 27, line);
-            canvas.drawLine(x + 2 * side, g - 27, x + 15 * side, g - 27, line);
+            grid.drawLine(x + 2 * side, g - 20, x + 2 * side, g - 27, line);
+            grid.drawLine(x + 2 * side, g - 27, x + 15 * side, g - 27, line);
             if (r->mark == 0) {
                 QPainterPath p(QPointF(x + 25 * side, g - 27));
                 p.lineTo(x + 15 * side, g - 32);
                 p.lineTo(x + 15 * side, g - 22);
                 p.closeSubpath();
-                canvas.drawPath(p, line);
+                grid.drawPath(p, line);
             } else if (r->mark == 1) {
                 const qreal l = side > 0 ? x + 15 : x - 25;
-                canvas.drawOval(l, g - 32, l + 10, g - 22, line);
+                grid.drawOval(l, g - 32, l + 10, g - 22, line);
             }
-        }
-    }
-
-    Group group;
-    const auto& list = d.scoreList;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const MelokuScore* e = list.at(i).get();
-        if (!e) continue;
-        const qreal x = e->position * px;
-        if (e->kind == MelokuScore::kindLyric) {
-            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
-                putText(canvas, k->text, QPointF(x, g + 50 + 15 * e->ch), 15, false);
-            continue;
-        }
-        if (e->ch != channel) continue;
-        if (e->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* c = kit::at(e->commentList, 0))
-                putText(canvas, c->text, QPointF(x, g - 60), 15, false);
-        } else if (e->kind == MelokuScore::kindTie) {
-            const qreal x1 = x + e->length * px;
-            const qint64 q1 = qint64((x1 - x) / 4);
-            const qint64 q3 = qint64(3 * (x1 - x) / 4);
-            QPainterPath p(QPointF(x, g + 15));
-            p.cubicTo(x + q1, g + 25, x + q3, g + 25, x1, g + 15);
-            canvas.drawPath(p, line);
-        } else if (e->kind == MelokuScore::kindNote) {
-            group = nextGroup(group, list, i, channel);
-            drawNote(canvas, *e, group, x, g, false);
         }
     }
 }
 
-void MelokuPainterSanshin::createPicture(QSize size) {
-    this->size = size;
-    const MelokuData& d = repository->getData();
-    const qreal c = size.width() / 2.0;
+void MelokuPainterSanshin::drawLineFurniture(kit::Canvas& strip, const kit::TimeGrid& timeGrid) {
+    const qreal c = kPageMiddle;
     const qreal px = pagePxPerTick;
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 end = Def::sheetMaxRow(last, true, d.beatList);
-    const bool first = isFirstPart();
+    const qint64 end = timeGrid.end();
     const kit::Paint line = kit::Paint::stroke(2);
     const kit::Paint fill = kit::Paint::filled();
-
-    // The whole part as one long column.
-    kit::Canvas strip(
-        QSize(columnWidth, int(qMin<qint64>(qMax(last + 256, end + 1) * 24, 1 << 30))));
-    strip.fillReplace(kWhite);
-    const kit::TimeGrid timeGrid(d.beatList, end);
-    // Bar starts at or after the sheet end are dropped (a time signature
-    // after the last note would otherwise end the sheet before a bar start).
-    const QList<qint64> bars = timeGrid.barList();
     for (const kit::TimeSection& s : timeGrid.sections()) {
         const qint64 stop = qMin(s.end, end);
         if (s.beatTicks > 0)
@@ -382,9 +467,10 @@ void MelokuPainterSanshin::createPicture(QSize size) {
             for (qint64 t = s.start; t < stop; t += twelve)
                 strip.drawRect(c - 54, t * px, c + 135, t * px + 6, fill);
     }
-    if (!bars.isEmpty()) strip.drawRect(c - 54, end * px, c + 135, end * px + 6, fill);
+    if (!timeGrid.barList().isEmpty())
+        strip.drawRect(c - 54, end * px, c + 135, end * px + 6, fill);
     for (const qreal x : {c - 54, c + 54, c + 135}) strip.drawLine(x, 0, x, end * px, line);
-    for (const auto& r : d.repeatList) {
+    for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
         const qreal x0 = c + 60;
         for (const int side : {1, -1}) {
@@ -403,75 +489,4 @@ void MelokuPainterSanshin::createPicture(QSize size) {
             }
         }
     }
-    const kit::Recording column = strip.take();
-
-    // Columns of whole bars into this part's slots.
-    kit::LineGeometry geometry = lineGeometry();
-    geometry.pxPerTick = px;
-    geometry.longestLine = longestColumnPx;
-    const kit::SlotWalker walker = layOutLines(column, bars, geometry);
-
-    // Marks and events on the page that holds their tick.
-    auto place = [&](qint64 tick) {
-        const MelokuLinePoint p = realPos(tick);
-        return std::make_pair(&pages.canvas(p.page), QPointF(p.y + c, p.x * px));
-    };
-    // Tuning changes stand in the lane of the time signatures and tempos,
-    // written downwards like them, so a long name prints whole.
-    for (const auto& t : d.tuningList) {
-        if (!t || t->ch != channel || t->position == 0) continue;
-        auto [pc, at] = place(t->position);
-        textDrawVertical(Def::tuningNameSanshin(t->tuning, t->key), *pc,
-                         QPointF(at.x() + 80 - c, at.y()), 40);
-    }
-    if (first && d.setting.printBeat) {
-        for (const kit::TimeSection& s : timeGrid.sections().mid(1)) {
-            auto [pc, at] = place(s.start);
-            textDrawVertical(QString::number(s.numerator) + QStringLiteral("／") +
-                                 QString::number(s.denominator),
-                             *pc, QPointF(at.x() + 80 - c, at.y()), 60);
-        }
-    }
-    if (first && d.setting.printTempo) {
-        for (qsizetype i = 1; i < d.tempoList.size(); ++i) {
-            const auto& t = d.tempoList.at(i);
-            if (!t) continue;
-            auto [pc, at] = place(t->position);
-            textDrawVertical(QStringLiteral("♩＝") + QString::number(t->bpm), *pc,
-                             QPointF(at.x() + 80 - c, at.y()), 60);
-        }
-    }
-    Group group;
-    const auto& list = d.scoreList;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const MelokuScore* e = list.at(i).get();
-        if (!e) continue;
-        auto [pc, at] = place(e->position);
-        const qreal xc = at.x();
-        const qreal y = at.y();
-        if (e->kind == MelokuScore::kindLyric) {
-            if (!first) continue;
-            if (const MelokuKashi* k = kit::at(e->kashiList, 0))
-                textDrawVertical(k->text, *pc, QPointF(xc + 52 + 48 * e->ch - c, y), 52);
-            continue;
-        }
-        if (e->ch != channel) continue;
-        if (e->kind == MelokuScore::kindComment) {
-            if (const MelokuComment* cm = kit::at(e->commentList, 0))
-                textDrawVertical(cm->text, *pc, QPointF(xc - 45 - c, y), 52);
-        } else if (e->kind == MelokuScore::kindTie) {
-            const qreal y1 = y + e->length * px;
-            const qint64 q1 = qint64((y1 - y) / 4);
-            const qint64 q3 = qint64(3 * (y1 - y) / 4);
-            QPainterPath p(QPointF(xc + 20, y));
-            p.cubicTo(xc + 60, y + q1, xc + 60, y + q3, xc + 20, y1);
-            pc->drawPath(p, line);
-        } else if (e->kind == MelokuScore::kindNote) {
-            group = nextGroup(group, list, i, channel);
-            drawNote(*pc, *e, group, y, xc, true);
-        }
-    }
-
-    reserveSong(walker, geometry);
-    pageCount = pages.count();
 }

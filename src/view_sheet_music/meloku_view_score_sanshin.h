@@ -4,6 +4,7 @@
 // beat long (the strip) or a column of them (the clean copy, landscape pages
 // read right to left).
 
+#include <QHash>
 #include <QPointF>
 #include <QSize>
 
@@ -29,17 +30,25 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     };
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
+    void beginEvents() override;
+    void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                  qreal unit) override;
+    void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                 qreal unit) override;
+    void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                    const kit::NotationStyle::Texts& texts) override;
 
   private:
     // Draws one note event (all its pieces) with the strip's or the page's
     // geometry. `along` is the event's position on the time axis in px, `mid`
-    // the across-the-line reference (the strip's middle line, or the
-    // column's centre x on a page).
-    void drawNote(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
-                  qreal mid, bool page) const;
-    // Text at an absolute point of the canvas, through the painter's routines.
-    void putText(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize,
-                 bool brush) const;
+    // the across-the-line reference (the strip's middle line, or the note
+    // lane's middle on a page).
+    // `only` >= 0 draws that piece alone.
+    void drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
+                    qreal mid, bool page, qint64 only = -1) const;
+    // How far piece `piece` of a note event stands from the note's tick.
+    static qreal pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick);
+    QHash<const MelokuScore*, Group> groups_;  // each note event's chord group
 };

@@ -237,25 +237,48 @@ TEST(BiwaPages, RowsOfWholeBars) {
     EXPECT_TRUE(found);
 }
 
-TEST(BiwaPages, SixSlotsAPageAndSlotsOfThreeParts) {
+// Five slots a page: a sixth slot's lyric band would reach the footer band
+// (the part name 150 px above the page's bottom) once composed 150 px down.
+TEST(BiwaPages, FiveSlotsAPageAndSlotsOfThreeParts) {
     Doc doc(3);
     doc.note(29 * 128, 8, {rec(1)});
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
     QList<int> perPage(p.pageCount, 0);
     for (const int page : p.linePages) ++perPage[page];
-    EXPECT_EQ(perPage, (QList<int>{6, 6, 6, 6, 6}));
-    EXPECT_EQ(p.linePositions[6], 0);
+    EXPECT_EQ(perPage, (QList<int>{5, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(p.linePositions[5], 0);
 
     Doc three(3);
     three.note(3 * 128, 8, {rec(1)}, 1);
     MelokuPainterBiwa second(1, &three.repo);
     second.create(QSize(2894, 600), true, {0, 1, 2}, 1);
-    EXPECT_EQ(second.linePositions, (QList<int>{780, 2700, 640, 2560}));
-    EXPECT_EQ(second.linePages, (QList<int>{0, 0, 1, 1}));
+    EXPECT_EQ(second.linePositions, (QList<int>{780, 2700, 1280, 0}));
+    EXPECT_EQ(second.linePages, (QList<int>{0, 0, 1, 2}));
 }
 
-TEST(BiwaPages, SongAfterFourSlotsOfALaterPage) {
+TEST(BiwaPages, LastSlotsLyricsEndAboveTheFooterBand) {
+    Doc doc;
+    doc.note(12 * 128, 8, {rec(1)});
+    for (qint64 row = 0; row < 13; ++row)
+        for (qint64 line = 0; line < 3; ++line)
+            doc.event(MelokuScore::kindLyric, 128 * row, 8, line, QStringLiteral("はなのいろ"));
+    MelokuPainterBiwa p(0, &doc.repo);
+    p.create(QSize(2894, 600), true, {0}, 0);
+    int lyrics = 0;
+    for (int page = 0; page < p.pageCount; ++page) {
+        for (const CanvasOp& op : p.pages.picture(page).ops()) {
+            if (op.kind != CanvasOp::Kind::Text || op.text != QStringLiteral("はなのいろ"))
+                continue;
+            ++lyrics;
+            EXPECT_LE(op.deviceRect().bottom() + MelokuPainterBase::composedTop, 4093 - 150)
+                << "page " << page;
+        }
+    }
+    EXPECT_EQ(lyrics, 13 * 3);
+}
+
+TEST(BiwaPages, SongAfterFiveSlotsOfALaterPage) {
     Doc doc;
     doc.note(9 * 128, 8, {rec(1)});
     QStringList song;
@@ -265,8 +288,8 @@ TEST(BiwaPages, SongAfterFourSlotsOfALaterPage) {
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
     EXPECT_EQ(p.songStartPage, 1);
-    EXPECT_EQ(p.songStartOffset, 4 * 640 + 210);
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0, 17}));
+    EXPECT_EQ(p.songStartOffset, 5 * 640 + 210);
+    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0, 2}));
     EXPECT_EQ(p.pageCount, 3);
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 
 #include "canvas_ops_test_util.h"
+#include "model/def_labels.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -354,4 +356,55 @@ TEST(SanshinStrip, UsualMarksKeepTheTopRuleAndPrintOnALandscapePage) {
     const QImage* page = p.pages.image(0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->size(), QSize(4093, 2894));
+}
+
+// A chord of three pieces on the first column's last beat: the pieces that
+// would reach below the column's end (and so below the frame, into the
+// footer band at a page's bottom) continue at the top of the part's next
+// column; nothing of the first column draws below its end.
+TEST(SanshinPages, PiecesTheColumnCannotHoldContinueInTheNextColumn) {
+    Doc doc;
+    doc.note(88, 8, {rec(0), rec(5), rec(9)});
+    doc.note(11 * 32, 8, {rec(0)});
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {0}, 0);
+    ASSERT_EQ(p.linePositions.mid(0, 2), (QList<int>{3123, 2853}));
+    const qreal columnEnd = 96 * 24;
+    const QString last = Def::scaleNameSanshin(9, 1, 0).label.left(1);
+    bool continued = false;
+    for (const CanvasOp& op : p.pages.picture(0).ops()) {
+        if (op.kind != CanvasOp::Kind::Text) continue;
+        const QRectF r = op.deviceRect();
+        if (r.left() >= 3123 && r.left() < 3123 + 270)
+            EXPECT_LE(r.top() + QFontMetricsF(op.font).ascent(), columnEnd)
+                << op.text.toStdString();
+        if (op.text == last && r.left() >= 2853 && r.left() < 3123 && r.top() < 200)
+            continued = true;
+    }
+    EXPECT_TRUE(continued);
+}
+
+// Lyric lines 0 to 2 of the first part stand whole inside its 270-px
+// column, also when other parts' columns follow beside it.
+TEST(SanshinPages, LyricLinesStandInsideThePartsColumn) {
+    Doc doc({4, 4}, 2);
+    for (qint64 line = 0; line < 3; ++line) {
+        auto e = std::make_shared<MelokuScore>();
+        e->kind = MelokuScore::kindLyric;
+        e->ch = line;
+        e->position = 8;
+        e->length = 8;
+        e->kashiList.append(MelokuKashi{.text = QStringLiteral("はな")});
+        doc.data().scoreList.append(e);
+    }
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {0, 1}, 0);
+    int chars = 0;
+    for (const CanvasOp& op : p.pages.picture(0).ops()) {
+        if (op.kind != CanvasOp::Kind::Text || (op.text != "は" && op.text != "な")) continue;
+        ++chars;
+        EXPECT_GE(op.deviceRect().left(), 3123);
+        EXPECT_LE(op.deviceRect().right(), 3123 + 270);
+    }
+    EXPECT_EQ(chars, 6);
 }

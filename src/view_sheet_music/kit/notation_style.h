@@ -102,6 +102,9 @@ struct NotationStyle {
     // row's top, three times as large, pageStroke).
     bool rowFurniture = false;
     qreal centreLine = 300;
+    // A first bar too long for a line: true prints it in the first line,
+    // false (the default) leaves the first line empty and starts it in the next.
+    bool longFirstBarAlone = false;
     LineGeometry geometry;
 };
 

@@ -303,8 +303,7 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
     }
     if (event.ch != channel) return;
     if (event.kind == MelokuScore::kindComment) {
-        if (const MelokuComment* comment = kit::at(event.commentList, 0))
-            textAt(canvas, comment->text, anchor, texts.comment, texts.font);
+        drawComment(canvas, event, anchor, texts);
     } else if (event.kind == MelokuScore::kindTie) {
         drawTie(canvas, event, anchor, unit);
     } else if (event.kind == MelokuScore::kindNote) {
@@ -331,6 +330,12 @@ void MelokuPainterBase::drawTie(kit::Canvas& canvas, const MelokuScore& event, Q
              page ? style_->pageTieBow : style_->stripTieBow, page ? style_->pageStroke : 1);
 }
 
+void MelokuPainterBase::drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                    const kit::NotationStyle::Texts& texts) {
+    if (const MelokuComment* comment = kit::at(event.commentList, 0))
+        textAt(canvas, comment->text, anchor, texts.comment, texts.font);
+}
+
 void MelokuPainterBase::createPicture(QSize size) {
     this->size = size;
     if (!repository || !style_) return;
@@ -345,7 +350,10 @@ void MelokuPainterBase::createPicture(QSize size) {
     const int along = int(qMin<qint64>(qint64(g.pxPerTick * qreal(length)), 1 << 30));
     kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
     drawLineFurniture(line, grid);
-    reserveSong(layOutLines(line.recording(), grid.barList(), g), g);
+    QList<kit::PrintLine> lines = kit::LineCutter(g.pxPerTick, g.longestLine).cut(grid.barList());
+    if (style_->longFirstBarAlone)
+        lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
+    reserveSong(layOutLines(line.recording(), lines, g), g);
     pageEvents(data, grid);
     pageCount = pages.count();
 }

@@ -220,6 +220,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(tuning);
         return {};
     }
+    // A comment of the part (default: its text at the style's comment spot).
+    virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                             const kit::NotationStyle::Texts& texts);
 
     // One tuning change of this part at its anchor (default: its name at
     // the style's tuning spot).
