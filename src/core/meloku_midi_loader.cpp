@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "model/def_tuning.h"
 #include "model/meloku_ch_data.h"
 #include "model/meloku_data.h"
 #include "model/meloku_edit_scope.h"
@@ -169,13 +170,10 @@ qint64 MelokuMidiLoader::lengthOfDuration(qint64 duration, qint64 unit) {
 }
 
 QString MelokuMidiLoader::keyName(qint64 key) {
-    static const char* const names[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                          "F#", "G",  "G#", "A",  "A#", "B"};
     // Floor division, so that a key below 0 from a MusicXML file still names
     // a real pitch; for keys of 0 and more it is the plain quotient.
     const qint64 octave = (key >= 0 ? key / 12 : -((-key + 11) / 12)) - 1;
-    const qint64 pitch = ((key % 12) + 12) % 12;
-    return QString::fromLatin1(names[pitch]) + QString::number(octave);
+    return Def::scaleName(key) + QString::number(octave);
 }
 
 QString MelokuMidiLoader::entryName(int entry) const {

@@ -85,23 +85,9 @@ TitleBlock titleBlockOf(PageFamily family) {
     return {false, {1447, 100}, 130, {0, 200}, 100, false, {}, {}};
 }
 
-// The lengths of the shakuhachi by tuning index.
-constexpr std::array<const char16_t*, 20> kShakuhachiLengths = {
-    u"一尺一寸（A）",  u"一尺二寸（G#）", u"一尺三寸（G）", u"一尺四寸（F#）", u"一尺五寸（F）",
-    u"一尺六寸（E）",  u"一尺七寸（D#）", u"一尺八寸（D）", u"一尺九寸（C#）", u"二尺（C）",
-    u"二尺一寸（B）",  u"二尺二寸（A#）", u"二尺三寸（A）", u"二尺四寸（G#）", u"二尺五寸（G）",
-    u"二尺六寸（F#）", u"二尺七寸（F）",  u"二尺八寸（E）", u"二尺九寸（D#）", u"三尺（D）",
-};
-
-// Pitch names of the strings of a free tuning, from C.
-constexpr std::array<const char*, 12> kPitchNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                     "F#", "G",  "G#", "A",  "A#", "B"};
-
 // The name of a pitch counted in semitones from A.
 QString pitchNameFromA(qint64 semitones) {
-    qint64 i = (semitones - 3) % 12;
-    if (i < 0) i += 12;
-    return QString::fromLatin1(kPitchNames[std::size_t(i)]);
+    return Def::scaleName(semitones - 3);
 }
 
 // Copies an opaque page into `grey` (made or reused at the page's size)
@@ -182,10 +168,8 @@ void drawPartTuning(kit::Canvas& canvas, const MelokuData& data, const MelokuChD
     }
     switch (Def::InstKind(part.inst)) {
         case Def::InstKind::Shakuhachi:
-            if (tuning.tuning >= 0 && tuning.tuning < qint64(kShakuhachiLengths.size()))
-                MyHomePageViewModel::textDrawVertical(
-                    QString::fromUtf16(kShakuhachiLengths[std::size_t(tuning.tuning)]), canvas, at,
-                    70);
+            if (const QString length = Def::tuningNameShakuhachi(tuning.tuning); !length.isEmpty())
+                MyHomePageViewModel::textDrawVertical(length, canvas, at, 70);
             break;
         case Def::InstKind::Shamisen:
             MyHomePageViewModel::textDrawVertical(

@@ -67,13 +67,12 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
     const bool seventeen = Def::isKind(kind, Def::InstKind::Koto17);
     if (!koto && !seventeen) return;
     const bool pitch = data.setting.printTuningPitch;
-    const bool free = (koto && tuning.tuning >= 11) || (seventeen && tuning.tuning >= 1);
+    const bool free = Def::isFreeTuning(kind, tuning.tuning);
     QString name;
     if (!free) {
-        if (koto && tuning.tuning >= 0)
-            name = Def::tuningNameKoto(tuning.tuning, tuning.key, pitch);
-        else if (seventeen)
-            name = Def::tuningNameKotoSeventeen(tuning.tuning, tuning.key, pitch);
+        if (!Def::isKnownTuning(kind, tuning.tuning)) return;
+        name = koto ? Def::tuningNameKoto(tuning.tuning, tuning.key, pitch)
+                    : Def::tuningNameKotoSeventeen(tuning.tuning, tuning.key, pitch);
         if (name.isEmpty()) return;
     }
     // The label stands whole in the column that holds its tick: one that

@@ -70,12 +70,9 @@ TuningDialog::TuningDialog(DialogEditType editType_, MelokuRepository* repositor
 }
 
 QStringList TuningDialog::pitchNames() {
-    static const char* const letters[] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                          "F#", "G",  "G#", "A",  "A#", "B"};
     QStringList names;
     for (int j = 0; j < kPitchNames; ++j)
-        names
-            << QStringLiteral("%1 %2").arg(QLatin1String(letters[(j + 9) % 12])).arg((j + 9) / 12);
+        names << QStringLiteral("%1 %2").arg(Def::scaleName(j + 9)).arg((j + 9) / 12);
     return names;
 }
 

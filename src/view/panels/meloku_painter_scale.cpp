@@ -28,11 +28,8 @@ struct TuningInForce {
 }  // namespace
 
 QString MelokuPainterScale::pitchName(qint64 v) {
-    static const char* const names[] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                        "F#", "G",  "G#", "A",  "A#", "B"};
-    const qint64 step = ((v % 12) + 12) % 12;
     const qint64 octave = (v + 60) / 12 - 4;
-    return QString::fromLatin1(names[step]) + QString::number(octave);
+    return Def::scaleName(v) + QString::number(octave);
 }
 
 qint64 MelokuPainterScale::leftEdgeTick() const {
