@@ -187,8 +187,7 @@ void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas,
         canvas.scale(scale, 1);
         at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
     }
-    QFont font = kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize);
-    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    const QFont font = kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing);
     kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), color);
     canvas.restore();
 }
@@ -205,8 +204,8 @@ void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canv
         canvas.scale(scale, 1);
         at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
     }
-    QFont font = kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize);
-    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    const QFont font =
+        kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize, letterSpacing);
     kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), kBlack);
     canvas.restore();
 }

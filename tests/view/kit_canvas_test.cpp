@@ -126,3 +126,38 @@ TEST(KitCanvas, FillReplaceReplacesWhatLiesUnder) {
     const QImage img = c.recording().rasterize(QSize(), Qt::red);
     EXPECT_EQ(img.pixelColor(1, 1).alpha(), 0);
 }
+
+// A long strip is replayed a screen at a time through its index: what the
+// screen shows is what a replay of every op shows there, wherever the screen
+// lies (across index bins, at either end, past the end), also after more ops
+// were recorded since the last replay.
+TEST(KitCanvas, CulledReplayOfALongRecordingShowsWhatAFullReplayShows) {
+    Canvas c(QSize(60000, 100));
+    const auto record = [&c](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const qreal x = 37.0 * i;
+            c.drawRect(x, 10 + i % 40, x + 20, 60 + i % 30, Paint::filled(QColor(i % 200, 40, 90)));
+            c.drawLine(x, 5, x + 90, 95, Paint::stroke(2, QColor(0, 0, i % 250)));
+        }
+    };
+    record(0, 800);
+    c.drawLine(0, 50, 59000, 50, Paint::stroke(3));  // across every bin
+    const auto screen = [&c](qreal left, bool culled) {
+        QImage image(QSize(700, 100), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(-left, 0);
+        c.recording().replay(painter, culled ? QRectF(left, 0, 700, 100) : QRectF());
+        painter.end();
+        return image;
+    };
+    for (const qreal left : {0.0, 480.0, 1000.5, 14990.0, 29000.0, 29500.0, 40000.0}) {
+        SCOPED_TRACE(left);
+        EXPECT_EQ(screen(left, true), screen(left, false));
+    }
+    record(800, 1500);  // ops the index has not seen yet
+    for (const qreal left : {29000.0, 39000.0, 55000.0}) {
+        SCOPED_TRACE(left);
+        EXPECT_EQ(screen(left, true), screen(left, false));
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/text.h"
 
@@ -210,4 +212,39 @@ TEST(KitText, PageRoutinesStartAtTheirPoint) {
     ASSERT_EQ(ops.size(), 4);
     EXPECT_EQ(ops[0].rect.topLeft(), QPointF(2734, 300));
     EXPECT_NE(ops[1].transform, QTransform());
+}
+
+// Layouts are remembered per font, text and width: asking again, in any
+// order, gives what a fresh layout gives, and a wider width, a larger size
+// or a letter spacing is a layout of its own.
+TEST(KitText, RememberedLayoutsAreTheLayoutsOfTheirOwnFontTextAndWidth) {
+    const QString text = QStringLiteral("一二三四 五六七八 九十");
+    const QFont small = kit::FontRegistry::font(kit::FontRegistry::murecho, 20);
+    const QFont large = kit::FontRegistry::font(kit::FontRegistry::murecho, 40);
+    const QFont spaced = kit::FontRegistry::font(kit::FontRegistry::murecho, 20, 6);
+    EXPECT_EQ(spaced.letterSpacing(), 6);
+    EXPECT_EQ(kit::FontRegistry::font(kit::FontRegistry::murecho, 20).letterSpacing(), 0);
+    const auto fresh = [&](const QFont& f, qreal width) {
+        const QRectF box = QFontMetricsF(f).boundingRect(
+            QRectF(0, 0, width, 1e7), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        return box.size();
+    };
+    const struct {
+        const QFont* font;
+        qreal width;
+    } cases[] = {{&small, 1000}, {&small, 60}, {&large, 1000}, {&spaced, 1000}, {&small, 1000}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 px, width %2")
+                             .arg(c.font->pixelSize())
+                             .arg(c.width)
+                             .toStdString());
+            const kit::TextMetrics m = kit::measureText(text, *c.font, c.width);
+            EXPECT_EQ(QSizeF(m.width, m.height), fresh(*c.font, c.width));
+        }
+    }
+    EXPECT_GT(kit::measureText(text, small, 60).height, kit::measureText(text, small, 1000).height);
+    EXPECT_GT(kit::measureText(text, large, 1000).width, kit::measureText(text, small, 1000).width);
+    EXPECT_GT(kit::measureText(text, spaced, 1000).width,
+              kit::measureText(text, small, 1000).width);
 }

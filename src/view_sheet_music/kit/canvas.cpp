@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -22,6 +24,11 @@ QRectF stateClipBounds(bool clipped, bool isPath, const QRectF& rect, const QPai
 
 }  // namespace
 
+const QFont& sharedDefaultFont() {
+    static const QFont font;
+    return font;
+}
+
 // --- Recording ---------------------------------------------------------------
 
 void Recording::replay(QPainter& painter, const QRectF& cull) const {
@@ -30,59 +37,114 @@ void Recording::replay(QPainter& painter, const QRectF& cull) const {
 
 void Recording::replayFrom(QPainter& painter, const QRectF& cull, qsizetype first) const {
     const QTransform base = painter.worldTransform();
-    for (qsizetype i = first; i < ops_.size(); ++i) {
-        const CanvasOp& op = ops_.at(i);
-        if (!cull.isEmpty() && !op.bounds.intersects(cull)) continue;
-        painter.save();
-        if (op.clipped) {
-            painter.setWorldTransform(base);
-            if (op.clipIsPath)
-                painter.setClipPath(op.clipPath, Qt::IntersectClip);
-            else
-                painter.setClipRect(op.clipRect, Qt::IntersectClip);
-        }
-        painter.setWorldTransform(op.transform * base);
-        painter.setRenderHint(QPainter::Antialiasing, op.paint.antiAlias);
-        QPen pen(op.paint.color, op.paint.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        if (op.paint.fill) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(op.paint.color);
-        } else {
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-        }
-        switch (op.kind) {
-            case CanvasOp::Kind::Line:
-                painter.setPen(pen);
-                painter.drawLine(op.line);
-                break;
-            case CanvasOp::Kind::Rect:
-                painter.drawRect(op.rect);
-                break;
-            case CanvasOp::Kind::Oval:
-                painter.drawEllipse(op.rect);
-                break;
-            case CanvasOp::Kind::Path:
-                painter.drawPath(op.path);
-                break;
-            case CanvasOp::Kind::Text:
-                painter.setFont(op.font);
-                painter.setPen(op.paint.color);
-                painter.drawText(QRectF(op.rect.topLeft(), QSizeF(op.maxWidth, 1e7)),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, op.text);
-                break;
-            case CanvasOp::Kind::Image:
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, op.smooth);
-                painter.drawImage(op.rect, op.image, op.source);
-                break;
-            case CanvasOp::Kind::Replace:
-                painter.setRenderHint(QPainter::Antialiasing, false);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillRect(op.rect, op.paint.color);
-                break;
-        }
-        painter.restore();
+    if (cull.isEmpty()) {
+        for (qsizetype i = first; i < ops_.size(); ++i) replayOp(painter, base, ops_.at(i));
+        return;
     }
+    if (indexedOps_ != ops_.size()) buildIndex();
+    // The bins the cull rectangle covers, their ops merged in recording order.
+    const qsizetype firstBin = qBound<qsizetype>(
+        0, qsizetype(std::floor((cull.left() - binOrigin_) / kBinWidth)), qsizetype(bins_.size()));
+    const qsizetype lastBin =
+        qBound<qsizetype>(-1, qsizetype(std::floor((cull.right() - binOrigin_) / kBinWidth)),
+                          qsizetype(bins_.size()) - 1);
+    std::vector<qsizetype> hits;
+    for (qsizetype b = firstBin; b <= lastBin; ++b) {
+        const std::vector<qsizetype>& bin = bins_[std::size_t(b)];
+        hits.insert(hits.end(), bin.begin(), bin.end());
+    }
+    if (lastBin > firstBin) {
+        std::sort(hits.begin(), hits.end());
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    }
+    for (const qsizetype i : hits) {
+        if (i < first) continue;
+        const CanvasOp& op = ops_.at(i);
+        if (!op.bounds.intersects(cull)) continue;
+        replayOp(painter, base, op);
+    }
+}
+
+void Recording::buildIndex() const {
+    bins_.clear();
+    indexedOps_ = ops_.size();
+    qreal left = 0;
+    qreal right = 0;
+    bool any = false;
+    // Only an op with width and height can meet a cull rectangle.
+    const auto binned = [](const QRectF& b) { return b.width() != 0 && b.height() != 0; };
+    for (const CanvasOp& op : ops_) {
+        const QRectF b = op.bounds.normalized();
+        if (!binned(b)) continue;
+        left = any ? qMin(left, b.left()) : b.left();
+        right = any ? qMax(right, b.right()) : b.right();
+        any = true;
+    }
+    if (!any) return;
+    binOrigin_ = left;
+    const auto binOf = [&](qreal x) { return qsizetype(std::floor((x - binOrigin_) / kBinWidth)); };
+    // Bounded: a wild op far away must not make millions of empty bins.
+    const qsizetype count = qMin<qsizetype>(binOf(right) + 1, 1 << 20);
+    bins_.resize(std::size_t(count));
+    for (qsizetype i = 0; i < ops_.size(); ++i) {
+        const QRectF b = ops_.at(i).bounds.normalized();
+        if (!binned(b)) continue;
+        const qsizetype from = qBound<qsizetype>(0, binOf(b.left()), count - 1);
+        const qsizetype to = qBound<qsizetype>(0, binOf(b.right()), count - 1);
+        for (qsizetype k = from; k <= to; ++k) bins_[std::size_t(k)].push_back(i);
+    }
+}
+
+void Recording::replayOp(QPainter& painter, const QTransform& base, const CanvasOp& op) const {
+    painter.save();
+    if (op.clipped) {
+        painter.setWorldTransform(base);
+        if (op.clipIsPath)
+            painter.setClipPath(op.clipPath, Qt::IntersectClip);
+        else
+            painter.setClipRect(op.clipRect, Qt::IntersectClip);
+    }
+    painter.setWorldTransform(op.transform * base);
+    painter.setRenderHint(QPainter::Antialiasing, op.paint.antiAlias);
+    QPen pen(op.paint.color, op.paint.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (op.paint.fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(op.paint.color);
+    } else {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+    }
+    switch (op.kind) {
+        case CanvasOp::Kind::Line:
+            painter.setPen(pen);
+            painter.drawLine(op.line);
+            break;
+        case CanvasOp::Kind::Rect:
+            painter.drawRect(op.rect);
+            break;
+        case CanvasOp::Kind::Oval:
+            painter.drawEllipse(op.rect);
+            break;
+        case CanvasOp::Kind::Path:
+            painter.drawPath(op.path);
+            break;
+        case CanvasOp::Kind::Text:
+            painter.setFont(op.font);
+            painter.setPen(op.paint.color);
+            painter.drawText(QRectF(op.rect.topLeft(), QSizeF(op.maxWidth, 1e7)),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, op.text);
+            break;
+        case CanvasOp::Kind::Image:
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, op.smooth);
+            painter.drawImage(op.rect, op.image, op.source);
+            break;
+        case CanvasOp::Kind::Replace:
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(op.rect, op.paint.color);
+            break;
+    }
+    painter.restore();
 }
 
 QImage Recording::rasterize(QSize size, QColor background) const {
@@ -282,6 +344,8 @@ void Canvas::drawRecording(const Recording& other) {
     const QTransform& t = state_.transform;
     const bool aligned = axisAligned(t);
     const QRectF myClip = clipBounds();
+    const qsizetype need = rec_.ops_.size() + other.ops_.size();
+    if (rec_.ops_.capacity() < need) rec_.ops_.reserve(qMax(need, 2 * rec_.ops_.capacity()));
     for (const CanvasOp& src : other.ops_) {
         QRectF dev = t.mapRect(src.bounds);
         if (state_.clipped) {

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QTransform>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -44,6 +45,10 @@ struct Paint {
     static Paint filled(QColor c = QColor(0xFF000000u)) { return Paint{c, true, 0.0, true}; }
     bool operator==(const Paint&) const = default;
 };
+
+// The default font of an op that draws no text, shared by every op (making
+// a QFont asks the application for its font under a lock).
+const QFont& sharedDefaultFont();
 
 struct CanvasOp {
     enum class Kind {
@@ -66,7 +71,7 @@ struct CanvasOp {
     QRectF rect;
     QPainterPath path;
     QString text;
-    QFont font;
+    QFont font = sharedDefaultFont();  // a copy of one shared font: no font is made per op
     qreal maxWidth = 0;
     QImage image;
     QRectF source;
@@ -102,8 +107,20 @@ class Recording {
   private:
     friend class Canvas;
     void replayFrom(QPainter& painter, const QRectF& cull, qsizetype first) const;
+    void replayOp(QPainter& painter, const QTransform& base, const CanvasOp& op) const;
+    // The ops whose bounds meet a stretch of x, found through the index.
+    void buildIndex() const;
+
     QSize size_;
     QList<CanvasOp> ops_;
+    // A long strip is replayed a screen at a time: ops are binned by the
+    // device x their bounds cover, so a replay visits only the bins of its
+    // cull rectangle instead of every op. Built on the first culled replay
+    // after the ops changed.
+    static constexpr qreal kBinWidth = 512;
+    mutable std::vector<std::vector<qsizetype>> bins_;
+    mutable qsizetype indexedOps_ = -1;
+    mutable qreal binOrigin_ = 0;
 };
 
 // The drawing facade. Painters use nothing else to draw.
@@ -190,3 +207,7 @@ class Canvas {
 };
 
 }  // namespace kit
+
+// Every member is relocatable (Qt's implicitly shared classes and plain
+// values): a growing display list moves its ops as bytes.
+Q_DECLARE_TYPEINFO(kit::CanvasOp, Q_RELOCATABLE_TYPE);

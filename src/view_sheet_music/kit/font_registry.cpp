@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
 #include <QRawFont>
 
 #include "kanzora_paths.h"
@@ -58,8 +59,22 @@ QString FontRegistry::family(const QString& logical) {
 }
 
 QFont FontRegistry::font(const QString& logical, int pixelSize) {
+    return font(logical, pixelSize, 0);
+}
+
+QFont FontRegistry::font(const QString& logical, int pixelSize, qreal letterSpacing) {
     ensureLoaded();
-    return plain({family(logical), fallback}, pixelSize);
+    // A strip draws thousands of labels in a handful of styles: one QFont per
+    // style, size and spacing, shared (fonts are not shared across threads).
+    thread_local QHash<std::pair<QString, std::pair<int, qreal>>, QFont> fonts;
+    const std::pair<QString, std::pair<int, qreal>> key(logical, {pixelSize, letterSpacing});
+    const auto it = fonts.constFind(key);
+    if (it != fonts.constEnd()) return it.value();
+    QFont f = plain({family(logical), fallback}, pixelSize);
+    if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    if (fonts.size() > 512) fonts.clear();
+    fonts.insert(key, f);
+    return f;
 }
 
 QFont FontRegistry::defaultFont(int pixelSize) {

@@ -31,6 +31,8 @@ class FontRegistry {
     // The logical font at a pixel size: its family first, the fallback
     // after it, no hinting, no letter spacing.
     static QFont font(const QString& logical, int pixelSize);
+    // The same with a letter spacing (pixels) in place of none.
+    static QFont font(const QString& logical, int pixelSize, qreal letterSpacing);
     // The platform's default font at a pixel size (part names on pages), with
     // the same fallback for Japanese.
     static QFont defaultFont(int pixelSize);

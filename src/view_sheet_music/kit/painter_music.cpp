@@ -261,10 +261,12 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
     std::vector<kit::Canvas> lines;
     lines.reserve(std::size_t(stripLines_.size()));
     for (qsizetype i = 0; i < stripLines_.size(); ++i) lines.emplace_back(size);
+    // The line holding a tick: the last one starting at or before it.
     const auto lineOf = [&](qint64 tick) {
-        qsizetype i = 0;
-        while (i + 1 < stripLines_.size() && stripLines_.at(i + 1).start <= tick) ++i;
-        return i;
+        const auto after =
+            std::upper_bound(stripLines_.cbegin() + 1, stripLines_.cend(), tick,
+                             [](qint64 t, const StripLine& l) { return t < l.start; });
+        return qsizetype(after - stripLines_.cbegin()) - 1;
     };
     const qreal unit = Def::pxPerTick;
     const qreal middle = size.height() / 2.0;
@@ -284,7 +286,7 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
                   QPointF(unit * event->position, middle), unit, texts, true);
     }
     for (qsizetype i = 0; i < stripLines_.size(); ++i) {
-        stripLines_[i].recording = lines.at(std::size_t(i)).recording();
+        stripLines_[i].recording = lines[std::size_t(i)].take();
         canvas.drawRecording(stripLines_.at(i).recording);
     }
 }

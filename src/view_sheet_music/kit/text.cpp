@@ -1,6 +1,7 @@
 #include "view_sheet_music/kit/text.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -12,9 +13,26 @@ namespace {
 
 constexpr int kLayoutFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
-}  // namespace
+// A laid-out text is looked up by its font, text and width: a strip lays
+// out the same few labels thousands of times (word wrap and shaping are the
+// dear part of drawing it).
+struct LayoutKey {
+    QFont font;
+    QString text;
+    qreal maxWidth = 0;
+    bool operator==(const LayoutKey& o) const {
+        return maxWidth == o.maxWidth && text == o.text && font == o.font;
+    }
+};
 
-TextMetrics measureText(const QString& text, const QFont& font, qreal maxWidth) {
+size_t qHash(const LayoutKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.font, k.text, k.maxWidth);
+}
+
+// Bounded, so that a long session of ever new texts does not grow it forever.
+constexpr qsizetype kLayoutCacheLimit = 20000;
+
+TextMetrics layOut(const QString& text, const QFont& font, qreal maxWidth) {
     TextMetrics m;
     const QFontMetricsF fm(font);
     m.lineHeight = fm.height();
@@ -23,6 +41,21 @@ TextMetrics measureText(const QString& text, const QFont& font, qreal maxWidth) 
         fm.boundingRect(QRectF(0, 0, qMax<qreal>(maxWidth, 0), 1e7), kLayoutFlags, text);
     m.width = box.width();
     m.height = box.height();
+    return m;
+}
+
+}  // namespace
+
+TextMetrics measureText(const QString& text, const QFont& font, qreal maxWidth) {
+    // Fonts and their metrics are per thread (a clean copy may be drawn off
+    // the interface thread), so is the cache.
+    thread_local QHash<LayoutKey, TextMetrics> cache;
+    LayoutKey key{font, text, maxWidth};
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return it.value();
+    const TextMetrics m = layOut(text, font, maxWidth);
+    if (cache.size() >= kLayoutCacheLimit) cache.clear();
+    cache.insert(std::move(key), m);
     return m;
 }
 
