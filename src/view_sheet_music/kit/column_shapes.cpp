@@ -5,12 +5,17 @@
 
 namespace kit {
 
-void columnTie(Canvas& canvas, qreal x, qreal y, qreal y2, qreal bow, qreal stroke) {
-    const qreal span = y2 - y;
-    QPainterPath path(QPointF(x, y));
-    path.cubicTo(QPointF(x + bow, y + std::floor(span / 4)),
-                 QPointF(x + bow, y + std::floor(3 * span / 4)), QPointF(x, y2));
+void tieAlong(Canvas& canvas, LineAxes axes, qreal along0, qreal along1, qreal across, qreal bow,
+              qreal stroke) {
+    const qreal span = along1 - along0;
+    QPainterPath path(axes.at(along0, across));
+    path.cubicTo(axes.at(along0 + std::floor(span / 4), across + bow),
+                 axes.at(along0 + std::floor(3 * span / 4), across + bow), axes.at(along1, across));
     canvas.drawPath(path, Paint::stroke(stroke));
+}
+
+void columnTie(Canvas& canvas, qreal x, qreal y, qreal y2, qreal bow, qreal stroke) {
+    tieAlong(canvas, LineAxes{true}, y, y2, x, bow, stroke);
 }
 
 void repeatSign(Canvas& canvas, LineAxes axes, qreal start, qreal end, qreal centre, qreal half,

@@ -21,6 +21,11 @@ struct LineAxes {
     }
 };
 
+// A tie along a line from `along0` to `along1` at `across`, bowing to
+// across + bow; the row and the column forms are this one curve.
+void tieAlong(Canvas& canvas, LineAxes axes, qreal along0, qreal along1, qreal across, qreal bow,
+              qreal stroke);
+
 // A tie of a vertically written line: from (x, y) down to (x, y2), bowing
 // to x + bow.
 void columnTie(Canvas& canvas, qreal x, qreal y, qreal y2, qreal bow, qreal stroke);

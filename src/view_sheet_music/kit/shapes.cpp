@@ -1,9 +1,9 @@
 #include "view_sheet_music/kit/shapes.h"
 
-#include <QPainterPath>
 #include <cmath>
 
 #include "model/meloku_data.h"
+#include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/text.h"
 
@@ -22,11 +22,7 @@ QPointF tupletBracket(Canvas& canvas, qreal x0, qint64 spanPx, qint64 n, qreal y
 }
 
 void tie(Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke) {
-    const qreal span = x2 - x;
-    QPainterPath path(QPointF(x, y));
-    path.cubicTo(QPointF(x + std::floor(span / 4), y + bow),
-                 QPointF(x + std::floor(3 * span / 4), y + bow), QPointF(x2, y));
-    canvas.drawPath(path, Paint::stroke(stroke));
+    tieAlong(canvas, LineAxes{false}, x, x2, y, bow, stroke);
 }
 
 CipherLengthMarks cipherLengthMarks(qint64 length, qint64 count) {
