@@ -225,9 +225,23 @@ void MelokuPainterShamisen::createPicture(QSize size) {
 void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas, QPointF offset,
                                        int fontSize, QColor color, qreal letterSpacing,
                                        qreal scale) const {
+    drawStyled(text, canvas, offset,
+               kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing),
+               fontSize, color, scale, printMode && style() != Bunka);
+}
+
+void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                          int fontSize, qreal letterSpacing, qreal scale) const {
+    drawStyled(text, canvas, offset,
+               kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize, letterSpacing),
+               fontSize, kBlack, scale, printMode);
+}
+
+void MelokuPainterShamisen::drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                       const QFont& font, int fontSize, QColor color, qreal scale,
+                                       bool vertical) const {
     if (text.isEmpty() || scale <= 0) return;
     canvas.save();
-    const bool vertical = printMode && style() != Bunka;
     QPointF at;
     if (vertical) {
         canvas.scale(1, scale);
@@ -236,26 +250,7 @@ void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas,
         canvas.scale(scale, 1);
         at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
     }
-    const QFont font = kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing);
     kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), color);
-    canvas.restore();
-}
-
-void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                          int fontSize, qreal letterSpacing, qreal scale) const {
-    if (text.isEmpty() || scale <= 0) return;
-    canvas.save();
-    QPointF at;
-    if (printMode) {
-        canvas.scale(1, scale);
-        at = QPointF(offset.x() + size.width() / 2.0, offset.y() / scale);
-    } else {
-        canvas.scale(scale, 1);
-        at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
-    }
-    const QFont font =
-        kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize, letterSpacing);
-    kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), kBlack);
     canvas.restore();
 }
 

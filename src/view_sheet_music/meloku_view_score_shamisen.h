@@ -61,6 +61,10 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     qint64 rawStyle() const;
     bool aoyanagi() const { return rawStyle() == 3; }
     bool lyricsPitch() const;
+    // Both: a scale below 1 narrows the text along the line, which runs
+    // down the column when vertical.
+    void drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset, const QFont& font,
+                    int fontSize, QColor color, qreal scale, bool vertical) const;
     // Takes the style row of the part's notation (and its line geometry).
     void useNotationStyle();
 
