@@ -57,6 +57,7 @@ kit::NotationStyle style() {
     s.pageTie = {0, 200};
     s.pageTieBow = 40;
     s.pageStroke = 2;
+    s.textsWholeInColumn = true;
     s.geometry = kit::frames::titleColumns;
     return s;
 }

@@ -19,11 +19,14 @@ inline constexpr int lineWidth = 280;
 inline constexpr int tickHeight = 28;
 inline constexpr int columnTicks = 128;
 inline constexpr int titleBlock = 840;
-// The lyric band of a column: lines 0, 1 and 2 set downwards from this far
-// into the column, 48 px apart in a 52-px font, the third ending inside it.
-inline constexpr qreal lyricAcross = 128;
-inline constexpr qreal lyricPitch = 48;
-inline constexpr int lyricFont = 52;
+// The lyric band of a column: lines 0, 1 and 2 set downwards from 180 px
+// into the column, clear of the notes' glyphs. The three lines share the
+// column's last 100 px, so the font is small enough for the third to end
+// inside the column (a 52-px font 48 px apart would run 48 px past it and
+// be cut off when the column is copied onto the page).
+inline constexpr qreal lyricAcross = 180;
+inline constexpr qreal lyricPitch = 34;
+inline constexpr int lyricFont = 30;
 
 // Whether the line picture rules the beats and half beats inside the bars.
 enum class BeatLines { Drawn, None };

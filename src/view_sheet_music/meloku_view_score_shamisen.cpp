@@ -134,6 +134,7 @@ kit::NotationStyle kenseiStyle(qreal out, qreal comment) {
     s.page.font = 39;
     s.page.labelFont = 45;
     s.tuningOnPages = true;
+    s.textsWholeInColumn = true;
     s.firstSignature = kit::FirstChange::Skipped;
     s.firstTempo = kit::FirstChange::Labelled;
     s.geometry = kit::frames::titleColumns;

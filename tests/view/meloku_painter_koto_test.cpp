@@ -740,12 +740,14 @@ TEST_F(KotoPages, TieAndLyricLines) {
         }
     }
     EXPECT_TRUE(tieFound);
-    // Lyric lines 0, 1 and 2, 48 px apart; the third ends inside the column's right edge.
+    // Lyric lines 0, 1 and 2 from 180 px into the column, 34 px apart; the
+    // third ends inside the column's right edge.
     QList<qreal> xs;
     for (const CanvasOp& op : pageTexts(0, "歌"))
         if (op.deviceRect().top() == 0) xs.append(op.deviceRect().left());
     std::sort(xs.begin(), xs.end());
-    EXPECT_EQ(xs, (QList<qreal>{1614 + 128, 1614 + 176, 1614 + 224}));
+    EXPECT_EQ(xs, (QList<qreal>{1614 + 180, 1614 + 214, 1614 + 248}));
+    for (const CanvasOp& op : pageTexts(0, "歌")) EXPECT_LE(op.deviceRect().right(), 1614 + 280);
 }
 
 }  // namespace
