@@ -124,15 +124,15 @@ kit::NotationStyle kateiStyle() {
 kit::NotationStyle kenseiStyle(qreal out, qreal comment) {
     kit::NotationStyle s;
     setStripTexts(s, -60, false);
-    s.page.lyric = {0, 260 + out};
-    s.page.lyricPitch = 36;
-    s.page.lyricFont = 39;
-    s.page.comment = {0, comment};
-    s.page.tuning = {0, 200 + out};
-    s.page.tempo = {0, 200 + out};
-    s.page.signature = {0, 230 + out};
-    s.page.font = 39;
-    s.page.labelFont = 45;
+    s.page = {.lyric = {0, 260 + out},
+              .lyricPitch = 36,
+              .comment = {0, comment},
+              .tuning = {0, 200 + out},
+              .signature = {0, 230 + out},
+              .tempo = {0, 200 + out},
+              .font = 39,
+              .lyricFont = 39,
+              .labelFont = 45};
     s.tuningOnPages = true;
     s.textsWholeInColumn = true;
     s.firstSignature = kit::FirstChange::Skipped;
