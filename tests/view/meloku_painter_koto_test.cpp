@@ -534,6 +534,41 @@ TEST_F(KotoPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {
     }
 }
 
+// A comment and the lyric lines on a column's last tick stand whole in the
+// column: moved up to end with it, not run below it into the footer.
+TEST_F(KotoPages, TextsOnAColumnsLastTickStandWholeInIt) {
+    const QStringList written = {QStringLiteral("あいうえお"), QStringLiteral("かきくけこ"),
+                                 QStringLiteral("さしすせそ"), QStringLiteral("ゆっくりと")};
+    for (int line = 0; line < 3; ++line) {
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->ch = line;
+        lyric->position = 127;
+        lyric->kashiList = {MelokuKashi{written.at(line)}};
+        data().scoreList.append(lyric);
+    }
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 127;
+    comment->commentList = {MelokuComment{0, written.at(3)}};
+    data().scoreList.append(comment);
+    note(0, 8, {piece(5)});
+    note(300, 8, {piece(5)});
+    print();
+    const MelokuLinePoint at = painter->realPos(127);
+    ASSERT_EQ(at.line, 0);
+    for (const QString& text : written) {
+        for (const QChar ch : {text.front(), text.back()}) {
+            const auto glyphs = pageTexts(at.page, QString(ch));
+            ASSERT_EQ(glyphs.size(), 1) << text.toStdString();
+            const QRectF r = glyphs[0].deviceRect();
+            EXPECT_GE(r.left(), at.y) << text.toStdString();
+            EXPECT_LE(r.right(), at.y + 280) << text.toStdString();
+            EXPECT_LE(r.bottom(), 28 * 128) << text.toStdString();
+        }
+    }
+}
+
 // In a two-note chord the later note's technique mark and 唱歌 stand clear
 // of the other note's numeral, on the strip and on the page.
 TEST_F(KotoPages, AChordsMarksAndShogaStandClearOfItsOtherNumeral) {
@@ -740,12 +775,14 @@ TEST_F(KotoPages, TieAndLyricLines) {
         }
     }
     EXPECT_TRUE(tieFound);
-    // Lyric lines 0, 1 and 2, 48 px apart; the third ends inside the column's right edge.
+    // Lyric lines 0, 1 and 2 from 180 px into the column, 34 px apart; the
+    // third ends inside the column's right edge.
     QList<qreal> xs;
     for (const CanvasOp& op : pageTexts(0, "歌"))
         if (op.deviceRect().top() == 0) xs.append(op.deviceRect().left());
     std::sort(xs.begin(), xs.end());
-    EXPECT_EQ(xs, (QList<qreal>{1614 + 128, 1614 + 176, 1614 + 224}));
+    EXPECT_EQ(xs, (QList<qreal>{1614 + 180, 1614 + 214, 1614 + 248}));
+    for (const CanvasOp& op : pageTexts(0, "歌")) EXPECT_LE(op.deviceRect().right(), 1614 + 280);
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(ShakuhachiPages, EventsOtherThanNotes) {
     EXPECT_GE(comment[0].left(), X0);
     const auto lyricBox = texts(0, QStringLiteral("は"));
     ASSERT_EQ(lyricBox.size(), 1);
-    EXPECT_EQ(lyricBox[0].left(), X0 + 128 + 48);  // the second line of the band
+    EXPECT_EQ(lyricBox[0].left(), X0 + 180 + 34);  // the second line of the band
 }
 
 TEST_F(ShakuhachiPages, ANoteAtTheColumnEndIsWrittenWholeInItsColumn) {

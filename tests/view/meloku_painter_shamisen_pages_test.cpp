@@ -325,7 +325,7 @@ TEST(ShamisenKateiPages, TextsOfTheFirstPartAndTies) {
     const auto b = pagesOf(doc, {0, 1}, 1);
     const auto lyricA = texts(a->pages.picture(0), QStringLiteral("歌"));
     ASSERT_EQ(lyricA.size(), 1);
-    expectVerticalLeft(lyricA[0], 1614 + 128 + 48);  // the band ends inside the column
+    expectVerticalLeft(lyricA[0], 1614 + 180 + 34);  // the second line of the band
     EXPECT_NEAR(topLeft(lyricA[0]).y(), 28 * 32, 1e-6);
     EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("歌")).isEmpty());
     const auto com = texts(a->pages.picture(0), QStringLiteral("静"));
@@ -724,4 +724,60 @@ TEST(ShamisenKenseiPages, AoyanagiCommentsStandInTheirOwnColumn) {
     ASSERT_EQ(comment.size(), 1);
     EXPECT_GE(topLeft(comment[0]).x(), left);
     EXPECT_LE(topLeft(comment[0]).x() + 39, left + 500);
+}
+
+// Lyric lines 0, 1 and 2, a comment and a tuning change on a column's last
+// tick stand whole, once, in the part's own column slot: moved up to end
+// with the column rather than running below it into the footer.
+TEST(ShamisenColumnPages, TextsOnAColumnsLastTickStandWholeInIt) {
+    struct Case {
+        qint64 style;
+        qint64 columnTicks;
+        qreal tick;  // px a tick
+        int extent;  // the slot across the column
+    } cases[] = {{1, 128, 28, 280}, {2, 192, 18, 500}, {3, 192, 18, 500}};
+    const QStringList lyrics = {QStringLiteral("あいうえお"), QStringLiteral("かきくけこ"),
+                                QStringLiteral("さしすせそ")};
+    const QString comment = QStringLiteral("ゆっくりと");
+    for (const Case& c : cases) {
+        for (const QList<int>& channels : {QList<int>{0}, QList<int>{0, 1, 2}}) {
+            Doc doc(c.style);
+            while (doc.repo.getData().chList.size() < channels.size()) addPart(doc, 2, c.style);
+            setBeats(doc, {{0, {4, 4}}});
+            notesOnly(doc);
+            const qint64 last = c.columnTicks - 1;
+            doc.note(0, 8, {rec(1, 2)});
+            doc.note(3 * c.columnTicks, 8, {rec(1, 2)});
+            for (qsizetype line = 0; line < lyrics.size(); ++line)
+                doc.event(MelokuScore::kindLyric, last, 0, int(line)).kashiList = {
+                    MelokuKashi{lyrics.at(line)}};
+            doc.event(MelokuScore::kindComment, last, 0).commentList = {MelokuComment{0, comment}};
+            auto tuning = std::make_shared<MelokuTuning>();
+            tuning->position = last;
+            tuning->tuning = 1;
+            doc.repo.getData().tuningList.append(tuning);
+            const auto p = pagesOf(doc, channels, 0);
+            const MelokuLinePoint at = p->realPos(last);
+            ASSERT_EQ(at.line, 0);
+            const qreal left = at.y;
+            const qreal bottom = c.tick * qreal(c.columnTicks);
+            QStringList written = lyrics;
+            written << comment;
+            const QString name = Def::tuningNameShamisen(1, 0).remove(QLatin1Char('-'));
+            written << name;
+            for (const QString& text : written) {
+                for (const QChar ch : {text.front(), text.back()}) {
+                    // The texts' fonts are smaller than the notes' labels ("二").
+                    QList<CanvasOp> glyphs = texts(p->pages.picture(at.page), QString(ch));
+                    glyphs.removeIf([](const CanvasOp& op) { return op.font.pixelSize() >= 60; });
+                    ASSERT_EQ(glyphs.size(), 1) << c.style << " " << text.toStdString();
+                    const QRectF r = glyphs[0].deviceRect();
+                    EXPECT_GE(r.left(), left) << c.style << " " << text.toStdString();
+                    EXPECT_LE(r.right(), left + c.extent) << c.style << " " << text.toStdString();
+                    EXPECT_GE(r.top(), 0) << c.style << " " << text.toStdString();
+                    EXPECT_LE(r.bottom(), bottom + 1e-6) << c.style << " " << text.toStdString();
+                }
+            }
+        }
+    }
 }

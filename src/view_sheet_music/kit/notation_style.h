@@ -105,6 +105,10 @@ struct NotationStyle {
     // A first bar too long for a line: true prints it in the first line,
     // false (the default) leaves the first line empty and starts it in the next.
     bool longFirstBarAlone = false;
+    // On column pages the walk's texts (lyrics, comments, labels) stand
+    // whole in the column that holds their tick: one that would run past
+    // the column's end moves up to end with it (never above its top).
+    bool textsWholeInColumn = false;
     LineGeometry geometry;
 };
 

@@ -206,10 +206,13 @@ void MelokuPainterBase::reserveSong(const kit::SlotWalker& walker, const kit::Li
 
 void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF anchor,
                                kit::TextSpot spot, int fontSize) const {
-    if (printMode && lineForm == LineForm::Columns)
-        kit::textDrawVerticalPage(
-            text, canvas, QPointF(anchor.x() + spot.across, anchor.y() + spot.along), fontSize);
-    else
+    if (printMode && lineForm == LineForm::Columns) {
+        qreal y = anchor.y() + spot.along;
+        if (style_ && style_->textsWholeInColumn && walkLineEnd_ > walkLineStart_)
+            y = qMax(walkLineStart_,
+                     qMin(y, walkLineEnd_ - kit::verticalTextLength(text, fontSize)));
+        kit::textDrawVerticalPage(text, canvas, QPointF(anchor.x() + spot.across, y), fontSize);
+    } else
         kit::plainText(canvas, text, anchor.x() + spot.along, anchor.y() + spot.across, fontSize);
 }
 
@@ -369,6 +372,11 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         const MelokuLinePoint p = realPos(tick);
         if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
         const qreal along = g.lineTop + unit * qreal(p.x);
+        const qint64 from = lineStartTicks.at(p.line);
+        const qint64 to =
+            p.line + 1 < lineStartTicks.size() ? lineStartTicks.at(p.line + 1) : grid.end();
+        walkLineStart_ = g.lineTop;
+        walkLineEnd_ = g.lineTop + unit * qreal(to - from);
         anchor = columns ? QPointF(p.y, along) : QPointF(along, p.y);
         return &pages.canvas(p.page);
     };
@@ -412,4 +420,5 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         if (kit::Canvas* c = place(event->position, at))
             walkEvent(*c, *event, at, unit, texts, lyrics);
     }
+    walkLineEnd_ = -1;
 }

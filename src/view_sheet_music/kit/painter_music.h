@@ -161,7 +161,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
 
     // One text at a spot from an anchor, in the one convention of the
-    // pipeline: horizontal on the strip and on rows, set downwards on columns.
+    // pipeline: horizontal on the strip and on rows, set downwards on columns
+    // (inside the page walk whole in the event's column, when the style
+    // keeps texts there).
     void textAt(kit::Canvas& canvas, const QString& text, QPointF anchor, kit::TextSpot spot,
                 int fontSize) const;
 
@@ -243,6 +245,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
                    const kit::NotationStyle::Texts& texts, bool lyrics);
 
     std::optional<kit::LineGeometry> geometry_;
+    // During the page walk: where the line that holds the event being drawn
+    // starts and ends along the time axis (no line: end before start).
+    qreal walkLineStart_ = 0;
+    qreal walkLineEnd_ = -1;
     std::optional<qint64> lastNoteTick_;
     bool chordNote_ = false;
     QList<StripLine> stripLines_;
