@@ -409,25 +409,17 @@ void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& ev
 }
 
 void MelokuPainterSanshin::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& timeGrid) {
-    const qreal h = size.height();
-    const qreal g = h / 2.0;
+    // The shared grey beat lines, then a bar at every beat that cuts the box
+    // row into one box per beat, and the row's three rules.
+    MelokuPainterBase::drawStripFurniture(grid, timeGrid);
+    const qreal g = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
-    const qint64 end = timeGrid.end();
     const kit::Paint line = kit::Paint::stroke(1);
-    const kit::Paint beat = kit::Paint::stroke(1, QColor::fromRgba(kit::beatLineColour));
     const kit::Paint fill = kit::Paint::filled();
-
-    // The beat grid: grey beat lines over the whole height, and a bar at
-    // every beat that cuts the box row into one box per beat.
-    for (const kit::TimeSection& s : timeGrid.sections()) {
-        if (s.beatTicks <= 0) continue;
-        const qint64 stop = qMin(s.end, end);
-        for (qint64 t = s.start; t <= stop; t += s.beatTicks) {
-            grid.drawLine(t * px, 0, t * px, h, beat);
-            if (t < stop) grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
-        }
-    }
-    for (const qreal y : {g - 45, g - 20, g + 22.5}) grid.drawLine(0, y, end * px, y, line);
+    for (const qint64 t : timeGrid.beatStarts())
+        grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
+    for (const qreal y : {g - 45, g - 20, g + 22.5})
+        grid.drawLine(0, y, timeGrid.end() * px, y, line);
 
     for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
@@ -457,11 +449,10 @@ void MelokuPainterSanshin::drawLineFurniture(kit::Canvas& strip, const kit::Time
     const qint64 end = timeGrid.end();
     const kit::Paint line = kit::Paint::stroke(2);
     const kit::Paint fill = kit::Paint::filled();
+    for (const qint64 t : timeGrid.beatStarts())
+        strip.drawRect(c - 54, t * px, c + 54, t * px + 6, fill);
     for (const kit::TimeSection& s : timeGrid.sections()) {
         const qint64 stop = qMin(s.end, end);
-        if (s.beatTicks > 0)
-            for (qint64 t = s.start; t < stop; t += s.beatTicks)
-                strip.drawRect(c - 54, t * px, c + 54, t * px + 6, fill);
         const qint64 twelve = s.denominator > 0 ? 384 / s.denominator : 0;
         if (twelve > 0)
             for (qint64 t = s.start; t < stop; t += twelve)

@@ -68,6 +68,16 @@ QList<qint64> TimeGrid::beatTicks() const {
     return out;
 }
 
+QList<qint64> TimeGrid::beatStarts() const {
+    QList<qint64> out;
+    for (const TimeSection& s : sections_) {
+        if (s.beatTicks <= 0) continue;
+        const qint64 stop = qMin(s.end, end_);
+        for (qint64 t = s.start; t < stop; t += s.beatTicks) out.append(t);
+    }
+    return out;
+}
+
 QList<qint64> TimeGrid::barList() const {
     QList<qint64> out;
     if (sections_.isEmpty()) return out;

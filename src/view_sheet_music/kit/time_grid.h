@@ -40,6 +40,9 @@ class TimeGrid {
     // Every section's beat ticks: start, start + beat, ... up to and including
     // its end (at most the grid's end).
     QList<qint64> beatTicks() const;
+    // Every section's beat starts below its end (and below the grid's end),
+    // in order: the boxes of a line ruled one box a beat.
+    QList<qint64> beatStarts() const;
     // The bar list of a printed part: the bar starts below the end, then the
     // end itself. Empty when there is no time signature.
     QList<qint64> barList() const;
