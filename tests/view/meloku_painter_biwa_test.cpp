@@ -253,8 +253,10 @@ TEST(BiwaPages, FiveSlotsAPageAndSlotsOfThreeParts) {
     three.note(3 * 128, 8, {rec(1)}, 1);
     MelokuPainterBiwa second(1, &three.repo);
     second.create(QSize(2894, 600), true, {0, 1, 2}, 1);
-    EXPECT_EQ(second.linePositions, (QList<int>{780, 2700, 1280, 0}));
-    EXPECT_EQ(second.linePages, (QList<int>{0, 0, 1, 2}));
+    // Systems of three rows stay whole: one a page, the second part's row
+    // always the second of its page.
+    EXPECT_EQ(second.linePositions, (QList<int>{780, 640, 640, 640}));
+    EXPECT_EQ(second.linePages, (QList<int>{0, 1, 2, 3}));
 }
 
 TEST(BiwaPages, LastSlotsLyricsEndAboveTheFooterBand) {
@@ -380,4 +382,30 @@ TEST(BiwaPages, GuardsOfTheKit) {
     kit::Canvas s;
     p.paint(s, QSize(3072, 200));
     EXPECT_FALSE(s.recording().isEmpty());
+}
+
+// Three parts composed together: the rows of one stretch of bars (a system)
+// stand on one page for every part.
+TEST(BiwaPages, ASystemOfThreePartsStaysOnOnePage) {
+    Doc doc(3);
+    for (qint64 ch = 0; ch < 3; ++ch) doc.note(20 * 128, 8, {rec(1)}, ch);
+    const QList<int> parts{0, 1, 2};
+    MelokuPainterScore score(&doc.repo, parts, MelokuPainterBiwa::layoutKind);
+    score.init(QSize(2894, 600), true, parts);
+    ASSERT_EQ(score.painters.size(), 3u);
+    const auto* first = static_cast<const MelokuPainterBiwa*>(score.painters[0].get());
+    ASSERT_GT(first->linePages.size(), 2);
+    for (std::size_t part = 1; part < 3; ++part) {
+        const auto* p = static_cast<const MelokuPainterBiwa*>(score.painters[part].get());
+        ASSERT_EQ(p->linePages.size(), first->linePages.size());
+        for (qsizetype line = 0; line < first->linePages.size(); ++line) {
+            EXPECT_EQ(p->linePages[line], first->linePages[line]) << "line " << line;
+            EXPECT_EQ(p->linePositions[line],
+                      first->linePositions[line] + MelokuPainterBiwa::slotHeight * int(part));
+        }
+    }
+    // Nothing of a row below the page's usable height.
+    const auto* last = static_cast<const MelokuPainterBiwa*>(score.painters[2].get());
+    for (const int top : last->linePositions)
+        EXPECT_LE(top + MelokuPainterBiwa::slotHeight, 3993 - 2 * 150 + 300);
 }

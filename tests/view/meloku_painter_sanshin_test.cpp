@@ -408,3 +408,30 @@ TEST(SanshinPages, LyricLinesStandInsideThePartsColumn) {
     }
     EXPECT_EQ(chars, 6);
 }
+
+// Three parts composed together: the columns of one stretch of bars (a
+// system) stand on one page for every part, and the composer copies each
+// of them where its painter placed it.
+TEST(SanshinPages, ASystemOfThreePartsStaysOnOnePage) {
+    Doc doc({4, 4}, 3);
+    for (qint64 ch = 0; ch < 3; ++ch) doc.note(40 * 32, 8, {rec(0)}, ch);
+    const QList<int> parts{0, 1, 2};
+    MelokuPainterScore score(&doc.repo, parts, MelokuPainterSanshin::layoutKind);
+    score.init(QSize(180, 4093), true, parts);
+    ASSERT_EQ(score.painters.size(), 3u);
+    const auto* first = static_cast<const MelokuPainterSanshin*>(score.painters[0].get());
+    ASSERT_GT(first->linePages.size(), 4);
+    ASSERT_GT(first->linePages.last(), 0);
+    for (std::size_t part = 1; part < 3; ++part) {
+        const auto* p = static_cast<const MelokuPainterSanshin*>(score.painters[part].get());
+        ASSERT_EQ(p->linePages.size(), first->linePages.size());
+        for (qsizetype line = 0; line < first->linePages.size(); ++line) {
+            EXPECT_EQ(p->linePages[line], first->linePages[line]) << "line " << line;
+            // Each system's columns stand side by side, right to left.
+            if (p->linePages[line] == first->linePages[line])
+                EXPECT_EQ(p->linePositions[line], first->linePositions[line] - 270 * int(part));
+        }
+    }
+    // The first page holds three whole systems.
+    EXPECT_EQ(first->linePages.mid(0, 4), (QList<int>{0, 0, 0, 1}));
+}
