@@ -1,8 +1,9 @@
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
-#include <QFontMetricsF>
 #include <QPainterPath>
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "model/def_canvas.h"
 #include "model/def_labels.h"
@@ -174,21 +175,6 @@ kit::NotationStyle sanshinStyle() {
 }
 
 const kit::NotationStyle kStyle = sanshinStyle();
-// How far down a drawing reaches: a text's glyphs end at its baseline (its
-// box runs on below by the font's descent and line gap), other marks at
-// their bounds.
-qreal inkBottom(const kit::Recording& drawing) {
-    qreal bottom = 0;
-    for (const kit::CanvasOp& op : drawing.ops()) {
-        if (op.kind == kit::CanvasOp::Kind::Text) {
-            const QFontMetricsF metrics(op.font);
-            bottom = qMax(bottom, op.deviceRect().top() + metrics.ascent());
-        } else {
-            bottom = qMax(bottom, op.bounds.bottom());
-        }
-    }
-    return bottom;
-}
 // A tuning name is smaller than the other labels of its lane.
 constexpr int kPageTuningFont = 40;
 
@@ -212,42 +198,38 @@ void MelokuPainterSanshin::beginEvents() {
 
 void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                     qreal unit) {
-    Q_UNUSED(unit);
     const Group group = groups_.value(&event);
     if (!printMode) {
         drawPieces(canvas, event, group, anchor.x(), anchor.y(), false);
         return;
     }
-    // A piece draws downwards from its tick. One that the column cannot
-    // hold (at a column's end or the page's bottom) continues, with the
-    // note's later pieces, at the top of the part's next column.
-    const int line = realPos(event.position).line;
-    const bool hasNext = line >= 0 && line + 1 < lineStartTicks.size();
+    // Each piece stands at its own tick, in the column that holds it; what
+    // a column's last beat sets past the column's end moves up to end with
+    // the column, so it neither runs below the frame nor over the first note
+    // of the part's next column.
     const qreal top = lineGeometry().lineTop;
-    const qreal columnEnd =
-        hasNext ? top + unit * qreal(lineStartTicks.at(line + 1) - lineStartTicks.at(line)) : 0;
-    kit::Canvas* target = &canvas;
-    QPointF shift;
+    int line = -1;
+    int page = 0;
+    qint64 lineTick = 0;
+    std::optional<kit::Canvas> drawn;
+    const auto place = [&] {
+        if (drawn) placeInLine(pages.canvas(page), drawn->take(), lineTick);
+    };
     for (qint64 j = 0; j < event.count; ++j) {
-        kit::Canvas piece(canvas.size());
-        drawPieces(piece, event, group, anchor.y(), anchor.x() + kPageMiddle, true, j);
-        const kit::Recording drawnPiece = piece.take();
-        if (hasNext && target == &canvas) {
-            if (inkBottom(drawnPiece) > columnEnd) {
-                const int next = linePages.value(line + 1);
-                if (next >= 0 && next < pages.count()) {
-                    target = &pages.canvas(next);
-                    const qreal pieceAlong = anchor.y() + pieceStep(event, j, unit);
-                    shift = QPointF(qreal(linePositions.value(line + 1)) - anchor.x(),
-                                    top - pieceAlong);
-                }
-            }
+        const qint64 tick = event.position + qint64(std::floor(pieceStep(event, j, 1)));
+        const MelokuLinePoint p = realPos(tick);
+        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) continue;
+        if (p.line != line) {
+            place();
+            line = p.line;
+            page = p.page;
+            lineTick = tick;
+            drawn.emplace(canvas.size());
         }
-        target->save();
-        target->translate(shift.x(), shift.y());
-        target->drawRecording(drawnPiece);
-        target->restore();
+        const qreal along = top + unit * qreal(event.position - lineStartTicks.at(p.line));
+        drawPieces(*drawn, event, group, along, qreal(p.y) + kPageMiddle, true, j);
     }
+    place();
 }
 
 qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick) {

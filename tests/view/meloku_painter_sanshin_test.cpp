@@ -358,30 +358,48 @@ TEST(SanshinStrip, UsualMarksKeepTheTopRuleAndPrintOnALandscapePage) {
     EXPECT_EQ(page->size(), QSize(4093, 2894));
 }
 
-// A chord of three pieces on the first column's last beat: the pieces that
-// would reach below the column's end (and so below the frame, into the
-// footer band at a page's bottom) continue at the top of the part's next
-// column; nothing of the first column draws below its end.
-TEST(SanshinPages, PiecesTheColumnCannotHoldContinueInTheNextColumn) {
-    Doc doc;
-    doc.note(88, 8, {rec(0), rec(5), rec(9)});
-    doc.note(11 * 32, 8, {rec(0)});
-    MelokuPainterSanshin p(0, &doc.repo);
-    p.create(QSize(180, 4093), true, {0}, 0);
-    ASSERT_EQ(p.linePositions.mid(0, 2), (QList<int>{3123, 2853}));
+// A chord of three pieces on the first column's last beat, and a note on
+// the next column's first tick: the chord's pieces that would reach below
+// the column's end (and so below the frame, into the footer band at a
+// page's bottom) move up to end with the column. Nothing of the first column
+// draws below its end, all three pieces stay in it, and the next column's
+// top holds its own first note alone.
+TEST(SanshinPages, PiecesOfAColumnsLastBeatStayWholeInTheirColumn) {
+    const auto pageOps = [](bool chord) {
+        Doc doc;
+        if (chord) doc.note(88, 8, {rec(0), rec(5), rec(9)});
+        doc.note(96, 8, {rec(24)});
+        doc.note(11 * 32, 8, {rec(0)});
+        MelokuPainterSanshin p(0, &doc.repo);
+        p.create(QSize(180, 4093), true, {0}, 0);
+        EXPECT_EQ(p.linePositions.mid(0, 2), (QList<int>{3123, 2853}));
+        return p.pages.picture(0).ops();
+    };
     const qreal columnEnd = 96 * 24;
     const QString last = Def::scaleNameSanshin(9, 1, 0).label.left(1);
-    bool continued = false;
-    for (const CanvasOp& op : p.pages.picture(0).ops()) {
+    // The texts at the top of the second column.
+    const auto nextTop = [](const QList<CanvasOp>& ops) {
+        QList<QPair<QString, QRectF>> out;
+        for (const CanvasOp& op : ops) {
+            const QRectF r = op.deviceRect();
+            if (op.kind == CanvasOp::Kind::Text && r.left() >= 2853 && r.left() < 3123 &&
+                r.top() < 300)
+                out.append({op.text, r});
+        }
+        return out;
+    };
+    const QList<CanvasOp> ops = pageOps(true);
+    bool lastInFirst = false;
+    for (const CanvasOp& op : ops) {
         if (op.kind != CanvasOp::Kind::Text) continue;
         const QRectF r = op.deviceRect();
-        if (r.left() >= 3123 && r.left() < 3123 + 270)
-            EXPECT_LE(r.top() + QFontMetricsF(op.font).ascent(), columnEnd)
-                << op.text.toStdString();
-        if (op.text == last && r.left() >= 2853 && r.left() < 3123 && r.top() < 200)
-            continued = true;
+        if (r.left() < 3123 || r.left() >= 3123 + 270) continue;
+        EXPECT_LE(r.top() + QFontMetricsF(op.font).ascent(), columnEnd + 0.01)
+            << op.text.toStdString();
+        if (op.text == last && r.top() > columnEnd - 300) lastInFirst = true;
     }
-    EXPECT_TRUE(continued);
+    EXPECT_TRUE(lastInFirst);
+    EXPECT_EQ(nextTop(ops), nextTop(pageOps(false)));
 }
 
 // Lyric lines 0 to 2 of the first part stand whole inside its 270-px

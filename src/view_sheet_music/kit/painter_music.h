@@ -160,6 +160,13 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Reserves room for the song text after the music when it is printed.
     void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
 
+    // Draws a drawing made for the printed line that holds `tick` (at its
+    // place on the page) onto `page`, moved back along the line, never above
+    // the tick's line top, so that its ink ends with the line: what a line's
+    // last beat sets past the line's end stays whole in the part's own slot,
+    // clear of the frame and of the next line's first note.
+    void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
+
     // One text at a spot from an anchor, in the one convention of the
     // pipeline: horizontal on the strip and on rows, set downwards on columns
     // (inside the page walk whole in the event's column, when the style
@@ -249,6 +256,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // starts and ends along the time axis (no line: end before start).
     qreal walkLineStart_ = 0;
     qreal walkLineEnd_ = -1;
+    qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
+    // How far printed line `line` runs along the time axis, in px.
+    qreal lineLength(int line) const;
     std::optional<qint64> lastNoteTick_;
     bool chordNote_ = false;
     QList<StripLine> stripLines_;
