@@ -7,6 +7,7 @@
 #include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "painter_layout_test_util.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_biwa.h"
 
@@ -392,20 +393,12 @@ TEST(BiwaPages, ASystemOfThreePartsStaysOnOnePage) {
     const QList<int> parts{0, 1, 2};
     MelokuPainterScore score(&doc.repo, parts, MelokuPainterBiwa::layoutKind);
     score.init(QSize(2894, 600), true, parts);
-    ASSERT_EQ(score.painters.size(), 3u);
-    const auto* first = static_cast<const MelokuPainterBiwa*>(score.painters[0].get());
-    ASSERT_GT(first->linePages.size(), 2);
-    for (std::size_t part = 1; part < 3; ++part) {
-        const auto* p = static_cast<const MelokuPainterBiwa*>(score.painters[part].get());
-        ASSERT_EQ(p->linePages.size(), first->linePages.size());
-        for (qsizetype line = 0; line < first->linePages.size(); ++line) {
-            EXPECT_EQ(p->linePages[line], first->linePages[line]) << "line " << line;
-            EXPECT_EQ(p->linePositions[line],
-                      first->linePositions[line] + MelokuPainterBiwa::slotHeight * int(part));
-        }
-    }
-    // Nothing of a row below the page's usable height.
+    const MelokuPainterBase* first =
+        painterlayout::expectWholeSystems(score, MelokuPainterBiwa::slotHeight);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->linePages.last(), 1);
+    // Every slot ends above the footer band once composed 150 px down.
     const auto* last = static_cast<const MelokuPainterBiwa*>(score.painters[2].get());
     for (const int top : last->linePositions)
-        EXPECT_LE(top + MelokuPainterBiwa::slotHeight, 3993 - 2 * 150 + 300);
+        EXPECT_LE(top + MelokuPainterBiwa::slotHeight, 4093 - 2 * 150);
 }

@@ -9,6 +9,7 @@
 #include "model/def_labels.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "painter_layout_test_util.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
@@ -436,20 +437,9 @@ TEST(SanshinPages, ASystemOfThreePartsStaysOnOnePage) {
     const QList<int> parts{0, 1, 2};
     MelokuPainterScore score(&doc.repo, parts, MelokuPainterSanshin::layoutKind);
     score.init(QSize(180, 4093), true, parts);
-    ASSERT_EQ(score.painters.size(), 3u);
-    const auto* first = static_cast<const MelokuPainterSanshin*>(score.painters[0].get());
+    const MelokuPainterBase* first = painterlayout::expectWholeSystems(score, -270);
+    ASSERT_NE(first, nullptr);
     ASSERT_GT(first->linePages.size(), 4);
-    ASSERT_GT(first->linePages.last(), 0);
-    for (std::size_t part = 1; part < 3; ++part) {
-        const auto* p = static_cast<const MelokuPainterSanshin*>(score.painters[part].get());
-        ASSERT_EQ(p->linePages.size(), first->linePages.size());
-        for (qsizetype line = 0; line < first->linePages.size(); ++line) {
-            EXPECT_EQ(p->linePages[line], first->linePages[line]) << "line " << line;
-            // Each system's columns stand side by side, right to left.
-            if (p->linePages[line] == first->linePages[line])
-                EXPECT_EQ(p->linePositions[line], first->linePositions[line] - 270 * int(part));
-        }
-    }
     // The first page holds three whole systems.
     EXPECT_EQ(first->linePages.mid(0, 4), (QList<int>{0, 0, 0, 1}));
 }

@@ -48,6 +48,11 @@ class TimeGrid {
     QList<qint64> barList() const;
 
   private:
+    // Every section's ticks from its start in steps of its `step` field (none
+    // when that is 0), below its end and the grid's end, or up to and
+    // including that end.
+    QList<qint64> steps(qint64 TimeSection::*step, bool withEnd) const;
+
     qint64 end_ = 0;
     QList<TimeSection> sections_;
 };

@@ -1,0 +1,35 @@
+#pragma once
+// Checks of a composition's line layout, for the painter tests.
+
+#include <gtest/gtest.h>
+
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace painterlayout {
+
+// Every part's line k stands on the same page as the first part's line k
+// (the lines of one system), `step` px on from it across the lines (a row
+// further down, a column further left). Returns the first part's painter.
+inline const MelokuPainterBase* expectWholeSystems(const MelokuPainterScore& score, int step) {
+    EXPECT_GE(score.painters.size(), 2u);
+    if (score.painters.empty()) return nullptr;
+    const auto* first = dynamic_cast<const MelokuPainterBase*>(score.painters[0].get());
+    EXPECT_NE(first, nullptr);
+    if (!first) return nullptr;
+    for (std::size_t part = 1; part < score.painters.size(); ++part) {
+        const auto* p = dynamic_cast<const MelokuPainterBase*>(score.painters[part].get());
+        EXPECT_NE(p, nullptr);
+        if (!p) continue;
+        EXPECT_EQ(p->linePages.size(), first->linePages.size()) << "part " << part;
+        for (qsizetype line = 0; line < qMin(p->linePages.size(), first->linePages.size());
+             ++line) {
+            EXPECT_EQ(p->linePages[line], first->linePages[line])
+                << "part " << part << " line " << line;
+            EXPECT_EQ(p->linePositions[line], first->linePositions[line] + step * int(part))
+                << "part " << part << " line " << line;
+        }
+    }
+    return first;
+}
+
+}  // namespace painterlayout
