@@ -20,12 +20,13 @@ inline const MelokuPainterBase* expectWholeSystems(const MelokuPainterScore& sco
         const auto* p = dynamic_cast<const MelokuPainterBase*>(score.painters[part].get());
         EXPECT_NE(p, nullptr);
         if (!p) continue;
-        EXPECT_EQ(p->linePages.size(), first->linePages.size()) << "part " << part;
-        for (qsizetype line = 0; line < qMin(p->linePages.size(), first->linePages.size());
-             ++line) {
-            EXPECT_EQ(p->linePages[line], first->linePages[line])
+        EXPECT_EQ(p->getLinePages().size(), first->getLinePages().size()) << "part " << part;
+        for (qsizetype line = 0;
+             line < qMin(p->getLinePages().size(), first->getLinePages().size()); ++line) {
+            EXPECT_EQ(p->getLinePages()[line], first->getLinePages()[line])
                 << "part " << part << " line " << line;
-            EXPECT_EQ(p->linePositions[line], first->linePositions[line] + step * int(part))
+            EXPECT_EQ(p->getLinePositions()[line],
+                      first->getLinePositions()[line] + step * int(part))
                 << "part " << part << " line " << line;
         }
     }

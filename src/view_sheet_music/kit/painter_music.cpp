@@ -80,6 +80,10 @@ void MelokuPainterBase::addLine(qint64 startTick, int position, int page) {
     linePages.append(page);
 }
 
+kit::Canvas* MelokuPainterBase::pageCanvas(int page) {
+    return page >= 0 && page < pages.count() ? &pages.canvas(page) : nullptr;
+}
+
 int MelokuPainterBase::ownSlot() const {
     const qsizetype at = channels.lastIndexOf(channel);
     return at < 0 ? 0 : int(at);

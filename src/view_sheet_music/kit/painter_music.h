@@ -129,24 +129,20 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Takes a song layout: its start, and a page for each page it added.
     void placeSong(const kit::SongLayout& layout, QSize pageSize = kit::PageSet::portrait);
 
-    // The fields every painter keeps.
-    MelokuRepository* repository;  // the document holder (not owned)
-    int channel;                   // the part drawn
-    bool printMode = false;        // the last create built pages
-    QList<int> channels;           // parts composed together, in composing order
-    int pageCount = 0;             // pages built
-    int printRows = 0;             // slots walked, other parts' slots included
-    // The pictures and their rasters: pages.picture(i) is page i's recording
-    // (in edit mode the one strip), pages.image(i) its raster, made when first asked for.
-    kit::PageSet pages;
-    int scoreHeightPaper;          // a line's extent across the time axis on paper
-    int songStartPage = 0;         // page on which the song text starts
-    int songStartOffset = 0;       // where on that page it starts
-    QList<int> songFirstLines;     // per page: 0, or the first song line on it
-    QSize size;                    // the size given to the last create
-    QList<qint64> lineStartTicks;  // first tick of each printed line
-    QList<int> linePositions;      // each line's x (column) or y (row) on its page
-    QList<int> linePages;          // each line's page
+    // What the last create was given and built, for the composer, the views
+    // and the tools (the painter itself keeps them in its fields).
+    MelokuRepository* getRepository() const { return repository; }
+    int getChannel() const { return channel; }
+    bool isPrintMode() const { return printMode; }
+    const QList<int>& getChannels() const { return channels; }
+    QSize getSize() const { return size; }
+    const kit::PageSet& getPages() const { return pages; }
+    // The canvas of page `page` for what the painter's own layout helpers
+    // draw on its behalf; nullptr when the page does not exist.
+    kit::Canvas* pageCanvas(int page);
+    const QList<qint64>& getLineStartTicks() const { return lineStartTicks; }
+    const QList<int>& getLinePositions() const { return linePositions; }
+    const QList<int>& getLinePages() const { return linePages; }
 
     // Cuts the line picture (the whole part as one line, tick 0 at its
     // start, at the geometry's px a tick) into lines of whole bars, places
@@ -184,6 +180,25 @@ class MelokuPainterBase : public MelokuPainterMusic {
     const QList<StripLine>& stripLines() const { return stripLines_; }
 
   protected:
+    // The fields every painter keeps.
+    MelokuRepository* repository;  // the document holder (not owned)
+    int channel;                   // the part drawn
+    bool printMode = false;        // the last create built pages
+    QList<int> channels;           // parts composed together, in composing order
+    int pageCount = 0;             // pages built
+    int printRows = 0;             // slots walked, other parts' slots included
+    // The pictures and their rasters: pages.picture(i) is page i's recording
+    // (in edit mode the one strip), pages.image(i) its raster, made when first asked for.
+    kit::PageSet pages;
+    int scoreHeightPaper;          // a line's extent across the time axis on paper
+    int songStartPage = 0;         // page on which the song text starts
+    int songStartOffset = 0;       // where on that page it starts
+    QList<int> songFirstLines;     // per page: 0, or the first song line on it
+    QSize size;                    // the size given to the last create
+    QList<qint64> lineStartTicks;  // first tick of each printed line
+    QList<int> linePositions;      // each line's x (column) or y (row) on its page
+    QList<int> linePages;          // each line's page
+
     // The edit strip: store size, draw the strip into pages (one page). A
     // painter with a style row gets the shared pipeline; others override.
     virtual void createScore(QSize size);
