@@ -75,7 +75,7 @@ void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, 
 }
 
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd, qreal pxPerTick) {
-    const QList<qint64>& starts = painter.lineStartTicks;
+    const QList<qint64>& starts = painter.getLineStartTicks();
     if (line < 0 || line >= starts.size()) return 0;
     const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
     return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
@@ -84,24 +84,26 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
                     qreal pxPerTick) {
     const MelokuLinePoint p = painter.realPos(qint64(std::floor(tick)));
-    if (p.line < 0 || p.page < 0 || p.page >= painter.pages.count()) return nullptr;
+    kit::Canvas* page = p.line < 0 ? nullptr : painter.pageCanvas(p.page);
+    if (!page) return nullptr;
     at = QPointF(qreal(p.y) + dx,
-                 pxPerTick * (tick - qreal(painter.lineStartTicks.at(p.line))) + dy);
-    return &painter.pages.canvas(p.page);
+                 pxPerTick * (tick - qreal(painter.getLineStartTicks().at(p.line))) + dy);
+    return page;
 }
 
 void holdLine(MelokuPainterBase& painter, qreal dx, qreal from, qreal to, qint64 printedEnd,
               const kit::Paint& paint, qreal pxPerTick) {
-    for (qsizetype i = 0; i < painter.lineStartTicks.size(); ++i) {
-        const qreal top = pxPerTick * qreal(painter.lineStartTicks.at(i));
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qreal top = pxPerTick * qreal(starts.at(i));
         const qreal bottom = top + columnLength(painter, int(i), printedEnd, pxPerTick);
         const qreal a = qMax(from, top);
         const qreal b = qMin(to, bottom);
         if (b <= a) continue;
-        const int page = painter.linePages.at(i);
-        if (page < 0 || page >= painter.pages.count()) continue;
-        const qreal x = painter.linePositions.at(i) + dx;
-        painter.pages.canvas(page).drawLine(x, a - top, x, b - top, paint);
+        kit::Canvas* page = painter.pageCanvas(painter.getLinePages().at(i));
+        if (!page) continue;
+        const qreal x = painter.getLinePositions().at(i) + dx;
+        page->drawLine(x, a - top, x, b - top, paint);
     }
 }
 

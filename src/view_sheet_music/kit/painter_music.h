@@ -129,6 +129,57 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Takes a song layout: its start, and a page for each page it added.
     void placeSong(const kit::SongLayout& layout, QSize pageSize = kit::PageSet::portrait);
 
+    // What the last create was given and built, for the composer, the views
+    // and the tools (the painter itself keeps them in its fields).
+    MelokuRepository* getRepository() const { return repository; }
+    int getChannel() const { return channel; }
+    bool isPrintMode() const { return printMode; }
+    const QList<int>& getChannels() const { return channels; }
+    QSize getSize() const { return size; }
+    const kit::PageSet& getPages() const { return pages; }
+    // The canvas of page `page` for what the painter's own layout helpers
+    // draw on its behalf; nullptr when the page does not exist.
+    kit::Canvas* pageCanvas(int page);
+    const QList<qint64>& getLineStartTicks() const { return lineStartTicks; }
+    const QList<int>& getLinePositions() const { return linePositions; }
+    const QList<int>& getLinePages() const { return linePages; }
+
+    // Cuts the line picture (the whole part as one line, tick 0 at its
+    // start, at the geometry's px a tick) into lines of whole bars, places
+    // each into the part's next slot (starting the pages), records the line
+    // tables and printRows. Returns the walker as the last line left it.
+    kit::SlotWalker layOutLines(const kit::Recording& line, const QList<qint64>& bars,
+                                const kit::LineGeometry& geometry);
+    // The same for lines already cut.
+    kit::SlotWalker layOutLines(const kit::Recording& line, const QList<kit::PrintLine>& lines,
+                                const kit::LineGeometry& geometry);
+    // Reserves room for the song text after the music when it is printed.
+    void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
+
+    // Draws a drawing made for the printed line that holds `tick` (at its
+    // place on the page) onto `page`, moved back along the line, never above
+    // the tick's line top, so that its ink ends with the line: what a line's
+    // last beat sets past the line's end stays whole in the part's own slot,
+    // clear of the frame and of the next line's first note.
+    void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
+
+    // One text at a spot from an anchor, in the one convention of the
+    // pipeline: horizontal on the strip and on rows, set downwards on columns
+    // (inside the page walk whole in the event's column, when the style
+    // keeps texts there).
+    void textAt(kit::Canvas& canvas, const QString& text, QPointF anchor, kit::TextSpot spot,
+                int fontSize) const;
+
+    // The strip, recorded line by line: each entry holds the events that
+    // start in its stretch of bars.
+    struct StripLine {
+        qint64 start = 0;
+        qint64 ticks = 0;
+        kit::Recording recording;
+    };
+    const QList<StripLine>& stripLines() const { return stripLines_; }
+
+  protected:
     // The fields every painter keeps.
     MelokuRepository* repository;  // the document holder (not owned)
     int channel;                   // the part drawn
@@ -148,35 +199,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
     QList<int> linePositions;      // each line's x (column) or y (row) on its page
     QList<int> linePages;          // each line's page
 
-    // Cuts the line picture (the whole part as one line, tick 0 at its
-    // start, at the geometry's px a tick) into lines of whole bars, places
-    // each into the part's next slot (starting the pages), records the line
-    // tables and printRows. Returns the walker as the last line left it.
-    kit::SlotWalker layOutLines(const kit::Recording& line, const QList<qint64>& bars,
-                                const kit::LineGeometry& geometry);
-    // The same for lines already cut.
-    kit::SlotWalker layOutLines(const kit::Recording& line, const QList<kit::PrintLine>& lines,
-                                const kit::LineGeometry& geometry);
-    // Reserves room for the song text after the music when it is printed.
-    void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
-
-    // One text at a spot from an anchor, in the one convention of the
-    // pipeline: horizontal on the strip and on rows, set downwards on columns
-    // (inside the page walk whole in the event's column, when the style
-    // keeps texts there).
-    void textAt(kit::Canvas& canvas, const QString& text, QPointF anchor, kit::TextSpot spot,
-                int fontSize) const;
-
-    // The strip, recorded line by line: each entry holds the events that
-    // start in its stretch of bars.
-    struct StripLine {
-        qint64 start = 0;
-        qint64 ticks = 0;
-        kit::Recording recording;
-    };
-    const QList<StripLine>& stripLines() const { return stripLines_; }
-
-  protected:
     // The edit strip: store size, draw the strip into pages (one page). A
     // painter with a style row gets the shared pipeline; others override.
     virtual void createScore(QSize size);
@@ -249,6 +271,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // starts and ends along the time axis (no line: end before start).
     qreal walkLineStart_ = 0;
     qreal walkLineEnd_ = -1;
+    qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
+    // How far printed line `line` runs along the time axis, in px.
+    qreal lineLength(int line) const;
     std::optional<qint64> lastNoteTick_;
     bool chordNote_ = false;
     QList<StripLine> stripLines_;
