@@ -62,12 +62,19 @@ MelokuMidiPlay::~MelokuMidiPlay() {
     // No worker may outlive the engine: each ends after its current block.
     if (render_) ending_.push_back(std::move(render_));
     for (const auto& render : ending_) render->cancel();
-    waitForRenderWorkers(true);
+    for (const auto& render : ending_) render->wait();
+}
+
+void MelokuMidiPlay::setRenderWorkers(int workers) {
+    renderWorkers_ = std::max(1, workers);
+    if (synth_) MelokuSound::prepareRenderSynths(renderWorkers_);
 }
 
 void MelokuMidiPlay::waitForRenderWorkers(bool ended) {
     for (const auto& render : ending_) ended ? render->wait() : render->waitRendered();
-    if (ended) ending_.clear();
+    if (!ended) return;
+    ending_.clear();
+    MelokuSound::waitRenderSynthsLoaded();
 }
 
 void MelokuMidiPlay::init() {
@@ -96,6 +103,9 @@ void MelokuMidiPlay::init() {
 void MelokuMidiPlay::onLoaded() {
     synth_ = bank().synth;
     if (!synth_) return;  // the loader said why
+    // The render workers' synthesizers are loaded in the background now, so
+    // that the first play finds them ready.
+    MelokuSound::prepareRenderSynths(renderWorkers_);
     auto* players = platform::Registry::instance().audioPlayers();
     if (!players || !pool_.empty()) return;
     for (int i = 0; i < kPoolSize; ++i) pool_.push_back({players->create(), false});

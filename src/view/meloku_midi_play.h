@@ -63,14 +63,14 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void midiStop() override;
 
     // Worker threads of a render (default: one per core); the benchmark
-    // compares counts.
-    void setRenderWorkers(int workers) { renderWorkers_ = std::max(1, workers); }
+    // compares counts. Their synthesizers are loaded in the background.
+    void setRenderWorkers(int workers);
     // Runs on every render worker before each block it renders; for tests
     // that hold a render back.
     void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
     // Waits until the workers of earlier renders no longer render (or, with
-    // `ended`, have also put fresh synthesizers back for the next render);
-    // for the benchmark.
+    // `ended`, have also ended and fresh synthesizers are ready for the next
+    // render); for the benchmark.
     void waitForRenderWorkers(bool ended);
 
     // ---- state, for the tests
