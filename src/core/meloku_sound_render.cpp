@@ -1,14 +1,19 @@
 #include "core/meloku_sound_render.h"
 
+#include <fcntl.h>
 #include <fluidsynth.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QtDebug>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -687,8 +692,11 @@ struct SplitRender::State {
     int rendering = 0;  // workers still rendering
     int running = 0;    // workers not yet ended
     bool finished = false;
-    QByteArray wav;
-    char* pcm = nullptr;  // the samples of `wav`, written by the workers
+    // The WAV file being written: the header at once, each segment's samples
+    // by the worker that completes its sum.
+    QByteArray path;
+    int file = -1;
+    bool writeFailed = false;
 
     // The sums of the segments in the window: slot = segment % window.
     std::vector<std::vector<qint64>> sums;
@@ -696,7 +704,8 @@ struct SplitRender::State {
     std::unique_ptr<std::mutex[]> slotMutexes;  // one per slot: its sum and contributions
     std::vector<qint64> progress;               // per worker: segments added
     RenderTiming timing;
-    qint64 slowest = 0;  // the least of `progress`
+    QElapsedTimer clock;  // since the start
+    qint64 slowest = 0;   // the least of `progress`
 
     qint64 segments() const { return (frames + kSegmentFrames - 1) / kSegmentFrames; }
     qint64 segmentFrames(qint64 segment) const {
@@ -716,6 +725,7 @@ struct SplitRender::State {
     }
     void addSegment(int worker, qint64 segment, const std::vector<float>& samples);
     void writePcm(qint64 segment, std::vector<qint64>& sum);
+    bool writeAt(qint64 offset, const char* bytes, std::size_t size);
     void advance(int worker);
     void run(int worker);
     void fail() {
@@ -748,13 +758,36 @@ void SplitRender::State::addSegment(int worker, qint64 segment, const std::vecto
 
 void SplitRender::State::writePcm(qint64 segment, std::vector<qint64>& sum) {
     const std::size_t n = std::size_t(segmentFrames(segment)) * 2;
-    char* out = pcm + segment * kSegmentFrames * 4;
+    std::array<char, std::size_t(kSegmentFrames) * 4> out;
     for (std::size_t i = 0; i < n; ++i) {
         const auto s = static_cast<quint16>(pcm16Sample(double(sum[i]) / kFixedScale));
         out[2 * i] = char(s & 0xFF);
         out[2 * i + 1] = char(s >> 8);
         sum[i] = 0;
     }
+    if (!writeAt(kWavHeaderBytes + segment * kSegmentFrames * 4, out.data(), n * 2)) {
+        {
+            std::lock_guard lock(mutex);
+            writeFailed = true;
+        }
+        fail();
+    }
+}
+
+bool SplitRender::State::writeAt(qint64 offset, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(file, bytes, size, off_t(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            qWarning() << "sound: cannot write" << QString::fromLocal8Bit(path)
+                       << std::strerror(errno);
+            return false;
+        }
+        bytes += written;
+        offset += written;
+        size -= std::size_t(written);
+    }
+    return true;
 }
 
 void SplitRender::State::advance(int worker) {
@@ -807,6 +840,16 @@ void SplitRender::State::run(int worker) {
             callback = std::move(done);
             done = nullptr;
             ok = !failed && !cancelled;
+            if (file >= 0 && ::close(file) != 0 && ok) {
+                qWarning() << "sound: cannot write" << QString::fromLocal8Bit(path)
+                           << std::strerror(errno);
+                ok = false;
+                failed = writeFailed = true;
+            }
+            file = -1;
+            // What was written of a render that did not end is of no use.
+            if (!ok) ::unlink(path.constData());
+            timing.wallMs = double(clock.nsecsElapsed()) / 1e6;
             changed.notify_all();
         }
     }
@@ -825,9 +868,11 @@ void SplitRender::State::run(int worker) {
 }
 
 std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 frames, int workers,
+                                                const QString& wavPath,
                                                 std::function<void(bool ok)> done,
                                                 std::function<void()> betweenBlocks) {
     auto state = std::make_shared<State>();
+    state->clock.start();
     state->pieces = splitSmf(smf, std::max(workers, 1));
     state->frames = std::max<qint64>(frames, 0);
     state->betweenBlocks = std::move(betweenBlocks);
@@ -847,11 +892,17 @@ std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 fr
     }
     state->sums.assign(std::size_t(kWindowSegments),
                        std::vector<qint64>(std::size_t(kSegmentFrames) * 2, 0));
-    const qint64 pcmBytes = state->frames * 4;
-    state->wav = QByteArray(kWavHeaderBytes + pcmBytes, Qt::Uninitialized);
-    const QByteArray header = wavHeader(pcmBytes, 2);
-    std::copy(header.begin(), header.end(), state->wav.begin());
-    state->pcm = state->wav.data() + kWavHeaderBytes;
+    state->path = QFile::encodeName(wavPath);
+    state->file = ::open(state->path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray header = wavHeader(state->frames * 4, 2);
+    if (state->file < 0) {
+        qWarning() << "sound: cannot write" << wavPath << std::strerror(errno);
+    }
+    if (state->file < 0 || !state->writeAt(0, header.constData(), std::size_t(header.size()))) {
+        // The render fails: each worker ends at once.
+        state->writeFailed = true;
+        state->fail();
+    }
     for (int w = 0; w < n; ++w) {
         try {
             std::thread([state, w] { state->run(w); }).detach();
@@ -919,11 +970,9 @@ int SplitRender::workers() const {
     return int(state_->pieces.size());
 }
 
-QByteArray SplitRender::takeWav() {
+bool SplitRender::writeFailed() const {
     std::lock_guard lock(state_->mutex);
-    if (state_->rendering > 0 || state_->failed || state_->cancelled) return {};
-    state_->pcm = nullptr;
-    return std::move(state_->wav);
+    return state_->writeFailed;
 }
 
 int defaultRenderWorkers() {

@@ -93,12 +93,14 @@ qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces);
 // How a render side by side went, per worker: the notes and voices of its
 // piece, the processor time its thread spent on it (the synthesizer's work,
 // the sum and the samples written) and the time it waited for slower
-// workers. For the benchmark.
+// workers; and the time from the start until the last worker was done. For
+// the benchmark.
 struct RenderTiming {
     std::vector<qint64> notes;
     std::vector<qint64> voices;
     std::vector<double> cpuMs;
     std::vector<double> waitedMs;
+    double wallMs = 0;
 };
 
 // One playback render spread over worker threads, each with a synthesizer of
@@ -126,11 +128,16 @@ struct RenderTiming {
 class SplitRender {
   public:
     // Starts rendering `frames` stereo frames of `smf` on at most `workers`
-    // threads (fewer when the file has fewer note tracks) and returns at once.
+    // threads (fewer when the file has fewer notes) into the stereo 16000 Hz
+    // WAV file `wavPath` (16-bit samples as pcm16Sample makes them), and
+    // returns at once. The samples go to the file as soon as every worker
+    // has rendered them, so the whole sound is never held in memory; a
+    // render that is cancelled or fails removes the file.
     // `done(ok)` is called once, on a worker thread, when the last worker has
     // finished rendering; ok is false when the render was cancelled or failed. `betweenBlocks`
     // (may be empty) runs on every worker before each block: a seam for tests.
     static std::shared_ptr<SplitRender> start(const QByteArray& smf, qint64 frames, int workers,
+                                              const QString& wavPath,
                                               std::function<void(bool ok)> done,
                                               std::function<void()> betweenBlocks = {});
     ~SplitRender();
@@ -148,9 +155,8 @@ class SplitRender {
     bool isFinished() const;
     int workers() const;
     RenderTiming timing() const;
-    // After a successful end: the stereo 16000 Hz WAV file of the render
-    // (16-bit samples as pcm16FromFloat makes them). Empty otherwise.
-    QByteArray takeWav();
+    // The render failed because the file could not be written.
+    bool writeFailed() const;
 
     struct State;
 

@@ -5,7 +5,10 @@
 #include <QThread>
 #include <QtDebug>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "core/meloku_file_io.h"
 #include "core/meloku_sound_render.h"
@@ -178,7 +181,7 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     // The workers report on their own threads; the rest happens here.
     const quint64 serial = ++renderSerial_;
     render_ = MelokuSound::SplitRender::start(
-        smf, MelokuSound::renderFrames(smf), renderWorkers_,
+        smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(),
         [this, serial](bool done) {
             QMetaObject::invokeMethod(
                 this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
@@ -216,16 +219,24 @@ void MelokuMidiPlay::setPreparingShown(bool shown) {
 
 void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {
     if (serial != renderSerial_ || !render_) return;  // a render that was stopped
-    const QByteArray wav = ok ? render_->takeWav() : QByteArray();
+    const bool writeFailed = render_->writeFailed();
+    lastRenderTiming_ = render_->timing();
     retireRender();
     preparingTimer_.stop();
     setPreparingShown(false);
     if (!repository_.getData().playing) return endPlayback();
-    if (wav.isEmpty()) return giveUp("the synthesizer rendered nothing");
-    startSound(wav);
+    if (!ok)
+        return giveUp(writeFailed ? "cannot write temp.wav" : "the synthesizer rendered nothing");
+    startSound();
 }
 
-void MelokuMidiPlay::startSound(const QByteArray& wav) {
+QString MelokuMidiPlay::renderingPath() const {
+    // Beside temp.wav: a player of the previous playback may still read that.
+    auto* dirs = platform::Registry::instance().directories();
+    return dirs ? dirs->temporaryDirectory() + QStringLiteral("/temp.wav.part") : QString();
+}
+
+void MelokuMidiPlay::startSound() {
     MelokuData& d = repository_.getData();
     auto* players = platform::Registry::instance().audioPlayers();
     auto* dirs = platform::Registry::instance().directories();
@@ -234,7 +245,12 @@ void MelokuMidiPlay::startSound(const QByteArray& wav) {
     if (player_) player_->stop();
     player_.reset();
     const QString path = dirs->temporaryDirectory() + QStringLiteral("/temp.wav");
-    if (!MelokuFileIo::writeBytes(path, wav)) return giveUp("cannot write temp.wav");
+    // The rendered file takes the place of the last one at once.
+    if (std::rename(QFile::encodeName(renderingPath()).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
+        qWarning() << "playback: cannot write" << path << std::strerror(errno);
+        return giveUp("cannot write temp.wav");
+    }
     player_ = players->create();
     if (!player_) return giveUp("no audio player");
 

@@ -32,15 +32,12 @@
 #include <vector>
 
 #include "core/meloku_midi_creator.h"
+#include "core/meloku_sound_render.h"
 #include "model/meloku_midi_play_interface.h"
 #include "view/meloku_timer.h"
 
 class MelokuRepository;
 class MelokuPlayLineScene;
-namespace MelokuSound {
-class SplitRender;
-class Synth;
-}  // namespace MelokuSound
 namespace platform {
 class AudioPlayer;
 }
@@ -72,6 +69,9 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     // `ended`, have also ended and fresh synthesizers are ready for the next
     // render); for the benchmark.
     void waitForRenderWorkers(bool ended);
+
+    // How the last render that ended went; for the benchmark.
+    const MelokuSound::RenderTiming& lastRenderTiming() const { return lastRenderTiming_; }
 
     // ---- state, for the tests
     bool isLoaded() const { return synth_ != nullptr; }
@@ -114,7 +114,9 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void init();
     void onLoaded();
     void onRendered(quint64 serial, bool ok);
-    void startSound(const QByteArray& wav);
+    void startSound();
+    // The file a render writes before it becomes temp.wav.
+    QString renderingPath() const;
     void stopRender();
     // Moves the render to those whose workers are ending.
     void retireRender();
@@ -144,6 +146,7 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     std::vector<std::shared_ptr<MelokuSound::SplitRender>> ending_;
     int renderWorkers_;
     std::function<void()> renderHook_;
+    MelokuSound::RenderTiming lastRenderTiming_;
     MelokuTimer preparingTimer_;
     bool preparingShown_ = false;
     std::vector<Wait> waits_;

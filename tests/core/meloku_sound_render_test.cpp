@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -364,20 +366,43 @@ TEST_F(SoundSynth, ATwoSecondSongRendersThreeSecondsOfSound) {
     EXPECT_EQ(wav.size(), 44 + 3 * 16000 * 4);
 }
 
-// Renders `smf` side by side on `workers` threads and waits for the WAV file.
+// Renders `smf` side by side on `workers` threads and returns the WAV file.
 QByteArray renderSideBySide(const QByteArray& smf, int workers) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
     std::mutex m;
-    std::condition_variable cv;
     std::optional<bool> result;
-    auto render = SplitRender::start(smf, renderFrames(smf), workers, [&](bool ok) {
+    auto render = SplitRender::start(smf, renderFrames(smf), workers, path, [&](bool ok) {
         std::lock_guard lock(m);
         result = ok;
-        cv.notify_all();
     });
     render->wait();
     std::lock_guard lock(m);
     EXPECT_EQ(result, std::optional<bool>(true));
-    return render->takeWav();
+    EXPECT_FALSE(render->writeFailed());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(SoundSynth, ARenderThatCannotWriteItsFileFails) {
+    ASSERT_NE(synth, nullptr);
+    QTemporaryDir dir;
+    // A folder that is not there, and a file in place of the folder.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    for (const QString& path : {dir.filePath(QStringLiteral("none/out.wav")),
+                                dir.filePath(QStringLiteral("file/out.wav"))}) {
+        std::atomic<int> calls{0};
+        std::atomic<bool> result{true};
+        auto render = SplitRender::start(quartet(), renderFrames(quartet()), 3, path, [&](bool ok) {
+            result = ok;
+            ++calls;
+        });
+        render->wait();
+        EXPECT_EQ(calls.load(), 1) << qPrintable(path);
+        EXPECT_FALSE(result.load()) << qPrintable(path);
+        EXPECT_TRUE(render->writeFailed()) << qPrintable(path);
+    }
 }
 
 TEST_F(SoundSynth, TheSumOfThePartsIsTheSoundOfOneSynthesizer) {
@@ -433,8 +458,10 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     int waiting = 0;
     std::atomic<int> blocks{0};
     std::atomic<bool> called{false};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
     auto render = SplitRender::start(
-        smf, renderFrames(smf), 4, [&](bool) { called = true; },
+        smf, renderFrames(smf), 4, path, [&](bool) { called = true; },
         [&] {
             std::unique_lock lock(m);
             ++waiting;
@@ -458,7 +485,7 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     // Each worker rendered the block it was held at, and not one more.
     EXPECT_EQ(blocks.load(), 4);
     EXPECT_FALSE(called.load()) << "no report after cancel";
-    EXPECT_TRUE(render->takeWav().isEmpty());
+    EXPECT_FALSE(QFile::exists(path)) << "what was written is removed";
 }
 
 TEST_F(SoundSynth, APreviewNoteSounds) {
