@@ -329,7 +329,9 @@ TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track) {
     qsizetype end = track.begin;
     walkTrack(smf, track, [&](const SmfEvent& e) {
         end = e.data + e.length;
-        if (end > track.end) f.whole = false;
+        // A slice of it could not write the time between the events it
+        // keeps past the four bytes of a delta time.
+        if (end > track.end || e.tick > 0x0FFFFFFF) f.whole = false;
         if (e.status < 0x80 || e.status >= 0xF0) return;
         const int channel = e.status & 0x0F;
         f.channels |= quint16(1u << channel);
@@ -440,7 +442,7 @@ qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces) {
     if (pieces <= 1 || notes <= 0) return polyphony;
     return std::min<qint64>(
         polyphony, std::max(std::llround(double(polyphony) * double(piece.notes) / double(notes)),
-                            4 * piece.chords + 4));
+                            4 * piece.chords));
 }
 
 std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
@@ -577,7 +579,7 @@ class SynthPool {
     }
     void prepare(int count) {
         std::lock_guard lock(mutex_);
-        wanted_ = std::max(wanted_, count);
+        prepared_ = std::max(prepared_, count);
         wakeLoader();
     }
     // A ready synthesizer; waits for the loader when none is. Null when the
@@ -586,11 +588,11 @@ class SynthPool {
     std::unique_ptr<Synth> take(const std::atomic<bool>& cancelled) {
         std::unique_lock lock(mutex_);
         ++inUse_;
-        wanted_ = std::max(wanted_, inUse_);
         wakeLoader();
         changed_.wait(lock, [&] { return !free_.empty() || failed_ || cancelled.load(); });
         if (free_.empty()) {
             --inUse_;
+            changed_.notify_all();
             return nullptr;
         }
         std::unique_ptr<Synth> s = std::move(free_.back());
@@ -614,16 +616,16 @@ class SynthPool {
     // Blocks until the loader has nothing more to load.
     void waitLoaded() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failed_ || existing_ >= wanted_; });
-    }
-    int ready() {
-        std::lock_guard lock(mutex_);
-        return int(free_.size());
+        changed_.wait(lock, [&] { return failed_ || (!loading_ && existing_ >= target()); });
     }
 
   private:
+    // As many as were asked for, or as many as are in use or waited for,
+    // when renders overlap (the workers of a stopped one still ending): the
+    // pool shrinks back once they are given back.
+    int target() const { return std::max(prepared_, inUse_); }
     void wakeLoader() {
-        if (!loader_) {
+        if (!loader_ && !failed_) {
             try {
                 loader_ = std::make_unique<std::thread>([this] { load(); });
             } catch (const std::system_error&) {
@@ -636,11 +638,13 @@ class SynthPool {
     void load() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return !failed_ && existing_ < wanted_; });
+            changed_.wait(lock, [&] { return !failed_ && existing_ < target(); });
             ++existing_;
+            loading_ = true;
             lock.unlock();
             std::unique_ptr<Synth> s = Synth::load(soundFontPath);
             lock.lock();
+            loading_ = false;
             if (s) {
                 free_.push_back(std::move(s));
             } else {
@@ -655,9 +659,10 @@ class SynthPool {
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Synth>> free_;
     std::unique_ptr<std::thread> loader_;
-    int wanted_ = 0;    // as many as the largest render asked for
+    int prepared_ = 0;  // as many as the most workers asked for
     int existing_ = 0;  // loaded or being loaded, free or in use
-    int inUse_ = 0;
+    int inUse_ = 0;     // taken or waited for
+    bool loading_ = false;
     bool failed_ = false;
 };
 
@@ -878,6 +883,7 @@ std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 fr
     state->betweenBlocks = std::move(betweenBlocks);
     state->done = std::move(done);
     const int n = int(state->pieces.size());
+    SynthPool::instance().prepare(n);
     for (const SmfPiece& piece : state->pieces) state->notes += piece.notes;
     state->rendering = n;
     state->running = n;
@@ -945,10 +951,6 @@ void prepareRenderSynths(int count) {
 
 void waitRenderSynthsLoaded() {
     SynthPool::instance().waitLoaded();
-}
-
-int readyRenderSynths() {
-    return SynthPool::instance().ready();
 }
 
 void SplitRender::waitRendered() {

@@ -86,8 +86,9 @@ struct SmfPiece {
 std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces);
 // The voices the synthesizer of `piece` may sound when `notes` notes are
 // split over `pieces` pieces: its share of the 64 by its notes, but room for
-// the voices of its largest chord (a General MIDI note may take up to four:
-// stereo samples, layers) and a few to take over.
+// the voices of its largest chord (a note of the General MIDI SoundFont takes
+// up to four: stereo samples, layers). That is enough: a note that finds every
+// voice busy takes over one started before its own block.
 qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces);
 
 // How a render side by side went, per worker: the notes and voices of its
@@ -112,10 +113,10 @@ struct RenderTiming {
 // full score one synthesizer is at its limit nearly all the time (it ends the
 // quietest voices early), and rendering every voice each part would want
 // costs several times the work. A worker always keeps enough voices for the
-// most notes its parts start at one moment (a voice started in the same
-// block cannot be taken over), so no chord loses a note. The sum is kept in fixed point, so it does
-// not depend on the order in which the workers finish their parts of it: the
-// same file and number of workers always give the same samples.
+// most notes its parts start at one moment (pieceVoices), so no chord loses a
+// note. The sum is kept in fixed point, so it does not depend on the order in
+// which the workers finish their parts of it: the same file and number of
+// workers always give the same samples.
 //
 // The synthesizers come from a pool kept for the whole run, loaded one after
 // the other on a thread of its own (a worker waits for one when none is
@@ -170,8 +171,6 @@ class SplitRender {
 void prepareRenderSynths(int count);
 // Blocks until the synthesizers asked for are loaded (for the benchmark).
 void waitRenderSynthsLoaded();
-// Synthesizers ready for a render now.
-int readyRenderSynths();
 
 // Worker threads a playback render uses by default: one per core.
 int defaultRenderWorkers();
