@@ -329,9 +329,8 @@ TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track) {
     qsizetype end = track.begin;
     walkTrack(smf, track, [&](const SmfEvent& e) {
         end = e.data + e.length;
-        // A slice of it could not write the time between the events it
-        // keeps past the four bytes of a delta time.
-        if (end > track.end || e.tick > 0x0FFFFFFF) f.whole = false;
+        // A slice of it writes times and lengths in at most four bytes.
+        if (end > track.end || e.tick > 0x0FFFFFFF || e.length > 0x0FFFFFFF) f.whole = false;
         if (e.status < 0x80 || e.status >= 0xF0) return;
         const int channel = e.status & 0x0F;
         f.channels |= quint16(1u << channel);
