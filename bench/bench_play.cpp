@@ -10,18 +10,23 @@
 //                           player (one synthesizer, same settings, same
 //                           frames), nothing else
 //   BM_PressPlayToSound/N   midiPlay of the engine with N render workers up
-//                           to the player's start: MIDI file, render, WAV
-//                           file, temp.wav, player
+//                           to the player's start: MIDI file, render into the
+//                           WAV file, temp.wav, player (counters: the median
+//                           of the render's slowest worker's processor time,
+//                           and of the time the play spends outside the
+//                           render)
 //   BM_StopDuringRender/N   a stop pressed while N workers render: the time
 //                           until every worker has stopped rendering (the
 //                           counter ui_ms: until the stop call returned with
 //                           playback ended)
 //   BM_NotePreview          one preview from the call to the player's start
 //
-// After the runs come the ratios of the medians, the peak resident memory of
-// a fresh process that plays (FluidSynth alone, the engine with 1, 2 and 8
-// workers; each process loads only what it plays with) and the load average,
-// since the machine may be shared.
+// After the runs come the ratios of the medians; per worker count, the time a
+// play would take on an idle machine (the slowest worker's processor time and
+// the time outside the render) and the last render's workers; the peak
+// resident memory of a fresh process that plays (FluidSynth alone, the engine
+// with 1, 2 and 8 workers, twice; each process loads only what it plays with)
+// and the load average, since the machine may be shared.
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
@@ -288,8 +293,8 @@ double peakRssMb() {
     return 0;
 }
 
-// In a child process: plays once in the way `mode` names and prints the
-// peak resident memory in MB. "alone": FluidSynth's own player on one
+// In a child process: plays in the way `mode` names and prints the peak
+// resident memory in MB. "alone": FluidSynth's own player on one
 // synthesizer into one buffer; "one": one synthesizer as playback used it
 // before the parts were rendered side by side (float samples, then 16-bit
 // samples, then the WAV file); a number: the engine with that many workers.
@@ -315,8 +320,12 @@ int measureMemory(const QString& mode) {
         return 0;
     }
     // The workers' synthesizers are loaded before play, as they are by the
-    // time a user presses it.
+    // time a user presses it. It plays twice: the second play renders on the
+    // synthesizers that replaced those of the first.
     Setup& s = setup(mode.toInt());
+    if (!pressPlay(s)) return 1;
+    stopFollowing(s);
+    s.engine->waitForRenderWorkers(true);
     if (!pressPlay(s)) return 1;
     std::printf("%.1f\n", peakRssMb());
     return 0;
