@@ -181,7 +181,7 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     // The workers report on their own threads; the rest happens here.
     const quint64 serial = ++renderSerial_;
     render_ = MelokuSound::SplitRender::start(
-        smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(),
+        smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(serial),
         [this, serial](bool done) {
             QMetaObject::invokeMethod(
                 this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
@@ -230,10 +230,14 @@ void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {
     startSound();
 }
 
-QString MelokuMidiPlay::renderingPath() const {
-    // Beside temp.wav: a player of the previous playback may still read that.
+QString MelokuMidiPlay::renderingPath(quint64 serial) const {
+    // Beside temp.wav, which a player of the previous playback may still
+    // read; and a file of its own for each render, since the workers of a
+    // stopped one may still be ending (and removing their file) while the
+    // next one writes.
     auto* dirs = platform::Registry::instance().directories();
-    return dirs ? dirs->temporaryDirectory() + QStringLiteral("/temp.wav.part") : QString();
+    return dirs ? dirs->temporaryDirectory() + QStringLiteral("/rendering-%1.wav").arg(serial)
+                : QString();
 }
 
 void MelokuMidiPlay::startSound() {
@@ -246,7 +250,7 @@ void MelokuMidiPlay::startSound() {
     player_.reset();
     const QString path = dirs->temporaryDirectory() + QStringLiteral("/temp.wav");
     // The rendered file takes the place of the last one at once.
-    if (std::rename(QFile::encodeName(renderingPath()).constData(),
+    if (std::rename(QFile::encodeName(renderingPath(renderSerial_)).constData(),
                     QFile::encodeName(path).constData()) != 0) {
         qWarning() << "playback: cannot write" << path << std::strerror(errno);
         return giveUp("cannot write temp.wav");

@@ -115,8 +115,8 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void onLoaded();
     void onRendered(quint64 serial, bool ok);
     void startSound();
-    // The file a render writes before it becomes temp.wav.
-    QString renderingPath() const;
+    // The file the render of `serial` writes before it becomes temp.wav.
+    QString renderingPath(quint64 serial) const;
     void stopRender();
     // Moves the render to those whose workers are ending.
     void retireRender();
