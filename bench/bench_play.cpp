@@ -10,18 +10,23 @@
 //                           player (one synthesizer, same settings, same
 //                           frames), nothing else
 //   BM_PressPlayToSound/N   midiPlay of the engine with N render workers up
-//                           to the player's start: MIDI file, render, WAV
-//                           file, temp.wav, player
+//                           to the player's start: MIDI file, render into the
+//                           WAV file, temp.wav, player (counters: the median
+//                           of the render's slowest worker's processor time,
+//                           and of the time the play spends outside the
+//                           render)
 //   BM_StopDuringRender/N   a stop pressed while N workers render: the time
 //                           until every worker has stopped rendering (the
 //                           counter ui_ms: until the stop call returned with
 //                           playback ended)
 //   BM_NotePreview          one preview from the call to the player's start
 //
-// After the runs come the ratios of the medians, the peak resident memory of
-// a fresh process that plays (FluidSynth alone, the engine with 1, 2 and 8
-// workers; each process loads only what it plays with) and the load average,
-// since the machine may be shared.
+// After the runs come the ratios of the medians; per worker count, the time a
+// play would take on an idle machine (the slowest worker's processor time and
+// the time outside the render) and the last render's workers; the peak
+// resident memory of a fresh process that plays (FluidSynth alone, the engine
+// with 1, 2 and 8 workers, twice; each process loads only what it plays with)
+// and the load average, since the machine may be shared.
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
@@ -31,6 +36,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -56,21 +62,25 @@ struct Setup {
     QObject scroll;  // the followed view: offset 0, 1200 px wide
     std::unique_ptr<MelokuMidiPlay> engine;
 
-    Setup() {
+    // The engine with `workers` render workers, their synthesizers loaded.
+    explicit Setup(int workers) {
         scroll.setProperty("value", 0);
         scroll.setProperty("pageStep", 1200);
         repo->getData().scrollController = &scroll;
         engine = std::make_unique<MelokuMidiPlay>(*repo);
+        engine->setRenderWorkers(workers);
         while (!engine->isLoaded()) {
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }
+        engine->waitForRenderWorkers(true);
     }
 };
 
-// Kept for the whole run (never destroyed after the application object).
-Setup& setup() {
-    static Setup* s = new Setup;
+// Kept for the whole run (never destroyed after the application object); the
+// first call's workers load their synthesizers.
+Setup& setup(int workers = MelokuSound::defaultRenderWorkers()) {
+    static Setup* s = new Setup(workers);
     return *s;
 }
 
@@ -137,29 +147,56 @@ void stopFollowing(Setup& s) {
     s.engine->poll();
 }
 
+// Per worker count, over the timed plays: the render's slowest worker's
+// processor time and the play's time outside the render (both medians), and
+// the last render's workers.
+struct PlayFigures {
+    std::vector<double> slowestCpuMs;
+    std::vector<double> outsideMs;
+    MelokuSound::RenderTiming last;
+};
+std::map<int, PlayFigures> playFigures;
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_PressPlayToSound(benchmark::State& state) {
     qInstallMessageHandler(quietMessages);
     Setup& s = setup();
-    s.engine->setRenderWorkers(int(state.range(0)));
-    // The first play loads the workers' synthesizers.
-    if (!pressPlay(s)) state.SkipWithError("the sound did not start");
-    stopFollowing(s);
+    const int workers = int(state.range(0));
+    s.engine->setRenderWorkers(workers);
     s.engine->waitForRenderWorkers(true);
+    PlayFigures& figures = playFigures[workers];
     for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
         const bool started = pressPlay(s);
+        const double ms = double(wall.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         if (!started) state.SkipWithError("the sound did not start");
+        const MelokuSound::RenderTiming& t = s.engine->lastRenderTiming();
+        const double slowest =
+            t.cpuMs.empty() ? 0 : *std::max_element(t.cpuMs.begin(), t.cpuMs.end());
+        figures.slowestCpuMs.push_back(slowest);
+        figures.outsideMs.push_back(ms - t.wallMs);
+        figures.last = t;
         stopFollowing(s);
-        // The workers put fresh synthesizers back while the sound plays.
+        // The pool loads fresh synthesizers while the sound plays.
         s.engine->waitForRenderWorkers(true);
         state.ResumeTiming();
     }
+    state.counters["slowest_worker_cpu_ms"] = medianOf(figures.slowestCpuMs);
+    state.counters["outside_render_ms"] = medianOf(figures.outsideMs);
 }
 
 void BM_StopDuringRender(benchmark::State& state) {
     qInstallMessageHandler(quietMessages);
     Setup& s = setup();
     s.engine->setRenderWorkers(int(state.range(0)));
+    s.engine->waitForRenderWorkers(true);
     std::atomic<int> blocks{0};
     s.engine->setRenderHook([&blocks] { blocks.fetch_add(1, std::memory_order_relaxed); });
     MelokuData& d = s.repo->getData();
@@ -256,8 +293,8 @@ double peakRssMb() {
     return 0;
 }
 
-// In a child process: plays once in the way `mode` names and prints the
-// peak resident memory in MB. "alone": FluidSynth's own player on one
+// In a child process: plays in the way `mode` names and prints the peak
+// resident memory in MB. "alone": FluidSynth's own player on one
 // synthesizer into one buffer; "one": one synthesizer as playback used it
 // before the parts were rendered side by side (float samples, then 16-bit
 // samples, then the WAV file); a number: the engine with that many workers.
@@ -282,8 +319,13 @@ int measureMemory(const QString& mode) {
         std::printf("%.1f\n", peakRssMb());
         return 0;
     }
-    Setup& s = setup();
-    s.engine->setRenderWorkers(mode.toInt());
+    // The workers' synthesizers are loaded before play, as they are by the
+    // time a user presses it. It plays twice: the second play renders on the
+    // synthesizers that replaced those of the first.
+    Setup& s = setup(mode.toInt());
+    if (!pressPlay(s)) return 1;
+    stopFollowing(s);
+    s.engine->waitForRenderWorkers(true);
     if (!pressPlay(s)) return 1;
     std::printf("%.1f\n", peakRssMb());
     return 0;
@@ -326,8 +368,25 @@ int main(int argc, char** argv) {
         std::printf(" | play to sound, %d workers %.0f (%.2fx)", n, play,
                     alone > 0 ? play / alone : 0.0);
     }
+    std::printf("\n");
+    // Where the time of a play goes: the render's slowest worker (its
+    // processor time, which is the render's time on an idle machine) and what
+    // the play does outside the render (the MIDI file, the split, the player).
+    for (int n : {8, 2, 1}) {
+        const PlayFigures& f = playFigures[n];
+        const double slowest = medianOf(f.slowestCpuMs), outside = medianOf(f.outsideMs);
+        std::printf(
+            "%d workers: slowest worker's processor time %.0f ms, outside the render %.0f ms; "
+            "on an idle machine about %.0f ms (%.2fx)\n",
+            n, slowest, outside, slowest + outside, alone > 0 ? (slowest + outside) / alone : 0.0);
+        const MelokuSound::RenderTiming& t = f.last;
+        for (std::size_t w = 0; w < t.cpuMs.size() && n > 1; ++w)
+            std::printf(
+                "  worker %zu: %lld notes, %lld voices, %.0f ms processor, %.0f ms waited\n", w,
+                (long long)t.notes[w], (long long)t.voices[w], t.cpuMs[w], t.waitedMs[w]);
+    }
     std::printf(
-        "\nStop during the render until every worker stopped (median ms): 8 workers %.2f, "
+        "Stop during the render until every worker stopped (median ms): 8 workers %.2f, "
         "2 workers %.2f\n",
         median("BM_StopDuringRender/8"), median("BM_StopDuringRender/2"));
 

@@ -1,12 +1,19 @@
 #include "core/meloku_sound_render.h"
 
+#include <fcntl.h>
 #include <fluidsynth.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QtDebug>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -265,29 +272,187 @@ double smfLengthSeconds(const QByteArray& smf) {
     return seconds;
 }
 
-std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces) {
+namespace {
+
+constexpr int kPercussionChannel = 9;
+
+// Controllers by which a note changes how a later note of its channel sounds
+// (sustain, portamento, sostenuto, legato, mono and poly mode): the notes of
+// a channel that uses them are never parted.
+bool linksNotes(quint8 controller) {
+    switch (controller) {
+        case 5:
+        case 64:
+        case 65:
+        case 66:
+        case 68:
+        case 84:
+        case 126:
+        case 127:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void appendVlq(QByteArray& out, qint64 value) {
+    char bytes[4];
+    int n = 0;
+    do {
+        bytes[n++] = char(value & 0x7F);
+        value >>= 7;
+    } while (value > 0 && n < 4);
+    while (n > 1) out.append(char(bytes[--n] | 0x80));
+    out.append(bytes[0]);
+}
+
+bool startsNote(const QByteArray& smf, const SmfEvent& e) {
+    return (e.status & 0xF0) == 0x90 && e.data + 1 < smf.size() && smf[e.data + 1] != 0;
+}
+bool isNoteEvent(const SmfEvent& e) {
+    return (e.status & 0xF0) == 0x90 || (e.status & 0xF0) == 0x80;
+}
+
+// What splitting needs to know of a track.
+struct TrackFacts {
+    quint16 channels = 0;
+    qint64 notes = 0;     // the notes it starts
+    qint64 chords = 0;    // the most of them at one tick
+    bool whole = true;    // every event was read, within the track
+    bool linked = false;  // percussion, or a controller that links its notes
+};
+
+TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track) {
+    TrackFacts f;
+    qint64 tick = -1;
+    qint64 atTick = 0;
+    qsizetype end = track.begin;
+    walkTrack(smf, track, [&](const SmfEvent& e) {
+        end = e.data + e.length;
+        // A slice of it writes times and lengths in at most four bytes.
+        if (end > track.end || e.tick > 0x0FFFFFFF || e.length > 0x0FFFFFFF) f.whole = false;
+        if (e.status < 0x80 || e.status >= 0xF0) return;
+        const int channel = e.status & 0x0F;
+        f.channels |= quint16(1u << channel);
+        if (channel == kPercussionChannel ||
+            ((e.status & 0xF0) == 0xB0 && e.data < smf.size() && linksNotes(quint8(smf[e.data]))))
+            f.linked = true;
+        if (!startsNote(smf, e)) return;
+        ++f.notes;
+        atTick = e.tick == tick ? atTick + 1 : 1;
+        tick = e.tick;
+        f.chords = std::max(f.chords, atTick);
+    });
+    if (end != track.end) f.whole = false;
+    return f;
+}
+
+// The notes of a group of tracks dealt out to `slices` slices in the order
+// they start, one after the other, so that each slice gets every k-th note
+// and the notes of a chord spread over the slices. A note that starts while
+// another of its channel and key still sounds joins that note's slice (one
+// note-off ends both). Per track, per event: its slice, or -1 for an event
+// that every slice keeps (all but the notes); per slice, the notes it
+// starts and the most of them at one tick.
+struct Dealt {
+    std::vector<std::vector<int>> sliceOf;
+    std::vector<qint64> notes;
+    std::vector<qint64> chords;
+};
+Dealt dealNotes(const QByteArray& smf, const SmfChunks& chunks,
+                const std::vector<std::size_t>& tracks, int slices) {
+    struct Note {
+        qint64 tick;
+        std::size_t track;  // index into `tracks`
+        std::size_t event;
+        bool on;
+        int key;  // channel * 128 + key
+    };
+    std::vector<Note> notes;
+    Dealt out;
+    std::vector<std::vector<int>>& sliceOf = out.sliceOf;
+    sliceOf.resize(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        std::size_t index = 0;
+        walkTrack(smf, chunks.tracks[tracks[i]], [&](const SmfEvent& e) {
+            if (isNoteEvent(e))
+                notes.push_back({e.tick, i, index, startsNote(smf, e),
+                                 (e.status & 0x0F) * 128 + (quint8(smf[e.data]) & 0x7F)});
+            ++index;
+        });
+        sliceOf[i].assign(index, -1);
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+    });
+    std::vector<int> sounding(16 * 128, 0);
+    std::vector<int> slice(16 * 128, 0);
+    std::map<std::pair<int, qint64>, qint64> atTick;  // (slice, tick) -> notes started
+    out.notes.assign(std::size_t(slices), 0);
+    out.chords.assign(std::size_t(slices), 0);
+    int next = 0;
+    for (const Note& n : notes) {
+        const std::size_t k = std::size_t(n.key);
+        if (n.on) {
+            if (sounding[k] == 0) slice[k] = next++ % slices;
+            ++sounding[k];
+            const std::size_t s = std::size_t(slice[k]);
+            ++out.notes[s];
+            out.chords[s] = std::max(out.chords[s], ++atTick[{slice[k], n.tick}]);
+        } else if (sounding[k] > 0) {
+            --sounding[k];
+        } else {
+            continue;  // ends nothing: every slice keeps it
+        }
+        sliceOf[n.track][n.event] = slice[k];
+    }
+    return out;
+}
+
+// `track` with only the events of `keep` (their slice, or -1 for all slices)
+// that belong to `slice`.
+QByteArray trackSlice(const QByteArray& smf, const SmfChunks::Track& track,
+                      const std::vector<int>& keep, int slice) {
+    QByteArray events;
+    qint64 written = 0;
+    std::size_t index = 0;
+    walkTrack(smf, track, [&](const SmfEvent& e) {
+        const int s = keep[index++];
+        if (s != -1 && s != slice) return;
+        appendVlq(events, e.tick - written);
+        written = e.tick;
+        events.append(char(e.status));
+        if (e.status == 0xFF) {
+            events.append(char(e.metaType));
+            appendVlq(events, e.length);
+        } else if (e.status == 0xF0 || e.status == 0xF7) {
+            appendVlq(events, e.length);
+        }
+        events.append(smf.constData() + e.data, qsizetype(e.length));
+    });
+    QByteArray chunk("MTrk", 4);
+    for (int shift : {24, 16, 8, 0}) chunk.append(char((events.size() >> shift) & 0xFF));
+    return chunk + events;
+}
+
+}  // namespace
+
+qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces) {
+    if (pieces <= 1 || notes <= 0) return polyphony;
+    return std::min<qint64>(
+        polyphony, std::max(std::llround(double(polyphony) * double(piece.notes) / double(notes)),
+                            4 * piece.chords));
+}
+
+std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
     const SmfChunks chunks = readChunks(smf);
     if (!chunks.ok || chunks.foreignChunk || chunks.headerEnd < 14) return {{smf, 0}};
     const std::size_t count = chunks.tracks.size();
-    // Per track: the channels it addresses, the notes it starts and the most
-    // of them at one tick.
-    std::vector<quint16> channels(count, 0);
-    std::vector<qint64> notes(count, 0);
-    std::vector<qint64> chords(count, 0);
-    for (std::size_t t = 0; t < count; ++t) {
-        qint64 tick = -1;
-        qint64 atTick = 0;
-        walkTrack(smf, chunks.tracks[t], [&](const SmfEvent& e) {
-            if (e.status < 0x80 || e.status >= 0xF0) return;
-            channels[t] |= quint16(1u << (e.status & 0x0F));
-            if ((e.status & 0xF0) != 0x90 || e.data + 1 >= smf.size() || smf[e.data + 1] == 0)
-                return;
-            ++notes[t];
-            atTick = e.tick == tick ? atTick + 1 : 1;
-            tick = e.tick;
-            chords[t] = std::max(chords[t], atTick);
-        });
-    }
+    std::vector<TrackFacts> facts;
+    for (const SmfChunks::Track& track : chunks.tracks) facts.push_back(trackFacts(smf, track));
+    qint64 total = 0;
+    for (const TrackFacts& f : facts) total += f.notes;
+
     // Note tracks that share a channel form one group.
     std::vector<std::size_t> group(count);
     std::iota(group.begin(), group.end(), std::size_t(0));
@@ -297,42 +462,96 @@ std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces) {
     };
     for (std::size_t a = 0; a < count; ++a) {
         for (std::size_t b = a + 1; b < count; ++b) {
-            if (notes[a] && notes[b] && (channels[a] & channels[b])) group[root(b)] = root(a);
+            if (facts[a].notes && facts[b].notes && (facts[a].channels & facts[b].channels))
+                group[root(b)] = root(a);
         }
     }
-    std::map<std::size_t, qint64> groupNotes;  // root -> notes
+    std::map<std::size_t, std::vector<std::size_t>> groups;  // root -> its note tracks
     for (std::size_t t = 0; t < count; ++t)
-        if (notes[t]) groupNotes[root(t)] += notes[t];
-    if (groupNotes.size() < 2 || pieces < 2)
-        return {{smf, std::accumulate(notes.begin(), notes.end(), qint64(0)),
-                 std::accumulate(chords.begin(), chords.end(), qint64(0))}};
+        if (facts[t].notes) groups[root(t)].push_back(t);
 
-    // The largest groups first, each to the piece with the fewest notes yet.
-    std::vector<std::pair<qint64, std::size_t>> order;
-    for (const auto& [r, n] : groupNotes) order.push_back({n, r});
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    const std::size_t used = std::min<std::size_t>(std::size_t(pieces), order.size());
-    std::vector<qint64> load(used, 0);
-    std::map<std::size_t, std::size_t> pieceOf;  // root -> piece
-    for (const auto& [n, r] : order) {
-        const std::size_t p =
-            std::size_t(std::min_element(load.begin(), load.end()) - load.begin());
-        load[p] += n;
-        pieceOf[r] = p;
+    // What the pieces are made of: whole groups, and slices of the groups
+    // that alone hold more than a piece's share of the notes.
+    struct Item {
+        std::size_t group = 0;
+        int slice = -1;  // -1: the whole group
+        qint64 notes = 0;
+        qint64 chords = 0;
+    };
+    std::vector<Item> items;
+    std::map<std::size_t, Dealt> dealt;  // root -> the slices of its notes
+    const double share = double(total) / std::max(pieces, 1);
+    for (const auto& [r, tracks] : groups) {
+        qint64 notes = 0, chords = 0;
+        bool splittable = pieces > 1;
+        for (std::size_t t : tracks) {
+            notes += facts[t].notes;
+            chords += facts[t].chords;
+            splittable = splittable && facts[t].whole && !facts[t].linked;
+        }
+        const int slices = splittable
+                               ? int(std::min<qint64>({qint64(pieces), notes,
+                                                       qint64(std::ceil(double(notes) / share))}))
+                               : 1;
+        if (slices < 2) {
+            items.push_back({r, -1, notes, chords});
+            continue;
+        }
+        const Dealt& d = dealt[r] = dealNotes(smf, chunks, tracks, slices);
+        for (int s = 0; s < slices; ++s)
+            items.push_back({r, s, d.notes[std::size_t(s)], d.chords[std::size_t(s)]});
+    }
+    if (items.size() < 2 || pieces < 2) {
+        qint64 chords = 0;
+        for (const TrackFacts& f : facts) chords += f.chords;
+        return {{smf, total, chords}};
     }
 
+    // The largest first, each to the piece where it needs the fewest voices
+    // (then the fewest notes); two slices of a group never share a piece.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.notes > b.notes; });
+    const std::size_t used = std::min<std::size_t>(std::size_t(pieces), items.size());
     std::vector<SmfPiece> out(used);
+    std::vector<std::vector<const Item*>> held(used);
+    for (const Item& item : items) {
+        std::size_t best = used;
+        std::pair<qint64, qint64> bestCost;
+        for (std::size_t p = 0; p < used; ++p) {
+            if (std::any_of(held[p].begin(), held[p].end(),
+                            [&](const Item* h) { return h->group == item.group; }))
+                continue;
+            const SmfPiece grown{{}, out[p].notes + item.notes, out[p].chords + item.chords};
+            const std::pair<qint64, qint64> cost{pieceVoices(grown, total, used), grown.notes};
+            if (best == used || cost < bestCost) {
+                best = p;
+                bestCost = cost;
+            }
+        }
+        out[best].notes += item.notes;
+        out[best].chords += item.chords;
+        held[best].push_back(&item);
+    }
+
     for (std::size_t p = 0; p < used; ++p) {
-        out[p].notes = load[p];
         QByteArray& file = out[p].file;
         file = smf.left(chunks.headerEnd);
         quint16 tracks = 0;
         for (std::size_t t = 0; t < count; ++t) {
-            if (notes[t] && pieceOf[root(t)] != p) continue;
             const SmfChunks::Track& track = chunks.tracks[t];
-            file.append(smf.constData() + track.chunk, track.end - track.chunk);
-            out[p].chords += chords[t];
+            const Item* item = nullptr;
+            for (const Item* h : held[p])
+                if (h->group == root(t)) item = h;
+            if (facts[t].notes && !item) continue;
+            if (item && item->slice >= 0) {
+                const auto& tracksOfGroup = groups[root(t)];
+                const std::size_t i =
+                    std::size_t(std::find(tracksOfGroup.begin(), tracksOfGroup.end(), t) -
+                                tracksOfGroup.begin());
+                file.append(trackSlice(smf, track, dealt[root(t)].sliceOf[i], item->slice));
+            } else {
+                file.append(smf.constData() + track.chunk, track.end - track.chunk);
+            }
             ++tracks;
         }
         file[10] = char(tracks >> 8);
@@ -346,32 +565,114 @@ std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces) {
 namespace {
 
 // Synthesizers for playback renders, kept for the whole run (never
-// destroyed: they must not be torn down after the application at exit).
+// destroyed: they must not be torn down after the application at exit). One
+// thread of its own loads every one of them, so that all their memory comes
+// from one heap: a synthesizer loaded on a render's worker thread would leave
+// the heap of the one it replaces with room that no other thread reuses, and
+// the process would grow with every render.
 class SynthPool {
   public:
     static SynthPool& instance() {
         static SynthPool* pool = new SynthPool;
         return *pool;
     }
-    std::unique_ptr<Synth> take() {
+    void prepare(int count) {
         std::lock_guard lock(mutex_);
-        if (free_.empty()) return nullptr;
+        prepared_ = std::max(prepared_, count);
+        wakeLoader();
+    }
+    // A ready synthesizer; waits for the loader when none is. Null when the
+    // SoundFont cannot be loaded or `cancelled` was set (wake() ends the
+    // wait).
+    std::unique_ptr<Synth> take(const std::atomic<bool>& cancelled) {
+        std::unique_lock lock(mutex_);
+        ++inUse_;
+        wakeLoader();
+        changed_.wait(lock, [&] { return !free_.empty() || failed_ || cancelled.load(); });
+        if (free_.empty()) {
+            --inUse_;
+            changed_.notify_all();
+            return nullptr;
+        }
         std::unique_ptr<Synth> s = std::move(free_.back());
         free_.pop_back();
         return s;
     }
-    void give(std::unique_ptr<Synth> synth) {
+    // A synthesizer that has rendered is destroyed, and a fresh one is loaded
+    // in its place.
+    void retire(std::unique_ptr<Synth> used) {
+        used.reset();
         std::lock_guard lock(mutex_);
-        free_.push_back(std::move(synth));
+        --inUse_;
+        --existing_;
+        wakeLoader();
+    }
+    // Wakes those waiting in take().
+    void wake() {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    // Blocks until the loader has nothing more to load.
+    void waitLoaded() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || (!loading_ && existing_ >= target()); });
     }
 
   private:
+    // As many as were asked for, or as many as are in use or waited for,
+    // when renders overlap (the workers of a stopped one still ending): the
+    // pool shrinks back once they are given back.
+    int target() const { return std::max(prepared_, inUse_); }
+    void wakeLoader() {
+        if (!loader_ && !failed_) {
+            try {
+                loader_ = std::make_unique<std::thread>([this] { load(); });
+            } catch (const std::system_error&) {
+                qWarning() << "sound: cannot start the synthesizer loader";
+                failed_ = true;
+            }
+        }
+        changed_.notify_all();
+    }
+    void load() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !failed_ && existing_ < target(); });
+            ++existing_;
+            loading_ = true;
+            lock.unlock();
+            std::unique_ptr<Synth> s = Synth::load(soundFontPath);
+            lock.lock();
+            loading_ = false;
+            if (s) {
+                free_.push_back(std::move(s));
+            } else {
+                --existing_;
+                failed_ = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
     std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<std::unique_ptr<Synth>> free_;
+    std::unique_ptr<std::thread> loader_;
+    int prepared_ = 0;  // as many as the most workers asked for
+    int existing_ = 0;  // loaded or being loaded, free or in use
+    int inUse_ = 0;     // taken or waited for
+    bool loading_ = false;
+    bool failed_ = false;
 };
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 constexpr qint64 kSegmentFrames = 4096;  // frames a worker adds to the sum at a time
-constexpr qint64 kWindowSegments = 64;   // how far a worker may run ahead of the slowest
+constexpr qint64 kWindowSegments = 16;   // how far a worker may run ahead of the slowest
 // Fixed point of the sum: 2^32 steps per full scale, far finer than 16 bits.
 constexpr double kFixedScale = 4294967296.0;
 constexpr double kFixedLimit = 1 << 20;  // far above full scale, far below overflow
@@ -395,27 +696,40 @@ struct SplitRender::State {
     int rendering = 0;  // workers still rendering
     int running = 0;    // workers not yet ended
     bool finished = false;
-    QByteArray wav;
-    char* pcm = nullptr;  // the samples of `wav`, written by the workers
+    // The WAV file being written: the header at once, each segment's samples
+    // by the worker that completes its sum.
+    QByteArray path;
+    int file = -1;
+    bool writeFailed = false;
 
     // The sums of the segments in the window: slot = segment % window.
     std::vector<std::vector<qint64>> sums;
     std::vector<int> contributions;
-    std::vector<qint64> progress;  // per worker: segments added
-    qint64 slowest = 0;            // the least of `progress`
+    std::unique_ptr<std::mutex[]> slotMutexes;  // one per slot: its sum and contributions
+    std::vector<qint64> progress;               // per worker: segments added
+    RenderTiming timing;
+    QElapsedTimer clock;  // since the start
+    qint64 slowest = 0;   // the least of `progress`
 
     qint64 segments() const { return (frames + kSegmentFrames - 1) / kSegmentFrames; }
     qint64 segmentFrames(qint64 segment) const {
         return std::min(kSegmentFrames, frames - segment * kSegmentFrames);
     }
     // Waits until `segment` lies inside the window; false when cancelled.
-    bool waitForRoom(qint64 segment) {
+    bool waitForRoom(int worker, qint64 segment) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return cancelled.load() || segment < slowest + kWindowSegments; });
+        if (segment >= slowest + kWindowSegments) {
+            QElapsedTimer waited;
+            waited.start();
+            changed.wait(lock,
+                         [&] { return cancelled.load() || segment < slowest + kWindowSegments; });
+            timing.waitedMs[std::size_t(worker)] += double(waited.nsecsElapsed()) / 1e6;
+        }
         return !cancelled.load();
     }
     void addSegment(int worker, qint64 segment, const std::vector<float>& samples);
     void writePcm(qint64 segment, std::vector<qint64>& sum);
+    bool writeAt(qint64 offset, const char* bytes, std::size_t size);
     void advance(int worker);
     void run(int worker);
     void fail() {
@@ -431,7 +745,7 @@ void SplitRender::State::addSegment(int worker, qint64 segment, const std::vecto
     const std::size_t n = std::size_t(segmentFrames(segment)) * 2;
     bool last = false;
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(slotMutexes[slot]);
         std::vector<qint64>& sum = sums[slot];
         for (std::size_t i = 0; i < n; ++i) {
             // NaN, which no synthesizer should give, counts as silence.
@@ -448,13 +762,36 @@ void SplitRender::State::addSegment(int worker, qint64 segment, const std::vecto
 
 void SplitRender::State::writePcm(qint64 segment, std::vector<qint64>& sum) {
     const std::size_t n = std::size_t(segmentFrames(segment)) * 2;
-    char* out = pcm + segment * kSegmentFrames * 4;
+    std::array<char, std::size_t(kSegmentFrames) * 4> out;
     for (std::size_t i = 0; i < n; ++i) {
         const auto s = static_cast<quint16>(pcm16Sample(double(sum[i]) / kFixedScale));
         out[2 * i] = char(s & 0xFF);
         out[2 * i + 1] = char(s >> 8);
         sum[i] = 0;
     }
+    if (!writeAt(kWavHeaderBytes + segment * kSegmentFrames * 4, out.data(), n * 2)) {
+        {
+            std::lock_guard lock(mutex);
+            writeFailed = true;
+        }
+        fail();
+    }
+}
+
+bool SplitRender::State::writeAt(qint64 offset, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(file, bytes, size, off_t(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            qWarning() << "sound: cannot write" << QString::fromLocal8Bit(path)
+                       << std::strerror(errno);
+            return false;
+        }
+        bytes += written;
+        offset += written;
+        size -= std::size_t(written);
+    }
+    return true;
 }
 
 void SplitRender::State::advance(int worker) {
@@ -463,33 +800,28 @@ void SplitRender::State::advance(int worker) {
     const qint64 least = *std::min_element(progress.begin(), progress.end());
     if (least != slowest) {
         const std::size_t slot = std::size_t(slowest % kWindowSegments);
-        contributions[slot] = 0;
+        {
+            std::lock_guard slotLock(slotMutexes[slot]);
+            contributions[slot] = 0;
+        }
         slowest = least;
         changed.notify_all();
     }
 }
 
 void SplitRender::State::run(int worker) {
-    std::unique_ptr<Synth> synth = SynthPool::instance().take();
-    if (!synth && !cancelled) synth = Synth::load(soundFontPath);
+    std::unique_ptr<Synth> synth = SynthPool::instance().take(cancelled);
     if (!synth) {
-        fail();
+        if (!cancelled) fail();
     } else if (!cancelled) {
         const SmfPiece& piece = pieces[std::size_t(worker)];
-        // Its share of the voices, and room for the voices of its largest
-        // chord (a General MIDI note may take up to four: stereo samples,
-        // layers) and a few to take over.
-        const qint64 share =
-            pieces.size() == 1 || notes == 0
-                ? polyphony
-                : std::max(std::llround(double(polyphony) * double(piece.notes) / double(notes)),
-                           4 * piece.chords + 4);
-        if (!synth->startSmf(piece.file, int(std::min<qint64>(share, polyphony)))) {
+        const double cpuStart = threadCpuMs();
+        if (!synth->startSmf(piece.file, int(pieceVoices(piece, notes, pieces.size())))) {
             fail();
         } else {
             std::vector<float> samples(std::size_t(kSegmentFrames) * 2);
             for (qint64 segment = 0; segment < segments(); ++segment) {
-                if (!waitForRoom(segment)) break;
+                if (!waitForRoom(worker, segment)) break;
                 const qint64 n = segmentFrames(segment);
                 for (qint64 at = 0; at < n && !cancelled; at += blockFrames) {
                     if (betweenBlocks) betweenBlocks();
@@ -501,6 +833,7 @@ void SplitRender::State::run(int worker) {
             }
         }
         synth->endSmf();
+        timing.cpuMs[std::size_t(worker)] = threadCpuMs() - cpuStart;
     }
 
     std::function<void(bool)> callback;
@@ -511,6 +844,16 @@ void SplitRender::State::run(int worker) {
             callback = std::move(done);
             done = nullptr;
             ok = !failed && !cancelled;
+            if (file >= 0 && ::close(file) != 0 && ok) {
+                qWarning() << "sound: cannot write" << QString::fromLocal8Bit(path)
+                           << std::strerror(errno);
+                ok = false;
+                failed = writeFailed = true;
+            }
+            file = -1;
+            // What was written of a render that did not end is of no use.
+            if (!ok) ::unlink(path.constData());
+            timing.wallMs = double(clock.nsecsElapsed()) / 1e6;
             changed.notify_all();
         }
     }
@@ -520,11 +863,7 @@ void SplitRender::State::run(int worker) {
     // reset starts its next note from where it stopped), so the next render
     // gets a fresh one, as the first did. The samples stay in FluidSynth's
     // cache; only the presets are read again.
-    if (synth) {
-        synth.reset();
-        synth = Synth::load(soundFontPath);
-        if (synth) SynthPool::instance().give(std::move(synth));
-    }
+    if (synth) SynthPool::instance().retire(std::move(synth));
     std::lock_guard lock(mutex);
     if (--running == 0) {
         finished = true;
@@ -533,26 +872,42 @@ void SplitRender::State::run(int worker) {
 }
 
 std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 frames, int workers,
+                                                const QString& wavPath,
                                                 std::function<void(bool ok)> done,
                                                 std::function<void()> betweenBlocks) {
     auto state = std::make_shared<State>();
-    state->pieces = splitSmfByTracks(smf, std::max(workers, 1));
+    state->clock.start();
+    state->pieces = splitSmf(smf, std::max(workers, 1));
     state->frames = std::max<qint64>(frames, 0);
     state->betweenBlocks = std::move(betweenBlocks);
     state->done = std::move(done);
     const int n = int(state->pieces.size());
+    SynthPool::instance().prepare(n);
     for (const SmfPiece& piece : state->pieces) state->notes += piece.notes;
     state->rendering = n;
     state->running = n;
     state->progress.assign(std::size_t(n), 0);
     state->contributions.assign(std::size_t(kWindowSegments), 0);
+    state->slotMutexes = std::make_unique<std::mutex[]>(std::size_t(kWindowSegments));
+    state->timing.cpuMs.assign(std::size_t(n), 0);
+    state->timing.waitedMs.assign(std::size_t(n), 0);
+    for (const SmfPiece& piece : state->pieces) {
+        state->timing.notes.push_back(piece.notes);
+        state->timing.voices.push_back(pieceVoices(piece, state->notes, state->pieces.size()));
+    }
     state->sums.assign(std::size_t(kWindowSegments),
                        std::vector<qint64>(std::size_t(kSegmentFrames) * 2, 0));
-    const qint64 pcmBytes = state->frames * 4;
-    state->wav = QByteArray(kWavHeaderBytes + pcmBytes, Qt::Uninitialized);
-    const QByteArray header = wavHeader(pcmBytes, 2);
-    std::copy(header.begin(), header.end(), state->wav.begin());
-    state->pcm = state->wav.data() + kWavHeaderBytes;
+    state->path = QFile::encodeName(wavPath);
+    state->file = ::open(state->path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QByteArray header = wavHeader(state->frames * 4, 2);
+    if (state->file < 0) {
+        qWarning() << "sound: cannot write" << wavPath << std::strerror(errno);
+    }
+    if (state->file < 0 || !state->writeAt(0, header.constData(), std::size_t(header.size()))) {
+        // The render fails: each worker ends at once.
+        state->writeFailed = true;
+        state->fail();
+    }
     for (int w = 0; w < n; ++w) {
         try {
             std::thread([state, w] { state->run(w); }).detach();
@@ -574,10 +929,27 @@ SplitRender::~SplitRender() {
 }
 
 void SplitRender::cancel() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->cancelled = true;
+        state_->done = nullptr;
+        state_->changed.notify_all();
+    }
+    // A worker may be waiting for a synthesizer.
+    SynthPool::instance().wake();
+}
+
+RenderTiming SplitRender::timing() const {
     std::lock_guard lock(state_->mutex);
-    state_->cancelled = true;
-    state_->done = nullptr;
-    state_->changed.notify_all();
+    return state_->timing;
+}
+
+void prepareRenderSynths(int count) {
+    SynthPool::instance().prepare(count);
+}
+
+void waitRenderSynthsLoaded() {
+    SynthPool::instance().waitLoaded();
 }
 
 void SplitRender::waitRendered() {
@@ -599,11 +971,9 @@ int SplitRender::workers() const {
     return int(state_->pieces.size());
 }
 
-QByteArray SplitRender::takeWav() {
+bool SplitRender::writeFailed() const {
     std::lock_guard lock(state_->mutex);
-    if (state_->rendering > 0 || state_->failed || state_->cancelled) return {};
-    state_->pcm = nullptr;
-    return std::move(state_->wav);
+    return state_->writeFailed;
 }
 
 int defaultRenderWorkers() {

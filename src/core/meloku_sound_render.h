@@ -69,18 +69,43 @@ class Synth {
 // files (tracks that share a MIDI channel stay together, and each file gets
 // about as many notes as the others), and every file also holds every track
 // without notes (the tempo map and any channel set-up), in the original track
-// order. Played together, the files sound as the whole file does. A file
-// whose chunks cannot be read, or whose notes all lie on one channel group,
-// comes back whole as the only piece.
+// order. A group of tracks that alone holds more than a file's share of the
+// notes is dealt out note by note over several files, each with all of the
+// group's other events (program, controllers, pitch bend), so every file's
+// notes sound on the same channel state; a note's on and off stay together,
+// and so do notes of one key that sound at once. Percussion and a channel
+// whose notes act on each other (sustain, portamento, legato, mono mode) are
+// never dealt out. Played together, the files sound as the whole file does.
+// A file whose chunks cannot be read, or whose notes cannot be parted, comes
+// back whole as the only piece.
 struct SmfPiece {
     QByteArray file;
     qint64 notes = 0;   // the notes it starts
     qint64 chords = 0;  // at most this many of them start at one moment
 };
-std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces);
+std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces);
+// The voices the synthesizer of `piece` may sound when `notes` notes are
+// split over `pieces` pieces: its share of the 64 by its notes, but room for
+// the voices of its largest chord (a note of the General MIDI SoundFont takes
+// up to four: stereo samples, layers). That is enough: a note that finds every
+// voice busy takes over one started before its own block.
+qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces);
+
+// How a render side by side went, per worker: the notes and voices of its
+// piece, the processor time its thread spent on it (the synthesizer's work,
+// the sum and the samples written) and the time it waited for slower
+// workers; and the time from the start until the last worker was done. For
+// the benchmark.
+struct RenderTiming {
+    std::vector<qint64> notes;
+    std::vector<qint64> voices;
+    std::vector<double> cpuMs;
+    std::vector<double> waitedMs;
+    double wallMs = 0;
+};
 
 // One playback render spread over worker threads, each with a synthesizer of
-// its own playing one piece of the file (splitSmfByTracks); their outputs are
+// its own playing one piece of the file (splitSmf); their outputs are
 // added sample by sample. Reverb and chorus are linear, so the sum is what one
 // synthesizer gives as long as no synthesizer runs out of voices. The 64
 // voices are shared out among the workers in proportion to their notes, so a
@@ -88,25 +113,32 @@ std::vector<SmfPiece> splitSmfByTracks(const QByteArray& smf, int pieces);
 // full score one synthesizer is at its limit nearly all the time (it ends the
 // quietest voices early), and rendering every voice each part would want
 // costs several times the work. A worker always keeps enough voices for the
-// most notes its parts start at one moment (a voice started in the same
-// block cannot be taken over), so no chord loses a note. The sum is kept in fixed point, so it does
-// not depend on the order in which the workers finish their parts of it: the
-// same file and number of workers always give the same samples.
+// most notes its parts start at one moment (pieceVoices), so no chord loses a
+// note. The sum is kept in fixed point, so it does not depend on the order in
+// which the workers finish their parts of it: the same file and number of
+// workers always give the same samples.
 //
-// The synthesizers come from a pool kept for the whole run (a worker loads
-// one when none is free; FluidSynth's sample cache shares the samples of the
-// SoundFont between them, so each costs only its presets, about 11 MB). After
-// rendering, a worker replaces its synthesizer with a fresh one for the next
-// render. Workers render in blocks and look at a cancel flag between blocks;
-// a worker ahead of the others waits rather than piling up unfinished sums.
+// The synthesizers come from a pool kept for the whole run, loaded one after
+// the other on a thread of its own (a worker waits for one when none is
+// ready; FluidSynth's sample cache shares the samples of the SoundFont
+// between them, so each costs only its presets, about 11 MB). After
+// rendering, a worker gives its synthesizer back to be replaced by a fresh
+// one for the next render. Workers render in blocks and look at a cancel flag
+// between blocks; a worker ahead of the others waits rather than piling up
+// unfinished sums.
 class SplitRender {
   public:
     // Starts rendering `frames` stereo frames of `smf` on at most `workers`
-    // threads (fewer when the file has fewer note tracks) and returns at once.
+    // threads (fewer when the file has fewer notes) into the stereo 16000 Hz
+    // WAV file `wavPath` (16-bit samples as pcm16Sample makes them), and
+    // returns at once. The samples go to the file as soon as every worker
+    // has rendered them, so the whole sound is never held in memory; a
+    // render that is cancelled or fails removes the file.
     // `done(ok)` is called once, on a worker thread, when the last worker has
     // finished rendering; ok is false when the render was cancelled or failed. `betweenBlocks`
     // (may be empty) runs on every worker before each block: a seam for tests.
     static std::shared_ptr<SplitRender> start(const QByteArray& smf, qint64 frames, int workers,
+                                              const QString& wavPath,
                                               std::function<void(bool ok)> done,
                                               std::function<void()> betweenBlocks = {});
     ~SplitRender();
@@ -118,14 +150,14 @@ class SplitRender {
     void cancel();
     // Blocks until no worker renders any more (done or cancelled).
     void waitRendered();
-    // Blocks until every worker has ended (its fresh synthesizer is in the
-    // pool) and `done` has returned.
+    // Blocks until every worker has ended (its synthesizer given back) and
+    // `done` has returned.
     void wait();
     bool isFinished() const;
     int workers() const;
-    // After a successful end: the stereo 16000 Hz WAV file of the render
-    // (16-bit samples as pcm16FromFloat makes them). Empty otherwise.
-    QByteArray takeWav();
+    RenderTiming timing() const;
+    // The render failed because the file could not be written.
+    bool writeFailed() const;
 
     struct State;
 
@@ -133,6 +165,12 @@ class SplitRender {
     explicit SplitRender(std::shared_ptr<State> state);
     std::shared_ptr<State> state_;
 };
+
+// Loads, on a thread of the pool's own, synthesizers for renders until
+// `count` of them exist, so that a render finds them ready; returns at once.
+void prepareRenderSynths(int count);
+// Blocks until the synthesizers asked for are loaded (for the benchmark).
+void waitRenderSynthsLoaded();
 
 // Worker threads a playback render uses by default: one per core.
 int defaultRenderWorkers();

@@ -5,7 +5,10 @@
 #include <QThread>
 #include <QtDebug>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "core/meloku_file_io.h"
 #include "core/meloku_sound_render.h"
@@ -62,12 +65,19 @@ MelokuMidiPlay::~MelokuMidiPlay() {
     // No worker may outlive the engine: each ends after its current block.
     if (render_) ending_.push_back(std::move(render_));
     for (const auto& render : ending_) render->cancel();
-    waitForRenderWorkers(true);
+    for (const auto& render : ending_) render->wait();
+}
+
+void MelokuMidiPlay::setRenderWorkers(int workers) {
+    renderWorkers_ = std::max(1, workers);
+    if (synth_) MelokuSound::prepareRenderSynths(renderWorkers_);
 }
 
 void MelokuMidiPlay::waitForRenderWorkers(bool ended) {
     for (const auto& render : ending_) ended ? render->wait() : render->waitRendered();
-    if (ended) ending_.clear();
+    if (!ended) return;
+    ending_.clear();
+    MelokuSound::waitRenderSynthsLoaded();
 }
 
 void MelokuMidiPlay::init() {
@@ -96,6 +106,9 @@ void MelokuMidiPlay::init() {
 void MelokuMidiPlay::onLoaded() {
     synth_ = bank().synth;
     if (!synth_) return;  // the loader said why
+    // The render workers' synthesizers are loaded in the background now, so
+    // that the first play finds them ready.
+    MelokuSound::prepareRenderSynths(renderWorkers_);
     auto* players = platform::Registry::instance().audioPlayers();
     if (!players || !pool_.empty()) return;
     for (int i = 0; i < kPoolSize; ++i) pool_.push_back({players->create(), false});
@@ -168,7 +181,7 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     // The workers report on their own threads; the rest happens here.
     const quint64 serial = ++renderSerial_;
     render_ = MelokuSound::SplitRender::start(
-        smf, MelokuSound::renderFrames(smf), renderWorkers_,
+        smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(serial),
         [this, serial](bool done) {
             QMetaObject::invokeMethod(
                 this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
@@ -206,16 +219,28 @@ void MelokuMidiPlay::setPreparingShown(bool shown) {
 
 void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {
     if (serial != renderSerial_ || !render_) return;  // a render that was stopped
-    const QByteArray wav = ok ? render_->takeWav() : QByteArray();
+    const bool writeFailed = render_->writeFailed();
+    lastRenderTiming_ = render_->timing();
     retireRender();
     preparingTimer_.stop();
     setPreparingShown(false);
     if (!repository_.getData().playing) return endPlayback();
-    if (wav.isEmpty()) return giveUp("the synthesizer rendered nothing");
-    startSound(wav);
+    if (!ok)
+        return giveUp(writeFailed ? "cannot write temp.wav" : "the synthesizer rendered nothing");
+    startSound();
 }
 
-void MelokuMidiPlay::startSound(const QByteArray& wav) {
+QString MelokuMidiPlay::renderingPath(quint64 serial) const {
+    // Beside temp.wav, which a player of the previous playback may still
+    // read; and a file of its own for each render, since the workers of a
+    // stopped one may still be ending (and removing their file) while the
+    // next one writes.
+    auto* dirs = platform::Registry::instance().directories();
+    return dirs ? dirs->temporaryDirectory() + QStringLiteral("/rendering-%1.wav").arg(serial)
+                : QString();
+}
+
+void MelokuMidiPlay::startSound() {
     MelokuData& d = repository_.getData();
     auto* players = platform::Registry::instance().audioPlayers();
     auto* dirs = platform::Registry::instance().directories();
@@ -224,7 +249,12 @@ void MelokuMidiPlay::startSound(const QByteArray& wav) {
     if (player_) player_->stop();
     player_.reset();
     const QString path = dirs->temporaryDirectory() + QStringLiteral("/temp.wav");
-    if (!MelokuFileIo::writeBytes(path, wav)) return giveUp("cannot write temp.wav");
+    // The rendered file takes the place of the last one at once.
+    if (std::rename(QFile::encodeName(renderingPath(renderSerial_)).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
+        qWarning() << "playback: cannot write" << path << std::strerror(errno);
+        return giveUp("cannot write temp.wav");
+    }
     player_ = players->create();
     if (!player_) return giveUp("no audio player");
 

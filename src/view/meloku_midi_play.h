@@ -32,15 +32,12 @@
 #include <vector>
 
 #include "core/meloku_midi_creator.h"
+#include "core/meloku_sound_render.h"
 #include "model/meloku_midi_play_interface.h"
 #include "view/meloku_timer.h"
 
 class MelokuRepository;
 class MelokuPlayLineScene;
-namespace MelokuSound {
-class SplitRender;
-class Synth;
-}  // namespace MelokuSound
 namespace platform {
 class AudioPlayer;
 }
@@ -63,15 +60,18 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void midiStop() override;
 
     // Worker threads of a render (default: one per core); the benchmark
-    // compares counts.
-    void setRenderWorkers(int workers) { renderWorkers_ = std::max(1, workers); }
+    // compares counts. Their synthesizers are loaded in the background.
+    void setRenderWorkers(int workers);
     // Runs on every render worker before each block it renders; for tests
     // that hold a render back.
     void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
     // Waits until the workers of earlier renders no longer render (or, with
-    // `ended`, have also put fresh synthesizers back for the next render);
-    // for the benchmark.
+    // `ended`, have also ended and fresh synthesizers are ready for the next
+    // render); for the benchmark.
     void waitForRenderWorkers(bool ended);
+
+    // How the last render that ended went; for the benchmark.
+    const MelokuSound::RenderTiming& lastRenderTiming() const { return lastRenderTiming_; }
 
     // ---- state, for the tests
     bool isLoaded() const { return synth_ != nullptr; }
@@ -114,7 +114,9 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void init();
     void onLoaded();
     void onRendered(quint64 serial, bool ok);
-    void startSound(const QByteArray& wav);
+    void startSound();
+    // The file the render of `serial` writes before it becomes temp.wav.
+    QString renderingPath(quint64 serial) const;
     void stopRender();
     // Moves the render to those whose workers are ending.
     void retireRender();
@@ -144,6 +146,7 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     std::vector<std::shared_ptr<MelokuSound::SplitRender>> ending_;
     int renderWorkers_;
     std::function<void()> renderHook_;
+    MelokuSound::RenderTiming lastRenderTiming_;
     MelokuTimer preparingTimer_;
     bool preparingShown_ = false;
     std::vector<Wait> waits_;

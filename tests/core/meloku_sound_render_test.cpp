@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -102,13 +105,14 @@ TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
     ASSERT_EQ(whole.trackCount, 6);  // conductor, four sounding parts, the muted part
     EXPECT_EQ(notesPerTrack(smf), QList<int>({0, 6, 6, 6, 6, 0}));
 
-    const std::vector<SmfPiece> whole1 = splitSmfByTracks(smf, 1);
+    const std::vector<SmfPiece> whole1 = splitSmf(smf, 1);
     ASSERT_EQ(whole1.size(), 1u);
     EXPECT_EQ(whole1[0].file, smf);
     EXPECT_EQ(whole1[0].notes, 24);
-    for (int pieces : {2, 3, 4, 8}) {
-        const std::vector<SmfPiece> split = splitSmfByTracks(smf, pieces);
-        ASSERT_EQ(int(split.size()), std::min(pieces, 4)) << pieces;
+    // No part holds more than a piece's share of the notes: whole tracks.
+    for (int pieces : {2, 3, 4}) {
+        const std::vector<SmfPiece> split = splitSmf(smf, pieces);
+        ASSERT_EQ(int(split.size()), pieces) << pieces;
         QList<QByteArray> noteTracks;
         for (const SmfPiece& piece : split) {
             const miditest::File f = miditest::parse(piece.file);
@@ -152,12 +156,14 @@ QByteArray fileOf(const QList<QByteArray>& tracks) {
 TEST(SoundRender, TracksThatShareAChannelStayTogether) {
     const QByteArray end("\x00\xFF\x2F\x00", 4);
     const QByteArray onA = QByteArray("\x00\x90\x3C\x40\x60\x80\x3C\x00", 8) + end;
-    const QByteArray onB = QByteArray("\x00\x91\x3E\x40\x60\x81\x3E\x00", 8) + end;
+    const QByteArray onB =
+        QByteArray("\x00\x91\x3E\x40\x60\x81\x3E\x00\x00\x91\x3E\x40\x60\x81\x3E\x00", 16) + end;
     // Track 3 bends channel 0, which track 1 plays on.
     const QByteArray bendA =
         QByteArray("\x00\xE0\x00\x50\x00\x90\x40\x40\x60\x80\x40\x00", 12) + end;
     const QByteArray smf = fileOf({end, onA, onB, bendA});
-    const std::vector<SmfPiece> split = splitSmfByTracks(smf, 3);
+    // Two notes on each channel: no group holds more than a piece's share.
+    const std::vector<SmfPiece> split = splitSmf(smf, 2);
     ASSERT_EQ(split.size(), 2u);
     QList<int> tracks;
     for (const SmfPiece& piece : split) tracks << miditest::parse(piece.file).trackCount;
@@ -165,9 +171,124 @@ TEST(SoundRender, TracksThatShareAChannelStayTogether) {
     EXPECT_EQ(tracks, QList<int>({2, 3}));
     // A file that is not one, and one with a single part, come back whole.
     for (const QByteArray& file : {QByteArray("MThd"), fileOf({onA})}) {
-        const std::vector<SmfPiece> one = splitSmfByTracks(file, 4);
+        const std::vector<SmfPiece> one = splitSmf(file, 4);
         ASSERT_EQ(one.size(), 1u);
         EXPECT_EQ(one[0].file, file);
+    }
+}
+
+bool isNote(const miditest::Event& e) {
+    const int kind = quint8(e.bytes[0]) & 0xF0;
+    return kind == 0x80 || kind == 0x90;
+}
+
+// The note events and the other events of a track, each with its tick.
+struct TrackEvents {
+    QList<std::pair<qint64, QByteArray>> notes;
+    QList<std::pair<qint64, QByteArray>> others;
+};
+TrackEvents eventsOf(const miditest::Track& t) {
+    TrackEvents out;
+    for (const miditest::Event& e : t.events)
+        (isNote(e) ? out.notes : out.others).append({e.tick, e.bytes});
+    return out;
+}
+
+TEST(SoundRender, APartWithMoreThanAPiecesShareIsDealtOutNoteByNote) {
+    // Eight pieces of 24 notes: each part's six notes are more than a share
+    // of three, so each part is dealt out over two pieces.
+    const QByteArray smf = quartet();
+    const miditest::File whole = miditest::parse(smf);
+    const std::vector<SmfPiece> split = splitSmf(smf, 8);
+    ASSERT_EQ(split.size(), 8u);
+    QMap<int, QList<std::pair<qint64, QByteArray>>> dealtNotes;  // original track -> notes
+    QMap<int, int> slices;
+    for (const SmfPiece& piece : split) {
+        ASSERT_TRUE(miditest::fluidPlayerAccepts(piece.file));
+        const miditest::File f = miditest::parse(piece.file);
+        ASSERT_TRUE(f.ok);
+        ASSERT_EQ(f.trackCount, 3);  // the conductor, one part's slice, the muted part
+        EXPECT_EQ(f.tracks[0].raw, whole.tracks[0].raw);
+        EXPECT_EQ(f.tracks[2].raw, whole.tracks[5].raw);
+        const TrackEvents slice = eventsOf(f.tracks[1]);
+        // The part whose channel this slice plays on; the slice keeps all
+        // of its other events (program, bend range) at their ticks.
+        int from = -1;
+        for (int t = 1; t <= 4; ++t)
+            if (eventsOf(whole.tracks[t]).others == slice.others) from = t;
+        ASSERT_NE(from, -1);
+        ++slices[from];
+        dealtNotes[from] += slice.notes;
+        EXPECT_EQ(piece.notes, slice.notes.size() / 2);
+        EXPECT_EQ(piece.notes, 3);
+        // The shou's chord of six: three notes in each slice.
+        EXPECT_EQ(piece.chords, from == 4 ? 3 : 1);
+        // Each note's off is in the slice of its on.
+        QMap<char, int> open;
+        for (const auto& [tick, bytes] : slice.notes)
+            open[bytes[1]] += (quint8(bytes[0]) & 0xF0) == 0x90 && bytes[2] != 0 ? 1 : -1;
+        for (int n : open) EXPECT_EQ(n, 0);
+    }
+    // Every note of every part is in exactly one slice.
+    for (int t = 1; t <= 4; ++t) {
+        EXPECT_EQ(slices[t], 2) << t;
+        auto original = eventsOf(whole.tracks[t]).notes;
+        auto dealt = dealtNotes[t];
+        std::sort(original.begin(), original.end());
+        std::sort(dealt.begin(), dealt.end());
+        EXPECT_EQ(dealt, original) << t;
+    }
+}
+
+TEST(SoundRender, NotesThatActOnEachOtherAreNeverParted) {
+    const QByteArray end("\x00\xFF\x2F\x00", 4);
+    // Eight notes on channel 1 with a bend between them; the third and
+    // fourth have the same key and overlap (one note-off would end both).
+    QByteArray bent("\x00\xC1\x05", 3);
+    for (int k = 0; k < 8; ++k) {
+        const char key = char(k == 3 ? 0x40 : 0x3C + 2 * k);
+        bent.append(QByteArray("\x00\x91", 2) + key + '\x40');
+        if (k == 2) continue;  // held over the next note
+        bent.append(QByteArray("\x10\x81", 2) + key + '\x00');
+        if (k == 3) bent.append(QByteArray("\x00\x81\x40\x00", 4));
+        if (k == 4) bent.append(QByteArray("\x00\xE1\x00\x50", 4));
+    }
+    bent += end;
+    const QByteArray few = QByteArray("\x00\x92\x3C\x40\x60\x82\x3C\x00", 8) + end;
+    const QByteArray smf = fileOf({end, bent, few});
+    const std::vector<SmfPiece> split = splitSmf(smf, 3);
+    ASSERT_EQ(split.size(), 3u);
+    const TrackEvents whole = eventsOf(miditest::parse(smf).tracks[1]);
+    int dealt = 0;
+    for (const SmfPiece& piece : split) {
+        const miditest::File f = miditest::parse(piece.file);
+        ASSERT_TRUE(f.ok);
+        for (const miditest::Track& t : f.tracks.mid(1)) {
+            const TrackEvents e = eventsOf(t);
+            if (e.others != whole.others) continue;
+            ++dealt;
+            // The program and the bend in every slice; the two notes of key
+            // 0x40 together, with both their offs.
+            const auto keyed = std::count_if(e.notes.begin(), e.notes.end(),
+                                             [](const auto& n) { return n.second[1] == '\x40'; });
+            EXPECT_TRUE(keyed == 0 || keyed == 4) << keyed;
+        }
+    }
+    EXPECT_EQ(dealt, 3);
+
+    // Percussion, and a channel with the sustain pedal, stay whole.
+    for (const QByteArray& head : {QByteArray("\x00\xB1\x40\x7F", 4), QByteArray()}) {
+        QByteArray track = head + bent;
+        if (head.isEmpty()) {
+            for (qsizetype i = 0; i < track.size(); ++i)
+                if ((quint8(track[i]) & 0xF0) >= 0x80 && (quint8(track[i]) & 0x0F) == 1 &&
+                    quint8(track[i]) < 0xF0)
+                    track[i] = char((quint8(track[i]) & 0xF0) | 9);
+        }
+        const QByteArray file = fileOf({end, track, few});
+        const std::vector<SmfPiece> pieces = splitSmf(file, 3);
+        ASSERT_EQ(pieces.size(), 2u) << head.size();
+        for (const SmfPiece& piece : pieces) EXPECT_TRUE(piece.notes == 8 || piece.notes == 1);
     }
 }
 
@@ -245,20 +366,43 @@ TEST_F(SoundSynth, ATwoSecondSongRendersThreeSecondsOfSound) {
     EXPECT_EQ(wav.size(), 44 + 3 * 16000 * 4);
 }
 
-// Renders `smf` side by side on `workers` threads and waits for the WAV file.
+// Renders `smf` side by side on `workers` threads and returns the WAV file.
 QByteArray renderSideBySide(const QByteArray& smf, int workers) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
     std::mutex m;
-    std::condition_variable cv;
     std::optional<bool> result;
-    auto render = SplitRender::start(smf, renderFrames(smf), workers, [&](bool ok) {
+    auto render = SplitRender::start(smf, renderFrames(smf), workers, path, [&](bool ok) {
         std::lock_guard lock(m);
         result = ok;
-        cv.notify_all();
     });
     render->wait();
     std::lock_guard lock(m);
     EXPECT_EQ(result, std::optional<bool>(true));
-    return render->takeWav();
+    EXPECT_FALSE(render->writeFailed());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(SoundSynth, ARenderThatCannotWriteItsFileFails) {
+    ASSERT_NE(synth, nullptr);
+    QTemporaryDir dir;
+    // A folder that is not there, and a file in place of the folder.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    for (const QString& path : {dir.filePath(QStringLiteral("none/out.wav")),
+                                dir.filePath(QStringLiteral("file/out.wav"))}) {
+        std::atomic<int> calls{0};
+        std::atomic<bool> result{true};
+        auto render = SplitRender::start(quartet(), renderFrames(quartet()), 3, path, [&](bool ok) {
+            result = ok;
+            ++calls;
+        });
+        render->wait();
+        EXPECT_EQ(calls.load(), 1) << qPrintable(path);
+        EXPECT_FALSE(result.load()) << qPrintable(path);
+        EXPECT_TRUE(render->writeFailed()) << qPrintable(path);
+    }
 }
 
 TEST_F(SoundSynth, TheSumOfThePartsIsTheSoundOfOneSynthesizer) {
@@ -268,7 +412,8 @@ TEST_F(SoundSynth, TheSumOfThePartsIsTheSoundOfOneSynthesizer) {
     const QByteArray smf = quartet();
     const QByteArray one = pcm16FromFloat(fresh->renderSmf(smf, renderFrames(smf)));
     ASSERT_EQ(one.size(), renderFrames(smf) * 4);
-    for (int workers : {1, 3, 4}) {
+    // Eight workers deal each part's notes out over two of them.
+    for (int workers : {1, 3, 4, 8}) {
         const QByteArray wav = renderSideBySide(smf, workers);
         ASSERT_EQ(wav.size(), 44 + one.size()) << workers;
         EXPECT_EQ(wav.left(44), pcm16ToWav(QByteArray(one.size(), '\0')).left(44));
@@ -313,8 +458,10 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     int waiting = 0;
     std::atomic<int> blocks{0};
     std::atomic<bool> called{false};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
     auto render = SplitRender::start(
-        smf, renderFrames(smf), 4, [&](bool) { called = true; },
+        smf, renderFrames(smf), 4, path, [&](bool) { called = true; },
         [&] {
             std::unique_lock lock(m);
             ++waiting;
@@ -338,7 +485,7 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     // Each worker rendered the block it was held at, and not one more.
     EXPECT_EQ(blocks.load(), 4);
     EXPECT_FALSE(called.load()) << "no report after cancel";
-    EXPECT_TRUE(render->takeWav().isEmpty());
+    EXPECT_FALSE(QFile::exists(path)) << "what was written is removed";
 }
 
 TEST_F(SoundSynth, APreviewNoteSounds) {

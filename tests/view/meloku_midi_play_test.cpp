@@ -424,14 +424,19 @@ TEST_F(MidiPlayTest, StopWhileTheSoundIsRenderedEndsAtOnce) {
     for (MelokuPlayLineScene* scene : scenes()) EXPECT_FALSE(scene->playingLineShown);
     EXPECT_EQ(platform.audio->players.size(), players) << "no sound was started";
 
-    // Let go, the cancelled workers never start the sound; a new press plays.
-    gate.open();
-    ASSERT_TRUE(waits::nextTurn());
-    EXPECT_FALSE(real->isFollowing());
+    // A new press while the stopped workers are still held renders anew;
+    // let go, the stopped workers end without a trace (nor take the new
+    // render's file with them) and the new render plays.
     button.setValue(true);
     model.audioPlay(button, nullptr);
-    WAIT_FOR(real->isFollowing(), kLoadTimeoutMs);
+    EXPECT_TRUE(real->isRendering());
+    gate.open();
+    real->waitForRenderWorkers(false);
+    WAIT_FOR(!real->isRendering(), kLoadTimeoutMs);
+    ASSERT_TRUE(real->isFollowing());
     EXPECT_TRUE(lastPlayer()->playing);
+    EXPECT_EQ(lastPlayer()->source, platform.dirs->dir.filePath(QStringLiteral("temp.wav")));
+    EXPECT_EQ(QDir(platform.dirs->dir.path()).entryList(QDir::Files), QStringList({"temp.wav"}));
     data().playing = false;
     clock.advance(63'000);
     real->poll();
