@@ -10,6 +10,7 @@
 #include <array>
 
 #include "core/meloku_file_io.h"
+#include "core/page_rows.h"
 #include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/def_tuning.h"
@@ -100,12 +101,16 @@ bool greyCopy(const QImage& page, QImage& grey) {
     for (int y = 0; y < page.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
         uchar* out = grey.scanLine(y);
+        // A row at a time without a branch per pixel: red, green and blue
+        // are equal exactly when each byte of the three matches its
+        // neighbour.
+        QRgb colour = 0;
         for (int x = 0; x < w; ++x) {
             const QRgb p = in[x];
-            const int r = qRed(p);
-            if (r != qGreen(p) || r != qBlue(p)) return false;
-            out[x] = uchar(r);
+            colour |= (p ^ (p >> 8)) & 0xFFFFu;
+            out[x] = uchar(p);
         }
+        if (colour) return false;
     }
     return true;
 }
@@ -242,11 +247,7 @@ const QImage* MyHomePageViewModel::renderPage(MelokuPainterScore& score, const Q
     if (pageRaster_.size() != raster)
         pageRaster_ = QImage(raster, QImage::Format_ARGB32_Premultiplied);
     if (pageRaster_.isNull()) return nullptr;
-    pageRaster_.fill(Qt::white);
-    {
-        QPainter painter(&pageRaster_);
-        recording.replay(painter);
-    }
+    recording.rasterizeInto(pageRaster_, Qt::white);
     // A page in black, white and the grey of smoothed edges is kept as a
     // grey image: the same look from a quarter of the data, which is what
     // the encoders spend their time on. A page with colour keeps it.
@@ -256,6 +257,11 @@ const QImage* MyHomePageViewModel::renderPage(MelokuPainterScore& score, const Q
 }
 
 QByteArray MyHomePageViewModel::encodePage(const QImage& page) {
+    // The pages drawn here (grey, or opaque colour) are packed by our own
+    // writer, band by band on several threads; anything else by Qt's.
+    if (page.format() == QImage::Format_Grayscale8) return pagerows::png(page);
+    if (page.format() == QImage::Format_RGB32)
+        return pagerows::png(page.convertToFormat(QImage::Format_RGB888));
     QByteArray png;
     QBuffer buffer(&png);
     if (page.isNull() || !buffer.open(QIODevice::WriteOnly) ||
