@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtDebug>
 #include <array>
+#include <future>
+#include <vector>
 
 #include "core/meloku_file_io.h"
 #include "core/page_rows.h"
@@ -92,27 +94,40 @@ QString pitchNameFromA(qint64 semitones) {
 }
 
 // Copies an opaque page into `grey` (made or reused at the page's size)
-// when every pixel is grey; false at the first pixel with colour.
+// when every pixel is grey; false when a pixel has colour. Bands of rows are
+// copied on worker threads.
 bool greyCopy(const QImage& page, QImage& grey) {
     if (grey.size() != page.size() || grey.format() != QImage::Format_Grayscale8)
         grey = QImage(page.size(), QImage::Format_Grayscale8);
     if (grey.isNull() || page.depth() != 32) return false;
     const int w = page.width();
-    for (int y = 0; y < page.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        uchar* out = grey.scanLine(y);
-        // A row at a time without a branch per pixel: red, green and blue
-        // are equal exactly when each byte of the three matches its
-        // neighbour.
+    const uchar* const from = page.constBits();
+    const qsizetype fromLine = page.bytesPerLine();
+    uchar* const to = grey.bits();  // detached here, before the threads write
+    const qsizetype toLine = grey.bytesPerLine();
+    const auto band = [=](int first, int end) {
+        // Without a branch per pixel: red, green and blue are equal exactly
+        // when each byte of the three matches its neighbour.
         QRgb colour = 0;
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = in[x];
-            colour |= (p ^ (p >> 8)) & 0xFFFFu;
-            out[x] = uchar(p);
+        for (int y = first; y < end && !colour; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(from + y * fromLine);
+            uchar* out = to + y * toLine;
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = in[x];
+                colour |= (p ^ (p >> 8)) & 0xFFFFu;
+                out[x] = uchar(p);
+            }
         }
-        if (colour) return false;
-    }
-    return true;
+        return colour == 0;
+    };
+    constexpr int kBandRows = 512;
+    std::vector<std::future<bool>> bands;
+    for (int first = 0; first < page.height(); first += kBandRows)
+        bands.push_back(std::async(std::launch::async | std::launch::deferred, band, first,
+                                   qMin(page.height(), first + kBandRows)));
+    bool allGrey = true;
+    for (std::future<bool>& b : bands) allGrey = b.get() && allGrey;
+    return allGrey;
 }
 
 // The font size at which a line of text is at most `room` wide: `size`
