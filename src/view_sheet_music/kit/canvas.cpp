@@ -431,18 +431,24 @@ void Canvas::drawRecording(const Recording& other) {
     const QTransform& t = state_.transform;
     const bool aligned = axisAligned(t);
     const QRectF myClip = clipBounds();
-    // A clip that shows a narrow stretch of a long recording (a column of a
-    // page) reaches few of its ops: the recording's x index finds them, so
-    // the others are not mapped one by one. The stretch is widened a little
-    // so that rounding in the inverse map loses nothing; each op found is
-    // still tested exactly as below. Ops without area never reach a clip and
-    // are not indexed.
+    // A clip that shows a short stretch of a long recording (one line's part
+    // of the whole piece) reaches few of its ops: the recording's index finds
+    // them, so the others are not mapped one by one. The stretch is widened a
+    // little so that rounding in the inverse map loses nothing; each op found
+    // is still tested exactly as below. Ops without area never reach a clip
+    // and are not indexed.
     std::vector<qsizetype> picked;
     bool usePicked = false;
     if (state_.clipped && aligned && t.isInvertible() && !other.ops_.isEmpty()) {
         const QRectF reach = t.inverted().mapRect(myClip).adjusted(-1, -1, 1, 1);
-        // Worth it only when the stretch leaves out a good share of the ops.
-        usePicked = other.opsAcross(reach, picked, other.ops_.size() / 2);
+        // Worth it only when the stretch leaves out a good share of the ops:
+        // a clip over half the recording's long side or more (a whole strip
+        // shown at once) is not worth an index.
+        const QSize whole = other.size();
+        const bool tall = whole.height() > whole.width();
+        const bool shortStretch = whole.isEmpty() || (tall ? reach.height() < whole.height() / 2.0
+                                                           : reach.width() < whole.width() / 2.0);
+        usePicked = shortStretch && other.opsAcross(reach, picked, other.ops_.size() / 2);
     }
     const qsizetype count = usePicked ? qsizetype(picked.size()) : other.ops_.size();
     const qsizetype need = rec_.ops_.size() + count;
