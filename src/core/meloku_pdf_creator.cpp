@@ -9,6 +9,8 @@
 #include <QtDebug>
 #include <algorithm>
 
+#include "core/page_rows.h"
+
 namespace {
 
 const char* const kAuthor = "Me";
@@ -19,17 +21,9 @@ void reportError(HPDF_STATUS error, HPDF_STATUS detail, void*) {
 }
 
 // Page images are black on white; kept as grey they take a third of the
-// memory and of the file. Anything in colour stays in colour. Rows are packed
-// without the padding QImage keeps.
-struct RawImage {
-    QByteArray bytes;
-    int width = 0;
-    int height = 0;
-    bool gray = false;
-};
-
-bool rawImageOf(QImage image, RawImage& out) {
-    if (image.isNull()) return false;
+// memory and of the file. Anything in colour stays in colour.
+QImage samplesOf(QImage image) {
+    if (image.isNull()) return {};
     if (image.hasAlphaChannel()) {
         // Transparent parts of a page are paper.
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -46,21 +40,10 @@ bool rawImageOf(QImage image, RawImage& out) {
         }
         image = flat;
     }
-    out.width = image.width();
-    out.height = image.height();
-    out.gray = image.allGray();
-    image = image.convertToFormat(out.gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    const qsizetype rowBytes = qsizetype(out.width) * (out.gray ? 1 : 3);
-    out.bytes.resize(rowBytes * out.height);
-    char* dst = out.bytes.data();
-    for (int y = 0; y < out.height; ++y, dst += rowBytes)
-        std::copy_n(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes, dst);
-    return true;
+    if (image.format() == QImage::Format_Grayscale8) return image;
+    return image.convertToFormat(image.allGray() ? QImage::Format_Grayscale8
+                                                 : QImage::Format_RGB888);
 }
-
-// The deflate level of the page images: pages of notation are mostly paper,
-// and a light level packs them nearly as small as the strongest, much faster.
-constexpr int kDeflateLevel = 3;
 
 // Writes the filter of an image stream whose data is deflated already: the
 // library writes a stream as it holds it when it has no filter of its own
@@ -69,17 +52,15 @@ HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
     return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
-// An image object holding `raw` deflated. The library would keep the raw
-// pixels of every page until the file is written (it compresses only then);
-// deflated here, a page costs the document a few hundred kilobytes instead of
-// twelve megabytes, and the raw pixels go as soon as the page is added.
-HPDF_Image deflatedImage(HPDF_Doc doc, const RawImage& raw) {
-    const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(raw.bytes.constData()),
-                                        raw.bytes.size(), kDeflateLevel);
-    // qCompress puts the length in front of the zlib data, which is what the
-    // filter reads.
-    constexpr qsizetype lengthPrefix = 4;
-    if (packed.size() <= lengthPrefix) return nullptr;
+// An image object holding the page's rows packed as a PNG holds them. The
+// library would keep the raw pixels of every page until the file is written
+// (it compresses only then); packed here, a page costs the document a few
+// hundred kilobytes instead of twelve megabytes, and the raw pixels go as
+// soon as the page is added.
+HPDF_Image deflatedImage(HPDF_Doc doc, const QImage& samples) {
+    const QByteArray packed = pagerows::deflateRowsUp(samples);
+    if (packed.isEmpty()) return nullptr;
+    const bool gray = samples.format() == QImage::Format_Grayscale8;
     HPDF_Dict image = HPDF_DictStream_New(doc->mmgr, doc->xref);
     if (!image) return nullptr;
     image->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
@@ -87,13 +68,20 @@ HPDF_Image deflatedImage(HPDF_Doc doc, const RawImage& raw) {
     image->write_fn = writeFlateFilter;
     HPDF_STATUS ret = HPDF_Dict_AddName(image, "Type", "XObject");
     ret += HPDF_Dict_AddName(image, "Subtype", "Image");
-    ret += HPDF_Dict_AddNumber(image, "Width", HPDF_INT32(raw.width));
-    ret += HPDF_Dict_AddNumber(image, "Height", HPDF_INT32(raw.height));
-    ret += HPDF_Dict_AddName(image, "ColorSpace", raw.gray ? "DeviceGray" : "DeviceRGB");
+    ret += HPDF_Dict_AddNumber(image, "Width", HPDF_INT32(samples.width()));
+    ret += HPDF_Dict_AddNumber(image, "Height", HPDF_INT32(samples.height()));
+    ret += HPDF_Dict_AddName(image, "ColorSpace", gray ? "DeviceGray" : "DeviceRGB");
     ret += HPDF_Dict_AddNumber(image, "BitsPerComponent", 8);
-    ret += HPDF_Stream_Write(image->stream,
-                             reinterpret_cast<const HPDF_BYTE*>(packed.constData()) + lengthPrefix,
-                             HPDF_UINT(packed.size() - lengthPrefix));
+    // Every row is led by its PNG filter byte.
+    HPDF_Dict parms = HPDF_Dict_New(doc->mmgr);
+    if (!parms) return nullptr;
+    ret += HPDF_Dict_AddNumber(parms, "Predictor", 12);
+    ret += HPDF_Dict_AddNumber(parms, "Colors", gray ? 1 : 3);
+    ret += HPDF_Dict_AddNumber(parms, "BitsPerComponent", 8);
+    ret += HPDF_Dict_AddNumber(parms, "Columns", HPDF_INT32(samples.width()));
+    ret += HPDF_Dict_Add(image, "DecodeParms", parms);
+    ret += HPDF_Stream_Write(image->stream, reinterpret_cast<const HPDF_BYTE*>(packed.constData()),
+                             HPDF_UINT(packed.size()));
     // A failed image stays in the document's object table, which frees it.
     return ret == HPDF_OK ? image : nullptr;
 }
@@ -202,18 +190,19 @@ bool MelokuPdfCreator::add(const QByteArray& png) {
 bool MelokuPdfCreator::add(const QImage& pageImage) {
     HPDF_Doc doc = document_.lib_->doc;
     if (!doc) return false;
-    RawImage raw;
-    if (!rawImageOf(pageImage, raw)) {
+    QImage samples = samplesOf(pageImage);
+    if (samples.isNull()) {
         qWarning("an empty page image");
         return false;
     }
-    HPDF_Image image = deflatedImage(doc, raw);
-    raw.bytes = QByteArray();
+    HPDF_Image image = deflatedImage(doc, samples);
+    const int width = samples.width(), height = samples.height();
+    samples = QImage();
     if (!image) {
         HPDF_ResetError(doc);
         return false;
     }
-    const Placement at = place(layoutKind_, raw.width, raw.height);
+    const Placement at = place(layoutKind_, width, height);
     HPDF_Page page = HPDF_AddPage(doc);
     if (!page || HPDF_Page_SetWidth(page, HPDF_REAL(at.pageWidth)) != HPDF_OK ||
         HPDF_Page_SetHeight(page, HPDF_REAL(at.pageHeight)) != HPDF_OK ||

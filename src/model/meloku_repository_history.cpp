@@ -20,7 +20,6 @@
 #include <deque>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -307,26 +306,19 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     // pending chunk equal to a previous one is that one.
     auto result = std::make_shared<MelokuHistoryEvents>();
     result->count = n;
-    std::unordered_map<const MelokuFrozenScore*, size_t> chunkStarting;
-    bool chunkStartingBuilt = false;
     std::vector<const Frozen*> pending;
+    // Where in `prev` the pending chunk's first event was taken from; -1 when
+    // it was frozen afresh. Only a previous chunk starting there can be equal.
+    qsizetype pendingFrom = -1;
     const auto emitChunk = [&] {
         if (pending.empty()) return;
-        if (prev && !chunkStartingBuilt) {
-            chunkStarting.reserve(prev->chunks.size());
-            for (size_t c = 0; c < prev->chunks.size(); ++c) {
-                const auto& events = prev->chunks[c]->events;
-                if (!events.empty()) chunkStarting.emplace(events.front().get(), c);
-            }
-            chunkStartingBuilt = true;
-        }
-        const auto it = chunkStarting.find(pending.front()->get());
-        if (it != chunkStarting.end()) {
-            const std::vector<Frozen>& old = prev->chunks[it->second]->events;
-            if (old.size() == pending.size() &&
+        if (pendingFrom >= 0) {
+            const size_t c = chunkOf(pendingFrom);
+            const std::vector<Frozen>& old = prev->chunks[c]->events;
+            if (starts[c] == pendingFrom && old.size() == pending.size() &&
                 std::equal(old.begin(), old.end(), pending.begin(),
                            [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
-                result->chunks.push_back(prev->chunks[it->second]);
+                result->chunks.push_back(prev->chunks[c]);
                 pending.clear();
                 return;
             }
@@ -337,7 +329,9 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
         result->chunks.push_back(std::move(chunk));
         pending.clear();
     };
-    const auto put = [&](const Frozen* f) {
+    // `f`, taken over from `prev`'s index `at`, or frozen afresh (-1).
+    const auto put = [&](const Frozen* f, qsizetype at) {
+        if (pending.empty()) pendingFrom = at;
         pending.push_back(f);
         if (endsChunk(f->get()) || pending.size() >= chunkMax) emitChunk();
     };
@@ -360,7 +354,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     const auto freezeLive = [&](qsizetype i) {
         const MelokuScorePtr& e = live[i];
         fresh.push_back(e ? freezeScore(*e) : Frozen());
-        put(&fresh.back());
+        put(&fresh.back(), -1);
     };
     qsizetype i = 0;
     qsizetype j = 0;
@@ -381,7 +375,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
             }
             // Single events that stayed where they were: pointers only.
             if ((*from)[size_t(j)] == live[i].get() && live[i] && untouched(live[i].get())) {
-                put(before(j));
+                put(before(j), j);
                 ++i;
                 ++j;
                 continue;
@@ -397,7 +391,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
             continue;
         }
         if (sameAt(j, i)) {
-            put(before(j));
+            put(before(j), j);
             ++i;
             ++j;
             continue;

@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QtDebug>
 #include <array>
+#include <future>
+#include <vector>
 
 #include "core/meloku_file_io.h"
+#include "core/page_rows.h"
 #include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/def_tuning.h"
@@ -91,23 +94,40 @@ QString pitchNameFromA(qint64 semitones) {
 }
 
 // Copies an opaque page into `grey` (made or reused at the page's size)
-// when every pixel is grey; false at the first pixel with colour.
+// when every pixel is grey; false when a pixel has colour. Bands of rows are
+// copied on worker threads.
 bool greyCopy(const QImage& page, QImage& grey) {
     if (grey.size() != page.size() || grey.format() != QImage::Format_Grayscale8)
         grey = QImage(page.size(), QImage::Format_Grayscale8);
     if (grey.isNull() || page.depth() != 32) return false;
     const int w = page.width();
-    for (int y = 0; y < page.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        uchar* out = grey.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = in[x];
-            const int r = qRed(p);
-            if (r != qGreen(p) || r != qBlue(p)) return false;
-            out[x] = uchar(r);
+    const uchar* const from = page.constBits();
+    const qsizetype fromLine = page.bytesPerLine();
+    uchar* const to = grey.bits();  // detached here, before the threads write
+    const qsizetype toLine = grey.bytesPerLine();
+    const auto band = [=](int first, int end) {
+        // Without a branch per pixel: red, green and blue are equal exactly
+        // when each byte of the three matches its neighbour.
+        QRgb colour = 0;
+        for (int y = first; y < end && !colour; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(from + y * fromLine);
+            uchar* out = to + y * toLine;
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = in[x];
+                colour |= (p ^ (p >> 8)) & 0xFFFFu;
+                out[x] = uchar(p);
+            }
         }
-    }
-    return true;
+        return colour == 0;
+    };
+    constexpr int kBandRows = 512;
+    std::vector<std::future<bool>> bands;
+    for (int first = 0; first < page.height(); first += kBandRows)
+        bands.push_back(std::async(std::launch::async | std::launch::deferred, band, first,
+                                   qMin(page.height(), first + kBandRows)));
+    bool allGrey = true;
+    for (std::future<bool>& b : bands) allGrey = b.get() && allGrey;
+    return allGrey;
 }
 
 // The font size at which a line of text is at most `room` wide: `size`
@@ -242,11 +262,7 @@ const QImage* MyHomePageViewModel::renderPage(MelokuPainterScore& score, const Q
     if (pageRaster_.size() != raster)
         pageRaster_ = QImage(raster, QImage::Format_ARGB32_Premultiplied);
     if (pageRaster_.isNull()) return nullptr;
-    pageRaster_.fill(Qt::white);
-    {
-        QPainter painter(&pageRaster_);
-        recording.replay(painter);
-    }
+    recording.rasterizeInto(pageRaster_, Qt::white);
     // A page in black, white and the grey of smoothed edges is kept as a
     // grey image: the same look from a quarter of the data, which is what
     // the encoders spend their time on. A page with colour keeps it.
@@ -256,6 +272,11 @@ const QImage* MyHomePageViewModel::renderPage(MelokuPainterScore& score, const Q
 }
 
 QByteArray MyHomePageViewModel::encodePage(const QImage& page) {
+    // The pages drawn here (grey, or opaque colour) are packed by our own
+    // writer, band by band on several threads; anything else by Qt's.
+    if (page.format() == QImage::Format_Grayscale8) return pagerows::png(page);
+    if (page.format() == QImage::Format_RGB32)
+        return pagerows::png(page.convertToFormat(QImage::Format_RGB888));
     QByteArray png;
     QBuffer buffer(&png);
     if (page.isNull() || !buffer.open(QIODevice::WriteOnly) ||

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -272,4 +273,50 @@ TEST(MelokuPdfCreator, PagesShowTheirImagesInGreyAndInColour) {
     ASSERT_FALSE(third.isNull());
     EXPECT_EQ(third.pixel(leftMiddle), qRgb(255, 255, 255));
     EXPECT_EQ(third.pixel(rightMiddle), qRgb(0, 0, 0));
+}
+
+// The image stream of each page holds the page image exactly: the images
+// read back out of the file (as a PDF reader decodes them) equal, pixel for
+// pixel, a grey page and a colour page full of detail.
+TEST(MelokuPdfCreator, PageImagesReadBackPixelForPixel) {
+    const auto noisy = [](QImage::Format format, quint32 seed) {
+        QImage image(301, 1100, format);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int v = y % 9 == 4 ? 255 : int(random.bounded(256));
+                row[x] = format == QImage::Format_RGB32 ? qRgb(v, int(random.bounded(256)), 255 - v)
+                                                        : qRgb(v, v, v);
+            }
+        }
+        return image;
+    };
+    // The grey one is handed over as 32-bit pixels, as a page raster may be.
+    const QImage grey = noisy(QImage::Format_ARGB32_Premultiplied, 5);
+    const QImage colour = noisy(QImage::Format_RGB32, 6);
+    MelokuPdfDocument doc;
+    MelokuPdfCreator creator(doc, 3);
+    ASSERT_TRUE(creator.add(grey));
+    ASSERT_TRUE(creator.add(colour));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("detail.pdf"));
+    ASSERT_TRUE(writeFile(path, creator.get().bytes()));
+    ASSERT_TRUE(pdftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), path,
+                                                               dir.filePath(QStringLiteral("img"))})
+                    .has_value());
+    const QStringList files =
+        QDir(dir.path()).entryList({QStringLiteral("img-*.png")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2);
+    const QImage images[] = {grey, colour};
+    for (int i = 0; i < 2; ++i) {
+        const QImage read(dir.filePath(files[i]));
+        ASSERT_EQ(read.size(), images[i].size()) << "page " << i + 1;
+        int wrong = 0;
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x)
+                if (read.pixel(x, y) != images[i].pixel(x, y)) ++wrong;
+        EXPECT_EQ(wrong, 0) << "page " << i + 1;
+    }
 }

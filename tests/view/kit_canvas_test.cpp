@@ -4,8 +4,13 @@
 
 #include <QPainter>
 #include <QtMath>
+#include <functional>
+#include <vector>
 
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/page_set.h"
+#include "view_sheet_music/kit/text.h"
 
 using kit::Canvas;
 using kit::CanvasOp;
@@ -159,5 +164,165 @@ TEST(KitCanvas, CulledReplayOfALongRecordingShowsWhatAFullReplayShows) {
     for (const qreal left : {29000.0, 39000.0, 55000.0}) {
         SCOPED_TRACE(left);
         EXPECT_EQ(screen(left, true), screen(left, false));
+    }
+}
+
+// A line is copied onto its pages a stretch at a time through the line's
+// index: each copy keeps exactly the ops that drawing the same shapes there
+// directly keeps, for a line that runs right (rows) and one that runs down
+// (columns), for stretches across index bins, at either end, past the end
+// and over the whole line.
+TEST(KitCanvas, ClippedCopiesOfALongRecordingKeepWhatDrawingThereKeeps) {
+    for (const bool down : {false, true}) {
+        SCOPED_TRACE(down ? "down" : "right");
+        // Shapes along the line at `along`, across it at `across`.
+        const auto draw = [down](Canvas& c) {
+            const auto at = [down](qreal along, qreal across) {
+                return down ? QPointF(across, along) : QPointF(along, across);
+            };
+            for (int i = 0; i < 900; ++i) {
+                const qreal s = 23.5 * i;
+                const QPointF a = at(s, 5 + i % 30), b = at(s + 40 + i % 90, 60);
+                c.drawRect(a.x(), a.y(), b.x(), b.y(), Paint::filled(QColor(i % 200, 0, 0)));
+                c.drawLine(at(s, 0), at(s + 512, 90), Paint::stroke(1 + i % 3));
+            }
+            const QPointF far = at(20000, 100);
+            c.drawLine(0, 0, far.x(), far.y(), Paint::stroke(2));  // across every bin
+        };
+        Canvas line(down ? QSize(100, 21000) : QSize(21000, 100));
+        draw(line);
+        for (const qreal from : {0.0, 500.0, 511.5, 1024.0, 9000.25, 20500.0, 30000.0}) {
+            for (const qreal length : {100.0, 700.0, 25000.0}) {
+                SCOPED_TRACE(QStringLiteral("%1 + %2").arg(from).arg(length).toStdString());
+                const auto copyOf = [&](bool direct) {
+                    Canvas page(QSize(800, 800));
+                    page.save();
+                    if (down) {
+                        page.clipRectLTRB(300, 10, 400, 10 + length);
+                        page.translate(300, 10 - from);
+                    } else {
+                        page.clipRectLTRB(10, 300, 10 + length, 400);
+                        page.translate(10 - from, 300);
+                    }
+                    if (direct)
+                        draw(page);
+                    else
+                        page.drawRecording(line.recording());
+                    page.restore();
+                    return page.take();
+                };
+                const kit::Recording want = copyOf(true);
+                const kit::Recording got = copyOf(false);
+                ASSERT_EQ(got.ops().size(), want.ops().size());
+                for (qsizetype i = 0; i < got.ops().size(); ++i) {
+                    EXPECT_EQ(got.ops()[i].deviceRect(), want.ops()[i].deviceRect()) << i;
+                    EXPECT_EQ(got.ops()[i].bounds, want.ops()[i].bounds) << i;
+                    EXPECT_EQ(got.ops()[i].clipRect, want.ops()[i].clipRect) << i;
+                }
+            }
+        }
+    }
+}
+
+// A raster leaves out fills of the ground colour that would land on bare
+// ground, and only those: each recording below rasterises to what painting
+// every one of its ops shows.
+TEST(KitCanvas, ARasterShowsWhatReplayingEveryOpShows) {
+    const QColor paper = Qt::white;
+    Paint ground = Paint::filled(paper);
+    ground.antiAlias = false;
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+        QColor background = Qt::white;
+        QSize size = QSize(100, 100);
+    };
+    const std::vector<Case> cases = {
+        {"a composed page: columns copied side by side, each on its ground",
+         [&](Canvas& c) {
+             kit::PageSet parts;
+             const int p = parts.addPage(QSize(400, 300));
+             Canvas& part = parts.canvas(p);
+             for (int x = 0; x < 400; x += 25) {
+                 part.drawLine(x, 0, x + 30, 300, Paint::stroke(3));
+                 part.drawRect(x + 0.5, 40, x + 25, 60, Paint::filled());
+             }
+             kit::drawText(part, QStringLiteral("六段"), kit::FontRegistry::defaultFont(40),
+                           QPointF(90, 100), 200);
+             c.fillReplace(paper);
+             for (int i = 0; i < 4; ++i)
+                 parts.copyTo(c, p, QRectF(100 * i, 0, 100, 300), QPointF(300 - 100 * i, 5));
+             parts.copyTo(c, p, QRectF(50.5, 0, 100, 300), QPointF(150.25, 0));  // overlaps
+         },
+         Qt::white, QSize(420, 320)},
+        {"a ground over ink erases it",
+         [&](Canvas& c) {
+             c.fillReplace(paper);
+             c.drawRect(10, 10, 60, 60, Paint::filled());
+             c.drawRect(30, 30, 90, 90, ground);
+         }},
+        {"a ground with edges inside pixels next to ink",
+         [&](Canvas& c) {
+             c.fillReplace(paper);
+             c.drawRect(10, 10, 40.5, 60, Paint::filled());
+             c.drawLine(70, 0, 70, 100, Paint::stroke(6));
+             c.drawRect(40.4, 10.3, 67.2, 60.6, ground);
+             c.drawRect(40, 62, 80, 80, Paint::filled(QColor(10, 200, 30)));
+         }},
+        {"a ground that only touches ink at a whole pixel",
+         [&](Canvas& c) {
+             c.fillReplace(paper);
+             c.drawRect(10, 10, 40, 60, Paint::filled());
+             c.drawRect(40, 10, 70, 60, ground);
+             c.drawRect(0, 60, 100, 61, ground);
+         }},
+        {"a mitred corner reaches past half the stroke's width",
+         [&](Canvas& c) {
+             c.fillReplace(paper);
+             // A right angle: its mitre ends 0.71 widths past the corner.
+             QPainterPath corner;
+             corner.moveTo(10, 10);
+             corner.lineTo(50, 50);
+             corner.lineTo(10, 90);
+             c.drawPath(corner, Paint::stroke(20));
+             c.drawRect(62, 0, 100, 100, ground);
+         }},
+        {"a clipped and a turned ground over ink",
+         [&](Canvas& c) {
+             c.fillReplace(paper);
+             c.drawOval(5, 5, 95, 95, Paint::filled(QColor(0, 0, 200)));
+             c.save();
+             c.clipRectLTRB(20, 20, 50, 50);
+             c.fillReplace(paper);
+             c.restore();
+             c.save();
+             c.translate(60, 60);
+             c.rotate(0.5);
+             c.drawRect(0, 0, 20, 20, ground);
+             c.restore();
+         }},
+        {"a see-through ground blends with itself",
+         [&](Canvas& c) {
+             Paint glass = Paint::filled(QColor(255, 255, 255, 128));
+             glass.antiAlias = false;
+             c.drawRect(10, 10, 50, 50, glass);
+         },
+         QColor(255, 255, 255, 128)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c(k.size);
+        k.draw(c);
+        const kit::Recording& rec = c.recording();
+        QImage want(rec.size(), QImage::Format_ARGB32_Premultiplied);
+        want.fill(k.background);
+        QPainter painter(&want);
+        rec.replay(painter);
+        painter.end();
+        EXPECT_EQ(rec.rasterize(QSize(), k.background), want);
+        QImage reused(rec.size(), QImage::Format_ARGB32_Premultiplied);
+        reused.fill(Qt::red);  // whatever an earlier page left
+        rec.rasterizeInto(reused, k.background);
+        EXPECT_EQ(reused, want);
     }
 }

@@ -41,22 +41,8 @@ void Recording::replayFrom(QPainter& painter, const QRectF& cull, qsizetype firs
         for (qsizetype i = first; i < ops_.size(); ++i) replayOp(painter, base, ops_.at(i));
         return;
     }
-    if (indexedOps_ != ops_.size()) buildIndex();
-    // The bins the cull rectangle covers, their ops merged in recording order.
-    const qsizetype firstBin = qBound<qsizetype>(
-        0, qsizetype(std::floor((cull.left() - binOrigin_) / kBinWidth)), qsizetype(bins_.size()));
-    const qsizetype lastBin =
-        qBound<qsizetype>(-1, qsizetype(std::floor((cull.right() - binOrigin_) / kBinWidth)),
-                          qsizetype(bins_.size()) - 1);
     std::vector<qsizetype> hits;
-    for (qsizetype b = firstBin; b <= lastBin; ++b) {
-        const std::vector<qsizetype>& bin = bins_[std::size_t(b)];
-        hits.insert(hits.end(), bin.begin(), bin.end());
-    }
-    if (lastBin > firstBin) {
-        std::sort(hits.begin(), hits.end());
-        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-    }
+    opsAcross(cull, hits);
     for (const qsizetype i : hits) {
         if (i < first) continue;
         const CanvasOp& op = ops_.at(i);
@@ -65,32 +51,58 @@ void Recording::replayFrom(QPainter& painter, const QRectF& cull, qsizetype firs
     }
 }
 
+bool Recording::opsAcross(const QRectF& cull, std::vector<qsizetype>& hits, qsizetype limit) const {
+    if (indexedOps_ != ops_.size()) buildIndex();
+    // The bins the cull rectangle covers, their ops merged in recording order.
+    const qreal from = binAlongY_ ? cull.top() : cull.left();
+    const qreal to = binAlongY_ ? cull.bottom() : cull.right();
+    const qsizetype firstBin = qBound<qsizetype>(
+        0, qsizetype(std::floor((from - binOrigin_) / kBinWidth)), qsizetype(bins_.size()));
+    const qsizetype lastBin = qBound<qsizetype>(
+        -1, qsizetype(std::floor((to - binOrigin_) / kBinWidth)), qsizetype(bins_.size()) - 1);
+    qsizetype binned = 0;
+    for (qsizetype b = firstBin; b <= lastBin; ++b)
+        binned += qsizetype(bins_[std::size_t(b)].size());
+    hits.clear();
+    if (limit >= 0 && binned > limit) return false;
+    hits.reserve(std::size_t(binned));
+    for (qsizetype b = firstBin; b <= lastBin; ++b) {
+        const std::vector<qsizetype>& bin = bins_[std::size_t(b)];
+        hits.insert(hits.end(), bin.begin(), bin.end());
+    }
+    if (lastBin > firstBin) {
+        std::sort(hits.begin(), hits.end());
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    }
+    return true;
+}
+
 void Recording::buildIndex() const {
     bins_.clear();
     indexedOps_ = ops_.size();
-    qreal left = 0;
-    qreal right = 0;
-    bool any = false;
+    QRectF all;
     // Only an op with width and height can meet a cull rectangle.
     const auto binned = [](const QRectF& b) { return b.width() != 0 && b.height() != 0; };
     for (const CanvasOp& op : ops_) {
         const QRectF b = op.bounds.normalized();
-        if (!binned(b)) continue;
-        left = any ? qMin(left, b.left()) : b.left();
-        right = any ? qMax(right, b.right()) : b.right();
-        any = true;
+        if (binned(b)) all = all.isNull() ? b : all.united(b);
     }
-    if (!any) return;
-    binOrigin_ = left;
-    const auto binOf = [&](qreal x) { return qsizetype(std::floor((x - binOrigin_) / kBinWidth)); };
+    if (all.isNull()) return;
+    // Binned along the recording's long side: across x for a strip that
+    // runs to the right, across y for a column that runs down the page.
+    binAlongY_ = all.height() > all.width();
+    const auto low = [this](const QRectF& b) { return binAlongY_ ? b.top() : b.left(); };
+    const auto high = [this](const QRectF& b) { return binAlongY_ ? b.bottom() : b.right(); };
+    binOrigin_ = low(all);
+    const auto binOf = [&](qreal v) { return qsizetype(std::floor((v - binOrigin_) / kBinWidth)); };
     // Bounded: a wild op far away must not make millions of empty bins.
-    const qsizetype count = qMin<qsizetype>(binOf(right) + 1, 1 << 20);
+    const qsizetype count = qMin<qsizetype>(binOf(high(all)) + 1, 1 << 20);
     bins_.resize(std::size_t(count));
     for (qsizetype i = 0; i < ops_.size(); ++i) {
         const QRectF b = ops_.at(i).bounds.normalized();
         if (!binned(b)) continue;
-        const qsizetype from = qBound<qsizetype>(0, binOf(b.left()), count - 1);
-        const qsizetype to = qBound<qsizetype>(0, binOf(b.right()), count - 1);
+        const qsizetype from = qBound<qsizetype>(0, binOf(low(b)), count - 1);
+        const qsizetype to = qBound<qsizetype>(0, binOf(high(b)), count - 1);
         for (qsizetype k = from; k <= to; ++k) bins_[std::size_t(k)].push_back(i);
     }
 }
@@ -151,22 +163,97 @@ QImage Recording::rasterize(QSize size, QColor background) const {
     if (size.isEmpty()) size = size_;
     if (size.isEmpty()) return QImage();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    rasterizeInto(image, background);
+    return image;
+}
+
+namespace {
+
+// An op that leaves every pixel it reaches in the colour `ground` exactly:
+// the whole-canvas fill, or a plain filled rectangle, in that colour.
+bool paintsGround(const CanvasOp& op, QColor ground) {
+    if (op.paint.color != ground || !op.paint.fill) return false;
+    if (op.kind == CanvasOp::Kind::Replace) return true;
+    // Drawn over, a see-through colour would blend with itself.
+    return op.kind == CanvasOp::Kind::Rect && !op.paint.antiAlias && ground.alpha() == 255;
+}
+
+// The device area a filled rectangle (or the whole-canvas fill) covers when
+// its edges fall on whole pixels: exactly the pixels inside it, smoothed or
+// not, so an op that only touches its edge does not meet it. Null when the
+// edges fall inside pixels or the op is no such fill.
+QRectF wholePixelArea(const CanvasOp& op) {
+    const bool rect = op.kind == CanvasOp::Kind::Rect && op.paint.fill;
+    if ((!rect && op.kind != CanvasOp::Kind::Replace) || !axisAligned(op.transform) ||
+        (op.clipped && op.clipIsPath))
+        return QRectF();
+    QRectF area = op.transform.mapRect(op.rect);
+    if (op.clipped) area = area.intersected(op.clipRect);
+    const auto whole = [](qreal v) { return v == std::round(v); };
+    if (!whole(area.left()) || !whole(area.top()) || !whole(area.right()) || !whole(area.bottom()))
+        return QRectF();
+    return area;
+}
+
+// Where an op drawn on the raster may have left ink, kept wide: a mitred
+// corner of a stroke reaches further than half its width; nothing reaches
+// past a rectangular clip's whole pixels.
+QRectF inkReach(const CanvasOp& op) {
+    if (const QRectF area = wholePixelArea(op); !area.isNull()) return area;
+    QRectF reach = op.bounds;
+    if (!op.paint.fill) {
+        const QTransform& t = op.transform;
+        const qreal scale = qMax(qAbs(t.m11()) + qAbs(t.m12()), qAbs(t.m21()) + qAbs(t.m22()));
+        const qreal e = op.paint.strokeWidth * scale;
+        reach.adjust(-e, -e, e, e);
+    }
+    if (op.clipped && !op.clipIsPath) reach = reach.intersected(op.clipRect.toAlignedRect());
+    return reach;
+}
+
+}  // namespace
+
+void Recording::rasterizeInto(QImage& image, QColor background) const {
+    if (image.isNull()) return;
     // A page starts with a fill of its whole area: fill the raster with it
     // directly rather than painting it over the background.
     qsizetype first = 0;
     if (!ops_.isEmpty()) {
         const CanvasOp& op = ops_.first();
         if (op.kind == CanvasOp::Kind::Replace && !op.clipped && op.transform.isIdentity() &&
-            op.rect.contains(QRectF(QPointF(0, 0), size))) {
+            op.rect.contains(QRectF(QPointF(0, 0), image.size()))) {
             background = op.paint.color;
             first = 1;
         }
     }
     image.fill(background);
+    // A composed page covers each copied part with its ground before drawing
+    // it, and the part brings its own page fill along: on raster that is
+    // still bare those fills change no pixel, and they cost as much as
+    // drawing the whole page again. An op is passed over when it paints only
+    // the ground colour and nothing drawn before it reaches its bounds.
+    QList<QRectF> drawn;
+    bool drawnEverywhere = false;
     QPainter painter(&image);
-    replayFrom(painter, QRectF(), first);
+    const QTransform base = painter.worldTransform();
+    for (qsizetype i = first; i < ops_.size(); ++i) {
+        const CanvasOp& op = ops_.at(i);
+        const bool ground = paintsGround(op, background);
+        if (ground && !drawnEverywhere) {
+            const QRectF reach = inkReach(op);
+            if (!reach.isEmpty() &&
+                std::none_of(drawn.cbegin(), drawn.cend(),
+                             [&](const QRectF& r) { return r.intersects(reach); }))
+                continue;
+        }
+        replayOp(painter, base, op);
+        if (ground) continue;
+        if (op.bounds.isEmpty())
+            drawnEverywhere = true;  // no bounds to go by
+        else
+            drawn.append(inkReach(op));
+    }
     painter.end();
-    return image;
 }
 
 // --- Canvas ------------------------------------------------------------------
@@ -344,9 +431,30 @@ void Canvas::drawRecording(const Recording& other) {
     const QTransform& t = state_.transform;
     const bool aligned = axisAligned(t);
     const QRectF myClip = clipBounds();
-    const qsizetype need = rec_.ops_.size() + other.ops_.size();
+    // A clip that shows a short stretch of a long recording (one line's part
+    // of the whole piece) reaches few of its ops: the recording's index finds
+    // them, so the others are not mapped one by one. The stretch is widened a
+    // little so that rounding in the inverse map loses nothing; each op found
+    // is still tested exactly as below. Ops without area never reach a clip
+    // and are not indexed.
+    std::vector<qsizetype> picked;
+    bool usePicked = false;
+    if (state_.clipped && aligned && t.isInvertible() && !other.ops_.isEmpty()) {
+        const QRectF reach = t.inverted().mapRect(myClip).adjusted(-1, -1, 1, 1);
+        // Worth it only when the stretch leaves out a good share of the ops:
+        // a clip over half the recording's long side or more (a whole strip
+        // shown at once) is not worth an index.
+        const QSize whole = other.size();
+        const bool tall = whole.height() > whole.width();
+        const bool shortStretch = whole.isEmpty() || (tall ? reach.height() < whole.height() / 2.0
+                                                           : reach.width() < whole.width() / 2.0);
+        usePicked = shortStretch && other.opsAcross(reach, picked, other.ops_.size() / 2);
+    }
+    const qsizetype count = usePicked ? qsizetype(picked.size()) : other.ops_.size();
+    const qsizetype need = rec_.ops_.size() + count;
     if (rec_.ops_.capacity() < need) rec_.ops_.reserve(qMax(need, 2 * rec_.ops_.capacity()));
-    for (const CanvasOp& src : other.ops_) {
+    for (qsizetype k = 0; k < count; ++k) {
+        const CanvasOp& src = other.ops_.at(usePicked ? picked[std::size_t(k)] : k);
         QRectF dev = t.mapRect(src.bounds);
         if (state_.clipped) {
             dev = dev.intersected(myClip);

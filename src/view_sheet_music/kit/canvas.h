@@ -103,24 +103,32 @@ class Recording {
     // A raster of the given size (the recording's own when empty), filled
     // with background first, then the ops replayed.
     QImage rasterize(QSize size = QSize(), QColor background = Qt::white) const;
+    // The same into an image of any size made beforehand (kept from an
+    // earlier page, so no raster is allocated per page).
+    void rasterizeInto(QImage& image, QColor background = Qt::white) const;
 
   private:
     friend class Canvas;
     void replayFrom(QPainter& painter, const QRectF& cull, qsizetype first) const;
     void replayOp(QPainter& painter, const QTransform& base, const CanvasOp& op) const;
-    // The ops whose bounds meet a stretch of x, found through the index.
+    // The ops whose bounds may meet cull along the indexed side, found through the
+    // index, in recording order, into hits. With a limit, false (and no
+    // hits) when the stretch's bins hold more entries than that.
+    bool opsAcross(const QRectF& cull, std::vector<qsizetype>& hits, qsizetype limit = -1) const;
     void buildIndex() const;
 
     QSize size_;
     QList<CanvasOp> ops_;
-    // A long strip is replayed a screen at a time: ops are binned by the
-    // device x their bounds cover, so a replay visits only the bins of its
-    // cull rectangle instead of every op. Built on the first culled replay
-    // after the ops changed.
+    // A long strip is replayed a screen at a time, and a page lays out a
+    // whole line a stretch at a time: ops are binned by the device x (or,
+    // for a recording taller than wide, y) their bounds cover, so a replay
+    // or a clipped copy visits only the bins of its rectangle instead of
+    // every op. Built on the first such use after the ops changed.
     static constexpr qreal kBinWidth = 512;
     mutable std::vector<std::vector<qsizetype>> bins_;
     mutable qsizetype indexedOps_ = -1;
     mutable qreal binOrigin_ = 0;
+    mutable bool binAlongY_ = false;
 };
 
 // The drawing facade. Painters use nothing else to draw.
