@@ -538,6 +538,7 @@ void MelokuRepository::undo() {
         }
         d.scoreList = std::move(events);
         forgetListOrder();
+        journal.noteAll();
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
             rememberFrozenFrom(frozen, d.scoreList);
         } else {
@@ -557,6 +558,12 @@ void MelokuRepository::clearHistory() {
 
 void MelokuRepository::touchScore(const MelokuScore* event) {
     forgetListOrder();
+    journal.noteAll();
+    noteTouched(event);
+}
+
+void MelokuRepository::touchScore(const MelokuScorePtr& event) {
+    forgetListOrder();
     noteTouched(event);
 }
 
@@ -573,6 +580,7 @@ void MelokuRepository::noteTouched(const MelokuScore* event) {
 
 void MelokuRepository::touchAllScores() {
     forgetListOrder();
+    journal.noteAll();
     allScoresTouched = true;
     touchedScores.clear();
     frozenFrom.clear();
