@@ -40,6 +40,9 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    // The run points at the previous event, whose contents the next note
+    // reads: the strip is recorded whole.
+    bool eventStateKnown() const override { return false; }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

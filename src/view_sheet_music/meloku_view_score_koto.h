@@ -30,6 +30,9 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    void beginLineEvents(qsizetype first, qsizetype end) override;
+    MelokuEventStatePtr eventState() const override;
+    void setEventState(const MelokuEventState& state) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
@@ -49,6 +52,19 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye, qreal shift);
     qint64 inst() const;
     bool lyricsPitch() const;
+    // Starts a walk over list entries [first, end).
+    void beginWalk(qsizetype first, qsizetype end);
+    // What the walk carries from one note to the next.
+    struct WalkState {
+        koto::Run run;
+        bool havePrevious = false;
+        qint64 previousPosition = 0;
+        qreal previousStack = 0;
+        int previousLine = -2;
+        int chordIndex = 0;
+        qreal shogaAdvance = 0;
+        bool operator==(const WalkState&) const = default;
+    };
 
     koto::PartStrings strings_;
     koto::Run run_;

@@ -35,6 +35,7 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         // The join of a stroke record at tick (none for calls, no line, or no earlier stroke);
         // then the record becomes its drum's latest stroke.
         std::optional<Join> next(const MelokuNarimono& record, qint64 tick);
+        bool operator==(const Joiner&) const = default;
 
       private:
         std::optional<qint64> latest_[5];
@@ -45,6 +46,8 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    MelokuEventStatePtr eventState() const override;
+    void setEventState(const MelokuEventState& state) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -56,4 +59,10 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     Joiner joiner_;     // the strip's joins (the pages draw theirs with the line)
     int topLine_ = -1;  // the line of the last comment over a whole line
     int topCount_ = 0;  // such comments on that line so far
+    struct WalkState {
+        Joiner joiner;
+        int topLine = -1;
+        int topCount = 0;
+        bool operator==(const WalkState&) const = default;
+    };
 };

@@ -38,6 +38,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void createScore(QSize size) override;
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    void beginLineEvents(qsizetype first, qsizetype end) override;
+    MelokuEventStatePtr eventState() const override;
+    void setEventState(const MelokuEventState& state) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -64,6 +67,7 @@ class MelokuPainterShamisen : public MelokuPainterBase {
         qint64 eventPosition = 0;
         qreal stack = 0;         // lift of stacked events at one tick
         shamisen::KateiRun run;  // the piece drawn last
+        bool operator==(const KateiState&) const = default;
     };
     void drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid, bool lyricsPitch,
                        KateiState& state) const;
@@ -88,4 +92,12 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     qint64 previousPosition_ = 0;
     qreal previousLevel_ = 0;
     QHash<qint64, qint64> highestTupletString_;
+    // What the strip's walk carries from one note event to the next.
+    struct WalkState {
+        KateiState katei;
+        bool havePrevious = false;
+        qint64 previousPosition = 0;
+        qreal previousLevel = 0;
+        bool operator==(const WalkState&) const = default;
+    };
 };

@@ -13,7 +13,10 @@
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/line_cutter.h"
@@ -26,6 +29,7 @@ class MelokuRepository;
 struct MelokuData;
 struct MelokuScore;
 struct MelokuTuning;
+using MelokuScorePtr = std::shared_ptr<MelokuScore>;
 
 namespace kit {
 class TimeGrid;
@@ -39,6 +43,33 @@ struct MelokuLinePoint {
     qint64 y = 0;
     int line = -1;
     int page = 0;
+};
+
+// What a painter carries from one event of its walk to the next (the note
+// before, a run of strokes), held as a value: the strip keeps it at the start
+// of each line, so one line can be recorded again without the lines before.
+class MelokuEventState {
+  public:
+    virtual ~MelokuEventState() = default;
+    virtual bool same(const MelokuEventState& other) const = 0;
+};
+using MelokuEventStatePtr = std::shared_ptr<const MelokuEventState>;
+
+// A painter's state held as a value of a type with ==.
+template <typename T>
+class MelokuEventStateOf final : public MelokuEventState {
+  public:
+    explicit MelokuEventStateOf(T v) : value(std::move(v)) {}
+    bool same(const MelokuEventState& other) const override {
+        const auto* o = dynamic_cast<const MelokuEventStateOf*>(&other);
+        return o && o->value == value;
+    }
+    // The value of a state of this type; null for a state of another type.
+    static const T* valueIn(const MelokuEventState& state) {
+        const auto* o = dynamic_cast<const MelokuEventStateOf*>(&state);
+        return o ? &o->value : nullptr;
+    }
+    T value;
 };
 
 class MelokuPainterMusic {
@@ -166,13 +197,33 @@ class MelokuPainterBase : public MelokuPainterMusic {
                 int fontSize) const;
 
     // The strip, recorded line by line: each entry holds the events that
-    // start in its stretch of bars.
+    // start in its stretch of bars, drawn over the furniture
+    // (stripFurniture()); pages.picture(0) is the two put together, as the
+    // last whole recording left them.
     struct StripLine {
         qint64 start = 0;
         qint64 ticks = 0;
         kit::Recording recording;
+        // The walk's state where the line starts (the painter's own and the
+        // base's), when the strip can be recorded again a line at a time.
+        std::optional<qint64> lastNoteTick;
+        MelokuEventStatePtr state;
+        bool hasState = false;
+        // The events drawn in the line (this part's and every lyric).
+        std::vector<const MelokuScore*> drawn;
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
+    const kit::Recording& stripFurniture() const { return stripFurniture_; }
+    // Records again, after an edit, the strip lines that the changed events
+    // (added, removed or changed ones; a line holds an event before and after
+    // its change) reach, and the lines after them as long as the walk's state
+    // at a line's start comes out different; the other lines stay as they
+    // were. The markers, the part and the strip's size must be as at the last
+    // whole recording. Returns the lines recorded again, or nothing when
+    // that cannot be done (the painter's walk keeps state that is not a value,
+    // or the events are not in order): then record the strip whole.
+    std::optional<std::vector<qsizetype>> updateStripLines(
+        const std::vector<MelokuScorePtr>& changed);
 
   protected:
     // The edit strip: store size, draw the strip into pages (one page). A
@@ -191,6 +242,21 @@ class MelokuPainterBase : public MelokuPainterMusic {
     virtual void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid);
     // Called before each event walk (strip and pages).
     virtual void beginEvents() {}
+    // Called before one strip line's events, list entries [first, end), are
+    // walked again; the state at the line's start is then set. A painter
+    // whose beginEvents gathers facts per tick from the whole list may
+    // gather them from these entries alone (a tick's events share a line).
+    virtual void beginLineEvents(qsizetype first, qsizetype end) {
+        Q_UNUSED(first);
+        Q_UNUSED(end);
+        beginEvents();
+    }
+    // The painter's own walk state as a value (none: it keeps none), and
+    // setting it back. A painter whose walk keeps state that it cannot give
+    // as a value answers false to eventStateKnown: its strip is recorded whole.
+    virtual MelokuEventStatePtr eventState() const { return nullptr; }
+    virtual void setEventState(const MelokuEventState& state) { Q_UNUSED(state); }
+    virtual bool eventStateKnown() const { return true; }
     // Inside drawNote: the note starts on the tick of the part's previous
     // note event (a chord note, which cipher notations set higher).
     bool chordNote() const { return chordNote_; }
@@ -238,6 +304,18 @@ class MelokuPainterBase : public MelokuPainterMusic {
 
   private:
     void stripEvents(kit::Canvas& canvas, const MelokuData& data, const QList<qint64>& bars);
+    // The list entries [first, end) of the events of strip line k, when the
+    // list is in order of position.
+    std::pair<qsizetype, qsizetype> lineEntries(const QList<MelokuScorePtr>& list,
+                                                qsizetype k) const;
+    // The strip line holding a tick: the last one starting at or before it.
+    qsizetype stripLineOf(qint64 tick) const;
+    // Records strip line k from its entries, starting from the state stored
+    // with it; stores the state at the next line's start in `next`.
+    void recordStripLine(const MelokuData& data, qsizetype k, qsizetype first, qsizetype end,
+                         bool restore);
+    void saveLineState(StripLine& line) const;
+    bool sameLineState(const StripLine& a, const StripLine& b) const;
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
                    const kit::NotationStyle::Texts& texts, bool lyrics);
@@ -246,4 +324,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     std::optional<qint64> lastNoteTick_;
     bool chordNote_ = false;
     QList<StripLine> stripLines_;
+    kit::Recording stripFurniture_;
+    // The strip line each drawn event lies in.
+    std::unordered_map<const MelokuScore*, qsizetype> drawnLine_;
 };
