@@ -8,11 +8,13 @@
 #include <algorithm>
 
 #include "kanzora_test_paths.h"
+#include "model/def_instrument.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "view/score/meloku_view_score.h"
 #include "view/wind_painter_fixture.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
 
@@ -27,10 +29,17 @@ struct Case {
     // The painter keeps no state from note to note: a note added inside a
     // line records that line alone.
     bool stateless = false;
+    // The lyrics after every other event, as a document read from a file
+    // keeps them.
+    bool lyricsLast = false;
 };
 
+std::string nameOf(const Case& c) {
+    return std::string(c.document) + (c.lyricsLast ? "_lyrics_last" : "");
+}
+
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.document;
+    *os << nameOf(c);
 }
 
 class StripLines : public ::testing::TestWithParam<Case> {
@@ -57,12 +66,17 @@ class StripLines : public ::testing::TestWithParam<Case> {
                 events.append(c);
             }
         }
-        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
-            return std::pair(a->position, a->ch) < std::pair(b->position, b->ch);
+        const bool lyricsLast = GetParam().lyricsLast;
+        std::stable_sort(events.begin(), events.end(), [&](const auto& a, const auto& b) {
+            const auto key = [&](const MelokuScorePtr& e) {
+                return std::tuple(lyricsLast && e->kind == MelokuScore::kindLyric, e->position,
+                                  e->ch);
+            };
+            return key(a) < key(b);
         });
         d.scoreList = events;
         repo.touchAllScores();
-        ASSERT_TRUE(repo.scoresInOrder());
+        ASSERT_EQ(repo.scoresInOrder(), !lyricsLast);
         size = QSizeF(6.0 * qreal(4 * span + 512), 200);
         draw = std::make_unique<MelokuViewScoreDraw>(repo, GetParam().part, QPointF(), size);
         draw->rebuildPicture();
@@ -86,13 +100,27 @@ class StripLines : public ::testing::TestWithParam<Case> {
             if (e->position >= tick) return e;
         return nullptr;
     }
+    // The whole part recorded afresh in one walk through the event list as
+    // it stands, on white, as the strip shows it.
+    QList<CanvasOp> wholeWalk() {
+        const MelokuChData& part = *repo.getData().chList.at(GetParam().part);
+        const auto factory = MelokuPainterScore::builtInPainters().at(
+            int(Def::notationKind(part.inst, part.subInst)));
+        const std::unique_ptr<MelokuPainterMusic> painter = factory(GetParam().part, &repo);
+        dynamic_cast<MelokuPainterBase&>(*painter).walkByLine = false;
+        const QSize box = size.toSize();
+        painter->create(box, false, {GetParam().part}, GetParam().part);
+        kit::Canvas canvas(box);
+        canvas.fillReplace(Qt::white);
+        painter->paint(canvas, box);
+        return canvas.recording().ops();
+    }
     // Brings the strip up to the document and compares it with the whole
     // part recorded afresh, operation by operation.
     void expectSameAsWhole(const char* edit) {
         SCOPED_TRACE(edit);
         draw->rebuildPicture();
-        MelokuViewScoreDraw fresh(repo, GetParam().part, QPointF(), size);
-        const QList<CanvasOp> whole = fresh._buildPicture().ops();
+        const QList<CanvasOp> whole = wholeWalk();
         const QList<CanvasOp> shown = draw->picture->ops();
         ASSERT_EQ(shown.size(), whole.size());
         for (qsizetype i = 0; i < whole.size(); ++i)
@@ -207,8 +235,7 @@ TEST_P(StripLines, ATuningChangeRecordsTheWholePartAgain) {
     repo.tuningAdd(tuning);
     draw->rebuildPicture();
     EXPECT_FALSE(draw->lastLinesRecorded().has_value());
-    MelokuViewScoreDraw fresh(repo, GetParam().part, QPointF(), size);
-    EXPECT_TRUE(fresh._buildPicture().ops() == draw->picture->ops());
+    EXPECT_TRUE(wholeWalk() == draw->picture->ops());
     EXPECT_TRUE(d.tuningList.contains(tuning));
 }
 
@@ -222,16 +249,16 @@ TEST_P(StripLines, UndoRecordsTheWholePartAgain) {
     repo.undo();
     draw->rebuildPicture();
     EXPECT_FALSE(draw->lastLinesRecorded().has_value());
-    MelokuViewScoreDraw fresh(repo, GetParam().part, QPointF(), size);
-    EXPECT_TRUE(fresh._buildPicture().ops() == draw->picture->ops());
+    EXPECT_TRUE(wholeWalk() == draw->picture->ops());
 }
 
 INSTANTIATE_TEST_SUITE_P(Painters, StripLines,
                          ::testing::Values(Case{"koto", 0, true}, Case{"shamisen_katei", 0, true},
                                            Case{"shamisen_bunka", 0, true},
                                            Case{"narimono", 0, true}, Case{"taiko", 0, true, true},
+                                           Case{"koto", 0, true, false, true},
                                            Case{"sanshin", 0, false}),
-                         [](const auto& info) { return std::string(info.param.document); });
+                         [](const auto& info) { return nameOf(info.param); });
 
 // A frame replays only the layers that reach the exposed area, and what
 // it paints is what replaying the whole recording paints.

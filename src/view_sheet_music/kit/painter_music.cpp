@@ -242,17 +242,22 @@ void MelokuPainterBase::createScore(QSize size) {
     stripLines_.clear();
     drawnLine_.clear();
     stripFurniture_ = kit::Recording(size);
-    pages.addPage(size);
-    if (!repository || !style_) return;
+    pages.addPage(size, false);
     kit::Canvas& canvas = pages.canvas(0);
-    const MelokuData& data = repository->getData();
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    const kit::TimeGrid grid(data.beatList, end);
+    // The white ground of the page goes with the furniture, under the lines.
     kit::Canvas furniture(size);
-    drawStripFurniture(furniture, grid);
-    stripFurniture_ = furniture.take();
-    canvas.drawRecording(stripFurniture_);
-    stripEvents(canvas, data, grid.barList());
+    furniture.fillReplace(Qt::white);
+    if (repository && style_) {
+        const MelokuData& data = repository->getData();
+        const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+        const kit::TimeGrid grid(data.beatList, end);
+        drawStripFurniture(furniture, grid);
+        stripFurniture_ = furniture.take();
+        canvas.drawRecording(stripFurniture_);
+        stripEvents(canvas, data, grid.barList());
+        return;
+    }
+    canvas.drawRecording(furniture.take());
 }
 
 qsizetype MelokuPainterBase::stripLineOf(qint64 tick) const {
@@ -262,20 +267,42 @@ qsizetype MelokuPainterBase::stripLineOf(qint64 tick) const {
     return qsizetype(after - stripLines_.cbegin()) - 1;
 }
 
-std::pair<qsizetype, qsizetype> MelokuPainterBase::lineEntries(const QList<MelokuScorePtr>& list,
-                                                               qsizetype k) const {
+std::optional<MelokuPainterBase::Entries> MelokuPainterBase::walkStretches(
+    const QList<MelokuScorePtr>& list) const {
+    if (repository->scoresInOrder()) return Entries{{0, list.size()}};
+    Entries out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MelokuScore* e = list.at(i).get();
+        if (!e) return std::nullopt;
+        if (i > 0 && e->position < list.at(i - 1)->position) {
+            out.emplace_back(start, i);
+            start = i;
+        }
+        if (!out.empty() && e->kind != MelokuScore::kindLyric) return std::nullopt;
+    }
+    out.emplace_back(start, list.size());
+    return out;
+}
+
+MelokuPainterBase::Entries MelokuPainterBase::lineEntries(const QList<MelokuScorePtr>& list,
+                                                          const Entries& stretches,
+                                                          qsizetype k) const {
     // Line 0 takes every event before the next line, the last one every
     // event after its start.
-    const auto from = [&](qsizetype line) -> qsizetype {
-        if (line <= 0) return 0;
-        if (line >= stripLines_.size()) return list.size();
+    const auto from = [&](qsizetype first, qsizetype end, qsizetype line) -> qsizetype {
+        if (line <= 0) return first;
+        if (line >= stripLines_.size()) return end;
         const qint64 start = stripLines_.at(line).start;
         return qsizetype(
-            std::lower_bound(list.cbegin(), list.cend(), start,
+            std::lower_bound(list.cbegin() + first, list.cbegin() + end, start,
                              [](const MelokuScorePtr& e, qint64 t) { return e->position < t; }) -
             list.cbegin());
     };
-    return {from(k), from(k + 1)};
+    Entries out;
+    for (const auto& [first, end] : stretches)
+        out.emplace_back(from(first, end, k), from(first, end, k + 1));
+    return out;
 }
 
 void MelokuPainterBase::saveLineState(StripLine& line) const {
@@ -290,11 +317,13 @@ bool MelokuPainterBase::sameLineState(const StripLine& a, const StripLine& b) co
     return a.state->same(*b.state);
 }
 
-void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, qsizetype first,
-                                        qsizetype end, bool restore) {
+void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries,
+                                        bool restore) {
     StripLine& line = stripLines_[k];
     if (restore) {
-        beginLineEvents(first, end);
+        // The later stretches hold lyrics alone: the first one holds the
+        // line's notes.
+        beginLineEvents(entries.front().first, entries.front().second);
         lastNoteTick_ = line.lastNoteTick;
         if (line.state) setEventState(*line.state);
     } else {
@@ -315,14 +344,15 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, qsi
             drawTuning(canvas, *tuning, QPointF(unit * tuning->position, middle), texts);
         }
     }
-    for (qsizetype i = first; i < end; ++i) {
-        const MelokuScore* event = data.scoreList.at(i).get();
-        if (!event) continue;
-        if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
-            line.drawn.push_back(event);
-            drawnLine_[event] = k;
+    for (const auto& [first, end] : entries) {
+        for (qsizetype i = first; i < end; ++i) {
+            const MelokuScore* event = data.scoreList.at(i).get();
+            if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
+                line.drawn.push_back(event);
+                drawnLine_[event] = k;
+            }
+            walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
         }
-        walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
     }
     line.recording = canvas.take();
 }
@@ -338,13 +368,13 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
     lastNoteTick_.reset();
     beginEvents();
     const QList<MelokuScorePtr>& list = data.scoreList;
-    if (repository->scoresInOrder()) {
-        // In order of position each line's events are one stretch of the
-        // list, walked in turn; the state at each line's start is kept.
-        for (qsizetype k = 0; k < stripLines_.size(); ++k) {
-            const auto [first, end] = lineEntries(list, k);
-            recordStripLine(data, k, first, end, false);
-        }
+    const std::optional<Entries> stretches = walkByLine ? walkStretches(list) : std::nullopt;
+    if (stretches) {
+        // In order of position each line's events are a stretch of each
+        // part of the list, walked in turn; the state at each line's start
+        // is kept.
+        for (qsizetype k = 0; k < stripLines_.size(); ++k)
+            recordStripLine(data, k, lineEntries(list, *stretches, k), false);
     } else {
         // Out of order, the walk goes through the list as it stands and no
         // line can be recorded again alone.
@@ -376,9 +406,11 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
     const std::vector<MelokuScorePtr>& changed) {
     if (!repository || !style_ || printMode || stripLines_.isEmpty() || !eventStateKnown())
         return std::nullopt;
-    if (!stripLines_.constFirst().hasState || !repository->scoresInOrder()) return std::nullopt;
+    if (!stripLines_.constFirst().hasState) return std::nullopt;
     const MelokuData& data = repository->getData();
     const QList<MelokuScorePtr>& list = data.scoreList;
+    const std::optional<Entries> stretches = walkStretches(list);
+    if (!stretches) return std::nullopt;
     // The lines an event lay in before the edit and lies in now.
     std::vector<qsizetype> dirty;
     for (const MelokuScorePtr& e : changed) {
@@ -402,8 +434,7 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
     std::vector<qsizetype> recorded;
     for (std::size_t d = 0; d < dirty.size(); ++d) {
         const qsizetype k = dirty[d];
-        const auto [first, end] = lineEntries(list, k);
-        recordStripLine(data, k, first, end, true);
+        recordStripLine(data, k, lineEntries(list, *stretches, k), true);
         recorded.push_back(k);
         if (k + 1 >= stripLines_.size()) continue;
         // The walk goes on into the next line only where it starts otherwise.

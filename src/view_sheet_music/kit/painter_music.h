@@ -214,6 +214,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
     const kit::Recording& stripFurniture() const { return stripFurniture_; }
+    // False: the strip's walk goes through the event list as it stands, in
+    // one pass, and no line can be recorded again alone (what the line walk
+    // must always equal).
+    bool walkByLine = true;
     // Records again, after an edit, the strip lines that the changed events
     // (added, removed or changed ones; a line holds an event before and after
     // its change) reach, and the lines after them as long as the walk's state
@@ -304,16 +308,21 @@ class MelokuPainterBase : public MelokuPainterMusic {
 
   private:
     void stripEvents(kit::Canvas& canvas, const MelokuData& data, const QList<qint64>& bars);
-    // The list entries [first, end) of the events of strip line k, when the
-    // list is in order of position.
-    std::pair<qsizetype, qsizetype> lineEntries(const QList<MelokuScorePtr>& list,
-                                                qsizetype k) const;
+    // Stretches [first, end) of the event list, each in order of position:
+    // the whole list when it is in order, or a first stretch followed by
+    // stretches of lyrics alone (a document read from a file keeps its
+    // lyrics at the end; the walk's state passes through the first stretch
+    // only). None when the list is not of this form.
+    using Entries = std::vector<std::pair<qsizetype, qsizetype>>;
+    std::optional<Entries> walkStretches(const QList<MelokuScorePtr>& list) const;
+    // The entries of strip line k's events within each stretch.
+    Entries lineEntries(const QList<MelokuScorePtr>& list, const Entries& stretches,
+                        qsizetype k) const;
     // The strip line holding a tick: the last one starting at or before it.
     qsizetype stripLineOf(qint64 tick) const;
     // Records strip line k from its entries, starting from the state stored
-    // with it; stores the state at the next line's start in `next`.
-    void recordStripLine(const MelokuData& data, qsizetype k, qsizetype first, qsizetype end,
-                         bool restore);
+    // with it (restore) or storing the state it starts from.
+    void recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries, bool restore);
     void saveLineState(StripLine& line) const;
     bool sameLineState(const StripLine& a, const StripLine& b) const;
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
