@@ -158,6 +158,9 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture() {
         if (lines_ && !lines_->stripLines().isEmpty()) {
             picture.addLayer(lines_->stripFurniture());
             for (const auto& line : lines_->stripLines()) picture.addLayer(line.recording);
+            // The painter's page holds the same drawing once more, put
+            // together; the picture shows the layers, so it need not stay.
+            lines_->pages.clear();
         } else {
             // A painter that draws its strip in one piece.
             lines_ = nullptr;
