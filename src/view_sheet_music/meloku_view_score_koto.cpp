@@ -100,24 +100,6 @@ void MelokuPainterKoto::beginLineEvents(qsizetype first, qsizetype end) {
     beginWalk(first, end);
 }
 
-MelokuEventStatePtr MelokuPainterKoto::eventState() const {
-    return std::make_shared<MelokuEventStateOf<WalkState>>(
-        WalkState{run_, havePrevious_, previousPosition_, previousStack_, previousLine_,
-                  chordIndex_, shogaAdvance_});
-}
-
-void MelokuPainterKoto::setEventState(const MelokuEventState& state) {
-    const WalkState* w = MelokuEventStateOf<WalkState>::valueIn(state);
-    if (!w) return;
-    run_ = w->run;
-    havePrevious_ = w->havePrevious;
-    previousPosition_ = w->previousPosition;
-    previousStack_ = w->previousStack;
-    previousLine_ = w->previousLine;
-    chordIndex_ = w->chordIndex;
-    shogaAdvance_ = w->shogaAdvance;
-}
-
 void MelokuPainterKoto::beginWalk(qsizetype first, qsizetype end) {
     strings_ = koto::PartStrings::ofKind(inst());
     run_.restart();

@@ -31,8 +31,16 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     void beginLineEvents(qsizetype first, qsizetype end) override;
-    MelokuEventStatePtr eventState() const override;
-    void setEventState(const MelokuEventState& state) override;
+    // What the walk carries from one note event to the next.
+    MelokuEventStatePtr eventState() const override {
+        return fieldsState(std::tie(run_, havePrevious_, previousPosition_, previousStack_,
+                                    previousLine_, chordIndex_, shogaAdvance_));
+    }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(run_, havePrevious_, previousPosition_, previousStack_, previousLine_,
+                           chordIndex_, shogaAdvance_),
+                  state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
@@ -54,17 +62,6 @@ class MelokuPainterKoto : public MelokuPainterBase {
     bool lyricsPitch() const;
     // Starts a walk over list entries [first, end).
     void beginWalk(qsizetype first, qsizetype end);
-    // What the walk carries from one note to the next.
-    struct WalkState {
-        koto::Run run;
-        bool havePrevious = false;
-        qint64 previousPosition = 0;
-        qreal previousStack = 0;
-        int previousLine = -2;
-        int chordIndex = 0;
-        qreal shogaAdvance = 0;
-        bool operator==(const WalkState&) const = default;
-    };
 
     koto::PartStrings strings_;
     koto::Run run_;

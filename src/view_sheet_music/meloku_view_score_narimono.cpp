@@ -288,18 +288,6 @@ void MelokuPainterNarimono::beginEvents() {
     topCount_ = 0;
 }
 
-MelokuEventStatePtr MelokuPainterNarimono::eventState() const {
-    return std::make_shared<MelokuEventStateOf<WalkState>>(WalkState{joiner_, topLine_, topCount_});
-}
-
-void MelokuPainterNarimono::setEventState(const MelokuEventState& state) {
-    const WalkState* w = MelokuEventStateOf<WalkState>::valueIn(state);
-    if (!w) return;
-    joiner_ = w->joiner;
-    topLine_ = w->topLine;
-    topCount_ = w->topCount;
-}
-
 void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& event,
                                         QPointF anchor, const kit::NotationStyle::Texts& texts) {
     const MelokuComment* cm = kit::at(event.commentList, 0);

@@ -46,8 +46,13 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
-    MelokuEventStatePtr eventState() const override;
-    void setEventState(const MelokuEventState& state) override;
+    // What the walk carries from one note event to the next.
+    MelokuEventStatePtr eventState() const override {
+        return fieldsState(std::tie(joiner_, topLine_, topCount_));
+    }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(joiner_, topLine_, topCount_), state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -59,10 +64,4 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     Joiner joiner_;     // the strip's joins (the pages draw theirs with the line)
     int topLine_ = -1;  // the line of the last comment over a whole line
     int topCount_ = 0;  // such comments on that line so far
-    struct WalkState {
-        Joiner joiner;
-        int topLine = -1;
-        int topCount = 0;
-        bool operator==(const WalkState&) const = default;
-    };
 };

@@ -271,20 +271,6 @@ void MelokuPainterShamisen::beginLineEvents(qsizetype first, qsizetype end) {
         highestTupletString_ = highestTupletStrings(repository->getData(), channel, first, end);
 }
 
-MelokuEventStatePtr MelokuPainterShamisen::eventState() const {
-    return std::make_shared<MelokuEventStateOf<WalkState>>(
-        WalkState{kateiState_, havePrevious_, previousPosition_, previousLevel_});
-}
-
-void MelokuPainterShamisen::setEventState(const MelokuEventState& state) {
-    const WalkState* w = MelokuEventStateOf<WalkState>::valueIn(state);
-    if (!w) return;
-    kateiState_ = w->katei;
-    havePrevious_ = w->havePrevious;
-    previousPosition_ = w->previousPosition;
-    previousLevel_ = w->previousLevel;
-}
-
 void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
                                      qreal unit) {
     Q_UNUSED(unit);

@@ -39,8 +39,13 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     void beginLineEvents(qsizetype first, qsizetype end) override;
-    MelokuEventStatePtr eventState() const override;
-    void setEventState(const MelokuEventState& state) override;
+    // What the walk carries from one note event to the next.
+    MelokuEventStatePtr eventState() const override {
+        return fieldsState(std::tie(kateiState_, havePrevious_, previousPosition_, previousLevel_));
+    }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(kateiState_, havePrevious_, previousPosition_, previousLevel_), state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -92,12 +97,4 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     qint64 previousPosition_ = 0;
     qreal previousLevel_ = 0;
     QHash<qint64, qint64> highestTupletString_;
-    // What the strip's walk carries from one note event to the next.
-    struct WalkState {
-        KateiState katei;
-        bool havePrevious = false;
-        qint64 previousPosition = 0;
-        qreal previousLevel = 0;
-        bool operator==(const WalkState&) const = default;
-    };
 };

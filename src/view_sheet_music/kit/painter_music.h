@@ -15,6 +15,8 @@
 #include <QtGlobal>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -261,6 +263,18 @@ class MelokuPainterBase : public MelokuPainterMusic {
     virtual MelokuEventStatePtr eventState() const { return nullptr; }
     virtual void setEventState(const MelokuEventState& state) { Q_UNUSED(state); }
     virtual bool eventStateKnown() const { return true; }
+    // A walk state made of a painter's fields (std::tie of them), and
+    // setting those fields back from one.
+    template <typename... T>
+    static MelokuEventStatePtr fieldsState(const std::tuple<T&...>& fields) {
+        using Value = std::tuple<std::remove_const_t<T>...>;
+        return std::make_shared<MelokuEventStateOf<Value>>(Value(fields));
+    }
+    template <typename... T>
+    static void setFields(std::tuple<T&...> fields, const MelokuEventState& state) {
+        using Value = std::tuple<std::remove_const_t<T>...>;
+        if (const Value* value = MelokuEventStateOf<Value>::valueIn(state)) fields = *value;
+    }
     // Inside drawNote: the note starts on the tick of the part's previous
     // note event (a chord note, which cipher notations set higher).
     bool chordNote() const { return chordNote_; }
