@@ -60,9 +60,9 @@ template <typename Painter>
 void strip(benchmark::State& state, qint64 inst) {
     const auto repo = longPart(inst);
     Painter p(0, repo.get());
-    p.channels = {0};
     // The strip is as wide as the notation view asks for: the whole sheet.
     const QSize size(6 * 32 * kBars + 3072, 200);
+    p.create(size, false, {0}, 0);
     for (auto _ : state) {
         kit::Canvas c(size);
         p.paint(c, size);
@@ -90,9 +90,9 @@ void BM_HichirikiPages(benchmark::State& state) {
     MelokuPainterHichiriki p(0, repo.get());
     for (auto _ : state) {
         p.create(QSize(650, 4093), true, {0}, 0);
-        for (int i = 0; i < p.pageCount; ++i) benchmark::DoNotOptimize(p.pages.image(i));
+        for (int i = 0; i < p.getPageCount(); ++i) benchmark::DoNotOptimize(p.getPages().image(i));
     }
-    state.counters["pages"] = p.pageCount;
+    state.counters["pages"] = p.getPageCount();
 }
 BENCHMARK(BM_HichirikiPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 

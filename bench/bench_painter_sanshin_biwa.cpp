@@ -74,9 +74,9 @@ void pages(benchmark::State& state, qint64 inst, QSize printSize) {
     Painter p(0, &repo);
     for (auto _ : state) {
         p.create(printSize, true, {0}, 0);
-        for (int i = 0; i < p.pageCount; ++i) benchmark::DoNotOptimize(p.pages.image(i));
+        for (int i = 0; i < p.getPageCount(); ++i) benchmark::DoNotOptimize(p.getPages().image(i));
     }
-    state.counters["pages"] = p.pageCount;
+    state.counters["pages"] = p.getPageCount();
 }
 
 void BM_SanshinStrip(benchmark::State& s) {

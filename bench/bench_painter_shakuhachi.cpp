@@ -99,10 +99,10 @@ void BM_ShakuhachiPagesLayout(benchmark::State& state) {
     MelokuPainterShakuhachi painter(0, &repo);
     for (auto _ : state) {
         painter.create(kLine, true, {0}, 0);
-        benchmark::DoNotOptimize(painter.pageCount);
+        benchmark::DoNotOptimize(painter.getPageCount());
     }
-    state.counters["pages"] = painter.pageCount;
-    state.counters["columns"] = double(painter.lineStartTicks.size());
+    state.counters["pages"] = painter.getPageCount();
+    state.counters["columns"] = double(painter.getLineStartTicks().size());
 }
 BENCHMARK(BM_ShakuhachiPagesLayout)->Unit(benchmark::kMillisecond);
 
@@ -111,7 +111,7 @@ void BM_ShakuhachiPageRaster(benchmark::State& state) {
     fill(repo);
     MelokuPainterShakuhachi painter(0, &repo);
     painter.create(kLine, true, {0}, 0);
-    const kit::Recording& page = painter.pages.picture(1);
+    const kit::Recording& page = painter.getPages().picture(1);
     for (auto _ : state) {
         const QImage image = page.rasterize();
         benchmark::DoNotOptimize(image.constBits());

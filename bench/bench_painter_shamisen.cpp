@@ -71,7 +71,8 @@ void BM_ShamisenPages(benchmark::State& state) {
     const QSize size = printSize(state.range(0));
     for (auto _ : state) {
         p.create(size, true, {0}, 0);
-        for (int i = 0; i < p.pages.count(); ++i) benchmark::DoNotOptimize(p.pages.image(i));
+        for (int i = 0; i < p.getPages().count(); ++i)
+            benchmark::DoNotOptimize(p.getPages().image(i));
     }
     state.counters["pages"] = p.getPageCount();
 }

@@ -65,7 +65,7 @@ void pagesOf(benchmark::State& state, qint64 inst, QSize print) {
     for (auto _ : state) {
         Painter p(0, &repo);
         p.create(print, true, {0}, 0);
-        for (int i = 0; i < p.pageCount; ++i) benchmark::DoNotOptimize(p.pages.image(i));
+        for (int i = 0; i < p.getPageCount(); ++i) benchmark::DoNotOptimize(p.getPages().image(i));
     }
 }
 

@@ -58,7 +58,7 @@ void pages(benchmark::State& state, qint64 inst, QSize size) {
     Painter p(0, repo.get());
     for (auto _ : state) {
         p.create(size, true, {0}, 0);
-        benchmark::DoNotOptimize(p.pageCount);
+        benchmark::DoNotOptimize(p.getPageCount());
     }
 }
 

@@ -16,14 +16,6 @@ const kit::Paint kFill = kit::Paint::filled();
 
 }  // namespace
 
-qint64 printedLength(const MelokuData& data, qint64 lastPosition) {
-    return Def::sheetMaxRow(lastPosition, true, data.beatList);
-}
-
-QList<qint64> barList(const MelokuData& data, qint64 printedLength) {
-    return kit::TimeGrid(data.beatList, printedLength).barList();
-}
-
 void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
                        qint64 printed, BeatLines beats, qreal tick) {
     line.fillReplace(Qt::white);
@@ -41,13 +33,6 @@ void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qi
         kit::repeatSign(line, kit::LineAxes{true}, tick * repeat->position,
                         tick * (repeat->position + repeat->length), w / 2, w / 2, 4, 2);
     }
-}
-
-kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars, qint64 printed,
-                             qint64 ticks, BeatLines beats) {
-    kit::Canvas line(QSize(lineWidth, int(qMin<qint64>(tickHeight * ticks + 1, 1 << 30))));
-    drawLineFurniture(line, data, bars, printed, beats, tickHeight);
-    return line;
 }
 
 kit::NotationStyle style() {
@@ -72,6 +57,7 @@ kit::NotationStyle style() {
     s.pageTie = {0, 200};
     s.pageTieBow = 40;
     s.pageStroke = 2;
+    s.textsWholeInColumn = true;
     s.geometry = kit::frames::titleColumns;
     return s;
 }
@@ -88,74 +74,8 @@ void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, 
     for (qint64 t = 4; t < end; t += 8) canvas.drawLine(px * t, m - 6, px * t, m + half, line);
 }
 
-kit::LineGeometry lineGeometry(const Geometry& g) {
-    kit::LineGeometry geometry = kit::frames::titleColumns;
-    geometry.extent = g.slotWidth;
-    geometry.pxPerTick = g.tickHeight;
-    geometry.longestLine = qreal(g.tickHeight) * g.columnTicks;
-    geometry.firstOffset = g.titleBlock;
-    return geometry;
-}
-
-kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& line,
-                             const QList<qint64>& bars, const Geometry& g) {
-    return painter.layOutLines(line, bars, lineGeometry(g));
-}
-
-void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker,
-                 const MelokuData& data) {
-    Q_UNUSED(data);
-    painter.reserveSong(walker, kit::frames::titleColumns);
-}
-
-QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, BeatLines beats,
-                            const std::function<void(kit::Canvas& line)>& decorate) {
-    const qint64 last = painter.repository->getScoreLastPos();
-    const qint64 printed = printedLength(data, last);
-    const QList<qint64> bars = barList(data, printed);
-    // The picture covers the whole printed length, however long the last bar.
-    kit::Canvas line = startLinePicture(data, bars, printed, qMax(last + 256, printed + 1), beats);
-    if (decorate) decorate(line);
-    const kit::SlotWalker walker = placeColumns(painter, line.recording(), bars);
-    reserveSong(painter, walker, data);
-    return bars;
-}
-
-Place placeOf(const MelokuPainterBase& painter, qint64 tick, int pxPerTick) {
-    const MelokuLinePoint p = painter.realPos(tick);
-    if (p.line < 0) return Place();
-    return Place{true, p.page, qreal(p.y), qreal(pxPerTick) * p.x};
-}
-
-void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
-                      const QList<qint64>& bars) {
-    const auto label = [&](qint64 tick, const QString& text) {
-        const Place at = placeOf(painter, tick);
-        if (!at.found || at.page >= painter.pages.count()) return;
-        painter.textDrawVertical(text, painter.pages.canvas(at.page), QPointF(at.x + 80, at.y), 60);
-    };
-    if (data.setting.printBeat) {
-        const qint64 end = bars.isEmpty() ? 0 : bars.last();
-        const auto sections = kit::TimeGrid(data.beatList, end).sections();
-        for (qsizetype i = 1; i < sections.size() && i < data.beatList.size(); ++i) {
-            const auto& beat = data.beatList.at(i);
-            if (!beat || beat->signature.size() < 2) continue;
-            label(sections.at(i).start, QString::number(beat->signature.at(0)) +
-                                            QStringLiteral("／") +
-                                            QString::number(beat->signature.at(1)));
-        }
-    }
-    if (data.setting.printTempo) {
-        for (qsizetype i = 1; i < data.tempoList.size(); ++i) {
-            const auto& tempo = data.tempoList.at(i);
-            if (!tempo) continue;
-            label(tempo->position, QStringLiteral("♩＝") + QString::number(tempo->bpm));
-        }
-    }
-}
-
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd, qreal pxPerTick) {
-    const QList<qint64>& starts = painter.lineStartTicks;
+    const QList<qint64>& starts = painter.getLineStartTicks();
     if (line < 0 || line >= starts.size()) return 0;
     const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
     return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
@@ -164,24 +84,26 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
                     qreal pxPerTick) {
     const MelokuLinePoint p = painter.realPos(qint64(std::floor(tick)));
-    if (p.line < 0 || p.page < 0 || p.page >= painter.pages.count()) return nullptr;
+    kit::Canvas* page = p.line < 0 ? nullptr : painter.pageCanvas(p.page);
+    if (!page) return nullptr;
     at = QPointF(qreal(p.y) + dx,
-                 pxPerTick * (tick - qreal(painter.lineStartTicks.at(p.line))) + dy);
-    return &painter.pages.canvas(p.page);
+                 pxPerTick * (tick - qreal(painter.getLineStartTicks().at(p.line))) + dy);
+    return page;
 }
 
 void holdLine(MelokuPainterBase& painter, qreal dx, qreal from, qreal to, qint64 printedEnd,
               const kit::Paint& paint, qreal pxPerTick) {
-    for (qsizetype i = 0; i < painter.lineStartTicks.size(); ++i) {
-        const qreal top = pxPerTick * qreal(painter.lineStartTicks.at(i));
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qreal top = pxPerTick * qreal(starts.at(i));
         const qreal bottom = top + columnLength(painter, int(i), printedEnd, pxPerTick);
         const qreal a = qMax(from, top);
         const qreal b = qMin(to, bottom);
         if (b <= a) continue;
-        const int page = painter.linePages.at(i);
-        if (page < 0 || page >= painter.pages.count()) continue;
-        const qreal x = painter.linePositions.at(i) + dx;
-        painter.pages.canvas(page).drawLine(x, a - top, x, b - top, paint);
+        kit::Canvas* page = painter.pageCanvas(painter.getLinePages().at(i));
+        if (!page) continue;
+        const qreal x = painter.getLinePositions().at(i) + dx;
+        page->drawLine(x, a - top, x, b - top, paint);
     }
 }
 

@@ -3,13 +3,11 @@
 // parts share: time runs down columns 280 px wide at 28 px per tick, each
 // column holding whole bars up to 128 ticks, placed right to left on
 // portrait pages with the first page's right 840 px kept for the title
-// block. A painter draws its own marks into the line picture the layout
-// starts, then lets the layout cut it into columns, walk the slots, place
-// the columns and reserve the song text.
+// block (the kit's title-column frame). Here: the columns' furniture and
+// style row, and the routines that keep a mark or label inside the columns.
 
 #include <QList>
 #include <QtGlobal>
-#include <functional>
 
 #include "view_sheet_music/kit/kit.h"
 
@@ -21,40 +19,23 @@ inline constexpr int lineWidth = 280;
 inline constexpr int tickHeight = 28;
 inline constexpr int columnTicks = 128;
 inline constexpr int titleBlock = 840;
-// The lyric band of a column: lines 0, 1 and 2 set downwards from this far
-// into the column, 48 px apart in a 52-px font, the third ending inside it.
-inline constexpr qreal lyricAcross = 128;
-inline constexpr qreal lyricPitch = 48;
-inline constexpr int lyricFont = 52;
-
-// The measures of one column layout. The defaults are the shared layout
-// above; Kensei-Aoyanagi shamisen pages cut longer columns at a smaller
-// scale into wider slots.
-struct Geometry {
-    int slotWidth = lineWidth;  // a column slot, as copied onto the page
-    int tickHeight = columns::tickHeight;
-    int columnTicks = columns::columnTicks;  // longest column
-    int titleBlock = columns::titleBlock;    // kept free on the first page
-};
-
-// The printed length of a document: the end of the bar holding its last position.
-qint64 printedLength(const MelokuData& data, qint64 lastPosition);
-// The bar starts below the printed length, then the length itself.
-QList<qint64> barList(const MelokuData& data, qint64 printedLength);
+// The lyric band of a column: lines 0, 1 and 2 set downwards from 180 px
+// into the column, clear of the notes' glyphs. The three lines share the
+// column's last 100 px, so the font is small enough for the third to end
+// inside the column (a 52-px font 48 px apart would run 48 px past it and
+// be cut off when the column is copied onto the page).
+inline constexpr qreal lyricAcross = 180;
+inline constexpr qreal lyricPitch = 34;
+inline constexpr int lyricFont = 30;
 
 // Whether the line picture rules the beats and half beats inside the bars.
 enum class BeatLines { Drawn, None };
 
 // The line picture's furniture, tick t at y = 28t: bar blocks, frame, beat
 // and half-beat lines (unless left out), and the repeat signs of every
-// repeat. The picture covers `ticks` ticks.
-// The same furniture drawn into a given line picture at `tick` px a tick.
+// repeat, at `tick` px a tick.
 void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
                        qint64 printedLength, BeatLines beats, qreal tick = tickHeight);
-kit::Canvas startLinePicture(const MelokuData& data, const QList<qint64>& bars,
-                             qint64 printedLength, qint64 ticks,
-                             BeatLines beats = BeatLines::Drawn);
-
 // The style row the column notations share: strip texts above and below
 // the middle line, page texts down the column (comments at its left edge,
 // the lyric band inside it, labels 220 px in), ties right of the notes, the
@@ -66,40 +47,6 @@ kit::NotationStyle style();
 // blocks, the frame, a line at every beat and a shorter one at every half.
 void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal pxPerTick, qreal m,
                       qreal half);
-
-// The kit's line geometry of a column layout.
-kit::LineGeometry lineGeometry(const Geometry& geometry);
-
-// Cuts the line picture into columns and places them on the painter's pages,
-// walking the slots shared by every part of the composition; leaves the
-// line tables and printRows of the painter filled. Returns the walker as the
-// last column left it (for the song reservation).
-kit::SlotWalker placeColumns(MelokuPainterBase& painter, const kit::Recording& line,
-                             const QList<qint64>& bars, const Geometry& geometry = Geometry());
-
-// Reserves room for the song text after the music when it is printed.
-void reserveSong(MelokuPainterBase& painter, const kit::SlotWalker& walker, const MelokuData& data);
-
-// The page walk every column painter starts with: the printed length and its
-// bars, the line picture (handed to `decorate` for the painter's own labels
-// before it is cut), the columns placed and the song reserved. Returns the
-// bar list, which the painter's events step walks.
-QList<qint64> layOutColumns(MelokuPainterBase& painter, const MelokuData& data, BeatLines beats,
-                            const std::function<void(kit::Canvas& line)>& decorate = {});
-
-// Time-signature and tempo changes beside the columns (the first part only).
-void drawChangeLabels(MelokuPainterBase& painter, const MelokuData& data,
-                      const QList<qint64>& bars);
-
-// The page and anchor of a tick: column x and the offset into the column in
-// px (28 px a tick unless told).
-struct Place {
-    bool found = false;
-    int page = 0;
-    qreal x = 0;
-    qreal y = 0;
-};
-Place placeOf(const MelokuPainterBase& painter, qint64 tick, int pxPerTick = tickHeight);
 
 // How far a painter's printed line `line` runs, in px from its top, the
 // last one to the printed end.

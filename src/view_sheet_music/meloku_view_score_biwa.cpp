@@ -95,6 +95,8 @@ kit::NotationStyle biwaStyle() {
     s.geometry.marginY = MelokuPainterBiwa::footerClearance;
     s.geometry.pxPerTick = Def::pxPerTick * MelokuPainterBiwa::pageScale;
     s.geometry.longestLine = MelokuPainterBiwa::longestRowPx;
+    // The rows of one system (parts composed together) stand on one page.
+    s.geometry.wholeSystems = true;
     return s;
 }
 

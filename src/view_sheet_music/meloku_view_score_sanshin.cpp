@@ -1,8 +1,9 @@
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
-#include <QFontMetricsF>
 #include <QPainterPath>
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "model/def_canvas.h"
 #include "model/def_labels.h"
@@ -174,21 +175,6 @@ kit::NotationStyle sanshinStyle() {
 }
 
 const kit::NotationStyle kStyle = sanshinStyle();
-// How far down a drawing reaches: a text's glyphs end at its baseline (its
-// box runs on below by the font's descent and line gap), other marks at
-// their bounds.
-qreal inkBottom(const kit::Recording& drawing) {
-    qreal bottom = 0;
-    for (const kit::CanvasOp& op : drawing.ops()) {
-        if (op.kind == kit::CanvasOp::Kind::Text) {
-            const QFontMetricsF metrics(op.font);
-            bottom = qMax(bottom, op.deviceRect().top() + metrics.ascent());
-        } else {
-            bottom = qMax(bottom, op.bounds.bottom());
-        }
-    }
-    return bottom;
-}
 // A tuning name is smaller than the other labels of its lane.
 constexpr int kPageTuningFont = 40;
 
@@ -212,42 +198,38 @@ void MelokuPainterSanshin::beginEvents() {
 
 void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                     qreal unit) {
-    Q_UNUSED(unit);
     const Group group = groups_.value(&event);
     if (!printMode) {
         drawPieces(canvas, event, group, anchor.x(), anchor.y(), false);
         return;
     }
-    // A piece draws downwards from its tick. One that the column cannot
-    // hold (at a column's end or the page's bottom) continues, with the
-    // note's later pieces, at the top of the part's next column.
-    const int line = realPos(event.position).line;
-    const bool hasNext = line >= 0 && line + 1 < lineStartTicks.size();
+    // Each piece stands at its own tick, in the column that holds it; what
+    // a column's last beat sets past the column's end moves up to end with
+    // the column, so it neither runs below the frame nor over the first note
+    // of the part's next column.
     const qreal top = lineGeometry().lineTop;
-    const qreal columnEnd =
-        hasNext ? top + unit * qreal(lineStartTicks.at(line + 1) - lineStartTicks.at(line)) : 0;
-    kit::Canvas* target = &canvas;
-    QPointF shift;
+    int line = -1;
+    int page = 0;
+    qint64 lineTick = 0;
+    std::optional<kit::Canvas> drawn;
+    const auto place = [&] {
+        if (drawn) placeInLine(pages.canvas(page), drawn->take(), lineTick);
+    };
     for (qint64 j = 0; j < event.count; ++j) {
-        kit::Canvas piece(canvas.size());
-        drawPieces(piece, event, group, anchor.y(), anchor.x() + kPageMiddle, true, j);
-        const kit::Recording drawnPiece = piece.take();
-        if (hasNext && target == &canvas) {
-            if (inkBottom(drawnPiece) > columnEnd) {
-                const int next = linePages.value(line + 1);
-                if (next >= 0 && next < pages.count()) {
-                    target = &pages.canvas(next);
-                    const qreal pieceAlong = anchor.y() + pieceStep(event, j, unit);
-                    shift = QPointF(qreal(linePositions.value(line + 1)) - anchor.x(),
-                                    top - pieceAlong);
-                }
-            }
+        const qint64 tick = event.position + qint64(std::floor(pieceStep(event, j, 1)));
+        const MelokuLinePoint p = realPos(tick);
+        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) continue;
+        if (p.line != line) {
+            place();
+            line = p.line;
+            page = p.page;
+            lineTick = tick;
+            drawn.emplace(canvas.size());
         }
-        target->save();
-        target->translate(shift.x(), shift.y());
-        target->drawRecording(drawnPiece);
-        target->restore();
+        const qreal along = top + unit * qreal(event.position - lineStartTicks.at(p.line));
+        drawPieces(*drawn, event, group, along, qreal(p.y) + kPageMiddle, true, j);
     }
+    place();
 }
 
 qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick) {
@@ -409,25 +391,17 @@ void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& ev
 }
 
 void MelokuPainterSanshin::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& timeGrid) {
-    const qreal h = size.height();
-    const qreal g = h / 2.0;
+    // The shared grey beat lines, then a bar at every beat that cuts the box
+    // row into one box per beat, and the row's three rules.
+    MelokuPainterBase::drawStripFurniture(grid, timeGrid);
+    const qreal g = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
-    const qint64 end = timeGrid.end();
     const kit::Paint line = kit::Paint::stroke(1);
-    const kit::Paint beat = kit::Paint::stroke(1, QColor::fromRgba(kit::beatLineColour));
     const kit::Paint fill = kit::Paint::filled();
-
-    // The beat grid: grey beat lines over the whole height, and a bar at
-    // every beat that cuts the box row into one box per beat.
-    for (const kit::TimeSection& s : timeGrid.sections()) {
-        if (s.beatTicks <= 0) continue;
-        const qint64 stop = qMin(s.end, end);
-        for (qint64 t = s.start; t <= stop; t += s.beatTicks) {
-            grid.drawLine(t * px, 0, t * px, h, beat);
-            if (t < stop) grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
-        }
-    }
-    for (const qreal y : {g - 45, g - 20, g + 22.5}) grid.drawLine(0, y, end * px, y, line);
+    for (const qint64 t : timeGrid.beatStarts())
+        grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
+    for (const qreal y : {g - 45, g - 20, g + 22.5})
+        grid.drawLine(0, y, timeGrid.end() * px, y, line);
 
     for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
@@ -457,11 +431,10 @@ void MelokuPainterSanshin::drawLineFurniture(kit::Canvas& strip, const kit::Time
     const qint64 end = timeGrid.end();
     const kit::Paint line = kit::Paint::stroke(2);
     const kit::Paint fill = kit::Paint::filled();
+    for (const qint64 t : timeGrid.beatStarts())
+        strip.drawRect(c - 54, t * px, c + 54, t * px + 6, fill);
     for (const kit::TimeSection& s : timeGrid.sections()) {
         const qint64 stop = qMin(s.end, end);
-        if (s.beatTicks > 0)
-            for (qint64 t = s.start; t < stop; t += s.beatTicks)
-                strip.drawRect(c - 54, t * px, c + 54, t * px + 6, fill);
         const qint64 twelve = s.denominator > 0 ? 384 / s.denominator : 0;
         if (twelve > 0)
             for (qint64 t = s.start; t < stop; t += twelve)

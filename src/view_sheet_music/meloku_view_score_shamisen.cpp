@@ -1,7 +1,9 @@
 #include "view_sheet_music/meloku_view_score_shamisen.h"
 
 #include <QHash>
+#include <QPainterPath>
 #include <array>
+#include <cmath>
 
 #include "model/def_canvas.h"
 #include "model/def_instrument.h"
@@ -78,11 +80,11 @@ QString repeatText(const MelokuRepeat& r) {
     return QString::number(r.count) + QStringLiteral("回繰り返し");
 }
 
-// The strips' style rows: lyrics below the middle line, comments and
-// tuning names above; the Katei strip ties as the shared curve, the others
-// by strings (their own hook).
-kit::NotationStyle stripStyle(qreal comment, bool ties) {
-    kit::NotationStyle s;
+// The three notations' style rows. The strips write lyrics below the middle
+// line, comments and tuning names above; the Katei strip ties as the shared
+// curve, the others by strings (their own hook).
+void setStripTexts(kit::NotationStyle& s, qreal comment, bool ties) {
+    s.strip = kit::NotationStyle::Texts();
     s.strip.lyric = {0, 50};
     s.strip.lyricPitch = 15;
     s.strip.comment = {0, comment};
@@ -93,11 +95,59 @@ kit::NotationStyle stripStyle(qreal comment, bool ties) {
     s.ties = ties;
     s.stripTie = {0, -5};
     s.stripTieBow = -10;
+}
+
+// Bunka pages: the strip's tablature three times as large in the rows of
+// the horizontally written notations, their texts and lyric band; the
+// tablature's lines and ties are its own.
+kit::NotationStyle bunkaStyle() {
+    kit::NotationStyle s = kit::rowNotationStyle();
+    setStripTexts(s, -60, false);
+    s.rowFurniture = false;
     return s;
 }
-const kit::NotationStyle kBunkaStrip = stripStyle(-60, false);
-const kit::NotationStyle kKateiStrip = stripStyle(-40, true);
-const kit::NotationStyle kKenseiStrip = stripStyle(-60, false);
+
+// Katei pages: the column layout koto and shakuhachi share, tuning changes
+// after the start beside the column.
+kit::NotationStyle kateiStyle() {
+    kit::NotationStyle s = columns::style();
+    setStripTexts(s, -40, true);
+    return s;
+}
+
+// Kensei-Aoyanagi pages: 18 px a tick, columns of up to 192 ticks in 500-px
+// slots around a centre line 140 px into the slot. Lyrics stand right of the
+// line, comments at its left (Kensei) or in a column of their own right of
+// the lyric band (Aoyanagi, whose outer string lines push every text beside
+// the column 60 px further out). Every tempo is labelled, time signatures
+// from the second on.
+kit::NotationStyle kenseiStyle(qreal out, qreal comment) {
+    kit::NotationStyle s;
+    setStripTexts(s, -60, false);
+    s.page = {.lyric = {0, 260 + out},
+              .lyricPitch = 36,
+              .comment = {0, comment},
+              .tuning = {0, 200 + out},
+              .signature = {0, 230 + out},
+              .tempo = {0, 200 + out},
+              .font = 39,
+              .lyricFont = 39,
+              .labelFont = 45};
+    s.tuningOnPages = true;
+    s.textsWholeInColumn = true;
+    s.firstSignature = kit::FirstChange::Skipped;
+    s.firstTempo = kit::FirstChange::Labelled;
+    s.geometry = kit::frames::titleColumns;
+    s.geometry.pxPerTick = 18;
+    s.geometry.extent = 500;
+    s.geometry.longestLine = 18 * 192;
+    return s;
+}
+
+const kit::NotationStyle kBunkaStyle = bunkaStyle();
+const kit::NotationStyle kKateiStyle = kateiStyle();
+const kit::NotationStyle kKenseiStyle = kenseiStyle(0, 32);
+const kit::NotationStyle kAoyanagiStyle = kenseiStyle(60, 452);
 
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
@@ -151,38 +201,52 @@ void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize si
     MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
 }
 
-void MelokuPainterShamisen::createScore(QSize size) {
+bool MelokuPainterShamisen::lyricsPitch() const {
+    if (!repository) return false;
+    const auto* part = kit::at(repository->getData().chList, channel);
+    return part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
+}
+
+void MelokuPainterShamisen::useNotationStyle() {
     const Style notation = style();
-    style_ = notation == Bunka ? &kBunkaStrip : notation == Katei ? &kKateiStrip : &kKenseiStrip;
+    const kit::NotationStyle& row = notation == Bunka   ? kBunkaStyle
+                                    : notation == Katei ? kKateiStyle
+                                    : aoyanagi()        ? kAoyanagiStyle
+                                                        : kKenseiStyle;
+    style_ = &row;
+    setLineGeometry(row.geometry);
+}
+
+void MelokuPainterShamisen::createScore(QSize size) {
+    useNotationStyle();
     MelokuPainterBase::createScore(size);
 }
 
 void MelokuPainterShamisen::createPicture(QSize size) {
-    switch (style()) {
-        case Bunka:
-            scoreHeightPaper = 500;
-            lineForm = LineForm::Rows;
-            createPictureBunka(size);
-            break;
-        case Katei:
-            scoreHeightPaper = 280;
-            lineForm = LineForm::Columns;
-            createPictureKatei(size);
-            break;
-        default:
-            scoreHeightPaper = 500;
-            lineForm = LineForm::Columns;
-            createPictureKenseiAoyanagi(size);
-            break;
-    }
+    useNotationStyle();
+    MelokuPainterBase::createPicture(size);
 }
 
 void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas, QPointF offset,
                                        int fontSize, QColor color, qreal letterSpacing,
                                        qreal scale) const {
+    drawStyled(text, canvas, offset,
+               kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing),
+               fontSize, color, scale, printMode && style() != Bunka);
+}
+
+void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                          int fontSize, qreal letterSpacing, qreal scale) const {
+    drawStyled(text, canvas, offset,
+               kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize, letterSpacing),
+               fontSize, kBlack, scale, printMode);
+}
+
+void MelokuPainterShamisen::drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                       const QFont& font, int fontSize, QColor color, qreal scale,
+                                       bool vertical) const {
     if (text.isEmpty() || scale <= 0) return;
     canvas.save();
-    const bool vertical = printMode && style() != Bunka;
     QPointF at;
     if (vertical) {
         canvas.scale(1, scale);
@@ -191,26 +255,7 @@ void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas,
         canvas.scale(scale, 1);
         at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
     }
-    const QFont font = kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing);
     kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), color);
-    canvas.restore();
-}
-
-void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                          int fontSize, qreal letterSpacing, qreal scale) const {
-    if (text.isEmpty() || scale <= 0) return;
-    canvas.save();
-    QPointF at;
-    if (printMode) {
-        canvas.scale(1, scale);
-        at = QPointF(offset.x() + size.width() / 2.0, offset.y() / scale);
-    } else {
-        canvas.scale(scale, 1);
-        at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
-    }
-    const QFont font =
-        kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize, letterSpacing);
-    kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), kBlack);
     canvas.restore();
 }
 
@@ -250,10 +295,44 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
     }
 }
 
+void MelokuPainterShamisen::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
+    bars_ = grid.barList();
+    printedEnd_ = grid.end();
+    if (!repository) return;
+    switch (style()) {
+        case Bunka:
+            drawBunkaLine(line);
+            break;
+        case Katei:
+            columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd_,
+                                       columns::BeatLines::Drawn);
+            break;
+        default:
+            drawKenseiLine(line);
+            break;
+    }
+}
+
 void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
                                        QPointF anchor, const kit::NotationStyle::Texts& texts) {
-    textAt(canvas, Def::tuningNameShamisen(tuning.tuning, tuning.key), anchor, texts.tuning,
-           texts.labelFont);
+    QString name = Def::tuningNameShamisen(tuning.tuning, tuning.key);
+    const Style notation = style();
+    if (!printMode || notation == Bunka) {
+        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+        return;
+    }
+    // Beside the columns the title block names the tuning at the start.
+    if (tuning.position == 0) return;
+    int font = texts.labelFont;
+    if (notation == Katei) {
+        name.remove(QLatin1Char('-'));
+        font = kateiTuningFont;
+    }
+    // Whole in the column that holds its tick, never into the footer.
+    const qreal y =
+        columns::labelTop(*this, tuning.position, anchor.y(), kit::verticalTextLength(name, font),
+                          printedEnd_, lineGeometry().pxPerTick);
+    kit::textDrawVerticalPage(name, canvas, QPointF(anchor.x() + texts.tuning.across, y), font);
 }
 
 void MelokuPainterShamisen::beginEvents() {
@@ -267,41 +346,51 @@ void MelokuPainterShamisen::beginLineEvents(qsizetype first, qsizetype end) {
     previousLevel_ = 0;
     // Tuplets that start together share a tick, so a line's own events tell them.
     highestTupletString_.clear();
-    if (repository)
-        highestTupletString_ = highestTupletStrings(repository->getData(), channel, first, end);
+    kateiRunStarts_.clear();
+    if (!repository) return;
+    highestTupletString_ = highestTupletStrings(repository->getData(), channel, first, end);
+    if (printMode && style() == Katei) kateiRunStarts_ = kateiRunStarts();
 }
 
 void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
                                      qreal unit) {
     Q_UNUSED(unit);
-    const qreal m = anchor.y();
-    switch (style()) {
-        case Bunka: {
-            bool bracket = false;
-            if (e.count >= 2 && !e.shamisenList.isEmpty())
-                bracket = highestTupletString_.value(e.position) <= e.shamisenList.first().stringNo;
-            drawBunkaNote(c, e, anchor.x(), m, 1, bracket);
-            break;
-        }
-        case Katei: {
-            const auto* part = kit::at(repository->getData().chList, channel);
-            const bool lyricsPitch =
-                part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
-            drawKateiNote(c, e, m, lyricsPitch, kateiState_);
-            break;
-        }
-        default: {
-            // Chord stacking (all but Aoyanagi): the previous note event of the part.
-            qreal level = 0;
-            if (havePrevious_ && previousPosition_ == e.position) level = previousLevel_ - 28;
-            havePrevious_ = true;
-            previousPosition_ = e.position;
-            previousLevel_ = level;
-            const qint64 raw = rawStyle();
-            drawKenseiNote(c, e, anchor.x(), m, level, raw == 3, raw == 2);
-            break;
-        }
+    const Style notation = style();
+    if (notation == Bunka) {
+        bool bracket = false;
+        if (e.count >= 2 && !e.shamisenList.isEmpty())
+            bracket = highestTupletString_.value(e.position) <= e.shamisenList.first().stringNo;
+        // A page row's anchor is its top; the tablature lies about its middle.
+        if (printMode)
+            drawBunkaNote(c, e, anchor.x(), anchor.y() + size.height() / 2.0, 3, bracket);
+        else
+            drawBunkaNote(c, e, anchor.x(), anchor.y(), 1, bracket);
+        return;
     }
+    if (notation == Katei) {
+        if (!printMode) {
+            drawKateiNote(c, e, anchor.y(), lyricsPitch(), kateiState_);
+            return;
+        }
+        if (kateiRunStarts_.contains(&e)) kateiState_.run.clear();
+        drawKateiPageNote(c, e, anchor.x(), anchor.y(), lyricsPitch(), kateiState_);
+        return;
+    }
+    // Chord notes (all but Aoyanagi's, which stand on their strings): the
+    // strip lifts them, the pages set them right of the previous note event.
+    const bool strings = aoyanagi();
+    const bool chord = havePrevious_ && previousPosition_ == e.position;
+    qreal level = 0;
+    if (chord && !printMode) level = previousLevel_ - 28;
+    if (chord && printMode && !strings) level = previousLevel_ + kenseiChordStep;
+    havePrevious_ = true;
+    previousPosition_ = e.position;
+    previousLevel_ = level;
+    const bool kensei = rawStyle() == 2;
+    if (printMode)
+        drawKenseiPageNote(c, e, anchor.x(), anchor.y(), level, strings, kensei);
+    else
+        drawKenseiNote(c, e, anchor.x(), anchor.y(), level, strings, kensei);
 }
 
 void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
@@ -311,25 +400,48 @@ void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPoint
         MelokuPainterBase::drawTie(c, e, anchor, unit);
         return;
     }
-    const qreal m = anchor.y();
+    const qreal length = unit * qreal(e.length);
+    if (printMode && notation != Bunka) {
+        // Down the column: Kensei ties stand right of the one line; Aoyanagi
+        // ties run from the start string's line to the end string's.
+        const qreal X = anchor.x() + size.width() / 2.0;
+        const qreal y0 = anchor.y();
+        const qreal d = std::floor(length);
+        qreal xs = X + 90;
+        qreal xe = X + 90;
+        if (aoyanagi()) {
+            if (e.tieList.isEmpty()) return;
+            xs = X + aoyanagiStringGap * qreal(e.tieList.first().startString - 2) + 36;
+            xe = X + aoyanagiStringGap * qreal(e.tieList.first().endString - 2) + 36;
+        }
+        QPainterPath tie(QPointF(xs, y0));
+        tie.cubicTo(xs + 30, y0 + std::floor(d / 4), xe + 30, y0 + std::floor(3 * d / 4), xe,
+                    y0 + length);
+        c.drawPath(tie, kit::Paint::stroke(2, kBlack));
+        return;
+    }
+    // Along a row: k is 1 on the strip and 3 on the pages, whose rows are
+    // anchored at their top.
+    const qreal k = printMode ? 3 : 1;
+    const qreal m = printMode ? anchor.y() + size.height() / 2.0 : anchor.y();
     const qreal x0 = anchor.x();
-    const qreal x1 = x0 + unit * qreal(e.length);
+    const qreal x1 = x0 + length;
     const qint64 span = qint64(x1 - x0);
     QPainterPath path;
     if (notation == Bunka) {
         if (e.tieList.isEmpty()) return;
         const MelokuTie& tie = e.tieList.first();
-        auto level = [m](qint64 s) { return m + 24.0 * (3 - s) - 15; };
+        auto level = [m, k](qint64 s) { return m + k * (24.0 * qreal(3 - s) - 15); };
         if (tie.shape != 0) {
-            path.moveTo(x0, level(tie.startString) + 6);
-            path.lineTo(x1, level(tie.startString) + 6);
-            path.lineTo(x1, level(tie.endString) + 6);
+            path.moveTo(x0, level(tie.startString) + 6 * k);
+            path.lineTo(x1, level(tie.startString) + 6 * k);
+            path.lineTo(x1, level(tie.endString) + 6 * k);
         } else {
-            path.moveTo(x0, level(tie.startString) + 5);
-            path.cubicTo(x0 + span / 4, level(tie.startString) + 15, x0 + 3 * span / 4,
-                         level(tie.endString) + 15, x1, level(tie.endString) + 5);
+            path.moveTo(x0, level(tie.startString) + 5 * k);
+            path.cubicTo(x0 + span / 4, level(tie.startString) + 15 * k, x0 + 3 * span / 4,
+                         level(tie.endString) + 15 * k, x1, level(tie.endString) + 5 * k);
         }
-    } else if (rawStyle() == 3) {
+    } else if (aoyanagi()) {
         if (e.tieList.isEmpty()) return;
         const qreal ys = m + 24.0 * (3 - e.tieList.first().startString);
         const qreal ye = m + 24.0 * (3 - e.tieList.first().endString);
@@ -339,7 +451,7 @@ void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPoint
         path.moveTo(x0, m + 30);
         path.cubicTo(x0 + span / 4, m + 40, x0 + 3 * span / 4, m + 40, x1, m + 30);
     }
-    c.drawPath(path, linePaint());
+    c.drawPath(path, kit::Paint::stroke(printMode ? 2 : 1, kBlack));
 }
 
 void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M,
@@ -663,143 +775,20 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
 }
 
 // ---------------------------------------------------------------------------
-// Bunka pages: the strip's notation three times as large, in rows of whole
-// bars of at most 128 ticks.
+// Bunka pages: the strip's tablature three times as large, in rows.
 
-namespace {
-constexpr qreal kPagePxPerTick = 18;  // Bunka pages
-constexpr qreal kLongestRow = 2304;   // 128 ticks
-}  // namespace
-
-void MelokuPainterShamisen::createPictureBunka(QSize size) {
-    this->size = size;
+void MelokuPainterShamisen::drawBunkaLine(kit::Canvas& line) const {
     const MelokuData& data = repository->getData();
-    const int h = scoreHeightPaper;
     const qreal m = size.height() / 2.0;
-    const qint64 lastPos = repository->getScoreLastPos();
-    const qint64 end = Def::sheetMaxRow(lastPos, true, data.beatList);
-    const kit::Paint line = kit::Paint::stroke(2, kBlack);
-    const qreal px = kPagePxPerTick;
-
-    // The line picture: the whole part as one long row.
-    const kit::TimeGrid grid(data.beatList, end);
-    const QList<qint64> bars = grid.barList();
-    kit::Canvas strip(QSize(int(qMin<qint64>((lastPos + 256) * 18, 1 << 30)), h));
-    for (const qint64 t : bars) strip.drawLine(px * t, m + 72, px * t, m - 72, line);
-    if (!bars.isEmpty())
-        for (const qreal y : {m - 72, m, m + 72}) strip.drawLine(0, y, px * end, y, line);
+    const qreal px = lineGeometry().pxPerTick;
+    const kit::Paint stroke = kit::Paint::stroke(2, kBlack);
+    for (const qint64 t : bars_) line.drawLine(px * t, m + 72, px * t, m - 72, stroke);
+    if (!bars_.isEmpty())
+        for (const qreal y : {m - 72, m, m + 72}) line.drawLine(0, y, px * printedEnd_, y, stroke);
     for (const auto& r : data.repeatList) {
         if (!r) continue;
-        drawRepeatMarks(strip, *r, px, m, 72, 3);
+        drawRepeatMarks(line, *r, px, m, 72, 3);
         if (data.setting.printRepeat)
-            styledText(repeatText(*r), strip, QPointF(px * r->position, -180), 36);
+            styledText(repeatText(*r), line, QPointF(px * r->position, -180), 36);
     }
-    const kit::Recording linePicture = strip.take();
-
-    // Rows into this part's slots.
-    kit::SlotWalker walker = lineGeometry().walker(partCount());
-    songFirstLines.clear();
-    newPage();
-    for (const kit::PrintLine& row : kit::LineCutter(px, kLongestRow).cut(bars)) {
-        const kit::SlotWalker::Slot slot = walker.nextOf(ownSlot());
-        ensurePage(slot.page);
-        kit::Canvas& c = pages.canvas(slot.page);
-        const int Y = slot.position;
-        c.save();
-        c.clipRect(QRectF(QPointF(0, Y), QPointF(px * row.ticks + 1, Y + h)));
-        c.translate(0, Y);
-        c.translate(-px * row.start, 0);
-        c.drawRecording(linePicture);
-        c.restore();
-        addLine(row.start, Y, slot.page);
-    }
-    printRows = walker.walked();
-    if (data.setting.printSong && !data.song.isEmpty())
-        placeSong(kit::SongPaginator::rows(walker, int(data.song.split(QLatin1Char('\n')).size())));
-
-    // Texts and notes, each on the page of its row.
-    auto at = [&](qint64 tick, auto&& draw) {
-        const MelokuLinePoint p = realPos(tick);
-        if (p.line < 0 || p.page >= pages.count()) return;
-        draw(pages.canvas(p.page), px * p.x, qreal(p.y));
-    };
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel) continue;
-        at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
-            styledText(Def::tuningNameShamisen(t->tuning, t->key), c, QPointF(x, Y - 240), 45);
-        });
-    }
-    const bool first = isFirstPart();
-    const bool last = isLastPart();
-    if (first && data.setting.printBeat) {
-        const QList<kit::TimeSection>& sections = grid.sections();
-        for (qsizetype i = 0; i < sections.size() && i < data.beatList.size(); ++i) {
-            const auto& b = data.beatList.at(i);
-            if (!b || b->signature.size() < 2) continue;
-            const QString text = QString::number(b->signature.at(0)) + QStringLiteral("／") +
-                                 QString::number(b->signature.at(1));
-            at(sections.at(i).start, [&](kit::Canvas& c, qreal x, qreal Y) {
-                styledText(text, c, QPointF(x + 15, Y - 282), 45);
-            });
-        }
-    }
-    if (first && data.setting.printTempo) {
-        for (const auto& t : data.tempoList) {
-            if (!t) continue;
-            at(t->position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                styledText(QStringLiteral("♩＝") + QString::number(t->bpm), c, QPointF(x, Y - 315),
-                           45);
-            });
-        }
-    }
-
-    const QHash<qint64, qint64> highestTupletString = highestTupletStrings(data, channel);
-    for (const auto& ep : data.scoreList) {
-        if (!ep) continue;
-        const MelokuScore& e = *ep;
-        if (e.kind == MelokuScore::kindLyric) {
-            if (!last || e.kashiList.isEmpty()) continue;
-            // The lyric band lies inside the row, so that every line prints
-            // whole in the part's own slot, also above another part's row.
-            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                kit::plainText(c, e.kashiList.first().text, x,
-                               Y + kit::rowLyric.across + kit::rowLyricPitch * qreal(e.ch),
-                               kit::rowLyricFont);
-            });
-            continue;
-        }
-        if (e.ch != channel) continue;
-        if (e.kind == MelokuScore::kindComment && !e.commentList.isEmpty()) {
-            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                styledText(e.commentList.first().text, c, QPointF(x, Y - 180), 45);
-            });
-        } else if (e.kind == MelokuScore::kindTie && !e.tieList.isEmpty()) {
-            const MelokuTie& tie = e.tieList.first();
-            at(e.position, [&](kit::Canvas& c, qreal x0, qreal Y) {
-                const qreal M = Y + m;
-                const qreal x1 = x0 + px * e.length;
-                auto level = [M](qint64 s) { return M + 72.0 * (3 - s) - 45; };
-                QPainterPath path;
-                if (tie.shape != 0) {
-                    path.moveTo(x0, level(tie.startString) + 18);
-                    path.lineTo(x1, level(tie.startString) + 18);
-                    path.lineTo(x1, level(tie.endString) + 18);
-                } else {
-                    const qint64 span = qint64(x1 - x0);
-                    path.moveTo(x0, level(tie.startString) + 15);
-                    path.cubicTo(x0 + span / 4, level(tie.startString) + 45, x0 + 3 * span / 4,
-                                 level(tie.endString) + 45, x1, level(tie.endString) + 15);
-                }
-                c.drawPath(path, line);
-            });
-        } else if (e.kind == MelokuScore::kindNote) {
-            bool bracket = false;
-            if (e.count >= 2 && !e.shamisenList.isEmpty())
-                bracket = highestTupletString.value(e.position) <= e.shamisenList.first().stringNo;
-            at(e.position, [&](kit::Canvas& c, qreal x, qreal Y) {
-                drawBunkaNote(c, e, x, Y + m, 3, bracket);
-            });
-        }
-    }
-    pageCount = pages.count();
 }

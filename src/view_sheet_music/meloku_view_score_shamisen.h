@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 
 #include "view_sheet_music/kit/kit.h"
 #include "view_sheet_music/shamisen_glyph_rules.h"
@@ -15,6 +16,13 @@ struct MelokuScore;
 class MelokuPainterShamisen : public MelokuPainterBase {
   public:
     enum Style { Bunka = 0, Katei = 1, KenseiAoyanagi = 2 };
+
+    // Kensei-Aoyanagi pages: a chord's later notes step this far right;
+    // Aoyanagi's string lines stand this far apart, string 1 on the left.
+    static constexpr qreal kenseiChordStep = 63;
+    static constexpr qreal aoyanagiStringGap = 72;
+    // A Katei tuning change beside its column.
+    static constexpr int kateiTuningFont = 40;
 
     MelokuPainterShamisen(int channel, MelokuRepository* repository);
 
@@ -36,7 +44,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
 
   protected:
     void createScore(QSize size) override;
+    void createPicture(QSize size) override;
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     void beginLineEvents(qsizetype first, qsizetype end) override;
     // What the walk carries from one note event to the next.
@@ -52,15 +62,23 @@ class MelokuPainterShamisen : public MelokuPainterBase {
                  qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
-    void createPicture(QSize size) override;
 
   private:
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the
     // part is missing).
     qint64 rawStyle() const;
-    void createPictureBunka(QSize size);
-    void createPictureKatei(QSize size);
-    void createPictureKenseiAoyanagi(QSize size);
+    bool aoyanagi() const { return rawStyle() == 3; }
+    bool lyricsPitch() const;
+    // Both: a scale below 1 narrows the text along the line, which runs
+    // down the column when vertical.
+    void drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset, const QFont& font,
+                    int fontSize, QColor color, qreal scale, bool vertical) const;
+    // Takes the style row of the part's notation (and its line geometry).
+    void useNotationStyle();
+
+    // The line picture of the pages, one per notation.
+    void drawBunkaLine(kit::Canvas& line) const;
+    void drawKenseiLine(kit::Canvas& line) const;
 
     // One Bunka note or rest event with origin x0 (its tick) and middle line
     // M; k is 1 on the strip and 3 on pages.
@@ -76,23 +94,26 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     };
     void drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid, bool lyricsPitch,
                        KateiState& state) const;
-    // Katei pages: the events down the columns; one note event with its
-    // column's left edge X and the top y0 of its tick.
-    void drawKateiPageEvents(const QList<qint64>& bars);
+    // One Katei note event on a page: its column's left edge X and the top y0 of its tick.
     void drawKateiPageNote(kit::Canvas& c, const MelokuScore& e, qreal X, qreal y0,
                            bool lyricsPitch, KateiState& state);
-    // Kensei-Aoyanagi pages: the events; one note event in the slot whose
-    // left edge is `left`, Kensei chord notes shifted right by `shift`.
-    void drawKenseiPageEvents(bool aoyanagi, bool kensei);
+    // The Katei pages start the run of pieces afresh at the first event of
+    // every column and at every event on a bar line: the notes after which
+    // that happened.
+    QSet<const MelokuScore*> kateiRunStarts() const;
+    // One Kensei-Aoyanagi note event in the slot whose left edge is `left`,
+    // Kensei chord notes shifted right by `shift`.
     void drawKenseiPageNote(kit::Canvas& c, const MelokuScore& e, qreal left, qreal y0, qreal shift,
                             bool aoyanagi, bool kensei);
     // One Kensei-Aoyanagi note or rest event; stack lifts Kensei chord notes.
     void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal mid, qreal stack,
                         bool aoyanagi, bool kensei) const;
 
+    QList<qint64> bars_;     // the bar list of the last pages built
     qint64 printedEnd_ = 0;  // the printed length of the last pages built
-    // The strip's walk: the Katei run, Kensei chord stacking, Bunka brackets.
+    // The walk's state: the Katei run, chord stacking, Bunka brackets.
     KateiState kateiState_;
+    QSet<const MelokuScore*> kateiRunStarts_;
     bool havePrevious_ = false;
     qint64 previousPosition_ = 0;
     qreal previousLevel_ = 0;

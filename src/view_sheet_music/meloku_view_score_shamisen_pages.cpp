@@ -1,9 +1,8 @@
-// The shamisen painter's column pages: Katei (brush-font labels in beat
-// boxes, 28 px a tick, columns of up to 128 ticks in the layout the koto and
-// shakuhachi share) and Kensei-Aoyanagi (numbered notation, 18 px a tick,
-// columns of up to 192 ticks in 500-px slots). Both cut one line picture
-// into columns through the shared column layout and then draw the notes and
-// texts of each event on the page of its column.
+// The shamisen painter's notes down the columns of its pages: Katei
+// (brush-font labels in beat boxes, 28 px a tick, in the column layout the
+// koto and shakuhachi share) and Kensei-Aoyanagi (numbered notation, 18 px
+// a tick, in 500-px slots), and the Kensei-Aoyanagi line picture. The shared
+// pipeline cuts the line picture into columns and walks the events.
 
 #include <QPainterPath>
 #include <algorithm>
@@ -53,24 +52,10 @@ constexpr qreal kKateiLyricsPitchBracket = 70;
 
 // ---- Kensei-Aoyanagi ----
 
-constexpr columns::Geometry kKenseiColumns{500, 18, 192, columns::titleBlock};
 constexpr qreal kKenseiTick = 18;
-constexpr qreal kKenseiChordStep = 63;
-constexpr qreal kStringGap = 72;  // Aoyanagi string lines, string 1 on the left
+constexpr qreal kStringGap = MelokuPainterShamisen::aoyanagiStringGap;
 constexpr int kDigitFont = 75;
 
-// Texts beside a column, from its centre line. Aoyanagi's outer string
-// lines stand 72 px out, where Kensei writes its changes of tempo, time and
-// tuning: there every text beside the column moves 60 px further out.
-struct KenseiLook {
-    qreal lyric;    // left of lyric line 0
-    qreal comment;  // left of a comment
-    qreal tempo;    // left of a tempo or tuning change
-    qreal beat;     // left of a time-signature change
-};
-constexpr KenseiLook kKenseiLook{120, -108, 60, 90};
-// An Aoyanagi comment stands in its own column, right of the lyric band.
-constexpr KenseiLook kAoyanagiLook{180, 312, 120, 150};
 // Pieces of a tuplet closer than this many ticks are written at half
 // height, like short notes, so that their digits do not run into each other.
 constexpr qint64 kKenseiTupletRoom = 4;
@@ -80,79 +65,27 @@ constexpr qint64 kKenseiTupletRoom = 4;
 // ---------------------------------------------------------------------------
 // Katei pages
 
-void MelokuPainterShamisen::createPictureKatei(QSize size) {
-    this->size = size;
-    if (!repository) return;
-    const MelokuData& data = repository->getData();
-    const QList<qint64> bars = columns::layOutColumns(*this, data, columns::BeatLines::Drawn);
-    printedEnd_ = bars.isEmpty() ? 0 : bars.constLast();
-
-    // Tuning changes after the start; the title block names the first.
-    for (const auto& t : data.tuningList) {
-        if (!t || t->ch != channel || t->position == 0) continue;
-        const columns::Place at = columns::placeOf(*this, t->position);
-        if (!at.found || at.page >= pages.count()) continue;
-        QString name = Def::tuningNameShamisen(t->tuning, t->key);
-        name.remove(QLatin1Char('-'));
-        // Whole in the column that holds its tick, never into the footer.
-        const qreal y = columns::labelTop(*this, t->position, at.y,
-                                          kit::verticalTextLength(name, 40), printedEnd_);
-        textDrawVertical(name, pages.canvas(at.page), QPointF(at.x + 80, y), 40);
-    }
-    if (isFirstPart()) columns::drawChangeLabels(*this, data, bars);
-    drawKateiPageEvents(bars);
-    pageCount = pages.count();
-}
-
-void MelokuPainterShamisen::drawKateiPageEvents(const QList<qint64>& bars) {
-    const MelokuData& data = repository->getData();
-    const bool firstPart = isFirstPart();
-    const auto* part = kit::at(data.chList, channel);
-    const bool lyricsPitch =
-        part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
-    KateiState state;
+QSet<const MelokuScore*> MelokuPainterShamisen::kateiRunStarts() const {
+    // A repeated note or a slide always refers to a piece the reader sees
+    // above it: every event of any part that opens a column or stands on a
+    // bar line clears the run before the part's next note.
+    QSet<const MelokuScore*> starts;
+    if (!repository) return starts;
     int previousLine = -2;
-    for (const auto& ptr : data.scoreList) {
+    bool fresh = false;
+    for (const auto& ptr : repository->getData().scoreList) {
         if (!ptr) continue;
-        const MelokuScore& ev = *ptr;
-        const MelokuLinePoint at = realPos(ev.position);
+        const MelokuLinePoint at = realPos(ptr->position);
         if (at.line < 0 || at.page >= pages.count()) continue;
-        // A column and a bar line start the run of pieces afresh: a repeated
-        // note or a slide always refers to a piece the reader sees above it.
-        if (at.line != previousLine || std::binary_search(bars.begin(), bars.end(), ev.position))
-            state.run.clear();
+        if (at.line != previousLine ||
+            std::binary_search(bars_.begin(), bars_.end(), ptr->position))
+            fresh = true;
         previousLine = at.line;
-        kit::Canvas& canvas = pages.canvas(at.page);
-        const qreal X = at.y;
-        const qreal y0 = kKateiTick * at.x;
-        switch (ev.kind) {
-            case MelokuScore::kindLyric:
-                if (firstPart && ev.ch >= 0 && ev.ch <= 2 && !ev.kashiList.isEmpty())
-                    kit::textDrawVerticalPage(
-                        ev.kashiList.first().text, canvas,
-                        QPointF(X + columns::lyricAcross + columns::lyricPitch * qreal(ev.ch), y0),
-                        columns::lyricFont);
-                break;
-            case MelokuScore::kindComment:
-                if (ev.ch == channel && !ev.commentList.isEmpty())
-                    textDrawVertical(ev.commentList.first().text, canvas, QPointF(X - kCentre, y0),
-                                     52);
-                break;
-            case MelokuScore::kindTie:
-                if (ev.ch == channel) {
-                    const qint64 h = qint64(kKateiTick) * ev.length;
-                    QPainterPath tie(QPointF(X + 200, y0));
-                    tie.cubicTo(X + 240, y0 + h / 4, X + 240, y0 + (3 * h) / 4, X + 200, y0 + h);
-                    canvas.drawPath(tie, kStroke);
-                }
-                break;
-            case MelokuScore::kindNote:
-                if (ev.ch == channel) drawKateiPageNote(canvas, ev, X, y0, lyricsPitch, state);
-                break;
-            default:
-                break;
-        }
+        if (ptr->kind != MelokuScore::kindNote || ptr->ch != channel) continue;
+        if (fresh) starts.insert(ptr.get());
+        fresh = false;
     }
+    return starts;
 }
 
 void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore& ev, qreal X,
@@ -288,28 +221,16 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
 // ---------------------------------------------------------------------------
 // Kensei-Aoyanagi pages
 
-void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
-    this->size = size;
-    if (!repository) return;
+void MelokuPainterShamisen::drawKenseiLine(kit::Canvas& line) const {
+    // Bars, Aoyanagi's string lines and the repeat signs about the centre line.
     const MelokuData& data = repository->getData();
-    const qint64 partStyle = rawStyle();
-    const bool aoyanagi = partStyle == 3;
-    const qint64 last = repository->getScoreLastPos();
-    const qint64 printed = columns::printedLength(data, last);
-    const QList<qint64> bars = columns::barList(data, printed);
-    printedEnd_ = printed;
     const qreal px = kKenseiTick;
-    const qreal X = size.width() / 2.0;  // the centre line within a slot
-    const KenseiLook& look = aoyanagi ? kAoyanagiLook : kKenseiLook;
-
-    // The line picture: bars, Aoyanagi's string lines and the repeat signs.
-    const qint64 ticks = qMax(last + 256, printed + 1);
-    kit::Canvas line(QSize(kKenseiColumns.slotWidth, int(qMin<qint64>(px * ticks + 1, 1 << 30))));
+    const qreal X = size.width() / 2.0;
     line.fillReplace(Qt::white);
-    for (const qint64 t : bars) line.drawRect(X - 72, px * t, X + 72, px * t + 4.5, kFill);
-    if (aoyanagi)
+    for (const qint64 t : bars_) line.drawRect(X - 72, px * t, X + 72, px * t + 4.5, kFill);
+    if (rawStyle() == 3)
         for (const qreal x : {X - kStringGap, X, X + kStringGap})
-            line.drawLine(x, 0, x, px * printed, kStroke);
+            line.drawLine(x, 0, x, px * printedEnd_, kStroke);
     for (const auto& r : data.repeatList) {
         if (!r) continue;
         const qreal s = px * r->position;
@@ -322,100 +243,6 @@ void MelokuPainterShamisen::createPictureKenseiAoyanagi(QSize size) {
         line.drawRect(X - 72, e - 9, X + 72, e, kFill);
         line.drawOval(X - 15, e - 30, X - 9, e - 24, kFill);
         line.drawOval(X + 9, e - 30, X + 15, e - 24, kFill);
-    }
-    const kit::SlotWalker walker =
-        columns::placeColumns(*this, line.recording(), bars, kKenseiColumns);
-    columns::reserveSong(*this, walker, data);
-
-    // Texts beside the columns, on the page of their tick's column.
-    auto label = [&](qint64 tick, qreal dx, const QString& text) {
-        const columns::Place at = columns::placeOf(*this, tick, kKenseiColumns.tickHeight);
-        if (!at.found || at.page >= pages.count()) return;
-        textDrawVertical(text, pages.canvas(at.page), QPointF(at.x + dx, at.y), 45);
-    };
-    if (isFirstPart()) {
-        if (data.setting.printBeat) {
-            const auto sections = kit::TimeGrid(data.beatList, printed).sections();
-            for (qsizetype i = 1; i < sections.size() && i < data.beatList.size(); ++i) {
-                const auto& beat = data.beatList.at(i);
-                if (!beat || beat->signature.size() < 2) continue;
-                label(sections.at(i).start, look.beat,
-                      QString::number(beat->signature.at(0)) + QStringLiteral("／") +
-                          QString::number(beat->signature.at(1)));
-            }
-        }
-        if (data.setting.printTempo)
-            for (const auto& t : data.tempoList)
-                if (t)
-                    label(t->position, look.tempo, QStringLiteral("♩＝") + QString::number(t->bpm));
-    }
-    for (const auto& t : data.tuningList)
-        if (t && t->ch == channel && t->position != 0)
-            label(t->position, look.tempo, Def::tuningNameShamisen(t->tuning, t->key));
-
-    drawKenseiPageEvents(aoyanagi, partStyle == 2);
-    pageCount = pages.count();
-}
-
-void MelokuPainterShamisen::drawKenseiPageEvents(bool aoyanagi, bool kensei) {
-    const MelokuData& data = repository->getData();
-    const bool firstPart = isFirstPart();
-    const KenseiLook& look = aoyanagi ? kAoyanagiLook : kKenseiLook;
-    const qreal half = size.width() / 2.0;
-    bool havePrevious = false;
-    qint64 previousPosition = 0;
-    qreal previousShift = 0;
-    for (const auto& ptr : data.scoreList) {
-        if (!ptr) continue;
-        const MelokuScore& ev = *ptr;
-        if (ev.kind != MelokuScore::kindLyric && ev.ch != channel) continue;
-        const MelokuLinePoint at = realPos(ev.position);
-        if (at.line < 0 || at.page >= pages.count()) continue;
-        kit::Canvas& canvas = pages.canvas(at.page);
-        const qreal left = at.y;  // the slot's left edge; text offsets are from here
-        const qreal X = left + half;
-        const qreal y0 = kKenseiTick * at.x;
-        switch (ev.kind) {
-            case MelokuScore::kindLyric:
-                if (firstPart && ev.ch >= 0 && ev.ch <= 2 && !ev.kashiList.isEmpty())
-                    textDrawVertical(ev.kashiList.first().text, canvas,
-                                     QPointF(left + look.lyric + 36 * ev.ch, y0), 39);
-                break;
-            case MelokuScore::kindComment:
-                if (!ev.commentList.isEmpty())
-                    textDrawVertical(ev.commentList.first().text, canvas,
-                                     QPointF(left + look.comment, y0), 39);
-                break;
-            case MelokuScore::kindTie: {
-                const qint64 d = qint64(kKenseiTick) * ev.length;
-                const qreal y1 = y0 + qreal(d);
-                // Kensei ties stand right of the one line; Aoyanagi ties run
-                // from the start string's line to the end string's.
-                qreal xs = X + 90;
-                qreal xe = X + 90;
-                if (aoyanagi) {
-                    if (ev.tieList.isEmpty()) break;
-                    xs = X + kStringGap * qreal(ev.tieList.first().startString - 2) + 36;
-                    xe = X + kStringGap * qreal(ev.tieList.first().endString - 2) + 36;
-                }
-                QPainterPath tie(QPointF(xs, y0));
-                tie.cubicTo(xs + 30, y0 + qreal(d / 4), xe + 30, y0 + qreal(3 * d / 4), xe, y1);
-                canvas.drawPath(tie, kStroke);
-                break;
-            }
-            case MelokuScore::kindNote: {
-                const qreal shift = !aoyanagi && havePrevious && previousPosition == ev.position
-                                        ? previousShift + kKenseiChordStep
-                                        : 0;
-                havePrevious = true;
-                previousPosition = ev.position;
-                previousShift = shift;
-                drawKenseiPageNote(canvas, ev, left, y0, shift, aoyanagi, kensei);
-                break;
-            }
-            default:
-                break;
-        }
     }
 }
 

@@ -31,6 +31,11 @@ TEST(KitTimeGrid, SectionsBarsAndBeats) {
     EXPECT_EQ(beatTicks.first(), 0);
     EXPECT_EQ(beatTicks.last(), 200);
     EXPECT_TRUE(beatTicks.contains(64));
+    // One box a beat: every beat once, none at the end.
+    const QList<qint64> boxes = g.beatStarts();
+    EXPECT_EQ(boxes.size(), 8 + 17);
+    EXPECT_EQ(boxes.count(64), 1);
+    EXPECT_EQ(boxes.last(), 192);
 }
 
 TEST(KitTimeGrid, BarsPastTheEndAreDropped) {

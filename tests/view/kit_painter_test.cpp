@@ -17,6 +17,11 @@ class PagesPainter : public MelokuPainterBase {
           pagesWanted(pagesWanted) {}
     int pagesWanted;
     int creates = 0;
+    // Composes the painter as part `part` of `parts` without laying it out.
+    void composeAs(int part, const QList<int>& parts) {
+        channel = part;
+        channels = parts;
+    }
 
   protected:
     void createScore(QSize s) override {
@@ -73,8 +78,8 @@ TEST(KitPainterBase, PaintRebuildsTheStripAndClipsIt) {
     kit::Canvas c;
     p.paint(c, QSize(600, 200));
     EXPECT_EQ(p.creates, 1);
-    EXPECT_FALSE(p.printMode);
-    EXPECT_EQ(p.size, QSize(600, 200));
+    EXPECT_FALSE(p.isPrintMode());
+    EXPECT_EQ(p.getSize(), QSize(600, 200));
     const auto& ops = c.recording().ops();
     ASSERT_EQ(ops.size(), 2);  // the white fill and the rectangle
     EXPECT_TRUE(ops[1].clipped);
@@ -88,12 +93,12 @@ TEST(KitPainterBase, PaintAfterPrintSwitchesBackAndPaintPictureDrawsNothing) {
     MelokuRepository repo;
     PagesPainter p(&repo, MelokuPainterBase::LineForm::Columns, 2);
     p.create(QSize(280, 4093), true, {0}, 0);
-    EXPECT_TRUE(p.printMode);
-    EXPECT_EQ(p.pageCount, 2);
+    EXPECT_TRUE(p.isPrintMode());
+    EXPECT_EQ(p.getPageCount(), 2);
     kit::Canvas strip;
     p.paint(strip, QSize(600, 200));
-    EXPECT_FALSE(p.printMode);
-    EXPECT_EQ(p.pageCount, 0);
+    EXPECT_FALSE(p.isPrintMode());
+    EXPECT_EQ(p.getPageCount(), 0);
     kit::Canvas page;
     p.paintPicture(page, 0, QSize(280, 4093), 1614, 1614);
     EXPECT_TRUE(page.recording().isEmpty());
@@ -103,10 +108,10 @@ TEST(KitPainterBase, PaintAfterPrintSwitchesBackAndPaintPictureDrawsNothing) {
 TEST(KitPainterBase, PaintPictureLaysOutFirstAndCopiesTheLine) {
     MelokuRepository repo;
     PagesPainter cols(&repo, MelokuPainterBase::LineForm::Columns, 2);
-    cols.channels = {0};
+    cols.composeAs(0, {0});
     kit::Canvas page;
     cols.paintPicture(page, 1, QSize(280, 4093), 1334, 1334);
-    EXPECT_TRUE(cols.printMode);
+    EXPECT_TRUE(cols.isPrintMode());
     auto ops = copyGrounds(page);
     ASSERT_EQ(ops.size(), 1);
     EXPECT_EQ(ops[0].rect, QRectF(1334, 150, 280, 4093));
@@ -127,11 +132,10 @@ TEST(KitPainterBase, PaintPictureLaysOutFirstAndCopiesTheLine) {
 TEST(KitPainterBase, OwnSlotAndPartCount) {
     MelokuRepository repo;
     PagesPainter p(&repo, MelokuPainterBase::LineForm::Rows, 0);
-    p.channel = 3;
-    p.channels = {1, 3, 5, 3};
+    p.composeAs(3, {1, 3, 5, 3});
     EXPECT_EQ(p.ownSlot(), 3);  // the last place that holds it
     EXPECT_EQ(p.partCount(), 4);
-    p.channels = {};
+    p.composeAs(3, {});
     EXPECT_EQ(p.ownSlot(), 0);  // laid out alone
     EXPECT_EQ(p.partCount(), 1);
 }

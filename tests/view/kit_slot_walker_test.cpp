@@ -44,12 +44,28 @@ TEST(KitSlotWalker, SlotsPerPageByLayout) {
         {kit::frames::rows, 500, 2, {7, 7, 7}},  // rows
         {kit::frames::rows, 500, 1, {7, 7, 7}},
         {kit::frames::landscapeColumns, 270, 1, {11, 13, 13}},  // sanshin, landscape
+        // Three sanshin parts: whole systems, three on the first page, four on later ones.
+        {kit::frames::landscapeColumns, 270, 3, {9, 12, 12}},
         {kit::frames::windColumns, 650, 1, {3, 3, 3}},
         {kit::frames::windColumns, 760, 1, {2, 3, 3}},
     };
     for (const Case& k : cases)
         EXPECT_EQ(slotsPerPage(walkerOf(k.frame, k.extent, k.parts), 3), k.perPage)
             << "extent " << k.extent << " parts " << k.parts;
+}
+
+TEST(KitSlotWalker, RowsKeepTheirSystemsWhereTheNotationAsks) {
+    // Rows of 640 px with 150 px kept free: five a page. Three parts keep
+    // each system on one page (one system a page); the shared row frame
+    // lets a system end on the next page.
+    kit::LineGeometry whole = kit::frames::rows;
+    whole.extent = 640;
+    whole.marginY = 150;
+    EXPECT_EQ(slotsPerPage(whole.walker(1), 3), (QList<int>{5, 5, 5}));
+    EXPECT_EQ(slotsPerPage(whole.walker(3), 3), (QList<int>{5, 5, 5}));
+    whole.wholeSystems = true;
+    EXPECT_EQ(slotsPerPage(whole.walker(3), 3), (QList<int>{3, 3, 3}));
+    EXPECT_EQ(slotsPerPage(whole.walker(2), 3), (QList<int>{4, 4, 4}));
 }
 
 TEST(KitSlotWalker, PositionsOfColumnsAndRows) {

@@ -7,6 +7,7 @@
 #include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "painter_layout_test_util.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_biwa.h"
 
@@ -221,18 +222,18 @@ TEST(BiwaPages, RowsOfWholeBars) {
     doc.note(9 * 32, 8, {rec(1)});
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
-    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0, 128, 256}));
+    EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0, 128, 256}));
     // A slot is the 500-px row and its lyric band: 640 px.
-    EXPECT_EQ(p.linePositions, (QList<int>{140, 780, 1420}));
-    EXPECT_EQ(p.printRows, 3);
-    EXPECT_EQ(p.pageCount, 1);
+    EXPECT_EQ(p.getLinePositions(), (QList<int>{140, 780, 1420}));
+    EXPECT_EQ(p.getPrintRows(), 3);
+    EXPECT_EQ(p.getPageCount(), 1);
 
     Doc empty;
     MelokuPainterBiwa q(0, &empty.repo);
     q.create(QSize(2894, 600), true, {0}, 0);
-    EXPECT_EQ(q.printRows, 1);
+    EXPECT_EQ(q.getPrintRows(), 1);
     bool found = false;
-    for (const CanvasOp& op : q.pages.picture(0).ops())
+    for (const CanvasOp& op : q.getPages().picture(0).ops())
         if (op.clipped && op.clipRect == QRectF(0, 140, 577, 640)) found = true;
     EXPECT_TRUE(found);
 }
@@ -244,17 +245,19 @@ TEST(BiwaPages, FiveSlotsAPageAndSlotsOfThreeParts) {
     doc.note(29 * 128, 8, {rec(1)});
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
-    QList<int> perPage(p.pageCount, 0);
-    for (const int page : p.linePages) ++perPage[page];
+    QList<int> perPage(p.getPageCount(), 0);
+    for (const int page : p.getLinePages()) ++perPage[page];
     EXPECT_EQ(perPage, (QList<int>{5, 5, 5, 5, 5, 5}));
-    EXPECT_EQ(p.linePositions[5], 0);
+    EXPECT_EQ(p.getLinePositions()[5], 0);
 
     Doc three(3);
     three.note(3 * 128, 8, {rec(1)}, 1);
     MelokuPainterBiwa second(1, &three.repo);
     second.create(QSize(2894, 600), true, {0, 1, 2}, 1);
-    EXPECT_EQ(second.linePositions, (QList<int>{780, 2700, 1280, 0}));
-    EXPECT_EQ(second.linePages, (QList<int>{0, 0, 1, 2}));
+    // Systems of three rows stay whole: one a page, the second part's row
+    // always the second of its page.
+    EXPECT_EQ(second.getLinePositions(), (QList<int>{780, 640, 640, 640}));
+    EXPECT_EQ(second.getLinePages(), (QList<int>{0, 1, 2, 3}));
 }
 
 TEST(BiwaPages, LastSlotsLyricsEndAboveTheFooterBand) {
@@ -266,8 +269,8 @@ TEST(BiwaPages, LastSlotsLyricsEndAboveTheFooterBand) {
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
     int lyrics = 0;
-    for (int page = 0; page < p.pageCount; ++page) {
-        for (const CanvasOp& op : p.pages.picture(page).ops()) {
+    for (int page = 0; page < p.getPageCount(); ++page) {
+        for (const CanvasOp& op : p.getPages().picture(page).ops()) {
             if (op.kind != CanvasOp::Kind::Text || op.text != QStringLiteral("はなのいろ"))
                 continue;
             ++lyrics;
@@ -287,10 +290,10 @@ TEST(BiwaPages, SongAfterFiveSlotsOfALaterPage) {
     doc.data().setting.printSong = true;
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
-    EXPECT_EQ(p.songStartPage, 1);
-    EXPECT_EQ(p.songStartOffset, 5 * 640 + 210);
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0, 2}));
-    EXPECT_EQ(p.pageCount, 3);
+    EXPECT_EQ(p.getSongStartPage(), 1);
+    EXPECT_EQ(p.getSongStartOffset(), 5 * 640 + 210);
+    EXPECT_EQ(p.getSongFirstLines(), (QList<int>{0, 0, 2}));
+    EXPECT_EQ(p.getPageCount(), 3);
 }
 
 TEST(BiwaPages, EveryRowKeepsItsThreeLyricLines) {
@@ -308,12 +311,12 @@ TEST(BiwaPages, EveryRowKeepsItsThreeLyricLines) {
         const auto* last = score.painters.back().get();
         const auto* biwa = static_cast<const MelokuPainterBiwa*>(last);
         for (const int row : {0, 5}) {
-            score.page = biwa->linePages[row];
+            score.page = biwa->getLinePages()[row];
             kit::Canvas page(QSize(2894, 4093));
             page.fillReplace(Qt::white);
             score.paint(page, QSize(2894, 600));
             const QImage img = page.take().rasterize(QSize(2894, 4093));
-            const int top = biwa->linePositions[row] + 150;
+            const int top = biwa->getLinePositions()[row] + 150;
             for (int line = 0; line < 3; ++line) {
                 const int y0 = top + MelokuPainterBiwa::lyricTop + 40 * line;
                 bool ink = false;
@@ -361,7 +364,7 @@ TEST(BiwaStrip, UsualMarksKeepTheStringsAndBuildAPage) {
     for (int y = 61; y <= 67; ++y) ink += 255 - qGray(img.pixel(1000, y));
     EXPECT_GT(ink, 128);
     p.create(QSize(2894, 600), true, {0}, 0);
-    const QImage* page = p.pages.image(0);
+    const QImage* page = p.getPages().image(0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->size(), QSize(2894, 4093));
 }
@@ -373,11 +376,29 @@ TEST(BiwaPages, GuardsOfTheKit) {
     doc.note(40, 8, {rec(1)});
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {}, 0);
-    EXPECT_EQ(p.printRows, p.lineStartTicks.size());
+    EXPECT_EQ(p.getPrintRows(), p.getLineStartTicks().size());
     kit::Canvas c;
-    p.paintPicture(c, p.pageCount, QSize(2894, 600), 140, 140);
+    p.paintPicture(c, p.getPageCount(), QSize(2894, 600), 140, 140);
     EXPECT_TRUE(c.recording().isEmpty());
     kit::Canvas s;
     p.paint(s, QSize(3072, 200));
     EXPECT_FALSE(s.recording().isEmpty());
+}
+
+// Three parts composed together: the rows of one stretch of bars (a system)
+// stand on one page for every part.
+TEST(BiwaPages, ASystemOfThreePartsStaysOnOnePage) {
+    Doc doc(3);
+    for (qint64 ch = 0; ch < 3; ++ch) doc.note(20 * 128, 8, {rec(1)}, ch);
+    const QList<int> parts{0, 1, 2};
+    MelokuPainterScore score(&doc.repo, parts, MelokuPainterBiwa::layoutKind);
+    score.init(QSize(2894, 600), true, parts);
+    const MelokuPainterBase* first =
+        painterlayout::expectWholeSystems(score, MelokuPainterBiwa::slotHeight);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->getLinePages().last(), 1);
+    // Every slot ends above the footer band once composed 150 px down.
+    const auto* last = static_cast<const MelokuPainterBiwa*>(score.painters[2].get());
+    for (const int top : last->getLinePositions())
+        EXPECT_LE(top + MelokuPainterBiwa::slotHeight, 4093 - 2 * 150);
 }

@@ -100,7 +100,7 @@ QList<Glyph> rowGlyphs(const kit::Recording& rec, QList<int> rows) {
 
 const kit::Recording& strip(MelokuPainterGagaku& p) {
     p.create(kStrip, false, {0}, 0);
-    return p.pages.picture(0);
+    return p.getPages().picture(0);
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ TEST(MelokuPainterGagaku, PiecesStandAtTheirPlaceFromTheirCell) {
         const QList<Glyph> g = rowGlyphs(strip(*p), {0, 1, 2, 3});
         const QList<Glyph> rests = [&] {
             QList<Glyph> out;
-            for (const Glyph& x : rowGlyphs(p->pages.picture(0), {4}))
+            for (const Glyph& x : rowGlyphs(p->getPages().picture(0), {4}))
                 if (x.column == 0) out.append(x);
             return out;
         }();
@@ -315,7 +315,7 @@ void print(MelokuPainterGagaku& p, QList<int> channels, int channel) {
 }
 
 QList<Glyph> pageGlyphs(MelokuPainterGagaku& p, int page, QList<int> rows) {
-    return rowGlyphs(p.pages.picture(page), rows);
+    return rowGlyphs(p.getPages().picture(page), rows);
 }
 
 }  // namespace
@@ -327,11 +327,11 @@ TEST(MelokuPainterGagakuPages, FourBarsOneColumn) {
         d.note(96, 8, {{1, 1, 0, 0}});  // the last position lies in bar 3
         auto p = painterFor(inst, &d.repo);
         print(*p, {0}, 0);
-        EXPECT_EQ(p->lineStartTicks, QList<qint64>({0}));
-        EXPECT_EQ(p->linePositions, QList<int>({1584}));
-        EXPECT_EQ(p->printRows, 1);
-        EXPECT_EQ(p->pageCount, 1);
-        EXPECT_EQ(p->songFirstLines, QList<int>({0}));
+        EXPECT_EQ(p->getLineStartTicks(), QList<qint64>({0}));
+        EXPECT_EQ(p->getLinePositions(), QList<int>({1584}));
+        EXPECT_EQ(p->getPrintRows(), 1);
+        EXPECT_EQ(p->getPageCount(), 1);
+        EXPECT_EQ(p->getSongFirstLines(), QList<int>({0}));
         const QList<Glyph> marks = pageGlyphs(*p, 0, {4});
         ASSERT_EQ(marks.size(), 4);
         for (int k = 0; k < 4; ++k) {
@@ -347,11 +347,11 @@ TEST(MelokuPainterGagakuPages, ColumnsOfEightBarsAndPages) {
     d.note(32 * 31, 8, {{1, 1, 0, 0}});  // 32 bars: four columns
     MelokuPainterHichiriki p(0, &d.repo);
     print(p, {0}, 0);
-    EXPECT_EQ(p.lineStartTicks, QList<qint64>({0, 256, 512, 768}));
-    EXPECT_EQ(p.linePositions, QList<int>({1584, 934, 284, 2084}));
-    EXPECT_EQ(p.linePages, QList<int>({0, 0, 0, 1}));
-    EXPECT_EQ(p.pageCount, 2);
-    EXPECT_EQ(p.songFirstLines, QList<int>({0, 0}));
+    EXPECT_EQ(p.getLineStartTicks(), QList<qint64>({0, 256, 512, 768}));
+    EXPECT_EQ(p.getLinePositions(), QList<int>({1584, 934, 284, 2084}));
+    EXPECT_EQ(p.getLinePages(), QList<int>({0, 0, 0, 1}));
+    EXPECT_EQ(p.getPageCount(), 2);
+    EXPECT_EQ(p.getSongFirstLines(), QList<int>({0, 0}));
     // The bar that starts the next column is not marked in this one.
     int inFirst = 0;
     for (const Glyph& g : pageGlyphs(p, 0, {4})) inFirst += g.box.left() == 1584 + 481;
@@ -377,9 +377,9 @@ TEST(MelokuPainterGagakuPages, ComposedPartsShareTheSlots) {
         d.note(32 * 15, 8, {{1, 1, 0, 0}});  // 16 bars: two columns
         MelokuPainterHichiriki p(c.channel, &d.repo);
         print(p, c.channels, c.channel);
-        EXPECT_EQ(p.linePositions, c.positions) << c.channel << " of " << c.channels.size();
-        EXPECT_EQ(p.linePages, QList<int>({0, 1}));
-        EXPECT_EQ(p.printRows, c.rows) << c.channel << " of " << c.channels.size();
+        EXPECT_EQ(p.getLinePositions(), c.positions) << c.channel << " of " << c.channels.size();
+        EXPECT_EQ(p.getLinePages(), QList<int>({0, 1}));
+        EXPECT_EQ(p.getPrintRows(), c.rows) << c.channel << " of " << c.channels.size();
     }
 }
 
@@ -408,8 +408,8 @@ TEST(MelokuPainterGagakuPages, PiecesAndSong) {
             ++rests;
         }
     EXPECT_EQ(rests, 1);
-    EXPECT_EQ(p.songStartPage, 0);
-    EXPECT_EQ(p.songStartOffset, 2010);
+    EXPECT_EQ(p.getSongStartPage(), 0);
+    EXPECT_EQ(p.getSongStartOffset(), 2010);
 }
 
 TEST(MelokuPainterGagakuPages, LongBarStandsAloneCutAtThePageFoot) {
@@ -419,8 +419,8 @@ TEST(MelokuPainterGagakuPages, LongBarStandsAloneCutAtThePageFoot) {
     d.note(100, 8, {{1, 1, 0, 0}});
     MelokuPainterHichiriki p(0, &d.repo);
     print(p, {0}, 0);
-    EXPECT_EQ(p.lineStartTicks, QList<qint64>({0, 64}));
-    for (const CanvasOp& op : p.pages.picture(0).ops())
+    EXPECT_EQ(p.getLineStartTicks(), QList<qint64>({0, 64}));
+    for (const CanvasOp& op : p.getPages().picture(0).ops())
         if (op.kind == CanvasOp::Kind::Image) {
             EXPECT_LE(op.bounds.bottom(), 4093);
         }

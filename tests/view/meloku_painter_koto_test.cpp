@@ -390,13 +390,13 @@ class KotoPages : public KotoStrip {
     void setSignature(qint64 num, qint64 den) { data().beatList.first()->signature = {num, den}; }
     QList<CanvasOp> pageTexts(int page, const QString& text) {
         QList<CanvasOp> out;
-        for (const CanvasOp& op : painter->pages.picture(page).ops())
+        for (const CanvasOp& op : painter->getPages().picture(page).ops())
             if (op.kind == CanvasOp::Kind::Text && op.text == text) out.append(op);
         return out;
     }
     QList<CanvasOp> pageOps(int page, CanvasOp::Kind k) {
         QList<CanvasOp> out;
-        for (const CanvasOp& op : painter->pages.picture(page).ops())
+        for (const CanvasOp& op : painter->getPages().picture(page).ops())
             if (op.kind == k) out.append(op);
         return out;
     }
@@ -406,13 +406,13 @@ TEST_F(KotoPages, ColumnsRunRightToLeftAndHoldWholeBars) {
     note(2500, 8, {piece(5)});
     print();
     const QList<int> first = {1614, 1334, 1054, 774, 494, 214};
-    ASSERT_GE(painter->linePositions.size(), 15);
-    EXPECT_EQ(painter->linePositions.mid(0, 6), first);
-    EXPECT_EQ(painter->linePositions.mid(6, 9),
+    ASSERT_GE(painter->getLinePositions().size(), 15);
+    EXPECT_EQ(painter->getLinePositions().mid(0, 6), first);
+    EXPECT_EQ(painter->getLinePositions().mid(6, 9),
               (QList<int>{2454, 2174, 1894, 1614, 1334, 1054, 774, 494, 214}));
-    EXPECT_EQ(painter->linePages.at(6), 1);
-    EXPECT_EQ(painter->lineStartTicks.at(1), 128);
-    EXPECT_EQ(painter->pageCount, 3);  // 20 columns: 6 + 9 + 5
+    EXPECT_EQ(painter->getLinePages().at(6), 1);
+    EXPECT_EQ(painter->getLineStartTicks().at(1), 128);
+    EXPECT_EQ(painter->getPageCount(), 3);  // 20 columns: 6 + 9 + 5
 
     struct Case {
         qint64 num, den;
@@ -423,7 +423,7 @@ TEST_F(KotoPages, ColumnsRunRightToLeftAndHoldWholeBars) {
         note(300, 8, {piece(5)});
         setSignature(c.num, c.den);
         print();
-        EXPECT_EQ(painter->lineStartTicks.mid(0, 3), c.starts) << c.num << "/" << c.den;
+        EXPECT_EQ(painter->getLineStartTicks().mid(0, 3), c.starts) << c.num << "/" << c.den;
     }
 }
 
@@ -431,8 +431,8 @@ TEST_F(KotoPages, TheSecondPartTakesTheNextSlot) {
     note(100, 8, {piece(5)}, 1);
     data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
     print({0, 1}, 1);
-    ASSERT_FALSE(painter->linePositions.isEmpty());
-    EXPECT_EQ(painter->linePositions.first(), 1334);
+    ASSERT_FALSE(painter->getLinePositions().isEmpty());
+    EXPECT_EQ(painter->getLinePositions().first(), 1334);
 }
 
 TEST_F(KotoPages, NoteGlyphsChordsAndShoga) {
@@ -477,7 +477,8 @@ TEST_F(KotoPages, RepetitionMarkFollowsTheRun) {
         note(300, 8, {piece(1)});
         print();
         int repeats = 0;
-        for (int pg = 0; pg < painter->pages.count(); ++pg) repeats += pageTexts(pg, "ゝ").size();
+        for (int pg = 0; pg < painter->getPages().count(); ++pg)
+            repeats += pageTexts(pg, "ゝ").size();
         EXPECT_EQ(repeats, c.repeats)
             << c.setting << " " << c.secondPress << " " << c.repeatMark << " " << c.secondAt;
     }
@@ -534,6 +535,41 @@ TEST_F(KotoPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {
     }
 }
 
+// A comment and the lyric lines on a column's last tick stand whole in the
+// column: moved up to end with it, not run below it into the footer.
+TEST_F(KotoPages, TextsOnAColumnsLastTickStandWholeInIt) {
+    const QStringList written = {QStringLiteral("あいうえお"), QStringLiteral("かきくけこ"),
+                                 QStringLiteral("さしすせそ"), QStringLiteral("ゆっくりと")};
+    for (int line = 0; line < 3; ++line) {
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->ch = line;
+        lyric->position = 127;
+        lyric->kashiList = {MelokuKashi{written.at(line)}};
+        data().scoreList.append(lyric);
+    }
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->position = 127;
+    comment->commentList = {MelokuComment{0, written.at(3)}};
+    data().scoreList.append(comment);
+    note(0, 8, {piece(5)});
+    note(300, 8, {piece(5)});
+    print();
+    const MelokuLinePoint at = painter->realPos(127);
+    ASSERT_EQ(at.line, 0);
+    for (const QString& text : written) {
+        for (const QChar ch : {text.front(), text.back()}) {
+            const auto glyphs = pageTexts(at.page, QString(ch));
+            ASSERT_EQ(glyphs.size(), 1) << text.toStdString();
+            const QRectF r = glyphs[0].deviceRect();
+            EXPECT_GE(r.left(), at.y) << text.toStdString();
+            EXPECT_LE(r.right(), at.y + 280) << text.toStdString();
+            EXPECT_LE(r.bottom(), 28 * 128) << text.toStdString();
+        }
+    }
+}
+
 // In a two-note chord the later note's technique mark and 唱歌 stand clear
 // of the other note's numeral, on the strip and on the page.
 TEST_F(KotoPages, AChordsMarksAndShogaStandClearOfItsOtherNumeral) {
@@ -572,7 +608,7 @@ TEST_F(KotoPages, AChordsMarksAndShogaStandClearOfItsOtherNumeral) {
           {koto::techniqueGlyph(3), QStringLiteral("テン")});
     data().scoreList[1]->kotoList = {pageUpper};
     print();
-    clear(painter->pages.picture(0).ops(), QStringLiteral("五"),
+    clear(painter->getPages().picture(0).ops(), QStringLiteral("五"),
           {koto::techniqueGlyph(1), QStringLiteral("テ"), QStringLiteral("ン")});
 }
 
@@ -640,7 +676,7 @@ TEST_F(KotoPages, SignatureTempoAndTuningLabels) {
     data().tempoList = {tempo};
     note(2500, 8, {piece(5)});
     print();
-    for (int pg = 0; pg < painter->pages.count(); ++pg) {
+    for (int pg = 0; pg < painter->getPages().count(); ++pg) {
         EXPECT_TRUE(pageTexts(pg, "♩").isEmpty()) << pg;
         EXPECT_TRUE(pageTexts(pg, "／").isEmpty()) << pg;
     }
@@ -658,7 +694,7 @@ TEST_F(KotoPages, SignatureTempoAndTuningLabels) {
     data().tuningList = {tuning};
     data().setting.printTuningPitch = false;
     print();
-    ASSERT_GE(painter->pages.count(), 3);
+    ASSERT_GE(painter->getPages().count(), 3);
     EXPECT_TRUE(pageTexts(0, "♩").isEmpty());
     EXPECT_TRUE(pageTexts(1, "♩").isEmpty());
     const auto note = pageTexts(2, "♩");
@@ -684,8 +720,9 @@ TEST_F(KotoPages, ALongLastBarIsFramedDownToThePageFoot) {
     setSignature(32, 1);
     note(0, 8, {piece(5)});
     print();
-    ASSERT_EQ(painter->lineStartTicks, (QList<qint64>{0, 0}));  // too long: an empty column first
-    const qreal x = painter->linePositions.at(1);
+    ASSERT_EQ(painter->getLineStartTicks(),
+              (QList<qint64>{0, 0}));  // too long: an empty column first
+    const qreal x = painter->getLinePositions().at(1);
     qreal lowest = 0;
     for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Line))
         if (op.deviceRect().left() == x && op.deviceRect().width() == 0)
@@ -740,12 +777,14 @@ TEST_F(KotoPages, TieAndLyricLines) {
         }
     }
     EXPECT_TRUE(tieFound);
-    // Lyric lines 0, 1 and 2, 48 px apart; the third ends inside the column's right edge.
+    // Lyric lines 0, 1 and 2 from 180 px into the column, 34 px apart; the
+    // third ends inside the column's right edge.
     QList<qreal> xs;
     for (const CanvasOp& op : pageTexts(0, "歌"))
         if (op.deviceRect().top() == 0) xs.append(op.deviceRect().left());
     std::sort(xs.begin(), xs.end());
-    EXPECT_EQ(xs, (QList<qreal>{1614 + 128, 1614 + 176, 1614 + 224}));
+    EXPECT_EQ(xs, (QList<qreal>{1614 + 180, 1614 + 214, 1614 + 248}));
+    for (const CanvasOp& op : pageTexts(0, "歌")) EXPECT_LE(op.deviceRect().right(), 1614 + 280);
 }
 
 }  // namespace

@@ -323,11 +323,11 @@ TEST(PainterNarimonoPages, ColumnsOfEachOption) {
         f.note(300, {{1, 1, 0}});
         MelokuPainterNarimono p(0, &f.repo);
         p.create(k.print, true, {0}, 0);
-        EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0, 128, 256})) << k.style;
-        EXPECT_EQ(p.linePositions, k.positions) << k.style;
-        EXPECT_EQ(p.linePages, k.pages) << k.style;
-        EXPECT_EQ(p.printRows, 3) << k.style;
-        EXPECT_EQ(p.pageCount, k.pageCount) << k.style;
+        EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0, 128, 256})) << k.style;
+        EXPECT_EQ(p.getLinePositions(), k.positions) << k.style;
+        EXPECT_EQ(p.getLinePages(), k.pages) << k.style;
+        EXPECT_EQ(p.getPrintRows(), 3) << k.style;
+        EXPECT_EQ(p.getPageCount(), k.pageCount) << k.style;
     }
 }
 
@@ -341,8 +341,8 @@ TEST(PainterNarimonoPages, SecondPartTakesColumnOne) {
     f.note(100, {{1, 1, 0}});
     MelokuPainterNarimono p(1, &f.repo);
     p.create(kPrint, true, {0, 1}, 1);
-    EXPECT_EQ(p.linePositions, (QList<int>{714}));
-    EXPECT_EQ(p.printRows, 2);
+    EXPECT_EQ(p.getLinePositions(), (QList<int>{714}));
+    EXPECT_EQ(p.getPrintRows(), 2);
 }
 
 TEST(PainterNarimonoPages, FluteBandAndItsComments) {
@@ -360,7 +360,7 @@ TEST(PainterNarimonoPages, FluteBandAndItsComments) {
         f.comment(8, 4, QStringLiteral("笛"));
         MelokuPainterNarimono p(0, &f.repo);
         p.create(k.print, true, {0}, 0);
-        const auto ops = p.pages.canvas(0).recording().ops();
+        const auto ops = p.getPages().picture(0).ops();
         EXPECT_EQ(texts(ops, "笛").size(), k.band ? 1 : 0) << k.style;
         // The dashed line between the band and the taiko-left column (x = v - 240 = 260).
         bool dashedBandLine = false;
@@ -380,7 +380,7 @@ TEST(PainterNarimonoPages, TopCommentsStepLeftAndStartAgainEachLine) {
     f.comment(130, 5, QStringLiteral("丙"));
     MelokuPainterNarimono p(0, &f.repo);
     p.create(kPrint, true, {0}, 0);
-    const auto ops = p.pages.canvas(0).recording().ops();
+    const auto ops = p.getPages().picture(0).ops();
     // v = 500: the first top comment of a line at its left edge + 620, the next 120 px left.
     const qreal firstX = texts(ops, "甲")[0].deviceRect().left();
     EXPECT_NEAR(texts(ops, "乙")[0].deviceRect().left(), firstX - 120, 1e-6);
@@ -397,9 +397,9 @@ TEST(PainterNarimonoPages, LongFirstBarStandsAlone) {
     f.note(40, {{1, 1, 0}});
     MelokuPainterNarimono p(0, &f.repo);
     p.create(kPrint, true, {0}, 0);
-    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0}));
-    EXPECT_EQ(p.printRows, 1);
-    EXPECT_EQ(ofKind(p.pages.canvas(0).recording().ops(), CanvasOp::Kind::Image).size(), 1);
+    EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0}));
+    EXPECT_EQ(p.getPrintRows(), 1);
+    EXPECT_EQ(ofKind(p.getPages().picture(0).ops(), CanvasOp::Kind::Image).size(), 1);
 }
 
 TEST(PainterNarimonoPages, JoinsInTheLinePicture) {
@@ -423,7 +423,7 @@ TEST(PainterNarimonoPages, JoinsInTheLinePicture) {
         }
         MelokuPainterNarimono p(0, &f.repo);
         p.create(kPrint, true, {0}, 0);
-        const auto paths = ofKind(p.pages.canvas(0).recording().ops(), CanvasOp::Kind::Path);
+        const auto paths = ofKind(p.getPages().picture(0).ops(), CanvasOp::Kind::Path);
         ASSERT_EQ(paths.size(), k.paths) << k.name;
         for (const CanvasOp& op : paths) {
             EXPECT_TRUE(finite(op.path)) << k.name;
@@ -518,10 +518,10 @@ TEST(PainterNarimonoPages, EveryColumnOfSeveralPartsReachesTheComposedPages) {
             const QImage img = c.recording().rasterize();
             for (const auto& painter : score.painters) {
                 auto* p = static_cast<MelokuPainterNarimono*>(painter.get());
-                for (int i = 0; i < p->lineStartTicks.size(); ++i) {
-                    if (p->linePages[i] != page) continue;
+                for (int i = 0; i < p->getLineStartTicks().size(); ++i) {
+                    if (p->getLinePages()[i] != page) continue;
                     // The large drum's stroke 8 ticks into the line: ink in its box.
-                    const int x0 = p->linePositions[i] + 500 + 135;
+                    const int x0 = p->getLinePositions()[i] + 500 + 135;
                     const int y0 = 150 + 800 + 18 * 8 - 45;
                     bool ink = false;
                     for (int y = y0; y < y0 + 90 && !ink; ++y)
@@ -535,9 +535,9 @@ TEST(PainterNarimonoPages, EveryColumnOfSeveralPartsReachesTheComposedPages) {
         EXPECT_EQ(inked, 8 * parts);
         // The lyric lines of the first part stay inside its column.
         const auto* first = static_cast<MelokuPainterNarimono*>(score.painters[0].get());
-        const int column = first->linePositions[3];
+        const int column = first->getLinePositions()[3];
         int lyrics = 0;
-        for (const CanvasOp& op : first->pages.picture(first->linePages[3]).ops())
+        for (const CanvasOp& op : first->getPages().picture(first->getLinePages()[3]).ops())
             if (op.kind == CanvasOp::Kind::Text && op.text == QStringLiteral("歌")) {
                 ++lyrics;
                 EXPECT_GE(op.deviceRect().left(), column);

@@ -9,6 +9,7 @@
 #include "model/def_labels.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "painter_layout_test_util.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
@@ -188,10 +189,10 @@ TEST(SanshinPages, TwelveBarsMakeFourColumns) {
     doc.note(11 * 32, 8, {rec(0)});
     MelokuPainterSanshin p(0, &doc.repo);
     p.create(QSize(180, 4093), true, {0}, 0);
-    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0, 96, 192, 288}));
-    EXPECT_EQ(p.linePositions, (QList<int>{3123, 2853, 2583, 2313}));
-    EXPECT_EQ(p.printRows, 4);
-    EXPECT_EQ(p.pageCount, 1);
+    EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0, 96, 192, 288}));
+    EXPECT_EQ(p.getLinePositions(), (QList<int>{3123, 2853, 2583, 2313}));
+    EXPECT_EQ(p.getPrintRows(), 4);
+    EXPECT_EQ(p.getPageCount(), 1);
 }
 
 TEST(SanshinPages, TwelfthColumnOpensPageTwo) {
@@ -199,12 +200,12 @@ TEST(SanshinPages, TwelfthColumnOpensPageTwo) {
     doc.note(35 * 32, 8, {rec(0)});
     MelokuPainterSanshin p(0, &doc.repo);
     p.create(QSize(180, 4093), true, {0}, 0);
-    ASSERT_EQ(p.linePositions.size(), 12);
-    EXPECT_EQ(p.linePositions[10], 423);
-    EXPECT_EQ(p.linePositions[11], 3663);
-    EXPECT_EQ(p.linePages[11], 1);
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0}));
-    EXPECT_EQ(p.pageCount, 2);
+    ASSERT_EQ(p.getLinePositions().size(), 12);
+    EXPECT_EQ(p.getLinePositions()[10], 423);
+    EXPECT_EQ(p.getLinePositions()[11], 3663);
+    EXPECT_EQ(p.getLinePages()[11], 1);
+    EXPECT_EQ(p.getSongFirstLines(), (QList<int>{0, 0}));
+    EXPECT_EQ(p.getPageCount(), 2);
 }
 
 TEST(SanshinPages, BarsPerColumnFollowTheTimeSignature) {
@@ -222,14 +223,14 @@ TEST(SanshinPages, BarsPerColumnFollowTheTimeSignature) {
         doc.note(k.lastNote, 8, {rec(0)});
         MelokuPainterSanshin p(0, &doc.repo);
         p.create(QSize(180, 4093), true, {0}, 0);
-        EXPECT_EQ(p.lineStartTicks, k.starts) << k.sig[0];
+        EXPECT_EQ(p.getLineStartTicks(), k.starts) << k.sig[0];
     }
     // The 13/4 bar fills the second column: 104 ticks, 2497 px with the closing line.
     Doc doc({13, 4});
     MelokuPainterSanshin p(0, &doc.repo);
     p.create(QSize(180, 4093), true, {0}, 0);
     bool found = false;
-    for (const CanvasOp& op : p.pages.picture(0).ops())
+    for (const CanvasOp& op : p.getPages().picture(0).ops())
         if (op.clipped && op.clipRect == QRectF(2853, 0, 270, 2497)) found = true;
     EXPECT_TRUE(found);
 }
@@ -242,8 +243,8 @@ TEST(SanshinPages, TimeSignatureAfterTheLastNoteEndsTheSheetCleanly) {
     MelokuPainterSanshin p(0, &doc.repo);
     p.create(QSize(180, 4093), true, {0}, 0);
     // No bar start at or past the sheet end: one column of the two bars.
-    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0}));
-    EXPECT_EQ(p.printRows, 1);
+    EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0}));
+    EXPECT_EQ(p.getPrintRows(), 1);
 }
 
 TEST(SanshinPages, TuningCommaAndTwoParts) {
@@ -256,11 +257,11 @@ TEST(SanshinPages, TuningCommaAndTwoParts) {
     first.create(QSize(180, 4093), true, {0, 1}, 0);
     MelokuPainterSanshin second(1, &doc.repo);
     second.create(QSize(180, 4093), true, {0, 1}, 1);
-    EXPECT_EQ(first.linePositions, (QList<int>{3123, 2583, 2043, 1503}));
-    EXPECT_EQ(second.linePositions, (QList<int>{2853, 2313, 1773, 1233}));
-    EXPECT_EQ(first.printRows, 7);
-    EXPECT_EQ(second.printRows, 8);
-    const QList<CanvasOp> ops = first.pages.picture(0).ops();
+    EXPECT_EQ(first.getLinePositions(), (QList<int>{3123, 2583, 2043, 1503}));
+    EXPECT_EQ(second.getLinePositions(), (QList<int>{2853, 2313, 1773, 1233}));
+    EXPECT_EQ(first.getPrintRows(), 7);
+    EXPECT_EQ(second.getPrintRows(), 8);
+    const QList<CanvasOp> ops = first.getPages().picture(0).ops();
     // Tuning change at tick 128: in the second column of part 0, 768 px
     // down, written downwards in the lane of the time signatures, every
     // character inside the column.
@@ -288,9 +289,9 @@ TEST(SanshinPages, GuardsOfTheKit) {
     doc.note(40, 8, {rec(0)});
     MelokuPainterSanshin p(0, &doc.repo);
     p.create(QSize(180, 4093), true, {}, 0);
-    EXPECT_EQ(p.printRows, p.lineStartTicks.size());
+    EXPECT_EQ(p.getPrintRows(), p.getLineStartTicks().size());
     kit::Canvas c;
-    p.paintPicture(c, p.pageCount, QSize(180, 4093), 3123, 3123);
+    p.paintPicture(c, p.getPageCount(), QSize(180, 4093), 3123, 3123);
     EXPECT_TRUE(c.recording().isEmpty());
     kit::Canvas s;
     p.paint(s, QSize(3072, 200));
@@ -353,35 +354,53 @@ TEST(SanshinStrip, UsualMarksKeepTheTopRuleAndPrintOnALandscapePage) {
     for (int y = 52; y <= 58; ++y) ink += 255 - qGray(img.pixel(0, y));
     EXPECT_GT(ink, 128);
     p.create(QSize(180, 4093), true, {0}, 0);
-    const QImage* page = p.pages.image(0);
+    const QImage* page = p.getPages().image(0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->size(), QSize(4093, 2894));
 }
 
-// A chord of three pieces on the first column's last beat: the pieces that
-// would reach below the column's end (and so below the frame, into the
-// footer band at a page's bottom) continue at the top of the part's next
-// column; nothing of the first column draws below its end.
-TEST(SanshinPages, PiecesTheColumnCannotHoldContinueInTheNextColumn) {
-    Doc doc;
-    doc.note(88, 8, {rec(0), rec(5), rec(9)});
-    doc.note(11 * 32, 8, {rec(0)});
-    MelokuPainterSanshin p(0, &doc.repo);
-    p.create(QSize(180, 4093), true, {0}, 0);
-    ASSERT_EQ(p.linePositions.mid(0, 2), (QList<int>{3123, 2853}));
+// A chord of three pieces on the first column's last beat, and a note on
+// the next column's first tick: the chord's pieces that would reach below
+// the column's end (and so below the frame, into the footer band at a
+// page's bottom) move up to end with the column. Nothing of the first column
+// draws below its end, all three pieces stay in it, and the next column's
+// top holds its own first note alone.
+TEST(SanshinPages, PiecesOfAColumnsLastBeatStayWholeInTheirColumn) {
+    const auto pageOps = [](bool chord) {
+        Doc doc;
+        if (chord) doc.note(88, 8, {rec(0), rec(5), rec(9)});
+        doc.note(96, 8, {rec(24)});
+        doc.note(11 * 32, 8, {rec(0)});
+        MelokuPainterSanshin p(0, &doc.repo);
+        p.create(QSize(180, 4093), true, {0}, 0);
+        EXPECT_EQ(p.getLinePositions().mid(0, 2), (QList<int>{3123, 2853}));
+        return p.getPages().picture(0).ops();
+    };
     const qreal columnEnd = 96 * 24;
     const QString last = Def::scaleNameSanshin(9, 1, 0).label.left(1);
-    bool continued = false;
-    for (const CanvasOp& op : p.pages.picture(0).ops()) {
+    // The texts at the top of the second column.
+    const auto nextTop = [](const QList<CanvasOp>& ops) {
+        QList<QPair<QString, QRectF>> out;
+        for (const CanvasOp& op : ops) {
+            const QRectF r = op.deviceRect();
+            if (op.kind == CanvasOp::Kind::Text && r.left() >= 2853 && r.left() < 3123 &&
+                r.top() < 300)
+                out.append({op.text, r});
+        }
+        return out;
+    };
+    const QList<CanvasOp> ops = pageOps(true);
+    bool lastInFirst = false;
+    for (const CanvasOp& op : ops) {
         if (op.kind != CanvasOp::Kind::Text) continue;
         const QRectF r = op.deviceRect();
-        if (r.left() >= 3123 && r.left() < 3123 + 270)
-            EXPECT_LE(r.top() + QFontMetricsF(op.font).ascent(), columnEnd)
-                << op.text.toStdString();
-        if (op.text == last && r.left() >= 2853 && r.left() < 3123 && r.top() < 200)
-            continued = true;
+        if (r.left() < 3123 || r.left() >= 3123 + 270) continue;
+        EXPECT_LE(r.top() + QFontMetricsF(op.font).ascent(), columnEnd + 0.01)
+            << op.text.toStdString();
+        if (op.text == last && r.top() > columnEnd - 300) lastInFirst = true;
     }
-    EXPECT_TRUE(continued);
+    EXPECT_TRUE(lastInFirst);
+    EXPECT_EQ(nextTop(ops), nextTop(pageOps(false)));
 }
 
 // Lyric lines 0 to 2 of the first part stand whole inside its 270-px
@@ -400,11 +419,27 @@ TEST(SanshinPages, LyricLinesStandInsideThePartsColumn) {
     MelokuPainterSanshin p(0, &doc.repo);
     p.create(QSize(180, 4093), true, {0, 1}, 0);
     int chars = 0;
-    for (const CanvasOp& op : p.pages.picture(0).ops()) {
+    for (const CanvasOp& op : p.getPages().picture(0).ops()) {
         if (op.kind != CanvasOp::Kind::Text || (op.text != "は" && op.text != "な")) continue;
         ++chars;
         EXPECT_GE(op.deviceRect().left(), 3123);
         EXPECT_LE(op.deviceRect().right(), 3123 + 270);
     }
     EXPECT_EQ(chars, 6);
+}
+
+// Three parts composed together: the columns of one stretch of bars (a
+// system) stand on one page for every part, and the composer copies each
+// of them where its painter placed it.
+TEST(SanshinPages, ASystemOfThreePartsStaysOnOnePage) {
+    Doc doc({4, 4}, 3);
+    for (qint64 ch = 0; ch < 3; ++ch) doc.note(40 * 32, 8, {rec(0)}, ch);
+    const QList<int> parts{0, 1, 2};
+    MelokuPainterScore score(&doc.repo, parts, MelokuPainterSanshin::layoutKind);
+    score.init(QSize(180, 4093), true, parts);
+    const MelokuPainterBase* first = painterlayout::expectWholeSystems(score, -270);
+    ASSERT_NE(first, nullptr);
+    ASSERT_GT(first->getLinePages().size(), 4);
+    // The first page holds three whole systems.
+    EXPECT_EQ(first->getLinePages().mid(0, 4), (QList<int>{0, 0, 0, 1}));
 }

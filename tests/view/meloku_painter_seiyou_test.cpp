@@ -70,7 +70,7 @@ QList<CanvasOp> opsOf(const kit::Recording& rec, CanvasOp::Kind kind) {
 
 const kit::Recording& strip(MelokuPainterSeiyou& p) {
     p.create(kStrip, false, {0}, 0);
-    return p.pages.picture(0);
+    return p.getPages().picture(0);
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ TEST(MelokuPainterSeiyou, SharpBesideTheSymbol) {
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts[0].text, QStringLiteral("#"));
     EXPECT_EQ(texts[0].deviceRect().topLeft(), QPointF(8.25, 100 - 12.5));
-    EXPECT_EQ(symbols(p.pages.picture(0))[0].box, QRectF(12, 75, 20, 30));
+    EXPECT_EQ(symbols(p.getPages().picture(0))[0].box, QRectF(12, 75, 20, 30));
 }
 
 TEST(MelokuPainterSeiyou, TupletBracketAndCount) {
@@ -236,10 +236,10 @@ TEST(MelokuPainterSeiyou, PrintBuildsNothingAndWithoutAtlasNoSymbols) {
     d.note(0, 8, {12});
     MelokuPainterSeiyou p(0, &d.repo);
     EXPECT_TRUE(symbols(strip(p)).isEmpty());
-    EXPECT_FALSE(opsOf(p.pages.picture(0), CanvasOp::Kind::Line).isEmpty());
+    EXPECT_FALSE(opsOf(p.getPages().picture(0), CanvasOp::Kind::Line).isEmpty());
     p.create(QSize(2894, 600), true, {0}, 0);
-    EXPECT_TRUE(p.pages.isEmpty());
-    EXPECT_EQ(p.pageCount, 0);
+    EXPECT_TRUE(p.getPages().isEmpty());
+    EXPECT_EQ(p.getPageCount(), 0);
     kit::Canvas c;
     p.paintPicture(c, 0, QSize(2894, 600), 0, 0);
     EXPECT_TRUE(c.recording().isEmpty());

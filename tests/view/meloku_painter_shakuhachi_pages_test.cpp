@@ -73,7 +73,7 @@ class ShakuhachiPages : public ::testing::Test {
     }
     QList<CanvasOp> ops(int page, CanvasOp::Kind kind) const {
         QList<CanvasOp> out;
-        for (const CanvasOp& op : painter->pages.picture(page).ops())
+        for (const CanvasOp& op : painter->getPages().picture(page).ops())
             if (op.kind == kind) out.append(op);
         return out;
     }
@@ -121,13 +121,13 @@ constexpr qreal X0 = 1614;  // the first column's left edge, one part
 TEST_F(ShakuhachiPages, ColumnsRunRightToLeftOverThePages) {
     note(2500, 8, {{9}});
     print();
-    ASSERT_GE(painter->linePositions.size(), 15);
-    EXPECT_EQ(painter->linePositions.mid(0, 6), (QList<int>{1614, 1334, 1054, 774, 494, 214}));
-    EXPECT_EQ(painter->linePositions.mid(6, 9),
+    ASSERT_GE(painter->getLinePositions().size(), 15);
+    EXPECT_EQ(painter->getLinePositions().mid(0, 6), (QList<int>{1614, 1334, 1054, 774, 494, 214}));
+    EXPECT_EQ(painter->getLinePositions().mid(6, 9),
               (QList<int>{2454, 2174, 1894, 1614, 1334, 1054, 774, 494, 214}));
-    EXPECT_EQ(painter->linePages.mid(5, 2), (QList<int>{0, 1}));
-    EXPECT_EQ(painter->lineStartTicks.mid(0, 3), (QList<qint64>{0, 128, 256}));
-    EXPECT_EQ(painter->pageCount, 3);
+    EXPECT_EQ(painter->getLinePages().mid(5, 2), (QList<int>{0, 1}));
+    EXPECT_EQ(painter->getLineStartTicks().mid(0, 3), (QList<qint64>{0, 128, 256}));
+    EXPECT_EQ(painter->getPageCount(), 3);
     EXPECT_EQ(painter->getScoreHeightPaper(), 280);
     // Bars only: no beat lines inside a column.
     EXPECT_EQ(countIn(0, CanvasOp::Kind::Line, X0 + 1, X0 + 279), 0);
@@ -138,7 +138,7 @@ TEST_F(ShakuhachiPages, AFirstBarLongerThanAColumnLeavesTheFirstColumnEmpty) {
     note(0, 8, {{9}});
     note(300, 8, {{9}});
     print();
-    EXPECT_EQ(painter->lineStartTicks.mid(0, 3), (QList<qint64>{0, 0, 144}));
+    EXPECT_EQ(painter->getLineStartTicks().mid(0, 3), (QList<qint64>{0, 0, 144}));
     // The note at tick 0 is written in the second column, which holds the bar.
     const auto kana = texts(0, Def::scaleNameShakuhachi(9, 0, 1).kana);
     ASSERT_FALSE(kana.isEmpty());
@@ -166,7 +166,7 @@ TEST_F(ShakuhachiPages, TuningAndTimeSignatureOnThePageOfTheirColumn) {
     // Eight ticks before the column's end it cannot start at its tick: it
     // moves up to end with the column, whole.
     int page = -1;
-    for (int p = 0; p < painter->pages.count(); ++p)
+    for (int p = 0; p < painter->getPages().count(); ++p)
         if (!texts(p, name.left(1)).isEmpty()) page = p;
     ASSERT_EQ(page, 1);
     const auto first = texts(1, name.left(1));
@@ -177,7 +177,8 @@ TEST_F(ShakuhachiPages, TuningAndTimeSignatureOnThePageOfTheirColumn) {
     ASSERT_EQ(last.size(), 1);
     EXPECT_LE(last[0].bottom(), 28 * (1008 - 896) + 0.5);
     EXPECT_GT(last[0].bottom(), 28 * (1008 - 896) - 40);
-    for (int p = 2; p < painter->pages.count(); ++p) EXPECT_TRUE(texts(p, name.right(1)).isEmpty());
+    for (int p = 2; p < painter->getPages().count(); ++p)
+        EXPECT_TRUE(texts(p, name.right(1)).isEmpty());
     // The time signature beside tick 960 on the second page, not the first.
     EXPECT_TRUE(texts(0, QStringLiteral("3")).isEmpty());
     const auto label = texts(1, QStringLiteral("3"));
@@ -270,7 +271,7 @@ TEST_F(ShakuhachiPages, EventsOtherThanNotes) {
     EXPECT_GE(comment[0].left(), X0);
     const auto lyricBox = texts(0, QStringLiteral("は"));
     ASSERT_EQ(lyricBox.size(), 1);
-    EXPECT_EQ(lyricBox[0].left(), X0 + 128 + 48);  // the second line of the band
+    EXPECT_EQ(lyricBox[0].left(), X0 + 180 + 34);  // the second line of the band
 }
 
 TEST_F(ShakuhachiPages, ANoteAtTheColumnEndIsWrittenWholeInItsColumn) {
@@ -312,12 +313,13 @@ TEST_F(ShakuhachiPages, ComposedWithAKotoPartColumnsStandSideBySide) {
     const auto* shaku = dynamic_cast<MelokuPainterBase*>(composer.painters[0].get());
     const auto* koto = dynamic_cast<MelokuPainterBase*>(composer.painters[1].get());
     ASSERT_TRUE(shaku && koto);
-    ASSERT_EQ(shaku->linePositions.size(), koto->linePositions.size());
-    EXPECT_EQ(shaku->linePositions.mid(0, 7), (QList<int>{1614, 1054, 494, 2454, 1894, 1334, 774}));
-    for (qsizetype i = 0; i < shaku->linePositions.size(); ++i) {
-        EXPECT_EQ(shaku->linePositions[i] - koto->linePositions[i], 280) << i;
-        EXPECT_EQ(shaku->linePages[i], koto->linePages[i]) << i;
-        EXPECT_EQ(shaku->lineStartTicks[i], koto->lineStartTicks[i]) << i;
+    ASSERT_EQ(shaku->getLinePositions().size(), koto->getLinePositions().size());
+    EXPECT_EQ(shaku->getLinePositions().mid(0, 7),
+              (QList<int>{1614, 1054, 494, 2454, 1894, 1334, 774}));
+    for (qsizetype i = 0; i < shaku->getLinePositions().size(); ++i) {
+        EXPECT_EQ(shaku->getLinePositions()[i] - koto->getLinePositions()[i], 280) << i;
+        EXPECT_EQ(shaku->getLinePages()[i], koto->getLinePages()[i]) << i;
+        EXPECT_EQ(shaku->getLineStartTicks()[i], koto->getLineStartTicks()[i]) << i;
     }
     EXPECT_EQ(shaku->getPrintRows() + 1, koto->getPrintRows());
 
@@ -340,14 +342,14 @@ TEST_F(ShakuhachiPages, FaultsDrawNothingOrKeepTheLayout) {
     // No chosen parts, or a list without this part: the part counts alone in the first slot.
     for (const QList<int>& channels : {QList<int>{}, QList<int>{3, 4}}) {
         print(channels, 0);
-        ASSERT_FALSE(painter->linePositions.isEmpty());
-        EXPECT_EQ(painter->linePositions.first(), channels.isEmpty() ? 1614 : 1614);
+        ASSERT_FALSE(painter->getLinePositions().isEmpty());
+        EXPECT_EQ(painter->getLinePositions().first(), channels.isEmpty() ? 1614 : 1614);
         EXPECT_EQ(texts(0, Def::scaleNameShakuhachi(9, 0, 1).kana).size(), 1);
     }
     // A page past the last one copies nothing.
     print();
     kit::Canvas page(kit::PageSet::portrait);
-    painter->paintPicture(page, painter->pageCount + 2, kLine, 1614, 1614);
+    painter->paintPicture(page, painter->getPageCount() + 2, kLine, 1614, 1614);
     painter->paintPicture(page, -1, kLine, 1614, 1614);
     EXPECT_TRUE(page.recording().isEmpty());
 
@@ -357,7 +359,7 @@ TEST_F(ShakuhachiPages, FaultsDrawNothingOrKeepTheLayout) {
     late->signature = {3, 4};
     d().beatList.append(late);
     print();
-    EXPECT_EQ(painter->lineStartTicks, (QList<qint64>{0}));
+    EXPECT_EQ(painter->getLineStartTicks(), (QList<qint64>{0}));
     EXPECT_EQ(texts(0, Def::scaleNameShakuhachi(9, 0, 1).kana).size(), 1);
 
     // A time signature of no length steps no bars: the printed length is 0,
@@ -365,9 +367,9 @@ TEST_F(ShakuhachiPages, FaultsDrawNothingOrKeepTheLayout) {
     d().beatList.removeLast();
     d().beatList.first()->signature = {1, 64};
     print();
-    EXPECT_EQ(painter->lineStartTicks, (QList<qint64>{0}));
+    EXPECT_EQ(painter->getLineStartTicks(), (QList<qint64>{0}));
     EXPECT_EQ(painter->getPrintRows(), 1);
-    EXPECT_EQ(painter->pageCount, 1);
+    EXPECT_EQ(painter->getPageCount(), 1);
 }
 
 TEST_F(ShakuhachiPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {

@@ -97,11 +97,11 @@ TEST(ShamisenKateiPages, ColumnsRightToLeftOverPages) {
     fill(doc, 32 * 40);
     const auto p = pagesOf(doc);
     EXPECT_EQ(p->getScoreHeightPaper(), 280);
-    ASSERT_EQ(p->linePositions.size(), 10);
-    EXPECT_EQ(p->linePositions.mid(0, 7), (QList<int>{1614, 1334, 1054, 774, 494, 214, 2454}));
-    EXPECT_EQ(p->linePages.mid(5, 2), (QList<int>{0, 1}));
-    for (qsizetype i = 0; i < p->lineStartTicks.size(); ++i)
-        EXPECT_EQ(p->lineStartTicks.at(i), 128 * i);
+    ASSERT_EQ(p->getLinePositions().size(), 10);
+    EXPECT_EQ(p->getLinePositions().mid(0, 7), (QList<int>{1614, 1334, 1054, 774, 494, 214, 2454}));
+    EXPECT_EQ(p->getLinePages().mid(5, 2), (QList<int>{0, 1}));
+    for (qsizetype i = 0; i < p->getLineStartTicks().size(); ++i)
+        EXPECT_EQ(p->getLineStartTicks().at(i), 128 * i);
     EXPECT_EQ(p->getPageCount(), 2);
     EXPECT_EQ(p->getPrintRows(), 10);
 }
@@ -111,11 +111,11 @@ TEST(ShamisenKateiPages, LongBarTakesAColumnOfItsOwn) {
     setBeats(doc, {{0, {4, 4}}, {1, {5, 1}}, {2, {4, 4}}});
     fill(doc, 32 + 160 + 64);
     const auto p = pagesOf(doc);
-    ASSERT_GE(p->lineStartTicks.size(), 3);
-    EXPECT_EQ(p->lineStartTicks.mid(0, 3), (QList<qint64>{0, 32, 192}));
+    ASSERT_GE(p->getLineStartTicks().size(), 3);
+    EXPECT_EQ(p->getLineStartTicks().mid(0, 3), (QList<qint64>{0, 32, 192}));
     // The long column is copied whole (4480 px) onto its page; the page cuts it.
     bool sawLong = false;
-    for (const CanvasOp& op : p->pages.picture(0).ops())
+    for (const CanvasOp& op : p->getPages().picture(0).ops())
         if (op.kind == CanvasOp::Kind::Replace || !op.clipped)
             continue;
         else if (qAbs(op.clipRect.height() - (28 * 160 + 1)) < 1e-6)
@@ -137,14 +137,14 @@ TEST(ShamisenKateiPages, TuningChangesAfterTheStartInTheirColumn) {
     laterName.remove(QLatin1Char('-'));
     // Written one character at a time downwards: the first character marks the place.
     QList<CanvasOp> at;
-    for (const CanvasOp& op : texts(p->pages.picture(0), laterName.left(1)))
+    for (const CanvasOp& op : texts(p->getPages().picture(0), laterName.left(1)))
         if (op.font.pixelSize() == 40) at << op;
     ASSERT_EQ(at.size(), 1);
     expectVerticalLeft(at[0], 1334 + 220);  // the column from tick 128
     EXPECT_NEAR(topLeft(at[0]).y(), 72 * 28, 1e-6);
     // Every tuning text belongs to that one change: nothing is written at tick 0.
     int characters = 0;
-    for (const CanvasOp& op : ofKind(p->pages.picture(0), CanvasOp::Kind::Text)) {
+    for (const CanvasOp& op : ofKind(p->getPages().picture(0), CanvasOp::Kind::Text)) {
         if (op.font.pixelSize() != 40) continue;
         ++characters;
         EXPECT_GE(topLeft(op).y(), 72 * 28 - 1e-6) << op.text.toStdString();
@@ -167,7 +167,7 @@ TEST(ShamisenKateiPages, HoldMarksRestsAndLabels) {
         setBeats(doc, {{0, {4, 4}}});
         doc.note(k.pos, k.len, {rec(5, 2)});
         const auto p = pagesOf(doc);
-        const kit::Recording& r = p->pages.picture(0);
+        const kit::Recording& r = p->getPages().picture(0);
         const qreal e = 1614;
         const qreal y = 28.0 * k.pos;
         QList<qreal> circles;
@@ -193,7 +193,7 @@ TEST(ShamisenKateiPages, HoldMarksRestsAndLabels) {
     doc.note(12, 4, {rec(-1, 2)});
     doc.note(16, 2, {rec(-1, 2)});
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     const auto circles = ovals(r, 70);
     ASSERT_EQ(circles.size(), 1);
     EXPECT_EQ(circles[0].deviceRect(), QRectF(1614 + 48, 17.5, 70, 70));
@@ -212,7 +212,7 @@ TEST(ShamisenKateiPages, SharpsDotsStackingAndTriplet) {
     doc.note(0, 8, {rec(24, 3)});
     doc.note(32, 8, {rec(1, 2), rec(2, 2), rec(3, 2)});
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     // The second note at a tick stands 74 px right of the first.
     const auto four = texts(r, Def::scaleNameShamisenKatei(16, 3));
     const auto zero = texts(r, Def::scaleNameShamisenKatei(24, 3));
@@ -252,7 +252,7 @@ TEST(ShamisenKateiPages, RepeatedNoteStartsAfreshAtBarLinesAndColumns) {
     doc.note(24, 8, {rec(5, 2)});
     doc.note(32, 8, {rec(5, 2, 1)});  // starts a bar: label and small mark
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     const auto label = texts(r, Def::scaleNameShamisenKatei(5, 2));
     ASSERT_EQ(label.size(), 3);
     const auto marks = texts(r, QStringLiteral("∧"));
@@ -275,7 +275,7 @@ TEST(ShamisenKateiPages, SlideWithoutItsImageAndEmptyEventsDrawNothing) {
     MelokuScore& shortList = doc.note(16, 8, {rec(7, 2)});
     shortList.count = 3;  // claims more records than it holds
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     EXPECT_TRUE(ofKind(r, CanvasOp::Kind::Image).isEmpty());
     EXPECT_TRUE(texts(r, Def::scaleNameShamisenKatei(5, 2)).isEmpty());
     EXPECT_EQ(texts(r, Def::scaleNameShamisenKatei(7, 2)).size(), 1);
@@ -284,7 +284,7 @@ TEST(ShamisenKateiPages, SlideWithoutItsImageAndEmptyEventsDrawNothing) {
     down->fill(Qt::black);
     doc.repo.getData().imageShamisenKateiSurisage = down;
     const auto q = pagesOf(doc);
-    const auto images = ofKind(q->pages.picture(0), CanvasOp::Kind::Image);
+    const auto images = ofKind(q->getPages().picture(0), CanvasOp::Kind::Image);
     ASSERT_EQ(images.size(), 1);
     EXPECT_EQ(images[0].deviceRect(), QRectF(1614 + 36, 12, 84, 84));
 }
@@ -297,13 +297,13 @@ TEST(ShamisenKateiPages, LyricsPitchNotesStayInTheirColumn) {
     fill(doc, 32 * 4);
     doc.note(32 * 4, 16, {rec(5, 2)});
     const auto p = pagesOf(doc);
-    ASSERT_GE(p->linePositions.size(), 2);
-    const auto label = texts(p->pages.picture(0), Def::scaleNameShamisenKatei(5, 2));
+    ASSERT_GE(p->getLinePositions().size(), 2);
+    const auto label = texts(p->getPages().picture(0), Def::scaleNameShamisenKatei(5, 2));
     ASSERT_EQ(label.size(), 1);
     EXPECT_NEAR(topLeft(label[0]).x(), 1334 + 48, 1e-6);
     // No hold marks; a hold line instead.
-    EXPECT_TRUE(ovals(p->pages.picture(0), 70).isEmpty());
-    const auto lines = verticals(p->pages.picture(0), 300, 400);
+    EXPECT_TRUE(ovals(p->getPages().picture(0), 70).isEmpty());
+    const auto lines = verticals(p->getPages().picture(0), 300, 400);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_NEAR(lines[0].x1(), 1334 + 210, 1e-6);
 }
@@ -323,22 +323,22 @@ TEST(ShamisenKateiPages, TextsOfTheFirstPartAndTies) {
     tie.tieList = {MelokuTie{}};
     const auto a = pagesOf(doc, {0, 1}, 0);
     const auto b = pagesOf(doc, {0, 1}, 1);
-    const auto lyricA = texts(a->pages.picture(0), QStringLiteral("歌"));
+    const auto lyricA = texts(a->getPages().picture(0), QStringLiteral("歌"));
     ASSERT_EQ(lyricA.size(), 1);
-    expectVerticalLeft(lyricA[0], 1614 + 128 + 48);  // the band ends inside the column
+    expectVerticalLeft(lyricA[0], 1614 + 180 + 34);  // the second line of the band
     EXPECT_NEAR(topLeft(lyricA[0]).y(), 28 * 32, 1e-6);
-    EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("歌")).isEmpty());
-    const auto com = texts(a->pages.picture(0), QStringLiteral("静"));
+    EXPECT_TRUE(texts(b->getPages().picture(0), QStringLiteral("歌")).isEmpty());
+    const auto com = texts(a->getPages().picture(0), QStringLiteral("静"));
     ASSERT_EQ(com.size(), 1);
     expectVerticalLeft(com[0], 1614);
     // The 3/4 from bar 8 (tick 256) opens part 0's third column (slot 4 at 494).
-    const auto three = texts(a->pages.picture(0), QStringLiteral("3"));
+    const auto three = texts(a->getPages().picture(0), QStringLiteral("3"));
     ASSERT_FALSE(three.isEmpty());
     expectVerticalLeft(three[0], 494 + 220);
     EXPECT_NEAR(topLeft(three[0]).y(), 0, 1e-6);
-    EXPECT_TRUE(texts(b->pages.picture(0), QStringLiteral("3")).isEmpty());
+    EXPECT_TRUE(texts(b->getPages().picture(0), QStringLiteral("3")).isEmpty());
     bool tieSeen = false;
-    for (const CanvasOp& op : ofKind(a->pages.picture(0), CanvasOp::Kind::Path)) {
+    for (const CanvasOp& op : ofKind(a->getPages().picture(0), CanvasOp::Kind::Path)) {
         const QRectF box = op.transform.map(op.path).boundingRect();
         if (qAbs(box.left() - (1614 + 200)) < 1e-6 && qAbs(box.height() - 28 * 16) < 1e-6)
             tieSeen = true;
@@ -353,16 +353,16 @@ TEST(ShamisenKateiPages, TwoPartsTakeEverySecondSlotAndKeepSystemsTogether) {
     fill(doc, 32 * 40);
     const auto a = pagesOf(doc, {0, 1}, 0);
     const auto b = pagesOf(doc, {0, 1}, 1);
-    ASSERT_EQ(a->linePositions.size(), 10);
-    ASSERT_EQ(b->linePositions.size(), 10);
-    EXPECT_EQ(a->linePositions.mid(0, 3), (QList<int>{1614, 1054, 494}));
-    EXPECT_EQ(b->linePositions.mid(0, 3), (QList<int>{1334, 774, 214}));
+    ASSERT_EQ(a->getLinePositions().size(), 10);
+    ASSERT_EQ(b->getLinePositions().size(), 10);
+    EXPECT_EQ(a->getLinePositions().mid(0, 3), (QList<int>{1614, 1054, 494}));
+    EXPECT_EQ(b->getLinePositions().mid(0, 3), (QList<int>{1334, 774, 214}));
     // A later page has room for nine columns, but a system of two never splits: eight.
-    EXPECT_EQ(a->linePages, (QList<int>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2}));
-    EXPECT_EQ(b->linePages, a->linePages);
+    EXPECT_EQ(a->getLinePages(), (QList<int>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(b->getLinePages(), a->getLinePages());
     for (qsizetype i = 0; i < 10; ++i)
-        EXPECT_EQ(b->linePositions.at(i), a->linePositions.at(i) - 280) << i;
-    EXPECT_EQ(a->linePositions.at(7), 2454);
+        EXPECT_EQ(b->getLinePositions().at(i), a->getLinePositions().at(i) - 280) << i;
+    EXPECT_EQ(a->getLinePositions().at(7), 2454);
     EXPECT_EQ(b->getPrintRows(), 20);
 }
 
@@ -409,14 +409,14 @@ TEST(ShamisenKenseiPages, ColumnsOfWholeBarsInFiveHundredPixelSlots) {
         fill(doc, 8 * k.num * 40);
         const auto p = pagesOf(doc);
         EXPECT_EQ(p->getScoreHeightPaper(), 500);
-        ASSERT_GE(p->lineStartTicks.size(), 2);
-        EXPECT_EQ(p->lineStartTicks.at(1), k.columnTicks) << k.num;
+        ASSERT_GE(p->getLineStartTicks().size(), 2);
+        EXPECT_EQ(p->getLineStartTicks().at(1), k.columnTicks) << k.num;
     }
     Doc doc(3);
     setBeats(doc, {{0, {4, 4}}});
     fill(doc, 192 * 8);
     const auto p = pagesOf(doc);
-    EXPECT_EQ(p->linePositions, (QList<int>{1394, 894, 394, 2234, 1734, 1234, 734, 234}));
+    EXPECT_EQ(p->getLinePositions(), (QList<int>{1394, 894, 394, 2234, 1734, 1234, 734, 234}));
     EXPECT_EQ(p->getPageCount(), 2);
 }
 
@@ -428,7 +428,7 @@ TEST(ShamisenKenseiPages, DigitDashesDotsAndUnderlinesDownTheColumn) {
     doc.note(16, 12, {rec(1, 1)});  // dotted quarter: one dot
     doc.note(28, 1, {rec(1, 1)});   // 1 tick: half height, three marks
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     const qreal X = 1394 + 140;
     const auto ones = texts(r, QStringLiteral("1"));
     ASSERT_EQ(ones.size(), 3);
@@ -460,7 +460,7 @@ TEST(ShamisenKenseiPages, ChordsStepRightAndTripletBracket) {
     doc.note(0, 8, {rec(3, 1)});
     doc.note(32, 8, {rec(1, 1), rec(1, 1), rec(1, 1)});
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     const qreal X = 1394 + 140;
     const auto one = texts(r, QStringLiteral("1"));
     const auto two = texts(r, QStringLiteral("2"));
@@ -496,7 +496,7 @@ TEST(ShamisenKenseiPages, DigitTableAndStringOffsets) {
         doc.repo.getData().tuningList = {t};
         doc.note(0, 8, {rec(k.value, k.stringNo)});
         const auto p = pagesOf(doc);
-        const kit::Recording& r = p->pages.picture(0);
+        const kit::Recording& r = p->getPages().picture(0);
         const auto digit = texts(r, k.digit);
         ASSERT_EQ(digit.size(), 1) << k.value;
         const qreal x = topLeft(digit[0]).x();
@@ -526,7 +526,7 @@ TEST(ShamisenKenseiPages, AoyanagiStringsTiesAndBrackets) {
     t.endString = 3;
     tie.tieList = {t};
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     const qreal X = 1394 + 140;
     const auto strings = verticals(r, 1000, 1e9);
     QList<qreal> xs;
@@ -573,7 +573,7 @@ TEST(ShamisenKenseiPages, TextsBesideTheColumns) {
     MelokuScore& comment = doc.event(MelokuScore::kindComment, 16, 8);
     comment.commentList = {MelokuComment{0, QStringLiteral("静")}};
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     const qreal X0 = 1394 + 140;
     const qreal X1 = 894 + 140;
     const auto bpm = texts(r, QStringLiteral("♩"));
@@ -604,7 +604,7 @@ TEST(ShamisenKenseiPages, AoyanagiChangesStandClearOfTheOuterString) {
     doc.repo.getData().setting.printTempo = true;
     fill(doc, 192 + 24 * 8);
     const auto p = pagesOf(doc);
-    const kit::Recording& r = p->pages.picture(0);
+    const kit::Recording& r = p->getPages().picture(0);
     const auto bpm = texts(r, QStringLiteral("♩"));
     ASSERT_EQ(bpm.size(), 1);
     expectVerticalLeft(bpm[0], 1394 + 140 + 120);
@@ -617,7 +617,7 @@ TEST(ShamisenKenseiPages, AoyanagiChangesStandClearOfTheOuterString) {
     setBeats(wide, {{0, {4, 4}}});
     wide.note(0, 16, {rec(1, 1), rec(1, 1), rec(1, 1)});
     const auto q = pagesOf(wide);
-    const auto ones = texts(q->pages.picture(0), QStringLiteral("1"));
+    const auto ones = texts(q->getPages().picture(0), QStringLiteral("1"));
     ASSERT_EQ(ones.size(), 3);
     EXPECT_NEAR(ones[0].transform.m22(), 1, 1e-9);
 }
@@ -642,8 +642,8 @@ TEST(ShamisenKenseiPages, SongTextPagesAndLongBars) {
     setBeats(wide, {{0, {4, 4}}, {1, {40, 4}}, {2, {4, 4}}});
     fill(wide, 32 + 320 + 32);
     const auto q = pagesOf(wide);
-    EXPECT_EQ(q->lineStartTicks, (QList<qint64>{0, 32, 352}));
-    EXPECT_EQ(q->pages.image(0)->size(), kit::PageSet::portrait);
+    EXPECT_EQ(q->getLineStartTicks(), (QList<qint64>{0, 32, 352}));
+    EXPECT_EQ(q->getPages().image(0)->size(), kit::PageSet::portrait);
 }
 
 TEST(ShamisenKenseiPages, SeveralPartsFollowTheComposersSlots) {
@@ -654,9 +654,9 @@ TEST(ShamisenKenseiPages, SeveralPartsFollowTheComposersSlots) {
     const auto a = pagesOf(doc, {0, 1}, 0);
     const auto b = pagesOf(doc, {0, 1}, 1);
     // Slots 0 and 1 on the first page; the second system opens page 2.
-    EXPECT_EQ(a->linePositions, (QList<int>{1394, 2234}));
-    EXPECT_EQ(b->linePositions, (QList<int>{894, 1734}));
-    EXPECT_EQ(a->linePages, (QList<int>{0, 1}));
+    EXPECT_EQ(a->getLinePositions(), (QList<int>{1394, 2234}));
+    EXPECT_EQ(b->getLinePositions(), (QList<int>{894, 1734}));
+    EXPECT_EQ(a->getLinePages(), (QList<int>{0, 1}));
     EXPECT_EQ(b->getPrintRows(), 4);
     // The composer copies the first part's column into the slot the painter used.
     const QImage page = compose(doc, {0, 1}, kKenseiLayout, 1);
@@ -695,9 +695,9 @@ TEST(ShamisenColumnPages, LongNotesNearAColumnsEndContinueInTheNextColumn) {
         doc.note(3 * c.columnTicks, 8, {rec(1, 2)});
         auto p = pagesOf(doc);
         const qreal bottom = c.tick * qreal(c.columnTicks);
-        const qreal first = p->linePositions.at(0);
+        const qreal first = p->getLinePositions().at(0);
         int later = 0;
-        for (const CanvasOp& op : p->pages.picture(0).ops()) {
+        for (const CanvasOp& op : p->getPages().picture(0).ops()) {
             if (op.kind != CanvasOp::Kind::Oval && op.kind != CanvasOp::Kind::Path) continue;
             const QRectF r = op.kind == CanvasOp::Kind::Path
                                  ? op.transform.mapRect(op.path.boundingRect())
@@ -719,9 +719,65 @@ TEST(ShamisenKenseiPages, AoyanagiCommentsStandInTheirOwnColumn) {
     doc.event(MelokuScore::kindComment, 8, 0).commentList = {
         MelokuComment{0, QStringLiteral("静")}};
     auto p = pagesOf(doc);
-    const qreal left = p->linePositions.at(0);
-    const auto comment = texts(p->pages.picture(0), QStringLiteral("静"));
+    const qreal left = p->getLinePositions().at(0);
+    const auto comment = texts(p->getPages().picture(0), QStringLiteral("静"));
     ASSERT_EQ(comment.size(), 1);
     EXPECT_GE(topLeft(comment[0]).x(), left);
     EXPECT_LE(topLeft(comment[0]).x() + 39, left + 500);
+}
+
+// Lyric lines 0, 1 and 2, a comment and a tuning change on a column's last
+// tick stand whole, once, in the part's own column slot: moved up to end
+// with the column rather than running below it into the footer.
+TEST(ShamisenColumnPages, TextsOnAColumnsLastTickStandWholeInIt) {
+    struct Case {
+        qint64 style;
+        qint64 columnTicks;
+        qreal tick;  // px a tick
+        int extent;  // the slot across the column
+    } cases[] = {{1, 128, 28, 280}, {2, 192, 18, 500}, {3, 192, 18, 500}};
+    const QStringList lyrics = {QStringLiteral("あいうえお"), QStringLiteral("かきくけこ"),
+                                QStringLiteral("さしすせそ")};
+    const QString comment = QStringLiteral("ゆっくりと");
+    for (const Case& c : cases) {
+        for (const QList<int>& channels : {QList<int>{0}, QList<int>{0, 1, 2}}) {
+            Doc doc(c.style);
+            while (doc.repo.getData().chList.size() < channels.size()) addPart(doc, 2, c.style);
+            setBeats(doc, {{0, {4, 4}}});
+            notesOnly(doc);
+            const qint64 last = c.columnTicks - 1;
+            doc.note(0, 8, {rec(1, 2)});
+            doc.note(3 * c.columnTicks, 8, {rec(1, 2)});
+            for (qsizetype line = 0; line < lyrics.size(); ++line)
+                doc.event(MelokuScore::kindLyric, last, 0, int(line)).kashiList = {
+                    MelokuKashi{lyrics.at(line)}};
+            doc.event(MelokuScore::kindComment, last, 0).commentList = {MelokuComment{0, comment}};
+            auto tuning = std::make_shared<MelokuTuning>();
+            tuning->position = last;
+            tuning->tuning = 1;
+            doc.repo.getData().tuningList.append(tuning);
+            const auto p = pagesOf(doc, channels, 0);
+            const MelokuLinePoint at = p->realPos(last);
+            ASSERT_EQ(at.line, 0);
+            const qreal left = at.y;
+            const qreal bottom = c.tick * qreal(c.columnTicks);
+            QStringList written = lyrics;
+            written << comment;
+            const QString name = Def::tuningNameShamisen(1, 0).remove(QLatin1Char('-'));
+            written << name;
+            for (const QString& text : written) {
+                for (const QChar ch : {text.front(), text.back()}) {
+                    // The texts' fonts are smaller than the notes' labels ("二").
+                    QList<CanvasOp> glyphs = texts(p->getPages().picture(at.page), QString(ch));
+                    glyphs.removeIf([](const CanvasOp& op) { return op.font.pixelSize() >= 60; });
+                    ASSERT_EQ(glyphs.size(), 1) << c.style << " " << text.toStdString();
+                    const QRectF r = glyphs[0].deviceRect();
+                    EXPECT_GE(r.left(), left) << c.style << " " << text.toStdString();
+                    EXPECT_LE(r.right(), left + c.extent) << c.style << " " << text.toStdString();
+                    EXPECT_GE(r.top(), 0) << c.style << " " << text.toStdString();
+                    EXPECT_LE(r.bottom(), bottom + 1e-6) << c.style << " " << text.toStdString();
+                }
+            }
+        }
+    }
 }

@@ -451,19 +451,20 @@ TEST(ShamisenBunkaPages, BarsPerRowAndRowsPerPage) {
         fill(doc, 8 * 20 * k.num);  // 20 bars
         MelokuPainterShamisen p(0, &doc.repo);
         p.create(kRowSize, true, {0}, 0);
-        ASSERT_GE(p.lineStartTicks.size(), 2);
-        EXPECT_EQ(p.lineStartTicks.at(1), k.rowTicks) << k.num;
+        ASSERT_GE(p.getLineStartTicks().size(), 2);
+        EXPECT_EQ(p.getLineStartTicks().at(1), k.rowTicks) << k.num;
     }
     Doc doc;
     setBeats(doc, {{0, {4, 4}}});
     fill(doc, 32 * 60);  // 15 rows
     MelokuPainterShamisen p(0, &doc.repo);
     p.create(kRowSize, true, {0}, 0);
-    ASSERT_EQ(p.linePositions.size(), 15);
-    EXPECT_EQ(p.linePositions.mid(0, 8), (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140, 0}));
-    EXPECT_EQ(p.linePositions.at(13), 3000);
-    EXPECT_EQ(p.linePages.at(6), 0);
-    EXPECT_EQ(p.linePages.at(7), 1);
+    ASSERT_EQ(p.getLinePositions().size(), 15);
+    EXPECT_EQ(p.getLinePositions().mid(0, 8),
+              (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140, 0}));
+    EXPECT_EQ(p.getLinePositions().at(13), 3000);
+    EXPECT_EQ(p.getLinePages().at(6), 0);
+    EXPECT_EQ(p.getLinePages().at(7), 1);
     EXPECT_EQ(p.getPageCount(), 3);
 }
 
@@ -473,10 +474,10 @@ TEST(ShamisenBunkaPages, LongFirstBarLeavesAnEmptyFirstRow) {
     fill(doc, 160 + 64);
     MelokuPainterShamisen p(0, &doc.repo);
     p.create(kRowSize, true, {0}, 0);
-    ASSERT_GE(p.lineStartTicks.size(), 3);
-    EXPECT_EQ(p.lineStartTicks.at(0), 0);
-    EXPECT_EQ(p.lineStartTicks.at(1), 0);
-    EXPECT_EQ(p.lineStartTicks.at(2), 160);
+    ASSERT_GE(p.getLineStartTicks().size(), 3);
+    EXPECT_EQ(p.getLineStartTicks().at(0), 0);
+    EXPECT_EQ(p.getLineStartTicks().at(1), 0);
+    EXPECT_EQ(p.getLineStartTicks().at(2), 160);
 }
 
 TEST(ShamisenBunkaPages, GuardsOfDamagedLayouts) {
@@ -497,8 +498,8 @@ TEST(ShamisenBunkaPages, GuardsOfDamagedLayouts) {
         fill(doc, 64);
         MelokuPainterShamisen p(0, &doc.repo);
         p.create(kRowSize, true, {0}, 0);
-        for (qsizetype i = 1; i < p.lineStartTicks.size(); ++i)
-            EXPECT_GE(p.lineStartTicks.at(i), p.lineStartTicks.at(i - 1));
+        for (qsizetype i = 1; i < p.getLineStartTicks().size(); ++i)
+            EXPECT_GE(p.getLineStartTicks().at(i), p.getLineStartTicks().at(i - 1));
     }
     // A zero step finishes; a page past the end copies nothing.
     {
@@ -526,16 +527,16 @@ TEST(ShamisenBunkaPages, NotesAndTextsOnTheirRowsPage) {
     p.create(kRowSize, true, {0}, 0);
     ASSERT_EQ(p.getPageCount(), 2);
     const QString name = Def::tuningNameShamisen(0, 0);
-    EXPECT_TRUE(texts(p.pages.picture(0), name).isEmpty());
-    const auto onTwo = texts(p.pages.picture(1), name);
+    EXPECT_TRUE(texts(p.getPages().picture(0), name).isEmpty());
+    const auto onTwo = texts(p.getPages().picture(1), name);
     ASSERT_EQ(onTwo.size(), 1);
     EXPECT_NEAR(topLeft(onTwo[0]).y(), 0 + 300 - 240, 1e-6);
-    const auto sig = texts(p.pages.picture(0), QStringLiteral("4／4"));
+    const auto sig = texts(p.getPages().picture(0), QStringLiteral("4／4"));
     ASSERT_EQ(sig.size(), 1);
     EXPECT_NEAR(topLeft(sig[0]).x(), 15, 1e-6);
     EXPECT_NEAR(topLeft(sig[0]).y(), 140 + 300 - 282, 1e-6);
     // A quarter note three times the strip's: "1" at 18 x 0 + 72 - 18.75.
-    const auto ones = texts(p.pages.picture(0), QStringLiteral("1"));
+    const auto ones = texts(p.getPages().picture(0), QStringLiteral("1"));
     ASSERT_FALSE(ones.isEmpty());
     EXPECT_NEAR(topLeft(ones[0]).x(), 72 - 18.75, 1e-6);
     EXPECT_EQ(ones[0].font.pixelSize(), 69);
@@ -551,7 +552,7 @@ TEST(ShamisenBunkaPages, LastRowOfAPageKeepsItsLyricLines) {
     }
     MelokuPainterShamisen p(0, &doc.repo);
     p.create(kRowSize, true, {0}, 0);
-    ASSERT_EQ(p.linePositions.at(6), 3140);  // the last row of page 1
+    ASSERT_EQ(p.getLinePositions().at(6), 3140);  // the last row of page 1
     QImage composed(kit::PageSet::portrait, QImage::Format_ARGB32);
     composed.fill(Qt::white);
     kit::Canvas c(kit::PageSet::portrait);
@@ -585,7 +586,7 @@ TEST(ShamisenBunkaPages, WithTwoPartsTheLastPartsRowHoldsEveryLyricLine) {
     last.create(kRowSize, true, {0, 1}, 1);
     const MelokuLinePoint at = last.realPos(40);
     QList<qreal> tops;
-    for (const CanvasOp& op : last.pages.picture(at.page).ops()) {
+    for (const CanvasOp& op : last.getPages().picture(at.page).ops()) {
         if (op.kind != CanvasOp::Kind::Text || op.text != QStringLiteral("歌")) continue;
         const QRectF r = op.deviceRect();
         EXPECT_GE(r.top(), at.y);
@@ -633,12 +634,12 @@ TEST(ShamisenBunkaPages, TwoPartsTakeTurns) {
     MelokuPainterShamisen b(1, &doc.repo);
     a.create(kRowSize, true, {0, 1}, 0);
     b.create(kRowSize, true, {0, 1}, 1);
-    EXPECT_EQ(a.linePositions, (QList<int>{140, 1140}));
-    EXPECT_EQ(b.linePositions, (QList<int>{640, 1640}));
-    EXPECT_EQ(texts(a.pages.picture(0), QStringLiteral("4／4")).size(), 1);
-    EXPECT_TRUE(texts(b.pages.picture(0), QStringLiteral("4／4")).isEmpty());
-    EXPECT_TRUE(texts(a.pages.picture(0), QStringLiteral("歌")).isEmpty());
-    EXPECT_EQ(texts(b.pages.picture(0), QStringLiteral("歌")).size(), 1);
+    EXPECT_EQ(a.getLinePositions(), (QList<int>{140, 1140}));
+    EXPECT_EQ(b.getLinePositions(), (QList<int>{640, 1640}));
+    EXPECT_EQ(texts(a.getPages().picture(0), QStringLiteral("4／4")).size(), 1);
+    EXPECT_TRUE(texts(b.getPages().picture(0), QStringLiteral("4／4")).isEmpty());
+    EXPECT_TRUE(texts(a.getPages().picture(0), QStringLiteral("歌")).isEmpty());
+    EXPECT_EQ(texts(b.getPages().picture(0), QStringLiteral("歌")).size(), 1);
     EXPECT_EQ(a.getPrintRows(), 3);
     EXPECT_EQ(b.getPrintRows(), 4);
 }

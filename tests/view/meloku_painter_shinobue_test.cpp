@@ -24,7 +24,7 @@ MelokuScore& note(Doc& d, qint64 pos, qint64 len, QList<qint64> values) {
 kit::Recording strip(Doc& d) {
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kStrip, false, {0}, 0);
-    return p.pages.picture(0);
+    return p.getPages().picture(0);
 }
 
 int linesAtY(const kit::Recording& r, qreal y) {
@@ -103,7 +103,7 @@ TEST(MelokuPainterShinobue, SecondNoteAtTheSameTickIsRaised) {
     EXPECT_EQ(glyphTop(s, "1") - glyphTop(s, "2"), 15);
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kPaper, true, {0}, 0);
-    const kit::Recording page = p.pages.picture(0);
+    const kit::Recording page = p.getPages().picture(0);
     EXPECT_EQ(glyphTop(page, "1") - glyphTop(page, "2"), 45);
     EXPECT_EQ(glyphTop(page, "1"), 140 + 300 - 37.5);
 }
@@ -157,7 +157,7 @@ TEST(MelokuPainterShinobue, HalfClosedHoleHasItsLeftHalfFilled) {
     e.shinobueList.append(MelokuShinobue{0, 0, 3111111});
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kPaper, true, {0}, 0);
-    const QImage* page = p.pages.image(0);
+    const QImage* page = p.getPages().image(0);
     ASSERT_TRUE(page);
     // Hole 1 of a note at x 72 (18 * 8 / 2) on the row at 140: box 57..87 x 335..365.
     const auto dark = [&](int x, int y) { return qGray(page->pixel(x, y)) < 128; };
@@ -171,10 +171,10 @@ TEST(MelokuPainterShinobue, ThreePartsTakeSlotsInTurn) {
     for (int bar = 0; bar < 40; ++bar) note(d, bar * 32, 8, {0});
     MelokuPainterShinobue p(1, &d.repo);
     p.create(kPaper, true, {0, 1, 2}, 1);
-    ASSERT_GE(p.linePositions.size(), 4);
+    ASSERT_GE(p.getLinePositions().size(), 4);
     // Slots 1, 4, 7: rows at 640 and 2140 on page 0, then the top of page 1.
-    EXPECT_EQ(p.linePositions.mid(0, 3), (QList<int>{640, 2140, 0}));
-    EXPECT_EQ(p.linePages.mid(0, 3), (QList<int>{0, 0, 1}));
+    EXPECT_EQ(p.getLinePositions().mid(0, 3), (QList<int>{640, 2140, 0}));
+    EXPECT_EQ(p.getLinePages().mid(0, 3), (QList<int>{0, 0, 1}));
 }
 
 TEST(MelokuPainterShinobue, SevenRowsAPage) {
@@ -182,12 +182,12 @@ TEST(MelokuPainterShinobue, SevenRowsAPage) {
     for (int bar = 0; bar < 60; ++bar) note(d, bar * 32, 8, {0});
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kPaper, true, {0}, 0);
-    EXPECT_EQ(p.linePositions.mid(0, 9),
+    EXPECT_EQ(p.getLinePositions().mid(0, 9),
               (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140, 0, 500}));
-    EXPECT_EQ(p.lineStartTicks.mid(0, 2), (QList<qint64>{0, 128}));
-    EXPECT_EQ(p.printRows, 15);
-    EXPECT_EQ(p.pageCount, 3);
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 0, 0}));
+    EXPECT_EQ(p.getLineStartTicks().mid(0, 2), (QList<qint64>{0, 128}));
+    EXPECT_EQ(p.getPrintRows(), 15);
+    EXPECT_EQ(p.getPageCount(), 3);
+    EXPECT_EQ(p.getSongFirstLines(), (QList<int>{0, 0, 0}));
 }
 
 TEST(MelokuPainterShinobue, LongFirstBarLeavesAnEmptyRow) {
@@ -196,8 +196,8 @@ TEST(MelokuPainterShinobue, LongFirstBarLeavesAnEmptyRow) {
     note(d, 0, 8, {0});
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kPaper, true, {0}, 0);
-    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0, 0}));
-    EXPECT_EQ(p.linePositions, (QList<int>{140, 640}));
+    EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0, 0}));
+    EXPECT_EQ(p.getLinePositions(), (QList<int>{140, 640}));
 }
 
 TEST(MelokuPainterShinobue, RowCopyAndLyricBandOnAPagesLastRow) {
@@ -207,7 +207,7 @@ TEST(MelokuPainterShinobue, RowCopyAndLyricBandOnAPagesLastRow) {
     for (int line = 0; line < 3; ++line) d.lyric(line, 800, QStringLiteral("さくら"));
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kPaper, true, {0}, 0);
-    ASSERT_EQ(p.linePositions.value(6), 3140);
+    ASSERT_EQ(p.getLinePositions().value(6), 3140);
 
     // A copied row starts with the opaque white ground of the box it covers.
     const auto grounds = [](const kit::Canvas& c) {
@@ -227,7 +227,7 @@ TEST(MelokuPainterShinobue, RowCopyAndLyricBandOnAPagesLastRow) {
     p.paintPicture(lastRow, 0, kPaper, 3140, 3140);
     const auto band = grounds(lastRow);
     ASSERT_EQ(band.size(), 1);
-    const auto lyrics = windtest::texts(p.pages.picture(0), QStringLiteral("さくら"));
+    const auto lyrics = windtest::texts(p.getPages().picture(0), QStringLiteral("さくら"));
     ASSERT_EQ(lyrics.size(), 3);
     // The row's box on its own page lies 150 px above the copy.
     for (const CanvasOp& l : lyrics) {
@@ -245,14 +245,14 @@ TEST(MelokuPainterShinobue, SongSpaceBelowTheLastRow) {
     d.data().song = lines.join('\n');
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kPaper, true, {0}, 0);
-    EXPECT_EQ(p.songStartPage, 0);
-    EXPECT_EQ(p.songStartOffset, 500 + 140 + 210);
+    EXPECT_EQ(p.getSongStartPage(), 0);
+    EXPECT_EQ(p.getSongStartOffset(), 500 + 140 + 210);
     // Line 44 would end below 3893: (3 + 44) x 70 + 640 = 3930.
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 44}));
-    EXPECT_EQ(p.pageCount, 2);
+    EXPECT_EQ(p.getSongFirstLines(), (QList<int>{0, 44}));
+    EXPECT_EQ(p.getPageCount(), 2);
     d.data().setting.printSong = false;
     p.create(kPaper, true, {0}, 0);
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0}));
+    EXPECT_EQ(p.getSongFirstLines(), (QList<int>{0}));
 }
 
 TEST(MelokuPainterShinobue, EmptyChannelsSignatureAfterTheEndAndPagesPastTheEnd) {
@@ -262,9 +262,9 @@ TEST(MelokuPainterShinobue, EmptyChannelsSignatureAfterTheEndAndPagesPastTheEnd)
     note(d, 0, 8, {0});
     MelokuPainterShinobue p(0, &d.repo);
     p.create(kPaper, true, {}, 0);
-    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0}));
-    EXPECT_EQ(p.pageCount, 1);
-    EXPECT_TRUE(windtest::texts(p.pages.picture(0), QStringLiteral("3／4")).isEmpty());
+    EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0}));
+    EXPECT_EQ(p.getPageCount(), 1);
+    EXPECT_TRUE(windtest::texts(p.getPages().picture(0), QStringLiteral("3／4")).isEmpty());
     kit::Canvas c(kit::PageSet::portrait);
     p.paintPicture(c, 5, kPaper, 140, 140);
     EXPECT_TRUE(c.recording().isEmpty());
@@ -288,7 +288,7 @@ TEST(MelokuPainterFamily, FreshPainterAndStripPaint) {
         EXPECT_EQ(c.p->getPageCount(), 1);
         kit::Canvas canvas(kStrip);
         c.p->paint(canvas, kStrip);
-        EXPECT_FALSE(c.p->printMode);
+        EXPECT_FALSE(c.p->isPrintMode());
         EXPECT_EQ(c.p->getPageCount(), 0);
         EXPECT_FALSE(canvas.recording().isEmpty());
     }

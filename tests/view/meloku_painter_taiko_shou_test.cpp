@@ -63,7 +63,7 @@ TEST(MelokuPainterTaiko, CellByDisplayLengthAndStroke) {
         d.note(0, c.len, QList<MelokuTaiko>(c.count, c.stroke));
         MelokuPainterTaiko p(0, &d.repo);
         p.create(kStrip, false, {0}, 0);
-        const auto cells = images(p.pages.picture(0));
+        const auto cells = images(p.getPages().picture(0));
         ASSERT_EQ(cells.size(), c.count) << c.len;
         EXPECT_EQ(cells[0].source, c.cell) << c.len << "/" << c.count;
         EXPECT_EQ(cells[0].rect.size(), QSizeF(20, 30));
@@ -78,10 +78,10 @@ TEST(MelokuPainterTaiko, OutOfTableStrokesAndMissingAtlasDrawNothing) {
     short_.count = 3;  // fewer records than pieces
     MelokuPainterTaiko p(0, &d.repo);
     p.create(kStrip, false, {0}, 0);
-    EXPECT_EQ(images(p.pages.picture(0)).size(), 1);
+    EXPECT_EQ(images(p.getPages().picture(0)).size(), 1);
     d.data().imageTaikoLarge.reset();
     p.create(kStrip, false, {0}, 0);
-    EXPECT_TRUE(images(p.pages.picture(0)).isEmpty());
+    EXPECT_TRUE(images(p.getPages().picture(0)).isEmpty());
 }
 
 TEST(MelokuPainterTaiko, RightHandHigherAndDots) {
@@ -91,15 +91,15 @@ TEST(MelokuPainterTaiko, RightHandHigherAndDots) {
     d.note(64, 28, {{0, 0}});
     MelokuPainterTaiko p(0, &d.repo);
     p.create(kStrip, false, {0}, 0);
-    const auto cells = images(p.pages.picture(0));
+    const auto cells = images(p.getPages().picture(0));
     ASSERT_EQ(cells.size(), 3);
     EXPECT_EQ(cells[0].rect.top(), 100 - 30);
     EXPECT_EQ(cells[1].rect.top(), 100 - 20);
-    const auto dots = windtest::dots(p.pages.picture(0), 3);
+    const auto dots = windtest::dots(p.getPages().picture(0), 3);
     ASSERT_EQ(dots.size(), 1);  // none for 24, one at the end of 28
     EXPECT_EQ(dots[0].left(), 6 * 64 + 12 + 28 * 6 - 6.25);
     p.create(kRows, true, {0}, 0);
-    const auto paper = images(p.pages.picture(0));
+    const auto paper = images(p.getPages().picture(0));
     ASSERT_EQ(paper.size(), 3);
     EXPECT_EQ(paper[1].rect.top() - paper[0].rect.top(), 30);
     EXPECT_EQ(paper[1].rect.top(), 140 + 216);
@@ -110,7 +110,7 @@ TEST(MelokuPainterTaiko, PrintedTriplet) {
     d.note(32, 8, {{0, 0}, {1, 0}, {0, 0}});
     MelokuPainterTaiko p(0, &d.repo);
     p.create(kRows, true, {0}, 0);
-    const kit::Recording page = p.pages.picture(0);
+    const kit::Recording page = p.getPages().picture(0);
     const qreal x = 32 * 18;
     QList<qreal> lefts;
     for (const CanvasOp& op : images(page)) lefts.append(op.rect.left());
@@ -140,7 +140,7 @@ TEST(MelokuPainterTaiko, BarsALineAndOverlongBar) {
         d.note(260, 8, {{0, 0}});
         MelokuPainterTaiko p(0, &d.repo);
         p.create(kRows, true, {0}, 0);
-        EXPECT_EQ(p.lineStartTicks.mid(0, 3), c.starts) << c.sig[0] << "/" << c.sig[1];
+        EXPECT_EQ(p.getLineStartTicks().mid(0, 3), c.starts) << c.sig[0] << "/" << c.sig[1];
     }
 }
 
@@ -154,10 +154,10 @@ TEST(MelokuPainterTaiko, TwoPartsAlternateAndLyricsOnTheLastPart) {
     first.create(kRows, true, {0, 1}, 0);
     MelokuPainterTaiko second(1, &d.repo);
     second.create(kRows, true, {0, 1}, 1);
-    EXPECT_EQ(second.linePositions, (QList<int>{640, 1640, 2640}));
-    EXPECT_EQ(second.printRows, 6);
-    EXPECT_TRUE(windtest::texts(first.pages.picture(0), "どん").isEmpty());
-    const auto lyric = windtest::texts(second.pages.picture(0), "どん");
+    EXPECT_EQ(second.getLinePositions(), (QList<int>{640, 1640, 2640}));
+    EXPECT_EQ(second.getPrintRows(), 6);
+    EXPECT_TRUE(windtest::texts(first.getPages().picture(0), "どん").isEmpty());
+    const auto lyric = windtest::texts(second.getPages().picture(0), "どん");
     ASSERT_EQ(lyric.size(), 1);
     EXPECT_EQ(lyric[0].rect.top(), 640 + 395);  // in the row's own lyric band
 }
@@ -173,7 +173,7 @@ TEST(MelokuPainterShou, GridAndOffGridCells) {
     MelokuPainterShou strip(0, &d.repo);
     strip.create(kStrip, false, {0}, 0);
     QList<CanvasOp> cells;
-    for (const CanvasOp& op : images(strip.pages.picture(0)))
+    for (const CanvasOp& op : images(strip.getPages().picture(0)))
         if (op.source.top() < 240) cells.append(op);
     ASSERT_EQ(cells.size(), 4);
     EXPECT_EQ(cells[0].source, QRectF(300, 0, 60, 60));
@@ -186,7 +186,7 @@ TEST(MelokuPainterShou, GridAndOffGridCells) {
     MelokuPainterShou paper(0, &d.repo);
     paper.create(kColumns, true, {0}, 0);
     QList<CanvasOp> pc;
-    for (const CanvasOp& op : images(paper.pages.picture(0)))
+    for (const CanvasOp& op : images(paper.getPages().picture(0)))
         if (!(op.source.top() == 240 && op.source.left() > 0)) pc.append(op);  // no bar marks
     ASSERT_GE(pc.size(), 5);
     EXPECT_EQ(pc[0].rect, QRectF(1584 + 325, 13 * 4 - 48, 120, 120));
@@ -202,7 +202,7 @@ TEST(MelokuPainterShou, TupletAndLongNotePlacement) {
     MelokuPainterShou p(0, &d.repo);
     p.create(kColumns, true, {0}, 0);
     QList<CanvasOp> pc;
-    for (const CanvasOp& op : images(p.pages.picture(0)))
+    for (const CanvasOp& op : images(p.getPages().picture(0)))
         if (op.source.top() < 240) pc.append(op);
     ASSERT_EQ(pc.size(), 4);
     for (int k = 0; k < 3; ++k) {
@@ -220,14 +220,14 @@ TEST(MelokuPainterShou, BarMarksRestartAndColumns) {
     MelokuPainterShou p(0, &d.repo);
     p.create(kColumns, true, {0}, 0);
     QList<int> marks;
-    for (const CanvasOp& op : images(p.pages.picture(0)))
+    for (const CanvasOp& op : images(p.getPages().picture(0)))
         if (op.source.top() == 240) marks.append(int(op.source.left() / 60));
     ASSERT_GE(marks.size(), 9);
     EXPECT_EQ(marks.mid(0, 9), (QList<int>{2, 2, 1, 2, 2, 2, 2, 1, 2}));
     // 4/4: 160 ticks, then 3/4 bars of 24 ticks: 4 of them fit the first
     // column's 256 ticks (160 + 96), ten a later one.
-    EXPECT_EQ(p.lineStartTicks.mid(0, 3), (QList<qint64>{0, 256, 496}));
-    EXPECT_EQ(p.linePositions.mid(0, 3), (QList<int>{1584, 934, 284}));
+    EXPECT_EQ(p.getLineStartTicks().mid(0, 3), (QList<qint64>{0, 256, 496}));
+    EXPECT_EQ(p.getLinePositions().mid(0, 3), (QList<int>{1584, 934, 284}));
 }
 
 TEST(MelokuPainterShou, ColumnsRightToLeftOverPages) {
@@ -235,10 +235,10 @@ TEST(MelokuPainterShou, ColumnsRightToLeftOverPages) {
     d.note(256 * 6, 8, {{1, 0, 0}});
     MelokuPainterShou p(0, &d.repo);
     p.create(kColumns, true, {0}, 0);
-    EXPECT_EQ(p.linePositions, (QList<int>{1584, 934, 284, 2084, 1434, 784, 2084}));
-    EXPECT_EQ(p.linePages, (QList<int>{0, 0, 0, 1, 1, 1, 2}));
-    EXPECT_EQ(p.pageCount, 3);
-    EXPECT_EQ(p.printRows, 7);
+    EXPECT_EQ(p.getLinePositions(), (QList<int>{1584, 934, 284, 2084, 1434, 784, 2084}));
+    EXPECT_EQ(p.getLinePages(), (QList<int>{0, 0, 0, 1, 1, 1, 2}));
+    EXPECT_EQ(p.getPageCount(), 3);
+    EXPECT_EQ(p.getPrintRows(), 7);
 }
 
 TEST(MelokuPainterShou, FirstSignatureAndTempoNeverPrinted) {
@@ -250,7 +250,7 @@ TEST(MelokuPainterShou, FirstSignatureAndTempoNeverPrinted) {
     d.note(200, 8, {{1, 0, 0}});
     MelokuPainterShou first(0, &d.repo);
     first.create(kColumns, true, {0, 1}, 0);
-    const kit::Recording page = first.pages.picture(0);
+    const kit::Recording page = first.getPages().picture(0);
     // Vertical texts are set one character at a time: one "／" (3/4) and one
     // "♩" (90), none for the opening 4/4 and 120.
     EXPECT_EQ(windtest::texts(page, QStringLiteral("／")).size(), 1);
@@ -260,5 +260,5 @@ TEST(MelokuPainterShou, FirstSignatureAndTempoNeverPrinted) {
     EXPECT_TRUE(windtest::texts(page, QStringLiteral("1")).isEmpty());
     MelokuPainterShou second(1, &d.repo);
     second.create(kColumns, true, {0, 1}, 1);
-    EXPECT_TRUE(windtest::ops(second.pages.picture(0), CanvasOp::Kind::Text).isEmpty());
+    EXPECT_TRUE(windtest::ops(second.getPages().picture(0), CanvasOp::Kind::Text).isEmpty());
 }

@@ -287,15 +287,15 @@ TEST(PainterTaishouPages, RowsFillPagesSevenAtATime) {
     fillBars(f, 4 * 10);  // ten rows of four bars
     MelokuPainterTaishou p(0, &f.repo);
     p.create(kPrint, true, {0}, 0);
-    ASSERT_EQ(p.linePositions.size(), 10);
+    ASSERT_EQ(p.getLinePositions().size(), 10);
     const int tops[] = {140, 640, 1140, 1640, 2140, 2640, 3140, 0, 500, 1000};
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(p.linePositions[i], tops[i]) << i;
-        EXPECT_EQ(p.lineStartTicks[i], 128 * i) << i;
-        EXPECT_EQ(p.linePages[i], i < 7 ? 0 : 1) << i;
+        EXPECT_EQ(p.getLinePositions()[i], tops[i]) << i;
+        EXPECT_EQ(p.getLineStartTicks()[i], 128 * i) << i;
+        EXPECT_EQ(p.getLinePages()[i], i < 7 ? 0 : 1) << i;
     }
-    EXPECT_EQ(p.printRows, 10);
-    EXPECT_EQ(p.pageCount, 2);
+    EXPECT_EQ(p.getPrintRows(), 10);
+    EXPECT_EQ(p.getPageCount(), 2);
 }
 
 TEST(PainterTaishouPages, TwoPartsTakeAlternateSlots) {
@@ -309,11 +309,11 @@ TEST(PainterTaishouPages, TwoPartsTakeAlternateSlots) {
     a.create(kPrint, true, {0, 1}, 0);
     MelokuPainterTaishou b(1, &f.repo);
     b.create(kPrint, true, {0, 1}, 1);
-    EXPECT_EQ(a.linePositions, (QList<int>{140, 1140, 2140, 3140}));
-    EXPECT_EQ(b.linePositions, (QList<int>{640, 1640, 2640, 0}));
-    EXPECT_EQ(b.linePages.last(), 1);
-    EXPECT_EQ(a.printRows, 7);
-    EXPECT_EQ(b.printRows, 8);
+    EXPECT_EQ(a.getLinePositions(), (QList<int>{140, 1140, 2140, 3140}));
+    EXPECT_EQ(b.getLinePositions(), (QList<int>{640, 1640, 2640, 0}));
+    EXPECT_EQ(b.getLinePages().last(), 1);
+    EXPECT_EQ(a.getPrintRows(), 7);
+    EXPECT_EQ(b.getPrintRows(), 8);
 }
 
 TEST(PainterTaishouPages, SongAfterTheSeventhRow) {
@@ -323,10 +323,10 @@ TEST(PainterTaishouPages, SongAfterTheSeventhRow) {
     fillBars(f, 4 * 7);
     MelokuPainterTaishou p(0, &f.repo);
     p.create(kPrint, true, {0}, 0);
-    EXPECT_EQ(p.songStartPage, 0);
-    EXPECT_EQ(p.songStartOffset, 3850);
-    EXPECT_EQ(p.songFirstLines, (QList<int>{0, 1}));
-    EXPECT_EQ(p.pageCount, 2);
+    EXPECT_EQ(p.getSongStartPage(), 0);
+    EXPECT_EQ(p.getSongStartOffset(), 3850);
+    EXPECT_EQ(p.getSongFirstLines(), (QList<int>{0, 1}));
+    EXPECT_EQ(p.getPageCount(), 2);
 }
 
 TEST(PainterTaishouPages, NotationAtThreeTimesTheStripAndTexts) {
@@ -343,7 +343,7 @@ TEST(PainterTaishouPages, NotationAtThreeTimesTheStripAndTexts) {
     f.note(130, 8, {30});  // in the second row, 2 ticks in
     MelokuPainterTaishou p(0, &f.repo);
     p.create(kPrint, true, {0}, 0);
-    const auto ops = p.pages.canvas(0).recording().ops();
+    const auto ops = p.getPages().picture(0).ops();
     const auto one = texts(ops, "1");
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0].deviceRect().topLeft(), QPointF(72 - 18.75, 140 + 300 - 37.5));
@@ -385,8 +385,8 @@ TEST(PainterTaishouPages, EveryLyricLineInsideItsOwnRow) {
         MelokuPainterTaishou p(0, &f.repo);
         p.create(kPrint, true, parts, 0);
         for (const int row : rows) {
-            const int top = p.linePositions[row];
-            const int page = p.linePages[row];
+            const int top = p.getLinePositions()[row];
+            const int page = p.getLinePages()[row];
             kit::Canvas composed(kit::PageSet::portrait);
             composed.fillReplace(Qt::white);
             p.paintPicture(composed, page, kPrint, top, top);
@@ -401,7 +401,7 @@ TEST(PainterTaishouPages, EveryLyricLineInsideItsOwnRow) {
             }
             // Each line once, in this row's band.
             int inBand = 0;
-            for (const CanvasOp& op : p.pages.canvas(page).recording().ops())
+            for (const CanvasOp& op : p.getPages().picture(page).ops())
                 if (op.kind == CanvasOp::Kind::Text && op.text.startsWith(QStringLiteral("歌")) &&
                     op.deviceRect().top() >= top + 395 && op.deviceRect().top() <= top + 455)
                     ++inBand;
@@ -422,7 +422,7 @@ TEST(PainterTaishouPages, DrawnAloneKeepsTimeSignaturesAndTempos) {
     f.note(0, 8, {12});
     MelokuPainterTaishou p(0, &f.repo);
     p.create(kPrint, true, {}, 0);
-    const auto ops = p.pages.canvas(0).recording().ops();
+    const auto ops = p.getPages().picture(0).ops();
     EXPECT_EQ(texts(ops, "♩＝90").size(), 1);
     EXPECT_EQ(texts(ops, "4／4").size(), 1);
 }
@@ -437,5 +437,5 @@ TEST(PainterTaishouPages, SignatureAfterTheSheetEndAddsNoBar) {
     f.note(40, 8, {12});
     MelokuPainterTaishou p(0, &f.repo);
     p.create(kPrint, true, {0}, 0);
-    EXPECT_EQ(p.lineStartTicks, (QList<qint64>{0}));
+    EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0}));
 }

@@ -160,7 +160,7 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture() {
             for (const auto& line : lines_->stripLines()) picture.addLayer(line.recording);
             // The painter's page holds the same drawing once more, put
             // together; the picture shows the layers, so it need not stay.
-            lines_->pages.clear();
+            lines_->dropStripPage();
         } else {
             // A painter that draws its strip in one piece.
             lines_ = nullptr;

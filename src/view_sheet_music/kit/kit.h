@@ -40,7 +40,7 @@
 //                    textDrawPage(point, size, alignment) / textDrawVerticalPage.
 // font_registry.h  kit::FontRegistry::font("Murecho" | "Yuji_Syuku", px).
 // time_grid.h      kit::TimeGrid(beatList, end): sections(), barStarts(),
-//                    beatTicks(), barList() (bar starts below end, then end).
+//                    beatTicks(), beatStarts(), barList() (bar starts below end, then end).
 //                  kit::drawBeatLines(canvas, grid, pxPerTick, height): the strip's grey beat grid.
 // line_cutter.h    kit::LineCutter(pxPerTick, longestPx).cut(barList) -> lines
 //                    {start, ticks}; an empty first line when the first bar is too long.

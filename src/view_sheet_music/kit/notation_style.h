@@ -24,11 +24,14 @@ struct LineGeometry {
     int marginX = 90;
     int marginY = 50;
     qreal lineTop = 0;  // where a line starts along the time axis on its page
+    // The parts of one stretch of bars (a system) stand on one page: a slot
+    // that opens a system goes to the next page unless the whole system fits.
+    bool wholeSystems = true;
 
     bool columns() const { return form != SlotWalker::Form::Rows; }
     QSize pageSize() const;
     SlotWalker walker(int parts) const {
-        return SlotWalker(form, extent, parts, firstOffset, marginX, marginY);
+        return SlotWalker(form, extent, parts, firstOffset, marginX, marginY, wholeSystems);
     }
 };
 
@@ -44,8 +47,9 @@ inline constexpr LineGeometry windColumns{
 // Sanshin: columns on a landscape page.
 inline constexpr LineGeometry landscapeColumns{
     SlotWalker::Form::LandscapeColumns, 18, 270, 2304, 540, 160, 50};
-// Every horizontally written notation: rows under a 140-px title.
-inline constexpr LineGeometry rows{SlotWalker::Form::Rows, 18, 500, 2304, 140, 90, 50};
+// Every horizontally written notation: rows under a 140-px title. The rows
+// of a system may end on the next page.
+inline constexpr LineGeometry rows{SlotWalker::Form::Rows, 18, 500, 2304, 140, 90, 50, 0, false};
 }  // namespace frames
 
 // Which changes get a label on the pages: from the first section (or tempo)
@@ -105,6 +109,10 @@ struct NotationStyle {
     // A first bar too long for a line: true prints it in the first line,
     // false (the default) leaves the first line empty and starts it in the next.
     bool longFirstBarAlone = false;
+    // On column pages the walk's texts (lyrics, comments, labels) stand
+    // whole in the column that holds their tick: one that would run past
+    // the column's end moves up to end with it (never above its top).
+    bool textsWholeInColumn = false;
     LineGeometry geometry;
 };
 

@@ -1,5 +1,6 @@
 #include "view_sheet_music/kit/painter_music.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <vector>
 
@@ -77,6 +78,10 @@ void MelokuPainterBase::addLine(qint64 startTick, int position, int page) {
     lineStartTicks.append(startTick);
     linePositions.append(position);
     linePages.append(page);
+}
+
+kit::Canvas* MelokuPainterBase::pageCanvas(int page) {
+    return page >= 0 && page < pages.count() ? &pages.canvas(page) : nullptr;
 }
 
 int MelokuPainterBase::ownSlot() const {
@@ -204,12 +209,57 @@ void MelokuPainterBase::reserveSong(const kit::SlotWalker& walker, const kit::Li
               g.pageSize());
 }
 
+namespace {
+
+// How far along the line a drawing's ink reaches: down a column, a text's
+// glyphs end at its baseline (its box runs on by the font's descent and line
+// gap), other marks at their bounds; along a row, at their right.
+qreal inkEnd(const kit::Recording& drawing, bool columns) {
+    qreal end = 0;
+    for (const kit::CanvasOp& op : drawing.ops()) {
+        if (columns && op.kind == kit::CanvasOp::Kind::Text)
+            end = qMax(end, op.deviceRect().top() + QFontMetricsF(op.font).ascent());
+        else
+            end = qMax(end, columns ? op.bounds.bottom() : op.bounds.right());
+    }
+    return end;
+}
+
+}  // namespace
+
+qreal MelokuPainterBase::lineLength(int line) const {
+    if (line < 0 || line >= lineStartTicks.size()) return 0;
+    const qint64 end = line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd_;
+    return lineGeometry().pxPerTick * qreal(end - lineStartTicks.at(line));
+}
+
+void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& drawing,
+                                    qint64 tick) const {
+    const MelokuLinePoint p = realPos(tick);
+    qreal back = 0;
+    if (p.line >= 0 && !drawing.ops().isEmpty()) {
+        const kit::LineGeometry g = lineGeometry();
+        const qreal over = inkEnd(drawing, g.columns()) - (g.lineTop + lineLength(p.line));
+        if (over > 0) back = qMin(over, g.pxPerTick * qreal(p.x));
+    }
+    page.save();
+    if (lineForm == LineForm::Columns)
+        page.translate(0, -back);
+    else
+        page.translate(-back, 0);
+    page.drawRecording(drawing);
+    page.restore();
+}
+
 void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF anchor,
                                kit::TextSpot spot, int fontSize) const {
-    if (printMode && lineForm == LineForm::Columns)
-        kit::textDrawVerticalPage(
-            text, canvas, QPointF(anchor.x() + spot.across, anchor.y() + spot.along), fontSize);
-    else
+    if (printMode && lineForm == LineForm::Columns) {
+        qreal y = anchor.y() + spot.along;
+        if (style_ && style_->textsWholeInColumn && walkLineEnd_ > walkLineStart_)
+            y = qMax(walkLineStart_,
+                     qMin(y, walkLineEnd_ - kit::verticalTextLength(text, fontSize)));
+        kit::textDrawVerticalPage(text, canvas, QPointF(anchor.x() + spot.across, y), fontSize);
+    } else
         kit::plainText(canvas, text, anchor.x() + spot.along, anchor.y() + spot.across, fontSize);
 }
 
@@ -511,6 +561,7 @@ void MelokuPainterBase::createPicture(QSize size) {
     const int along = int(qMin<qint64>(qint64(g.pxPerTick * qreal(length)), 1 << 30));
     kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
     drawLineFurniture(line, grid);
+    printedEnd_ = grid.end();
     QList<kit::PrintLine> lines = kit::LineCutter(g.pxPerTick, g.longestLine).cut(grid.barList());
     if (style_->longFirstBarAlone)
         lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
@@ -528,6 +579,8 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         const MelokuLinePoint p = realPos(tick);
         if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
         const qreal along = g.lineTop + unit * qreal(p.x);
+        walkLineStart_ = g.lineTop;
+        walkLineEnd_ = g.lineTop + lineLength(p.line);
         anchor = columns ? QPointF(p.y, along) : QPointF(along, p.y);
         return &pages.canvas(p.page);
     };
@@ -571,4 +624,5 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         if (kit::Canvas* c = place(event->position, at))
             walkEvent(*c, *event, at, unit, texts, lyrics);
     }
+    walkLineEnd_ = -1;
 }

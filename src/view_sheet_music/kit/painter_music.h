@@ -162,24 +162,20 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Takes a song layout: its start, and a page for each page it added.
     void placeSong(const kit::SongLayout& layout, QSize pageSize = kit::PageSet::portrait);
 
-    // The fields every painter keeps.
-    MelokuRepository* repository;  // the document holder (not owned)
-    int channel;                   // the part drawn
-    bool printMode = false;        // the last create built pages
-    QList<int> channels;           // parts composed together, in composing order
-    int pageCount = 0;             // pages built
-    int printRows = 0;             // slots walked, other parts' slots included
-    // The pictures and their rasters: pages.picture(i) is page i's recording
-    // (in edit mode the one strip), pages.image(i) its raster, made when first asked for.
-    kit::PageSet pages;
-    int scoreHeightPaper;          // a line's extent across the time axis on paper
-    int songStartPage = 0;         // page on which the song text starts
-    int songStartOffset = 0;       // where on that page it starts
-    QList<int> songFirstLines;     // per page: 0, or the first song line on it
-    QSize size;                    // the size given to the last create
-    QList<qint64> lineStartTicks;  // first tick of each printed line
-    QList<int> linePositions;      // each line's x (column) or y (row) on its page
-    QList<int> linePages;          // each line's page
+    // What the last create was given and built, for the composer, the views
+    // and the tools (the painter itself keeps them in its fields).
+    MelokuRepository* getRepository() const { return repository; }
+    int getChannel() const { return channel; }
+    bool isPrintMode() const { return printMode; }
+    const QList<int>& getChannels() const { return channels; }
+    QSize getSize() const { return size; }
+    const kit::PageSet& getPages() const { return pages; }
+    // The canvas of page `page` for what the painter's own layout helpers
+    // draw on its behalf; nullptr when the page does not exist.
+    kit::Canvas* pageCanvas(int page);
+    const QList<qint64>& getLineStartTicks() const { return lineStartTicks; }
+    const QList<int>& getLinePositions() const { return linePositions; }
+    const QList<int>& getLinePages() const { return linePages; }
 
     // Cuts the line picture (the whole part as one line, tick 0 at its
     // start, at the geometry's px a tick) into lines of whole bars, places
@@ -193,8 +189,17 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Reserves room for the song text after the music when it is printed.
     void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
 
+    // Draws a drawing made for the printed line that holds `tick` (at its
+    // place on the page) onto `page`, moved back along the line, never above
+    // the tick's line top, so that its ink ends with the line: what a line's
+    // last beat sets past the line's end stays whole in the part's own slot,
+    // clear of the frame and of the next line's first note.
+    void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
+
     // One text at a spot from an anchor, in the one convention of the
-    // pipeline: horizontal on the strip and on rows, set downwards on columns.
+    // pipeline: horizontal on the strip and on rows, set downwards on columns
+    // (inside the page walk whole in the event's column, when the style
+    // keeps texts there).
     void textAt(kit::Canvas& canvas, const QString& text, QPointF anchor, kit::TextSpot spot,
                 int fontSize) const;
 
@@ -216,6 +221,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
     const kit::Recording& stripFurniture() const { return stripFurniture_; }
+    // Lets the page go that the last whole recording put together from the
+    // furniture and the lines (a view that shows the lines keeps no copy).
+    void dropStripPage() { pages.clear(); }
     // False: the strip's walk goes through the event list as it stands, in
     // one pass, and no line can be recorded again alone (what the line walk
     // must always equal).
@@ -232,6 +240,25 @@ class MelokuPainterBase : public MelokuPainterMusic {
         const std::vector<MelokuScorePtr>& changed);
 
   protected:
+    // The fields every painter keeps.
+    MelokuRepository* repository;  // the document holder (not owned)
+    int channel;                   // the part drawn
+    bool printMode = false;        // the last create built pages
+    QList<int> channels;           // parts composed together, in composing order
+    int pageCount = 0;             // pages built
+    int printRows = 0;             // slots walked, other parts' slots included
+    // The pictures and their rasters: pages.picture(i) is page i's recording
+    // (in edit mode the one strip), pages.image(i) its raster, made when first asked for.
+    kit::PageSet pages;
+    int scoreHeightPaper;          // a line's extent across the time axis on paper
+    int songStartPage = 0;         // page on which the song text starts
+    int songStartOffset = 0;       // where on that page it starts
+    QList<int> songFirstLines;     // per page: 0, or the first song line on it
+    QSize size;                    // the size given to the last create
+    QList<qint64> lineStartTicks;  // first tick of each printed line
+    QList<int> linePositions;      // each line's x (column) or y (row) on its page
+    QList<int> linePages;          // each line's page
+
     // The edit strip: store size, draw the strip into pages (one page). A
     // painter with a style row gets the shared pipeline; others override.
     virtual void createScore(QSize size);
@@ -344,6 +371,13 @@ class MelokuPainterBase : public MelokuPainterMusic {
                    const kit::NotationStyle::Texts& texts, bool lyrics);
 
     std::optional<kit::LineGeometry> geometry_;
+    // During the page walk: where the line that holds the event being drawn
+    // starts and ends along the time axis (no line: end before start).
+    qreal walkLineStart_ = 0;
+    qreal walkLineEnd_ = -1;
+    qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
+    // How far printed line `line` runs along the time axis, in px.
+    qreal lineLength(int line) const;
     std::optional<qint64> lastNoteTick_;
     bool chordNote_ = false;
     QList<StripLine> stripLines_;

@@ -4,22 +4,28 @@
 
 namespace kit {
 
-SlotWalker::SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX, int marginY)
-    : form_(form), a_(extent), n_(qMax(1, parts)), mx_(marginX), my_(marginY), e_(firstOffset) {}
+SlotWalker::SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX, int marginY,
+                       bool wholeSystems)
+    : form_(form),
+      a_(extent),
+      n_(qMax(1, parts)),
+      mx_(marginX),
+      my_(marginY),
+      wholeSystems_(wholeSystems),
+      e_(firstOffset) {}
 
 bool SlotWalker::fits() const {
     const qint64 a = a_;
     const qint64 i = onPage_;
+    // A slot that opens a system needs room for the system's last line.
+    const qint64 g = (wholeSystems_ && n_ >= 2 && i % n_ == 0) ? n_ - 1 : 0;
     switch (form_) {
-        case Form::PortraitColumns: {
-            // A slot that opens a system needs room for the system's last column.
-            const qint64 g = (n_ >= 2 && i % n_ == 0) ? n_ - 1 : 0;
+        case Form::PortraitColumns:
             return 2894 - mx_ - (a * (i + g + 1) + e_) >= mx_;
-        }
         case Form::LandscapeColumns:
-            return 4093 - mx_ - (a * (i + 1) + e_) >= mx_;
+            return 4093 - mx_ - (a * (i + g + 1) + e_) >= mx_;
         case Form::Rows:
-            return a * (i + 1) + e_ <= 4093 - 2 * my_;
+            return a * (i + g + 1) + e_ <= 4093 - 2 * my_;
     }
     return true;
 }

@@ -7,10 +7,12 @@
 // test, so each line lands at the same slot, position and page everywhere.
 // Every slot, the first included, is tested before it is placed; a slot that
 // does not fit opens the next page, where it is placed without a second test.
-//   portrait columns: x = 2894 - mx - (a(i + 1) + e), right to left; a slot
-//     that opens a system (n >= 2) needs room for the whole system
-//   landscape columns: x = 4093 - mx - (a(i + 1) + e), no systems
-//   rows: y = a i + e, a row must end by 4093 - 2 my = 3993, no systems
+// Where systems are kept whole, a slot that opens a system (n >= 2) needs
+// room for the whole system, so that the parts of one stretch of bars stand
+// on one page.
+//   portrait columns: x = 2894 - mx - (a(i + 1) + e), right to left
+//   landscape columns: x = 4093 - mx - (a(i + 1) + e)
+//   rows: y = a i + e, a row must end by 4093 - 2 my = 3993
 // e is the first page's offset (title block), 0 on later pages.
 
 #include <QtGlobal>
@@ -33,7 +35,7 @@ class SlotWalker {
 
     // a: the line extent; n: parts per system (0 counts as 1); e: first-page offset.
     SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX = 160,
-               int marginY = 50);
+               int marginY = 50, bool wholeSystems = true);
 
     Slot next();
     // Walks on to the next slot of the part at place `part`, passing the other parts' slots.
@@ -48,6 +50,7 @@ class SlotWalker {
     int onPage() const { return onPage_; }  // slots placed on the current page
     int offset() const { return e_; }       // e of the current page
     int walked() const { return walked_; }  // slots taken so far
+    bool wholeSystems() const { return wholeSystems_; }
 
   private:
     bool fits() const;
@@ -58,6 +61,7 @@ class SlotWalker {
     int n_;
     int mx_;
     int my_;
+    bool wholeSystems_;
     int page_ = 0;
     int onPage_ = 0;
     int e_;

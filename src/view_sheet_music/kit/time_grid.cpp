@@ -48,24 +48,27 @@ TimeGrid::TimeGrid(const QList<std::shared_ptr<MelokuBeat>>& beats, qint64 end) 
     }
 }
 
-QList<qint64> TimeGrid::barStarts() const {
+QList<qint64> TimeGrid::steps(qint64 TimeSection::*step, bool withEnd) const {
     QList<qint64> out;
     for (const TimeSection& s : sections_) {
-        if (s.barTicks <= 0) continue;
+        const qint64 by = s.*step;
+        if (by <= 0) continue;
         const qint64 stop = qMin(s.end, end_);
-        for (qint64 t = s.start; t < stop; t += s.barTicks) out.append(t);
+        for (qint64 t = s.start; t < stop || (withEnd && t == stop); t += by) out.append(t);
     }
     return out;
 }
 
+QList<qint64> TimeGrid::barStarts() const {
+    return steps(&TimeSection::barTicks, false);
+}
+
 QList<qint64> TimeGrid::beatTicks() const {
-    QList<qint64> out;
-    for (const TimeSection& s : sections_) {
-        if (s.beatTicks <= 0) continue;
-        const qint64 stop = qMin(s.end, end_);
-        for (qint64 t = s.start; t <= stop; t += s.beatTicks) out.append(t);
-    }
-    return out;
+    return steps(&TimeSection::beatTicks, true);
+}
+
+QList<qint64> TimeGrid::beatStarts() const {
+    return steps(&TimeSection::beatTicks, false);
 }
 
 QList<qint64> TimeGrid::barList() const {

@@ -40,11 +40,19 @@ class TimeGrid {
     // Every section's beat ticks: start, start + beat, ... up to and including
     // its end (at most the grid's end).
     QList<qint64> beatTicks() const;
+    // Every section's beat starts below its end (and below the grid's end),
+    // in order: the boxes of a line ruled one box a beat.
+    QList<qint64> beatStarts() const;
     // The bar list of a printed part: the bar starts below the end, then the
     // end itself. Empty when there is no time signature.
     QList<qint64> barList() const;
 
   private:
+    // Every section's ticks from its start in steps of its `step` field (none
+    // when that is 0), below its end and the grid's end, or up to and
+    // including that end.
+    QList<qint64> steps(qint64 TimeSection::*step, bool withEnd) const;
+
     qint64 end_ = 0;
     QList<TimeSection> sections_;
 };
