@@ -208,21 +208,26 @@ TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
 
     // The walk reaches the third line in another state: a note just before
     // it decides how the line's first note is drawn (a koto scoop, a Katei
-    // slide's direction, a narimono join).
+    // slide's direction, a narimono join, a joined biwa ユリ).
     const MelokuScorePtr head = noteFrom(third);
     repo.touchScore(head);
     if (!head->kotoList.isEmpty()) head->kotoList.first().technique = 2;
     if (!head->shamisenList.isEmpty()) head->shamisenList.first().technique = 3;
+    if (!head->biwaList.isEmpty()) {
+        head->biwaList.first() = MelokuBiwa{.value = 3, .press = 0, .stringNo = 2, .technique = 8};
+    }
     expectSameAsWhole("the first note of a line");
     MelokuScorePtr before = head->clone();
+    // In the second line, ending where the first note of the third begins.
     before->position = third - 1;
-    before->length = 1;
+    before->length = head->position - before->position;
     repo.addScore(before);
     expectSameAsWhole("a note just before a line");
     repo.touchScore(before);
     if (!before->kotoList.isEmpty()) before->kotoList.first().value += 1;
     if (!before->shamisenList.isEmpty()) before->shamisenList.first().value += 5;
     if (!before->narimonoList.isEmpty()) before->narimonoList.first().drum = 1;
+    if (!before->biwaList.isEmpty()) before->biwaList.first().value += 1;
     expectSameAsWhole("the note just before a line changed");
 }
 
@@ -257,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Painters, StripLines,
                                            Case{"shamisen_bunka", 0, true},
                                            Case{"narimono", 0, true}, Case{"taiko", 0, true, true},
                                            Case{"koto", 0, true, false, true},
-                                           Case{"sanshin", 0, false}),
+                                           Case{"biwa", 0, true}, Case{"sanshin", 0, false}),
                          [](const auto& info) { return nameOf(info.param); });
 
 // A frame replays only the layers that reach the exposed area, and what
