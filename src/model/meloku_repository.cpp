@@ -235,7 +235,7 @@ void MelokuRepository::createScaleData() {
 void MelokuRepository::addScore(const MelokuScorePtr& event) {
     if (!event) return;
     // It may have changed while it was out of the list.
-    noteTouched(event.get());
+    noteTouched(event);
     QList<MelokuScorePtr>& list = data->scoreList;
     const Placement placement(event, data->chList);
     const bool ordered = listOrdered();
@@ -303,14 +303,14 @@ void MelokuRepository::keepListOrder(bool ordered) {
 }
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
-    noteTouched(event.get());
+    noteTouched(event);
     data->scoreAddList.append(event);
 }
 
 void MelokuRepository::scoreDeleteRegister(const MelokuScorePtr& event) {
     // A moved note is registered for removal and changed before the batch
     // records the state before it.
-    noteTouched(event.get());
+    noteTouched(event);
     if (!data->scoreDeleteList.contains(event)) data->scoreDeleteList.append(event);
 }
 
@@ -403,7 +403,7 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
 
 void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
     if (!event) return;
-    noteTouched(event.get());
+    noteTouched(event);
     // Its position or part may have changed in place, but once it is out,
     // the rest of the list is in the order it was in before.
     QList<MelokuScorePtr>& list = data->scoreList;
@@ -420,7 +420,7 @@ void MelokuRepository::scoreShift(qint64 from, qint64 shift) {
     forgetListOrder();
     for (const MelokuScorePtr& e : data->scoreList)
         if (e && e->position >= from) {
-            noteTouched(e.get());
+            noteTouched(e);
             e->position += shift;
         }
 }

@@ -51,6 +51,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_scale.h"
 #include "model/meloku_score.h"
+#include "model/meloku_score_journal.h"
 
 struct MelokuHistoryEvents;
 
@@ -189,8 +190,14 @@ class MelokuRepository {
     //    listOrdered), which addScore and getScoreLastPos rely on.
     // A debug build checks both against the whole document.
     void touchScore(const MelokuScore* event);
-    void touchScore(const MelokuScorePtr& event) { touchScore(event.get()); }
+    void touchScore(const MelokuScorePtr& event);
     void touchAllScores();
+    // The events touched, added or removed, as a view reads them to redraw
+    // only what an edit reached (a touch by plain pointer counts as
+    // everything: the record must keep the event).
+    const MelokuScoreJournal& scoreJournal() const { return journal; }
+    // Whether the event list is in order of position and part.
+    bool scoresInOrder() const { return listOrdered(); }
 
     // ---- Document file (defined with the document reader and writer) ------
 
@@ -224,6 +231,10 @@ class MelokuRepository {
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
+    void noteTouched(const MelokuScorePtr& event) {
+        journal.note(event);
+        noteTouched(event.get());
+    }
     // Whether the event list is ordered by position and part (every event
     // present). Then an insertion looks only at the run of its own position
     // and part, and the largest position is the last event's. The answer is
@@ -255,6 +266,7 @@ class MelokuRepository {
     const MelokuHistoryEvents* frozenFromOf = nullptr;
     std::vector<const MelokuScore*> touchedScores;
     bool allScoresTouched = true;
+    MelokuScoreJournal journal;
     struct ListOrder {
         const void* storage = nullptr;
         qsizetype size = -1;

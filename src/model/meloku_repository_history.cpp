@@ -532,6 +532,7 @@ void MelokuRepository::undo() {
         }
         d.scoreList = std::move(events);
         forgetListOrder();
+        journal.noteAll();
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
             rememberFrozenFrom(frozen, d.scoreList);
         } else {
@@ -551,6 +552,12 @@ void MelokuRepository::clearHistory() {
 
 void MelokuRepository::touchScore(const MelokuScore* event) {
     forgetListOrder();
+    journal.noteAll();
+    noteTouched(event);
+}
+
+void MelokuRepository::touchScore(const MelokuScorePtr& event) {
+    forgetListOrder();
     noteTouched(event);
 }
 
@@ -567,6 +574,7 @@ void MelokuRepository::noteTouched(const MelokuScore* event) {
 
 void MelokuRepository::touchAllScores() {
     forgetListOrder();
+    journal.noteAll();
     allScoresTouched = true;
     touchedScores.clear();
     frozenFrom.clear();

@@ -98,6 +98,7 @@ struct Run {
     qint64 previousPress = 0;
     void restart() { *this = Run(); }
     void took(const MelokuKoto& piece);
+    bool operator==(const Run&) const = default;
 };
 
 // What the main glyph of a string piece without a sweep is.

@@ -199,10 +199,11 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     const qint64 tick = Def::pxPerTick * s;
     const qint64 n = event.count;
     const qint64 a = (event.length > 15 && n == 1) ? 8 : event.length;
-    const MelokuScore* prev = run.previous;
-    const bool joined = prev && prev->position + prev->length == event.position;
-    const qreal xp0 = prev ? qreal(prev->length * tick) : 0;
-    const MelokuBiwa* prevFirst = prev ? kit::at(prev->biwaList, 0) : nullptr;
+    const bool joined =
+        run.hasPrevious && run.previousPosition + run.previousLength == event.position;
+    const qreal xp0 = run.hasPrevious ? qreal(run.previousLength * tick) : 0;
+    const std::optional<MelokuBiwa> previousFirst = run.previousFirst;
+    const MelokuBiwa* prevFirst = previousFirst ? &*previousFirst : nullptr;
 
     for (qint64 k = 0; k < n; ++k) {
         const MelokuBiwa* r = kit::at(event.biwaList, k);
@@ -364,5 +365,9 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
             canvas.drawPath(p, line);
         }
     }
-    run.previous = &event;
+    run.hasPrevious = true;
+    run.previousPosition = event.position;
+    run.previousLength = event.length;
+    const MelokuBiwa* first = kit::at(event.biwaList, 0);
+    run.previousFirst = first ? std::optional<MelokuBiwa>(*first) : std::nullopt;
 }

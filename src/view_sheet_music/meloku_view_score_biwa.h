@@ -5,7 +5,9 @@
 // copy's rows at scale 3.
 
 #include <QSize>
+#include <optional>
 
+#include "model/meloku_score.h"
 #include "view_sheet_music/kit/kit.h"
 
 struct MelokuScore;
@@ -29,17 +31,24 @@ class MelokuPainterBiwa : public MelokuPainterBase {
 
     MelokuPainterBiwa(int channel, MelokuRepository* repository);
 
-    // What carries over from note event to note event: the part's previous
-    // note event (for joined techniques) and the running step count of ユリ.
+    // What carries over from note event to note event: what joined
+    // techniques read of the part's previous note event (its tick, length and
+    // first record), and the running step count of ユリ.
     struct Run {
-        const MelokuScore* previous = nullptr;
+        bool hasPrevious = false;
+        qint64 previousPosition = 0;
+        qint64 previousLength = 0;
+        std::optional<MelokuBiwa> previousFirst;
         qint64 steps = 0;
+        bool operator==(const Run&) const = default;
     };
 
   protected:
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    MelokuEventStatePtr eventState() const override { return fieldsState(std::tie(run_)); }
+    void setEventState(const MelokuEventState& state) override { setFields(std::tie(run_), state); }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

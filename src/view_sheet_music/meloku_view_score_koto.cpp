@@ -92,6 +92,15 @@ void MelokuPainterKoto::scoreDraw(const QString& text, kit::Canvas& canvas, qint
 }
 
 void MelokuPainterKoto::beginEvents() {
+    beginWalk(0, repository ? repository->getData().scoreList.size() : 0);
+}
+
+void MelokuPainterKoto::beginLineEvents(qsizetype first, qsizetype end) {
+    // A chord's notes share a tick, so a line's own notes tell its chords.
+    beginWalk(first, end);
+}
+
+void MelokuPainterKoto::beginWalk(qsizetype first, qsizetype end) {
     strings_ = koto::PartStrings::ofKind(inst());
     run_.restart();
     havePrevious_ = false;
@@ -102,8 +111,11 @@ void MelokuPainterKoto::beginEvents() {
     shogaAdvance_ = 0;
     chordSizes_.clear();
     if (!repository) return;
-    for (const MelokuScorePtr& e : repository->getData().scoreList)
+    const QList<MelokuScorePtr>& list = repository->getData().scoreList;
+    for (qsizetype i = qMax<qsizetype>(0, first); i < qMin(end, list.size()); ++i) {
+        const MelokuScore* e = list.at(i).get();
         if (e && e->kind == MelokuScore::kindNote && e->ch == channel) ++chordSizes_[e->position];
+    }
 }
 
 void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

@@ -30,6 +30,17 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    void beginLineEvents(qsizetype first, qsizetype end) override;
+    // What the walk carries from one note event to the next.
+    MelokuEventStatePtr eventState() const override {
+        return fieldsState(std::tie(run_, havePrevious_, previousPosition_, previousStack_,
+                                    previousLine_, chordIndex_, shogaAdvance_));
+    }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(run_, havePrevious_, previousPosition_, previousStack_, previousLine_,
+                           chordIndex_, shogaAdvance_),
+                  state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
@@ -49,6 +60,8 @@ class MelokuPainterKoto : public MelokuPainterBase {
     void drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye, qreal shift);
     qint64 inst() const;
     bool lyricsPitch() const;
+    // Starts a walk over list entries [first, end).
+    void beginWalk(qsizetype first, qsizetype end);
 
     koto::PartStrings strings_;
     koto::Run run_;

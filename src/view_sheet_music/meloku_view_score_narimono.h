@@ -35,6 +35,7 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         // The join of a stroke record at tick (none for calls, no line, or no earlier stroke);
         // then the record becomes its drum's latest stroke.
         std::optional<Join> next(const MelokuNarimono& record, qint64 tick);
+        bool operator==(const Joiner&) const = default;
 
       private:
         std::optional<qint64> latest_[5];
@@ -45,6 +46,13 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    // What the walk carries from one note event to the next.
+    MelokuEventStatePtr eventState() const override {
+        return fieldsState(std::tie(joiner_, topLine_, topCount_));
+    }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(joiner_, topLine_, topCount_), state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

@@ -33,6 +33,8 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    // The chord groups run through the whole part: the strip is recorded whole.
+    bool eventStateKnown() const override { return false; }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

@@ -105,6 +105,8 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    // The rules read neighbouring events by index: the strip is recorded whole.
+    bool eventStateKnown() const override { return false; }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

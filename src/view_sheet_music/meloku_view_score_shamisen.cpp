@@ -154,10 +154,14 @@ bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
 }
 
 // Among simultaneous tuplets only those starting on the highest string carry
-// the bracket: the highest first string of the part's tuplets at each tick.
-QHash<qint64, qint64> highestTupletStrings(const MelokuData& data, int channel) {
+// the bracket: the highest first string of the part's tuplets at each tick,
+// from list entries [first, end) (the whole list by default).
+QHash<qint64, qint64> highestTupletStrings(const MelokuData& data, int channel, qsizetype first = 0,
+                                           qsizetype end = -1) {
     QHash<qint64, qint64> highest;
-    for (const auto& e : data.scoreList) {
+    const qsizetype stop = end < 0 ? data.scoreList.size() : qMin(end, data.scoreList.size());
+    for (qsizetype i = qMax<qsizetype>(0, first); i < stop; ++i) {
+        const auto& e = data.scoreList.at(i);
         if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
         if (e->shamisenList.isEmpty()) continue;
         const qint64 s = e->shamisenList.first().stringNo;
@@ -332,14 +336,19 @@ void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& 
 }
 
 void MelokuPainterShamisen::beginEvents() {
+    beginLineEvents(0, -1);
+}
+
+void MelokuPainterShamisen::beginLineEvents(qsizetype first, qsizetype end) {
     kateiState_ = KateiState();
     havePrevious_ = false;
     previousPosition_ = 0;
     previousLevel_ = 0;
+    // Tuplets that start together share a tick, so a line's own events tell them.
     highestTupletString_.clear();
     kateiRunStarts_.clear();
     if (!repository) return;
-    highestTupletString_ = highestTupletStrings(repository->getData(), channel);
+    highestTupletString_ = highestTupletStrings(repository->getData(), channel, first, end);
     if (printMode && style() == Katei) kateiRunStarts_ = kateiRunStarts();
 }
 

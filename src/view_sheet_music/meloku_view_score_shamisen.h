@@ -48,6 +48,14 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
+    void beginLineEvents(qsizetype first, qsizetype end) override;
+    // What the walk carries from one note event to the next.
+    MelokuEventStatePtr eventState() const override {
+        return fieldsState(std::tie(kateiState_, havePrevious_, previousPosition_, previousLevel_));
+    }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(kateiState_, havePrevious_, previousPosition_, previousLevel_), state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -82,6 +90,7 @@ class MelokuPainterShamisen : public MelokuPainterBase {
         qint64 eventPosition = 0;
         qreal stack = 0;         // lift of stacked events at one tick
         shamisen::KateiRun run;  // the piece drawn last
+        bool operator==(const KateiState&) const = default;
     };
     void drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid, bool lyricsPitch,
                        KateiState& state) const;

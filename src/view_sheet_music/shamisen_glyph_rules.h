@@ -45,6 +45,7 @@ struct KateiRun {
     qint64 stringNo = 0;
     void clear() { hasPiece = false; }
     void took(const MelokuShamisen& piece);
+    bool operator==(const KateiRun&) const = default;
 };
 
 enum class KateiGlyph {

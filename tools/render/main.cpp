@@ -69,9 +69,8 @@ bool writeStrip(MelokuRepository& repository, int part, const QString& path) {
     const qint64 sheet = MyHomePage::sheetLength(repository.getScoreLastPos());
     // No window: the strip is as long as the sheet itself.
     const int width = std::max(1, MyHomePage::sheetWidth(sheet, 0));
-    const MelokuViewScoreDraw strip(repository, part, QPointF(0, 0),
-                                    QSizeF(width, Def::stripHeight));
-    const QImage image = strip._buildPicture().rasterize();
+    MelokuViewScoreDraw strip(repository, part, QPointF(0, 0), QSizeF(width, Def::stripHeight));
+    const QImage image = strip._buildPicture().flat().rasterize();
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {

@@ -5,13 +5,99 @@
 #include <QTimer>
 
 #include "model/def_canvas.h"
+#include "model/def_sheet.h"
 #include "model/meloku_repository.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/my_home_page.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
+// ---- the layered picture --------------------------------------------------------------------
+
+void MelokuStripPicture::addLayer(kit::Recording layer) {
+    layers_.push_back(std::move(layer));
+    reach_.emplace_back();
+    reachKnown_.push_back(false);
+    flat_.reset();
+}
+
+void MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
+    if (i >= layers_.size()) return;
+    layers_[i] = std::move(layer);
+    reachKnown_[i] = false;
+    flat_.reset();
+}
+
+void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) const {
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        const kit::Recording& layer = layers_[i];
+        if (!cull.isEmpty()) {
+            if (!reachKnown_[i]) {
+                // Only an operation with width and height meets a cull rectangle.
+                bool any = false;
+                qreal left = 0, right = 0;
+                for (const kit::CanvasOp& op : layer.ops()) {
+                    const QRectF b = op.bounds.normalized();
+                    if (b.width() == 0 || b.height() == 0) continue;
+                    left = any ? qMin(left, b.left()) : b.left();
+                    right = any ? qMax(right, b.right()) : b.right();
+                    any = true;
+                }
+                reach_[i] = any ? std::pair{left, right} : std::pair<qreal, qreal>{1, 0};
+                reachKnown_[i] = true;
+            }
+            const auto [left, right] = reach_[i];
+            if (left > right || right < cull.left() || left > cull.right()) continue;
+        }
+        layer.replay(painter, cull);
+    }
+}
+
+const kit::Recording& MelokuStripPicture::flat() const {
+    if (!flat_) {
+        kit::Canvas canvas(size_);
+        if (!layers_.empty()) canvas.drawRecording(layers_.front());
+        canvas.save();
+        canvas.clipRect(QRectF(QPointF(0, 0), QSizeF(size_)));
+        for (std::size_t i = 1; i < layers_.size(); ++i) canvas.drawRecording(layers_[i]);
+        canvas.restore();
+        flat_ = canvas.take();
+    }
+    return *flat_;
+}
+
 // ---- one part's strip ------------------------------------------------------------------------
+
+namespace {
+
+// The values behind a list of shared records (null stays null).
+template <typename T>
+std::vector<std::optional<T>> valuesOf(const QList<std::shared_ptr<T>>& list) {
+    std::vector<std::optional<T>> out;
+    out.reserve(std::size_t(list.size()));
+    for (const auto& p : list) out.push_back(p ? std::optional<T>(*p) : std::nullopt);
+    return out;
+}
+
+}  // namespace
+
+// Everything a strip line's drawing may read besides the events: when any of
+// it changes, the strip is recorded whole.
+struct MelokuViewScoreDraw::Inputs {
+    QSize box;
+    qint64 end = 0;
+    qint64 ch = 0;
+    QString title, author, comment, song;
+    QStringList chNameList;
+    std::vector<std::optional<MelokuChData>> chList;
+    std::vector<std::optional<MelokuTuning>> tuningList;
+    std::vector<std::optional<MelokuBeat>> beatList;
+    std::vector<std::optional<MelokuTempo>> tempoList;
+    std::vector<std::optional<MelokuRepeat>> repeatList;
+    MelokuSetting setting;
+    std::vector<const QImage*> images;
+    bool operator==(const Inputs&) const = default;
+};
 
 MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int channel,
                                          const QPointF& position, const QSizeF& size,
@@ -23,22 +109,100 @@ MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int chann
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
 }
 
-kit::Recording MelokuViewScoreDraw::_buildPicture() const {
+MelokuViewScoreDraw::~MelokuViewScoreDraw() = default;
+
+MelokuViewScoreDraw::Inputs MelokuViewScoreDraw::inputsNow() const {
+    const MelokuData& d = repository.getData();
+    Inputs in;
+    in.box = size_.toSize();
+    in.end = Def::sheetMaxRow(repository.getScoreLastPos(), false, d.beatList);
+    in.ch = d.ch;
+    in.title = d.title;
+    in.author = d.author;
+    in.comment = d.comment;
+    in.song = d.song;
+    in.chNameList = d.chNameList;
+    in.chList = valuesOf(d.chList);
+    in.tuningList = valuesOf(d.tuningList);
+    in.beatList = valuesOf(d.beatList);
+    in.tempoList = valuesOf(d.tempoList);
+    in.repeatList = valuesOf(d.repeatList);
+    in.setting = d.setting;
+    for (const MelokuImage* image :
+         {&d.imageShamisenKateiSuriage, &d.imageShamisenKateiSurisage, &d.imageTaikoLarge,
+          &d.imageNarimonoLarge, &d.imageBiwaLarge, &d.imageHichirikiLarge, &d.imageRyutekiLarge,
+          &d.imageShouLarge})
+        in.images.push_back(image->get());
+    return in;
+}
+
+MelokuStripPicture MelokuViewScoreDraw::_buildPicture() {
     const QSize box = size_.toSize();
-    kit::Canvas canvas(box);
-    canvas.fillReplace(Qt::white);
+    MelokuStripPicture picture(box);
+    kit::Canvas ground(box);
+    ground.fillReplace(Qt::white);
+    picture.addLayer(ground.take());
     const MelokuData& data = repository.getData();
     int kind = 0;
     if (channel >= 0 && channel < data.chList.size() && data.chList[channel])
         kind = int(data.chList[channel]->inst);
-    // The composer lives only while it records.
-    MelokuPainterScore composer(&repository, {channel}, kind);
-    composer.paint(canvas, box);
-    return canvas.take();
+    journalAt_ = repository.scoreJournal().serial();
+    inputs_ = std::make_unique<Inputs>(inputsNow());
+    // The composer stays, so that an edit can record a few of its lines again.
+    composer_ = std::make_unique<MelokuPainterScore>(&repository, QList<int>{channel}, kind);
+    composer_->init(box, false, {channel});
+    lines_ = nullptr;
+    if (!composer_->painters.empty() && composer_->painters.front()) {
+        MelokuPainterMusic* painter = composer_->painters.front().get();
+        lines_ = dynamic_cast<MelokuPainterBase*>(painter);
+        if (lines_ && !lines_->stripLines().isEmpty()) {
+            picture.addLayer(lines_->stripFurniture());
+            for (const auto& line : lines_->stripLines()) picture.addLayer(line.recording);
+            // The painter's page holds the same drawing once more, put
+            // together; the picture shows the layers, so it need not stay.
+            lines_->dropStripPage();
+        } else {
+            // A painter that draws its strip in one piece.
+            lines_ = nullptr;
+            kit::Canvas whole(box);
+            painter->paint(whole, box);
+            picture.addLayer(whole.take());
+        }
+    }
+    return picture;
+}
+
+bool MelokuViewScoreDraw::updateLines() {
+    if (!picture || !lines_ || !inputs_) return false;
+    std::vector<MelokuScorePtr> changed;
+    if (!repository.scoreJournal().since(journalAt_, changed)) return false;
+    if (!(inputsNow() == *inputs_)) return false;
+    const auto recorded = lines_->updateStripLines(changed);
+    if (!recorded) return false;
+    // Layer 0 is the ground, 1 the furniture, then the lines.
+    const auto& lines = lines_->stripLines();
+    if (picture->layerCount() != std::size_t(lines.size()) + 2) return false;
+    for (const qsizetype k : *recorded)
+        picture->setLayer(std::size_t(k) + 2, lines.at(k).recording);
+    journalAt_ = repository.scoreJournal().serial();
+    lastLines_ = recorded->size();
+#ifndef NDEBUG
+    // A debug build (every test run) checks each update against the whole
+    // part recorded afresh.
+    MelokuViewScoreDraw fresh(repository, channel, QPointF(), size_);
+    if (!(fresh._buildPicture().ops() == picture->ops()))
+        qFatal(
+            "the strip recorded again by line differs from the whole part: an event changed "
+            "without MelokuRepository::touchScore, or a painter's walk state is incomplete");
+#endif
+    return true;
 }
 
 void MelokuViewScoreDraw::rebuildPicture() {
-    picture = _buildPicture();
+    if (!updateLines()) {
+        picture = _buildPicture();
+        lastLines_.reset();
+    }
     update();
 }
 

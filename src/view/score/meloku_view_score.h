@@ -2,48 +2,103 @@
 // The notation strip above the ruler: the current part drawn in its
 // instrument's own notation at the canvas's 6 px per tick, with the play line.
 //
-// A part's strip is composed once into a recording (a display list) when the
-// scene loads or when an edit asks for it again; every frame only replays the
-// recorded operations that reach the exposed area, so scrolling a long piece
-// costs what is visible, not what is written.
+// A part's strip is composed once into recordings (display lists: the
+// furniture, then one per line of bars) when the scene loads; after an edit
+// only the lines the edit reached are recorded again. Every frame replays
+// only the recorded operations that reach the exposed area, so scrolling or
+// editing a long piece costs what is visible or touched, not what is written.
 
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QSizeF>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "view/meloku_view_play_line.h"
 #include "view_sheet_music/kit/canvas.h"
 
 class MelokuRepository;
+class MelokuPainterBase;
+class MelokuPainterScore;
 class MyHomePage;
 
-// One part's strip: records the part once and redraws the recording under a
-// clip every frame.
+// A strip's drawing as layers replayed in order: the ground, drawn whole,
+// then the furniture and one recording per line, drawn inside the strip.
+// A frame replays only the layers that reach the exposed area.
+class MelokuStripPicture {
+  public:
+    explicit MelokuStripPicture(QSize size = QSize()) : size_(size) {}
+
+    QSize size() const { return size_; }
+    // Adds a layer; the first one added is the ground (not clipped).
+    void addLayer(kit::Recording layer);
+    // Replaces layer i (after an edit recorded it again).
+    void setLayer(std::size_t i, kit::Recording layer);
+    std::size_t layerCount() const { return layers_.size(); }
+    // Replays the layers whose operations reach cull (every operation when
+    // cull is empty), under the painter's transform and clip.
+    void replay(QPainter& painter, const QRectF& cull = QRectF()) const;
+    // The whole drawing as one recording (made on first ask after a change):
+    // the operations a single canvas would have recorded.
+    const kit::Recording& flat() const;
+    const QList<kit::CanvasOp>& ops() const { return flat().ops(); }
+
+  private:
+    QSize size_;
+    std::vector<kit::Recording> layers_;
+    // Per layer, the device x its operations reach (left > right: none yet
+    // known); worked out on the first culled replay after a change.
+    mutable std::vector<std::pair<qreal, qreal>> reach_;
+    mutable std::vector<bool> reachKnown_;
+    mutable std::optional<kit::Recording> flat_;
+};
+
+// One part's strip: records the part once, again only where an edit
+// reached it, and redraws the recording under a clip every frame.
 class MelokuViewScoreDraw : public QGraphicsObject {
     Q_OBJECT
   public:
     MelokuViewScoreDraw(MelokuRepository& repository, int channel, const QPointF& position,
                         const QSizeF& size, QGraphicsItem* parent = nullptr);
+    ~MelokuViewScoreDraw() override;
 
     MelokuRepository& repository;
     int channel;
     // The strip as last recorded; none until the drawing has loaded.
-    std::optional<kit::Recording> picture;
+    std::optional<MelokuStripPicture> picture;
 
     // Records the picture (the engine's load of the component).
     void onLoad() { rebuildPicture(); }
-    // Composes the part from the document as it is now.
-    kit::Recording _buildPicture() const;
+    // Composes the part from the document as it is now, whole.
+    MelokuStripPicture _buildPicture();
+    // Brings the picture up to the document: the lines an edit reached, or
+    // the whole part when the edit changed what every line depends on.
     void rebuildPicture();
+    // How many lines the last rebuild recorded again; none when it recorded
+    // the whole part.
+    std::optional<std::size_t> lastLinesRecorded() const { return lastLines_; }
+    // The painter whose lines the picture shows; null when it draws its
+    // strip in one piece.
+    const MelokuPainterBase* stripPainter() const { return lines_; }
 
     QSizeF size() const { return size_; }
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
   private:
+    // Everything but the events that the lines were recorded from.
+    struct Inputs;
+    Inputs inputsNow() const;
+    bool updateLines();
+
     QSizeF size_;
+    std::unique_ptr<MelokuPainterScore> composer_;
+    MelokuPainterBase* lines_ = nullptr;  // the composer's painter, when it records by line
+    std::unique_ptr<Inputs> inputs_;
+    quint64 journalAt_ = 0;
+    std::optional<std::size_t> lastLines_;
 };
 
 // The strip's scene: white, one part drawing, the play line at priority 3.

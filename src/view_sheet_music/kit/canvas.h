@@ -78,6 +78,8 @@ struct CanvasOp {
     bool smooth = true;
     QRectF bounds;  // device bounds (clip applied); empty for Replace
 
+    bool operator==(const CanvasOp&) const = default;
+
     // The op's geometry mapped to device coordinates (for tests): the text or
     // image box, the rectangle, or the line's end points as a box.
     QRectF deviceRect() const {

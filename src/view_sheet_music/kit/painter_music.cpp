@@ -290,14 +290,121 @@ void MelokuPainterBase::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid&
 void MelokuPainterBase::createScore(QSize size) {
     this->size = size;
     stripLines_.clear();
-    pages.addPage(size);
-    if (!repository || !style_) return;
+    drawnLine_.clear();
+    stripFurniture_ = kit::Recording(size);
+    pages.addPage(size, false);
     kit::Canvas& canvas = pages.canvas(0);
-    const MelokuData& data = repository->getData();
-    const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    const kit::TimeGrid grid(data.beatList, end);
-    drawStripFurniture(canvas, grid);
-    stripEvents(canvas, data, grid.barList());
+    // The white ground of the page goes with the furniture, under the lines.
+    kit::Canvas furniture(size);
+    furniture.fillReplace(Qt::white);
+    if (repository && style_) {
+        const MelokuData& data = repository->getData();
+        const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+        const kit::TimeGrid grid(data.beatList, end);
+        drawStripFurniture(furniture, grid);
+        stripFurniture_ = furniture.take();
+        canvas.drawRecording(stripFurniture_);
+        stripEvents(canvas, data, grid.barList());
+        return;
+    }
+    canvas.drawRecording(furniture.take());
+}
+
+qsizetype MelokuPainterBase::stripLineOf(qint64 tick) const {
+    if (stripLines_.isEmpty()) return 0;
+    const auto after = std::upper_bound(stripLines_.cbegin() + 1, stripLines_.cend(), tick,
+                                        [](qint64 t, const StripLine& l) { return t < l.start; });
+    return qsizetype(after - stripLines_.cbegin()) - 1;
+}
+
+std::optional<MelokuPainterBase::Entries> MelokuPainterBase::walkStretches(
+    const QList<MelokuScorePtr>& list) const {
+    if (repository->scoresInOrder()) return Entries{{0, list.size()}};
+    Entries out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MelokuScore* e = list.at(i).get();
+        if (!e) return std::nullopt;
+        if (i > 0 && e->position < list.at(i - 1)->position) {
+            out.emplace_back(start, i);
+            start = i;
+        }
+        if (!out.empty() && e->kind != MelokuScore::kindLyric) return std::nullopt;
+    }
+    out.emplace_back(start, list.size());
+    return out;
+}
+
+MelokuPainterBase::Entries MelokuPainterBase::lineEntries(const QList<MelokuScorePtr>& list,
+                                                          const Entries& stretches,
+                                                          qsizetype k) const {
+    // Line 0 takes every event before the next line, the last one every
+    // event after its start.
+    const auto from = [&](qsizetype first, qsizetype end, qsizetype line) -> qsizetype {
+        if (line <= 0) return first;
+        if (line >= stripLines_.size()) return end;
+        const qint64 start = stripLines_.at(line).start;
+        return qsizetype(
+            std::lower_bound(list.cbegin() + first, list.cbegin() + end, start,
+                             [](const MelokuScorePtr& e, qint64 t) { return e->position < t; }) -
+            list.cbegin());
+    };
+    Entries out;
+    for (const auto& [first, end] : stretches)
+        out.emplace_back(from(first, end, k), from(first, end, k + 1));
+    return out;
+}
+
+void MelokuPainterBase::saveLineState(StripLine& line) const {
+    line.lastNoteTick = lastNoteTick_;
+    line.state = eventState();
+    line.hasState = true;
+}
+
+bool MelokuPainterBase::sameLineState(const StripLine& a, const StripLine& b) const {
+    if (!a.hasState || !b.hasState || a.lastNoteTick != b.lastNoteTick) return false;
+    if (!a.state || !b.state) return !a.state && !b.state;
+    return a.state->same(*b.state);
+}
+
+void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries,
+                                        bool restore) {
+    StripLine& line = stripLines_[k];
+    if (restore) {
+        // The later stretches hold lyrics alone: the first one holds the
+        // line's notes.
+        beginLineEvents(entries.front().first, entries.front().second);
+        lastNoteTick_ = line.lastNoteTick;
+        if (line.state) setEventState(*line.state);
+    } else {
+        saveLineState(line);
+    }
+    for (const MelokuScore* e : line.drawn) {
+        const auto it = drawnLine_.find(e);
+        if (it != drawnLine_.end() && it->second == k) drawnLine_.erase(it);
+    }
+    line.drawn.clear();
+    kit::Canvas canvas(size);
+    const qreal unit = Def::pxPerTick;
+    const qreal middle = size.height() / 2.0;
+    const kit::NotationStyle::Texts& texts = style_->strip;
+    if (style_->tuningOnStrip) {
+        for (const auto& tuning : data.tuningList) {
+            if (!tuning || tuning->ch != channel || stripLineOf(tuning->position) != k) continue;
+            drawTuning(canvas, *tuning, QPointF(unit * tuning->position, middle), texts);
+        }
+    }
+    for (const auto& [first, end] : entries) {
+        for (qsizetype i = first; i < end; ++i) {
+            const MelokuScore* event = data.scoreList.at(i).get();
+            if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
+                line.drawn.push_back(event);
+                drawnLine_[event] = k;
+            }
+            walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
+        }
+    }
+    line.recording = canvas.take();
 }
 
 void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
@@ -306,39 +413,91 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
     // edit need record only the lines it touched.
     const kit::LineGeometry g = lineGeometry();
     for (const kit::PrintLine& l : kit::LineCutter(g.pxPerTick, g.longestLine).cut(bars))
-        stripLines_.append(StripLine{l.start, l.ticks, {}});
-    if (stripLines_.isEmpty()) stripLines_.append(StripLine{0, 0, {}});
-    std::vector<kit::Canvas> lines;
-    lines.reserve(std::size_t(stripLines_.size()));
-    for (qsizetype i = 0; i < stripLines_.size(); ++i) lines.emplace_back(size);
-    // The line holding a tick: the last one starting at or before it.
-    const auto lineOf = [&](qint64 tick) {
-        const auto after =
-            std::upper_bound(stripLines_.cbegin() + 1, stripLines_.cend(), tick,
-                             [](qint64 t, const StripLine& l) { return t < l.start; });
-        return qsizetype(after - stripLines_.cbegin()) - 1;
-    };
-    const qreal unit = Def::pxPerTick;
-    const qreal middle = size.height() / 2.0;
-    const kit::NotationStyle::Texts& texts = style_->strip;
-    if (style_->tuningOnStrip) {
-        for (const auto& tuning : data.tuningList) {
-            if (!tuning || tuning->ch != channel) continue;
-            drawTuning(lines[std::size_t(lineOf(tuning->position))], *tuning,
-                       QPointF(unit * tuning->position, middle), texts);
-        }
-    }
+        stripLines_.append(StripLine{l.start, l.ticks, {}, {}, {}, false, {}});
+    if (stripLines_.isEmpty()) stripLines_.append(StripLine{0, 0, {}, {}, {}, false, {}});
     lastNoteTick_.reset();
     beginEvents();
-    for (const MelokuScorePtr& event : data.scoreList) {
-        if (!event) continue;
-        walkEvent(lines[std::size_t(lineOf(event->position))], *event,
-                  QPointF(unit * event->position, middle), unit, texts, true);
+    const QList<MelokuScorePtr>& list = data.scoreList;
+    const std::optional<Entries> stretches = walkByLine ? walkStretches(list) : std::nullopt;
+    if (stretches) {
+        // In order of position each line's events are a stretch of each
+        // part of the list, walked in turn; the state at each line's start
+        // is kept.
+        for (qsizetype k = 0; k < stripLines_.size(); ++k)
+            recordStripLine(data, k, lineEntries(list, *stretches, k), false);
+    } else {
+        // Out of order, the walk goes through the list as it stands and no
+        // line can be recorded again alone.
+        std::vector<kit::Canvas> lines;
+        lines.reserve(std::size_t(stripLines_.size()));
+        for (qsizetype i = 0; i < stripLines_.size(); ++i) lines.emplace_back(size);
+        const qreal unit = Def::pxPerTick;
+        const qreal middle = size.height() / 2.0;
+        const kit::NotationStyle::Texts& texts = style_->strip;
+        if (style_->tuningOnStrip) {
+            for (const auto& tuning : data.tuningList) {
+                if (!tuning || tuning->ch != channel) continue;
+                drawTuning(lines[std::size_t(stripLineOf(tuning->position))], *tuning,
+                           QPointF(unit * tuning->position, middle), texts);
+            }
+        }
+        for (const MelokuScorePtr& event : list) {
+            if (!event) continue;
+            walkEvent(lines[std::size_t(stripLineOf(event->position))], *event,
+                      QPointF(unit * event->position, middle), unit, texts, true);
+        }
+        for (qsizetype i = 0; i < stripLines_.size(); ++i)
+            stripLines_[i].recording = lines[std::size_t(i)].take();
     }
-    for (qsizetype i = 0; i < stripLines_.size(); ++i) {
-        stripLines_[i].recording = lines[std::size_t(i)].take();
-        canvas.drawRecording(stripLines_.at(i).recording);
+    for (const StripLine& line : std::as_const(stripLines_)) canvas.drawRecording(line.recording);
+}
+
+std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
+    const std::vector<MelokuScorePtr>& changed) {
+    if (!repository || !style_ || printMode || stripLines_.isEmpty() || !eventStateKnown())
+        return std::nullopt;
+    if (!stripLines_.constFirst().hasState) return std::nullopt;
+    const MelokuData& data = repository->getData();
+    const QList<MelokuScorePtr>& list = data.scoreList;
+    const std::optional<Entries> stretches = walkStretches(list);
+    if (!stretches) return std::nullopt;
+    // The lines an event lay in before the edit and lies in now.
+    std::vector<qsizetype> dirty;
+    for (const MelokuScorePtr& e : changed) {
+        if (!e) continue;
+        if (const auto it = drawnLine_.find(e.get()); it != drawnLine_.end())
+            dirty.push_back(it->second);
+        if (e->kind != MelokuScore::kindLyric && e->ch != channel) continue;
+        // Whether it is in the list now: among the events of its position.
+        const auto lower =
+            std::lower_bound(list.cbegin(), list.cend(), e->position,
+                             [](const MelokuScorePtr& x, qint64 t) { return x->position < t; });
+        for (auto i = lower; i != list.cend() && (*i)->position == e->position; ++i) {
+            if (i->get() == e.get()) {
+                dirty.push_back(stripLineOf(e->position));
+                break;
+            }
+        }
     }
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    std::vector<qsizetype> recorded;
+    for (std::size_t d = 0; d < dirty.size(); ++d) {
+        const qsizetype k = dirty[d];
+        recordStripLine(data, k, lineEntries(list, *stretches, k), true);
+        recorded.push_back(k);
+        if (k + 1 >= stripLines_.size()) continue;
+        // The walk goes on into the next line only where it starts otherwise.
+        StripLine after;
+        saveLineState(after);
+        StripLine& next = stripLines_[k + 1];
+        if (sameLineState(after, next)) continue;
+        next.lastNoteTick = after.lastNoteTick;
+        next.state = after.state;
+        if (d + 1 >= dirty.size() || dirty[d + 1] != k + 1)
+            dirty.insert(dirty.begin() + std::ptrdiff_t(d + 1), k + 1);
+    }
+    return recorded;
 }
 
 void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

@@ -13,7 +13,12 @@
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/line_cutter.h"
@@ -26,6 +31,7 @@ class MelokuRepository;
 struct MelokuData;
 struct MelokuScore;
 struct MelokuTuning;
+using MelokuScorePtr = std::shared_ptr<MelokuScore>;
 
 namespace kit {
 class TimeGrid;
@@ -39,6 +45,33 @@ struct MelokuLinePoint {
     qint64 y = 0;
     int line = -1;
     int page = 0;
+};
+
+// What a painter carries from one event of its walk to the next (the note
+// before, a run of strokes), held as a value: the strip keeps it at the start
+// of each line, so one line can be recorded again without the lines before.
+class MelokuEventState {
+  public:
+    virtual ~MelokuEventState() = default;
+    virtual bool same(const MelokuEventState& other) const = 0;
+};
+using MelokuEventStatePtr = std::shared_ptr<const MelokuEventState>;
+
+// A painter's state held as a value of a type with ==.
+template <typename T>
+class MelokuEventStateOf final : public MelokuEventState {
+  public:
+    explicit MelokuEventStateOf(T v) : value(std::move(v)) {}
+    bool same(const MelokuEventState& other) const override {
+        const auto* o = dynamic_cast<const MelokuEventStateOf*>(&other);
+        return o && o->value == value;
+    }
+    // The value of a state of this type; null for a state of another type.
+    static const T* valueIn(const MelokuEventState& state) {
+        const auto* o = dynamic_cast<const MelokuEventStateOf*>(&state);
+        return o ? &o->value : nullptr;
+    }
+    T value;
 };
 
 class MelokuPainterMusic {
@@ -171,13 +204,40 @@ class MelokuPainterBase : public MelokuPainterMusic {
                 int fontSize) const;
 
     // The strip, recorded line by line: each entry holds the events that
-    // start in its stretch of bars.
+    // start in its stretch of bars, drawn over the furniture
+    // (stripFurniture()); pages.picture(0) is the two put together, as the
+    // last whole recording left them.
     struct StripLine {
         qint64 start = 0;
         qint64 ticks = 0;
         kit::Recording recording;
+        // The walk's state where the line starts (the painter's own and the
+        // base's), when the strip can be recorded again a line at a time.
+        std::optional<qint64> lastNoteTick;
+        MelokuEventStatePtr state;
+        bool hasState = false;
+        // The events drawn in the line (this part's and every lyric).
+        std::vector<const MelokuScore*> drawn;
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
+    const kit::Recording& stripFurniture() const { return stripFurniture_; }
+    // Lets the page go that the last whole recording put together from the
+    // furniture and the lines (a view that shows the lines keeps no copy).
+    void dropStripPage() { pages.clear(); }
+    // False: the strip's walk goes through the event list as it stands, in
+    // one pass, and no line can be recorded again alone (what the line walk
+    // must always equal).
+    bool walkByLine = true;
+    // Records again, after an edit, the strip lines that the changed events
+    // (added, removed or changed ones; a line holds an event before and after
+    // its change) reach, and the lines after them as long as the walk's state
+    // at a line's start comes out different; the other lines stay as they
+    // were. The markers, the part and the strip's size must be as at the last
+    // whole recording. Returns the lines recorded again, or nothing when
+    // that cannot be done (the painter's walk keeps state that is not a value,
+    // or the events are not in order): then record the strip whole.
+    std::optional<std::vector<qsizetype>> updateStripLines(
+        const std::vector<MelokuScorePtr>& changed);
 
   protected:
     // The fields every painter keeps.
@@ -215,6 +275,33 @@ class MelokuPainterBase : public MelokuPainterMusic {
     virtual void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid);
     // Called before each event walk (strip and pages).
     virtual void beginEvents() {}
+    // Called before one strip line's events, list entries [first, end), are
+    // walked again; the state at the line's start is then set. A painter
+    // whose beginEvents gathers facts per tick from the whole list may
+    // gather them from these entries alone (a tick's events share a line).
+    virtual void beginLineEvents(qsizetype first, qsizetype end) {
+        Q_UNUSED(first);
+        Q_UNUSED(end);
+        beginEvents();
+    }
+    // The painter's own walk state as a value (none: it keeps none), and
+    // setting it back. A painter whose walk keeps state that it cannot give
+    // as a value answers false to eventStateKnown: its strip is recorded whole.
+    virtual MelokuEventStatePtr eventState() const { return nullptr; }
+    virtual void setEventState(const MelokuEventState& state) { Q_UNUSED(state); }
+    virtual bool eventStateKnown() const { return true; }
+    // A walk state made of a painter's fields (std::tie of them), and
+    // setting those fields back from one.
+    template <typename... T>
+    static MelokuEventStatePtr fieldsState(const std::tuple<T&...>& fields) {
+        using Value = std::tuple<std::remove_const_t<T>...>;
+        return std::make_shared<MelokuEventStateOf<Value>>(Value(fields));
+    }
+    template <typename... T>
+    static void setFields(std::tuple<T&...> fields, const MelokuEventState& state) {
+        using Value = std::tuple<std::remove_const_t<T>...>;
+        if (const Value* value = MelokuEventStateOf<Value>::valueIn(state)) fields = *value;
+    }
     // Inside drawNote: the note starts on the tick of the part's previous
     // note event (a chord note, which cipher notations set higher).
     bool chordNote() const { return chordNote_; }
@@ -262,6 +349,23 @@ class MelokuPainterBase : public MelokuPainterMusic {
 
   private:
     void stripEvents(kit::Canvas& canvas, const MelokuData& data, const QList<qint64>& bars);
+    // Stretches [first, end) of the event list, each in order of position:
+    // the whole list when it is in order, or a first stretch followed by
+    // stretches of lyrics alone (a document read from a file keeps its
+    // lyrics at the end; the walk's state passes through the first stretch
+    // only). None when the list is not of this form.
+    using Entries = std::vector<std::pair<qsizetype, qsizetype>>;
+    std::optional<Entries> walkStretches(const QList<MelokuScorePtr>& list) const;
+    // The entries of strip line k's events within each stretch.
+    Entries lineEntries(const QList<MelokuScorePtr>& list, const Entries& stretches,
+                        qsizetype k) const;
+    // The strip line holding a tick: the last one starting at or before it.
+    qsizetype stripLineOf(qint64 tick) const;
+    // Records strip line k from its entries, starting from the state stored
+    // with it (restore) or storing the state it starts from.
+    void recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries, bool restore);
+    void saveLineState(StripLine& line) const;
+    bool sameLineState(const StripLine& a, const StripLine& b) const;
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
                    const kit::NotationStyle::Texts& texts, bool lyrics);
@@ -277,4 +381,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     std::optional<qint64> lastNoteTick_;
     bool chordNote_ = false;
     QList<StripLine> stripLines_;
+    kit::Recording stripFurniture_;
+    // The strip line each drawn event lies in.
+    std::unordered_map<const MelokuScore*, qsizetype> drawnLine_;
 };

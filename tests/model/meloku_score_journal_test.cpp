@@ -1,0 +1,108 @@
+// The record of changed events that lets a view redraw only what an edit
+// reached: what the repository's operations note, and when a reader is told
+// that everything changed.
+
+#include "model/meloku_score_journal.h"
+
+#include <gtest/gtest.h>
+
+#include "meloku_repository_test_util.h"
+#include "model/meloku_repository.h"
+
+using namespace repo_test;
+
+namespace {
+
+std::vector<const MelokuScore*> changedSince(const MelokuRepository& repo, quint64 since,
+                                             bool* known = nullptr) {
+    std::vector<MelokuScorePtr> out;
+    const bool ok = repo.scoreJournal().since(since, out);
+    if (known) *known = ok;
+    std::vector<const MelokuScore*> raw;
+    for (const auto& e : out) raw.push_back(e.get());
+    return raw;
+}
+
+TEST(MelokuScoreJournal, TheOperationsNoteWhatTheyAddRemoveAndMove) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const quint64 start = repo.scoreJournal().serial();
+    const MelokuScorePtr a = note(d, 0, 8);
+    repo.addScore(a);
+    bool known = false;
+    EXPECT_EQ(changedSince(repo, start, &known), std::vector<const MelokuScore*>{a.get()});
+    EXPECT_TRUE(known);
+
+    const quint64 afterAdd = repo.scoreJournal().serial();
+    // A drag: the note is registered for removal, moved, then added again.
+    repo.scoreDeleteRegister(a);
+    a->position = 40;
+    repo.scoreAddRegister(a);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    const auto seen = changedSince(repo, afterAdd, &known);
+    ASSERT_TRUE(known);
+    EXPECT_FALSE(seen.empty());
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [&](auto* e) { return e == a.get(); }));
+
+    // A removed event stays readable through the record.
+    const quint64 beforeDelete = repo.scoreJournal().serial();
+    const MelokuScore* gone = a.get();
+    repo.scoreDeleteRegister(a);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    std::vector<MelokuScorePtr> out;
+    ASSERT_TRUE(repo.scoreJournal().since(beforeDelete, out));
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front().get(), gone);
+    EXPECT_EQ(out.front()->position, 40);
+
+    // Touching by the shared event is noted; a reader up to date sees nothing.
+    const quint64 now = repo.scoreJournal().serial();
+    EXPECT_TRUE(changedSince(repo, now, &known).empty());
+    EXPECT_TRUE(known);
+    const MelokuScorePtr b = note(d, 0, 16);
+    repo.addScore(b);
+    const quint64 beforeTouch = repo.scoreJournal().serial();
+    repo.touchScore(b);
+    EXPECT_EQ(changedSince(repo, beforeTouch), std::vector<const MelokuScore*>{b.get()});
+}
+
+TEST(MelokuScoreJournal, RewritesAndPlainTouchesTellEverythingChanged) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr a = note(d, 0, 8);
+    repo.addScore(a);
+    bool known = true;
+
+    quint64 at = repo.scoreJournal().serial();
+    repo.touchScore(a.get());  // the record cannot keep a plain pointer's event
+    changedSince(repo, at, &known);
+    EXPECT_FALSE(known);
+
+    at = repo.scoreJournal().serial();
+    repo.touchAllScores();
+    changedSince(repo, at, &known);
+    EXPECT_FALSE(known);
+
+    repo.saveHistory();
+    repo.addScore(note(d, 0, 24));
+    repo.saveHistory();
+    at = repo.scoreJournal().serial();
+    repo.undo();
+    changedSince(repo, at, &known);
+    EXPECT_FALSE(known) << "undo puts new events in place of all of them";
+}
+
+TEST(MelokuScoreJournal, AReaderTooFarBehindIsToldEverythingChanged) {
+    MelokuScoreJournal journal;
+    const quint64 start = journal.serial();
+    auto e = std::make_shared<MelokuScore>();
+    for (int i = 0; i < 600; ++i) journal.note(e);
+    std::vector<MelokuScorePtr> out;
+    EXPECT_FALSE(journal.since(start, out));
+    EXPECT_TRUE(journal.since(journal.serial() - 10, out));
+    EXPECT_EQ(out.size(), 10u);
+    EXPECT_FALSE(journal.since(journal.serial() + 1, out)) << "a serial it never gave";
+    EXPECT_FALSE(journal.since(0, out));
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The notation strip after an edit records again only the lines the edit
+// reached, and shows exactly what recording the whole part afresh shows.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPainter>
+#include <algorithm>
+
+#include "kanzora_test_paths.h"
+#include "model/def_instrument.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view/score/meloku_view_score.h"
+#include "view/wind_painter_fixture.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+struct Case {
+    const char* document;  // under tests/data/look
+    int part;
+    // Whether the painter's walk can start at a line (else every edit
+    // records the whole part).
+    bool byLine;
+    // The painter keeps no state from note to note: a note added inside a
+    // line records that line alone.
+    bool stateless = false;
+    // The lyrics after every other event, as a document read from a file
+    // keeps them.
+    bool lyricsLast = false;
+};
+
+std::string nameOf(const Case& c) {
+    return std::string(c.document) + (c.lyricsLast ? "_lyrics_last" : "");
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << nameOf(c);
+}
+
+class StripLines : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") +
+                   QString::fromLatin1(GetParam().document) + QStringLiteral(".mlk"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(repo.dataOpen(QString::fromUtf8(file.readAll())));
+        MelokuData& d = repo.getData();
+        d.imageNarimonoLarge = windtest::atlasImage("scoreNarimonoLarge.png");
+        d.imageTaikoLarge = windtest::atlasImage("scoreTaikoLarge.png");
+        // Four copies of the piece one after another, in order of position
+        // and part (as the editing commands keep the list), so that the
+        // strip has many lines.
+        QList<MelokuScorePtr> events;
+        qint64 span = 0;
+        for (const MelokuScorePtr& e : d.scoreList) span = qMax(span, e->position + e->length);
+        span = (span / 128 + 1) * 128;
+        for (int copy = 0; copy < 4; ++copy) {
+            for (const MelokuScorePtr& e : d.scoreList) {
+                MelokuScorePtr c = e->clone();
+                c->position += copy * span;
+                events.append(c);
+            }
+        }
+        const bool lyricsLast = GetParam().lyricsLast;
+        std::stable_sort(events.begin(), events.end(), [&](const auto& a, const auto& b) {
+            const auto key = [&](const MelokuScorePtr& e) {
+                return std::tuple(lyricsLast && e->kind == MelokuScore::kindLyric, e->position,
+                                  e->ch);
+            };
+            return key(a) < key(b);
+        });
+        d.scoreList = events;
+        repo.touchAllScores();
+        ASSERT_EQ(repo.scoresInOrder(), !lyricsLast);
+        size = QSizeF(6.0 * qreal(4 * span + 512), 200);
+        draw = std::make_unique<MelokuViewScoreDraw>(repo, GetParam().part, QPointF(), size);
+        draw->rebuildPicture();
+        ASSERT_TRUE(draw->picture.has_value());
+        ASSERT_GE(lines().size(), 4) << "the piece must make several strip lines";
+    }
+
+    const QList<MelokuPainterBase::StripLine>& lines() const {
+        return draw->stripPainter()->stripLines();
+    }
+    // The part's note events, in list order.
+    QList<MelokuScorePtr> notes() const {
+        QList<MelokuScorePtr> out;
+        for (const MelokuScorePtr& e : repo.getData().scoreList)
+            if (e->ch == GetParam().part && e->kind == MelokuScore::kindNote) out.append(e);
+        return out;
+    }
+    // The first note of the part at or after a tick.
+    MelokuScorePtr noteFrom(qint64 tick) const {
+        for (const MelokuScorePtr& e : notes())
+            if (e->position >= tick) return e;
+        return nullptr;
+    }
+    // The whole part recorded afresh in one walk through the event list as
+    // it stands, on white, as the strip shows it.
+    QList<CanvasOp> wholeWalk() {
+        const MelokuChData& part = *repo.getData().chList.at(GetParam().part);
+        const auto factory = MelokuPainterScore::builtInPainters().at(
+            int(Def::notationKind(part.inst, part.subInst)));
+        const std::unique_ptr<MelokuPainterMusic> painter = factory(GetParam().part, &repo);
+        dynamic_cast<MelokuPainterBase&>(*painter).walkByLine = false;
+        const QSize box = size.toSize();
+        painter->create(box, false, {GetParam().part}, GetParam().part);
+        kit::Canvas canvas(box);
+        canvas.fillReplace(Qt::white);
+        painter->paint(canvas, box);
+        return canvas.recording().ops();
+    }
+    // Brings the strip up to the document and compares it with the whole
+    // part recorded afresh, operation by operation.
+    void expectSameAsWhole(const char* edit) {
+        SCOPED_TRACE(edit);
+        draw->rebuildPicture();
+        const QList<CanvasOp> whole = wholeWalk();
+        const QList<CanvasOp> shown = draw->picture->ops();
+        ASSERT_EQ(shown.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            ASSERT_TRUE(shown.at(i) == whole.at(i))
+                << "operation " << i << " of " << whole.size() << ": "
+                << shown.at(i).text.toStdString() << " / " << whole.at(i).text.toStdString();
+        if (GetParam().byLine)
+            EXPECT_TRUE(draw->lastLinesRecorded().has_value()) << "recorded whole";
+        else
+            EXPECT_FALSE(draw->lastLinesRecorded().has_value());
+    }
+
+    MelokuRepository repo;
+    QSizeF size;
+    std::unique_ptr<MelokuViewScoreDraw> draw;
+};
+
+TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
+    const int part = GetParam().part;
+    const qint64 second = lines().at(1).start;
+    const qint64 third = lines().at(2).start;
+
+    // A note added in the middle of a line.
+    MelokuScorePtr added = noteFrom(second)->clone();
+    added->position = second + 2;
+    repo.addScore(added);
+    expectSameAsWhole("add");
+    if (GetParam().byLine) {
+        ASSERT_TRUE(draw->lastLinesRecorded());
+        EXPECT_LT(*draw->lastLinesRecorded(), std::size_t(lines().size()))
+            << "an added note must not record every line";
+        if (GetParam().stateless) EXPECT_EQ(*draw->lastLinesRecorded(), 1u);
+    }
+
+    // A note deleted.
+    const MelokuScorePtr doomed = noteFrom(third);
+    repo.scoreDeleteRegister(doomed);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("delete");
+
+    // A note moved into another line, the way a drag moves it.
+    const MelokuScorePtr moved = noteFrom(second + 8);
+    repo.scoreDeleteRegister(moved);
+    moved->position = third + 6;
+    repo.scoreAddRegister(moved);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("move");
+
+    // A note changed in place (its length and first record's value).
+    const MelokuScorePtr changed = noteFrom(third);
+    repo.touchScore(changed);
+    changed->length = 4;
+    if (!changed->kotoList.isEmpty()) changed->kotoList.first().value = 11;
+    if (!changed->shamisenList.isEmpty()) changed->shamisenList.first().value = 3;
+    if (!changed->narimonoList.isEmpty()) changed->narimonoList.first().drum = 2;
+    expectSameAsWhole("change in place");
+
+    // A lyric, then its text changed.
+    auto lyric = std::make_shared<MelokuScore>();
+    lyric->kind = MelokuScore::kindLyric;
+    lyric->ch = part;
+    lyric->position = second + 16;
+    lyric->kashiList.append(MelokuKashi{QStringLiteral("はるかぜ")});
+    repo.addScore(lyric);
+    expectSameAsWhole("lyric");
+    repo.touchScore(lyric);
+    lyric->kashiList.first().text = QStringLiteral("あきかぜ");
+    expectSameAsWhole("lyric text");
+
+    // A tie and a comment.
+    auto tie = std::make_shared<MelokuScore>();
+    tie->kind = MelokuScore::kindTie;
+    tie->ch = part;
+    tie->position = third + 8;
+    tie->length = 16;
+    repo.addScore(tie);
+    expectSameAsWhole("tie");
+    auto comment = std::make_shared<MelokuScore>();
+    comment->kind = MelokuScore::kindComment;
+    comment->ch = part;
+    comment->position = second + 24;
+    comment->commentList.append(MelokuComment{0, QStringLiteral("ゆっくり")});
+    repo.addScore(comment);
+    expectSameAsWhole("comment");
+
+    // The walk reaches the third line in another state: a note just before
+    // it decides how the line's first note is drawn (a koto scoop, a Katei
+    // slide's direction, a narimono join, a joined biwa ユリ).
+    const MelokuScorePtr head = noteFrom(third);
+    repo.touchScore(head);
+    if (!head->kotoList.isEmpty()) head->kotoList.first().technique = 2;
+    if (!head->shamisenList.isEmpty()) head->shamisenList.first().technique = 3;
+    if (!head->biwaList.isEmpty()) {
+        head->biwaList.first() = MelokuBiwa{.value = 3, .press = 0, .stringNo = 2, .technique = 8};
+    }
+    expectSameAsWhole("the first note of a line");
+    MelokuScorePtr before = head->clone();
+    // In the second line, ending where the first note of the third begins.
+    before->position = third - 1;
+    before->length = head->position - before->position;
+    repo.addScore(before);
+    expectSameAsWhole("a note just before a line");
+    repo.touchScore(before);
+    if (!before->kotoList.isEmpty()) before->kotoList.first().value += 1;
+    if (!before->shamisenList.isEmpty()) before->shamisenList.first().value += 5;
+    if (!before->narimonoList.isEmpty()) before->narimonoList.first().drum = 1;
+    if (!before->biwaList.isEmpty()) before->biwaList.first().value += 1;
+    expectSameAsWhole("the note just before a line changed");
+}
+
+TEST_P(StripLines, ATuningChangeRecordsTheWholePartAgain) {
+    MelokuData& d = repo.getData();
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->ch = GetParam().part;
+    tuning->position = lines().at(2).start;
+    tuning->tuning = 2;
+    repo.tuningAdd(tuning);
+    draw->rebuildPicture();
+    EXPECT_FALSE(draw->lastLinesRecorded().has_value());
+    EXPECT_TRUE(wholeWalk() == draw->picture->ops());
+    EXPECT_TRUE(d.tuningList.contains(tuning));
+}
+
+TEST_P(StripLines, UndoRecordsTheWholePartAgain) {
+    repo.saveHistory();
+    MelokuScorePtr added = noteFrom(lines().at(1).start)->clone();
+    added->position += 2;
+    repo.addScore(added);
+    repo.saveHistory();
+    draw->rebuildPicture();
+    repo.undo();
+    draw->rebuildPicture();
+    EXPECT_FALSE(draw->lastLinesRecorded().has_value());
+    EXPECT_TRUE(wholeWalk() == draw->picture->ops());
+}
+
+INSTANTIATE_TEST_SUITE_P(Painters, StripLines,
+                         ::testing::Values(Case{"koto", 0, true}, Case{"shamisen_katei", 0, true},
+                                           Case{"shamisen_bunka", 0, true},
+                                           Case{"narimono", 0, true}, Case{"taiko", 0, true, true},
+                                           Case{"koto", 0, true, false, true},
+                                           Case{"biwa", 0, true}, Case{"sanshin", 0, false}),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// A frame replays only the layers that reach the exposed area, and what
+// it paints is what replaying the whole recording paints.
+TEST(StripPicture, ACulledReplayPaintsWhatTheWholeRecordingPaints) {
+    MelokuStripPicture picture(QSize(2000, 100));
+    kit::Canvas ground(QSize(2000, 100));
+    ground.fillReplace(Qt::white);
+    picture.addLayer(ground.take());
+    for (int k = 0; k < 4; ++k) {
+        kit::Canvas line(QSize(2000, 100));
+        line.drawRect(500 * k + 10, 20, 500 * k + 300, 80, kit::Paint::filled(Qt::black));
+        picture.addLayer(line.take());
+    }
+    const QRectF exposed(600, 0, 600, 100);
+    QImage layered(2000, 100, QImage::Format_ARGB32_Premultiplied);
+    layered.fill(Qt::white);
+    QImage flat = layered;
+    {
+        QPainter p(&layered);
+        picture.replay(p, exposed);
+    }
+    {
+        QPainter p(&flat);
+        picture.flat().replay(p, exposed);
+    }
+    EXPECT_EQ(layered, flat);
+    // Inside the second and third rectangles: black; the first and last lie outside.
+    EXPECT_EQ(layered.pixel(700, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(layered.pixel(1100, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(layered.pixel(100, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(layered.pixel(1600, 50), qRgb(255, 255, 255));
+    // A changed layer shows at once.
+    kit::Canvas moved(QSize(2000, 100));
+    moved.drawRect(1300, 20, 1500, 80, kit::Paint::filled(Qt::black));
+    picture.setLayer(2, moved.take());
+    QImage after(2000, 100, QImage::Format_ARGB32_Premultiplied);
+    after.fill(Qt::white);
+    {
+        QPainter p(&after);
+        picture.replay(p);
+    }
+    EXPECT_EQ(after.pixel(700, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(after.pixel(1400, 50), qRgb(0, 0, 0));
+}
+
+}  // namespace
