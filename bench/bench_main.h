@@ -51,11 +51,13 @@ inline void sendMouse(QWidget* target, QEvent::Type type, QPoint at) {
 inline void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // Runs the benchmarks the command line names under an offscreen application
-// of type App (QGuiApplication for painting, QApplication for widgets).
+// of type App (QGuiApplication for painting, QApplication for widgets);
+// prepare runs once the application exists (the program's fonts, say).
 template <class App>
-int runBenchmarks(int argc, char** argv) {
+int runBenchmarks(int argc, char** argv, void (*prepare)() = nullptr) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     App app(argc, argv);
+    if (prepare) prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

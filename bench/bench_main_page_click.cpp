@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_main.h"
 #include "bench_documents.h"
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
@@ -234,11 +235,5 @@ BENCHMARK(BM_MainPageClick)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdocs::runBenchmarks<QApplication>(argc, argv, [] { app::loadFonts(); });
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include "app/app.h"
+#include "bench_main.h"
 #include "bench_documents.h"
 #include "model/def_canvas.h"
 #include "view/score/meloku_view_score.h"
@@ -61,11 +62,5 @@ BENCHMARK(BM_StripAfterEdit)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdocs::runBenchmarks<QApplication>(argc, argv, [] { app::loadFonts(); });
 }
