@@ -273,6 +273,7 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
     } else {
         list.insert(at, event);
     }
+    noteSplice(at, at, 1);
     // Inside the run of its own position and part (or at the end, behind
     // smaller keys) the new event keeps an ordered list ordered.
     keepListOrder(ordered);
@@ -341,6 +342,7 @@ void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) 
             --it->second;
             drop[size_t(i)] = true;
             ++dropped;
+            noteSplice(i, i + 1, 0);  // from the end: the indexes before stay
         }
     }
     if (dropped == 0) return;
@@ -382,22 +384,32 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
     merged.reserve(list.size() + qsizetype(order.size()));
     auto cursor = list.cbegin();
     std::vector<MelokuScorePtr> run;
+    // The stretch of the list the runs span, and how many events came in.
+    qsizetype spanFrom = -1;
+    qsizetype spanTo = 0;
+    qsizetype added = 0;
     for (size_t r = 0; r < order.size();) {
         const EventKey k = keyOf(*additions[order[r]]);
         const auto lower = std::lower_bound(cursor, list.cend(), k, byKeyLess);
         const auto upper = std::upper_bound(lower, list.cend(), k, keyLessBy);
         merged.append(QList<MelokuScorePtr>(cursor, lower));
+        if (spanFrom < 0) spanFrom = lower - list.cbegin();
+        spanTo = upper - list.cbegin();
         run.assign(lower, upper);
         for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r) {
             const MelokuScorePtr& e = additions[order[r]];
             const qsizetype at = Placement(e, data->chList).place(run.cbegin(), run.cend());
-            if (at >= 0) run.insert(run.begin() + at, e);
+            if (at >= 0) {
+                run.insert(run.begin() + at, e);
+                ++added;
+            }
         }
         for (MelokuScorePtr& e : run) merged.append(std::move(e));
         cursor = upper;
     }
     merged.append(QList<MelokuScorePtr>(cursor, list.cend()));
     list = std::move(merged);
+    if (spanFrom >= 0) noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
     keepListOrder(true);
 }
 
@@ -411,7 +423,11 @@ void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
                        !list.isEmpty() && listOrder.first == list.first().get() &&
                        listOrder.last == list.last().get();
     const bool ordered = listOrder.ordered;
-    list.removeAll(event);
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list[i] != event) continue;
+        list.removeAt(i);
+        noteSplice(i, i + 1, 0);
+    }
     if (known) keepListOrder(ordered);
     addScore(event);
 }

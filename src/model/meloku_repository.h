@@ -231,10 +231,7 @@ class MelokuRepository {
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
-    void noteTouched(const MelokuScorePtr& event) {
-        journal.note(event);
-        noteTouched(event.get());
-    }
+    void noteTouched(const MelokuScorePtr& event);
     // Whether the event list is ordered by position and part (every event
     // present). Then an insertion looks only at the run of its own position
     // and part, and the largest position is the last event's. The answer is
@@ -250,6 +247,12 @@ class MelokuRepository {
     void pruneHistoryEvents();
     // Notes that `events` were frozen from (or thawed into) `live`, in order.
     void rememberFrozenFrom(const MelokuHistoryEvents* events, const QList<MelokuScorePtr>& live);
+    // Notes that the events [from, to) of the list were replaced by `count`
+    // others (an insertion is to == from, a removal count 0).
+    void noteSplice(qsizetype from, qsizetype to, qsizetype count);
+    // The newest snapshot's events with only the stretch `listEdits` names
+    // frozen again; null when the stretch cannot be told without a walk.
+    std::shared_ptr<const MelokuHistoryEvents> freezeEdited(const MelokuHistoryEvents& prev);
 #ifndef NDEBUG
     // Stops the program when a snapshot's events differ from the document's.
     void checkFrozenEvents(const MelokuHistoryEvents& events,
@@ -266,6 +269,21 @@ class MelokuRepository {
     const MelokuHistoryEvents* frozenFromOf = nullptr;
     std::vector<const MelokuScore*> touchedScores;
     bool allScoresTouched = true;
+    // Where the list has been changed since `frozenFrom` was taken, by the
+    // operations of this class: every event before `from` is frozenFrom's at
+    // the same index, every one from `to` on frozenFrom's `shift` places
+    // earlier. `known` is false when some change was not noted so.
+    struct ListEdits {
+        bool known = false;
+        bool any = false;
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype shift = 0;
+    };
+    ListEdits listEdits;
+    // The touched events since then, held so that they can still be looked
+    // up when `listEdits` is known.
+    std::vector<MelokuScorePtr> touchedHeld;
     MelokuScoreJournal journal;
     struct ListOrder {
         const void* storage = nullptr;

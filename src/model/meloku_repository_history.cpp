@@ -481,12 +481,19 @@ void MelokuRepository::saveHistory() {
     // event.
     const bool fromKnown = prevEvents && (openEditScopes > 0 || recordingCommand) &&
                            !allScoresTouched && frozenFromOf == prevEvents;
-    auto events =
-        freezeEvents(d.scoreList, prevEvents, fromKnown ? &frozenFrom : nullptr, touchedScores);
+    // Most commands change a few neighbouring events through this class's
+    // operations: then only that stretch is frozen again.
+    std::shared_ptr<const MelokuHistoryEvents> events;
+    if (fromKnown) events = freezeEdited(*prevEvents);
+    const bool edited = events != nullptr;
+    if (!edited) {
+        events =
+            freezeEvents(d.scoreList, prevEvents, fromKnown ? &frozenFrom : nullptr, touchedScores);
+    }
 #ifndef NDEBUG
     checkFrozenEvents(*events, d.scoreList);
 #endif
-    rememberFrozenFrom(events.get(), d.scoreList);
+    if (!edited) rememberFrozenFrom(events.get(), d.scoreList);
 
     d.historyList.append(snap);
     historyEvents.push_back({std::move(snap), std::move(events)});
@@ -553,7 +560,145 @@ void MelokuRepository::clearHistory() {
 void MelokuRepository::touchScore(const MelokuScore* event) {
     forgetListOrder();
     journal.noteAll();
+    // Not held, it cannot be looked up later: the next snapshot walks.
+    listEdits.known = false;
     noteTouched(event);
+}
+
+void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
+    journal.note(event);
+    if (event && !allScoresTouched && listEdits.known) touchedHeld.push_back(event);
+    noteTouched(event.get());
+}
+
+void MelokuRepository::noteSplice(qsizetype from, qsizetype to, qsizetype count) {
+    ListEdits& e = listEdits;
+    if (!e.known) return;
+    const qsizetype shift = count - (to - from);
+    if (!e.any) {
+        e = {.known = true, .any = true, .from = from, .to = from + count, .shift = shift};
+        return;
+    }
+    // The events behind the replaced stretch move by `shift`; those between
+    // the noted stretch and this one would no longer line up, so the noted
+    // stretch grows over them.
+    e.to = e.to >= to ? e.to + shift : from + count;
+    e.from = std::min(e.from, from);
+    e.shift += shift;
+}
+
+std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
+    const MelokuHistoryEvents& prev) {
+    const QList<MelokuScorePtr>& live = data->scoreList;
+    const qsizetype n = live.size();
+    const qsizetype m = qsizetype(frozenFrom.size());
+    const ListEdits e = listEdits;
+    if (!e.known || m == 0 || prev.count != m || prev.chunks.empty() || n != m + e.shift) {
+        return nullptr;
+    }
+    bool any = e.any;
+    qsizetype lo = e.any ? e.from : n;
+    qsizetype hi = e.any ? e.to : n;
+    // Events changed in place stand where they stood; in a list ordered by
+    // position and part each is found in the run of its own.
+    if (!touchedHeld.empty()) {
+        if (!listOrdered()) return nullptr;
+        const auto byKeyLess = [](const MelokuScorePtr& x, const MelokuScore* k) {
+            return x->position < k->position || (x->position == k->position && x->ch < k->ch);
+        };
+        const auto keyLessBy = [](const MelokuScore* k, const MelokuScorePtr& x) {
+            return k->position < x->position || (k->position == x->position && k->ch < x->ch);
+        };
+        for (const MelokuScorePtr& t : touchedHeld) {
+            const auto lower = std::lower_bound(live.cbegin(), live.cend(), t.get(), byKeyLess);
+            const auto upper = std::upper_bound(lower, live.cend(), t.get(), keyLessBy);
+            for (auto it = lower; it != upper; ++it) {
+                if (it->get() != t.get()) continue;
+                const qsizetype i = it - live.cbegin();
+                if (!any) {
+                    lo = i;
+                    hi = i + 1;
+                    any = true;
+                } else {
+                    lo = std::min(lo, i);
+                    hi = std::max(hi, i + 1);
+                }
+            }
+        }
+    }
+    if (lo > hi) return nullptr;
+    // [lo, hi) of the list took the place of [lo, hiOld) of frozenFrom.
+    const qsizetype hiOld = hi - e.shift;
+    if (lo < 0 || hi > n || hiOld < lo || hiOld > m) return nullptr;
+    // The stretch's neighbours must be where the notes say.
+    if (lo > 0 && live[lo - 1].get() != frozenFrom[size_t(lo - 1)]) return nullptr;
+    if (hi < n && live[hi].get() != frozenFrom[size_t(hiOld)]) return nullptr;
+
+    // The previous chunks from the one holding old index lo to the one
+    // holding hiOld - 1 are made again; the others are taken over.
+    size_t c0 = prev.chunks.size() - 1;
+    size_t c1 = c0;
+    qsizetype start0 = m - qsizetype(prev.chunks.back()->events.size());
+    qsizetype end1 = m;
+    {
+        qsizetype at = 0;
+        bool found0 = false;
+        for (size_t c = 0; c < prev.chunks.size(); ++c) {
+            const qsizetype size = qsizetype(prev.chunks[c]->events.size());
+            if (!found0 && lo < at + size) {
+                c0 = c;
+                start0 = at;
+                found0 = true;
+            }
+            if (found0 && std::max(hiOld, lo + 1) <= at + size) {
+                c1 = c;
+                end1 = at + size;
+                break;
+            }
+            at += size;
+        }
+    }
+    // Old events [start0, lo), the list's [lo, hi) frozen afresh, old events
+    // [hiOld, end1).
+    std::vector<const Frozen*> old;
+    old.reserve(size_t(end1 - start0));
+    for (size_t c = c0; c <= c1; ++c) {
+        for (const Frozen& f : prev.chunks[c]->events) old.push_back(&f);
+    }
+    std::vector<Frozen> stretch;
+    stretch.reserve(size_t((lo - start0) + (hi - lo) + (end1 - hiOld)));
+    for (qsizetype k = 0; k < lo - start0; ++k) stretch.push_back(*old[size_t(k)]);
+    for (qsizetype i = lo; i < hi; ++i) {
+        stretch.push_back(live[i] ? freezeScore(*live[i]) : Frozen());
+    }
+    for (size_t k = size_t(hiOld - start0); k < old.size(); ++k) stretch.push_back(*old[k]);
+
+    auto result = std::make_shared<MelokuHistoryEvents>();
+    result->count = n;
+    result->chunks.reserve(prev.chunks.size() + 2);
+    for (size_t c = 0; c < c0; ++c) result->chunks.push_back(prev.chunks[c]);
+    const size_t pieces = (stretch.size() + chunkMax - 1) / chunkMax;
+    for (size_t p = 0; p < pieces; ++p) {
+        const size_t b = stretch.size() * p / pieces;
+        const size_t f = stretch.size() * (p + 1) / pieces;
+        auto chunk = std::make_shared<Chunk>();
+        chunk->events.assign(stretch.begin() + std::ptrdiff_t(b),
+                             stretch.begin() + std::ptrdiff_t(f));
+        result->chunks.push_back(std::move(chunk));
+    }
+    for (size_t c = c1 + 1; c < prev.chunks.size(); ++c) result->chunks.push_back(prev.chunks[c]);
+
+    // frozenFrom follows the list the same way.
+    frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiOld);
+    std::vector<const MelokuScore*> placed;
+    placed.reserve(size_t(hi - lo));
+    for (qsizetype i = lo; i < hi; ++i) placed.push_back(live[i].get());
+    frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
+    frozenFromOf = result.get();
+    touchedScores.clear();
+    touchedHeld.clear();
+    listEdits = {.known = true};
+    return result;
 }
 
 void MelokuRepository::touchScore(const MelokuScorePtr& event) {
@@ -577,6 +722,8 @@ void MelokuRepository::touchAllScores() {
     journal.noteAll();
     allScoresTouched = true;
     touchedScores.clear();
+    touchedHeld.clear();
+    listEdits = {};
     frozenFrom.clear();
     frozenFromOf = nullptr;
 }
@@ -588,6 +735,8 @@ void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
     for (const MelokuScorePtr& e : live) frozenFrom.push_back(e.get());
     frozenFromOf = events;
     touchedScores.clear();
+    touchedHeld.clear();
+    listEdits = {.known = true};
     allScoresTouched = false;
 }
 
