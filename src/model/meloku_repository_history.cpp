@@ -170,16 +170,18 @@ bool sameEvent(const MelokuFrozenScore* f, const MelokuScore* e) {
 // How far the matching of live events against the previous snapshot looks
 // ahead after a mismatch, on either side.
 constexpr qsizetype lookAhead = 8;
-// Longest chunk; the chunks end on average every 64 events (below).
-constexpr size_t chunkMax = 256;
+// Longest chunk; the chunks end on average every 512 events (below). Each
+// snapshot holds one pointer per chunk, and an edit freezes again the chunk it
+// falls in: about 500 events keeps both small at a few hundred thousand.
+constexpr size_t chunkMax = 1024;
 
 // Whether a chunk ends after this frozen event. Deciding it by the frozen
-// object itself (about one in 64) cuts an unchanged run of events the same
+// object itself (about one in 512) cuts an unchanged run of events the same
 // way in every snapshot, so after an edit the chunks behind it line up with
 // the previous snapshot's again and are shared.
 bool endsChunk(const MelokuFrozenScore* e) {
     const quint64 x = quint64(quintptr(e)) >> 4;
-    return ((x * 0x9E3779B97F4A7C15ull) >> 58) == 0;
+    return ((x * 0x9E3779B97F4A7C15ull) >> 55) == 0;
 }
 
 // Asks for memory ahead of its comparison: the walk is bound by memory, not
