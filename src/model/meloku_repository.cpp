@@ -235,7 +235,7 @@ void MelokuRepository::createScaleData() {
 void MelokuRepository::addScore(const MelokuScorePtr& event) {
     if (!event) return;
     // It may have changed while it was out of the list.
-    noteTouched(event);
+    notePlaced(event);
     QList<MelokuScorePtr>& list = data->scoreList;
     const Placement placement(event, data->chList);
     const bool ordered = listOrdered();
@@ -294,6 +294,39 @@ bool MelokuRepository::listOrdered() const {
     return listOrder.ordered;
 }
 
+bool MelokuRepository::listOrderKept() const {
+    const QList<MelokuScorePtr>& list = data->scoreList;
+    return listOrder.storage == list.constData() && listOrder.size == list.size() &&
+           !list.isEmpty() && listOrder.first == list.first().get() &&
+           listOrder.last == list.last().get();
+}
+
+void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
+    journal.note(event);
+    noteTouched(event.get());
+    if (!event || !listEdits.known) return;
+    // Found by pointer in the run of its position and part, it stands there
+    // for sure; an event not found that way (not in the list, or moved in
+    // place already) leaves the next snapshot to compare the whole list.
+    const QList<MelokuScorePtr>& list = data->scoreList;
+    if (!listOrderKept() || !listOrder.ordered) {
+        listEdits.known = false;
+        return;
+    }
+    const EventKey k = keyOf(*event);
+    const auto lower = std::lower_bound(
+        list.cbegin(), list.cend(), k,
+        [](const MelokuScorePtr& e, const EventKey& key) { return keyOf(*e) < key; });
+    for (auto it = lower; it != list.cend() && keyOf(**it) == k; ++it) {
+        if (it->get() == event.get()) {
+            const qsizetype i = it - list.cbegin();
+            noteSplice(i, i + 1, 1);
+            return;
+        }
+    }
+    listEdits.known = false;
+}
+
 void MelokuRepository::keepListOrder(bool ordered) {
     const QList<MelokuScorePtr>& list = data->scoreList;
     listOrder = {.storage = list.constData(),
@@ -304,7 +337,7 @@ void MelokuRepository::keepListOrder(bool ordered) {
 }
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
-    noteTouched(event);
+    notePlaced(event);
     data->scoreAddList.append(event);
 }
 
@@ -419,9 +452,7 @@ void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
     // Its position or part may have changed in place, but once it is out,
     // the rest of the list is in the order it was in before.
     QList<MelokuScorePtr>& list = data->scoreList;
-    const bool known = listOrder.storage == list.constData() && listOrder.size == list.size() &&
-                       !list.isEmpty() && listOrder.first == list.first().get() &&
-                       listOrder.last == list.last().get();
+    const bool known = listOrderKept();
     const bool ordered = listOrder.ordered;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         if (list[i] != event) continue;

@@ -186,6 +186,10 @@ class MelokuRepository {
     //    the same place as in the newest snapshot without looking at its
     //    contents, unless it was touched since; the rest is compared. A
     //    snapshot recorded outside a scope compares every event.
+    //  - Such a snapshot also takes the events in front of and behind the
+    //    stretch of the list that this class's operations changed over
+    //    without looking at them: whoever adds, removes or reorders events of
+    //    the list any other way touches everything first.
     //  - Touching also forgets whether the list is in order (see
     //    listOrdered), which addScore and getScoreLastPos rely on.
     // A debug build checks both against the whole document.
@@ -231,13 +235,22 @@ class MelokuRepository {
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
+    // Also notes where in the list the event stands (found by its position
+    // and part), as a stretch changed in place.
     void noteTouched(const MelokuScorePtr& event);
+    // Notes an event this class is about to put into the list itself.
+    void notePlaced(const MelokuScorePtr& event) {
+        journal.note(event);
+        noteTouched(event.get());
+    }
     // Whether the event list is ordered by position and part (every event
     // present). Then an insertion looks only at the run of its own position
     // and part, and the largest position is the last event's. The answer is
     // kept for the list it was found for (its storage, size and end events)
     // until someone touches an event; the operations of this class keep it.
     bool listOrdered() const;
+    // Whether listOrdered's answer for the list as it is now is still kept.
+    bool listOrderKept() const;
     void keepListOrder(bool ordered);
     void forgetListOrder() { listOrder = {}; }
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
@@ -281,9 +294,6 @@ class MelokuRepository {
         qsizetype shift = 0;
     };
     ListEdits listEdits;
-    // The touched events since then, held so that they can still be looked
-    // up when `listEdits` is known.
-    std::vector<MelokuScorePtr> touchedHeld;
     MelokuScoreJournal journal;
     struct ListOrder {
         const void* storage = nullptr;

@@ -20,6 +20,7 @@
 #include <deque>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -562,15 +563,10 @@ void MelokuRepository::clearHistory() {
 void MelokuRepository::touchScore(const MelokuScore* event) {
     forgetListOrder();
     journal.noteAll();
-    // Not held, it cannot be looked up later: the next snapshot walks.
+    // Where it stands is not looked up by plain pointer: the next snapshot
+    // compares the whole list.
     listEdits.known = false;
     noteTouched(event);
-}
-
-void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
-    journal.note(event);
-    if (event && !allScoresTouched && listEdits.known) touchedHeld.push_back(event);
-    noteTouched(event.get());
 }
 
 void MelokuRepository::noteSplice(qsizetype from, qsizetype to, qsizetype count) {
@@ -598,36 +594,8 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     if (!e.known || m == 0 || prev.count != m || prev.chunks.empty() || n != m + e.shift) {
         return nullptr;
     }
-    bool any = e.any;
-    qsizetype lo = e.any ? e.from : n;
-    qsizetype hi = e.any ? e.to : n;
-    // Events changed in place stand where they stood; in a list ordered by
-    // position and part each is found in the run of its own.
-    if (!touchedHeld.empty()) {
-        if (!listOrdered()) return nullptr;
-        const auto byKeyLess = [](const MelokuScorePtr& x, const MelokuScore* k) {
-            return x->position < k->position || (x->position == k->position && x->ch < k->ch);
-        };
-        const auto keyLessBy = [](const MelokuScore* k, const MelokuScorePtr& x) {
-            return k->position < x->position || (k->position == x->position && k->ch < x->ch);
-        };
-        for (const MelokuScorePtr& t : touchedHeld) {
-            const auto lower = std::lower_bound(live.cbegin(), live.cend(), t.get(), byKeyLess);
-            const auto upper = std::upper_bound(lower, live.cend(), t.get(), keyLessBy);
-            for (auto it = lower; it != upper; ++it) {
-                if (it->get() != t.get()) continue;
-                const qsizetype i = it - live.cbegin();
-                if (!any) {
-                    lo = i;
-                    hi = i + 1;
-                    any = true;
-                } else {
-                    lo = std::min(lo, i);
-                    hi = std::max(hi, i + 1);
-                }
-            }
-        }
-    }
+    const qsizetype lo = e.any ? e.from : n;
+    const qsizetype hi = e.any ? e.to : n;
     if (lo > hi) return nullptr;
     // [lo, hi) of the list took the place of [lo, hiOld) of frozenFrom.
     const qsizetype hiOld = hi - e.shift;
@@ -635,6 +603,10 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     // The stretch's neighbours must be where the notes say.
     if (lo > 0 && live[lo - 1].get() != frozenFrom[size_t(lo - 1)]) return nullptr;
     if (hi < n && live[hi].get() != frozenFrom[size_t(hiOld)]) return nullptr;
+    // And so must the list's ends: a list changed behind this class's back
+    // is mostly caught here (a debug build compares the whole of it).
+    if (lo > 0 && live.first().get() != frozenFrom.front()) return nullptr;
+    if (hi < n && live.last().get() != frozenFrom.back()) return nullptr;
 
     // The previous chunks from the one holding old index lo to the one
     // holding hiOld - 1 are made again; the others are taken over.
@@ -670,8 +642,27 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     std::vector<Frozen> stretch;
     stretch.reserve(size_t((lo - start0) + (hi - lo) + (end1 - hiOld)));
     for (qsizetype k = 0; k < lo - start0; ++k) stretch.push_back(*old[size_t(k)]);
+    // Inside the stretch an untouched event that was there before keeps its
+    // frozen copy (a batch may span much of the list).
+    std::unordered_map<const MelokuScore*, const Frozen*> kept;
+    if (hi > lo && hiOld > lo) {
+        std::vector<const MelokuScore*> touched(touchedScores);
+        std::sort(touched.begin(), touched.end());
+        kept.reserve(size_t(hiOld - lo));
+        for (qsizetype j = lo; j < hiOld; ++j) {
+            const MelokuScore* was = frozenFrom[size_t(j)];
+            if (was && !std::binary_search(touched.begin(), touched.end(), was)) {
+                kept.emplace(was, old[size_t(j - start0)]);
+            }
+        }
+    }
     for (qsizetype i = lo; i < hi; ++i) {
-        stretch.push_back(live[i] ? freezeScore(*live[i]) : Frozen());
+        const auto found = kept.find(live[i].get());
+        if (found != kept.end()) {
+            stretch.push_back(*found->second);
+        } else {
+            stretch.push_back(live[i] ? freezeScore(*live[i]) : Frozen());
+        }
     }
     for (size_t k = size_t(hiOld - start0); k < old.size(); ++k) stretch.push_back(*old[k]);
 
@@ -698,14 +689,13 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
     frozenFromOf = result.get();
     touchedScores.clear();
-    touchedHeld.clear();
     listEdits = {.known = true};
     return result;
 }
 
 void MelokuRepository::touchScore(const MelokuScorePtr& event) {
+    noteTouched(event);  // looked up while the list's order is still known
     forgetListOrder();
-    noteTouched(event);
 }
 
 void MelokuRepository::noteTouched(const MelokuScore* event) {
@@ -724,7 +714,6 @@ void MelokuRepository::touchAllScores() {
     journal.noteAll();
     allScoresTouched = true;
     touchedScores.clear();
-    touchedHeld.clear();
     listEdits = {};
     frozenFrom.clear();
     frozenFromOf = nullptr;
@@ -737,7 +726,6 @@ void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
     for (const MelokuScorePtr& e : live) frozenFrom.push_back(e.get());
     frozenFromOf = events;
     touchedScores.clear();
-    touchedHeld.clear();
     listEdits = {.known = true};
     allScoresTouched = false;
 }
