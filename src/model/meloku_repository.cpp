@@ -235,7 +235,7 @@ void MelokuRepository::createScaleData() {
 void MelokuRepository::addScore(const MelokuScorePtr& event) {
     if (!event) return;
     // It may have changed while it was out of the list.
-    noteTouched(event);
+    notePlaced(event);
     QList<MelokuScorePtr>& list = data->scoreList;
     const Placement placement(event, data->chList);
     const bool ordered = listOrdered();
@@ -273,6 +273,7 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
     } else {
         list.insert(at, event);
     }
+    noteSplice(at, at, 1);
     // Inside the run of its own position and part (or at the end, behind
     // smaller keys) the new event keeps an ordered list ordered.
     keepListOrder(ordered);
@@ -293,6 +294,39 @@ bool MelokuRepository::listOrdered() const {
     return listOrder.ordered;
 }
 
+bool MelokuRepository::listOrderKept() const {
+    const QList<MelokuScorePtr>& list = data->scoreList;
+    return listOrder.storage == list.constData() && listOrder.size == list.size() &&
+           !list.isEmpty() && listOrder.first == list.first().get() &&
+           listOrder.last == list.last().get();
+}
+
+void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
+    journal.note(event);
+    noteTouched(event.get());
+    if (!event || !listEdits.known) return;
+    // Found by pointer in the run of its position and part, it stands there
+    // for sure; an event not found that way (not in the list, or moved in
+    // place already) leaves the next snapshot to compare the whole list.
+    const QList<MelokuScorePtr>& list = data->scoreList;
+    if (!listOrderKept() || !listOrder.ordered) {
+        listEdits.known = false;
+        return;
+    }
+    const EventKey k = keyOf(*event);
+    const auto lower = std::lower_bound(
+        list.cbegin(), list.cend(), k,
+        [](const MelokuScorePtr& e, const EventKey& key) { return keyOf(*e) < key; });
+    for (auto it = lower; it != list.cend() && keyOf(**it) == k; ++it) {
+        if (it->get() == event.get()) {
+            const qsizetype i = it - list.cbegin();
+            noteSplice(i, i + 1, 1);
+            return;
+        }
+    }
+    listEdits.known = false;
+}
+
 void MelokuRepository::keepListOrder(bool ordered) {
     const QList<MelokuScorePtr>& list = data->scoreList;
     listOrder = {.storage = list.constData(),
@@ -303,7 +337,7 @@ void MelokuRepository::keepListOrder(bool ordered) {
 }
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
-    noteTouched(event);
+    notePlaced(event);
     data->scoreAddList.append(event);
 }
 
@@ -341,6 +375,7 @@ void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) 
             --it->second;
             drop[size_t(i)] = true;
             ++dropped;
+            noteSplice(i, i + 1, 0);  // from the end: the indexes before stay
         }
     }
     if (dropped == 0) return;
@@ -382,22 +417,32 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
     merged.reserve(list.size() + qsizetype(order.size()));
     auto cursor = list.cbegin();
     std::vector<MelokuScorePtr> run;
+    // The stretch of the list the runs span, and how many events came in.
+    qsizetype spanFrom = -1;
+    qsizetype spanTo = 0;
+    qsizetype added = 0;
     for (size_t r = 0; r < order.size();) {
         const EventKey k = keyOf(*additions[order[r]]);
         const auto lower = std::lower_bound(cursor, list.cend(), k, byKeyLess);
         const auto upper = std::upper_bound(lower, list.cend(), k, keyLessBy);
         merged.append(QList<MelokuScorePtr>(cursor, lower));
+        if (spanFrom < 0) spanFrom = lower - list.cbegin();
+        spanTo = upper - list.cbegin();
         run.assign(lower, upper);
         for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r) {
             const MelokuScorePtr& e = additions[order[r]];
             const qsizetype at = Placement(e, data->chList).place(run.cbegin(), run.cend());
-            if (at >= 0) run.insert(run.begin() + at, e);
+            if (at >= 0) {
+                run.insert(run.begin() + at, e);
+                ++added;
+            }
         }
         for (MelokuScorePtr& e : run) merged.append(std::move(e));
         cursor = upper;
     }
     merged.append(QList<MelokuScorePtr>(cursor, list.cend()));
     list = std::move(merged);
+    if (spanFrom >= 0) noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
     keepListOrder(true);
 }
 
@@ -407,11 +452,13 @@ void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
     // Its position or part may have changed in place, but once it is out,
     // the rest of the list is in the order it was in before.
     QList<MelokuScorePtr>& list = data->scoreList;
-    const bool known = listOrder.storage == list.constData() && listOrder.size == list.size() &&
-                       !list.isEmpty() && listOrder.first == list.first().get() &&
-                       listOrder.last == list.last().get();
+    const bool known = listOrderKept();
     const bool ordered = listOrder.ordered;
-    list.removeAll(event);
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list[i] != event) continue;
+        list.removeAt(i);
+        noteSplice(i, i + 1, 0);
+    }
     if (known) keepListOrder(ordered);
     addScore(event);
 }

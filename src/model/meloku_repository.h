@@ -186,6 +186,10 @@ class MelokuRepository {
     //    the same place as in the newest snapshot without looking at its
     //    contents, unless it was touched since; the rest is compared. A
     //    snapshot recorded outside a scope compares every event.
+    //  - Such a snapshot also takes the events in front of and behind the
+    //    stretch of the list that this class's operations changed over
+    //    without looking at them: whoever adds, removes or reorders events of
+    //    the list any other way touches everything first.
     //  - Touching also forgets whether the list is in order (see
     //    listOrdered), which addScore and getScoreLastPos rely on.
     // A debug build checks both against the whole document.
@@ -231,7 +235,11 @@ class MelokuRepository {
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
-    void noteTouched(const MelokuScorePtr& event) {
+    // Also notes where in the list the event stands (found by its position
+    // and part), as a stretch changed in place.
+    void noteTouched(const MelokuScorePtr& event);
+    // Notes an event this class is about to put into the list itself.
+    void notePlaced(const MelokuScorePtr& event) {
         journal.note(event);
         noteTouched(event.get());
     }
@@ -241,6 +249,8 @@ class MelokuRepository {
     // kept for the list it was found for (its storage, size and end events)
     // until someone touches an event; the operations of this class keep it.
     bool listOrdered() const;
+    // Whether listOrdered's answer for the list as it is now is still kept.
+    bool listOrderKept() const;
     void keepListOrder(bool ordered);
     void forgetListOrder() { listOrder = {}; }
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
@@ -250,6 +260,12 @@ class MelokuRepository {
     void pruneHistoryEvents();
     // Notes that `events` were frozen from (or thawed into) `live`, in order.
     void rememberFrozenFrom(const MelokuHistoryEvents* events, const QList<MelokuScorePtr>& live);
+    // Notes that the events [from, to) of the list were replaced by `count`
+    // others (an insertion is to == from, a removal count 0).
+    void noteSplice(qsizetype from, qsizetype to, qsizetype count);
+    // The newest snapshot's events with only the stretch `listEdits` names
+    // frozen again; null when the stretch cannot be told without a walk.
+    std::shared_ptr<const MelokuHistoryEvents> freezeEdited(const MelokuHistoryEvents& prev);
 #ifndef NDEBUG
     // Stops the program when a snapshot's events differ from the document's.
     void checkFrozenEvents(const MelokuHistoryEvents& events,
@@ -266,6 +282,18 @@ class MelokuRepository {
     const MelokuHistoryEvents* frozenFromOf = nullptr;
     std::vector<const MelokuScore*> touchedScores;
     bool allScoresTouched = true;
+    // Where the list has been changed since `frozenFrom` was taken, by the
+    // operations of this class: every event before `from` is frozenFrom's at
+    // the same index, every one from `to` on frozenFrom's `shift` places
+    // earlier. `known` is false when some change was not noted so.
+    struct ListEdits {
+        bool known = false;
+        bool any = false;
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype shift = 0;
+    };
+    ListEdits listEdits;
     MelokuScoreJournal journal;
     struct ListOrder {
         const void* storage = nullptr;

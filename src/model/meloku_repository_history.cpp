@@ -20,6 +20,7 @@
 #include <deque>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -170,16 +171,18 @@ bool sameEvent(const MelokuFrozenScore* f, const MelokuScore* e) {
 // How far the matching of live events against the previous snapshot looks
 // ahead after a mismatch, on either side.
 constexpr qsizetype lookAhead = 8;
-// Longest chunk; the chunks end on average every 64 events (below).
-constexpr size_t chunkMax = 256;
+// Longest chunk; the chunks end on average every 512 events (below). Each
+// snapshot holds one pointer per chunk, and an edit freezes again the chunk it
+// falls in: about 500 events keeps both small at a few hundred thousand.
+constexpr size_t chunkMax = 1024;
 
 // Whether a chunk ends after this frozen event. Deciding it by the frozen
-// object itself (about one in 64) cuts an unchanged run of events the same
+// object itself (about one in 512) cuts an unchanged run of events the same
 // way in every snapshot, so after an edit the chunks behind it line up with
 // the previous snapshot's again and are shared.
 bool endsChunk(const MelokuFrozenScore* e) {
     const quint64 x = quint64(quintptr(e)) >> 4;
-    return ((x * 0x9E3779B97F4A7C15ull) >> 58) == 0;
+    return ((x * 0x9E3779B97F4A7C15ull) >> 55) == 0;
 }
 
 // Asks for memory ahead of its comparison: the walk is bound by memory, not
@@ -481,12 +484,19 @@ void MelokuRepository::saveHistory() {
     // event.
     const bool fromKnown = prevEvents && (openEditScopes > 0 || recordingCommand) &&
                            !allScoresTouched && frozenFromOf == prevEvents;
-    auto events =
-        freezeEvents(d.scoreList, prevEvents, fromKnown ? &frozenFrom : nullptr, touchedScores);
+    // Most commands change a few neighbouring events through this class's
+    // operations: then only that stretch is frozen again.
+    std::shared_ptr<const MelokuHistoryEvents> events;
+    if (fromKnown) events = freezeEdited(*prevEvents);
+    const bool edited = events != nullptr;
+    if (!edited) {
+        events =
+            freezeEvents(d.scoreList, prevEvents, fromKnown ? &frozenFrom : nullptr, touchedScores);
+    }
 #ifndef NDEBUG
     checkFrozenEvents(*events, d.scoreList);
 #endif
-    rememberFrozenFrom(events.get(), d.scoreList);
+    if (!edited) rememberFrozenFrom(events.get(), d.scoreList);
 
     d.historyList.append(snap);
     historyEvents.push_back({std::move(snap), std::move(events)});
@@ -553,12 +563,139 @@ void MelokuRepository::clearHistory() {
 void MelokuRepository::touchScore(const MelokuScore* event) {
     forgetListOrder();
     journal.noteAll();
+    // Where it stands is not looked up by plain pointer: the next snapshot
+    // compares the whole list.
+    listEdits.known = false;
     noteTouched(event);
 }
 
+void MelokuRepository::noteSplice(qsizetype from, qsizetype to, qsizetype count) {
+    ListEdits& e = listEdits;
+    if (!e.known) return;
+    const qsizetype shift = count - (to - from);
+    if (!e.any) {
+        e = {.known = true, .any = true, .from = from, .to = from + count, .shift = shift};
+        return;
+    }
+    // The events behind the replaced stretch move by `shift`; those between
+    // the noted stretch and this one would no longer line up, so the noted
+    // stretch grows over them.
+    e.to = e.to >= to ? e.to + shift : from + count;
+    e.from = std::min(e.from, from);
+    e.shift += shift;
+}
+
+std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
+    const MelokuHistoryEvents& prev) {
+    const QList<MelokuScorePtr>& live = data->scoreList;
+    const qsizetype n = live.size();
+    const qsizetype m = qsizetype(frozenFrom.size());
+    const ListEdits e = listEdits;
+    if (!e.known || m == 0 || prev.count != m || prev.chunks.empty() || n != m + e.shift) {
+        return nullptr;
+    }
+    const qsizetype lo = e.any ? e.from : n;
+    const qsizetype hi = e.any ? e.to : n;
+    if (lo > hi) return nullptr;
+    // [lo, hi) of the list took the place of [lo, hiOld) of frozenFrom.
+    const qsizetype hiOld = hi - e.shift;
+    if (lo < 0 || hi > n || hiOld < lo || hiOld > m) return nullptr;
+    // The stretch's neighbours must be where the notes say.
+    if (lo > 0 && live[lo - 1].get() != frozenFrom[size_t(lo - 1)]) return nullptr;
+    if (hi < n && live[hi].get() != frozenFrom[size_t(hiOld)]) return nullptr;
+    // And so must the list's ends: a list changed behind this class's back
+    // is mostly caught here (a debug build compares the whole of it).
+    if (lo > 0 && live.first().get() != frozenFrom.front()) return nullptr;
+    if (hi < n && live.last().get() != frozenFrom.back()) return nullptr;
+
+    // The previous chunks from the one holding old index lo to the one
+    // holding hiOld - 1 are made again; the others are taken over.
+    size_t c0 = prev.chunks.size() - 1;
+    size_t c1 = c0;
+    qsizetype start0 = m - qsizetype(prev.chunks.back()->events.size());
+    qsizetype end1 = m;
+    {
+        qsizetype at = 0;
+        bool found0 = false;
+        for (size_t c = 0; c < prev.chunks.size(); ++c) {
+            const qsizetype size = qsizetype(prev.chunks[c]->events.size());
+            if (!found0 && lo < at + size) {
+                c0 = c;
+                start0 = at;
+                found0 = true;
+            }
+            if (found0 && std::max(hiOld, lo + 1) <= at + size) {
+                c1 = c;
+                end1 = at + size;
+                break;
+            }
+            at += size;
+        }
+    }
+    // Old events [start0, lo), the list's [lo, hi) frozen afresh, old events
+    // [hiOld, end1).
+    std::vector<const Frozen*> old;
+    old.reserve(size_t(end1 - start0));
+    for (size_t c = c0; c <= c1; ++c) {
+        for (const Frozen& f : prev.chunks[c]->events) old.push_back(&f);
+    }
+    std::vector<Frozen> stretch;
+    stretch.reserve(size_t((lo - start0) + (hi - lo) + (end1 - hiOld)));
+    for (qsizetype k = 0; k < lo - start0; ++k) stretch.push_back(*old[size_t(k)]);
+    // Inside the stretch an untouched event that was there before keeps its
+    // frozen copy (a batch may span much of the list).
+    std::unordered_map<const MelokuScore*, const Frozen*> kept;
+    if (hi > lo && hiOld > lo) {
+        std::vector<const MelokuScore*> touched(touchedScores);
+        std::sort(touched.begin(), touched.end());
+        kept.reserve(size_t(hiOld - lo));
+        for (qsizetype j = lo; j < hiOld; ++j) {
+            const MelokuScore* was = frozenFrom[size_t(j)];
+            if (was && !std::binary_search(touched.begin(), touched.end(), was)) {
+                kept.emplace(was, old[size_t(j - start0)]);
+            }
+        }
+    }
+    for (qsizetype i = lo; i < hi; ++i) {
+        const auto found = kept.find(live[i].get());
+        if (found != kept.end()) {
+            stretch.push_back(*found->second);
+        } else {
+            stretch.push_back(live[i] ? freezeScore(*live[i]) : Frozen());
+        }
+    }
+    for (size_t k = size_t(hiOld - start0); k < old.size(); ++k) stretch.push_back(*old[k]);
+
+    auto result = std::make_shared<MelokuHistoryEvents>();
+    result->count = n;
+    result->chunks.reserve(prev.chunks.size() + 2);
+    for (size_t c = 0; c < c0; ++c) result->chunks.push_back(prev.chunks[c]);
+    const size_t pieces = (stretch.size() + chunkMax - 1) / chunkMax;
+    for (size_t p = 0; p < pieces; ++p) {
+        const size_t b = stretch.size() * p / pieces;
+        const size_t f = stretch.size() * (p + 1) / pieces;
+        auto chunk = std::make_shared<Chunk>();
+        chunk->events.assign(stretch.begin() + std::ptrdiff_t(b),
+                             stretch.begin() + std::ptrdiff_t(f));
+        result->chunks.push_back(std::move(chunk));
+    }
+    for (size_t c = c1 + 1; c < prev.chunks.size(); ++c) result->chunks.push_back(prev.chunks[c]);
+
+    // frozenFrom follows the list the same way.
+    frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiOld);
+    std::vector<const MelokuScore*> placed;
+    placed.reserve(size_t(hi - lo));
+    for (qsizetype i = lo; i < hi; ++i) placed.push_back(live[i].get());
+    frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
+    frozenFromOf = result.get();
+    touchedScores.clear();
+    listEdits = {.known = true};
+    return result;
+}
+
 void MelokuRepository::touchScore(const MelokuScorePtr& event) {
+    noteTouched(event);  // looked up while the list's order is still known
     forgetListOrder();
-    noteTouched(event);
 }
 
 void MelokuRepository::noteTouched(const MelokuScore* event) {
@@ -577,6 +714,7 @@ void MelokuRepository::touchAllScores() {
     journal.noteAll();
     allScoresTouched = true;
     touchedScores.clear();
+    listEdits = {};
     frozenFrom.clear();
     frozenFromOf = nullptr;
 }
@@ -588,6 +726,7 @@ void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
     for (const MelokuScorePtr& e : live) frozenFrom.push_back(e.get());
     frozenFromOf = events;
     touchedScores.clear();
+    listEdits = {.known = true};
     allScoresTouched = false;
 }
 

@@ -219,3 +219,7 @@ struct MelokuScore {
 };
 
 using MelokuScorePtr = std::shared_ptr<MelokuScore>;
+// A shared pointer is two plain pointers and may be moved as bytes: an
+// insertion into a long event list then moves one block of memory instead of
+// every pointer behind it.
+Q_DECLARE_TYPEINFO(MelokuScorePtr, Q_RELOCATABLE_TYPE);

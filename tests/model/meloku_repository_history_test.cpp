@@ -473,12 +473,12 @@ INSTANTIATE_TEST_SUITE_P(Edits, UndoLedgerTest, ::testing::ValuesIn(ledgerCases)
 // scope, as the program's commands record them, and the edits in place touch
 // what they change: those snapshots take the unchanged events over by
 // identity alone. Without, every snapshot compares the whole document.
-void runRandomEdits(quint32 seed, int steps, bool asCommands = false) {
+void runRandomEdits(quint32 seed, int steps, bool asCommands = false, int events = 300) {
     RecordingNoticeService notices;
     MelokuRepository repo;
     MelokuData& d = repo.getData();
     QRandomGenerator rng(seed);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < events; ++i) {
         repo.addScore(note(d, rng.bounded(7), rng.bounded(64) * 8, rng.bounded(1, 4)));
     }
     repo.clearHistory();
@@ -628,6 +628,106 @@ TEST(MelokuRepositoryHistoryTest, RandomEditsBeyondTheCapUndoToTheKeptStates) {
 TEST(MelokuRepositoryHistoryTest, RandomCommandsUndoToEveryEarlierState) {
     runRandomEdits(45, 120, true);
     runRandomEdits(4545, 260, true);
+}
+
+// Long enough for the history to keep many chunks, so that the edits fall at
+// their starts, ends and across them.
+TEST(MelokuRepositoryHistoryTest, RandomCommandsOnALongListUndoToEveryEarlierState) {
+    runRandomEdits(451, 80, true, 3000);
+}
+
+// A command on a long list freezes again only what it changed, wherever in
+// the list that is, and undo still brings back each state exactly.
+TEST(MelokuRepositoryHistoryTest, CommandsOnALongListCopyOnlyWhatTheyChanged) {
+    RecordingNoticeService notices;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    constexpr int count = 20000;
+    for (int i = 0; i < count; ++i) repo.addScore(note(d, i % 5, (i / 5) * 8, 1 + i % 3));
+    repo.clearHistory();
+    repo.saveHistory();
+    ASSERT_EQ(repo.historyEventCopies(), count);
+    std::vector<DocState> states{stateOf(d)};
+    qsizetype copies = count;
+    const auto command = [&](const std::function<void()>& edit, qsizetype added) {
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            edit();
+        }
+        states.push_back(stateOf(d));
+        copies += added;
+        EXPECT_EQ(repo.historyEventCopies(), copies) << "after command " << states.size() - 1;
+        EXPECT_EQ(snapshotState(repo, d.historyList.size() - 1), states.back());
+    };
+    // Clicks at the start, in the middle and past the end.
+    command([&] { repo.addScore(note(d, 0, 0, 2)); }, 1);
+    command([&] { repo.addScore(note(d, 3, 16000, 2)); }, 1);
+    command([&] { repo.addScore(note(d, 4, 40000, 2)); }, 1);
+    // A note changed in place by the score-info panel, far from the last edit.
+    command(
+        [&] {
+            const MelokuScorePtr e = d.scoreList[123];
+            repo.touchScore(e);
+            e->length = 5;
+        },
+        1);
+    // One batch removing a note near the start, moving one from the middle to
+    // the end and adding one in between: the stretch spans most chunks.
+    command(
+        [&] {
+            repo.scoreDeleteRegister(d.scoreList[7]);
+            const MelokuScorePtr moved = d.scoreList[count / 2];
+            repo.scoreDeleteRegister(moved);
+            moved->position = 40008;
+            repo.scoreAddRegister(moved);
+            repo.scoreAddRegister(note(d, 2, 20000, 3));
+            repo.scoreEditExecute(MelokuRepository::History::skip);
+        },
+        2);  // the moved note and the new one
+    // A note removed as the last one of the list.
+    command(
+        [&] {
+            repo.scoreDeleteRegister(d.scoreList.last());
+            repo.scoreEditExecute(MelokuRepository::History::skip);
+        },
+        0);
+    while (states.size() > 1) {
+        repo.undo();
+        states.pop_back();
+        ASSERT_EQ(stateOf(d), states.back()) << "undo to state " << states.size() - 1;
+    }
+}
+
+// A change of the list that none of the repository's operations made, next
+// to one they made, is still recorded whole (by comparing every event).
+TEST(MelokuRepositoryHistoryTest, AListChangedBehindTheRepositoryIsRecordedWhole) {
+    const std::vector<std::pair<const char*, std::function<void(MelokuData&)>>> behind = {
+        {"appended", [](MelokuData& d) { d.scoreList.append(note(d, 2, 90000)); }},
+        {"removed", [](MelokuData& d) { d.scoreList.removeAt(2000); }},
+        {"removed and appended",
+         [](MelokuData& d) {
+             d.scoreList.removeAt(2000);
+             d.scoreList.append(note(d, 2, 90000));
+         }},
+        {"first replaced", [](MelokuData& d) { d.scoreList[0] = note(d, 0, 0, 3); }},
+    };
+    for (const auto& [name, change] : behind) {
+        RecordingNoticeService notices;
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        for (int i = 0; i < 3000; ++i) repo.addScore(note(d, i % 3, (i / 3) * 8));
+        repo.clearHistory();
+        repo.saveHistory();
+        const DocState before = stateOf(d);
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            repo.addScore(note(d, 1, 12004));
+            change(d);
+        }
+        EXPECT_EQ(snapshotState(repo, 1), stateOf(d)) << name;
+        repo.undo();
+        EXPECT_EQ(stateOf(d), before) << name;
+    }
 }
 
 }  // namespace
