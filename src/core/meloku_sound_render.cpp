@@ -26,6 +26,7 @@ namespace MelokuSound {
 namespace {
 // Voices of the synthesizer that counts the voices of each note.
 constexpr int kCountingVoices = 128 * 8;
+constexpr int kDrumBank = 128;
 }  // namespace
 
 std::unique_ptr<Synth> Synth::load(const QString& soundFont, int voices) {
@@ -129,9 +130,17 @@ NoteVoices Synth::noteVoices() {
     // count it adds.
     fluid_synth_set_polyphony(synth_, kCountingVoices);
     std::array<float, blockFrames * 2> scratch;
+    fluid_sfont_t* font = fluid_synth_get_sfont(synth_, 0);
     for (const int channel : {0, 9}) {
         std::array<int, 128>& table = channel == 9 ? out.percussion : out.melodic;
         for (int program = 0; program < 128; ++program) {
+            // The synthesizer plays the first kit for a kit the SoundFont
+            // does not have.
+            if (channel == 9 && program > 0 && font &&
+                !fluid_sfont_get_preset(font, kDrumBank, program)) {
+                table[std::size_t(program)] = table[0];
+                continue;
+            }
             fluid_synth_program_change(synth_, channel, program);
             int most = 1;
             for (const int velocity : {1, 40, 80, 127}) {

@@ -557,6 +557,8 @@ TEST(SoundFontVoices, EachProgramsNotesCountTheVoicesTheSoundFontStarts) {
     EXPECT_EQ(voices.melodic[23], 4);
     EXPECT_EQ(voices.melodic[107], 1);
     EXPECT_EQ(voices.melodic[24], 1);
+    // A kit the SoundFont lacks is played by the first kit.
+    EXPECT_EQ(voices.percussion[1], voices.percussion[0]);
     for (const auto* table : {&voices.melodic, &voices.percussion})
         for (int v : *table) {
             EXPECT_GE(v, 1);
