@@ -135,10 +135,13 @@ struct RenderTiming {
 // full score one synthesizer is at its limit nearly all the time (it ends the
 // quietest voices early), and rendering every voice each part would want
 // costs several times the work. A worker always keeps enough voices for the
-// most notes its parts start at one moment (pieceVoices), so no chord loses a
-// note. The sum is kept in fixed point, so it does not depend on the order in
-// which the workers finish their parts of it: the same file and number of
-// workers always give the same samples.
+// most voices the notes of its parts start at one moment (pieceVoices, by
+// the voices each note of the SoundFont's programs starts, counted once by
+// the pool before its first synthesizer), so no chord loses a note. The sum
+// is kept in fixed point, so it does not depend on the order in which the
+// workers finish their parts of it: the same file and number of workers
+// always give the same samples. The first render after the program starts
+// waits, in `start`, for that count (about a second).
 //
 // The synthesizers come from a pool kept for the whole run, loaded one after
 // the other on a thread of its own (a worker waits for one when none is
