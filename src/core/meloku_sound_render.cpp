@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -22,12 +23,18 @@
 
 namespace MelokuSound {
 
-std::unique_ptr<Synth> Synth::load(const QString& soundFont) {
+namespace {
+// Voices of the synthesizer that counts the voices of each note.
+constexpr int kCountingVoices = 128 * 8;
+constexpr int kDrumBank = 128;
+}  // namespace
+
+std::unique_ptr<Synth> Synth::load(const QString& soundFont, int voices) {
     std::unique_ptr<Synth> s(new Synth);
     s->settings_ = new_fluid_settings();
     if (!s->settings_) return nullptr;
     fluid_settings_setnum(s->settings_, "synth.sample-rate", sampleRate);
-    fluid_settings_setint(s->settings_, "synth.polyphony", polyphony);
+    fluid_settings_setint(s->settings_, "synth.polyphony", voices);
     fluid_settings_setint(s->settings_, "synth.reverb.active", 1);
     fluid_settings_setint(s->settings_, "synth.chorus.active", 1);
     fluid_settings_setint(s->settings_, "audio.period-size", blockFrames);
@@ -113,6 +120,44 @@ std::vector<float> Synth::renderNote(int channel, int program, int note, qint64 
     std::vector<float> out = render(*this, frames);
     fluid_synth_noteoff(synth_, channel, note);
     reset();
+    return out;
+}
+
+NoteVoices Synth::noteVoices() {
+    NoteVoices out;
+    reset();
+    // Room for every key of a program at once: each note's voices are the
+    // count it adds.
+    fluid_synth_set_polyphony(synth_, kCountingVoices);
+    std::array<float, blockFrames * 2> scratch;
+    fluid_sfont_t* font = fluid_synth_get_sfont(synth_, 0);
+    for (const int channel : {0, 9}) {
+        std::array<int, 128>& table = channel == 9 ? out.percussion : out.melodic;
+        for (int program = 0; program < 128; ++program) {
+            // The synthesizer plays the first kit for a kit the SoundFont
+            // does not have.
+            if (channel == 9 && program > 0 && font &&
+                !fluid_sfont_get_preset(font, kDrumBank, program)) {
+                table[std::size_t(program)] = table[0];
+                continue;
+            }
+            fluid_synth_program_change(synth_, channel, program);
+            int most = 1;
+            for (const int velocity : {1, 40, 80, 127}) {
+                for (int key = 0; key < 128; ++key) {
+                    const int before = fluid_synth_get_active_voice_count(synth_);
+                    fluid_synth_noteon(synth_, channel, key, velocity);
+                    most = std::max(most, fluid_synth_get_active_voice_count(synth_) - before);
+                }
+                // The notes end, and a block lets their voices go.
+                fluid_synth_all_sounds_off(synth_, channel);
+                write(scratch.data(), blockFrames);
+            }
+            table[std::size_t(program)] = std::min(most, polyphony);
+        }
+    }
+    reset();
+    fluid_synth_set_polyphony(synth_, polyphony);
     return out;
 }
 
@@ -313,19 +358,93 @@ bool isNoteEvent(const SmfEvent& e) {
     return (e.status & 0xF0) == 0x90 || (e.status & 0xF0) == 0x80;
 }
 
+// The most voices a note of each channel starts, by the programs the file
+// gives the channel in any track (and the first program where a note comes
+// before the channel's first program change). A channel that leaves bank 0
+// counts the most of any program.
+using ChannelVoices = std::array<qint64, 16>;
+ChannelVoices channelVoices(const QByteArray& smf, const SmfChunks& chunks,
+                            const NoteVoices& voices) {
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    std::array<qint64, 16> firstProgram;
+    firstProgram.fill(never);
+    std::array<bool, 16> otherBank{};
+    std::array<bool, 16> notesBefore{};  // a note sounds before the first program change
+    ChannelVoices most{};
+    const auto table = [&](int channel) -> const std::array<int, 128>& {
+        return channel == kPercussionChannel ? voices.percussion : voices.melodic;
+    };
+    for (const SmfChunks::Track& track : chunks.tracks) {
+        walkTrack(smf, track, [&](const SmfEvent& e) {
+            if (e.status < 0x80 || e.status >= 0xF0 || e.data >= smf.size()) return;
+            const int channel = e.status & 0x0F;
+            const std::size_t c = std::size_t(channel);
+            const quint8 first = quint8(smf[e.data]) & 0x7F;
+            if ((e.status & 0xF0) == 0xC0) {
+                most[c] = std::max<qint64>(most[c], table(channel)[first]);
+                firstProgram[c] = std::min(firstProgram[c], e.tick);
+            } else if ((e.status & 0xF0) == 0xB0 && (first == 0 || first == 32) &&
+                       e.data + 1 < smf.size() && smf[e.data + 1] != 0) {
+                otherBank[c] = true;
+            }
+        });
+    }
+    // A note at the tick of the first program change comes before it unless
+    // its own track changed the program first (the order of the tracks at
+    // one tick is the player's).
+    for (const SmfChunks::Track& track : chunks.tracks) {
+        std::array<bool, 16> changed{};
+        walkTrack(smf, track, [&](const SmfEvent& e) {
+            if (e.status < 0x80 || e.status >= 0xF0) return;
+            const std::size_t c = std::size_t(e.status & 0x0F);
+            if ((e.status & 0xF0) == 0xC0)
+                changed[c] = true;
+            else if (startsNote(smf, e) &&
+                     (e.tick < firstProgram[c] || (e.tick == firstProgram[c] && !changed[c])))
+                notesBefore[c] = true;
+        });
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        const std::size_t c = std::size_t(channel);
+        const std::array<int, 128>& t = table(channel);
+        if (otherBank[c])
+            most[c] = *std::max_element(t.begin(), t.end());
+        else if (notesBefore[c])
+            most[c] = std::max<qint64>(most[c], t[0]);
+    }
+    return most;
+}
+
+// The most voices the notes of `smf` start at one tick.
+qint64 chordVoices(const QByteArray& smf, const ChannelVoices& voices) {
+    const SmfChunks chunks = readChunks(smf);
+    std::map<qint64, qint64> atTick;
+    qint64 most = 0;
+    for (const SmfChunks::Track& track : chunks.tracks) {
+        walkTrack(smf, track, [&](const SmfEvent& e) {
+            if (startsNote(smf, e))
+                most = std::max(most, atTick[e.tick] += voices[std::size_t(e.status & 0x0F)]);
+        });
+    }
+    return most;
+}
+
 // What splitting needs to know of a track.
 struct TrackFacts {
     quint16 channels = 0;
-    qint64 notes = 0;     // the notes it starts
-    qint64 chords = 0;    // the most of them at one tick
-    bool whole = true;    // every event was read, within the track
-    bool linked = false;  // percussion, or a controller that links its notes
+    qint64 notes = 0;        // the notes it starts
+    qint64 chords = 0;       // the most of them at one tick
+    qint64 chordVoices = 0;  // the most voices they start at one tick
+    bool whole = true;       // every event was read, within the track
+    bool linked = false;     // percussion, or a controller that links its notes
 };
 
-TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track) {
+TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track,
+                      const ChannelVoices& voices) {
     TrackFacts f;
     qint64 tick = -1;
     qint64 atTick = 0;
+    qint64 voicesAtTick = 0;
     qsizetype end = track.begin;
     walkTrack(smf, track, [&](const SmfEvent& e) {
         end = e.data + e.length;
@@ -339,9 +458,12 @@ TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track) {
             f.linked = true;
         if (!startsNote(smf, e)) return;
         ++f.notes;
+        const qint64 v = voices[std::size_t(channel)];
         atTick = e.tick == tick ? atTick + 1 : 1;
+        voicesAtTick = e.tick == tick ? voicesAtTick + v : v;
         tick = e.tick;
         f.chords = std::max(f.chords, atTick);
+        f.chordVoices = std::max(f.chordVoices, voicesAtTick);
     });
     if (end != track.end) f.whole = false;
     return f;
@@ -353,14 +475,15 @@ TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track) {
 // another of its channel and key still sounds joins that note's slice (one
 // note-off ends both). Per track, per event: its slice, or -1 for an event
 // that every slice keeps (all but the notes); per slice, the notes it
-// starts and the most of them at one tick.
+// starts and the most of them (and of their voices) at one tick.
 struct Dealt {
     std::vector<std::vector<int>> sliceOf;
     std::vector<qint64> notes;
     std::vector<qint64> chords;
+    std::vector<qint64> chordVoices;
 };
 Dealt dealNotes(const QByteArray& smf, const SmfChunks& chunks,
-                const std::vector<std::size_t>& tracks, int slices) {
+                const std::vector<std::size_t>& tracks, int slices, const ChannelVoices& voices) {
     struct Note {
         qint64 tick;
         std::size_t track;  // index into `tracks`
@@ -387,9 +510,11 @@ Dealt dealNotes(const QByteArray& smf, const SmfChunks& chunks,
     });
     std::vector<int> sounding(16 * 128, 0);
     std::vector<int> slice(16 * 128, 0);
-    std::map<std::pair<int, qint64>, qint64> atTick;  // (slice, tick) -> notes started
+    // (slice, tick) -> notes and voices started
+    std::map<std::pair<int, qint64>, std::pair<qint64, qint64>> atTick;
     out.notes.assign(std::size_t(slices), 0);
     out.chords.assign(std::size_t(slices), 0);
+    out.chordVoices.assign(std::size_t(slices), 0);
     int next = 0;
     for (const Note& n : notes) {
         const std::size_t k = std::size_t(n.key);
@@ -398,7 +523,10 @@ Dealt dealNotes(const QByteArray& smf, const SmfChunks& chunks,
             ++sounding[k];
             const std::size_t s = std::size_t(slice[k]);
             ++out.notes[s];
-            out.chords[s] = std::max(out.chords[s], ++atTick[{slice[k], n.tick}]);
+            auto& [notesAt, voicesAt] = atTick[{slice[k], n.tick}];
+            out.chords[s] = std::max(out.chords[s], ++notesAt);
+            voicesAt += voices[std::size_t(n.key / 128)];
+            out.chordVoices[s] = std::max(out.chordVoices[s], voicesAt);
         } else if (sounding[k] > 0) {
             --sounding[k];
         } else {
@@ -441,15 +569,17 @@ qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces) {
     if (pieces <= 1 || notes <= 0) return polyphony;
     return std::min<qint64>(
         polyphony, std::max(std::llround(double(polyphony) * double(piece.notes) / double(notes)),
-                            4 * piece.chords));
+                            piece.chordVoices));
 }
 
-std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
+std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces, const NoteVoices& noteVoices) {
     const SmfChunks chunks = readChunks(smf);
     if (!chunks.ok || chunks.foreignChunk || chunks.headerEnd < 14) return {{smf, 0}};
     const std::size_t count = chunks.tracks.size();
+    const ChannelVoices voices = channelVoices(smf, chunks, noteVoices);
     std::vector<TrackFacts> facts;
-    for (const SmfChunks::Track& track : chunks.tracks) facts.push_back(trackFacts(smf, track));
+    for (const SmfChunks::Track& track : chunks.tracks)
+        facts.push_back(trackFacts(smf, track, voices));
     qint64 total = 0;
     for (const TrackFacts& f : facts) total += f.notes;
 
@@ -477,16 +607,18 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
         int slice = -1;  // -1: the whole group
         qint64 notes = 0;
         qint64 chords = 0;
+        qint64 chordVoices = 0;
     };
     std::vector<Item> items;
     std::map<std::size_t, Dealt> dealt;  // root -> the slices of its notes
     const double share = double(total) / std::max(pieces, 1);
     for (const auto& [r, tracks] : groups) {
-        qint64 notes = 0, chords = 0;
+        qint64 notes = 0, chords = 0, chordVoices = 0;
         bool splittable = pieces > 1;
         for (std::size_t t : tracks) {
             notes += facts[t].notes;
             chords += facts[t].chords;
+            chordVoices += facts[t].chordVoices;
             splittable = splittable && facts[t].whole && !facts[t].linked;
         }
         const int slices = splittable
@@ -494,17 +626,22 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
                                                        qint64(std::ceil(double(notes) / share))}))
                                : 1;
         if (slices < 2) {
-            items.push_back({r, -1, notes, chords});
+            items.push_back({r, -1, notes, chords, chordVoices});
             continue;
         }
-        const Dealt& d = dealt[r] = dealNotes(smf, chunks, tracks, slices);
-        for (int s = 0; s < slices; ++s)
-            items.push_back({r, s, d.notes[std::size_t(s)], d.chords[std::size_t(s)]});
+        const Dealt& d = dealt[r] = dealNotes(smf, chunks, tracks, slices, voices);
+        for (int s = 0; s < slices; ++s) {
+            const std::size_t i = std::size_t(s);
+            items.push_back({r, s, d.notes[i], d.chords[i], d.chordVoices[i]});
+        }
     }
     if (items.size() < 2 || pieces < 2) {
-        qint64 chords = 0;
-        for (const TrackFacts& f : facts) chords += f.chords;
-        return {{smf, total, chords}};
+        qint64 chords = 0, chordVoices = 0;
+        for (const TrackFacts& f : facts) {
+            chords += f.chords;
+            chordVoices += f.chordVoices;
+        }
+        return {{smf, total, chords, chordVoices}};
     }
 
     // The largest first, each to the piece where it needs the fewest voices
@@ -521,7 +658,10 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
             if (std::any_of(held[p].begin(), held[p].end(),
                             [&](const Item* h) { return h->group == item.group; }))
                 continue;
-            const SmfPiece grown{{}, out[p].notes + item.notes, out[p].chords + item.chords};
+            const SmfPiece grown{{},
+                                 out[p].notes + item.notes,
+                                 out[p].chords + item.chords,
+                                 out[p].chordVoices + item.chordVoices};
             const std::pair<qint64, qint64> cost{pieceVoices(grown, total, used), grown.notes};
             if (best == used || cost < bestCost) {
                 best = p;
@@ -530,6 +670,7 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
         }
         out[best].notes += item.notes;
         out[best].chords += item.chords;
+        out[best].chordVoices += item.chordVoices;
         held[best].push_back(&item);
     }
 
@@ -556,6 +697,9 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces) {
         }
         file[10] = char(tracks >> 8);
         file[11] = char(tracks & 0xFF);
+        // The sum of its parts' largest chords was the bound while the parts
+        // were shared out; the chords of the piece itself seldom meet.
+        out[p].chordVoices = chordVoices(file, voices);
     }
     return out;
 }
@@ -612,6 +756,15 @@ class SynthPool {
         std::lock_guard lock(mutex_);
         changed_.notify_all();
     }
+    // The voices a note of each program starts; waits for the loader to have
+    // counted them, once, before it loads the first synthesizer. Four each
+    // when the SoundFont cannot be loaded.
+    NoteVoices noteVoices() {
+        std::unique_lock lock(mutex_);
+        wakeLoader();
+        changed_.wait(lock, [&] { return failed_ || counted_; });
+        return voices_;
+    }
     // Blocks until the loader has nothing more to load.
     void waitLoaded() {
         std::unique_lock lock(mutex_);
@@ -635,7 +788,19 @@ class SynthPool {
         changed_.notify_all();
     }
     void load() {
+        // Counting leaves a trace in the synthesizer: it is not used to
+        // render.
+        if (const std::unique_ptr<Synth> counter = Synth::load(soundFontPath, kCountingVoices)) {
+            const NoteVoices voices = counter->noteVoices();
+            std::lock_guard lock(mutex_);
+            voices_ = voices;
+            counted_ = true;
+        } else {
+            std::lock_guard lock(mutex_);
+            failed_ = true;
+        }
         std::unique_lock lock(mutex_);
+        changed_.notify_all();
         for (;;) {
             changed_.wait(lock, [&] { return !failed_ && existing_ < target(); });
             ++existing_;
@@ -663,6 +828,8 @@ class SynthPool {
     int inUse_ = 0;     // taken or waited for
     bool loading_ = false;
     bool failed_ = false;
+    bool counted_ = false;
+    NoteVoices voices_;
 };
 
 double threadCpuMs() {
@@ -763,8 +930,14 @@ void SplitRender::State::addSegment(int worker, qint64 segment, const std::vecto
 void SplitRender::State::writePcm(qint64 segment, std::vector<qint64>& sum) {
     const std::size_t n = std::size_t(segmentFrames(segment)) * 2;
     std::array<char, std::size_t(kSegmentFrames) * 4> out;
+    constexpr qint64 full = qint64(kFixedScale);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto s = static_cast<quint16>(pcm16Sample(double(sum[i]) / kFixedScale));
+        // pcm16Sample in integers: clamped to full scale, times 32767, the
+        // half rounded away from zero.
+        const qint64 scaled = std::clamp(sum[i], -full, full) * 32767;
+        const qint64 rounded =
+            scaled >= 0 ? (scaled + full / 2) / full : -((full / 2 - scaled) / full);
+        const auto s = static_cast<quint16>(static_cast<qint16>(rounded));
         out[2 * i] = char(s & 0xFF);
         out[2 * i + 1] = char(s >> 8);
         sum[i] = 0;
@@ -877,7 +1050,7 @@ std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 fr
                                                 std::function<void()> betweenBlocks) {
     auto state = std::make_shared<State>();
     state->clock.start();
-    state->pieces = splitSmf(smf, std::max(workers, 1));
+    state->pieces = splitSmf(smf, std::max(workers, 1), SynthPool::instance().noteVoices());
     state->frames = std::max<qint64>(frames, 0);
     state->betweenBlocks = std::move(betweenBlocks);
     state->done = std::move(done);

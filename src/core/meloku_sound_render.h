@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +27,18 @@ constexpr int polyphony = 64;
 // Debian's General MIDI SoundFont (package fluid-soundfont-gm).
 inline const QString soundFontPath = QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2");
 
+// The most voices one note of each program starts (stereo samples and
+// layers take more than one), for the melodic programs of bank 0 and the drum
+// kits. Without a look at the SoundFont: four for every program.
+struct NoteVoices {
+    NoteVoices() {
+        melodic.fill(4);
+        percussion.fill(4);
+    }
+    std::array<int, 128> melodic;
+    std::array<int, 128> percussion;
+};
+
 // One synthesizer with the SoundFont loaded: 16000 Hz, 64 voices, reverb and
 // chorus on. Loading takes a while; the engine does it once, off the user
 // interface thread, and reuses the synthesizer (every render starts from a
@@ -33,7 +46,9 @@ inline const QString soundFontPath = QStringLiteral("/usr/share/sounds/sf2/Fluid
 class Synth {
   public:
     // Null, with a console line, when the SoundFont cannot be loaded.
-    static std::unique_ptr<Synth> load(const QString& soundFont);
+    // `voices`: how many it can sound at most (also its limit until a file
+    // sets one).
+    static std::unique_ptr<Synth> load(const QString& soundFont, int voices = polyphony);
     ~Synth();
     Synth(const Synth&) = delete;
     Synth& operator=(const Synth&) = delete;
@@ -54,6 +69,11 @@ class Synth {
     // comes after the last frame), from a reset synthesizer; left and right
     // interleaved.
     std::vector<float> renderNote(int channel, int program, int note, qint64 frames);
+    // Plays every key of every program at a few velocities and counts the
+    // voices each note starts; wants a synthesizer loaded with room for 1024
+    // voices, and leaves a trace of those notes in it (a render wants a fresh
+    // one afterwards).
+    NoteVoices noteVoices();
 
   private:
     Synth() = default;
@@ -77,17 +97,19 @@ class Synth {
 // whose notes act on each other (sustain, portamento, legato, mono mode) are
 // never dealt out. Played together, the files sound as the whole file does.
 // A file whose chunks cannot be read, or whose notes cannot be parted, comes
-// back whole as the only piece.
+// back whole as the only piece. `voices` tells how many voices a note of each
+// program starts: a channel counts the most of any program it plays.
 struct SmfPiece {
     QByteArray file;
-    qint64 notes = 0;   // the notes it starts
-    qint64 chords = 0;  // at most this many of them start at one moment
+    qint64 notes = 0;        // the notes it starts
+    qint64 chords = 0;       // at most this many of them start at one moment
+    qint64 chordVoices = 0;  // at most this many voices start at one moment
 };
-std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces);
+std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces,
+                               const NoteVoices& voices = NoteVoices());
 // The voices the synthesizer of `piece` may sound when `notes` notes are
 // split over `pieces` pieces: its share of the 64 by its notes, but room for
-// the voices of its largest chord (a note of the General MIDI SoundFont takes
-// up to four: stereo samples, layers). That is enough: a note that finds every
+// the voices of its largest chord. That is enough: a note that finds every
 // voice busy takes over one started before its own block.
 qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces);
 
@@ -113,10 +135,13 @@ struct RenderTiming {
 // full score one synthesizer is at its limit nearly all the time (it ends the
 // quietest voices early), and rendering every voice each part would want
 // costs several times the work. A worker always keeps enough voices for the
-// most notes its parts start at one moment (pieceVoices), so no chord loses a
-// note. The sum is kept in fixed point, so it does not depend on the order in
-// which the workers finish their parts of it: the same file and number of
-// workers always give the same samples.
+// most voices the notes of its parts start at one moment (pieceVoices, by
+// the voices each note of the SoundFont's programs starts, counted once by
+// the pool before its first synthesizer), so no chord loses a note. The sum
+// is kept in fixed point, so it does not depend on the order in which the
+// workers finish their parts of it: the same file and number of workers
+// always give the same samples. The first render after the program starts
+// waits, in `start`, for that count (about a second).
 //
 // The synthesizers come from a pool kept for the whole run, loaded one after
 // the other on a thread of its own (a worker waits for one when none is

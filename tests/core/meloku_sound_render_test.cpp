@@ -292,6 +292,64 @@ TEST(SoundRender, NotesThatActOnEachOtherAreNeverParted) {
     }
 }
 
+TEST(SoundRender, AChordNeedsTheVoicesItsChannelsProgramsStart) {
+    NoteVoices voices;
+    voices.melodic.fill(1);
+    voices.percussion.fill(1);
+    voices.melodic[0] = 3;
+    voices.melodic[5] = 2;
+    voices.melodic[7] = 4;
+    voices.percussion[0] = 5;
+    const QByteArray end("\x00\xFF\x2F\x00", 4);
+    // Three notes at once on `status`'s channel, ended a quarter later.
+    const auto chord = [](char status) {
+        QByteArray t;
+        for (char key : {'\x3C', '\x40', '\x43'})
+            t.append(QByteArray("\x00", 1) + status + key + '\x40');
+        t.append(QByteArray("\x60", 1) + status + QByteArray("\x3C\x00", 2));
+        for (char key : {'\x40', '\x43'}) t.append(QByteArray("\x00", 1) + status + key + '\x00');
+        return t;
+    };
+    const struct {
+        const char* what;
+        QByteArray track;
+        qint64 voices;
+    } cases[] = {
+        {"its program", QByteArray("\x00\xC1\x05", 3) + chord('\x91'), 3 * 2},
+        {"program 0 until the first change", chord('\x91') + QByteArray("\x00\xC1\x05", 3), 3 * 3},
+        {"the most of its programs",
+         QByteArray("\x00\xC1\x05", 3) + chord('\x91') + QByteArray("\x00\xC1\x07", 3) +
+             QByteArray("\x00\x91\x3C\x40\x10\x91\x3C\x00", 8),
+         3 * 4},
+        {"another bank: the most of any program",
+         QByteArray("\x00\xB1\x00\x01\x00\xC1\x01", 7) + chord('\x91'), 3 * 4},
+        {"bank 0 named", QByteArray("\x00\xB1\x00\x00\x00\xC1\x01", 7) + chord('\x91'), 3 * 1},
+        {"a drum kit", QByteArray("\x00\xC9\x00", 3) + chord('\x99'), 3 * 5},
+    };
+    for (const auto& c : cases) {
+        const std::vector<SmfPiece> whole = splitSmf(fileOf({end, c.track + end}), 1, voices);
+        ASSERT_EQ(whole.size(), 1u) << c.what;
+        EXPECT_EQ(whole[0].chords, 3) << c.what;
+        EXPECT_EQ(whole[0].chordVoices, c.voices) << c.what;
+        // The chord's voices are kept, however few notes the piece has.
+        EXPECT_EQ(pieceVoices(whole[0], 1000, 8), c.voices) << c.what;
+    }
+    // Without a look at the SoundFont a note counts four voices.
+    const std::vector<SmfPiece> unknown = splitSmf(fileOf({end, cases[0].track + end}), 1);
+    EXPECT_EQ(unknown[0].chordVoices, 12);
+
+    // Dealt out, a piece counts the voices of its own notes: three of the
+    // shou's chord of six, one voice each.
+    const QByteArray smf = quartet();
+    voices.melodic.fill(1);
+    const std::vector<SmfPiece> pieces = splitSmf(smf, 8, voices);
+    ASSERT_EQ(pieces.size(), 8u);
+    for (const SmfPiece& piece : pieces) {
+        EXPECT_EQ(piece.chordVoices, piece.chords) << piece.notes;
+        EXPECT_EQ(pieceVoices(piece, 24, 8), 8) << "its share of the 64";
+    }
+}
+
 TEST(SoundRender, FloatSamplesBecomeRounded16BitSamples) {
     const QByteArray pcm = pcm16FromFloat({-1.5f, 0.5f, 1.0f, -0.25f, 0.0f, 2.0f});
     ASSERT_EQ(pcm.size(), 12);
@@ -486,6 +544,26 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     EXPECT_EQ(blocks.load(), 4);
     EXPECT_FALSE(called.load()) << "no report after cancel";
     EXPECT_FALSE(QFile::exists(path)) << "what was written is removed";
+}
+
+TEST(SoundFontVoices, EachProgramsNotesCountTheVoicesTheSoundFontStarts) {
+    const std::unique_ptr<Synth> counter = Synth::load(soundFontPath, 1024);
+    ASSERT_NE(counter, nullptr);
+    const NoteVoices voices = counter->noteVoices();
+    // Piano: stereo samples; the shou's organ: two stereo layers; the koto:
+    // one mono sample. Counted one after the other, a program's count is its
+    // own, not what the one before left sounding.
+    EXPECT_EQ(voices.melodic[0], 2);
+    EXPECT_EQ(voices.melodic[23], 4);
+    EXPECT_EQ(voices.melodic[107], 1);
+    EXPECT_EQ(voices.melodic[24], 1);
+    // A kit the SoundFont lacks is played by the first kit.
+    EXPECT_EQ(voices.percussion[1], voices.percussion[0]);
+    for (const auto* table : {&voices.melodic, &voices.percussion})
+        for (int v : *table) {
+            EXPECT_GE(v, 1);
+            EXPECT_LE(v, polyphony);
+        }
 }
 
 TEST_F(SoundSynth, APreviewNoteSounds) {
