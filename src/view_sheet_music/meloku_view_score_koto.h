@@ -79,6 +79,5 @@ class MelokuPainterKoto : public MelokuPainterBase {
     bool noteAbove() const { return chordIndex_ + 1 < chordSizes_.value(previousPosition_, 1); }
     bool noteBelow() const { return chordIndex_ > 0; }
     int previousLine_ = -2;
-    qint64 printedEnd_ = 0;
     QList<qint64> bars_;
 };

@@ -51,8 +51,7 @@ constexpr qreal kLyricsPitchBracket = 70;
 void MelokuPainterKoto::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     if (!repository) return;
     bars_ = grid.barList();
-    printedEnd_ = grid.end();
-    columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd_,
+    columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd(),
                                columns::BeatLines::Drawn);
 }
 
@@ -81,7 +80,7 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
                              ? qMax(kit::verticalTextLength(QStringLiteral("調弦"), kTuningFont),
                                     kPitchesFrom + kPitchStep * qreal(tuning.customList.size() + 1))
                              : kit::verticalTextLength(name, kTuningFont);
-    const qreal y = columns::labelTop(*this, tuning.position, anchor.y(), length, printedEnd_);
+    const qreal y = columns::labelTop(*this, tuning.position, anchor.y(), length, printedEnd());
     const qreal x = anchor.x() + kTuningAcross + columnWidth / 2.0;
     if (!free) {
         kit::textDrawVerticalPage(name, canvas, QPointF(x, y), kTuningFont);
@@ -138,7 +137,7 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
             }
             if (lyricsPart && t.sustain > 4)
                 columns::holdLine(*this, shift + kHoldRest, lineTop + ym + 112,
-                                  lineTop + ym + kTick * qreal(t.sustain) - 1, printedEnd_,
+                                  lineTop + ym + kTick * qreal(t.sustain) - 1, printedEnd(),
                                   kStroke);
         } else if (piece->value >= 1) {
             const bool pressed = piece->press >= 1;
@@ -200,7 +199,7 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
             }
             if (drawn && lyricsPart && t.sustain > 4) {
                 columns::holdLine(*this, shift + kHoldNote, lineTop + ym + 112,
-                                  lineTop + ym + kTick * qreal(t.sustain) - 1, printedEnd_,
+                                  lineTop + ym + kTick * qreal(t.sustain) - 1, printedEnd(),
                                   kStroke);
             } else if (drawn && !lyricsPart) {
                 // Every mark stands by the tick it falls on: what the column

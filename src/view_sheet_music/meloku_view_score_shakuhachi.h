@@ -128,5 +128,4 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     ShakuhachiState state_;
     qsizetype cursor_ = 0;
     QList<qint64> bars_;
-    qint64 printedEnd_ = 0;
 };

@@ -171,10 +171,9 @@ class PageGlyphs : public ShakuhachiGlyphs {
 void MelokuPainterShakuhachi::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     if (!repository) return;
     bars_ = grid.barList();
-    printedEnd_ = grid.end();
     // A shakuhachi column rules its bars only: the beats are read from the
     // rhythm marks beside the notes.
-    columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd_,
+    columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd(),
                                columns::BeatLines::None);
 }
 
@@ -189,7 +188,7 @@ void MelokuPainterShakuhachi::drawTuning(kit::Canvas& canvas, const MelokuTuning
     // column; a later one stands whole in the column that holds its tick.
     if (tuning.position == 0) return;
     const qreal y = columns::labelTop(*this, tuning.position, anchor.y(),
-                                      kit::verticalTextLength(name, kTuningFont), printedEnd_);
+                                      kit::verticalTextLength(name, kTuningFont), printedEnd());
     textAt(canvas, name, QPointF(anchor.x(), y), texts.tuning, kTuningFont);
 }
 

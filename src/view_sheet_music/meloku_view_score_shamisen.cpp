@@ -297,14 +297,13 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
 
 void MelokuPainterShamisen::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     bars_ = grid.barList();
-    printedEnd_ = grid.end();
     if (!repository) return;
     switch (style()) {
         case Bunka:
             drawBunkaLine(line);
             break;
         case Katei:
-            columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd_,
+            columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd(),
                                        columns::BeatLines::Drawn);
             break;
         default:
@@ -331,7 +330,7 @@ void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& 
     // Whole in the column that holds its tick, never into the footer.
     const qreal y =
         columns::labelTop(*this, tuning.position, anchor.y(), kit::verticalTextLength(name, font),
-                          printedEnd_, lineGeometry().pxPerTick);
+                          printedEnd(), lineGeometry().pxPerTick);
     kit::textDrawVerticalPage(name, canvas, QPointF(anchor.x() + texts.tuning.across, y), font);
 }
 
@@ -784,7 +783,7 @@ void MelokuPainterShamisen::drawBunkaLine(kit::Canvas& line) const {
     const kit::Paint stroke = kit::Paint::stroke(2, kBlack);
     for (const qint64 t : bars_) line.drawLine(px * t, m + 72, px * t, m - 72, stroke);
     if (!bars_.isEmpty())
-        for (const qreal y : {m - 72, m, m + 72}) line.drawLine(0, y, px * printedEnd_, y, stroke);
+        for (const qreal y : {m - 72, m, m + 72}) line.drawLine(0, y, px * printedEnd(), y, stroke);
     for (const auto& r : data.repeatList) {
         if (!r) continue;
         drawRepeatMarks(line, *r, px, m, 72, 3);

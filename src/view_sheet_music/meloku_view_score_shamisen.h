@@ -110,7 +110,6 @@ class MelokuPainterShamisen : public MelokuPainterBase {
                         bool aoyanagi, bool kensei) const;
 
     QList<qint64> bars_;     // the bar list of the last pages built
-    qint64 printedEnd_ = 0;  // the printed length of the last pages built
     // The walk's state: the Katei run, chord stacking, Bunka brackets.
     KateiState kateiState_;
     QSet<const MelokuScore*> kateiRunStarts_;

@@ -119,11 +119,10 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
     };
     // The tick of piece i, and a hold line from `from` px below it to its
     // `ticks`-th tick, cut at the columns' ends.
-    const qint64 printedEnd = printedEnd_;
     auto pieceTick = [&](qint64 i) { return qreal(p) + qreal(i) * qreal(len) / qreal(n); };
     auto holdLine = [&](qint64 i, qreal dx, qreal from, qint64 ticks) {
         const qreal top = kKateiTick * pieceTick(i);
-        columns::holdLine(*this, dx, top + from, top + kKateiTick * qreal(ticks) - 1, printedEnd,
+        columns::holdLine(*this, dx, top + from, top + kKateiTick * qreal(ticks) - 1, printedEnd(),
                           kStroke);
     };
     const QList<beatbox::HoldMark> holds =
@@ -230,7 +229,7 @@ void MelokuPainterShamisen::drawKenseiLine(kit::Canvas& line) const {
     for (const qint64 t : bars_) line.drawRect(X - 72, px * t, X + 72, px * t + 4.5, kFill);
     if (rawStyle() == 3)
         for (const qreal x : {X - kStringGap, X, X + kStringGap})
-            line.drawLine(x, 0, x, px * printedEnd_, kStroke);
+            line.drawLine(x, 0, x, px * printedEnd(), kStroke);
     for (const auto& r : data.repeatList) {
         if (!r) continue;
         const qreal s = px * r->position;

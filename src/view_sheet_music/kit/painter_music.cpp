@@ -560,8 +560,8 @@ void MelokuPainterBase::createPicture(QSize size) {
     const qint64 length = std::max(last + 256, end + 1);
     const int along = int(qMin<qint64>(qint64(g.pxPerTick * qreal(length)), 1 << 30));
     kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
-    drawLineFurniture(line, grid);
     printedEnd_ = grid.end();
+    drawLineFurniture(line, grid);
     QList<kit::PrintLine> lines = kit::LineCutter(g.pxPerTick, g.longestLine).cut(grid.barList());
     if (style_->longFirstBarAlone)
         lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });

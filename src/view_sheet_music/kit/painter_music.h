@@ -341,6 +341,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
                             const kit::NotationStyle::Texts& texts);
 
     void setLineGeometry(const kit::LineGeometry& geometry);
+    // The last tick of the pages being built, where the last printed line
+    // ends (set before the line furniture is drawn).
+    qint64 printedEnd() const { return printedEnd_; }
     const kit::NotationStyle* style_ = nullptr;
     // The width of one printed line as paintPicture copies it.
     virtual int lineWidth() const { return scoreHeightPaper; }
