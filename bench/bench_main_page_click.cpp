@@ -51,7 +51,7 @@
 namespace {
 
 constexpr int kNotesPerBar = 4;
-constexpr int kRounds = 15;
+constexpr int kRounds = 31;
 // The parts of the benchmark document: 0 a Bunka shamisen (the start-up
 // shamisen), 3 a koto, 8 a narimono part.
 constexpr qint64 kShamisen = 0;
@@ -76,11 +76,14 @@ bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
 
 // Notes the moment an audio player of the fake platform starts, as it
 // happens (the event loop may go on with other work before it returns).
+// A player made during the click (every player of the preview pool still
+// busy) starts before it can be watched: `look()` notes it when it sees it.
 class PlayWatch {
   public:
     explicit PlayWatch(fake::Platform& platform) : platform_(platform) {}
     void arm() {
         heard.reset();
+        armedPlayers_ = platform_.audio->players.size();
         for (const auto& p : platform_.audio->players) {
             if (!p || watched_.contains(p.data())) continue;
             watched_.insert(p.data());
@@ -90,11 +93,17 @@ class PlayWatch {
                              });
         }
     }
+    void look() {
+        const auto& players = platform_.audio->players;
+        for (qsizetype i = armedPlayers_; i < players.size() && !heard; ++i)
+            if (players[i] && players[i]->playing) heard = Clock::now();
+    }
     std::optional<Clock::time_point> heard;
 
   private:
     fake::Platform& platform_;
     QSet<QObject*> watched_;
+    qsizetype armedPlayers_ = 0;
 };
 
 void BM_MainPageClick(benchmark::State& state) {
@@ -188,6 +197,7 @@ void BM_MainPageClick(benchmark::State& state) {
         sendMouse(canvas, QEvent::MouseButtonPress, at);
         sendMouse(canvas, QEvent::MouseButtonRelease, at);
         const bool painted = runUntil([&] {
+            watch.look();
             return canvasPaints.paints > canvasBefore && stripPaints.paints > stripBefore &&
                    (watch.heard || part == kNarimono);
         });

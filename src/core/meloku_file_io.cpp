@@ -1,6 +1,7 @@
 #include "core/meloku_file_io.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
@@ -125,6 +126,19 @@ bool writeBytes(const QString& path, const QByteArray& bytes, WriteError* error)
         return false;
     }
     return true;
+}
+
+bool writeScratch(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(bytes) == bytes.size() && file.flush()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError) return true;
+    }
+    qWarning().noquote() << "file writer:" << path << file.errorString();
+    file.close();
+    QFile::remove(path);
+    return false;
 }
 
 bool writeText(const QString& path, const QString& text, WriteError* error) {

@@ -30,6 +30,12 @@ struct WriteError {
 // previous file (if any) is unchanged and `error`, when given, says why.
 bool writeBytes(const QString& path, const QByteArray& bytes, WriteError* error = nullptr);
 
+// Writes `bytes` to a file nobody keeps (a sound handed to a player and
+// removed once played): straight into `path`, without waiting for the disk,
+// which for a click's preview would cost more than the rest of the click.
+// On false nothing is left at `path`.
+bool writeScratch(const QString& path, const QByteArray& bytes);
+
 // Writes `text` as UTF-8 without a byte-order mark, the same way.
 bool writeText(const QString& path, const QString& text, WriteError* error = nullptr);
 

@@ -409,7 +409,7 @@ void MelokuMidiPlay::beep(qint64 part, qint64 note, qint64 value, qint64 second,
     };
     platform::AudioPlayer* player = pool_[index].player.get();
     const QString path = previewPath();
-    if (!player || !MelokuFileIo::writeBytes(path, file)) {
+    if (!player || !MelokuFileIo::writeScratch(path, file)) {
         qInfo() << "preview: cannot play" << path;
         release();
         return;

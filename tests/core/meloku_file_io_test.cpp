@@ -133,3 +133,16 @@ TEST(MelokuFileIo, FailuresOfTheSystemCalls) {
     EXPECT_EQ(MelokuFileIo::failureOfErrno(EISDIR), F::other);
     EXPECT_EQ(MelokuFileIo::failureOfErrno(0), F::other);
 }
+
+TEST(MelokuFileIo, AScratchFileIsWrittenWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sound_1.wav"));
+    ASSERT_TRUE(MelokuFileIo::writeScratch(path, QByteArray("RIFF and more")));
+    ASSERT_TRUE(MelokuFileIo::writeScratch(path, QByteArray("RIFF")));
+    EXPECT_EQ(readAll(path), QByteArray("RIFF"));
+
+    const QString nowhere = dir.filePath(QStringLiteral("gone/sound_2.wav"));
+    EXPECT_FALSE(MelokuFileIo::writeScratch(nowhere, QByteArray("RIFF")));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
