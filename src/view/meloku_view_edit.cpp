@@ -250,9 +250,34 @@ void MelokuViewEdit::fill() {
 
     viewModel->resetTrackers(*viewModel);
     for (const QPointer<MelokuRectTracker>& box : std::as_const(data.trackerList))
-        if (box) addItem(box);
+        if (box) addBox(box);
 
     if (data.selectedPos) drawColumnLine(data.selectedPos);
+}
+
+namespace {
+
+// A group of note boxes: it draws nothing and takes no clicks; the boxes
+// under it are placed in canvas pixels, as it stays at the origin.
+class BoxGroup : public QGraphicsItem {
+  public:
+    BoxGroup() {
+        setFlag(ItemHasNoContents);
+        setZValue(MelokuRectTracker::kPriority);
+    }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+}  // namespace
+
+void MelokuViewEdit::addBox(MelokuRectTracker* box) {
+    QGraphicsItem*& group = groups_[floorDiv(qint64(std::floor(box->pos().x())), kGroupWidth)];
+    if (!group) {
+        group = new BoxGroup;
+        addItem(group);
+    }
+    box->setParentItem(group);
 }
 
 void MelokuViewEdit::drawColumnLine(std::optional<qint64> tick) {
@@ -338,7 +363,7 @@ bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
 void MelokuViewEdit::addTrackers(const QList<MelokuScorePtr>& events) {
     for (const MelokuScorePtr& event : events) {
         const QList<MelokuRectTracker*> boxes = viewModel->addTracker(*viewModel, event);
-        for (MelokuRectTracker* box : boxes) addItem(box);
+        for (MelokuRectTracker* box : boxes) addBox(box);
     }
     afterTrackerEdited();
 }

@@ -17,6 +17,7 @@
 #include <QGraphicsView>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "model/meloku_ch_data.h"
@@ -132,6 +133,16 @@ class MelokuViewEdit : public MelokuPlayLineScene {
   private:
     void fill();
     void drawColumnLine(std::optional<qint64> tick);
+    // Puts a note box into the scene under the group of its stretch of the
+    // canvas (see kGroupWidth).
+    void addBox(MelokuRectTracker* box);
+
+    // Qt walks every top-level item of a scene on each repaint and sorts
+    // them again after each addition; with thousands of note boxes at the
+    // top level a click would cost more the longer the piece. So the boxes
+    // hang under content-less groups, one per this many canvas pixels.
+    static constexpr qint64 kGroupWidth = 4096;
+    std::map<qint64, QGraphicsItem*> groups_;
 
     MelokuViewEditBackground* background_ = nullptr;
     Qt::CursorShape mouseCursor_ = Qt::ArrowCursor;

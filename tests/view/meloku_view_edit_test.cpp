@@ -722,6 +722,34 @@ TEST_F(EditCanvasTest, RubberBandSelectsWhatItReachesIntoNotWhatItTouches) {
     EXPECT_EQ(data().scoreList.size(), 4);
 }
 
+TEST_F(EditCanvasTest, BoxesEitherSideOfAGroupOfTheSceneAreFoundDrawnAndBanded) {
+    // The boxes hang under groups of 4,096 canvas pixels: x 4,096 lies
+    // between ticks 682 and 683.
+    const MelokuScorePtr a = note(680, 1);
+    const MelokuScorePtr b = note(684, 2);
+    build();
+    QImage image(200, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene()->render(&painter, QRectF(0, 0, 200, 60), QRectF(4000, 0, 200, 60));
+    }
+    for (const MelokuScorePtr& e : {a, b}) {
+        MelokuRectTracker* box = boxOf(e);
+        ASSERT_TRUE(box);
+        const QPointF middle = box->globalRect().center();
+        EXPECT_EQ(scene()->dragTargetAt(middle), box);
+        EXPECT_EQ(scene()->boxesNear(QRectF(middle, QSizeF(0, 0))), QList<MelokuRectTracker*>{box});
+        EXPECT_EQ(image.pixelColor((middle - QPointF(4000, 0)).toPoint()), QColor(0x79, 0x86, 0xCB))
+            << "the box is drawn";
+    }
+    // A later box of an earlier stretch is found as well.
+    const MelokuScorePtr c = note(600, 3);
+    scene()->addTrackers({c});
+    ASSERT_TRUE(boxOf(c));
+    EXPECT_EQ(scene()->dragTargetAt(boxOf(c)->globalRect().center()), boxOf(c));
+}
+
 TEST_F(EditCanvasTest, ABandBackAtItsStartAddsANote) {
     build();
     const qsizetype before = snapshots();
