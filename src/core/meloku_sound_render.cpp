@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -758,12 +759,20 @@ class SynthPool {
     }
     // The voices a note of each program starts; waits for the loader to have
     // counted them, once, before it loads the first synthesizer. Four each
-    // when the SoundFont cannot be loaded.
-    NoteVoices noteVoices() {
+    // when the SoundFont cannot be loaded; nothing when `cancelled` was set
+    // first (wake() ends the wait).
+    std::optional<NoteVoices> noteVoices(const std::atomic<bool>& cancelled) {
         std::unique_lock lock(mutex_);
         wakeLoader();
-        changed_.wait(lock, [&] { return failed_ || counted_; });
+        changed_.wait(lock,
+                      [&] { return cancelled.load() || (!countHeld_ && (failed_ || counted_)); });
+        if (cancelled.load()) return std::nullopt;
         return voices_;
+    }
+    void holdCount(bool held) {
+        std::lock_guard lock(mutex_);
+        countHeld_ = held;
+        changed_.notify_all();
     }
     // Blocks until the loader has nothing more to load.
     void waitLoaded() {
@@ -829,6 +838,7 @@ class SynthPool {
     bool loading_ = false;
     bool failed_ = false;
     bool counted_ = false;
+    bool countHeld_ = false;  // the count looks unfinished (holdVoiceCount)
     NoteVoices voices_;
 };
 
@@ -839,7 +849,15 @@ double threadCpuMs() {
 }
 
 constexpr qint64 kSegmentFrames = 4096;  // frames a worker adds to the sum at a time
-constexpr qint64 kWindowSegments = 16;   // how far a worker may run ahead of the slowest
+// Frames a worker asks of its synthesizer at a time. FluidSynth still steps
+// its file player every 64 frames inside one call, and up to 1024 frames a
+// call gives the very samples of 64-frame calls (longer calls let some events
+// sound a block late), while the work a synthesizer does per call (its
+// mixer's set-up, its event queue) falls to a sixteenth: on a piece split
+// eight ways that was a quarter of a worker's time. A cancel waits for at
+// most one call, well under a millisecond.
+constexpr qint64 kRenderBlockFrames = 1024;
+constexpr qint64 kWindowSegments = 16;  // how far a worker may run ahead of the slowest
 // Fixed point of the sum: 2^32 steps per full scale, far finer than 16 bits.
 constexpr double kFixedScale = 4294967296.0;
 constexpr double kFixedLimit = 1 << 20;  // far above full scale, far below overflow
@@ -849,7 +867,10 @@ QByteArray wavHeader(qint64 dataSize, int channels);
 
 }  // namespace
 
-struct SplitRender::State {
+struct SplitRender::State : std::enable_shared_from_this<SplitRender::State> {
+    QByteArray smf;
+    int workersAsked = 1;
+    // Set by the first worker, which splits the file before the others start.
     std::vector<SmfPiece> pieces;
     qint64 notes = 0;  // of all pieces
     qint64 frames = 0;
@@ -860,8 +881,9 @@ struct SplitRender::State {
     std::condition_variable changed;
     std::function<void(bool)> done;
     bool failed = false;
-    int rendering = 0;  // workers still rendering
-    int running = 0;    // workers not yet ended
+    int rendering = 1;    // workers still rendering (the first, until it has split)
+    int running = 1;      // workers not yet ended
+    int workerCount = 0;  // once split
     bool finished = false;
     // The WAV file being written: the header at once, each segment's samples
     // by the worker that completes its sum.
@@ -898,6 +920,8 @@ struct SplitRender::State {
     void writePcm(qint64 segment, std::vector<qint64>& sum);
     bool writeAt(qint64 offset, const char* bytes, std::size_t size);
     void advance(int worker);
+    bool split();
+    void coordinate();
     void run(int worker);
     void fail() {
         std::lock_guard lock(mutex);
@@ -982,10 +1006,78 @@ void SplitRender::State::advance(int worker) {
     }
 }
 
+bool SplitRender::State::split() {
+    const std::optional<NoteVoices> voices = SynthPool::instance().noteVoices(cancelled);
+    if (!voices) return false;
+    pieces = splitSmf(smf, std::max(workersAsked, 1), *voices);
+    const int n = int(pieces.size());
+    SynthPool::instance().prepare(n);
+    for (const SmfPiece& piece : pieces) notes += piece.notes;
+    progress.assign(std::size_t(n), 0);
+    contributions.assign(std::size_t(kWindowSegments), 0);
+    slotMutexes = std::make_unique<std::mutex[]>(std::size_t(kWindowSegments));
+    sums.assign(std::size_t(kWindowSegments),
+                std::vector<qint64>(std::size_t(kSegmentFrames) * 2, 0));
+    {
+        std::lock_guard lock(mutex);
+        timing.cpuMs.assign(std::size_t(n), 0);
+        timing.waitedMs.assign(std::size_t(n), 0);
+        for (const SmfPiece& piece : pieces) {
+            timing.notes.push_back(piece.notes);
+            timing.voices.push_back(pieceVoices(piece, notes, pieces.size()));
+        }
+    }
+    file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        qWarning() << "sound: cannot write" << QString::fromLocal8Bit(path) << std::strerror(errno);
+    }
+    const QByteArray header = wavHeader(frames * 4, 2);
+    if (file < 0 || !writeAt(0, header.constData(), std::size_t(header.size()))) {
+        {
+            std::lock_guard lock(mutex);
+            writeFailed = true;
+        }
+        fail();
+        return false;
+    }
+    std::lock_guard lock(mutex);
+    if (cancelled) return false;
+    workerCount = n;
+    rendering += n - 1;
+    running += n - 1;
+    return true;
+}
+
+void SplitRender::State::coordinate() {
+    // The split waits for the pool's count of each note's voices (about a
+    // second after start-up) and takes a few milliseconds on a long score:
+    // here, on the first worker, and not in start(), which the user
+    // interface calls.
+    if (split()) {
+        for (int w = 1; w < workerCount; ++w) {
+            try {
+                std::thread([self = shared_from_this(), w] { self->run(w); }).detach();
+            } catch (const std::system_error&) {
+                // No thread to be had: the render fails, and this worker ends
+                // here at once.
+                qWarning() << "sound: cannot start a render thread";
+                fail();
+                run(w);
+            }
+        }
+    }
+    run(0);
+}
+
 void SplitRender::State::run(int worker) {
-    std::unique_ptr<Synth> synth = SynthPool::instance().take(cancelled);
+    bool dealt = false;  // false when the split did not happen (cancelled, or no file)
+    {
+        std::lock_guard lock(mutex);
+        dealt = worker < workerCount;
+    }
+    std::unique_ptr<Synth> synth = dealt ? SynthPool::instance().take(cancelled) : nullptr;
     if (!synth) {
-        if (!cancelled) fail();
+        if (dealt && !cancelled) fail();
     } else if (!cancelled) {
         const SmfPiece& piece = pieces[std::size_t(worker)];
         const double cpuStart = threadCpuMs();
@@ -996,10 +1088,10 @@ void SplitRender::State::run(int worker) {
             for (qint64 segment = 0; segment < segments(); ++segment) {
                 if (!waitForRoom(worker, segment)) break;
                 const qint64 n = segmentFrames(segment);
-                for (qint64 at = 0; at < n && !cancelled; at += blockFrames) {
+                for (qint64 at = 0; at < n && !cancelled; at += kRenderBlockFrames) {
                     if (betweenBlocks) betweenBlocks();
                     synth->write(samples.data() + at * 2,
-                                 int(std::min<qint64>(blockFrames, n - at)));
+                                 int(std::min<qint64>(kRenderBlockFrames, n - at)));
                 }
                 if (cancelled) break;
                 addSegment(worker, segment, samples);
@@ -1050,47 +1142,19 @@ std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 fr
                                                 std::function<void()> betweenBlocks) {
     auto state = std::make_shared<State>();
     state->clock.start();
-    state->pieces = splitSmf(smf, std::max(workers, 1), SynthPool::instance().noteVoices());
+    state->smf = smf;
+    state->workersAsked = workers;
     state->frames = std::max<qint64>(frames, 0);
     state->betweenBlocks = std::move(betweenBlocks);
     state->done = std::move(done);
-    const int n = int(state->pieces.size());
-    SynthPool::instance().prepare(n);
-    for (const SmfPiece& piece : state->pieces) state->notes += piece.notes;
-    state->rendering = n;
-    state->running = n;
-    state->progress.assign(std::size_t(n), 0);
-    state->contributions.assign(std::size_t(kWindowSegments), 0);
-    state->slotMutexes = std::make_unique<std::mutex[]>(std::size_t(kWindowSegments));
-    state->timing.cpuMs.assign(std::size_t(n), 0);
-    state->timing.waitedMs.assign(std::size_t(n), 0);
-    for (const SmfPiece& piece : state->pieces) {
-        state->timing.notes.push_back(piece.notes);
-        state->timing.voices.push_back(pieceVoices(piece, state->notes, state->pieces.size()));
-    }
-    state->sums.assign(std::size_t(kWindowSegments),
-                       std::vector<qint64>(std::size_t(kSegmentFrames) * 2, 0));
     state->path = QFile::encodeName(wavPath);
-    state->file = ::open(state->path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const QByteArray header = wavHeader(state->frames * 4, 2);
-    if (state->file < 0) {
-        qWarning() << "sound: cannot write" << wavPath << std::strerror(errno);
-    }
-    if (state->file < 0 || !state->writeAt(0, header.constData(), std::size_t(header.size()))) {
-        // The render fails: each worker ends at once.
-        state->writeFailed = true;
+    try {
+        std::thread([state] { state->coordinate(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the render fails at once.
+        qWarning() << "sound: cannot start a render thread";
         state->fail();
-    }
-    for (int w = 0; w < n; ++w) {
-        try {
-            std::thread([state, w] { state->run(w); }).detach();
-        } catch (const std::system_error&) {
-            // No thread to be had: the render fails, and this worker ends
-            // here at once.
-            qWarning() << "sound: cannot start a render thread";
-            state->fail();
-            state->run(w);
-        }
+        state->coordinate();
     }
     return std::shared_ptr<SplitRender>(new SplitRender(state));
 }
@@ -1117,6 +1181,10 @@ RenderTiming SplitRender::timing() const {
     return state_->timing;
 }
 
+void holdVoiceCount(bool held) {
+    SynthPool::instance().holdCount(held);
+}
+
 void prepareRenderSynths(int count) {
     SynthPool::instance().prepare(count);
 }
@@ -1141,7 +1209,8 @@ bool SplitRender::isFinished() const {
 }
 
 int SplitRender::workers() const {
-    return int(state_->pieces.size());
+    std::lock_guard lock(state_->mutex);
+    return state_->workerCount;
 }
 
 bool SplitRender::writeFailed() const {

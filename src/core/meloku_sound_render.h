@@ -59,8 +59,8 @@ class Synth {
     std::vector<float> renderSmf(const QByteArray& smf, qint64 frames);
     // The same in steps: startSmf resets the synthesizer and starts the file
     // with at most `voices` voices (false, with a console line, when
-    // FluidSynth refuses it), write renders the next `frames` frames (at most
-    // blockFrames) interleaved into `out`, endSmf drops the file and resets
+    // FluidSynth refuses it), write renders the next `frames` frames
+    // interleaved into `out`, endSmf drops the file and resets
     // the synthesizer again.
     bool startSmf(const QByteArray& smf, int voices = polyphony);
     void write(float* out, int frames);
@@ -140,8 +140,9 @@ struct RenderTiming {
 // the pool before its first synthesizer), so no chord loses a note. The sum
 // is kept in fixed point, so it does not depend on the order in which the
 // workers finish their parts of it: the same file and number of workers
-// always give the same samples. The first render after the program starts
-// waits, in `start`, for that count (about a second).
+// always give the same samples. The first worker splits the file before the
+// others start, so a render started in the first second after the program
+// starts waits there for that count, and `start` returns at once.
 //
 // The synthesizers come from a pool kept for the whole run, loaded one after
 // the other on a thread of its own (a worker waits for one when none is
@@ -159,6 +160,7 @@ class SplitRender {
     // returns at once. The samples go to the file as soon as every worker
     // has rendered them, so the whole sound is never held in memory; a
     // render that is cancelled or fails removes the file.
+    // How many workers render is known once the first has split the file.
     // `done(ok)` is called once, on a worker thread, when the last worker has
     // finished rendering; ok is false when the render was cancelled or failed. `betweenBlocks`
     // (may be empty) runs on every worker before each block: a seam for tests.
@@ -179,6 +181,7 @@ class SplitRender {
     // `done` has returned.
     void wait();
     bool isFinished() const;
+    // The workers rendering; 0 until the file has been split.
     int workers() const;
     RenderTiming timing() const;
     // The render failed because the file could not be written.
@@ -196,6 +199,9 @@ class SplitRender {
 void prepareRenderSynths(int count);
 // Blocks until the synthesizers asked for are loaded (for the benchmark).
 void waitRenderSynthsLoaded();
+// While held, renders wait as if the pool had not yet counted the voices of
+// each note: a seam for tests.
+void holdVoiceCount(bool held);
 
 // Worker threads a playback render uses by default: one per core.
 int defaultRenderWorkers();

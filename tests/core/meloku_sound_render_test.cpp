@@ -10,9 +10,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "core/meloku_midi_creator.h"
 #include "core/midi_test_util.h"
+#include "support/waits.h"
 
 using namespace MelokuSound;
 
@@ -527,6 +529,8 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
             cv.wait(lock, [&] { return open; });
             ++blocks;
         });
+    // The first worker splits the file, then the others start.
+    ASSERT_TRUE(waits::until([&] { return render->workers() != 0; }));
     ASSERT_EQ(render->workers(), 4);
     {
         std::unique_lock lock(m);
@@ -544,6 +548,39 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     EXPECT_EQ(blocks.load(), 4);
     EXPECT_FALSE(called.load()) << "no report after cancel";
     EXPECT_FALSE(QFile::exists(path)) << "what was written is removed";
+}
+
+TEST_F(SoundSynth, PlayBeforeTheVoicesAreCountedStartsAtOnceAndStops) {
+    ASSERT_NE(synth, nullptr);
+    // As in the first second after start-up: the pool has not counted the
+    // voices of each note yet, which the split needs.
+    holdVoiceCount(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    std::atomic<bool> called{false};
+    std::atomic<bool> started{false};
+    std::shared_ptr<SplitRender> render;
+    std::thread caller([&] {
+        render = SplitRender::start(quartet(), renderFrames(quartet()), 4, path,
+                                    [&](bool) { called = true; });
+        started = true;
+    });
+    const bool returned = waits::until([&] { return started.load(); });
+    EXPECT_TRUE(returned) << "start waited for the count";
+    if (!returned) holdVoiceCount(false);
+    caller.join();
+    EXPECT_EQ(render->workers(), 0) << "nothing split before the count";
+    render->cancel();
+    // The worker waiting for the count ends at once, the count still held.
+    EXPECT_TRUE(waits::until([&] { return render->isFinished(); }));
+    holdVoiceCount(false);
+    render->wait();
+    EXPECT_FALSE(called.load()) << "no report after cancel";
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Once counted, the next render splits and plays.
+    const QByteArray wav = renderSideBySide(quartet(), 4);
+    EXPECT_EQ(wav.size(), 44 + renderFrames(quartet()) * 4);
 }
 
 TEST(SoundFontVoices, EachProgramsNotesCountTheVoicesTheSoundFontStarts) {
