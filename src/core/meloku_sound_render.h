@@ -86,40 +86,45 @@ class Synth {
 
 // Splits a Standard MIDI File so that several synthesizers can render it side
 // by side: the tracks that play notes are shared out among at most `pieces`
-// files (tracks that share a MIDI channel stay together, and each file gets
-// about as many notes as the others), and every file also holds every track
-// without notes (the tempo map and any channel set-up), in the original track
-// order. A group of tracks that alone holds more than a file's share of the
-// notes is dealt out note by note over several files, each with all of the
-// group's other events (program, controllers, pitch bend), so every file's
-// notes sound on the same channel state; a note's on and off stay together,
-// and so do notes of one key that sound at once. Percussion and a channel
-// whose notes act on each other (sustain, portamento, legato, mono mode) are
-// never dealt out. Played together, the files sound as the whole file does.
-// A file whose chunks cannot be read, or whose notes cannot be parted, comes
-// back whole as the only piece. `voices` tells how many voices a note of each
-// program starts: a channel counts the most of any program it plays.
+// files so that each file's notes cost about as much to render as the
+// others' (a note costs the voices it starts for as long as it sounds, its
+// release included), and every file also holds every track without notes
+// (the tempo map and any channel set-up), in the original track order.
+// Tracks that share a MIDI channel stay together. A group of tracks that no
+// file has room for whole is dealt out note by note over several files, each
+// with all of the group's other events (program, controllers, pitch bend), so
+// every file's notes sound on the same channel state; a note's on and off
+// stay together, and so do notes of one key that sound at once. Percussion
+// and a channel whose notes act on each other (sustain, portamento, legato,
+// mono mode) are never dealt out: they go first, and a file that one of them
+// fills gets fewer other notes. Played together, the files sound as the
+// whole file does. A file whose chunks cannot be read, or whose notes cannot
+// be parted, comes back whole as the only piece. `voices` tells how many
+// voices a note of each program starts: a channel counts the most of any
+// program it plays.
 struct SmfPiece {
     QByteArray file;
     qint64 notes = 0;        // the notes it starts
+    double cost = 0;         // what its notes cost to render, in voice-seconds
     qint64 chords = 0;       // at most this many of them start at one moment
     qint64 chordVoices = 0;  // at most this many voices start at one moment
 };
 std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces,
                                const NoteVoices& voices = NoteVoices());
-// The voices the synthesizer of `piece` may sound when `notes` notes are
-// split over `pieces` pieces: its share of the 64 by its notes, but room for
-// the voices of its largest chord. That is enough: a note that finds every
-// voice busy takes over one started before its own block.
-qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces);
+// The voices the synthesizer of `piece` may sound when pieces of a file
+// whose notes cost `cost` in all are rendered by `pieces` synthesizers: its
+// share of the 64 by its notes' cost, but room for the voices of its largest
+// chord. That is enough: a note that finds every voice busy takes over one
+// started before its own block.
+qint64 pieceVoices(const SmfPiece& piece, double cost, std::size_t pieces);
 
-// How a render side by side went, per worker: the notes and voices of its
-// piece, the processor time its thread spent on it (the synthesizer's work,
-// the sum and the samples written) and the time it waited for slower
-// workers; and the time from the start until the last worker was done. For
-// the benchmark.
+// How a render side by side went, per worker: the notes, their estimated
+// cost and the voices of its piece, the processor time its thread spent on it (the synthesizer's
+// work, the sum and the samples written) and the time it waited for slower workers; and the time
+// from the start until the last worker was done. For the benchmark.
 struct RenderTiming {
     std::vector<qint64> notes;
+    std::vector<double> cost;
     std::vector<qint64> voices;
     std::vector<double> cpuMs;
     std::vector<double> waitedMs;
@@ -130,7 +135,7 @@ struct RenderTiming {
 // its own playing one piece of the file (splitSmf); their outputs are
 // added sample by sample. Reverb and chorus are linear, so the sum is what one
 // synthesizer gives as long as no synthesizer runs out of voices. The 64
-// voices are shared out among the workers in proportion to their notes, so a
+// voices are shared out among the workers in proportion to their notes' cost, so a
 // render sounds about as many voices at once as one synthesizer would: on a
 // full score one synthesizer is at its limit nearly all the time (it ends the
 // quietest voices early), and rendering every voice each part would want
