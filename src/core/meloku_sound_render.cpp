@@ -734,9 +734,10 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces, const NoteVoic
     const double slack = share / 20;
     for (Group* g : order) {
         if (!g->splittable) continue;
+        // Room is below 0 where a group that fitted within the slack went
+        // over the share.
         std::vector<double> room(used, 0);
-        for (std::size_t p = 0; p < used; ++p)
-            room[p] = full[p] ? 0.0 : std::max(0.0, share - load[p]);
+        for (std::size_t p = 0; p < used; ++p) room[p] = full[p] ? -share : share - load[p];
         std::size_t fits = used;
         for (std::size_t p = 0; p < used; ++p)
             if (room[p] + slack >= g->cost && (fits == used || room[p] < room[fits])) fits = p;
