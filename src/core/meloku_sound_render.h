@@ -119,9 +119,10 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces,
 qint64 pieceVoices(const SmfPiece& piece, double cost, std::size_t pieces);
 
 // How a render side by side went, per worker: the notes, their estimated
-// cost and the voices of its piece, the processor time its thread spent on it (the synthesizer's
-// work, the sum and the samples written) and the time it waited for slower workers; and the time
-// from the start until the last worker was done. For the benchmark.
+// cost and the voices of its piece, the processor time its thread spent on
+// it (the synthesizer's work, the sum and the samples written) and the time
+// it waited for slower workers; and the time from the start until the last
+// worker was done. For the benchmark.
 struct RenderTiming {
     std::vector<qint64> notes;
     std::vector<double> cost;
@@ -135,11 +136,11 @@ struct RenderTiming {
 // its own playing one piece of the file (splitSmf); their outputs are
 // added sample by sample. Reverb and chorus are linear, so the sum is what one
 // synthesizer gives as long as no synthesizer runs out of voices. The 64
-// voices are shared out among the workers in proportion to their notes' cost, so a
-// render sounds about as many voices at once as one synthesizer would: on a
-// full score one synthesizer is at its limit nearly all the time (it ends the
-// quietest voices early), and rendering every voice each part would want
-// costs several times the work. A worker always keeps enough voices for the
+// voices are shared out among the workers in proportion to their notes'
+// cost, so a render sounds about as many voices at once as one synthesizer
+// would: on a full score one synthesizer is at its limit nearly all the time
+// (it ends the quietest voices early), and rendering every voice each part
+// would want costs several times the work. A worker always keeps enough voices for the
 // most voices the notes of its parts start at one moment (pieceVoices, by
 // the voices each note of the SoundFont's programs starts, counted once by
 // the pool before its first synthesizer), so no chord loses a note. The sum
