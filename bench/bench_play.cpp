@@ -382,8 +382,10 @@ int main(int argc, char** argv) {
         const MelokuSound::RenderTiming& t = f.last;
         for (std::size_t w = 0; w < t.cpuMs.size() && n > 1; ++w)
             std::printf(
-                "  worker %zu: %lld notes, %lld voices, %.0f ms processor, %.0f ms waited\n", w,
-                (long long)t.notes[w], (long long)t.voices[w], t.cpuMs[w], t.waitedMs[w]);
+                "  worker %zu: %lld notes costing %.0f voice-seconds, %lld voices, %.0f ms "
+                "processor, %.0f ms waited\n",
+                w, (long long)t.notes[w], t.cost[w], (long long)t.voices[w], t.cpuMs[w],
+                t.waitedMs[w]);
     }
     std::printf(
         "Stop during the render until every worker stopped (median ms): 8 workers %.2f, "

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -288,33 +289,55 @@ void walkTrack(const QByteArray& smf, const SmfChunks::Track& track, Fn fn) {
 
 }  // namespace
 
+namespace {
+
+// The seconds at each tick of a file, through its tempo map (tempo changes of
+// any track; 120 bpm until the first).
+class TempoMap {
+  public:
+    TempoMap(const QByteArray& smf, const SmfChunks& chunks) : division_(chunks.division) {
+        std::map<qint64, qint64> tempos;  // tick -> microseconds per quarter note
+        for (const SmfChunks::Track& track : chunks.tracks) {
+            walkTrack(smf, track, [&](const SmfEvent& e) {
+                if (e.status == 0xFF && e.metaType == 0x51 && e.length == 3 &&
+                    e.data + 3 <= smf.size()) {
+                    Reader value{smf, e.data};
+                    tempos[e.tick] = value.be(3);
+                }
+                last_ = std::max(last_, e.tick);
+            });
+        }
+        for (const auto& [tick, micros] : tempos) {
+            spans_.push_back({tick, seconds(tick), micros});
+        }
+    }
+    double seconds(qint64 tick) const {
+        // The last tempo that starts at or before the tick.
+        auto it = std::upper_bound(spans_.begin(), spans_.end(), tick,
+                                   [](qint64 t, const Span& s) { return t < s.tick; });
+        const Span from = it == spans_.begin() ? Span{} : *std::prev(it);
+        return from.seconds + double(tick - from.tick) * double(from.micros) / division_ / 1e6;
+    }
+    qint64 lastTick() const { return last_; }
+
+  private:
+    struct Span {
+        qint64 tick = 0;
+        double seconds = 0;
+        qint64 micros = 500000;  // 120 bpm
+    };
+    double division_;
+    qint64 last_ = 0;
+    std::vector<Span> spans_;
+};
+
+}  // namespace
+
 double smfLengthSeconds(const QByteArray& smf) {
     const SmfChunks chunks = readChunks(smf);
     if (!chunks.ok || chunks.foreignChunk) return 0;
-    std::map<qint64, qint64> tempos;  // tick -> microseconds per quarter note
-    qint64 last = 0;
-    for (const SmfChunks::Track& track : chunks.tracks) {
-        walkTrack(smf, track, [&](const SmfEvent& e) {
-            if (e.status == 0xFF && e.metaType == 0x51 && e.length == 3 &&
-                e.data + 3 <= smf.size()) {
-                Reader value{smf, e.data};
-                tempos[e.tick] = value.be(3);
-            }
-            last = std::max(last, e.tick);
-        });
-    }
-    const qint64 division = chunks.division;
-    double seconds = 0;
-    qint64 at = 0;
-    qint64 micros = 500000;  // 120 bpm until the first tempo
-    for (const auto& [tick, value] : tempos) {
-        if (tick >= last) break;
-        seconds += double(tick - at) * micros / division / 1e6;
-        at = tick;
-        micros = value;
-    }
-    seconds += double(last - at) * micros / division / 1e6;
-    return seconds;
+    const TempoMap tempo(smf, chunks);
+    return tempo.seconds(tempo.lastTick());
 }
 
 namespace {
@@ -415,36 +438,16 @@ ChannelVoices channelVoices(const QByteArray& smf, const SmfChunks& chunks,
     return most;
 }
 
-// The most voices the notes of `smf` start at one tick.
-qint64 chordVoices(const QByteArray& smf, const ChannelVoices& voices) {
-    const SmfChunks chunks = readChunks(smf);
-    std::map<qint64, qint64> atTick;
-    qint64 most = 0;
-    for (const SmfChunks::Track& track : chunks.tracks) {
-        walkTrack(smf, track, [&](const SmfEvent& e) {
-            if (startsNote(smf, e))
-                most = std::max(most, atTick[e.tick] += voices[std::size_t(e.status & 0x0F)]);
-        });
-    }
-    return most;
-}
-
 // What splitting needs to know of a track.
 struct TrackFacts {
     quint16 channels = 0;
-    qint64 notes = 0;        // the notes it starts
-    qint64 chords = 0;       // the most of them at one tick
-    qint64 chordVoices = 0;  // the most voices they start at one tick
-    bool whole = true;       // every event was read, within the track
-    bool linked = false;     // percussion, or a controller that links its notes
+    qint64 notes = 0;     // the notes it starts
+    bool whole = true;    // every event was read, within the track
+    bool linked = false;  // percussion, or a controller that links its notes
 };
 
-TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track,
-                      const ChannelVoices& voices) {
+TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track) {
     TrackFacts f;
-    qint64 tick = -1;
-    qint64 atTick = 0;
-    qint64 voicesAtTick = 0;
     qsizetype end = track.begin;
     walkTrack(smf, track, [&](const SmfEvent& e) {
         end = e.data + e.length;
@@ -456,34 +459,66 @@ TrackFacts trackFacts(const QByteArray& smf, const SmfChunks::Track& track,
         if (channel == kPercussionChannel ||
             ((e.status & 0xF0) == 0xB0 && e.data < smf.size() && linksNotes(quint8(smf[e.data]))))
             f.linked = true;
-        if (!startsNote(smf, e)) return;
-        ++f.notes;
-        const qint64 v = voices[std::size_t(channel)];
-        atTick = e.tick == tick ? atTick + 1 : 1;
-        voicesAtTick = e.tick == tick ? voicesAtTick + v : v;
-        tick = e.tick;
-        f.chords = std::max(f.chords, atTick);
-        f.chordVoices = std::max(f.chordVoices, voicesAtTick);
+        if (startsNote(smf, e)) ++f.notes;
     });
     if (end != track.end) f.whole = false;
     return f;
 }
 
-// The notes of a group of tracks dealt out to `slices` slices in the order
-// they start, one after the other, so that each slice gets every k-th note
-// and the notes of a chord spread over the slices. A note that starts while
-// another of its channel and key still sounds joins that note's slice (one
-// note-off ends both). Per track, per event: its slice, or -1 for an event
-// that every slice keeps (all but the notes); per slice, the notes it
-// starts and the most of them (and of their voices) at one tick.
+// How long a voice goes on sounding after its note-off, as the cost of a
+// note counts it: the release of most of the SoundFont's instruments lies
+// between a tenth of a second and a second.
+constexpr double kReleaseSeconds = 0.3;
+
+// What a note costs to render, estimated: the voices its channel's notes
+// start times the seconds it sounds, from its start to its note-off plus the
+// release. Per event of `track`: the cost of the note it starts, 0 for every
+// other event. A note without a note-off sounds to the end of the track.
+std::vector<double> noteCosts(const QByteArray& smf, const SmfChunks::Track& track,
+                              const ChannelVoices& voices, const TempoMap& tempo) {
+    std::vector<double> costs;
+    std::map<int, std::vector<std::pair<std::size_t, qint64>>> open;  // key -> (event, tick)
+    qint64 last = 0;
+    walkTrack(smf, track, [&](const SmfEvent& e) {
+        const std::size_t index = costs.size();
+        costs.push_back(0);
+        last = e.tick;
+        if (!isNoteEvent(e) || e.data >= smf.size()) return;
+        const int key = (e.status & 0x0F) * 128 + (quint8(smf[e.data]) & 0x7F);
+        std::vector<std::pair<std::size_t, qint64>>& sounding = open[key];
+        if (startsNote(smf, e)) {
+            sounding.push_back({index, e.tick});
+        } else if (!sounding.empty()) {
+            // One note-off ends every note of its key that sounds.
+            for (const auto& [on, tick] : sounding)
+                costs[on] = double(voices[std::size_t(key / 128)]) *
+                            (tempo.seconds(e.tick) - tempo.seconds(tick) + kReleaseSeconds);
+            sounding.clear();
+        }
+    });
+    for (const auto& [key, sounding] : open)
+        for (const auto& [on, tick] : sounding)
+            costs[on] = double(voices[std::size_t(key / 128)]) *
+                        (tempo.seconds(last) - tempo.seconds(tick) + kReleaseSeconds);
+    return costs;
+}
+
+// The notes of a group of tracks dealt out to slices in the order they
+// start, each to the slice that has least of its part (`weights`, one per
+// slice, summing to 1) of the group's cost, so that every slice gets notes
+// all through the piece and the notes of a chord spread over the slices. A
+// note that starts while another of its channel and key still sounds joins
+// that note's slice (one note-off ends both). Per track, per event: its
+// slice, or -1 for an event that every slice keeps (all but the notes); per
+// slice, the notes it starts and their cost.
 struct Dealt {
     std::vector<std::vector<int>> sliceOf;
     std::vector<qint64> notes;
-    std::vector<qint64> chords;
-    std::vector<qint64> chordVoices;
+    std::vector<double> cost;
 };
 Dealt dealNotes(const QByteArray& smf, const SmfChunks& chunks,
-                const std::vector<std::size_t>& tracks, int slices, const ChannelVoices& voices) {
+                const std::vector<std::size_t>& tracks, const std::vector<double>& weights,
+                const std::vector<std::vector<double>>& costs) {
     struct Note {
         qint64 tick;
         std::size_t track;  // index into `tracks`
@@ -508,25 +543,25 @@ Dealt dealNotes(const QByteArray& smf, const SmfChunks& chunks,
     std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
     });
+    const std::size_t slices = weights.size();
     std::vector<int> sounding(16 * 128, 0);
     std::vector<int> slice(16 * 128, 0);
-    // (slice, tick) -> notes and voices started
-    std::map<std::pair<int, qint64>, std::pair<qint64, qint64>> atTick;
-    out.notes.assign(std::size_t(slices), 0);
-    out.chords.assign(std::size_t(slices), 0);
-    out.chordVoices.assign(std::size_t(slices), 0);
-    int next = 0;
+    out.notes.assign(slices, 0);
+    out.cost.assign(slices, 0);
     for (const Note& n : notes) {
         const std::size_t k = std::size_t(n.key);
         if (n.on) {
-            if (sounding[k] == 0) slice[k] = next++ % slices;
+            const double cost = costs[tracks[n.track]][n.event];
+            if (sounding[k] == 0) {
+                std::size_t best = 0;
+                for (std::size_t s = 1; s < slices; ++s)
+                    if ((out.cost[s] + cost) * weights[best] < (out.cost[best] + cost) * weights[s])
+                        best = s;
+                slice[k] = int(best);
+            }
             ++sounding[k];
-            const std::size_t s = std::size_t(slice[k]);
-            ++out.notes[s];
-            auto& [notesAt, voicesAt] = atTick[{slice[k], n.tick}];
-            out.chords[s] = std::max(out.chords[s], ++notesAt);
-            voicesAt += voices[std::size_t(n.key / 128)];
-            out.chordVoices[s] = std::max(out.chordVoices[s], voicesAt);
+            ++out.notes[std::size_t(slice[k])];
+            out.cost[std::size_t(slice[k])] += cost;
         } else if (sounding[k] > 0) {
             --sounding[k];
         } else {
@@ -565,23 +600,54 @@ QByteArray trackSlice(const QByteArray& smf, const SmfChunks::Track& track,
 
 }  // namespace
 
-qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces) {
-    if (pieces <= 1 || notes <= 0) return polyphony;
-    return std::min<qint64>(
-        polyphony, std::max(std::llround(double(polyphony) * double(piece.notes) / double(notes)),
-                            piece.chordVoices));
+qint64 pieceVoices(const SmfPiece& piece, double cost, std::size_t pieces) {
+    if (pieces <= 1 || cost <= 0) return polyphony;
+    return std::min<qint64>(polyphony, std::max(std::llround(double(polyphony) * piece.cost / cost),
+                                                piece.chordVoices));
 }
+
+namespace {
+
+// The most notes, and the most voices, that the notes of `smf` start at one
+// tick.
+std::pair<qint64, qint64> chordsOf(const QByteArray& smf, const ChannelVoices& voices) {
+    const SmfChunks chunks = readChunks(smf);
+    std::map<qint64, std::pair<qint64, qint64>> atTick;
+    std::pair<qint64, qint64> most{0, 0};
+    for (const SmfChunks::Track& track : chunks.tracks) {
+        walkTrack(smf, track, [&](const SmfEvent& e) {
+            if (!startsNote(smf, e)) return;
+            auto& [notes, v] = atTick[e.tick];
+            most.first = std::max(most.first, ++notes);
+            most.second = std::max(most.second, v += voices[std::size_t(e.status & 0x0F)]);
+        });
+    }
+    return most;
+}
+
+}  // namespace
 
 std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces, const NoteVoices& noteVoices) {
     const SmfChunks chunks = readChunks(smf);
     if (!chunks.ok || chunks.foreignChunk || chunks.headerEnd < 14) return {{smf, 0}};
     const std::size_t count = chunks.tracks.size();
     const ChannelVoices voices = channelVoices(smf, chunks, noteVoices);
+    const TempoMap tempo(smf, chunks);
     std::vector<TrackFacts> facts;
-    for (const SmfChunks::Track& track : chunks.tracks)
-        facts.push_back(trackFacts(smf, track, voices));
-    qint64 total = 0;
-    for (const TrackFacts& f : facts) total += f.notes;
+    std::vector<std::vector<double>> costs;
+    for (const SmfChunks::Track& track : chunks.tracks) {
+        facts.push_back(trackFacts(smf, track));
+        costs.push_back(noteCosts(smf, track, voices, tempo));
+    }
+    const auto whole = [&] {
+        SmfPiece piece{smf};
+        for (std::size_t t = 0; t < count; ++t) {
+            piece.notes += facts[t].notes;
+            piece.cost += std::accumulate(costs[t].begin(), costs[t].end(), 0.0);
+        }
+        std::tie(piece.chords, piece.chordVoices) = chordsOf(smf, voices);
+        return std::vector<SmfPiece>{piece};
+    };
 
     // Note tracks that share a channel form one group.
     std::vector<std::size_t> group(count);
@@ -596,110 +662,160 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces, const NoteVoic
                 group[root(b)] = root(a);
         }
     }
-    std::map<std::size_t, std::vector<std::size_t>> groups;  // root -> its note tracks
-    for (std::size_t t = 0; t < count; ++t)
-        if (facts[t].notes) groups[root(t)].push_back(t);
-
-    // What the pieces are made of: whole groups, and slices of the groups
-    // that alone hold more than a piece's share of the notes.
-    struct Item {
-        std::size_t group = 0;
-        int slice = -1;  // -1: the whole group
+    struct Group {
+        std::vector<std::size_t> tracks;
         qint64 notes = 0;
-        qint64 chords = 0;
-        qint64 chordVoices = 0;
+        double cost = 0;
+        bool splittable = true;
+        // The pieces it goes to, each with its part of the group's cost; one
+        // part for a group that stays whole.
+        std::vector<std::pair<std::size_t, double>> parts;
+        Dealt dealt;  // the slices of its notes, one per part, when it has several
     };
-    std::vector<Item> items;
-    std::map<std::size_t, Dealt> dealt;  // root -> the slices of its notes
-    const double share = double(total) / std::max(pieces, 1);
-    for (const auto& [r, tracks] : groups) {
-        qint64 notes = 0, chords = 0, chordVoices = 0;
-        bool splittable = pieces > 1;
-        for (std::size_t t : tracks) {
-            notes += facts[t].notes;
-            chords += facts[t].chords;
-            chordVoices += facts[t].chordVoices;
-            splittable = splittable && facts[t].whole && !facts[t].linked;
-        }
-        const int slices = splittable
-                               ? int(std::min<qint64>({qint64(pieces), notes,
-                                                       qint64(std::ceil(double(notes) / share))}))
-                               : 1;
-        if (slices < 2) {
-            items.push_back({r, -1, notes, chords, chordVoices});
-            continue;
-        }
-        const Dealt& d = dealt[r] = dealNotes(smf, chunks, tracks, slices, voices);
-        for (int s = 0; s < slices; ++s) {
-            const std::size_t i = std::size_t(s);
-            items.push_back({r, s, d.notes[i], d.chords[i], d.chordVoices[i]});
-        }
+    std::map<std::size_t, Group> groups;  // by root
+    qint64 splittableNotes = 0, wholeGroups = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        if (!facts[t].notes) continue;
+        Group& g = groups[root(t)];
+        g.tracks.push_back(t);
+        g.notes += facts[t].notes;
+        g.cost += std::accumulate(costs[t].begin(), costs[t].end(), 0.0);
+        g.splittable = g.splittable && facts[t].whole && !facts[t].linked;
     }
-    if (items.size() < 2 || pieces < 2) {
-        qint64 chords = 0, chordVoices = 0;
-        for (const TrackFacts& f : facts) {
-            chords += f.chords;
-            chordVoices += f.chordVoices;
-        }
-        return {{smf, total, chords, chordVoices}};
-    }
+    for (const auto& [r, g] : groups) (g.splittable ? splittableNotes += g.notes : ++wholeGroups);
+    const std::size_t used =
+        std::size_t(std::min<qint64>(std::max(pieces, 1), wholeGroups + splittableNotes));
+    if (used < 2) return whole();
 
-    // The largest first, each to the piece where it needs the fewest voices
-    // (then the fewest notes); two slices of a group never share a piece.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.notes > b.notes; });
-    const std::size_t used = std::min<std::size_t>(std::size_t(pieces), items.size());
-    std::vector<SmfPiece> out(used);
-    std::vector<std::vector<const Item*>> held(used);
-    for (const Item& item : items) {
-        std::size_t best = used;
-        std::pair<qint64, qint64> bestCost;
+    // Each worker costs the same for its reverb, chorus and mixer; the balance
+    // is in the notes. The groups that must stay whole go first, the most
+    // costly first, each to the piece that has least; a piece that one of
+    // them fills beyond an even share gets nothing else.
+    std::vector<Group*> order;
+    double total = 0;
+    for (auto& [r, g] : groups) {
+        order.push_back(&g);
+        total += g.cost;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Group* a, const Group* b) { return a->cost > b->cost; });
+    std::vector<double> load(used, 0);
+    const auto leastLoaded = [&] {
+        return std::size_t(std::min_element(load.begin(), load.end()) - load.begin());
+    };
+    for (Group* g : order) {
+        if (g->splittable) continue;
+        const std::size_t p = leastLoaded();
+        g->parts = {{p, 1.0}};
+        load[p] += g->cost;
+    }
+    std::vector<bool> full(used, false);
+    double share = total / double(used);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double rest = total;
+        std::size_t open = used;
         for (std::size_t p = 0; p < used; ++p) {
-            if (std::any_of(held[p].begin(), held[p].end(),
-                            [&](const Item* h) { return h->group == item.group; }))
-                continue;
-            const SmfPiece grown{{},
-                                 out[p].notes + item.notes,
-                                 out[p].chords + item.chords,
-                                 out[p].chordVoices + item.chordVoices};
-            const std::pair<qint64, qint64> cost{pieceVoices(grown, total, used), grown.notes};
-            if (best == used || cost < bestCost) {
-                best = p;
-                bestCost = cost;
+            if (!full[p] && load[p] > share) full[p] = changed = true;
+            if (full[p]) {
+                rest -= load[p];
+                --open;
             }
         }
-        out[best].notes += item.notes;
-        out[best].chords += item.chords;
-        out[best].chordVoices += item.chordVoices;
-        held[best].push_back(&item);
+        if (open == 0) break;
+        share = rest / double(open);
+    }
+    // Then the others, the most costly first: whole into the piece with the
+    // least room that holds it; one that no piece holds fills the pieces with
+    // the most room, dealt out note by note in parts of their room.
+    // Within a twentieth of a share is even enough: parting a group costs a
+    // little of the likeness to one synthesizer (a part's notes steal voices
+    // from each other in another synthesizer than the rest's).
+    const double slack = share / 20;
+    for (Group* g : order) {
+        if (!g->splittable) continue;
+        // Room is below 0 where a group that fitted within the slack went
+        // over the share.
+        std::vector<double> room(used, 0);
+        for (std::size_t p = 0; p < used; ++p) room[p] = full[p] ? -share : share - load[p];
+        std::size_t fits = used;
+        for (std::size_t p = 0; p < used; ++p)
+            if (room[p] + slack >= g->cost && (fits == used || room[p] < room[fits])) fits = p;
+        if (fits == used) {
+            std::vector<std::size_t> byRoom(used);
+            std::iota(byRoom.begin(), byRoom.end(), std::size_t(0));
+            std::stable_sort(byRoom.begin(), byRoom.end(),
+                             [&](std::size_t a, std::size_t b) { return room[a] > room[b]; });
+            // A part of less than about a note would get none.
+            const double least = std::max(slack, g->cost / double(g->notes) * 0.75);
+            double left = g->cost;
+            for (std::size_t p : byRoom) {
+                if (left < least || room[p] < least) break;
+                const double part = std::min(room[p], left);
+                g->parts.push_back({p, part});
+                left -= part;
+            }
+        }
+        // Dealt, a part may still get no note (the notes of a chord cost the
+        // same): it is left out and the others dealt again.
+        for (;;) {
+            if (g->parts.size() < 2) break;
+            double parted = 0;
+            for (const auto& part : g->parts) parted += part.second;
+            std::vector<double> weights;
+            for (const auto& part : g->parts) weights.push_back(part.second / parted);
+            g->dealt = dealNotes(smf, chunks, g->tracks, weights, costs);
+            const auto empty = std::find(g->dealt.notes.begin(), g->dealt.notes.end(), 0);
+            if (empty == g->dealt.notes.end()) break;
+            g->parts.erase(g->parts.begin() + (empty - g->dealt.notes.begin()));
+        }
+        if (g->parts.size() < 2) {
+            const std::size_t p = fits < used        ? fits
+                                  : g->parts.empty() ? leastLoaded()
+                                                     : g->parts.front().first;
+            g->parts = {{p, 1.0}};
+            load[p] += g->cost;
+            continue;
+        }
+        for (std::size_t i = 0; i < g->parts.size(); ++i)
+            load[g->parts[i].first] += g->dealt.cost[i];
     }
 
+    std::vector<SmfPiece> out;
     for (std::size_t p = 0; p < used; ++p) {
-        QByteArray& file = out[p].file;
-        file = smf.left(chunks.headerEnd);
+        SmfPiece piece{smf.left(chunks.headerEnd)};
+        QByteArray& file = piece.file;
         quint16 tracks = 0;
         for (std::size_t t = 0; t < count; ++t) {
             const SmfChunks::Track& track = chunks.tracks[t];
-            const Item* item = nullptr;
-            for (const Item* h : held[p])
-                if (h->group == root(t)) item = h;
-            if (facts[t].notes && !item) continue;
-            if (item && item->slice >= 0) {
-                const auto& tracksOfGroup = groups[root(t)];
-                const std::size_t i =
-                    std::size_t(std::find(tracksOfGroup.begin(), tracksOfGroup.end(), t) -
-                                tracksOfGroup.begin());
-                file.append(trackSlice(smf, track, dealt[root(t)].sliceOf[i], item->slice));
-            } else {
-                file.append(smf.constData() + track.chunk, track.end - track.chunk);
+            if (facts[t].notes) {
+                const Group& g = groups[root(t)];
+                const auto part = std::find_if(g.parts.begin(), g.parts.end(),
+                                               [&](const auto& q) { return q.first == p; });
+                if (part == g.parts.end()) continue;
+                if (g.parts.size() > 1) {
+                    const std::size_t slice = std::size_t(part - g.parts.begin());
+                    const std::size_t i = std::size_t(
+                        std::find(g.tracks.begin(), g.tracks.end(), t) - g.tracks.begin());
+                    file.append(trackSlice(smf, track, g.dealt.sliceOf[i], int(slice)));
+                    if (t == g.tracks.front()) {
+                        piece.notes += g.dealt.notes[slice];
+                        piece.cost += g.dealt.cost[slice];
+                    }
+                    ++tracks;
+                    continue;
+                }
+                piece.notes += facts[t].notes;
+                piece.cost += std::accumulate(costs[t].begin(), costs[t].end(), 0.0);
             }
+            file.append(smf.constData() + track.chunk, track.end - track.chunk);
             ++tracks;
         }
+        if (piece.notes == 0) continue;  // every group went whole elsewhere
         file[10] = char(tracks >> 8);
         file[11] = char(tracks & 0xFF);
-        // The sum of its parts' largest chords was the bound while the parts
-        // were shared out; the chords of the piece itself seldom meet.
-        out[p].chordVoices = chordVoices(file, voices);
+        std::tie(piece.chords, piece.chordVoices) = chordsOf(file, voices);
+        out.push_back(std::move(piece));
     }
     return out;
 }
@@ -758,12 +874,20 @@ class SynthPool {
     }
     // The voices a note of each program starts; waits for the loader to have
     // counted them, once, before it loads the first synthesizer. Four each
-    // when the SoundFont cannot be loaded.
-    NoteVoices noteVoices() {
+    // when the SoundFont cannot be loaded; nothing when `cancelled` was set
+    // first (wake() ends the wait).
+    std::optional<NoteVoices> noteVoices(const std::atomic<bool>& cancelled) {
         std::unique_lock lock(mutex_);
         wakeLoader();
-        changed_.wait(lock, [&] { return failed_ || counted_; });
+        changed_.wait(lock,
+                      [&] { return cancelled.load() || (!countHeld_ && (failed_ || counted_)); });
+        if (cancelled.load()) return std::nullopt;
         return voices_;
+    }
+    void holdCount(bool held) {
+        std::lock_guard lock(mutex_);
+        countHeld_ = held;
+        changed_.notify_all();
     }
     // Blocks until the loader has nothing more to load.
     void waitLoaded() {
@@ -829,6 +953,7 @@ class SynthPool {
     bool loading_ = false;
     bool failed_ = false;
     bool counted_ = false;
+    bool countHeld_ = false;  // the count looks unfinished (holdVoiceCount)
     NoteVoices voices_;
 };
 
@@ -839,7 +964,15 @@ double threadCpuMs() {
 }
 
 constexpr qint64 kSegmentFrames = 4096;  // frames a worker adds to the sum at a time
-constexpr qint64 kWindowSegments = 16;   // how far a worker may run ahead of the slowest
+// Frames a worker asks of its synthesizer at a time. FluidSynth still steps
+// its file player every 64 frames inside one call, and up to 1024 frames a
+// call gives the very samples of 64-frame calls (longer calls let some events
+// sound a block late), while the work a synthesizer does per call (its
+// mixer's set-up, its event queue) falls to a sixteenth: on a piece split
+// eight ways that was a quarter of a worker's time. A cancel waits for at
+// most one call, well under a millisecond.
+constexpr qint64 kRenderBlockFrames = 1024;
+constexpr qint64 kWindowSegments = 16;  // how far a worker may run ahead of the slowest
 // Fixed point of the sum: 2^32 steps per full scale, far finer than 16 bits.
 constexpr double kFixedScale = 4294967296.0;
 constexpr double kFixedLimit = 1 << 20;  // far above full scale, far below overflow
@@ -849,9 +982,12 @@ QByteArray wavHeader(qint64 dataSize, int channels);
 
 }  // namespace
 
-struct SplitRender::State {
+struct SplitRender::State : std::enable_shared_from_this<SplitRender::State> {
+    QByteArray smf;
+    int workersAsked = 1;
+    // Set by the first worker, which splits the file before the others start.
     std::vector<SmfPiece> pieces;
-    qint64 notes = 0;  // of all pieces
+    double cost = 0;  // of all pieces' notes
     qint64 frames = 0;
     std::function<void()> betweenBlocks;
 
@@ -860,8 +996,9 @@ struct SplitRender::State {
     std::condition_variable changed;
     std::function<void(bool)> done;
     bool failed = false;
-    int rendering = 0;  // workers still rendering
-    int running = 0;    // workers not yet ended
+    int rendering = 1;    // workers still rendering (the first, until it has split)
+    int running = 1;      // workers not yet ended
+    int workerCount = 0;  // once split
     bool finished = false;
     // The WAV file being written: the header at once, each segment's samples
     // by the worker that completes its sum.
@@ -898,6 +1035,8 @@ struct SplitRender::State {
     void writePcm(qint64 segment, std::vector<qint64>& sum);
     bool writeAt(qint64 offset, const char* bytes, std::size_t size);
     void advance(int worker);
+    bool split();
+    void coordinate();
     void run(int worker);
     void fail() {
         std::lock_guard lock(mutex);
@@ -982,24 +1121,93 @@ void SplitRender::State::advance(int worker) {
     }
 }
 
+bool SplitRender::State::split() {
+    const std::optional<NoteVoices> voices = SynthPool::instance().noteVoices(cancelled);
+    if (!voices) return false;
+    pieces = splitSmf(smf, std::max(workersAsked, 1), *voices);
+    const int n = int(pieces.size());
+    SynthPool::instance().prepare(n);
+    for (const SmfPiece& piece : pieces) cost += piece.cost;
+    progress.assign(std::size_t(n), 0);
+    contributions.assign(std::size_t(kWindowSegments), 0);
+    slotMutexes = std::make_unique<std::mutex[]>(std::size_t(kWindowSegments));
+    sums.assign(std::size_t(kWindowSegments),
+                std::vector<qint64>(std::size_t(kSegmentFrames) * 2, 0));
+    {
+        std::lock_guard lock(mutex);
+        timing.cpuMs.assign(std::size_t(n), 0);
+        timing.waitedMs.assign(std::size_t(n), 0);
+        for (const SmfPiece& piece : pieces) {
+            timing.notes.push_back(piece.notes);
+            timing.cost.push_back(piece.cost);
+            timing.voices.push_back(pieceVoices(piece, cost, pieces.size()));
+        }
+    }
+    file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        qWarning() << "sound: cannot write" << QString::fromLocal8Bit(path) << std::strerror(errno);
+    }
+    const QByteArray header = wavHeader(frames * 4, 2);
+    if (file < 0 || !writeAt(0, header.constData(), std::size_t(header.size()))) {
+        {
+            std::lock_guard lock(mutex);
+            writeFailed = true;
+        }
+        fail();
+        return false;
+    }
+    std::lock_guard lock(mutex);
+    if (cancelled) return false;
+    workerCount = n;
+    rendering += n - 1;
+    running += n - 1;
+    return true;
+}
+
+void SplitRender::State::coordinate() {
+    // The split waits for the pool's count of each note's voices (about a
+    // second after start-up) and takes a few milliseconds on a long score:
+    // here, on the first worker, and not in start(), which the user
+    // interface calls.
+    if (split()) {
+        for (int w = 1; w < workerCount; ++w) {
+            try {
+                std::thread([self = shared_from_this(), w] { self->run(w); }).detach();
+            } catch (const std::system_error&) {
+                // No thread to be had: the render fails, and this worker ends
+                // here at once.
+                qWarning() << "sound: cannot start a render thread";
+                fail();
+                run(w);
+            }
+        }
+    }
+    run(0);
+}
+
 void SplitRender::State::run(int worker) {
-    std::unique_ptr<Synth> synth = SynthPool::instance().take(cancelled);
+    bool dealt = false;  // false when the split did not happen (cancelled, or no file)
+    {
+        std::lock_guard lock(mutex);
+        dealt = worker < workerCount;
+    }
+    std::unique_ptr<Synth> synth = dealt ? SynthPool::instance().take(cancelled) : nullptr;
     if (!synth) {
-        if (!cancelled) fail();
+        if (dealt && !cancelled) fail();
     } else if (!cancelled) {
         const SmfPiece& piece = pieces[std::size_t(worker)];
         const double cpuStart = threadCpuMs();
-        if (!synth->startSmf(piece.file, int(pieceVoices(piece, notes, pieces.size())))) {
+        if (!synth->startSmf(piece.file, int(pieceVoices(piece, cost, pieces.size())))) {
             fail();
         } else {
             std::vector<float> samples(std::size_t(kSegmentFrames) * 2);
             for (qint64 segment = 0; segment < segments(); ++segment) {
                 if (!waitForRoom(worker, segment)) break;
                 const qint64 n = segmentFrames(segment);
-                for (qint64 at = 0; at < n && !cancelled; at += blockFrames) {
+                for (qint64 at = 0; at < n && !cancelled; at += kRenderBlockFrames) {
                     if (betweenBlocks) betweenBlocks();
                     synth->write(samples.data() + at * 2,
-                                 int(std::min<qint64>(blockFrames, n - at)));
+                                 int(std::min<qint64>(kRenderBlockFrames, n - at)));
                 }
                 if (cancelled) break;
                 addSegment(worker, segment, samples);
@@ -1050,47 +1258,19 @@ std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 fr
                                                 std::function<void()> betweenBlocks) {
     auto state = std::make_shared<State>();
     state->clock.start();
-    state->pieces = splitSmf(smf, std::max(workers, 1), SynthPool::instance().noteVoices());
+    state->smf = smf;
+    state->workersAsked = workers;
     state->frames = std::max<qint64>(frames, 0);
     state->betweenBlocks = std::move(betweenBlocks);
     state->done = std::move(done);
-    const int n = int(state->pieces.size());
-    SynthPool::instance().prepare(n);
-    for (const SmfPiece& piece : state->pieces) state->notes += piece.notes;
-    state->rendering = n;
-    state->running = n;
-    state->progress.assign(std::size_t(n), 0);
-    state->contributions.assign(std::size_t(kWindowSegments), 0);
-    state->slotMutexes = std::make_unique<std::mutex[]>(std::size_t(kWindowSegments));
-    state->timing.cpuMs.assign(std::size_t(n), 0);
-    state->timing.waitedMs.assign(std::size_t(n), 0);
-    for (const SmfPiece& piece : state->pieces) {
-        state->timing.notes.push_back(piece.notes);
-        state->timing.voices.push_back(pieceVoices(piece, state->notes, state->pieces.size()));
-    }
-    state->sums.assign(std::size_t(kWindowSegments),
-                       std::vector<qint64>(std::size_t(kSegmentFrames) * 2, 0));
     state->path = QFile::encodeName(wavPath);
-    state->file = ::open(state->path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const QByteArray header = wavHeader(state->frames * 4, 2);
-    if (state->file < 0) {
-        qWarning() << "sound: cannot write" << wavPath << std::strerror(errno);
-    }
-    if (state->file < 0 || !state->writeAt(0, header.constData(), std::size_t(header.size()))) {
-        // The render fails: each worker ends at once.
-        state->writeFailed = true;
+    try {
+        std::thread([state] { state->coordinate(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the render fails at once.
+        qWarning() << "sound: cannot start a render thread";
         state->fail();
-    }
-    for (int w = 0; w < n; ++w) {
-        try {
-            std::thread([state, w] { state->run(w); }).detach();
-        } catch (const std::system_error&) {
-            // No thread to be had: the render fails, and this worker ends
-            // here at once.
-            qWarning() << "sound: cannot start a render thread";
-            state->fail();
-            state->run(w);
-        }
+        state->coordinate();
     }
     return std::shared_ptr<SplitRender>(new SplitRender(state));
 }
@@ -1117,6 +1297,10 @@ RenderTiming SplitRender::timing() const {
     return state_->timing;
 }
 
+void holdVoiceCount(bool held) {
+    SynthPool::instance().holdCount(held);
+}
+
 void prepareRenderSynths(int count) {
     SynthPool::instance().prepare(count);
 }
@@ -1141,7 +1325,8 @@ bool SplitRender::isFinished() const {
 }
 
 int SplitRender::workers() const {
-    return int(state_->pieces.size());
+    std::lock_guard lock(state_->mutex);
+    return state_->workerCount;
 }
 
 bool SplitRender::writeFailed() const {

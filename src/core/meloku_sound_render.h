@@ -59,8 +59,8 @@ class Synth {
     std::vector<float> renderSmf(const QByteArray& smf, qint64 frames);
     // The same in steps: startSmf resets the synthesizer and starts the file
     // with at most `voices` voices (false, with a console line, when
-    // FluidSynth refuses it), write renders the next `frames` frames (at most
-    // blockFrames) interleaved into `out`, endSmf drops the file and resets
+    // FluidSynth refuses it), write renders the next `frames` frames
+    // interleaved into `out`, endSmf drops the file and resets
     // the synthesizer again.
     bool startSmf(const QByteArray& smf, int voices = polyphony);
     void write(float* out, int frames);
@@ -86,40 +86,46 @@ class Synth {
 
 // Splits a Standard MIDI File so that several synthesizers can render it side
 // by side: the tracks that play notes are shared out among at most `pieces`
-// files (tracks that share a MIDI channel stay together, and each file gets
-// about as many notes as the others), and every file also holds every track
-// without notes (the tempo map and any channel set-up), in the original track
-// order. A group of tracks that alone holds more than a file's share of the
-// notes is dealt out note by note over several files, each with all of the
-// group's other events (program, controllers, pitch bend), so every file's
-// notes sound on the same channel state; a note's on and off stay together,
-// and so do notes of one key that sound at once. Percussion and a channel
-// whose notes act on each other (sustain, portamento, legato, mono mode) are
-// never dealt out. Played together, the files sound as the whole file does.
-// A file whose chunks cannot be read, or whose notes cannot be parted, comes
-// back whole as the only piece. `voices` tells how many voices a note of each
-// program starts: a channel counts the most of any program it plays.
+// files so that each file's notes cost about as much to render as the
+// others' (a note costs the voices it starts for as long as it sounds, its
+// release included), and every file also holds every track without notes
+// (the tempo map and any channel set-up), in the original track order.
+// Tracks that share a MIDI channel stay together. A group of tracks that no
+// file has room for whole is dealt out note by note over several files, each
+// with all of the group's other events (program, controllers, pitch bend), so
+// every file's notes sound on the same channel state; a note's on and off
+// stay together, and so do notes of one key that sound at once. Percussion
+// and a channel whose notes act on each other (sustain, portamento, legato,
+// mono mode) are never dealt out: they go first, and a file that one of them
+// fills gets fewer other notes. Played together, the files sound as the
+// whole file does. A file whose chunks cannot be read, or whose notes cannot
+// be parted, comes back whole as the only piece. `voices` tells how many
+// voices a note of each program starts: a channel counts the most of any
+// program it plays.
 struct SmfPiece {
     QByteArray file;
     qint64 notes = 0;        // the notes it starts
+    double cost = 0;         // what its notes cost to render, in voice-seconds
     qint64 chords = 0;       // at most this many of them start at one moment
     qint64 chordVoices = 0;  // at most this many voices start at one moment
 };
 std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces,
                                const NoteVoices& voices = NoteVoices());
-// The voices the synthesizer of `piece` may sound when `notes` notes are
-// split over `pieces` pieces: its share of the 64 by its notes, but room for
-// the voices of its largest chord. That is enough: a note that finds every
-// voice busy takes over one started before its own block.
-qint64 pieceVoices(const SmfPiece& piece, qint64 notes, std::size_t pieces);
+// The voices the synthesizer of `piece` may sound when pieces of a file
+// whose notes cost `cost` in all are rendered by `pieces` synthesizers: its
+// share of the 64 by its notes' cost, but room for the voices of its largest
+// chord. That is enough: a note that finds every voice busy takes over one
+// started before its own block.
+qint64 pieceVoices(const SmfPiece& piece, double cost, std::size_t pieces);
 
-// How a render side by side went, per worker: the notes and voices of its
-// piece, the processor time its thread spent on it (the synthesizer's work,
-// the sum and the samples written) and the time it waited for slower
-// workers; and the time from the start until the last worker was done. For
-// the benchmark.
+// How a render side by side went, per worker: the notes, their estimated
+// cost and the voices of its piece, the processor time its thread spent on
+// it (the synthesizer's work, the sum and the samples written) and the time
+// it waited for slower workers; and the time from the start until the last
+// worker was done. For the benchmark.
 struct RenderTiming {
     std::vector<qint64> notes;
+    std::vector<double> cost;
     std::vector<qint64> voices;
     std::vector<double> cpuMs;
     std::vector<double> waitedMs;
@@ -130,18 +136,19 @@ struct RenderTiming {
 // its own playing one piece of the file (splitSmf); their outputs are
 // added sample by sample. Reverb and chorus are linear, so the sum is what one
 // synthesizer gives as long as no synthesizer runs out of voices. The 64
-// voices are shared out among the workers in proportion to their notes, so a
-// render sounds about as many voices at once as one synthesizer would: on a
-// full score one synthesizer is at its limit nearly all the time (it ends the
-// quietest voices early), and rendering every voice each part would want
-// costs several times the work. A worker always keeps enough voices for the
+// voices are shared out among the workers in proportion to their notes'
+// cost, so a render sounds about as many voices at once as one synthesizer
+// would: on a full score one synthesizer is at its limit nearly all the time
+// (it ends the quietest voices early), and rendering every voice each part
+// would want costs several times the work. A worker always keeps enough voices for the
 // most voices the notes of its parts start at one moment (pieceVoices, by
 // the voices each note of the SoundFont's programs starts, counted once by
 // the pool before its first synthesizer), so no chord loses a note. The sum
 // is kept in fixed point, so it does not depend on the order in which the
 // workers finish their parts of it: the same file and number of workers
-// always give the same samples. The first render after the program starts
-// waits, in `start`, for that count (about a second).
+// always give the same samples. The first worker splits the file before the
+// others start, so a render started in the first second after the program
+// starts waits there for that count, and `start` returns at once.
 //
 // The synthesizers come from a pool kept for the whole run, loaded one after
 // the other on a thread of its own (a worker waits for one when none is
@@ -159,6 +166,7 @@ class SplitRender {
     // returns at once. The samples go to the file as soon as every worker
     // has rendered them, so the whole sound is never held in memory; a
     // render that is cancelled or fails removes the file.
+    // How many workers render is known once the first has split the file.
     // `done(ok)` is called once, on a worker thread, when the last worker has
     // finished rendering; ok is false when the render was cancelled or failed. `betweenBlocks`
     // (may be empty) runs on every worker before each block: a seam for tests.
@@ -179,6 +187,7 @@ class SplitRender {
     // `done` has returned.
     void wait();
     bool isFinished() const;
+    // The workers rendering; 0 until the file has been split.
     int workers() const;
     RenderTiming timing() const;
     // The render failed because the file could not be written.
@@ -196,6 +205,9 @@ class SplitRender {
 void prepareRenderSynths(int count);
 // Blocks until the synthesizers asked for are loaded (for the benchmark).
 void waitRenderSynthsLoaded();
+// While held, renders wait as if the pool had not yet counted the voices of
+// each note: a seam for tests.
+void holdVoiceCount(bool held);
 
 // Worker threads a playback render uses by default: one per core.
 int defaultRenderWorkers();

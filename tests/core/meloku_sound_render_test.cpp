@@ -10,9 +10,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "core/meloku_midi_creator.h"
 #include "core/midi_test_util.h"
+#include "support/waits.h"
 
 using namespace MelokuSound;
 
@@ -98,6 +100,23 @@ QList<int> notesPerTrack(const QByteArray& smf) {
     return out;
 }
 
+bool isNote(const miditest::Event& e) {
+    const int kind = quint8(e.bytes[0]) & 0xF0;
+    return kind == 0x80 || kind == 0x90;
+}
+
+// The note events and the other events of a track, each with its tick.
+struct TrackEvents {
+    QList<std::pair<qint64, QByteArray>> notes;
+    QList<std::pair<qint64, QByteArray>> others;
+};
+TrackEvents eventsOf(const miditest::Track& t) {
+    TrackEvents out;
+    for (const miditest::Event& e : t.events)
+        (isNote(e) ? out.notes : out.others).append({e.tick, e.bytes});
+    return out;
+}
+
 TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
     const QByteArray smf = quartet();
     const miditest::File whole = miditest::parse(smf);
@@ -109,11 +128,10 @@ TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
     ASSERT_EQ(whole1.size(), 1u);
     EXPECT_EQ(whole1[0].file, smf);
     EXPECT_EQ(whole1[0].notes, 24);
-    // No part holds more than a piece's share of the notes: whole tracks.
     for (int pieces : {2, 3, 4}) {
         const std::vector<SmfPiece> split = splitSmf(smf, pieces);
         ASSERT_EQ(int(split.size()), pieces) << pieces;
-        QList<QByteArray> noteTracks;
+        QList<std::pair<qint64, QByteArray>> notes;  // of every piece
         for (const SmfPiece& piece : split) {
             const miditest::File f = miditest::parse(piece.file);
             const QList<int> perTrack = notesPerTrack(piece.file);
@@ -122,7 +140,9 @@ TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
             const bool hasShou = std::any_of(f.tracks.begin(), f.tracks.end(), [&](const auto& t) {
                 return t.raw == whole.tracks[4].raw;
             });
-            EXPECT_EQ(piece.chords >= 6, hasShou);
+            if (hasShou) {
+                EXPECT_GE(piece.chords, 6);
+            }
             ASSERT_TRUE(f.ok) << pieces;
             EXPECT_EQ(f.header.mid(0, 10), whole.header.mid(0, 10));
             EXPECT_EQ(f.header.mid(12), whole.header.mid(12));  // the division
@@ -130,14 +150,15 @@ TEST(SoundRender, PartsAreSharedOutAndEveryPieceKeepsTheTracksWithoutNotes) {
             EXPECT_EQ(f.tracks.first().raw, whole.tracks[0].raw);
             EXPECT_EQ(f.tracks.last().raw, whole.tracks[5].raw);
             for (const miditest::Track& t : f.tracks.mid(1, f.tracks.size() - 2))
-                noteTracks << t.raw;
+                notes += eventsOf(t).notes;
             EXPECT_TRUE(miditest::fluidPlayerAccepts(piece.file));
         }
-        // Each part plays in exactly one piece, and the pieces are balanced.
-        ASSERT_EQ(noteTracks.size(), 4) << pieces;
-        for (int t = 1; t <= 4; ++t) EXPECT_EQ(noteTracks.count(whole.tracks[t].raw), 1);
-        for (const SmfPiece& piece : split)
-            EXPECT_LE(miditest::parse(piece.file).trackCount - 2, (4 + pieces - 1) / pieces);
+        // Every note plays in exactly one piece.
+        QList<std::pair<qint64, QByteArray>> original;
+        for (const miditest::Track& t : whole.tracks) original += eventsOf(t).notes;
+        std::sort(original.begin(), original.end());
+        std::sort(notes.begin(), notes.end());
+        EXPECT_EQ(notes, original) << pieces;
     }
 }
 
@@ -177,26 +198,9 @@ TEST(SoundRender, TracksThatShareAChannelStayTogether) {
     }
 }
 
-bool isNote(const miditest::Event& e) {
-    const int kind = quint8(e.bytes[0]) & 0xF0;
-    return kind == 0x80 || kind == 0x90;
-}
-
-// The note events and the other events of a track, each with its tick.
-struct TrackEvents {
-    QList<std::pair<qint64, QByteArray>> notes;
-    QList<std::pair<qint64, QByteArray>> others;
-};
-TrackEvents eventsOf(const miditest::Track& t) {
-    TrackEvents out;
-    for (const miditest::Event& e : t.events)
-        (isNote(e) ? out.notes : out.others).append({e.tick, e.bytes});
-    return out;
-}
-
 TEST(SoundRender, APartWithMoreThanAPiecesShareIsDealtOutNoteByNote) {
-    // Eight pieces of 24 notes: each part's six notes are more than a share
-    // of three, so each part is dealt out over two pieces.
+    // Eight pieces of the quartet: no part fits a piece's share of the cost
+    // (the shou's long chord least of all), so parts are dealt out.
     const QByteArray smf = quartet();
     const miditest::File whole = miditest::parse(smf);
     const std::vector<SmfPiece> split = splitSmf(smf, 8);
@@ -207,36 +211,160 @@ TEST(SoundRender, APartWithMoreThanAPiecesShareIsDealtOutNoteByNote) {
         ASSERT_TRUE(miditest::fluidPlayerAccepts(piece.file));
         const miditest::File f = miditest::parse(piece.file);
         ASSERT_TRUE(f.ok);
-        ASSERT_EQ(f.trackCount, 3);  // the conductor, one part's slice, the muted part
-        EXPECT_EQ(f.tracks[0].raw, whole.tracks[0].raw);
-        EXPECT_EQ(f.tracks[2].raw, whole.tracks[5].raw);
-        const TrackEvents slice = eventsOf(f.tracks[1]);
-        // The part whose channel this slice plays on; the slice keeps all
-        // of its other events (program, bend range) at their ticks.
-        int from = -1;
-        for (int t = 1; t <= 4; ++t)
-            if (eventsOf(whole.tracks[t]).others == slice.others) from = t;
-        ASSERT_NE(from, -1);
-        ++slices[from];
-        dealtNotes[from] += slice.notes;
-        EXPECT_EQ(piece.notes, slice.notes.size() / 2);
-        EXPECT_EQ(piece.notes, 3);
-        // The shou's chord of six: three notes in each slice.
-        EXPECT_EQ(piece.chords, from == 4 ? 3 : 1);
-        // Each note's off is in the slice of its on.
-        QMap<char, int> open;
-        for (const auto& [tick, bytes] : slice.notes)
-            open[bytes[1]] += (quint8(bytes[0]) & 0xF0) == 0x90 && bytes[2] != 0 ? 1 : -1;
-        for (int n : open) EXPECT_EQ(n, 0);
+        EXPECT_EQ(f.tracks.first().raw, whole.tracks[0].raw);
+        EXPECT_EQ(f.tracks.last().raw, whole.tracks[5].raw);
+        qint64 notes = 0;
+        for (const miditest::Track& t : f.tracks.mid(1, f.tracks.size() - 2)) {
+            const TrackEvents slice = eventsOf(t);
+            // The part whose channel this slice plays on; the slice keeps
+            // all of its other events (program, bend range) at their ticks.
+            int from = -1;
+            for (int w = 1; w <= 4; ++w)
+                if (eventsOf(whole.tracks[w]).others == slice.others) from = w;
+            ASSERT_NE(from, -1);
+            ++slices[from];
+            dealtNotes[from] += slice.notes;
+            notes += slice.notes.size() / 2;
+            // Each note's off is in the slice of its on.
+            QMap<char, int> open;
+            for (const auto& [tick, bytes] : slice.notes)
+                open[bytes[1]] += (quint8(bytes[0]) & 0xF0) == 0x90 && bytes[2] != 0 ? 1 : -1;
+            for (int n : open) EXPECT_EQ(n, 0);
+            // The shou's chord of six is spread: no slice holds most of it.
+            if (from == 4) {
+                EXPECT_LE(slice.notes.size() / 2, 3);
+            }
+        }
+        EXPECT_EQ(piece.notes, notes);
     }
-    // Every note of every part is in exactly one slice.
+    // Every note of every part is in exactly one slice; the shou's over
+    // several pieces.
+    EXPECT_GE(slices[4], 2);
     for (int t = 1; t <= 4; ++t) {
-        EXPECT_EQ(slices[t], 2) << t;
         auto original = eventsOf(whole.tracks[t]).notes;
         auto dealt = dealtNotes[t];
         std::sort(original.begin(), original.end());
         std::sort(dealt.begin(), dealt.end());
         EXPECT_EQ(dealt, original) << t;
+    }
+}
+
+// `count` notes of `ticks` each, one after the other from tick 0, on
+// `channel` (its program 0): a track's bytes.
+QByteArray notesTrack(int channel, int count, int ticks) {
+    QByteArray t;
+    t.append('\x00').append(char(0xC0 | channel)).append('\x00');
+    for (int i = 0; i < count; ++i) {
+        const char key = char(0x3C + i % 12);
+        t.append('\x00').append(char(0x90 | channel)).append(key).append('\x40');
+        QByteArray delta;
+        for (int v = ticks, first = 1; first || v > 0; v >>= 7, first = 0)
+            delta.prepend(char((v & 0x7F) | (first ? 0 : 0x80)));
+        t.append(delta).append(char(0x80 | channel)).append(key).append('\x00');
+    }
+    return t.append("\x00\xFF\x2F\x00", 4);
+}
+
+TEST(SoundRender, PiecesCostAboutTheSame) {
+    // A note costs its voices for as long as it sounds and a release; one
+    // voice each here, 96 ticks to a half second.
+    NoteVoices one;
+    one.melodic.fill(1);
+    one.percussion.fill(1);
+    const QByteArray end("\x00\xFF\x2F\x00", 4);
+    const struct {
+        const char* what;
+        QList<QByteArray> parts;
+        int pieces;
+        QList<int> whole;  // channels whose track stays whole in one piece
+        QList<int> dealt;  // channels dealt out over several pieces
+        int alone;         // a channel whose piece plays nothing else, or -1
+    } cases[] = {
+        {"equal parts, one each",
+         {notesTrack(0, 8, 48), notesTrack(1, 8, 48), notesTrack(2, 8, 48), notesTrack(3, 8, 48)},
+         4,
+         {0, 1, 2, 3},
+         {},
+         -1},
+        {"a heavy part is dealt out",
+         {notesTrack(0, 32, 48), notesTrack(1, 8, 48), notesTrack(2, 8, 48), notesTrack(3, 8, 48)},
+         4,
+         {1, 2},
+         {0},
+         -1},
+        {"percussion beyond a share plays alone",
+         {notesTrack(9, 40, 48), notesTrack(0, 8, 48), notesTrack(1, 8, 48), notesTrack(2, 8, 48)},
+         3,
+         {9},
+         {},
+         9},
+        {"a piece over its share takes no more",
+         {notesTrack(0, 20, 48), notesTrack(1, 14, 48), notesTrack(2, 1, 48), notesTrack(3, 1, 48),
+          notesTrack(4, 1, 48), notesTrack(5, 1, 48), notesTrack(6, 1, 48), notesTrack(7, 1, 48)},
+         2,
+         {0, 1},
+         {},
+         -1},
+        {"four long notes weigh as much as many short ones",
+         {notesTrack(0, 4, 384), notesTrack(1, 16, 24), notesTrack(2, 16, 24)},
+         2,
+         {0, 1},
+         {2},
+         -1},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> tracks{end};
+        tracks += c.parts;
+        const QByteArray smf = fileOf(tracks);
+        const double total = splitSmf(smf, 1, one)[0].cost;
+        const std::vector<SmfPiece> split = splitSmf(smf, c.pieces, one);
+        ASSERT_EQ(int(split.size()), c.pieces) << c.what;
+        // Per channel: the pieces that play it, and whether one has its
+        // whole track.
+        QMap<int, int> piecesOf;
+        QMap<int, bool> wholeIn;
+        QList<std::pair<qint64, QByteArray>> notes;
+        double sum = 0, rest = total;
+        int others = c.pieces;
+        std::vector<bool> lone;
+        for (const SmfPiece& piece : split) {
+            sum += piece.cost;
+            const miditest::File f = miditest::parse(piece.file);
+            ASSERT_TRUE(f.ok) << c.what;
+            QList<int> channels;
+            for (const miditest::Track& t : f.tracks.mid(1)) {
+                const TrackEvents e = eventsOf(t);
+                if (e.notes.isEmpty()) continue;
+                const int channel = quint8(e.notes.first().second[0]) & 0x0F;
+                channels << channel;
+                ++piecesOf[channel];
+                wholeIn[channel] = wholeIn[channel] || c.parts.contains(t.raw);
+                notes += e.notes;
+            }
+            lone.push_back(channels.contains(c.alone));
+            if (lone.back()) {
+                EXPECT_EQ(channels, QList<int>({c.alone})) << c.what;
+                rest -= piece.cost;
+                --others;
+            }
+        }
+        EXPECT_NEAR(sum, total, total * 1e-9) << c.what;
+        QList<std::pair<qint64, QByteArray>> original;
+        for (const miditest::Track& t : miditest::parse(smf).tracks) original += eventsOf(t).notes;
+        std::sort(original.begin(), original.end());
+        std::sort(notes.begin(), notes.end());
+        EXPECT_EQ(notes, original) << c.what;
+        for (int channel : c.whole) {
+            EXPECT_EQ(piecesOf[channel], 1) << c.what << " channel " << channel;
+            EXPECT_TRUE(wholeIn[channel]) << c.what << " channel " << channel;
+        }
+        for (int channel : c.dealt) EXPECT_GE(piecesOf[channel], 2) << c.what << " " << channel;
+        // The others share the rest evenly, give or take a note or two.
+        for (std::size_t p = 0; p < split.size(); ++p) {
+            if (lone[p]) continue;
+            EXPECT_LE(split[p].cost, rest / others * 1.2) << c.what;
+            EXPECT_GE(split[p].cost, rest / others * 0.8) << c.what;
+        }
     }
 }
 
@@ -344,9 +472,14 @@ TEST(SoundRender, AChordNeedsTheVoicesItsChannelsProgramsStart) {
     voices.melodic.fill(1);
     const std::vector<SmfPiece> pieces = splitSmf(smf, 8, voices);
     ASSERT_EQ(pieces.size(), 8u);
+    double cost = 0;
+    for (const SmfPiece& piece : pieces) cost += piece.cost;
     for (const SmfPiece& piece : pieces) {
         EXPECT_EQ(piece.chordVoices, piece.chords) << piece.notes;
-        EXPECT_EQ(pieceVoices(piece, 24, 8), 8) << "its share of the 64";
+        // Its share of the 64 by its notes' cost, or its largest chord.
+        EXPECT_NEAR(double(pieceVoices(piece, cost, 8)),
+                    std::max(64 * piece.cost / cost, double(piece.chordVoices)), 0.5)
+            << piece.notes;
     }
 }
 
@@ -527,6 +660,8 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
             cv.wait(lock, [&] { return open; });
             ++blocks;
         });
+    // The first worker splits the file, then the others start.
+    ASSERT_TRUE(waits::until([&] { return render->workers() != 0; }));
     ASSERT_EQ(render->workers(), 4);
     {
         std::unique_lock lock(m);
@@ -544,6 +679,39 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     EXPECT_EQ(blocks.load(), 4);
     EXPECT_FALSE(called.load()) << "no report after cancel";
     EXPECT_FALSE(QFile::exists(path)) << "what was written is removed";
+}
+
+TEST_F(SoundSynth, PlayBeforeTheVoicesAreCountedStartsAtOnceAndStops) {
+    ASSERT_NE(synth, nullptr);
+    // As in the first second after start-up: the pool has not counted the
+    // voices of each note yet, which the split needs.
+    holdVoiceCount(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    std::atomic<bool> called{false};
+    std::atomic<bool> started{false};
+    std::shared_ptr<SplitRender> render;
+    std::thread caller([&] {
+        render = SplitRender::start(quartet(), renderFrames(quartet()), 4, path,
+                                    [&](bool) { called = true; });
+        started = true;
+    });
+    const bool returned = waits::until([&] { return started.load(); });
+    EXPECT_TRUE(returned) << "start waited for the count";
+    if (!returned) holdVoiceCount(false);
+    caller.join();
+    EXPECT_EQ(render->workers(), 0) << "nothing split before the count";
+    render->cancel();
+    // The worker waiting for the count ends at once, the count still held.
+    EXPECT_TRUE(waits::until([&] { return render->isFinished(); }));
+    holdVoiceCount(false);
+    render->wait();
+    EXPECT_FALSE(called.load()) << "no report after cancel";
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Once counted, the next render splits and plays.
+    const QByteArray wav = renderSideBySide(quartet(), 4);
+    EXPECT_EQ(wav.size(), 44 + renderFrames(quartet()) * 4);
 }
 
 TEST(SoundFontVoices, EachProgramsNotesCountTheVoicesTheSoundFontStarts) {
