@@ -166,18 +166,20 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
         if (!band.isEmpty()) painter->fillRect(band, QColor::fromRgba(fill));
     }
 
+    // The lines are one pixel wide, centred on their grid line, so each
+    // shades the two pixel rows (or columns) beside it. They are filled as
+    // thin rectangles rather than stroked: the stroker sends every pixel to
+    // the clip on its own, which costs many times more when the window
+    // repaints an uneven region (a panel or notice over the canvas).
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(QColor::fromRgba(kRowLine));
-    pen.setWidthF(1);
-    pen.setCapStyle(Qt::FlatCap);
-    painter->setPen(pen);
     const qreal left = qMax<qreal>(0, exposed.left() - 1);
     const qreal right = qMin(sheetRight, exposed.right() + 1);
     if (right > left) {
+        const QColor rowLine = QColor::fromRgba(kRowLine);
         for (int i = rowFirst; i <= rowLast; ++i) {
             const qreal y = qreal(i) * Def::rowHeight;
-            painter->drawLine(QPointF(left, y), QPointF(right, y));
+            painter->fillRect(QRectF(left, y - 0.5, right - left, 1), rowLine);
         }
     }
 
@@ -193,11 +195,10 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
         if (from > to) return;
         // The first line at or after `from` on the section's own grid.
         qint64 t = s.start + (from - s.start + step - 1) / step * step;
-        pen.setColor(QColor::fromRgba(colour));
-        painter->setPen(pen);
+        const QColor line = QColor::fromRgba(colour);
         for (; t <= to; t += step) {
             const qreal x = qreal(t) * Def::pxPerTick;
-            painter->drawLine(QPointF(x, top), QPointF(x, bottom));
+            painter->fillRect(QRectF(x - 0.5, top, 1, bottom - top), line);
         }
     };
     for (const Section& s : p.sections) {
