@@ -8,6 +8,9 @@
 //                  figure at most 1.5 times the 100-bar one
 //   click_preview  from the press until the preview note reaches an audio
 //                  player: at most 15 ms at 5,000 bars
+//   delete         (BM_MainPageDelete) a note deleted by a second click
+//                  within 0.3 s, from that press until both views have
+//                  painted: the same goals as the click
 //
 // The page runs on the fake platform with the real playback engine (its
 // SoundFont loaded first), maximised to 1920 x 1080 and scrolled to the
@@ -30,8 +33,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "bench_main.h"
 #include "bench_documents.h"
+#include "bench_main.h"
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -39,6 +42,7 @@
 #include "support/fake_platform.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_midi_play.h"
+#include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/my_home_page.h"
@@ -106,7 +110,7 @@ class PlayWatch {
     qsizetype armedPlayers_ = 0;
 };
 
-void BM_MainPageClick(benchmark::State& state) {
+void runMainPage(benchmark::State& state, bool deleting) {
     const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
     const int bars = int(state.range(0));
     const qint64 part = state.range(1);
@@ -157,22 +161,30 @@ void BM_MainPageClick(benchmark::State& state) {
     runUntil([] { return false; }, std::chrono::seconds(2));  // to settle
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
 
-    // Empty cells of sounding rows in the visible part of the canvas.
+    // Empty cells of sounding rows in the visible part of the canvas, or,
+    // for deleting, the middles of the notes there.
     const MelokuScale& scale = repo.getScaleData();
     const int left = scroll->value();
     const int width = page.editCanvasScrollView()->viewport()->width();
     std::vector<QPoint> cells;
+    QSet<const MelokuRectTracker*> taken;
     for (qint64 row = 0; row < scale.count && cells.size() < size_t(kRounds) * 4; ++row) {
         if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
         for (int x = left + 30; x < left + width - 30 && cells.size() < size_t(kRounds) * 4;
-             x += 96) {
+             x += deleting ? 6 : 96) {
             const QPointF at(x, double(row * Def::rowHeight + Def::rowHeight / 2));
-            if (d.viewEdit->boxesNear(QRectF(at, QSizeF(1, 1))).isEmpty())
-                cells.push_back(at.toPoint());
+            const QList<MelokuRectTracker*> near = d.viewEdit->boxesNear(QRectF(at, QSizeF(1, 1)));
+            if (!deleting && near.isEmpty()) cells.push_back(at.toPoint());
+            if (deleting && near.size() == 1 && !taken.contains(near.first())) {
+                taken.insert(near.first());
+                cells.push_back(near.first()->globalRect().center().toPoint());
+            }
         }
     }
+    // Every note is deleted once.
+    if (deleting) cells.resize(std::min(cells.size(), size_t(kRounds)));
     if (cells.size() < size_t(kRounds)) {
-        state.SkipWithError("too few empty cells");
+        state.SkipWithError(deleting ? "too few notes to delete" : "too few empty cells");
         qInstallMessageHandler(previous);
         return;
     }
@@ -190,6 +202,13 @@ void BM_MainPageClick(benchmark::State& state) {
             if (p && p->playing) p->reportFinished();
         const QPoint at = cells[(round * 7) % cells.size()];
         ++round;
+        if (deleting) {
+            // The first click selects the note; the second, at the same
+            // moment of the clock, deletes it.
+            sendMouse(canvas, QEvent::MouseButtonPress, at);
+            sendMouse(canvas, QEvent::MouseButtonRelease, at);
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        }
         const int canvasBefore = canvasPaints.paints;
         const int stripBefore = stripPaints.paints;
         watch.arm();
@@ -199,7 +218,7 @@ void BM_MainPageClick(benchmark::State& state) {
         const bool painted = runUntil([&] {
             watch.look();
             return canvasPaints.paints > canvasBefore && stripPaints.paints > stripBefore &&
-                   (watch.heard || part == kNarimono);
+                   (watch.heard || part == kNarimono || deleting);
         });
         const std::optional<Clock::time_point> heard = watch.heard;
         const auto end = Clock::now();
@@ -224,7 +243,7 @@ void BM_MainPageClick(benchmark::State& state) {
     state.counters["click_ms"] = median(clicks);
     state.counters["click_max_ms"] =
         clicks.empty() ? 0 : *std::max_element(clicks.begin(), clicks.end()) * 1000;
-    state.counters["preview_ms"] = median(previews);
+    if (!deleting) state.counters["preview_ms"] = median(previews);
     state.counters["events"] = double(d.scoreList.size());
     state.counters["page_builds"] = double(page.buildCount() - buildsBefore);
     qInstallMessageHandler(previous);
@@ -235,7 +254,20 @@ void partsAndBars(benchmark::internal::Benchmark* b) {
         for (int bars : {100, 1000, 5000}) b->Args({bars, part});
 }
 
+void BM_MainPageClick(benchmark::State& state) {
+    runMainPage(state, false);
+}
+void BM_MainPageDelete(benchmark::State& state) {
+    runMainPage(state, true);
+}
+
 BENCHMARK(BM_MainPageClick)
+    ->Apply(partsAndBars)
+    ->ArgNames({"bars", "part"})
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainPageDelete)
     ->Apply(partsAndBars)
     ->ArgNames({"bars", "part"})
     ->Iterations(kRounds)
