@@ -359,6 +359,7 @@ void MelokuRepository::scoreEditExecute(History history) {
 
 void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) {
     if (removals.isEmpty()) return;
+    if (removeFewInOrder(removals)) return;
     // Each registration removes the last occurrence of its event that is
     // still in the list, so one walk from the end with a count per event
     // does what a walk per registration would do.
@@ -387,6 +388,44 @@ void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) 
     }
     list = std::move(kept);
     keepListOrder(ordered);  // a removal keeps the order
+}
+
+bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
+    // A note or two deleted from a long piece must not walk the whole list:
+    // in an ordered list each event stands in the run of its position and
+    // part. An event not found there (changed in place since it was
+    // registered, or not in the list) leaves the removal to the walk.
+    constexpr qsizetype kFew = 8;
+    if (removals.size() > kFew || !listOrdered()) return false;
+    QList<MelokuScorePtr>& list = data->scoreList;
+    std::vector<qsizetype> found;
+    for (const MelokuScorePtr& e : removals) {
+        if (!e) return false;
+        const EventKey k = keyOf(*e);
+        const auto lower = std::lower_bound(
+            list.cbegin(), list.cend(), k,
+            [](const MelokuScorePtr& x, const EventKey& key) { return keyOf(*x) < key; });
+        const auto upper = std::upper_bound(
+            lower, list.cend(), k,
+            [](const EventKey& key, const MelokuScorePtr& x) { return key < keyOf(*x); });
+        // The last occurrence not yet taken, as the walk from the end takes.
+        qsizetype hit = -1;
+        for (auto it = upper; it != lower && hit < 0;) {
+            --it;
+            const qsizetype i = it - list.cbegin();
+            if (it->get() == e.get() && std::find(found.begin(), found.end(), i) == found.end())
+                hit = i;
+        }
+        if (hit < 0) return false;
+        found.push_back(hit);
+    }
+    std::sort(found.begin(), found.end(), std::greater<>());
+    for (const qsizetype i : found) {
+        list.removeAt(i);
+        noteSplice(i, i + 1, 0);  // from the end: the indexes before stay
+    }
+    keepListOrder(true);  // a removal keeps the order
+    return true;
 }
 
 void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {

@@ -248,6 +248,9 @@ class MelokuRepository {
     // and part, and the largest position is the last event's. The answer is
     // kept for the list it was found for (its storage, size and end events)
     // until someone touches an event; the operations of this class keep it.
+    // Removes a few events from an ordered list without walking it; false,
+    // with nothing removed, when that cannot be done.
+    bool removeFewInOrder(const QList<MelokuScorePtr>& removals);
     bool listOrdered() const;
     // Whether listOrdered's answer for the list as it is now is still kept.
     bool listOrderKept() const;

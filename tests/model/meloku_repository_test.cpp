@@ -366,6 +366,46 @@ TEST(MelokuRepositoryTest, BatchRemovesBeforeItAddsSoAMovedNoteEndsOnceAtItsNewP
     EXPECT_TRUE(d.scoreDeleteList.isEmpty());
 }
 
+TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsTheWalkDoes) {
+    // Lists in the order of position and part, with runs of several events at
+    // one place and an event that stands twice in its run; a few removals,
+    // some of an event not in the list, some of an event moved in place
+    // after it was registered. Each registration removes the last occurrence
+    // of its event that is still there.
+    QRandomGenerator rng(45);
+    for (int round = 0; round < 300; ++round) {
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        for (qint64 position = 0; position < 40; position += 4)
+            for (qint64 ch = 0; ch < 3; ++ch)
+                for (int k = rng.bounded(3); k >= 0; --k) d.scoreList.append(note(d, ch, position));
+        const qsizetype twice = rng.bounded(d.scoreList.size());
+        d.scoreList.insert(twice, d.scoreList[twice]);
+        repo.touchAllScores();
+
+        QList<MelokuScorePtr> removals;
+        for (int k = rng.bounded(1, 4); k > 0; --k) {
+            const MelokuScorePtr e = rng.bounded(8) == 0
+                                         ? note(d, 1, 8)  // in no list
+                                         : d.scoreList[rng.bounded(d.scoreList.size())];
+            if (!removals.contains(e)) removals.append(e);
+        }
+        QList<MelokuScorePtr> expected = d.scoreList;
+        for (const MelokuScorePtr& e : removals) {
+            for (qsizetype i = expected.size() - 1; i >= 0; --i) {
+                if (expected[i] == e) {
+                    expected.removeAt(i);
+                    break;
+                }
+            }
+        }
+        for (const MelokuScorePtr& e : removals) repo.scoreDeleteRegister(e);
+        if (rng.bounded(4) == 0) removals.first()->position = 400;  // moved after registering
+        repo.scoreEditExecute();
+        ASSERT_EQ(d.scoreList, expected) << "round " << round;
+    }
+}
+
 // ---- Events changed in place on the canvas ------------------------------------------
 
 TEST(MelokuRepositoryTest, AReplacedEventStandsOnceAtItsNewPlace) {
