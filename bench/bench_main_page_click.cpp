@@ -249,9 +249,14 @@ void runMainPage(benchmark::State& state, bool deleting) {
     qInstallMessageHandler(previous);
 }
 
+// Every part kind at every length, each a set of timed rounds.
 void partsAndBars(benchmark::internal::Benchmark* b) {
     for (qint64 part : {kKoto, kShamisen, kNarimono})
         for (int bars : {100, 1000, 5000}) b->Args({bars, part});
+    b->ArgNames({"bars", "part"})
+        ->Iterations(kRounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 void BM_MainPageClick(benchmark::State& state) {
@@ -261,18 +266,8 @@ void BM_MainPageDelete(benchmark::State& state) {
     runMainPage(state, true);
 }
 
-BENCHMARK(BM_MainPageClick)
-    ->Apply(partsAndBars)
-    ->ArgNames({"bars", "part"})
-    ->Iterations(kRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainPageDelete)
-    ->Apply(partsAndBars)
-    ->ArgNames({"bars", "part"})
-    ->Iterations(kRounds)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainPageClick)->Apply(partsAndBars);
+BENCHMARK(BM_MainPageDelete)->Apply(partsAndBars);
 
 }  // namespace
 

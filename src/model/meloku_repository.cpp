@@ -157,6 +157,18 @@ EventKey keyOf(const MelokuScore& e) {
     return {e.position, e.ch};
 }
 
+// The run of the events with `key` in a list ordered by key.
+std::pair<QList<MelokuScorePtr>::const_iterator, QList<MelokuScorePtr>::const_iterator> runOf(
+    const QList<MelokuScorePtr>& list, const EventKey& key) {
+    const auto lower =
+        std::lower_bound(list.cbegin(), list.cend(), key,
+                         [](const MelokuScorePtr& e, const EventKey& k) { return keyOf(*e) < k; });
+    const auto upper =
+        std::upper_bound(lower, list.cend(), key,
+                         [](const EventKey& k, const MelokuScorePtr& e) { return k < keyOf(*e); });
+    return {lower, upper};
+}
+
 // True when every event is present and the list never steps back in
 // position or part: then each event's place lies inside the run of events
 // with its own position and part.
@@ -250,13 +262,7 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
         // Every event in front of the run of the event's own position and
         // part is passed by the rule; the event itself, if it is in the
         // list, stands in that run.
-        const EventKey k = keyOf(*event);
-        const auto lower = std::lower_bound(
-            list.cbegin(), list.cend(), k,
-            [](const MelokuScorePtr& e, const EventKey& key) { return keyOf(*e) < key; });
-        const auto upper = std::upper_bound(
-            lower, list.cend(), k,
-            [](const EventKey& key, const MelokuScorePtr& e) { return key < keyOf(*e); });
+        const auto [lower, upper] = runOf(list, keyOf(*event));
         const qsizetype inRun = placement.place(lower, upper);
         at = inRun < 0 ? -1 : (lower - list.cbegin()) + inRun;
     }
@@ -313,11 +319,8 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
         listEdits.known = false;
         return;
     }
-    const EventKey k = keyOf(*event);
-    const auto lower = std::lower_bound(
-        list.cbegin(), list.cend(), k,
-        [](const MelokuScorePtr& e, const EventKey& key) { return keyOf(*e) < key; });
-    for (auto it = lower; it != list.cend() && keyOf(**it) == k; ++it) {
+    const auto [lower, upper] = runOf(list, keyOf(*event));
+    for (auto it = lower; it != upper; ++it) {
         if (it->get() == event.get()) {
             const qsizetype i = it - list.cbegin();
             noteSplice(i, i + 1, 1);
@@ -401,13 +404,7 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
     std::vector<qsizetype> found;
     for (const MelokuScorePtr& e : removals) {
         if (!e) return false;
-        const EventKey k = keyOf(*e);
-        const auto lower = std::lower_bound(
-            list.cbegin(), list.cend(), k,
-            [](const MelokuScorePtr& x, const EventKey& key) { return keyOf(*x) < key; });
-        const auto upper = std::upper_bound(
-            lower, list.cend(), k,
-            [](const EventKey& key, const MelokuScorePtr& x) { return key < keyOf(*x); });
+        const auto [lower, upper] = runOf(list, keyOf(*e));
         // The last occurrence not yet taken, as the walk from the end takes.
         qsizetype hit = -1;
         for (auto it = upper; it != lower && hit < 0;) {
