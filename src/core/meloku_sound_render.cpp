@@ -442,6 +442,7 @@ ChannelVoices channelVoices(const QByteArray& smf, const SmfChunks& chunks,
 struct TrackFacts {
     quint16 channels = 0;
     qint64 notes = 0;     // the notes it starts
+    double cost = 0;      // what they cost to render (noteCosts, summed)
     bool whole = true;    // every event was read, within the track
     bool linked = false;  // percussion, or a controller that links its notes
 };
@@ -638,12 +639,13 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces, const NoteVoic
     for (const SmfChunks::Track& track : chunks.tracks) {
         facts.push_back(trackFacts(smf, track));
         costs.push_back(noteCosts(smf, track, voices, tempo));
+        facts.back().cost = std::accumulate(costs.back().begin(), costs.back().end(), 0.0);
     }
     const auto whole = [&] {
         SmfPiece piece{smf};
         for (std::size_t t = 0; t < count; ++t) {
             piece.notes += facts[t].notes;
-            piece.cost += std::accumulate(costs[t].begin(), costs[t].end(), 0.0);
+            piece.cost += facts[t].cost;
         }
         std::tie(piece.chords, piece.chordVoices) = chordsOf(smf, voices);
         return std::vector<SmfPiece>{piece};
@@ -679,7 +681,7 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces, const NoteVoic
         Group& g = groups[root(t)];
         g.tracks.push_back(t);
         g.notes += facts[t].notes;
-        g.cost += std::accumulate(costs[t].begin(), costs[t].end(), 0.0);
+        g.cost += facts[t].cost;
         g.splittable = g.splittable && facts[t].whole && !facts[t].linked;
     }
     for (const auto& [r, g] : groups) (g.splittable ? splittableNotes += g.notes : ++wholeGroups);
@@ -806,7 +808,7 @@ std::vector<SmfPiece> splitSmf(const QByteArray& smf, int pieces, const NoteVoic
                     continue;
                 }
                 piece.notes += facts[t].notes;
-                piece.cost += std::accumulate(costs[t].begin(), costs[t].end(), 0.0);
+                piece.cost += facts[t].cost;
             }
             file.append(smf.constData() + track.chunk, track.end - track.chunk);
             ++tracks;
