@@ -20,9 +20,9 @@ void CommonSnackBar::showSnackBar(const QString& text, int seconds) {
     if (NoticeService* service = NoticeService::instance()) service->showSnackBar(text, seconds);
 }
 
-bool CommonDialog::showYesNoDialog(const QString& text) {
+bool CommonDialog::showYesNoDialog(const QString& text, YesNoEnter enter) {
     NoticeService* service = NoticeService::instance();
-    return service != nullptr && service->showYesNoDialog(text);
+    return service != nullptr && service->showYesNoDialog(text, enter);
 }
 
 RecordingNoticeService::RecordingNoticeService() : previous_(NoticeService::setInstance(this)) {}
@@ -37,7 +37,8 @@ void RecordingNoticeService::showSnackBar(const QString& text, int seconds) {
     notices.append({text, seconds});
 }
 
-bool RecordingNoticeService::showYesNoDialog(const QString& text) {
+bool RecordingNoticeService::showYesNoDialog(const QString& text, YesNoEnter enter) {
     questions.append(text);
+    enterAnswers.append(enter);
     return answer;
 }

@@ -9,6 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+// The answer Enter gives in a yes/no question: "はい", or "いいえ" where
+// "はい" would throw away work that undo cannot bring back (the questions
+// about unsaved changes).
+enum class YesNoEnter { yes, no };
+
 class NoticeService {
   public:
     virtual ~NoticeService();
@@ -16,7 +21,7 @@ class NoticeService {
     // Replaces any showing notice by `text` for `seconds` seconds.
     virtual void showSnackBar(const QString& text, int seconds) = 0;
     // Modal question titled "確認" with "いいえ" / "はい"; true only for "はい".
-    virtual bool showYesNoDialog(const QString& text) = 0;
+    virtual bool showYesNoDialog(const QString& text, YesNoEnter enter) = 0;
 
     // The installed service (not owned), or nullptr.
     static NoticeService* instance();
@@ -29,7 +34,7 @@ struct CommonSnackBar {
 };
 
 struct CommonDialog {
-    static bool showYesNoDialog(const QString& text);
+    static bool showYesNoDialog(const QString& text, YesNoEnter enter = YesNoEnter::yes);
 };
 
 // Keeps every notice and question it is given and answers questions with
@@ -49,10 +54,11 @@ class RecordingNoticeService : public NoticeService {
     RecordingNoticeService& operator=(const RecordingNoticeService&) = delete;
 
     void showSnackBar(const QString& text, int seconds) override;
-    bool showYesNoDialog(const QString& text) override;
+    bool showYesNoDialog(const QString& text, YesNoEnter enter) override;
 
     QList<Notice> notices;
     QStringList questions;
+    QList<YesNoEnter> enterAnswers;  // parallel to questions
     bool answer = false;
 
   private:

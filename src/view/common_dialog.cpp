@@ -15,7 +15,7 @@ namespace {
 const QColor kBarrier(0, 0, 0, 138);
 }  // namespace
 
-YesNoDialog::YesNoDialog(const QString& text, QWidget* parent)
+YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("CommonDialog"));
     setWindowTitle(QStringLiteral("確認"));
@@ -45,6 +45,9 @@ YesNoDialog::YesNoDialog(const QString& text, QWidget* parent)
     no_ = new QPushButton(QStringLiteral("いいえ"), box_);
     yes_ = new QPushButton(QStringLiteral("はい"), box_);
     for (QPushButton* b : {no_, yes_}) melokuStyleDialogButton(b);
+    QPushButton* byEnter = enter == YesNoEnter::no ? no_ : yes_;
+    byEnter->setDefault(true);
+    byEnter->setFocus(Qt::OtherFocusReason);
     buttons->addWidget(no_);
     buttons->addWidget(yes_);
     layout->addLayout(buttons);
@@ -87,7 +90,7 @@ void YesNoDialog::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
 }
 
-bool YesNoDialog::ask(const QString& text, QWidget* parent) {
-    YesNoDialog dialog(text, parent ? parent->window() : nullptr);
+bool YesNoDialog::ask(const QString& text, QWidget* parent, YesNoEnter enter) {
+    YesNoDialog dialog(text, parent ? parent->window() : nullptr, enter);
     return dialog.exec() == QDialog::Accepted;
 }

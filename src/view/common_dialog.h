@@ -2,6 +2,8 @@
 // The one yes/no question of the program: a modal dialog titled "確認" with
 // "いいえ" and "はい". Anything but "はい" (a click beside the question,
 // Escape, closing it) is a no, so a hurried user never confirms by accident.
+// Enter gives the answer the caller names: "はい", or "いいえ" where "はい"
+// would throw away unsaved work.
 // Callers in the model reach it through CommonDialog::showYesNoDialog.
 //
 // The question covers its window with a dimmed barrier, and the box sits in
@@ -13,13 +15,15 @@
 #include <QPixmap>
 #include <QString>
 
+#include "model/notice_service.h"
+
 class QFrame;
 class QPushButton;
 
 class YesNoDialog : public QDialog {
     Q_OBJECT
   public:
-    YesNoDialog(const QString& text, QWidget* parent);
+    YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter = YesNoEnter::yes);
     QPushButton* noButton() const { return no_; }
     QPushButton* yesButton() const { return yes_; }
     // The box holding the title, the question and the two buttons; the rest
@@ -27,7 +31,7 @@ class YesNoDialog : public QDialog {
     QFrame* box() const { return box_; }
 
     // Shows the question over `parent`'s window and waits; true only for "はい".
-    static bool ask(const QString& text, QWidget* parent);
+    static bool ask(const QString& text, QWidget* parent, YesNoEnter enter = YesNoEnter::yes);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -13,7 +13,7 @@ void ViewNoticeService::showSnackBar(const QString& text, int seconds) {
     if (auto* messenger = NoticeMessenger::current()) messenger->show(text, seconds);
 }
 
-bool ViewNoticeService::showYesNoDialog(const QString& text) {
+bool ViewNoticeService::showYesNoDialog(const QString& text, YesNoEnter enter) {
     if (!navigator_) return false;
-    return YesNoDialog::ask(text, navigator_);
+    return YesNoDialog::ask(text, navigator_, enter);
 }

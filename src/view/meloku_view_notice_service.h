@@ -21,7 +21,7 @@ class ViewNoticeService : public NoticeService {
     void setNavigator(QWidget* page) { navigator_ = page; }
 
     void showSnackBar(const QString& text, int seconds) override;
-    bool showYesNoDialog(const QString& text) override;
+    bool showYesNoDialog(const QString& text, YesNoEnter enter) override;
 
   private:
     QPointer<QWidget> navigator_;

@@ -60,7 +60,27 @@ void melokuStyleButton(QPushButton* button, MelokuButtonRole role, QSize size) {
 void melokuStyleDialogButton(QPushButton* button) {
     button->setFlat(false);
     button->setFixedWidth(kMelokuDialogButtonWidth);
-    button->setAutoDefault(false);
+    // Enter presses the button that has the focus, so that a user who moved
+    // to "キャンセル" with Tab is not answered with the default instead.
+    button->setAutoDefault(true);
+}
+
+QWidget* melokuFirstField(QWidget* root, QWidget* from) {
+    if (!root) return nullptr;
+    QWidget* const start = from ? from : root;
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (!root->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (w->isEnabled() && w->isVisibleTo(root)) return w;
+    }
+    return nullptr;
+}
+
+void melokuFocusFirstRow(QWidget* dialog, QPushButton* cancel, QPushButton* ok) {
+    // The walk from "OK" goes through the rows and, past the window's other
+    // widgets, comes round to "キャンセル": that one is no row.
+    QWidget* first = melokuFirstField(dialog, ok);
+    QWidget* target = first && first != cancel ? first : ok;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 QToolButton* melokuBackButton(QWidget* parent) {

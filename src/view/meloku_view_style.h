@@ -28,6 +28,17 @@ void melokuStyleButton(QPushButton* button, MelokuButtonRole role, QSize size);
 
 // The two equal framed buttons under a dialog's rows ("キャンセル", "OK").
 void melokuStyleDialogButton(QPushButton* button);
+
+// The first field of a page or a dialog: the first widget inside `root`
+// that takes the focus by Tab (enabled, not hidden), in tab order, which is
+// the order the rows were made in. The walk starts after `from` (default
+// `root`), so a dialog that made its buttons before its rows can start after
+// its last button. Null when there is none.
+QWidget* melokuFirstField(QWidget* root, QWidget* from = nullptr);
+// Gives the focus to the first row's control of a dialog that made its two
+// buttons before its rows (they come first in tab order), or to "OK" when
+// the rows hold no control.
+void melokuFocusFirstRow(QWidget* dialog, QPushButton* cancel, QPushButton* ok);
 inline constexpr int kMelokuDialogButtonWidth = 120;
 
 // The back arrow of a page's title bar: the toolkit's green round arrow.

@@ -259,6 +259,42 @@ TEST_F(PagesTest, DoneCreatesTheNewDocument) {
     EXPECT_EQ(data().chList.size(), 2);
 }
 
+// A page that asks for text opens with its first field focused, so typing
+// starts there; a page without text takes the keys itself, away from the
+// page it covers.
+TEST_F(PagesTest, EveryTextPageOpensWithItsFirstFieldFocused) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto focusIs = [](QWidget* expected) {
+        return waits::until([&] { return QApplication::focusWidget() == expected; });
+    };
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        auto* step2 = open<MelokuViewNew2>();
+        ASSERT_TRUE(step2);
+        EXPECT_TRUE(focusIs(step2->titleField()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("曲"));
+        EXPECT_EQ(step2->titleField()->text(), QStringLiteral("曲"));
+        step2->nextButton()->click();
+        auto* step3 = open<MelokuViewNew3>();
+        ASSERT_TRUE(step3);
+        EXPECT_TRUE(waits::until([&] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == step3->parentWidget() || step3->parentWidget()->isAncestorOf(f));
+        })) << "the keys leave the page below";
+        step3->instrumentButton(3)->click();
+        step3->nextButton()->click();
+        auto* step4 = open<MelokuViewNew4>();
+        ASSERT_TRUE(step4);
+        EXPECT_TRUE(focusIs(step4->nameFields().first()));
+    });
+    run(songScreen(), [&] {
+        auto* info = open<MelokuViewMusicInfo>();
+        ASSERT_TRUE(info);
+        EXPECT_TRUE(focusIs(info->titleField()));
+    });
+}
+
 TEST_F(PagesTest, NarimonoGetsNoOptionBitsAndEmptyTitleReadsUntitled) {
     run(mainPageHooks().welcomePage, [&] {
         open<MelokuViewNew>()->newButton()->click();

@@ -64,7 +64,8 @@ TEST(ButtonRoles, DialogButtonsAreFramedAndEqual) {
     for (QPushButton* b : {&cancel, &ok}) melokuStyleDialogButton(b);
     EXPECT_FALSE(cancel.isFlat());
     EXPECT_EQ(cancel.width(), ok.width());
-    EXPECT_FALSE(ok.autoDefault());
+    // A focused button answers Enter itself.
+    EXPECT_TRUE(ok.autoDefault());
 }
 
 TEST(ScrollBars, TheHandleStandsOutFromItsGroove) {

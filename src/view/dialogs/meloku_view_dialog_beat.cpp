@@ -66,6 +66,7 @@ void MelokuRealSlider::setRealValue(double v) {
 BeatDialog::BeatDialog(DialogEditType editType_, MelokuRepository& repository, QWidget* parent)
     : MelokuDialogFrame(kBodyWidth, parent), editType(editType_), repository_(repository) {
     setObjectName(QStringLiteral("BeatDialog"));
+    setWindowTitle(titleFor(QStringLiteral("拍子"), editType));
 }
 
 void BeatDialog::buildBody() {
@@ -130,6 +131,7 @@ void BeatDialog::accepted() {
 TempoDialog::TempoDialog(DialogEditType editType_, MelokuRepository& repository, QWidget* parent)
     : MelokuDialogFrame(kBodyWidth, parent), editType(editType_), repository_(repository) {
     setObjectName(QStringLiteral("TempoDialog"));
+    setWindowTitle(titleFor(QStringLiteral("テンポ"), editType));
 }
 
 qint64 TempoDialog::barLength() const {

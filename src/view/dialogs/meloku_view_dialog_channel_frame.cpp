@@ -68,6 +68,11 @@ ChannelDialogFrame::ChannelDialogFrame(const QString& title, QWidget* parent) : 
     });
 }
 
+void ChannelDialogFrame::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    melokuFocusFirstRow(this, cancel_, ok_);
+}
+
 bool ChannelDialogFrame::showModal() {
     return exec() == QDialog::Accepted;
 }

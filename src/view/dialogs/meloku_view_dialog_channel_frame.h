@@ -2,7 +2,9 @@
 // The frame of the part dialogs: rows of a 250-px label and its control
 // above two buttons of equal size, "キャンセル" and "OK". "OK" closes with
 // true after the dialog's own onOk(); "キャンセル", Escape and the window's
-// close button close with false, so an opener treats them all alike.
+// close button close with false, so an opener treats them all alike. Enter
+// presses "OK" (or the button that has the focus); the first row's control
+// has the focus when the dialog opens.
 //
 // Also the text rule of the part-name fields: a part name is one line of the
 // document file, so a line break or another control character typed or
@@ -35,6 +37,7 @@ class ChannelDialogFrame : public QDialog {
     static QString singleLineName(const QString& text);
 
   protected:
+    void showEvent(QShowEvent* event) override;
     // Adds a row: the label, then `control` (which the frame takes over).
     void addRow(const QString& label, QWidget* control);
     // A drop-down list of `entries`, 250 px wide, chosen from, not typed into.

@@ -28,6 +28,7 @@ MelokuDialogFrame::MelokuDialogFrame(int bodyWidth, QWidget* parent)
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     for (QPushButton* b : {cancel_, ok_}) melokuStyleDialogButton(b);
+    ok_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(ok_);
     layout->addLayout(buttons);
@@ -49,11 +50,30 @@ void MelokuDialogFrame::build() {
     buildBody();
 }
 
+void MelokuDialogFrame::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QWidget* first = melokuFirstField(body_);
+    (first ? first : ok_)->setFocus(Qt::OtherFocusReason);
+}
+
 std::optional<bool> MelokuDialogFrame::run() {
     build();
     result_.reset();
     exec();
     return result_;
+}
+
+QString MelokuDialogFrame::titleFor(const QString& subject, DialogEditType mode) {
+    switch (mode) {
+        case DialogEditType::insert:
+            return subject + QStringLiteral("挿入");
+        case DialogEditType::edit:
+            return subject + QStringLiteral("修正");
+        case DialogEditType::delete_:
+        case DialogEditType::create:
+            break;
+    }
+    return subject;
 }
 
 QLabel* MelokuDialogFrame::rowLabel(const QString& text, QWidget* parent) {

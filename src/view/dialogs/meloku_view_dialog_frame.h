@@ -7,10 +7,13 @@
 //
 // The result tells three answers apart: "OK" gives true, "キャンセル" false,
 // and closing the dialog any other way (Escape, the window's close button)
-// gives none, which every opener treats like "キャンセル".
+// gives none, which every opener treats like "キャンセル". Enter presses
+// "OK", or the button that has the focus.
 
 #include <QDialog>
 #include <optional>
+
+#include "model/dialog_edit_type.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -43,8 +46,14 @@ class MelokuDialogFrame : public QDialog {
                                int width = kControlWidth);
     // label, gap, control, and the rest of the width left empty.
     static QHBoxLayout* row(QWidget* label, QWidget* control);
+    // The window title of a marker dialog: what it sets, with "挿入" when it
+    // inserts and "修正" when it edits, as the menu entry that opened it reads.
+    static QString titleFor(const QString& subject, DialogEditType mode);
 
   protected:
+    // The first control of the body takes the focus, so the arrow keys choose
+    // at once and Enter presses "OK".
+    void showEvent(QShowEvent* event) override;
     // Fills the body.
     virtual void buildBody() {}
     // "OK" was pressed: write the choice. The frame closes with true after it.

@@ -33,11 +33,17 @@ MelokuImportDialogFrame::MelokuImportDialogFrame(const QString& heading, QWidget
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     for (QPushButton* b : {cancel_, ok_}) melokuStyleDialogButton(b);
+    ok_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(ok_);
     layout->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void MelokuImportDialogFrame::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    melokuFocusFirstRow(this, cancel_, ok_);
 }
 
 void MelokuImportDialogFrame::addRow(const QString& label, QWidget* control) {

@@ -1,9 +1,10 @@
 #pragma once
 // The frame every modal choice dialog of the program shares: a heading across
 // the dialog's width, rows of a 250-px label and its control (or a control
-// alone), and "キャンセル" and "OK" at the bottom. "OK" accepts; "キャンセル",
-// Escape and closing the window give no result, which every opener treats
-// like "キャンセル". Drop-down lists are chosen from, never typed into.
+// alone), and "キャンセル" and "OK" at the bottom. "OK" accepts, and Enter
+// presses it (or the button that has the focus); "キャンセル", Escape and
+// closing the window give no result, which every opener treats like
+// "キャンセル". Drop-down lists are chosen from, never typed into.
 
 #include <QDialog>
 #include <QString>
@@ -30,6 +31,11 @@ class MelokuImportDialogFrame : public QDialog {
 
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
+
+  protected:
+    // The first list takes the focus, so the arrow keys choose at once and
+    // Enter presses "OK".
+    void showEvent(QShowEvent* event) override;
 
   private:
     QVBoxLayout* rows_;

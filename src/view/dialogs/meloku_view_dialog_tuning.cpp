@@ -67,6 +67,7 @@ qint64 pitchClass(qint64 key) {
 TuningDialog::TuningDialog(DialogEditType editType_, MelokuRepository* repository, QWidget* parent)
     : MelokuDialogFrame(kBodyWidth, parent), editType(editType_), repository_(repository) {
     setObjectName(QStringLiteral("TuningDialog"));
+    setWindowTitle(titleFor(QStringLiteral("調律"), editType));
 }
 
 QStringList TuningDialog::pitchNames() {

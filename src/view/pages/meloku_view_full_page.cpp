@@ -5,6 +5,9 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +62,13 @@ void MelokuFullPage::open() {
     if (host_) setGeometry(host_->rect());
     show();
     raise();
+    // The keys go to the page on top, not to a page it covers: to the first
+    // field of a page that asks for text, else to the page itself.
+    const bool asksForText =
+        content_ && (content_->findChild<QLineEdit*>() || content_->findChild<QPlainTextEdit*>() ||
+                     content_->findChild<QTextEdit*>());
+    QWidget* first = asksForText ? melokuFirstField(content_) : nullptr;
+    (first ? first : this)->setFocus(Qt::OtherFocusReason);
 }
 
 void MelokuFullPage::runUntilClosed() {
