@@ -175,6 +175,11 @@ class MelokuRepository {
     // How many event copies the whole history keeps, each shared copy counted
     // once: what the history costs, in events.
     qsizetype historyEventCopies() const;
+    // Whether the document as it is now holds what `snapshot`, a snapshot of
+    // this history, holds: the same texts, parts, markers and events (the
+    // current part aside, which no edit changes). False when the snapshot
+    // has left the history, whose events are then no longer kept.
+    bool documentMatches(const MelokuData& snapshot) const;
 
     // Changes in place. Whoever changes an event of the list in place (its
     // position, length, part, kind or records) touches it, before or after

@@ -776,3 +776,46 @@ qsizetype MelokuRepository::historyEventCopies() const {
     }
     return qsizetype(seen.size());
 }
+
+namespace {
+
+// Record lists compare by their records' values; a record shared with the
+// snapshot is equal without a look.
+template <typename T>
+bool sameRecords(const QList<std::shared_ptr<T>>& a, const QList<std::shared_ptr<T>>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (!a[i] || !b[i] || !(*a[i] == *b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MelokuRepository::documentMatches(const MelokuData& snapshot) const {
+    const MelokuHistoryEvents* events = eventsOf(&snapshot);
+    if (!events) return false;
+    const MelokuData& d = *data;
+    bool same = true;
+    forEachDocumentField([&](auto field) {
+        using T = std::remove_cvref_t<decltype(d.*field)>;
+        if (!same) return;
+        if constexpr (std::is_same_v<T, QList<MelokuScorePtr>>) {
+            // The events are frozen apart (below).
+        } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringList>) {
+            same = d.*field == snapshot.*field;
+        } else {
+            same = sameRecords(d.*field, snapshot.*field);
+        }
+    });
+    if (!same || events->count != d.scoreList.size()) return false;
+    qsizetype i = 0;
+    for (const auto& chunk : events->chunks) {
+        for (const Frozen& f : chunk->events) {
+            if (i >= d.scoreList.size() || !sameEvent(f.get(), d.scoreList[i++].get()))
+                return false;
+        }
+    }
+    return i == d.scoreList.size();
+}

@@ -36,7 +36,32 @@ bool markedTextIsUtf8(const QByteArray& bytes) {
 }  // namespace
 
 MyHomePageViewModel::MyHomePageViewModel(MelokuRepository& repository, QObject* parent)
-    : QObject(parent), repository_(repository) {}
+    : QObject(parent), repository_(repository) {
+    // The start-up document counts as saved until the first edit.
+    if (!repository_.getData().edited) markSaved();
+}
+
+void MyHomePageViewModel::markSaved() {
+    MelokuData& data = repository_.getData();
+    data.edited = false;
+    savedState_.reset();
+    if (!data.historyList.isEmpty() && data.historyList.last() &&
+        repository_.documentMatches(*data.historyList.last()))
+        savedState_ = data.historyList.last();
+}
+
+void MyHomePageViewModel::undo() {
+    MelokuData& data = repository_.getData();
+    const qsizetype before = data.historyList.size();
+    repository_.undo();
+    if (data.historyList.size() >= before || data.historyList.isEmpty()) return;
+    // The document was just restored from the newest snapshot. An edit that
+    // records the state before it and after it leaves a snapshot of its own
+    // holding the saved document, so snapshots are also compared by content.
+    const MelokuDataPtr saved = savedState_.lock();
+    if (saved && (data.historyList.last() == saved || repository_.documentMatches(*saved)))
+        data.edited = false;
+}
 
 QString MyHomePageViewModel::windowTitleFor(const QString& songTitle) {
     return (songTitle.isEmpty() ? QStringLiteral("無題") : songTitle) +
@@ -46,6 +71,11 @@ QString MyHomePageViewModel::windowTitleFor(const QString& songTitle) {
 void MyHomePageViewModel::applyWindowTitle(const QString& songTitle) {
     if (auto* wm = platform::Registry::instance().windowManager())
         wm->setTitle(windowTitleFor(songTitle));
+}
+
+QString MyHomePageViewModel::documentName() const {
+    const QString& title = repository_.getData().title;
+    return title.isEmpty() ? QStringLiteral("無題") : title;
 }
 
 QString MyHomePageViewModel::withDocumentSuffix(const QString& path) {
@@ -88,8 +118,9 @@ void MyHomePageViewModel::clearColumnMarking() {
 
 void MyHomePageViewModel::fileOpen() {
     MelokuData& data = repository_.getData();
-    if (data.edited && !CommonDialog::showYesNoDialog(
-                           QStringLiteral("未保存のデータがあります。操作を続けますか？")))
+    if (data.edited &&
+        !CommonDialog::showYesNoDialog(
+            QStringLiteral("未保存のデータがあります。操作を続けますか？"), YesNoEnter::no))
         return;
     auto* dialogs = platform::Registry::instance().fileDialogs();
     if (!dialogs) return;
@@ -126,6 +157,7 @@ bool MyHomePageViewModel::openFile(const QString& path) {
         clearSelectedTracker();
         clearColumnMarking();
     }
+    markSaved();
     data.filePath = path;
     applyWindowTitle(data.title);
     notifyListeners();
@@ -140,10 +172,9 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
     } else {
         auto* dialogs = platform::Registry::instance().fileDialogs();
         if (!dialogs) return;
-        const QString base = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
-        const std::optional<QString> chosen =
-            dialogs->saveFile(QStringLiteral("名前を付けて保存"), base + QStringLiteral(".mlk"),
-                              {kDocumentSuffix}, kDocumentSuffix);
+        const std::optional<QString> chosen = dialogs->saveFile(
+            QStringLiteral("名前を付けて保存"), documentName() + QStringLiteral(".mlk"),
+            {kDocumentSuffix}, kDocumentSuffix);
         if (!chosen) return;
         target = *chosen;
     }
@@ -161,7 +192,7 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
         MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
-    data.edited = false;
+    markSaved();
     data.filePath = target;
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kFileNoticeSeconds);
 }

@@ -13,11 +13,13 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/meloku_file_io.h"
 
 class MelokuBoolNotifier;
+class MelokuData;
 class MelokuPainterScore;
 class MelokuRepository;
 class QWidget;
@@ -41,6 +43,14 @@ class MyHomePageViewModel : public QObject {
     // Writes the document to its own file (overwrite with a known path) or
     // to a file the user names.
     void fileSave(bool overwrite);
+    // The edited mark follows whether the document is the one last saved or
+    // opened. Clears it and remembers the newest undo snapshot as that
+    // document, when the snapshot holds it (after a save, an open, the
+    // new-document wizard and at start-up).
+    void markSaved();
+    // Steps back one undo snapshot; the document is unedited again when that
+    // brings back what was last saved, and edited otherwise.
+    void undo();
     // Writes the whole song as a Standard MIDI File the user names
     // (meloku_viewmodel_main_midi.cpp).
     void midiSave();
@@ -137,6 +147,10 @@ class MyHomePageViewModel : public QObject {
     bool writePdf(const QList<int>& parts, int layoutKind, const QString& path,
                   MelokuFileIo::WriteError* error = nullptr);
 
+    // The name every save dialog proposes and the print job carries: the
+    // song title, or "無題" for a song without one.
+    QString documentName() const;
+
     // The suffix rule of the save dialogs: `suffix` is added to a file name
     // without a dot or ending with one.
     static QString withSuffix(const QString& path, const QString& suffix);
@@ -169,6 +183,9 @@ class MyHomePageViewModel : public QObject {
     void releasePageRasters();
 
     MelokuRepository& repository_;
+    // The undo snapshot holding the document as last saved or opened; empty
+    // when no snapshot held it then (an edit that recorded none after it).
+    std::weak_ptr<MelokuData> savedState_;
     bool notifyPending_ = false;
     // The page raster and its grey copy, reused from page to page while a
     // clean copy is composed and dropped when it ends: every page is drawn

@@ -81,11 +81,9 @@ void MyHomePageViewModel::printing(const QList<int>& parts, int layoutKind, QObj
 void MyHomePageViewModel::pdfSave(const QList<int>& parts, int layoutKind) {
     auto* dialogs = platform::Registry::instance().fileDialogs();
     if (!dialogs) return;
-    const MelokuData& data = repository_.getData();
-    const QString base = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
     const std::optional<QString> chosen =
-        dialogs->saveFile(QStringLiteral("譜面の保存（PDF）"), base + QStringLiteral(".pdf"),
-                          {kPdfSuffix}, kPdfSuffix);
+        dialogs->saveFile(QStringLiteral("譜面の保存（PDF）"),
+                          documentName() + QStringLiteral(".pdf"), {kPdfSuffix}, kPdfSuffix);
     if (!chosen) return;
     const QString path = withSuffix(*chosen, kPdfSuffix);
     CommonSnackBar::showSnackBar(QStringLiteral("PDFファイルを作成中..."),

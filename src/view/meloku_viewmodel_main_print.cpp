@@ -464,11 +464,9 @@ QString MyHomePageViewModel::pngPagePath(const QString& path, int page, int page
 void MyHomePageViewModel::pngSave(const QList<int>& parts, int layoutKind) {
     auto* dialogs = platform::Registry::instance().fileDialogs();
     if (!dialogs) return;
-    const MelokuData& data = repository_.getData();
-    const QString base = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
     const std::optional<QString> chosen =
-        dialogs->saveFile(QStringLiteral("譜面の保存（PNG画像）"), base + QStringLiteral(".png"),
-                          {kPngSuffix}, kPngSuffix);
+        dialogs->saveFile(QStringLiteral("譜面の保存（PNG画像）"),
+                          documentName() + QStringLiteral(".png"), {kPngSuffix}, kPngSuffix);
     if (!chosen) return;
     const QString path = withSuffix(*chosen, kPngSuffix);
     CommonSnackBar::showSnackBar(QStringLiteral("PNGファイルを作成中です..."),

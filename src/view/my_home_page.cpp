@@ -246,7 +246,7 @@ void MyHomePage::onWindowClose() {
     if (!wm) return;
     if (wm->isPreventClose() && dataOf(*repository_).edited &&
         !CommonDialog::showYesNoDialog(
-            QStringLiteral("未保存のデータがあります。ソフトを終了しますか？")))
+            QStringLiteral("未保存のデータがあります。ソフトを終了しますか？"), YesNoEnter::no))
         return;
     wm->setPreventClose(false);
     wm->close();
@@ -708,7 +708,7 @@ void MyHomePage::runDrawerAction(DrawerEntry which) {
 }
 
 void MyHomePage::undo() {
-    repository_->undo();
+    viewModel_->undo();
     setWindowTitleFromDocument();
     requestRebuild();
 }
@@ -716,8 +716,9 @@ void MyHomePage::undo() {
 void MyHomePage::newDocument() {
     MainPageHooks& hooks = mainPageHooks();
     if (!hooks.welcomePage) return;
-    if (dataOf(*repository_).edited && !CommonDialog::showYesNoDialog(QStringLiteral(
-                                           "未保存のデータがあります。操作を続けますか？")))
+    if (dataOf(*repository_).edited &&
+        !CommonDialog::showYesNoDialog(
+            QStringLiteral("未保存のデータがあります。操作を続けますか？"), YesNoEnter::no))
         return;
     hooks.welcomePage(*this);
     requestRebuild();

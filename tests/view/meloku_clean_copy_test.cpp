@@ -345,9 +345,14 @@ TEST_F(CleanCopyTest, PrintingHandsEveryPageToThePrintServiceAsOneJob) {
     EXPECT_TRUE(screen->printButton()->isEnabled());
     EXPECT_TRUE(notices->notices.isEmpty());
 
+    // The job carries the name the PDF save proposes: the song title, or
+    // "無題" without one.
     platform.print->cancel = false;
     screen->printButton()->click();
-    EXPECT_EQ(platform.print->jobName, QStringLiteral("Document"));
+    EXPECT_EQ(platform.print->jobName, QStringLiteral("無題"));
+    page->repository().getData().title = QStringLiteral("春の海");
+    screen->printButton()->click();
+    EXPECT_EQ(platform.print->jobName, QStringLiteral("春の海"));
     EXPECT_EQ(platform.print->printed.size(), screen->pageViews().size());
     EXPECT_EQ(screen->document(), document);
 }

@@ -16,6 +16,7 @@
 
 #include "main_page_fixture.h"
 #include "model/meloku_data.h"
+#include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
@@ -404,6 +405,95 @@ TEST_F(MyHomePageTest, CtrlZUndoesTheLastEditAndSetsTheTitle) {
     EXPECT_EQ(platform.window->title(), QStringLiteral("無題 - Kanzora"));
     ASSERT_FALSE(notices->notices.isEmpty());
     EXPECT_EQ(notices->notices.last().text, QStringLiteral("直前の状態に戻しました"));
+}
+
+// The edited mark follows whether undo brought back the document as saved.
+class EditedMarkTest : public MyHomePageTest {
+  protected:
+    // An edit that records its state after it, as the canvas and the
+    // panels do.
+    void retitle(const QString& title) {
+        MelokuEditScope scope(page->repository(), MelokuEditScope::Snapshots::after);
+        data().title = title;
+    }
+    // An edit that records its state before and after it, as a time
+    // signature inserted from its dialog does.
+    void insertBeat() {
+        MelokuEditScope scope(page->repository(), MelokuEditScope::Snapshots::after);
+        page->repository().beatAdd(
+            std::make_shared<MelokuBeat>(MelokuBeat{.bar = 4, .signature = {3, 4}}));
+    }
+    void saveAs(const QString& title) {
+        retitle(title);
+        platform.files->nextSave = dir.filePath(QStringLiteral("song.mlk"));
+        page->viewModel().fileSave(false);
+        ASSERT_FALSE(data().edited);
+    }
+    // Ctrl+Z, as the user types it.
+    void undo() {
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        page->setFocus();
+        QTest::keyClick(page.get(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(EditedMarkTest, UndoBackToTheSavedDocumentLeavesItUnedited) {
+    saveAs(QStringLiteral("曲"));
+    retitle(QStringLiteral("曲二"));
+    EXPECT_TRUE(data().edited);
+    undo();
+    EXPECT_EQ(data().title, QStringLiteral("曲"));
+    EXPECT_FALSE(data().edited);
+
+    // One undo takes back an edit that recorded its state before it too.
+    insertBeat();
+    EXPECT_TRUE(data().edited);
+    undo();
+    EXPECT_EQ(data().beatList.size(), 1);
+    EXPECT_FALSE(data().edited);
+
+    // One more edit is an edit again.
+    retitle(QStringLiteral("曲三"));
+    EXPECT_TRUE(data().edited);
+    notices->answer = false;
+    platform.window->requestClose();
+    EXPECT_EQ(notices->questions.size(), 1);
+
+    undo();
+    EXPECT_FALSE(data().edited);
+    platform.window->requestClose();
+    EXPECT_EQ(notices->questions.size(), 1) << "closing asks nothing";
+    EXPECT_TRUE(platform.window->closed);
+}
+
+TEST_F(EditedMarkTest, UndoPastTheSavedDocumentIsAnEdit) {
+    retitle(QStringLiteral("下書き"));
+    saveAs(QStringLiteral("曲"));
+    undo();
+    EXPECT_EQ(data().title, QStringLiteral("下書き"));
+    EXPECT_TRUE(data().edited);
+    notices->answer = false;
+    platform.window->requestClose();
+    EXPECT_EQ(notices->questions,
+              QStringList{QStringLiteral("未保存のデータがあります。ソフトを終了しますか？")});
+    EXPECT_EQ(notices->enterAnswers, QList<YesNoEnter>{YesNoEnter::no});
+}
+
+TEST_F(EditedMarkTest, AnOpenedDocumentIsUneditedAgainAfterUndo) {
+    saveAs(QStringLiteral("開く曲"));
+    retitle(QStringLiteral("別の曲"));
+    platform.files->nextOpen = dir.filePath(QStringLiteral("song.mlk"));
+    notices->answer = true;  // to the question about the unsaved edit
+    page->viewModel().fileOpen();
+    ASSERT_EQ(data().title, QStringLiteral("開く曲"));
+    EXPECT_FALSE(data().edited);
+    retitle(QStringLiteral("変えた曲"));
+    undo();
+    EXPECT_FALSE(data().edited);
 }
 
 TEST_F(MyHomePageTest, SpaceAndBackspaceDoNothing) {

@@ -259,6 +259,9 @@ void PreviewScreen::printDocument() {
     if (!isReady()) return;
     auto* service = platform::Registry::instance().printService();
     if (!service) return;
-    // The print dialog decides; a cancelled job changes nothing here.
-    service->printPages(pages_, QString::fromLatin1(kJobName), window());
+    // The print dialog decides; a cancelled job changes nothing here. The job
+    // carries the name the PDF save proposes: the print dialog offers it as
+    // the file name of a print to a file and writes it as that file's title.
+    const QString name = viewModel_ ? viewModel_->documentName() : QStringLiteral("無題");
+    service->printPages(pages_, name, window());
 }

@@ -54,7 +54,6 @@ class PreviewScreen : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kMaxPageWidth = 800;
-    static constexpr const char* kJobName = "Document";
 
     PreviewScreen(MyHomePageViewModel& viewModel, QList<int> parts, int layoutKind,
                   QWidget* parent = nullptr);

@@ -434,6 +434,7 @@ void MelokuViewNewWizard::chooseOpenFile() {
 void MelokuViewNewWizard::finish(const QString& title, const QString& author,
                                  const QStringList& partList, const QStringList& names) {
     melokuNewCreateDocument(page_.repository(), title, author, partList, names);
+    page_.viewModel().markSaved();
     // Every page of the wizard closes at once, the welcome page last.
     for (qsizetype i = stack_.size() - 1; i >= 0; --i)
         if (stack_[i]) stack_[i]->closePage();
