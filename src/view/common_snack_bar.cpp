@@ -1,14 +1,32 @@
 #include "view/common_snack_bar.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegion>
 #include <QWidget>
+#include <limits>
 
 #include "view/meloku_timer.h"
 
 namespace {
 
 constexpr int kBottomMargin = 16;
+// Room kept free beside the box in a narrow window, and above a control the
+// box was moved off.
+constexpr int kSideMargin = 16;
+constexpr int kControlGap = 8;
+
+// What a user clicks or types into; a notice must not lie over one.
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+}
 
 QPointer<NoticeMessenger>& currentMessenger() {
     static QPointer<NoticeMessenger> messenger;
@@ -53,8 +71,8 @@ void NoticeMessenger::show(const QString& text, double seconds) {
     if (!window) return;
     auto* label = new QLabel(text, window);
     label->setObjectName(QStringLiteral("CommonSnackBar"));
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFixedWidth(kNoticeWidth);
     label->setMargin(12);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setStyleSheet(QStringLiteral(
@@ -102,19 +120,78 @@ bool NoticeMessenger::eventFilter(QObject* watched, QEvent* event) {
             QObject* child = static_cast<QChildEvent*>(event)->child();
             if (child->isWidgetType() && child != notice_) child->installEventFilter(this);
         }
-    } else if ((event->type() == QEvent::ZOrderChange || event->type() == QEvent::Show) &&
-               notice_ && watched != notice_ && watched->parent() == frame_) {
-        notice_->raise();
+    } else if (notice_ && watched != notice_ && watched->parent() == frame_) {
+        if (event->type() == QEvent::ZOrderChange) {
+            notice_->raise();
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            // Another page is on top now, with controls of its own.
+            place();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
 void NoticeMessenger::place() {
     if (!frame_ || !notice_) return;
-    notice_->adjustSize();
-    const int h = notice_->heightForWidth(kNoticeWidth);
-    notice_->resize(kNoticeWidth, h > 0 ? h : notice_->sizeHint().height());
-    notice_->move((frame_->width() - kNoticeWidth) / 2,
-                  frame_->height() - notice_->height() - kBottomMargin);
+    const int width = fittingWidth();
+    notice_->setFixedWidth(width);
+    const int h = notice_->heightForWidth(width);
+    notice_->setFixedHeight(h > 0 ? h : notice_->sizeHint().height());
+    const QRect bottom((frame_->width() - width) / 2,
+                       frame_->height() - notice_->height() - kBottomMargin, width,
+                       notice_->height());
+    notice_->move(clearOfControls(bottom).topLeft());
     notice_->raise();
+}
+
+int NoticeMessenger::fittingWidth() const {
+    const int widest = qMax(kNoticeWidth, qMin(kNoticeMaxWidth, frame_->width() - 2 * kSideMargin));
+    // A label's height for a width falls as the width grows; the narrowest
+    // width of the widest one's height is found by halving.
+    const int height = notice_->heightForWidth(widest);
+    if (height <= 0) return widest;
+    int low = kNoticeWidth;  // the answer lies in [low, high]
+    int high = widest;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (notice_->heightForWidth(mid) <= height) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return high;
+}
+
+QRect NoticeMessenger::clearOfControls(const QRect& at) const {
+    // The page the notice lies on: the topmost other widget of the window
+    // under it (the window's children are kept in stacking order).
+    QWidget* page = nullptr;
+    const QObjectList& children = frame_->children();
+    for (auto it = children.crbegin(); it != children.crend() && !page; ++it) {
+        auto* w = qobject_cast<QWidget*>(*it);
+        if (w && w != notice_ && !w->isWindow() && w->isVisible() && w->geometry().intersects(at))
+            page = w;
+    }
+    if (!page) return at;
+    QList<QRect> controls;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisible()) continue;
+        // Only the part that shows: a control scrolled out of its view is
+        // no obstacle.
+        const QRect shown = w->visibleRegion().boundingRect();
+        if (!shown.isEmpty()) controls << QRect(w->mapTo(frame_, shown.topLeft()), shown.size());
+    }
+    // Each step moves the box above the highest control it still covers, so
+    // the walk ends after at most one step per control.
+    QRect placed = at;
+    for (qsizetype step = 0; step <= controls.size(); ++step) {
+        int top = std::numeric_limits<int>::max();
+        for (const QRect& c : controls)
+            if (c.intersects(placed)) top = qMin(top, c.top());
+        if (top == std::numeric_limits<int>::max()) return placed;
+        placed.moveBottom(top - kControlGap);
+        if (placed.top() < 0) break;
+    }
+    return at;
 }

@@ -4,6 +4,12 @@
 // at once, so the user always reads the latest message and nothing queues up.
 // A notice stands above everything in the window, the full pages that cover
 // the main page included, also those opened while it is shown.
+//
+// The box is as wide as its text needs, from 200 px up to a width that
+// still reads as a notice; a longer text takes several lines of about equal
+// length, so no word or kana is left alone on the last one. It stands at the
+// bottom in the middle, and higher where it would cover a control of the
+// page below it (the clean-copy preview's buttons, a scroll bar).
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +22,9 @@ class QWidget;
 class NoticeMessenger : public QObject {
     Q_OBJECT
   public:
+    // The narrowest and the widest box.
     static constexpr int kNoticeWidth = 200;
+    static constexpr int kNoticeMaxWidth = 560;
 
     // Shows its notices over the window of `host` and becomes the messenger
     // that CommonSnackBar::showSnackBar reaches, until it is destroyed.
@@ -41,6 +49,12 @@ class NoticeMessenger : public QObject {
     // The widget the notices are drawn in: the window of the host.
     QWidget* frame();
     void place();
+    // The narrowest width at which the text takes no more lines than at the
+    // widest one the window allows.
+    int fittingWidth() const;
+    // `at` moved up, as little as it takes to cover no control of the page
+    // it lies on; `at` itself when no such place is inside the window.
+    QRect clearOfControls(const QRect& at) const;
 
     QPointer<QWidget> host_;
     QPointer<QWidget> frame_;
