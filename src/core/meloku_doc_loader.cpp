@@ -75,7 +75,7 @@ int MelokuDocLoader::melokuLoad(const QStringList& lines, const QList<qint64>& s
     partsToDelete_.clear();
     migration_.begin(fileVersion_);
     section_ = Section::Idle;
-    commentLines_ = songLines_ = partCount_ = repeatCount_ = 0;
+    commentLines_ = songLines_ = partCount_ = repeatCount_ = droppedTunings_ = 0;
     reachedEnd_ = stopped_ = failed_ = false;
 
     // By index: the look-ahead of old repeat markers may exchange two lines.
@@ -322,7 +322,7 @@ void MelokuDocLoader::readTuningLine(Line& line) {
     const MelokuChData* part = partAt(tuning.ch);
     if (!part) return drop("tuning change of a part that does not exist");
     const qsizetype offsets = MelokuDocRecords::freeTuningOffsets(*part, tuning.tuning);
-    if (line.size() < 4 + offsets) return drop("free tuning without all its string offsets");
+    if (line.size() < 4 + offsets) return dropTuning("free tuning without all its string offsets");
     tuning.customList = line.numbers.mid(4, offsets);
     addTuning(std::move(tuning));
 }
@@ -333,8 +333,8 @@ void MelokuDocLoader::addTuning(MelokuTuning tuning) {
     // A koto tuning the tables do not know would leave the strings without
     // pitches: the change is left out and the tuning before it stays.
     if (!Def::isKnownTuning(Def::notationKind(part->inst, part->subInst), tuning.tuning))
-        return drop("koto tuning change of an unknown tuning index");
-    if (!inTickRange(tuning.position)) return drop("tuning change outside the score");
+        return dropTuning("koto tuning change of an unknown tuning index");
+    if (!inTickRange(tuning.position)) return dropTuning("tuning change outside the score");
     document_.tuningList.append(std::make_shared<MelokuTuning>(std::move(tuning)));
 }
 
@@ -559,4 +559,9 @@ void MelokuDocLoader::fail(const char* why) {
 
 void MelokuDocLoader::drop(const char* what) {
     qWarning("document reader: line %lld: %s, left out", qlonglong(lineIndex_ + 1), what);
+}
+
+void MelokuDocLoader::dropTuning(const char* what) {
+    drop(what);
+    ++droppedTunings_;
 }

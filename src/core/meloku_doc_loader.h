@@ -47,6 +47,11 @@ class MelokuDocLoader {
     // deletion renumbers the later parts' events and tuning changes. Empty
     // for a current file.
     const QList<qint64>& partsToDelete() const { return partsToDelete_; }
+    // How many tuning changes of existing parts were left out because they
+    // could not be read (an unknown tuning index, a free tuning without all
+    // its string offsets, a position outside the score): the part then lacks
+    // a tuning the file meant it to have, and the user is told.
+    qsizetype droppedTunings() const { return droppedTunings_; }
     // The file's version, five numbers; 0.0.0.0.0 until a version line is read.
     const QList<qint64>& fileVersion() const { return fileVersion_; }
 
@@ -130,6 +135,8 @@ class MelokuDocLoader {
     void finish();
     void fail(const char* why);
     void drop(const char* what);
+    // Leaves out a tuning change of a part that exists, and counts it.
+    void dropTuning(const char* what);
 
     MelokuData document_;
     QStringList lines_;
@@ -143,6 +150,7 @@ class MelokuDocLoader {
     qsizetype songLines_ = 0;
     qsizetype partCount_ = 0;
     qsizetype repeatCount_ = 0;
+    qsizetype droppedTunings_ = 0;
     bool reachedEnd_ = false;
     bool stopped_ = false;
     bool failed_ = false;

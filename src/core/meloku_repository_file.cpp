@@ -18,6 +18,7 @@ const QString kNotADocument = QStringLiteral("楽譜データを読み込めま�
 const QString kNewerDocument = QStringLiteral(
     "楽譜データがこのソフトより新しいバージョンのため読み込めません。最新版のソフトをご利用くださ"
     "い");
+const QString kTuningsLeftOut = QStringLiteral("読み込めない調弦を省きました");
 constexpr int kNoticeSeconds = 5;
 
 // Read once: every open and save asks for it, several times.
@@ -97,5 +98,7 @@ bool MelokuRepository::dataOpen(const QString& text) {
     const QList<qint64>& doomed = loader.partsToDelete();
     for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) channelDelete(*it);
     changeCh(getData().ch);
+    // Without a word the part would just show no tuning name.
+    if (loader.droppedTunings() > 0) CommonSnackBar::showSnackBar(kTuningsLeftOut, kNoticeSeconds);
     return true;
 }

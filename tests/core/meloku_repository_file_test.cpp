@@ -201,6 +201,8 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
         const char* file;
         bool accepted;
         void (*check)(const MelokuData&);
+        // A tuning change of an existing part was left out: the user is told.
+        bool tuningsLeftOut = false;
     } cases[] = {
         {"truncated_in_score.mlk", false, nullptr},
         {"truncated_before_lyrics_end.mlk", false, nullptr},
@@ -270,9 +272,18 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
              EXPECT_EQ(d.tuningList.size(), 1);
              EXPECT_EQ(d.repeatList.size(), 1);
              EXPECT_EQ(d.scoreList.size(), 2);
-         }},
+         },
+         true},
         {"free_koto_tuning_short.mlk", true,
-         [](const MelokuData& d) { EXPECT_TRUE(d.tuningList.isEmpty()); }},
+         [](const MelokuData& d) { EXPECT_TRUE(d.tuningList.isEmpty()); }, true},
+        // The second koto's only tuning names no tuning the tables know.
+        {"unknown_koto_tuning.mlk", true,
+         [](const MelokuData& d) {
+             ASSERT_EQ(d.tuningList.size(), 1);
+             EXPECT_EQ(d.tuningList[0]->ch, 0);
+             EXPECT_EQ(d.scoreList.size(), 2);
+         },
+         true},
         {"huge_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
         {"negative_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
         // A count beyond 64 bits reads as 0: the line is then a lyric.
@@ -301,7 +312,13 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
             before.expectUnchanged(repo);
             continue;
         }
-        EXPECT_TRUE(notices.notices.isEmpty()) << c.file;
+        if (c.tuningsLeftOut) {
+            EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
+                                           {QStringLiteral("読み込めない調弦を省きました"), 5}}))
+                << c.file;
+        } else {
+            EXPECT_TRUE(notices.notices.isEmpty()) << c.file;
+        }
         if (c.check) c.check(repo.getData());
         // What was read is a document again: it writes and reads back alike.
         const QStringList lines = repo.dataSave();
