@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "kanzora_test_paths.h"
 #include "main_page_fixture.h"
 #include "model/meloku_data.h"
 #include "model/meloku_edit_scope.h"
@@ -494,6 +495,20 @@ TEST_F(EditedMarkTest, AnOpenedDocumentIsUneditedAgainAfterUndo) {
     retitle(QStringLiteral("変えた曲"));
     undo();
     EXPECT_FALSE(data().edited);
+}
+
+TEST_F(MyHomePageTest, OpeningAFileWithAnUnreadableTuningSaysSoForFiveSeconds) {
+    notices.reset();  // the page's own notices, on screen
+    platform.files->nextOpen = QStringLiteral(KANZORA_TEST_DATA "/hostile/unknown_koto_tuning.mlk");
+    page->viewModel().fileOpen();
+    ASSERT_EQ(data().chList.size(), 2);
+    NoticeMessenger* messenger = NoticeMessenger::current();
+    ASSERT_NE(messenger, nullptr);
+    EXPECT_EQ(messenger->visibleText(), QStringLiteral("読み込めない調弦を省きました"));
+    clock.advance(4'900'000);
+    EXPECT_EQ(messenger->visibleCount(), 1);
+    clock.advance(100'000);
+    EXPECT_EQ(messenger->visibleCount(), 0);
 }
 
 TEST_F(MyHomePageTest, SpaceAndBackspaceDoNothing) {
