@@ -133,6 +133,9 @@ bool NoticeMessenger::eventFilter(QObject* watched, QEvent* event) {
 
 void NoticeMessenger::place() {
     if (!frame_ || !notice_) return;
+    // Measured in the font and style it is drawn with, which a label takes
+    // only when polished.
+    notice_->ensurePolished();
     const int width = fittingWidth();
     notice_->setFixedWidth(width);
     const int h = notice_->heightForWidth(width);
