@@ -50,7 +50,12 @@ QWidget* NoticeMessenger::frame() {
     if (window != frame_) {
         if (frame_) frame_->removeEventFilter(this);
         frame_ = window;
-        if (frame_) frame_->installEventFilter(this);
+        if (frame_) {
+            frame_->installEventFilter(this);
+            // The pages already in the window are watched as those added later.
+            for (QWidget* child : frame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child != notice_) child->installEventFilter(this);
+        }
     }
     return frame_;
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
@@ -70,6 +71,8 @@ QWidget* melokuFirstField(QWidget* root, QWidget* from) {
     QWidget* const start = from ? from : root;
     for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
         if (!root->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        // A scroll area only holds the fields; the keys belong to what it holds.
+        if (qobject_cast<QScrollArea*>(w)) continue;
         if (w->isEnabled() && w->isVisibleTo(root)) return w;
     }
     return nullptr;

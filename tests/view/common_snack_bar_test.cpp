@@ -109,12 +109,14 @@ TEST(CommonSnackBar, ANoticeCoversNoControlOfThePageBelow) {
     auto* page = new QWidget(&host);
     page->setGeometry(host.rect());
     auto* save = new QPushButton(QStringLiteral("PNG画像の保存"), page);
-    save->setGeometry(375, 634, 250, 50);
+    save->setGeometry(375, 600, 250, 50);
     host.show();
     NoticeMessenger messenger(&host);
     messenger.show(QStringLiteral("清書中です。少々お待ちください"), 5);
     const auto* notice = host.findChild<QLabel*>(QStringLiteral("CommonSnackBar"));
     ASSERT_NE(notice, nullptr);
+    // Where the button stands the notice would sit without it.
+    ASSERT_GT(notice->geometry().bottom() + 100, save->y());
     EXPECT_FALSE(notice->geometry().intersects(save->geometry()));
     EXPECT_LT(notice->geometry().bottom(), save->y());
     EXPECT_GT(notice->geometry().bottom(), 500) << "only as high as it takes";

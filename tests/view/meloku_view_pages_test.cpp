@@ -273,8 +273,9 @@ TEST_F(PagesTest, EveryTextPageOpensWithItsFirstFieldFocused) {
         auto* step2 = open<MelokuViewNew2>();
         ASSERT_TRUE(step2);
         EXPECT_TRUE(focusIs(step2->titleField()));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("曲"));
-        EXPECT_EQ(step2->titleField()->text(), QStringLiteral("曲"));
+        // Typed keys go where the focus is (QTest types ASCII keys only).
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sakura"));
+        EXPECT_EQ(step2->titleField()->text(), QStringLiteral("Sakura"));
         step2->nextButton()->click();
         auto* step3 = open<MelokuViewNew3>();
         ASSERT_TRUE(step3);

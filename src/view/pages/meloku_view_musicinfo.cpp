@@ -126,9 +126,9 @@ MelokuViewMusicInfo::MelokuViewMusicInfo(MelokuRepository& repository, QWidget* 
     heading->setFont(hf);
     column->addWidget(heading, 0, Qt::AlignHCenter);
 
-    title_ = new QLineEdit(data.title);
+    title_ = new QLineEdit(data.title, body);
     title_->setObjectName(QStringLiteral("title"));
-    author_ = new QLineEdit(data.author);
+    author_ = new QLineEdit(data.author, body);
     author_->setObjectName(QStringLiteral("author"));
     song_ = new GrowingTextEdit(body);
     song_->setObjectName(QStringLiteral("song"));
