@@ -104,13 +104,13 @@ const QByteArray kEndless = "<?xml version=\"1.0\"?><score-partwise>";
 const Hostile kHostile[] = {
     // About 60 KB that unpack to 60 MB of elements nested inside each other.
     {"nested_archive", "deep.mxl",
-     [] {
+     []() -> QByteArray {
          return importtest::zipOf({{"score.musicxml", QByteArray("<a>").repeated(20 << 20)}});
      }},
     // A score element, then 60 MB of spaces, packed; once stating 1,000
     // bytes for the entry, once its true size.
     {"lying_bomb", "lying.mxl",
-     [] {
+     []() -> QByteArray {
          QByteArray zip =
              importtest::zipOf({{"score.musicxml", kEndless + QByteArray(60 << 20, ' ')}});
          for (const char* tag : {"PK\x03\x04", "PK\x01\x02"})
@@ -120,22 +120,22 @@ const Hostile kHostile[] = {
          return zip;
      }},
     {"honest_bomb", "honest.mxl",
-     [] {
+     []() -> QByteArray {
          return importtest::zipOf({{"score.musicxml", kEndless + QByteArray(60 << 20, ' ')}});
      }},
     // The same as plain files: 60 MB of spaces, 60 MB of nesting.
-    {"endless_text", "endless.musicxml", [] { return kEndless + QByteArray(60 << 20, ' '); }},
-    {"nested_text", "deep.musicxml", [] { return QByteArray("<a>").repeated(20 << 20); }},
+    {"endless_text", "endless.musicxml", []() -> QByteArray { return kEndless + QByteArray(60 << 20, ' '); }},
+    {"nested_text", "deep.musicxml", []() -> QByteArray { return QByteArray("<a>").repeated(20 << 20); }},
     // A part name of 10 MB, and a MIDI track name of 10 MB.
     {"long_part_name", "name.musicxml",
-     [] {
+     []() -> QByteArray {
          return "<score-partwise><part-list><score-part><part-name>" + QByteArray(10 << 20, 'n') +
                 "</part-name></score-part></part-list><part><measure><attributes><divisions>1"
                 "</divisions></attributes><note><pitch><step>C</step><octave>4</octave></pitch>"
                 "<duration>1</duration></note></measure></part></score-partwise>";
      }},
     {"long_track_name", "name.mid",
-     [] {
+     []() -> QByteArray {
          using namespace importtest;
          return header(1, 1, 96) +
                 track(importtest::trackName(QByteArray(10 << 20, 'n')) + note(0, 60, 96));
