@@ -1,13 +1,15 @@
 // Importing one part of a MusicXML file of about 350 KB (four parts, each
 // with single notes, rests and three-note chords): the scan of the whole
 // document, then the load of one part with the batch insertion. Should stay
-// under 50 ms. And the refusal of a hostile archive: about 60 KB that unpack
-// to 60 MB of elements nested inside each other, read from its file as the
-// import command reads it. Should stay under 0.5 s and 100 MB (peak_rss_mb;
-// run it alone, --benchmark_filter=Nested, for a figure of its own).
+// under 50 ms. And hostile files (archives that unpack to tens of megabytes
+// of nesting or of one endless text, one of them lying about its size, the
+// same as plain files, names of 10 MB), read from their files as the import
+// commands read them. Each should be refused or read in under 0.5 s and
+// 100 MB (peak_growth_mb; run each alone, --benchmark_filter=Hostile.*/N,
+// for a figure of its own).
 //
-//   BM_MusicXmlScanAndLoad         scan, track list, load into a fresh document
-//   BM_DeeplyNestedArchiveRefused  read, unpack and refuse the archive
+//   BM_MusicXmlScanAndLoad          scan, track list, load into a fresh document
+//   BM_HostileFileRefusedOrRead/N   read, unpack and scan (or refuse) case N
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -88,40 +90,102 @@ void BM_MusicXmlScanAndLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_MusicXmlScanAndLoad)->Unit(benchmark::kMillisecond);
 
-void BM_DeeplyNestedArchiveRefused(benchmark::State& state) {
+// Hostile files, each made in a child process (so that what makes them
+// never counts in this process's peak memory) and read as the import
+// commands read them: the file, the archive unpacked, then the scan.
+struct Hostile {
+    const char* name;
+    const char* file;
+    QByteArray (*make)();
+};
+
+const QByteArray kEndless = "<?xml version=\"1.0\"?><score-partwise>";
+
+const Hostile kHostile[] = {
+    // About 60 KB that unpack to 60 MB of elements nested inside each other.
+    {"nested_archive", "deep.mxl",
+     []() -> QByteArray {
+         return importtest::zipOf({{"score.musicxml", QByteArray("<a>").repeated(20 << 20)}});
+     }},
+    // A score element, then 60 MB of spaces, packed; once stating 1,000
+    // bytes for the entry, once its true size.
+    {"lying_bomb", "lying.mxl",
+     []() -> QByteArray {
+         QByteArray zip =
+             importtest::zipOf({{"score.musicxml", kEndless + QByteArray(60 << 20, ' ')}});
+         for (const char* tag : {"PK\x03\x04", "PK\x01\x02"})
+             for (qsizetype at = 0; (at = zip.indexOf(tag, at)) >= 0; at += 4)
+                 for (int i = 0; i < 4; ++i)
+                     zip[at + (tag[3] == '\x04' ? 22 : 24) + i] = char((1000 >> (8 * i)) & 0xFF);
+         return zip;
+     }},
+    {"honest_bomb", "honest.mxl",
+     []() -> QByteArray {
+         return importtest::zipOf({{"score.musicxml", kEndless + QByteArray(60 << 20, ' ')}});
+     }},
+    // The same as plain files: 60 MB of spaces, 60 MB of nesting.
+    {"endless_text", "endless.musicxml", []() -> QByteArray { return kEndless + QByteArray(60 << 20, ' '); }},
+    {"nested_text", "deep.musicxml", []() -> QByteArray { return QByteArray("<a>").repeated(20 << 20); }},
+    // A part name of 10 MB, and a MIDI track name of 10 MB.
+    {"long_part_name", "name.musicxml",
+     []() -> QByteArray {
+         return "<score-partwise><part-list><score-part><part-name>" + QByteArray(10 << 20, 'n') +
+                "</part-name></score-part></part-list><part><measure><attributes><divisions>1"
+                "</divisions></attributes><note><pitch><step>C</step><octave>4</octave></pitch>"
+                "<duration>1</duration></note></measure></part></score-partwise>";
+     }},
+    {"long_track_name", "name.mid",
+     []() -> QByteArray {
+         using namespace importtest;
+         return header(1, 1, 96) +
+                track(importtest::trackName(QByteArray(10 << 20, 'n')) + note(0, 60, 96));
+     }},
+};
+
+void BM_HostileFileRefusedOrRead(benchmark::State& state) {
     qInstallMessageHandler(quietMessages);
+    const Hostile& c = kHostile[state.range(0)];
+    state.SetLabel(c.name);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("deep.mxl"));
-    // The archive is made in a child process, so that its 60 MB of text
-    // never count in this process's peak memory.
+    const QString path = dir.filePath(QLatin1String(c.file));
     const pid_t child = fork();
     if (child == 0) {
-        const QByteArray archive =
-            importtest::zipOf({{"score.musicxml", QByteArray("<a>").repeated(20 << 20)}});
+        const QByteArray bytes = c.make();
         QFile file(path);
-        _exit(file.open(QIODevice::WriteOnly) && file.write(archive) == archive.size() ? 0 : 1);
+        _exit(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1);
     }
     int status = 1;
     waitpid(child, &status, 0);
-    if (child < 0 || status != 0) state.SkipWithError("cannot write the archive");
-    state.counters["archive_kb"] = double(QFileInfo(path).size()) / 1024;
+    if (child < 0 || status != 0) state.SkipWithError("cannot write the file");
+    state.counters["file_kb"] = double(QFileInfo(path).size()) / 1024;
     const auto peakMb = [] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         return double(usage.ru_maxrss) / 1024;
     };
+    MelokuRepository repository;
     const double before = peakMb();
     for (auto _ : state) {
+        MelokuMidiLoader loader(repository);
         QString error;
-        if (MelokuMusicXmlFile::readText(path, &error)) state.SkipWithError("not refused");
+        if (path.endsWith(QLatin1String(".mid"))) {
+            const auto bytes =
+                MelokuMusicXmlFile::readFileBytes(path, MelokuMidiLoader::maxFileBytes, &error);
+            loader.midiData = bytes.value_or(QByteArray());
+            benchmark::DoNotOptimize(bytes && loader.midiLoad(true, 0, 0));
+        } else if (const auto bytes = MelokuMusicXmlFile::readScore(path, &error)) {
+            benchmark::DoNotOptimize(loader.musicXMLLoad(true, *bytes, 0, 0));
+        }
     }
-    // What the refusals added to the process's peak (sanitizer builds keep
+    // What the readings added to the process's peak (sanitizer builds keep
     // freed memory in quarantine for a while, so count it with the
     // quarantine turned off: ASAN_OPTIONS=quarantine_size_mb=1).
     state.counters["peak_rss_mb"] = peakMb();
     state.counters["peak_growth_mb"] = peakMb() - before;
 }
-BENCHMARK(BM_DeeplyNestedArchiveRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileFileRefusedOrRead)
+    ->DenseRange(0, int(std::size(kHostile)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -224,6 +224,26 @@ QByteArray signatureMeta(const BeatTick& beat) {
 
 }  // namespace
 
+PartTrack MelokuMidi::partTrackOf(const MelokuData& data, qsizetype j) {
+    const MelokuChData& part = *data.chList.at(j);
+    PartTrack track;
+    track.part = j;
+    track.ch = part;
+    track.kind = Def::notationKind(part.inst, part.subInst);
+    track.program = Def::midiToneNum(part.inst, part.playInst);
+    track.bendsOn = data.setting.outputMidiPitchBend;
+    track.tunings = &data.tuningList;
+    for (const MelokuScorePtr& e : data.scoreList) {
+        if (e && e->ch == j &&
+            (e->kind == MelokuScore::kindNote || e->kind == MelokuScore::kindNoteAlt))
+            track.events.push_back(e.get());
+    }
+    std::stable_sort(
+        track.events.begin(), track.events.end(),
+        [](const MelokuScore* a, const MelokuScore* b) { return a->position < b->position; });
+    return track;
+}
+
 MelokuMidiCreator::MelokuMidiCreator(const MelokuRepository& repository) : repository(repository) {}
 
 QByteArray MelokuMidiCreator::midiSave(qint64 startTick) {
@@ -342,21 +362,7 @@ void MelokuMidiCreator::writePartTrack(qsizetype j, qint64 startTick, qint64 las
         trackData.append(bytes, 2);
     }
 
-    PartTrack track;
-    track.part = j;
-    track.ch = *part;
-    track.kind = Def::notationKind(part->inst, part->subInst);
-    track.program = Def::midiToneNum(part->inst, part->playInst);
-    track.bendsOn = data.setting.outputMidiPitchBend;
-    track.tunings = &data.tuningList;
-    for (const MelokuScorePtr& e : data.scoreList) {
-        if (e && e->ch == j &&
-            (e->kind == MelokuScore::kindNote || e->kind == MelokuScore::kindNoteAlt))
-            track.events.push_back(e.get());
-    }
-    std::stable_sort(
-        track.events.begin(), track.events.end(),
-        [](const MelokuScore* a, const MelokuScore* b) { return a->position < b->position; });
+    const PartTrack track = partTrackOf(data, j);
     auto eventPos = [](const MelokuScore* e) { return e->position; };
 
     midiPitch(0, j, 0, 0);
@@ -451,8 +457,9 @@ qint64 MelokuMidiCreator::getMidiNowPitch(qint64 tick) const {
 }
 
 void MelokuMidiCreator::midiBeep(qint64 tick, qint64 part, qint64 note, qint64 offset,
-                                 qint64 duration) {
+                                 qint64 duration, std::optional<ExactSpan> exact) {
     if (note < 0 || note > 127) return;
+    if (beepLog) beepLog->append(Beep{note, tick, exact.value_or(ExactSpan{offset, duration, 1})});
     const qint64 start = saturate(Wide(tick) + offset);
     // A note never inherits the bend of the one before it.
     if (getMidiNowPitch(start) != 0) midiPitch(start, part, 0, 0);

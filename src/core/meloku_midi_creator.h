@@ -146,9 +146,28 @@ class MelokuMidiCreator {
     void midiPitch(qint64 tick, qint64 part, qint64 bend, qint64 offset);
     void midiNowPitchAdd(qint64 tick, qint64 bend);
     qint64 getMidiNowPitch(qint64 tick) const;
+    // Where a note starts and how long it lasts exactly, in MIDI ticks from
+    // its event's start: startNum / den and durationNum / den, of which the
+    // written offset and duration are the whole ticks.
+    struct ExactSpan {
+        __int128 startNum = 0;
+        __int128 durationNum = 0;
+        qint64 den = 1;
+    };
     // One note from tick + offset for `duration`, first taking back any bend
     // in force there. A note number outside 0..127 writes nothing.
-    void midiBeep(qint64 tick, qint64 part, qint64 note, qint64 offset, qint64 duration);
+    void midiBeep(qint64 tick, qint64 part, qint64 note, qint64 offset, qint64 duration,
+                  std::optional<ExactSpan> exact = std::nullopt);
+
+    // A note as the rules gave it, for writers that place notes where this
+    // file sounds them (the MusicXML writer).
+    struct Beep {
+        qint64 note = 0;
+        qint64 tick = 0;  // MIDI tick of its event's start
+        ExactSpan span;
+    };
+    // When set, every note written is also noted here.
+    QList<Beep>* beepLog = nullptr;
 
     const QList<MidiEvent>& pendingEvents() const { return eventList; }
 

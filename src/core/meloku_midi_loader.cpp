@@ -98,23 +98,84 @@ class ByteReader {
 
 }  // namespace
 
-QString MelokuMidiLoader::decodeName(const QByteArray& bytes) {
+namespace {
+
+// Windows-1252's characters for 0x80 to 0x9F; 0 where it has none.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString latin1Name(const QByteArray& bytes) {
+    QString text = QString::fromLatin1(bytes);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && u <= 0x9F && kWindows1252[u - 0x80]) c = QChar(kWindows1252[u - 0x80]);
+    }
+    return text;
+}
+
+bool asciiLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+// Whether a Windows-31J reading looks like a name a Japanese sequencer
+// wrote. Latin-1 bytes of a European name often form valid Windows-31J too,
+// but then read as a kanji inside a Latin word ("Bläser" as "Bl舖er"), a
+// half-width kana against a Latin letter ("Ägäis" as "ﾄg臺s") or a character
+// of the private-use area ("Señor").
+bool plausibleJapanese(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80) continue;
+        if (u >= 0xE000 && u <= 0xF8FF) return false;
+        const bool before = i > 0 && asciiLetter(text.at(i - 1));
+        const bool after = i + 1 < text.size() && asciiLetter(text.at(i + 1));
+        const bool halfWidthKana = u >= 0xFF61 && u <= 0xFF9F;
+        if (halfWidthKana ? (before || after) : (before && after)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString MelokuMidiLoader::decodeName(const QByteArray& whole) {
+    // No more bytes than the longest name needs are decoded; a character
+    // cut in two at the end is dropped.
+    constexpr qsizetype kMaxBytes = maxNameChars * 4;
+    const bool cut = whole.size() > kMaxBytes;
+    const QByteArray bytes = cut ? whole.left(kMaxBytes) : whole;
     constexpr auto kStateless = QStringDecoder::Flag::Stateless;
     QStringDecoder utf8(QStringDecoder::Utf8, kStateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
+    if (!utf8.hasError()) return cleanName(text);
+    if (cut) {
+        // A lead byte and fewer continuation bytes than it announces.
+        qsizetype lead = bytes.size() - 1;
+        while (lead > 0 && bytes.size() - lead < 4 && (uchar(bytes.at(lead)) & 0xC0) == 0x80)
+            --lead;
+        QStringDecoder again(QStringDecoder::Utf8, kStateless);
+        text = again.decode(bytes.left(lead));
+        if (!again.hasError()) return cleanName(text);
+    }
     // Japanese sequencers on Windows write their names in Windows-31J.
     QStringDecoder windows31j("windows-31j", kStateless);
     if (windows31j.isValid()) {
-        // The converter drops a lead byte left alone at the very end rather
-        // than report it; a line feed behind it shows it as a substitute.
-        text = windows31j.decode(bytes + '\n');
-        const bool clean = !windows31j.hasError() && text.endsWith(QLatin1Char('\n')) &&
-                           !text.contains(QChar::ReplacementCharacter) &&
-                           !text.contains(QChar(0x1A));
-        if (clean) return text.chopped(1);
+        for (const QByteArray& candidate : {bytes, cut ? bytes.chopped(1) : QByteArray()}) {
+            if (candidate.isEmpty()) continue;
+            // The converter drops a lead byte left alone at the very end
+            // rather than report it; a line feed behind it shows it as a
+            // substitute.
+            QStringDecoder decoder("windows-31j", kStateless);
+            text = decoder.decode(candidate + '\n');
+            const bool clean = !decoder.hasError() && text.endsWith(QLatin1Char('\n')) &&
+                               !text.contains(QChar::ReplacementCharacter) &&
+                               !text.contains(QChar(0x1A));
+            if (clean && plausibleJapanese(text.chopped(1))) return cleanName(text.chopped(1));
+        }
     }
-    return QString::fromLatin1(bytes);
+    return cleanName(latin1Name(bytes));
 }
 
 MelokuMidiLoader::MelokuMidiLoader(MelokuRepository& repository) : repository(repository) {
@@ -147,8 +208,12 @@ void MelokuMidiLoader::noteSeen(int entry, qint64 key) {
 }
 
 QString MelokuMidiLoader::cleanName(QString name) {
+    if (name.size() > maxNameChars)
+        name.truncate(name.at(maxNameChars - 1).isHighSurrogate() ? maxNameChars - 1
+                                                                  : maxNameChars);
     for (QChar& c : name)
-        if (c.unicode() < 0x20) c = QLatin1Char(' ');
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = QLatin1Char(' ');
     return name;
 }
 
@@ -276,6 +341,7 @@ bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) 
         resetEntries();
     else
         resetRanges();
+    outsideWindow = 0;
     if (!readMidi(scanOnly, entry, windowIndex, notes)) return false;
     if (!anyEntryUsed()) {
         qWarning() << "MIDI file without notes";
@@ -357,7 +423,10 @@ bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList
                     if (on) noteSeen(fileFormat == 0 ? channel : i, key);
                     if (!readNotes || (fileFormat == 0 && channel != entry)) break;
                     const qint64 value = qint64(key) - w12;
-                    if (value < 0 || value >= kWindowKeys) break;
+                    if (value < 0 || value >= kWindowKeys) {
+                        if (on) ++outsideWindow;
+                        break;
+                    }
                     auto& queue = open[size_t(value)];
                     if (on) {
                         if (++openCount > maxNotes) {
@@ -396,9 +465,11 @@ bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList
                         quint32 type = 0, length = 0;
                         if (!in.byte(type) || !in.vlq(length)) return false;
                         if (type == 3 && fileFormat == 1) {
+                            // Only the bytes a name can keep are copied.
                             QByteArray name;
-                            if (!in.bytes(length, name)) return false;
-                            trackName[size_t(i)] = cleanName(decodeName(name));
+                            const qint64 kept = std::min<qint64>(length, maxNameChars * 4 + 1);
+                            if (!in.bytes(kept, name) || !in.skip(length - kept)) return false;
+                            trackName[size_t(i)] = decodeName(name);
                         } else if (!in.skip(length)) {
                             return false;
                         }

@@ -66,8 +66,14 @@ class MelokuMidiLoader {
     // scan ignores both. False: the file cannot be read, or the scan found no
     // note; nothing in the document changed.
     bool midiLoad(bool scanOnly, int entryIndex, int windowIndex);
-    // The same for a partwise MusicXML document given as text.
+    // The same for a partwise MusicXML document given as text, or as its
+    // UTF-8 bytes (read as they are, without a decoded copy of the whole).
     bool musicXMLLoad(bool scanOnly, const QString& text, int entryIndex, int windowIndex);
+    bool musicXMLLoad(bool scanOnly, const QByteArray& utf8, int entryIndex, int windowIndex);
+
+    // Notes of the chosen entry that the last load left out because they lie
+    // outside the chosen window (a tied note counts once).
+    qint64 outsideWindow = 0;
 
     // One line per used entry: its name and range, for the track dialog.
     // Entries without a name get "トラック"/"チャンネル" and their number, which
@@ -93,11 +99,16 @@ class MelokuMidiLoader {
     static qint64 lengthOfDuration(qint64 duration, qint64 unit);
     // Key as pitch name and octave number, "C4" for 60.
     static QString keyName(qint64 key);
-    // A track name's bytes as text: UTF-8 when they are valid UTF-8, else
-    // Windows-31J (as Japanese sequencers write), else one character a byte.
+    // Names from files are cut to this many characters when they are read.
+    static constexpr qsizetype maxNameChars = 256;
+    // A track name's bytes as text, cut to maxNameChars: UTF-8 when they are
+    // valid UTF-8, else Windows-31J (as Japanese sequencers write) when that
+    // reads as Japanese would, else Latin-1 with the Windows letters and
+    // marks (dashes, quotes) in 0x80 to 0x9F.
     static QString decodeName(const QByteArray& bytes);
-    // A name from a file with its control characters (U+0000 to U+001F)
-    // turned into spaces, so it stays one line in the document.
+    // A name from a file cut to maxNameChars, with its control characters
+    // (U+0000 to U+001F and U+007F to U+009F) turned into spaces, so it stays
+    // one line in the document.
     static QString cleanName(QString name);
 
   private:
@@ -115,6 +126,6 @@ class MelokuMidiLoader {
     void commit(int entry, QList<Note> notes);
 
     bool readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes);
-    bool readMusicXml(bool scanOnly, const QString& text, int entry, int windowIndex,
+    bool readMusicXml(bool scanOnly, const QByteArray& utf8, int entry, int windowIndex,
                       QList<Note>& notes);
 };

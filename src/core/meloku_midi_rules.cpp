@@ -71,10 +71,21 @@ struct Call {
     qint64 pieceSpan(qint64 length) const { return saturate(Wide(length) * 12 / divisor()); }
     // Piece m with the default start and a sound of `length` ticks.
     void beep(qint64 note, qint64 m, qint64 length) const {
-        writer.midiBeep(base, track.part, note, pieceOffset(m), pieceSpan(length));
+        writer.midiBeep(base, track.part, note, pieceOffset(m), pieceSpan(length),
+                        MelokuMidiCreator::ExactSpan{Wide(event.length) * 12 * m, Wide(length) * 12,
+                                                     divisor()});
     }
-    void beepAt(qint64 note, qint64 offset, qint64 duration) const {
-        writer.midiBeep(base, track.part, note, offset, duration);
+    // Stroke i of `strokes` that share piece m.
+    void stroke(qint64 note, qint64 m, qint64 i, qint64 strokes) const {
+        const qint64 span = pieceSpan(event.length);
+        writer.midiBeep(base, track.part, note,
+                        saturate(Wide(pieceOffset(m)) + Wide(i) * span / strokes), span / strokes,
+                        MelokuMidiCreator::ExactSpan{Wide(event.length) * 12 * (m * strokes + i),
+                                                     Wide(event.length) * 12, divisor() * strokes});
+    }
+    void beepAt(qint64 note, qint64 offset, qint64 duration,
+                std::optional<MelokuMidiCreator::ExactSpan> exact = std::nullopt) const {
+        writer.midiBeep(base, track.part, note, offset, duration, exact);
     }
     void bend(qint64 amount, qint64 offset) const {
         writer.midiPitch(base, track.part, amount, offset);
@@ -163,12 +174,8 @@ void kotoRule(const Call& c) {
             if (target == 0 || r.value < 1 || r.value > strings) continue;
             const qint64 strokes = std::abs(target - r.value) + 1;
             const qint64 step = target >= r.value ? 1 : -1;
-            const qint64 span = c.pieceSpan(c.event.length);
-            for (qint64 i = 0; i < strokes; ++i) {
-                c.beepAt(c.pitch(r.value + step * i, r.press, 0),
-                         saturate(Wide(c.pieceOffset(m)) + Wide(i) * span / strokes),
-                         span / strokes);
-            }
+            for (qint64 i = 0; i < strokes; ++i)
+                c.stroke(c.pitch(r.value + step * i, r.press, 0), m, i, strokes);
             continue;
         }
         if (r.value >= 51 && r.value <= 56) continue;  // techniques sound with their note
@@ -210,7 +217,10 @@ void kotoRule(const Call& c) {
                     length += next.length;
                     return true;
                 case kKotoYuriiro:
-                    c.beepAt(note, offset, saturate(Wide(next.length) * 12 / count));
+                    c.beepAt(
+                        note, offset, saturate(Wide(next.length) * 12 / count),
+                        MelokuMidiCreator::ExactSpan{(Wide(next.position) - c.event.position) * 12,
+                                                     Wide(next.length) * 12, count});
                     return true;
                 default:
                     return false;
@@ -281,12 +291,8 @@ void biwaRule(const Call& c) {
                 continue;
             const qint64 strokes = std::abs(r.stringNo - r.techniqueString) + 1;
             const qint64 step = r.stringNo >= r.techniqueString ? 1 : -1;
-            const qint64 span = c.pieceSpan(c.event.length);
-            for (qint64 i = 0; i < strokes; ++i) {
-                c.beepAt(c.pitch(r.value, r.techniqueString + step * i, r.press),
-                         saturate(Wide(c.pieceOffset(m)) + Wide(i) * span / strokes),
-                         span / strokes);
-            }
+            for (qint64 i = 0; i < strokes; ++i)
+                c.stroke(c.pitch(r.value, r.techniqueString + step * i, r.press), m, i, strokes);
             continue;
         }
         const qint64 note = c.pitch(r.value, r.stringNo, r.press);

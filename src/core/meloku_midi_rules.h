@@ -13,6 +13,7 @@
 #include "model/meloku_score.h"
 
 class MelokuMidiCreator;
+class MelokuData;
 
 namespace MelokuMidi {
 
@@ -28,6 +29,9 @@ struct PartTrack {
     // document order at equal position.
     std::vector<const MelokuScore*> events;
 };
+
+// What the rules read of part `part` of the document (a part that exists).
+PartTrack partTrackOf(const MelokuData& data, qsizetype part);
 
 // Registers what note event `events[eventIndex]` of `track` sounds, at the
 // writer's playTick.

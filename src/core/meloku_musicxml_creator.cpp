@@ -37,196 +37,355 @@ qint64 floorDiv(qint64 a, qint64 b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-// What one piece of an event sounds: no pitch for a rest piece, several for
-// the strokes that sound at once (sweeps, runs, shou chords).
-using Pitches = QList<qint64>;
-
-// The sounding pitch, as playback and the MIDI writer give it: the kind's
-// octave base and the tuning in force at the event.
-struct PartContext {
-    MelokuChData ch;
-    qint64 notation = 0;  // the kind whose records the part carries
-    MelokuTuning tuning;
-
-    qint64 pitch(qint64 first, qint64 second, qint64 third) const {
-        return Def::noteCalcMidi(first, second, third, ch.inst, ch.subInst, ch.playInst,
-                                 tuning.tuning, tuning.key, tuning.customList);
-    }
+// One tone of a chord: its key, and whether it goes on from the sound
+// before (tieIn) or into the sound after (tieOut). A slide's later pitches
+// are tones tied on from the pitch before, as the MIDI file sounds them:
+// one attack, the pitch bent.
+struct Tone {
+    qint64 key = 0;
+    bool tieIn = false;
+    bool tieOut = false;
 };
 
-// Strings from `from` to `to` in steps of one, either way.
-QList<qint64> stringRun(qint64 from, qint64 to) {
-    QList<qint64> run;
-    const qint64 step = to >= from ? 1 : -1;
-    for (qint64 s = from;; s += step) {
-        run << s;
-        if (s == to || run.size() > 32) break;
-    }
-    return run;
-}
-
-Pitches piecePitches(const PartContext& part, const MelokuScore& e, qsizetype piece) {
-    const std::optional<Def::NoteArgs> args =
-        Def::noteArgsOf(e, piece, part.ch.inst, part.ch.subInst);
-    if (!args || args->value == -1) return {};
-    switch (part.notation) {
-        case 3:
-        case 4: {
-            const MelokuKoto& r = e.kotoList.at(piece);
-            if (r.value >= 51 && r.value <= 56) return {};
-            if (r.value == 57 || r.value == 58) return {part.pitch(1, 0, 0), part.pitch(2, 0, 0)};
-            if (r.sweep >= 41 && r.sweep <= 97) {
-                // Sounded as the MIDI writer sounds it: nothing for a sweep
-                // without a target string or from a string the koto lacks.
-                const qint64 strings = part.notation == 4 ? 17 : 13;
-                const qint64 target = (r.sweep >= 41 && r.sweep <= 57)   ? r.sweep - 40
-                                      : (r.sweep >= 61 && r.sweep <= 77) ? r.sweep - 60
-                                      : (r.sweep >= 81)                  ? r.sweep - 80
-                                                                         : 0;
-                if (target == 0 || r.value < 1 || r.value > strings) return {};
-                Pitches out;
-                for (qint64 s : stringRun(r.value, target)) out << part.pitch(s, r.press, 0);
-                return out;
-            }
-            break;
-        }
-        case 8:
-            if (e.narimonoList.at(piece).drum > 4) return {};
-            break;
-        case 9: {
-            const MelokuBiwa& r = e.biwaList.at(piece);
-            if (r.value > 10) return {};
-            const qint64 first = e.biwaList.first().technique;
-            if (first == 8 || first == 11) return {};
-            if ((r.technique >= 3 && r.technique <= 6) || r.technique == 12) {
-                if (r.techniqueString < 0 || r.techniqueString > 4 || r.stringNo < 0 ||
-                    r.stringNo > 4)
-                    return {};
-                Pitches out;
-                for (qint64 s : stringRun(r.techniqueString, r.stringNo))
-                    out << part.pitch(r.value, s, r.press);
-                return out;
-            }
-            break;
-        }
-        case 10:
-        case 11:
-            if (args->second != 1) return {};
-            break;
-        case 12: {
-            const MelokuShou& r = e.shouList.at(piece);
-            if ((r.type == 1 && (r.value == 0 || r.value == 1)) || r.type == 3) return {};
-            if (r.type == 2) {
-                Pitches out;
-                const qint64 tones = (r.value == 7 || r.value == 9) ? 5 : 6;
-                for (qint64 t = 0; t < tones; ++t) out << part.pitch(r.value, r.type, t);
-                return out;
-            }
-            break;
-        }
-        default:
-            break;
-    }
-    return {part.pitch(args->value, args->second, args->third)};
-}
-
-// One sound of a voice: a piece of an event, in divisions. No pitch is a rest.
-struct Piece {
+// Sounds of one voice that start and end together, in the document's fine
+// units (see Grid). No tones: a rest piece of a tuplet.
+struct Chord {
     qint64 start = 0;
     qint64 end = 0;
-    Pitches pitches;
+    QList<Tone> tones;
+    qint64 count = 1;  // pieces or strokes its event's time is shared by
 };
 
-// An event as written: its pieces in order, and the tuplet they form.
-struct Event {
-    qint64 start = 0;
-    qint64 end = 0;
-    qint64 actual = 1;  // pieces in the time of `normal`
-    qint64 normal = 1;
-    QList<Piece> pieces;
-
-    bool silent() const {
-        return std::all_of(pieces.begin(), pieces.end(),
-                           [](const Piece& p) { return p.pitches.isEmpty(); });
-    }
-};
-
-// Notes that sound at once in one voice must start and end together; an
-// event that starts while an earlier one sounds goes into another voice.
+// Chords one after another, never overlapping, ordered by start.
 struct Voice {
-    qint64 end = 0;
-    QList<Event> events;
+    QList<Chord> chords;
+    qint64 end() const { return chords.isEmpty() ? 0 : chords.last().end; }
 };
 
-bool sameShape(const Event& a, const Event& b) {
-    if (a.start != b.start || a.end != b.end || a.pieces.size() != b.pieces.size()) return false;
-    for (qsizetype k = 0; k < a.pieces.size(); ++k)
-        if (a.pieces[k].start != b.pieces[k].start || a.pieces[k].end != b.pieces[k].end)
-            return false;
-    return true;
+// MusicXML keeps at most four voices a staff that other programs read; a
+// sound that finds none free shares one by being split into tied notes.
+constexpr qsizetype kMaxVoices = 4;
+
+// Every time a note of the MIDI file starts or ends, exactly: a tuplet or
+// a sweep stroke is a fraction of a MIDI tick. `unitsPerTick` fine units
+// make one document tick; fractions beyond the cap are rounded down, as the
+// MIDI file rounds them.
+struct Grid {
+    static constexpr qint64 kMaxCommon = qint64(1) << 16;
+    qint64 common = 1;  // fine units per MIDI tick
+    qint64 unitsPerTick() const { return common * MelokuMidi::ticksPerDocTick; }
+    void take(qint64 den) {
+        if (den < 1) return;
+        const qint64 next = std::lcm(common, den);
+        if (next <= kMaxCommon) common = next;
+    }
+    qint64 at(qint64 tick, __int128 num, qint64 den) const {
+        const __int128 v = (__int128(tick) * den + num) * common / std::max<qint64>(den, 1);
+        return qint64(std::clamp<__int128>(v, 0, __int128(kMaxWrittenTick) * unitsPerTick()));
+    }
+};
+
+// What the MIDI writer sounds for one part: its notes with their exact
+// spans, the bends of its channel and the tuplet pieces that stay silent.
+struct PartSounds {
+    QList<MelokuMidiCreator::Beep> beeps;
+    struct Bend {
+        qint64 tick = 0;  // MIDI tick
+        qint64 semitones = 0;
+    };
+    QList<Bend> bends;
+    struct Silent {
+        qint64 tick = 0;  // MIDI tick of the event
+        __int128 startNum = 0, endNum = 0;
+        qint64 den = 1;
+    };
+    QList<Silent> silent;
+};
+
+// Runs the MIDI writer's note rules over every note event of the part at its
+// own position (no repeat unrolled), noting each note they sound.
+PartSounds soundsOf(const MelokuRepository& repository, qsizetype part) {
+    PartSounds out;
+    const MelokuData& data = repository.getData();
+    const MelokuChDataPtr& ch = data.chList.at(part);
+    if (!ch || ch->inst == kLyrics || part >= MelokuMidi::maxPartTracks) return out;
+    MelokuMidi::PartTrack track = MelokuMidi::partTrackOf(data, part);
+    MelokuMidiCreator writer(repository);
+    writer.beepLog = &out.beeps;
+    for (qsizetype i = 0; i < qsizetype(track.events.size()); ++i) {
+        const MelokuScore& e = *track.events[i];
+        if (e.position < 0 || e.position > kMaxWrittenTick) continue;
+        writer.playTick = e.position;
+        writer.scoreTick = e.position;
+        const qsizetype before = out.beeps.size();
+        MelokuMidi::applyNoteRules(writer, track, i);
+        // A tuplet piece that sounds nothing keeps its place as a rest.
+        const qint64 n = std::max<qint64>(e.count, 1);
+        if (n < 2 || e.length <= 0) continue;
+        const qint64 base = e.position * MelokuMidi::ticksPerDocTick;
+        for (qint64 m = 0; m < n; ++m) {
+            const __int128 a = __int128(e.length) * 12 * m, b = __int128(e.length) * 12 * (m + 1);
+            const bool sounds =
+                std::any_of(out.beeps.begin() + before, out.beeps.end(), [&](const auto& beep) {
+                    const __int128 at =
+                        __int128(beep.tick - base) * n * beep.span.den + beep.span.startNum * n;
+                    return at >= a * beep.span.den && at < b * beep.span.den;
+                });
+            if (!sounds) out.silent << PartSounds::Silent{base, a, b, n};
+        }
+    }
+    for (const MidiEvent& m : writer.pendingEvents()) {
+        if ((m.status & 0xF0) != 0xE0) continue;
+        const qint64 bend = (m.data1 | (m.data2 << 7)) - 8192;
+        const qint64 semis =
+            bend >= 0 ? (bend + MelokuMidi::bendPerSemitone / 2) / MelokuMidi::bendPerSemitone
+                      : -((-bend + MelokuMidi::bendPerSemitone / 2) / MelokuMidi::bendPerSemitone);
+        out.bends << PartSounds::Bend{m.tick, semis};
+    }
+    return out;
 }
 
-void placeEvent(QList<Voice>& voices, Event event) {
-    for (Voice& v : voices) {
-        if (v.events.isEmpty() || !sameShape(v.events.last(), event)) continue;
-        Event& chord = v.events.last();
-        for (qsizetype k = 0; k < event.pieces.size(); ++k)
-            for (qint64 p : std::as_const(event.pieces[k].pitches))
-                if (!chord.pieces[k].pitches.contains(p)) chord.pieces[k].pitches << p;
-        return;
+// Keys MusicXML can write (octaves 0 to 9) that the MIDI writer also sounds.
+bool writableKey(qint64 key, qint64 part, qint64 tick) {
+    if (key >= 12 && key <= 127) return true;
+    qWarning() << "MusicXML: part" << part + 1 << "at tick" << tick << "has pitch" << key
+               << "outside octaves 0 to 9 of MIDI; the note is left out";
+    return false;
+}
+
+// The first chord of the voice that ends after `at`.
+qsizetype firstEndingAfter(const Voice& v, qint64 at) {
+    return std::upper_bound(v.chords.begin(), v.chords.end(), at,
+                            [](qint64 t, const Chord& c) { return t < c.end; }) -
+           v.chords.begin();
+}
+
+// Splits the chord that holds `at` inside it into two, tied across.
+void splitAt(Voice& v, qint64 at) {
+    const qsizetype i = firstEndingAfter(v, at);
+    if (i >= v.chords.size() || v.chords[i].start >= at) return;
+    Chord second = v.chords[i];
+    Chord& first = v.chords[i];
+    first.end = second.start = at;
+    for (Tone& t : first.tones) t.tieOut = true;
+    for (Tone& t : second.tones) t.tieIn = true;
+    v.chords.insert(i + 1, second);
+}
+
+// Adds `tone` over [start, end) to a voice that may already sound there:
+// chords it meets are split at its ends and take it, tied across.
+void shareVoice(Voice& v, qint64 start, qint64 end, const Tone& tone) {
+    splitAt(v, start);
+    splitAt(v, end);
+    qint64 cursor = start;
+    qsizetype i = firstEndingAfter(v, start);
+    QList<Chord> added;
+    for (; i < v.chords.size() && cursor < end; ++i) {
+        Chord& c = v.chords[i];
+        if (c.start > cursor) added << Chord{cursor, std::min(c.start, end), {tone}};
+        if (c.start >= end) break;
+        Tone t = tone;
+        t.tieIn = tone.tieIn || c.start > start;
+        t.tieOut = tone.tieOut || c.end < end;
+        c.tones << t;
+        cursor = c.end;
     }
+    if (cursor < end) added << Chord{cursor, end, {tone}};
+    for (qsizetype k = 0; k < added.size(); ++k) {
+        Tone& t = added[k].tones.first();
+        t.tieIn = tone.tieIn || added[k].start > start;
+        t.tieOut = tone.tieOut || added[k].end < end;
+        const qsizetype at = firstEndingAfter(v, added[k].start);
+        v.chords.insert(at, added[k]);
+    }
+}
+
+// Places a sound (or a silent piece, without tones) in the part's voices:
+// with the chord of the same span, else in the first voice free at its
+// start, else in a new voice up to kMaxVoices, else shared with the voice
+// that frees soonest.
+void place(QList<Voice>& voices, Chord chord) {
+    const qint64 start = chord.start, end = chord.end;
     for (Voice& v : voices) {
-        if (v.end > event.start) continue;
-        v.end = event.end;
-        v.events << std::move(event);
+        const qsizetype i = firstEndingAfter(v, start);
+        for (qsizetype k = i; k < v.chords.size() && v.chords[k].start <= start; ++k) {
+            Chord& c = v.chords[k];
+            if (c.start != start || c.end != end || (c.tones.isEmpty() != chord.tones.isEmpty()))
+                continue;
+            // A key struck twice at once (two strings of one pitch) sounds
+            // twice: the second goes into another voice.
+            QList<Tone> again;
+            for (const Tone& t : std::as_const(chord.tones)) {
+                if (std::none_of(c.tones.begin(), c.tones.end(),
+                                 [&](const Tone& o) { return o.key == t.key; }))
+                    c.tones << t;
+                else
+                    again << t;
+            }
+            if (again.isEmpty()) return;
+            chord.tones = again;
+        }
+    }
+    const QList<Tone>& tones = chord.tones;
+    for (Voice& v : voices) {
+        if (v.end() > start) continue;
+        v.chords << chord;
         return;
     }
     // Silence that overlaps sounding notes adds nothing a reader could hear.
-    if (event.silent() && !voices.isEmpty()) return;
-    voices << Voice{event.end, {std::move(event)}};
+    if (tones.isEmpty() && !voices.isEmpty()) return;
+    if (voices.size() < kMaxVoices) {
+        voices << Voice{{chord}};
+        return;
+    }
+    Voice* soonest = &voices.first();
+    for (Voice& v : voices)
+        if (v.end() < soonest->end()) soonest = &v;
+    for (const Tone& t : tones) shareVoice(*soonest, start, end, t);
 }
 
-// What one measure of one voice writes, in order: notes with their ties and
-// tuplet marks, or the silence between them.
-struct Segment {
-    qint64 start = 0;
-    qint64 end = 0;
-    const Event* event = nullptr;  // none for silence
-    const Piece* piece = nullptr;
-    bool tieBefore = false;  // continues a sound from before the bar line
-    bool tieAfter = false;   // goes on after the bar line
-    bool tupletStart = false;
-    bool tupletStop = false;
-};
-
-// Measures are written in order: `first` keeps the voice's first event
-// that may still reach the measure, so each event is passed over once.
-QList<Segment> segmentsOf(const Voice& voice, qint64 from, qint64 to, qsizetype& first) {
-    while (first < voice.events.size() && voice.events[first].end <= from) ++first;
-    QList<Segment> out;
-    qint64 cursor = from;
-    for (qsizetype i = first; i < voice.events.size(); ++i) {
-        const Event& e = voice.events[i];
-        if (e.start >= to) break;
-        qsizetype firstOfEvent = -1;
-        for (const Piece& piece : e.pieces) {
-            const qint64 a = std::max(piece.start, from);
-            const qint64 b = std::min(piece.end, to);
-            if (a >= b) continue;
-            if (a > cursor) out << Segment{cursor, a};
-            Segment s{a, b, &e, &piece};
-            s.tieBefore = !piece.pitches.isEmpty() && piece.start < from;
-            s.tieAfter = !piece.pitches.isEmpty() && piece.end > to;
-            if (firstOfEvent < 0) firstOfEvent = out.size();
-            out << s;
-            cursor = b;
+// The part's sounds laid out into at most kMaxVoices voices, in fine units.
+QList<Voice> voicesOf(const PartSounds& sounds, const Grid& grid, qsizetype part) {
+    struct Item {
+        qint64 start, end;
+        QList<Tone> tones;
+        qint64 count;
+    };
+    QList<Item> items;
+    for (const auto& beep : sounds.beeps) {
+        const qint64 startTick = beep.tick + qint64(beep.span.startNum / beep.span.den);
+        const qint64 start = grid.at(beep.tick, beep.span.startNum, beep.span.den);
+        const qint64 end =
+            grid.at(beep.tick, beep.span.startNum + beep.span.durationNum, beep.span.den);
+        if (end <= start) continue;
+        // The pitch over the note's time: its key, moved by the bends of the
+        // channel from its start to its end.
+        qint64 semis = 0;
+        QList<std::pair<qint64, qint64>> steps;  // (from, key)
+        for (const auto& b : sounds.bends) {
+            const qint64 at = std::max(grid.at(b.tick, 0, 1), start);
+            if (b.tick <= startTick) {
+                // The note takes back any bend in force where it starts.
+                semis = 0;
+                continue;
+            }
+            if (at >= end) break;
+            if (b.semitones == semis) continue;
+            semis = b.semitones;
+            if (!steps.isEmpty() && steps.last().first == at)
+                steps.last().second = beep.note + semis;
+            else
+                steps << std::pair{at, beep.note + semis};
         }
-        if (firstOfEvent >= 0 && e.actual != e.normal) {
-            out[firstOfEvent].tupletStart = true;
-            out.last().tupletStop = true;
+        steps.prepend({start, beep.note});
+        for (qsizetype k = 0; k < steps.size(); ++k) {
+            const qint64 a = steps[k].first;
+            const qint64 b = k + 1 < steps.size() ? steps[k + 1].first : end;
+            if (a >= b || !writableKey(steps[k].second, part, startTick / 12)) continue;
+            items << Item{
+                a, b, {Tone{steps[k].second, k > 0, k + 1 < steps.size()}}, beep.span.den};
         }
     }
-    if (cursor < to) out << Segment{cursor, to};
+    for (const auto& s : sounds.silent)
+        items << Item{
+            grid.at(s.tick, s.startNum, s.den), grid.at(s.tick, s.endNum, s.den), {}, s.den};
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.start < b.start; });
+    QList<Voice> voices;
+    for (const Item& item : std::as_const(items))
+        if (item.end > item.start)
+            place(voices, Chord{item.start, item.end, item.tones, item.count});
+    return voices;
+}
+
+// What one measure of one voice writes, in order: a stretch of one chord
+// (its notes tied on from before or into after the bar line) or silence.
+struct Segment {
+    qint64 start = 0;  // divisions
+    qint64 end = 0;
+    const Chord* chord = nullptr;  // none for silence between chords
+    bool tieBefore = false;        // the chord began before the bar line
+    bool tieAfter = false;         // and goes on after it
+    qint64 actual = 1;             // the tuplet it is written in
+    qint64 normal = 1;
+    bool tupletStart = false;
+    bool tupletStop = false;
+    bool forward = false;  // silence skipped over in a later voice
+};
+
+qint64 oddPart(qint64 n) {
+    while (n > 0 && n % 2 == 0) n /= 2;
+    return std::max<qint64>(n, 1);
+}
+
+// The tuplet a place in the measure calls for: the odd part of the fraction
+// of a quarter note it lies at (1 where it is a plain note value's place).
+qint64 oddDenominator(qint64 at, qint64 divisions) {
+    return oddPart(divisions / std::gcd(at, divisions));
+}
+
+// Measures are written in order: `first` keeps the voice's first chord that
+// may still reach the measure, so each chord is passed over once. Times are
+// in fine units in, in divisions out (`scale` fine units a division).
+QList<Segment> segmentsOf(const Voice& voice, qint64 from, qint64 to, qint64 scale,
+                          qint64 divisions, bool laterVoice, qsizetype& first) {
+    while (first < voice.chords.size() && voice.chords[first].end <= from) ++first;
+    QList<Segment> out;
+    qint64 cursor = from;
+    for (qsizetype i = first; i < voice.chords.size(); ++i) {
+        const Chord& c = voice.chords[i];
+        if (c.start >= to) break;
+        const qint64 a = std::max(c.start, from);
+        const qint64 b = std::min(c.end, to);
+        if (a > cursor) out << Segment{cursor / scale, a / scale};
+        out << Segment{a / scale, b / scale, &c, c.start<from, c.end> to};
+        cursor = b;
+    }
+    if (cursor < to) out << Segment{cursor / scale, to / scale};
+    // A run from one plain place to the next that passes through places of
+    // a tuplet is one whole tuplet of the measure, brackets and all; the
+    // bar line is a plain place, so no tuplet is cut by it.
+    for (qsizetype i = 0; i < out.size();) {
+        if (oddDenominator(out[i].end, divisions) == 1) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        qint64 actual = 1;
+        for (; j < out.size(); ++j) {
+            actual = std::lcm(actual, oddDenominator(out[j].start, divisions));
+            actual = std::lcm(actual, oddDenominator(out[j].end, divisions));
+            if (oddDenominator(out[j].end, divisions) == 1) break;
+        }
+        j = std::min(j, out.size() - 1);
+        // Equal notes keep their own count: six in the time of four, not
+        // three in the time of two.
+        const qint64 count = out[i].chord ? out[i].chord->count : 1;
+        const qint64 whole = i + count - 1;
+        const auto sameShare = [&](const Segment& s) {
+            return s.chord && s.chord->count == count &&
+                   s.end - s.start == out[i].end - out[i].start;
+        };
+        if (count > j - i + 1 && oddPart(count) == actual && whole < out.size() &&
+            std::all_of(out.begin() + i, out.begin() + whole + 1, sameShare) &&
+            oddDenominator(out[whole].end, divisions) == 1) {
+            j = whole;
+            actual = count;
+        }
+        const qint64 normal = MelokuMusicXmlCreator::normalNotes(actual);
+        for (qsizetype k = i; k <= j; ++k) {
+            out[k].actual = actual;
+            out[k].normal = normal;
+        }
+        out[i].tupletStart = out[j].tupletStop = true;
+        i = j + 1;
+    }
+    // A later voice skips silence between plain places, and what follows its
+    // last sound, with a forward.
+    if (laterVoice) {
+        for (Segment& s : out) s.forward = !s.chord && s.actual == s.normal;
+        while (!out.isEmpty() && out.last().forward) out.removeLast();
+    }
     return out;
 }
 
@@ -265,38 +424,35 @@ class Writer {
     }
 
     // One measure of one voice. `voice` is 0 when the part has one voice
-    // (no voice numbers are written); silence of a later voice is skipped
-    // over with a forward instead of rests.
+    // (no voice numbers are written).
     void voiceMeasure(const QList<Segment>& segments, int voice) {
         for (const Segment& s : segments) {
-            if (!s.event) {
-                if (voice > 1)
-                    move(QStringLiteral("forward"), s.end - s.start);
-                else
-                    rest(s.end - s.start, voice, 1, 1, false, false);
+            if (s.forward) {
+                move(QStringLiteral("forward"), s.end - s.start);
                 continue;
             }
-            const Event& e = *s.event;
-            if (s.piece->pitches.isEmpty()) {
-                rest(s.end - s.start, voice, e.actual, e.normal, s.tupletStart, s.tupletStop);
+            if (!s.chord || s.chord->tones.isEmpty()) {
+                rest(s.end - s.start, voice, s.actual, s.normal, s.tupletStart, s.tupletStop);
                 continue;
             }
             const QList<MelokuMusicXmlCreator::NoteValue> values =
-                MelokuMusicXmlCreator::noteValues(s.end - s.start, divisions_, e.actual, e.normal);
+                MelokuMusicXmlCreator::noteValues(s.end - s.start, divisions_, s.actual, s.normal);
+            const QList<Tone>& tones = s.chord->tones;
             for (qsizetype v = 0; v < values.size(); ++v) {
-                const bool tieBefore = v > 0 || s.tieBefore;
-                const bool tieAfter = v + 1 < values.size() || s.tieAfter;
                 const bool tupletStart = v == 0 && s.tupletStart;
                 const bool tupletStop = v + 1 == values.size() && s.tupletStop;
-                const Pitches& pitches = s.piece->pitches;
-                for (qsizetype i = 0; i < pitches.size(); ++i) {
+                for (qsizetype i = 0; i < tones.size(); ++i) {
+                    // Tied on within the chord's own stretch, or as the tone
+                    // itself goes on from or into another.
+                    const bool tieBefore = v > 0 || s.tieBefore || tones[i].tieIn;
+                    const bool tieAfter = v + 1 < values.size() || s.tieAfter || tones[i].tieOut;
                     xml_.writeStartElement(QStringLiteral("note"));
                     if (i > 0) xml_.writeEmptyElement(QStringLiteral("chord"));
-                    pitch(pitches[i]);
+                    pitch(tones[i].key);
                     xml_.writeTextElement(QStringLiteral("duration"),
                                           QString::number(values[v].duration));
                     tie(QStringLiteral("tie"), tieBefore, tieAfter);
-                    value(values[v], voice, e.actual, e.normal);
+                    value(values[v], voice, s.actual, s.normal);
                     notations(tieBefore, tieAfter, i == 0 && tupletStart, i == 0 && tupletStop);
                     xml_.writeEndElement();
                 }
@@ -373,61 +529,11 @@ class Writer {
     qint64 divisions_;
 };
 
-// Pitches MusicXML can write (octaves 0 to 9) that the MIDI writer also
-// sounds (keys up to 127); others are left out with a console line.
-Pitches writablePitches(Pitches pitches, qint64 part, qint64 position) {
-    Pitches out;
-    for (qint64 p : pitches) {
-        if (p >= 12 && p <= 127) {
-            out << p;
-            continue;
-        }
-        qWarning() << "MusicXML: part" << part + 1 << "at tick" << position << "has pitch" << p
-                   << "outside octaves 0 to 9 of MIDI; the note is left out";
-    }
-    return out;
-}
-
 // The ticks an event lasts on the page: a single narimono stroke lasts as long
 // as it sounds, whatever the note's length.
 qint64 writtenLength(const MelokuScore& e, qint64 notation) {
     if (notation == 8 && e.count <= 1) return kNarimonoLength;
     return e.length;
-}
-
-// The events of one part, as pieces in divisions, laid out into voices.
-QList<Voice> voicesOf(const QList<const MelokuScore*>& events, const PartContext& base,
-                      const QList<MelokuTuningPtr>& tunings, qsizetype partIndex, qint64 scale) {
-    QList<const MelokuScore*> ordered = events;
-    std::stable_sort(
-        ordered.begin(), ordered.end(),
-        [](const MelokuScore* a, const MelokuScore* b) { return a->position < b->position; });
-    QList<Voice> voices;
-    for (const MelokuScore* e : std::as_const(ordered)) {
-        const qint64 length = writtenLength(*e, base.notation);
-        if (e->position < 0 || length <= 0 || e->position > kMaxWrittenTick) continue;
-        PartContext part = base;
-        part.tuning = MelokuMidi::tuningInForce(tunings, part.ch, partIndex, e->position);
-        const qint64 n = std::max<qint64>(e->count, 1);
-        Event out;
-        out.start = e->position * scale;
-        out.end = (e->position + std::min(length, kMaxWrittenTick)) * scale;
-        out.actual = n;
-        out.normal = MelokuMusicXmlCreator::normalNotes(n);
-        const qint64 span = out.end - out.start;
-        for (qint64 k = 0; k < n; ++k) {
-            // Pieces follow each other without a gap; with the document's
-            // divisions each is a whole number of them.
-            const qint64 a = out.start + span * k / n;
-            const qint64 b = out.start + span * (k + 1) / n;
-            if (a >= b) continue;
-            out.pieces << Piece{a, b,
-                                writablePitches(piecePitches(part, *e, k), partIndex, e->position)};
-        }
-        if (out.pieces.isEmpty()) continue;
-        placeEvent(voices, std::move(out));
-    }
-    return voices;
 }
 
 }  // namespace
@@ -538,21 +644,57 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
     return bars;
 }
 
-qint64 MelokuMusicXmlCreator::divisionsOf(const MelokuData& data) {
-    qint64 common = 1;
-    for (const auto& e : data.scoreList) {
-        if (!e || !writesNotes(*e) || e->count < 2 || e->count > 32) continue;
-        if (e->ch < 0 || e->ch >= data.chList.size() || !data.chList[e->ch]) continue;
-        if (data.chList[e->ch]->inst == kLyrics) continue;
-        common = std::lcm(common, e->count);
+namespace {
+
+// Every part's voices on one grid, and the divisions that write it: the
+// coarsest that holds every start and end (8 where all lie on ticks).
+struct Layout {
+    Grid grid;
+    QList<QList<Voice>> voices;
+    qint64 scale = 1;  // fine units a division
+    qint64 divisions = kTicksPerQuarter;
+    qint64 end = 0;  // ticks: where the last sound ends
+};
+
+Layout layoutOf(const MelokuRepository& repository) {
+    const MelokuData& data = repository.getData();
+    Layout out;
+    QList<PartSounds> sounds;
+    for (qsizetype p = 0; p < data.chList.size(); ++p) sounds << soundsOf(repository, p);
+    for (const PartSounds& part : std::as_const(sounds)) {
+        for (const auto& beep : part.beeps) out.grid.take(beep.span.den);
+        for (const auto& silent : part.silent) out.grid.take(silent.den);
     }
-    return kTicksPerQuarter * common;
+    const qint64 unit = out.grid.unitsPerTick();
+    qint64 common = unit;
+    for (qsizetype p = 0; p < sounds.size(); ++p) {
+        out.voices << voicesOf(sounds[p], out.grid, p);
+        for (const Voice& v : std::as_const(out.voices.last())) {
+            for (const Chord& c : v.chords) common = std::gcd(std::gcd(common, c.start), c.end);
+            out.end = std::max(out.end, (v.end() + unit - 1) / unit);
+        }
+    }
+    out.scale = std::max<qint64>(common, 1);
+    out.divisions = kTicksPerQuarter * unit / out.scale;
+    return out;
+}
+
+}  // namespace
+
+qint64 MelokuMusicXmlCreator::divisionsOf(const MelokuRepository& repository) {
+    return layoutOf(repository).divisions;
 }
 
 QString MelokuMusicXmlCreator::musicXMLSave() {
     const MelokuData& data = repository.getData();
-    const QList<Bar> bars = barList(data, repository.getScoreLastPos());
-    const qint64 divisions = divisionsOf(data);
+    const Layout layout = layoutOf(repository);
+    QList<Bar> bars = barList(data, repository.getScoreLastPos());
+    // A sound the MIDI writer holds on past the last bar (a slide) is
+    // written to its end, in bars of the last signature.
+    while (!bars.isEmpty() && bars.last().start + bars.last().length < layout.end)
+        bars.append({bars.last().start + bars.last().length, bars.last().length,
+                     bars.last().numerator, bars.last().denominator});
+    const qint64 divisions = layout.divisions;
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -573,22 +715,11 @@ QString MelokuMusicXmlCreator::musicXMLSave() {
     }
     xml.writeEndElement();
 
-    // The events each part writes, in document order.
-    QList<QList<const MelokuScore*>> events(data.chList.size());
-    for (const auto& e : data.scoreList)
-        if (e && writesNotes(*e) && e->ch >= 0 && e->ch < events.size())
-            events[e->ch].append(e.get());
-
-    const qint64 scale = divisions / kTicksPerQuarter;
+    const qint64 unit = layout.grid.unitsPerTick();
     Writer writer(xml, divisions);
     for (qsizetype p = 0; p < data.chList.size(); ++p) {
-        const MelokuChData part = data.chList[p] ? *data.chList[p] : MelokuChData{};
-        const PartContext context{part, Def::notationKind(part.inst, part.subInst), {}};
-        const QList<Voice> voices = part.inst == kLyrics
-                                        ? QList<Voice>{}
-                                        : voicesOf(events[p], context, data.tuningList, p, scale);
-
-        QList<qsizetype> firstEvent(voices.size(), 0);
+        const QList<Voice>& voices = layout.voices[p];
+        QList<qsizetype> firstChord(voices.size(), 0);
 
         xml.writeStartElement(QStringLiteral("part"));
         xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P") + QString::number(p + 1));
@@ -603,21 +734,21 @@ QString MelokuMusicXmlCreator::musicXMLSave() {
             // line; every other voice is written only where it sounds, after
             // a backup to the bar's start. A part without notes keeps its
             // measures empty.
-            const qint64 from = bar.start * scale;
-            const qint64 to = (bar.start + bar.length) * scale;
-            qint64 position = from;
+            const qint64 from = bar.start * unit;
+            const qint64 to = (bar.start + bar.length) * unit;
+            qint64 position = bar.start * unit / layout.scale;
+            const qint64 barStart = position;
             for (qsizetype v = 0; v < voices.size(); ++v) {
-                QList<Segment> segments = segmentsOf(voices[v], from, to, firstEvent[v]);
+                const QList<Segment> segments =
+                    segmentsOf(voices[v], from, to, layout.scale, divisions, v > 0, firstChord[v]);
                 if (v > 0) {
                     if (std::none_of(segments.begin(), segments.end(),
-                                     [](const Segment& s) { return s.event != nullptr; }))
+                                     [](const Segment& s) { return s.chord != nullptr; }))
                         continue;
-                    // Trailing silence of a later voice needs no forward.
-                    if (!segments.last().event) segments.removeLast();
-                    writer.move(QStringLiteral("backup"), position - from);
+                    writer.move(QStringLiteral("backup"), position - barStart);
                 }
                 writer.voiceMeasure(segments, voices.size() > 1 ? int(v + 1) : 0);
-                position = segments.isEmpty() ? from : segments.last().end;
+                position = segments.isEmpty() ? barStart : segments.last().end;
             }
             xml.writeEndElement();
         }

@@ -12,11 +12,19 @@
 // 8 x the least common multiple of its tuplet counts throughout, so that
 // every program that reads the file keeps the notes after a tuplet in place.
 //
+// Every note stands where the MIDI writer sounds it and lasts as long: a
+// sweep or a run is its strokes one after another, a narimono stroke is as
+// short as it sounds, and a slide is its first note with the later pitches
+// tied on, one attack as in the MIDI file.
+//
 // Every measure adds up to its bar: a length no single (dotted) note shows
 // becomes tied notes, a note that runs over a bar line is split there with a
 // tie, notes at one position with one length are a chord, and a note that
 // starts while an earlier one still sounds goes into another voice, reached
-// with a backup. Rests fill the first voice up to each bar line.
+// with a backup; at most four voices, where a fifth sound shares a voice by
+// splitting into tied notes. Rests fill the first voice up to each bar
+// line. Tuplets are whole inside a measure: a run of places between two
+// plain note values' places is one tuplet.
 
 #include <QList>
 #include <QString>
@@ -69,7 +77,7 @@ class MelokuMusicXmlCreator {
     // than tab, line feed and carriage return, unpaired surrogates, U+FFFE
     // and U+FFFF) replaced by a space.
     static QString xmlSafe(QString text);
-    // Divisions per quarter note for the document: 8, or 8 x the least
-    // common multiple of the tuplet counts of the events it writes.
-    static qint64 divisionsOf(const MelokuData& data);
+    // Divisions per quarter note for the document: 8, or as many more as the
+    // places of its tuplet pieces and sweep strokes need.
+    static qint64 divisionsOf(const MelokuRepository& repository);
 };

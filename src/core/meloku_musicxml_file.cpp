@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QUtf8StringView>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
@@ -61,8 +62,14 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64& 
         setError(error, QString::fromUtf8(zip_strerror(archive)));
         return std::nullopt;
     }
+    // An entry that unpacks to more than it states lies about itself (a
+    // small stated size is how a bomb passes a check of sizes); it is refused
+    // at the first byte beyond.
+    const bool sized = st.valid & ZIP_STAT_SIZE;
+    qint64 stated = sized ? qint64(st.size) : budget;
     DepthWatch watch;
     QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(stated, budget)));
     QByteArray block(kReadBlock, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), block.data(), zip_uint64_t(block.size()));
@@ -75,11 +82,16 @@ std::optional<QByteArray> readEntry(zip_t* archive, zip_uint64_t index, qint64& 
             setError(error, QStringLiteral("archive unpacks beyond what the import allows"));
             return std::nullopt;
         }
+        if (got > stated) {
+            setError(error, QStringLiteral("entry unpacks beyond the size it states"));
+            return std::nullopt;
+        }
         budget -= got;
+        stated -= got;
         bytes.append(block.constData(), qsizetype(got));
         watch.feed(QByteArray::fromRawData(block.constData(), qsizetype(got)));
-        if (watch.tooDeep()) {
-            setError(error, QStringLiteral("elements nested deeper than the import allows"));
+        if (watch.refused()) {
+            setError(error, watch.why());
             return std::nullopt;
         }
     }
@@ -109,7 +121,23 @@ std::optional<QString> rootFileOf(const QByteArray& container, QString* error) {
 }  // namespace
 
 QXmlStreamReader::TokenType DepthReader::next() {
-    const QXmlStreamReader::TokenType token = xml.readNext();
+    QXmlStreamReader::TokenType token = xml.readNext();
+    // Bytes go to the reader as it runs out of them; when a token is still
+    // open after maxTokenBytes, the reading stops.
+    while (source_ && token == QXmlStreamReader::Invalid &&
+           xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed_ < source_->size()) {
+        if (pending_ >= maxTokenBytes) {
+            xml.raiseError(QStringLiteral("a tag or text longer than %1 bytes").arg(maxTokenBytes));
+            return QXmlStreamReader::Invalid;
+        }
+        const qsizetype n = std::min<qsizetype>(kReadBlock, source_->size() - fed_);
+        xml.addData(source_->mid(fed_, n));
+        fed_ += n;
+        pending_ += n;
+        token = xml.readNext();
+    }
+    if (token == QXmlStreamReader::Invalid) return token;
+    pending_ = 0;
     if (token == QXmlStreamReader::StartElement) {
         if (++depth_ > maxDepth) {
             xml.raiseError(QStringLiteral("elements nested deeper than %1").arg(maxDepth));
@@ -130,12 +158,13 @@ bool DepthReader::child(int level) {
     return false;
 }
 
-QString DepthReader::text(int level) {
+QString DepthReader::text(int level, qsizetype limit) {
     QString out;
     while (!xml.atEnd()) {
         const auto token = next();
-        if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference)
-            out += xml.text();
+        if ((token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) &&
+            out.size() < limit)
+            out += xml.text().left(limit - out.size());
         else if (token == QXmlStreamReader::EndElement && depth_ < level)
             break;
     }
@@ -153,10 +182,13 @@ DepthWatch::~DepthWatch() = default;
 void DepthWatch::feed(const QByteArray& bytes) {
     if (done_) return;
     xml_->addData(bytes);
+    pending_ += bytes.size();
     for (;;) {
         const auto token = xml_->readNext();
+        if (token != QXmlStreamReader::Invalid) pending_ = 0;
         if (token == QXmlStreamReader::StartElement && ++depth_ > maxDepth) {
-            tooDeep_ = done_ = true;
+            why_ = QStringLiteral("elements nested deeper than the import allows");
+            done_ = true;
             return;
         }
         if (token == QXmlStreamReader::EndElement) --depth_;
@@ -165,9 +197,21 @@ void DepthWatch::feed(const QByteArray& bytes) {
         if (token == QXmlStreamReader::DTD && !acceptableDtd(*xml_)) done_ = true;
         if (xml_->hasError()) {
             done_ = xml_->error() != QXmlStreamReader::PrematureEndOfDocumentError;
+            // The reader reads an open token from its start again with every
+            // block, so an endless one is stopped here, as the real reading
+            // would stop it.
+            if (!done_ && pending_ > maxTokenBytes) {
+                why_ = QStringLiteral("a tag or text longer than the import allows");
+                done_ = true;
+            }
+            if (done_) xml_.reset();
             return;
         }
-        if (done_ || xml_->atEnd()) return;
+        if (done_ || xml_->atEnd()) {
+            xml_.reset();
+            done_ = true;
+            return;
+        }
     }
 }
 
@@ -279,26 +323,26 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     return text;
 }
 
-std::optional<QString> readText(const QString& path, QString* error) {
+bool isUtf8(const QByteArray& bytes) {
+    return QUtf8StringView(bytes).isValidUtf8();
+}
+
+std::optional<QByteArray> readScore(const QString& path, QString* error) {
     const qint64 cap = MelokuMidiLoader::maxFileBytes;
     std::optional<QByteArray> bytes = readFileBytes(path, cap, error);
     if (!bytes) return std::nullopt;
+    // A plain file is read as it is: its nesting and tokens are checked in
+    // the one reading of the import. An archive's are checked while it is
+    // unpacked, so that it is not unpacked in vain.
     if (isArchivePath(path)) {
         bytes = scoreOfArchive(*bytes, cap, error);
         if (!bytes) return std::nullopt;
-    } else {
-        // Deep nesting is refused before the text costs twice its bytes.
-        DepthWatch watch;
-        for (qsizetype at = 0; at < bytes->size() && !watch.tooDeep(); at += kReadBlock)
-            watch.feed(bytes->mid(at, kReadBlock));
-        if (watch.tooDeep()) {
-            setError(error, QStringLiteral("elements nested deeper than the import allows"));
-            return std::nullopt;
-        }
     }
-    std::optional<QString> text = decodeUtf8(*bytes);
-    if (!text) setError(error, QStringLiteral("not UTF-8"));
-    return text;
+    if (!isUtf8(*bytes)) {
+        setError(error, QStringLiteral("not UTF-8"));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 }  // namespace MelokuMusicXmlFile

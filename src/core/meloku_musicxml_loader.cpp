@@ -50,6 +50,7 @@ struct XmlNote {
     std::optional<QString> duration;
     bool chord = false;
     bool rest = false;
+    bool cue = false;  // shown for orientation, never played
     bool pitch = false;
     bool tieStart = false;  // the sound goes on in the next note of its pitch
     bool tieStop = false;   // the sound continues the previous one
@@ -71,6 +72,9 @@ void readNote(DepthReader& in, XmlNote& note) {
             in.skip(at);
         } else if (name == u"rest") {
             note.rest = true;
+            in.skip(at);
+        } else if (name == u"cue") {
+            note.cue = true;
             in.skip(at);
         } else if (name == u"tie") {
             const auto type = in.xml.attributes().value(QLatin1String("type"));
@@ -113,6 +117,11 @@ std::optional<QString> readMoveDuration(DepthReader& in) {
 
 bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QString& text, int entryIndex,
                                     int windowIndex) {
+    return musicXMLLoad(scanOnly, text.toUtf8(), entryIndex, windowIndex);
+}
+
+bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QByteArray& text, int entryIndex,
+                                    int windowIndex) {
     QList<Note> notes;
     const int entry = scanOnly ? 0 : entryOfRow(entryIndex);
     // The scan starts afresh; the load keeps the names the track list stored.
@@ -120,6 +129,7 @@ bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QString& text, int entr
         resetEntries();
     else
         resetRanges();
+    outsideWindow = 0;
     if (!readMusicXml(scanOnly, text, entry, windowIndex, notes)) return false;
     if (!anyEntryUsed()) {
         qWarning() << "MusicXML without notes";
@@ -129,10 +139,10 @@ bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QString& text, int entr
     return true;
 }
 
-bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entry, int windowIndex,
-                                    QList<Note>& notes) {
-    QXmlStreamReader xml(text);
-    DepthReader in(xml);
+bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QByteArray& text, int entry,
+                                    int windowIndex, QList<Note>& notes) {
+    QXmlStreamReader xml;
+    DepthReader in(xml, &text);
     enum class Open : quint8 { other, part, measure, scorePart };
     std::vector<Open> open;        // the elements the reader is inside
     std::vector<int> partEntries;  // entry of each open "part", -1 beyond the 16th
@@ -207,7 +217,7 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         }
         if (name == u"part-name" && parent == Open::scorePart && !scorePartNamed) {
             scorePartNamed = true;
-            trackName[size_t(scoreParts - 1)] = cleanName(in.text(in.depth()));
+            trackName[size_t(scoreParts - 1)] = cleanName(in.text(in.depth(), maxNameChars));
             continue;
         }
         if (name == u"part") {
@@ -263,7 +273,9 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         }
         measureEnd[c] = std::max(measureEnd[c], startUnits + *duration);
         chordStart[c] = startUnits;
-        if (note.rest) continue;
+        // A cue note takes its time in its voice, as a rest does, but
+        // sounds another part's music: it is not imported.
+        if (note.rest || note.cue) continue;
 
         if (!note.pitch || !note.step || !note.octave) return fail("note without its pitch");
         const auto step = stepValue(*note.step);
@@ -278,7 +290,11 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QString& text, int entr
         noteSeen(current, key);
         if (scanOnly || current != entry) continue;
         const qint64 value = key - w12;
-        if (value < 0 || value >= 36) continue;
+        if (value < 0 || value >= 36) {
+            // A tied continuation is the same note as the one it continues.
+            if (!note.tieStop) ++outsideWindow;
+            continue;
+        }
         std::optional<size_t>& tie = tiedOn[size_t(value)];
         if (note.tieStop && tie && sounds[*tie].end == startUnits) {
             Sound& sound = sounds[*tie];

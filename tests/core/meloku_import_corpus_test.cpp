@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_loader.h"
 #include "core/meloku_midi_rules.h"
@@ -197,6 +198,65 @@ TEST(ImportCorpus, HandWrittenVoicesAndStavesImportNoteForNote) {
     EXPECT_EQ(loader.preselectedWindow(0), 4);
     ASSERT_TRUE(loader.musicXMLLoad(false, text, 0, 4));
     EXPECT_EQ(importedKeys(repo, 4), sorted(expected));
+}
+
+TEST(ImportCorpus, CueNotesTakeTheirTimeButAreNotImported) {
+    // Divisions 2: C4 quarter, a cue D4, a grace F4, E4, a cue chord of G4
+    // and B4; bar 2 an A4 whole note. Cues keep the time as rests do.
+    const QByteArray text = readData(QStringLiteral("cue_notes.musicxml"));
+    MelokuRepository repo;
+    MelokuMidiLoader loader(repo);
+    ASSERT_TRUE(loader.musicXMLLoad(true, text, 0, 0));
+    EXPECT_EQ(loader.getMidiTrackList(), QStringList{QStringLiteral("Flute （音域：C4 ～ A4）")});
+    ASSERT_TRUE(loader.musicXMLLoad(false, text, 0, 4));
+    EXPECT_EQ(importedKeys(repo, 4), (QList<Sound>{{0, 8, 60}, {16, 8, 64}, {32, 32, 69}}));
+    EXPECT_EQ(loader.outsideWindow, 0);
+}
+
+TEST(ImportCorpus, NotesOutsideTheWindowAreCounted) {
+    // One note per octave from C1 to C7: the window C3 ～ B5 keeps three.
+    MelokuRepository repo;
+    MelokuMidiLoader loader(repo);
+    loader.midiData = readData(QStringLiteral("wide_range.mid"));
+    ASSERT_TRUE(loader.midiLoad(true, 0, 0));
+    loader.getMidiTrackList();
+    ASSERT_TRUE(loader.midiLoad(false, 0, 4));
+    EXPECT_EQ(importedKeys(repo, 4).size(), 3);
+    EXPECT_EQ(loader.outsideWindow, 4);
+    // A window further up keeps C4 to C6 and leaves out four others.
+    ASSERT_TRUE(loader.midiLoad(false, 0, 5));
+    EXPECT_EQ(loader.outsideWindow, 4);
+
+    // A note tied over a bar line counts once, in MusicXML too.
+    const QString xml = importtest::musicXml(
+        {{QStringLiteral("Low"),
+          {importtest::pitched("C", 1, 8).replace(
+               QStringLiteral("</duration>"), QStringLiteral("</duration><tie type=\"start\"/>")),
+           importtest::pitched("C", 1, 8).replace(
+               QStringLiteral("</duration>"), QStringLiteral("</duration><tie type=\"stop\"/>")) +
+               importtest::pitched("C", 4, 8)}}},
+        2);
+    MelokuMidiLoader xmlLoader(repo);
+    ASSERT_TRUE(xmlLoader.musicXMLLoad(true, xml, 0, 0));
+    ASSERT_TRUE(xmlLoader.musicXMLLoad(false, xml, 0, 4));
+    EXPECT_EQ(xmlLoader.outsideWindow, 1);
+}
+
+TEST(ImportCorpus, TrackNamesReadInTheEncodingTheyWereWrittenIn) {
+    // Latin-1 and Windows-1252 names whose bytes are also valid Windows-31J,
+    // and Japanese names in Shift-JIS and UTF-8, one track each.
+    MelokuRepository repo;
+    MelokuMidiLoader loader(repo);
+    loader.midiData = readData(QStringLiteral("track_names.mid"));
+    ASSERT_TRUE(loader.midiLoad(true, 0, 0));
+    const QStringList expected = {
+        QStringLiteral("Bläser"),       QStringLiteral("Ägäis"),        QStringLiteral("Señor"),
+        QStringLiteral("Cello – solo"), QStringLiteral("Café"),         QStringLiteral("メロディ"),
+        QStringLiteral("メロディ"),     QStringLiteral("三味線　本手"), QStringLiteral("ﾋﾟｱﾉ"),
+    };
+    ASSERT_EQ(loader.trackCount, expected.size());
+    for (qsizetype k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(loader.trackName[size_t(k)], expected[k]) << k;
 }
 
 }  // namespace

@@ -130,16 +130,30 @@ TEST_F(MidiLoaderTest, PreselectsTheWindowThatKeepsThePitchOrMostOfTheRange) {
     }
 }
 
-TEST_F(MidiLoaderTest, TrackNamesAreUtf8ElseWindows31jElseOneCharacterAByte) {
+TEST_F(MidiLoaderTest, TrackNamesAreUtf8ElseJapaneseWindows31jElseWindowsLatin) {
     const struct {
         QByteArray bytes;
         QString name;
     } cases[] = {
         {QStringLiteral("メロディ").toUtf8(), QStringLiteral("メロディ")},
         {QByteArray("\x83\x81\x83\x8D\x83\x66\x83\x42"), QStringLiteral("メロディ")},
-        {QByteArray("\x87\x40\x81\x60"), QStringLiteral("①～")},   // NEC row and wave dash
-        {QByteArray("Caf\xE9"), QStringLiteral("Café")},           // no Windows-31J either
-        {QByteArray("A\x83"), QStringLiteral("A") + QChar(0x83)},  // lead byte cut off
+        {QByteArray("\x87\x40\x81\x60"), QStringLiteral("①～")},  // NEC row and wave dash
+        {QByteArray("Caf\xE9"), QStringLiteral("Café")},          // no Windows-31J either
+        {QByteArray("A\x83"), QStringLiteral("Aƒ")},              // lead byte cut off: Windows-1252
+        {QByteArray("Bl\xE4ser"), QStringLiteral("Bläser")},      // also Windows-31J "Bl舖er"
+        {QByteArray("\xC4g\xE4is"), QStringLiteral("Ägäis")},     // also "ﾄg臺s"
+        {QByteArray("Se\xF1or"), QStringLiteral("Señor")},        // also a private-use character
+        {QByteArray("Cello \x96 solo"), QStringLiteral("Cello – solo")},
+        {QByteArray("\x8E\x4F\x96\xA1\x90\xFC\x81\x40\x96\x7B\x8E\xE8"),
+         QStringLiteral("三味線　本手")},
+        {QByteArray("\xCB\xDF\xB1\xC9"), QStringLiteral("ﾋﾟｱﾉ")},  // half-width kana alone
+        {QByteArray("Vn\x82\x50"), QStringLiteral("Vn１")},        // a word ending in kana
+        {QByteArray("tab\tand\x7F"), QStringLiteral("tab and ")},
+        // Cut to 256 characters, also when the cut falls inside a character.
+        {QByteArray(10 << 20, 'x'), QString(256, QLatin1Char('x'))},
+        {QStringLiteral("あ").toUtf8().repeated(400), QStringLiteral("あ").repeated(256)},
+        {QByteArray("\x83\x81").repeated(600), QStringLiteral("メ").repeated(256)},
+        {"a" + QStringLiteral("😀").toUtf8().repeated(300), "a" + QStringLiteral("😀").repeated(127)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -151,6 +165,11 @@ TEST_F(MidiLoaderTest, TrackNamesAreUtf8ElseWindows31jElseOneCharacterAByte) {
               QStringList{QStringLiteral("メロディ （音域：C4 ～ C4）")});
     ASSERT_TRUE(loader.midiLoad(false, 0, 4));
     EXPECT_EQ(data().chNameList.last(), QStringLiteral("メロディ"));
+
+    // A name of ten megabytes comes in as its first 256 characters.
+    ASSERT_TRUE(
+        scan(header(1, 1, 96) + track(trackName(QByteArray(10 << 20, 'n')) + note(0, 60, 96))));
+    EXPECT_EQ(loader.trackName[0], QString(256, QLatin1Char('n')));
 }
 
 TEST_F(MidiLoaderTest, SmpteTimingIsRefused) {
@@ -207,6 +226,9 @@ TEST_F(MidiLoaderTest, HostileFilesAreRefusedWithoutTouchingTheDocument) {
                                   vlq((1u << 28) - 1) + "abc")},
         {"system exclusive past the end",
          header(1, 1, 96) + track(note(0, 60, 8) + vlq(0) + QByteArray("\xF0", 1) + vlq(9999))},
+        {"track name past the end",
+         header(1, 1, 96) + track(note(0, 60, 8) + vlq(0) + QByteArray("\xFF\x03", 2) +
+                                  vlq(1u << 20) + QByteArray(2000, 'n'))},
         {"no notes", header(1, 1, 96) + track(ev(0, {0xC0, 1}))},
         {"not a MIDI file", QByteArray("RIFF....WAVEfmt ")},
         {"format 2", header(2, 1, 96) + track(note(0, 60, 8))},

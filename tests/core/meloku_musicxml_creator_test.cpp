@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +13,7 @@
 
 #include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_loader.h"
+#include "kanzora_test_paths.h"
 #include "midi_test_util.h"
 #include "model/def_data.h"
 #include "model/meloku_data.h"
@@ -239,7 +242,7 @@ TEST(MusicXmlWriter, DivisionsTakeEveryTupletCount) {
     const qint64 p = d.part(13);
     d.staff(p, 0, 8, {0, 0, 0});
     d.staff(p, 8, 8, {0, 0, 0, 0, 0});
-    EXPECT_EQ(MelokuMusicXmlCreator::divisionsOf(d.data()), 120);
+    EXPECT_EQ(MelokuMusicXmlCreator::divisionsOf(d.repo), 120);
     const Node score = d.tree();
     const auto measures = score.child("part")->all("measure");
     EXPECT_EQ(measures[0]->child("attributes")->textOf("divisions"), QStringLiteral("120"));
@@ -390,7 +393,7 @@ TEST(MusicXmlWriter, ZeroLengthsAndPitchesOutsideTheOctavesAreLeftOut) {
     QStringList written;
     for (const Node* n : notes)
         written << (n->child("rest") ? QStringLiteral("rest") : n->child("pitch")->textOf("step"));
-    EXPECT_EQ(written, (QStringList{"rest", "rest", "rest", "D"}));
+    EXPECT_EQ(written, (QStringList{"rest", "D"}));
 }
 
 TEST(MusicXmlWriter, TheTimeIsWrittenAgainOnlyWhereItChanges) {
@@ -567,17 +570,21 @@ TEST(MusicXmlWriter, EachKindSortsItsRecordsIntoNotesAndRests) {
         row.sounding(d.event(p, 0, 8));
         row.silent(d.event(p, 8, 8));
         const Node score = d.tree();
+        // The sounding record is the one note struck; the silent one adds
+        // rests, or what the MIDI file makes of it.
         QStringList written;
         for (const Node* n : notesOf(score, 0, 0)) {
-            if (n->child("pitch")) written << "pitch";
-            if (n->child("rest")) written << "rest";
+            bool tiedOn = false;
+            for (const Node* t : n->all("tie")) tiedOn |= t->attrs.value("type") == "stop";
+            if (n->child("pitch")) written << (tiedOn ? "held" : "pitch");
+            if (n->child("rest") && (written.isEmpty() || written.last() != "rest"))
+                written << "rest";
         }
-        // A narimono stroke lasts 4 ticks, so a rest fills up to the next
-        // and the silent stroke's 4 ticks; 20 ticks up to the bar line are a
-        // half and an eighth.
-        const QStringList expected = row.inst == 8
-                                         ? QStringList{"pitch", "rest", "rest", "rest", "rest"}
-                                         : QStringList{"pitch", "rest", "rest"};
+        // (The koto's 押放 bends the note down; the 17-string koto's 揺色
+        // strikes it again.)
+        const QStringList expected = row.inst == 3   ? QStringList{"pitch", "held", "rest"}
+                                     : row.inst == 4 ? QStringList{"pitch", "pitch", "rest"}
+                                                     : QStringList{"pitch", "rest"};
         EXPECT_EQ(written, expected);
     }
 }
@@ -700,15 +707,14 @@ TEST(MusicXmlWriter, ALyricsPartHasMeasuresWithoutNotes) {
 }
 
 TEST(MusicXmlWriter, StrokesThatSoundTogetherAreOneChord) {
+    // (A sweep's and a run's strokes sound one after another: see
+    // MusicXmlTiming.)
     Doc d;
     const qint64 koto = d.part(3);
-    d.event(koto, 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});  // strings 3 to 6
     d.event(koto, 8, 8).kotoList.append(MelokuKoto{57, 0, 0, 0, {}, 0});
     const qint64 shou = d.part(12);
     d.event(shou, 0, 8).shouList.append(MelokuShou{2, 7, 0});
     d.event(shou, 8, 8).shouList.append(MelokuShou{2, 2, 0});
-    const qint64 biwa = d.part(9);
-    d.event(biwa, 0, 8).biwaList.append(MelokuBiwa{1, 0, 4, 0, 4, 2});
     const Node score = d.tree();
     const auto chordSizes = [&](int part) {
         QList<int> sizes;
@@ -722,9 +728,8 @@ TEST(MusicXmlWriter, StrokesThatSoundTogetherAreOneChord) {
         }
         return sizes;
     };
-    EXPECT_EQ(chordSizes(0), (QList<int>{4, 2}));
+    EXPECT_EQ(chordSizes(0), (QList<int>{2}));
     EXPECT_EQ(chordSizes(1), (QList<int>{5, 6}));
-    EXPECT_EQ(chordSizes(2), (QList<int>{3}));
 }
 
 TEST(MusicXmlWriter, PitchesTakeThePartsFirstTuningOrADefault) {
@@ -939,6 +944,227 @@ TEST(MusicXmlRoundTrip, NotesAfterATupletKeepTheirPlaces) {
     for (const Note& n : roundTrip(d))
         if (n.position == 16 || n.position == 24 || n.position == 52) after << n;
     EXPECT_EQ(after, (QList<Note>{{16, 4, 2}, {24, 8, 4}, {52, 4, 12}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A note the written score attacks: its key and where it starts, in 96ths of
+// a quarter note (exactly, as a fraction of them).
+struct Attack {
+    qint64 key = 0;
+    double at = 0;
+};
+
+// The notes every part of the score attacks: notes that are not tied on
+// from the one before, placed by walking the durations, chords, backups and
+// forwards; and a check of every measure's shape (each voice fills at most
+// its bar, at most four voices, every tuplet opened and closed in the same
+// measure and voice).
+QList<QList<Attack>> attacksOf(const Node& score) {
+    QList<QList<Attack>> out;
+    const int steps[7] = {9, 11, 0, 2, 4, 5, 7};
+    for (const Node* part : score.all("part")) {
+        QList<Attack> attacks;
+        double divisions = 8;
+        double barStart = 0;
+        for (const Node* m : part->all("measure")) {
+            SCOPED_TRACE(m->attrs.value("number").toStdString());
+            double at = barStart, lastStart = barStart, reach = barStart;
+            QMap<QString, int> openTuplets;
+            QSet<QString> voices;
+            for (const Node& k : m->kids) {
+                if (k.name == "attributes") {
+                    if (k.child("divisions")) divisions = k.textOf("divisions").toDouble();
+                    continue;
+                }
+                const double d = k.textOf("duration").toDouble() * 96 / divisions;
+                if (k.name == "backup") at -= d;
+                if (k.name == "forward") at += d;
+                if (k.name != "note") continue;
+                const QString voice = k.textOf("voice");
+                voices << voice;
+                const double start = k.child("chord") ? lastStart : at;
+                if (!k.child("chord")) at += d;
+                lastStart = start;
+                reach = std::max(reach, at);
+                if (const Node* marks = k.child("notations")) {
+                    for (const Node* t : marks->all("tuplet")) {
+                        if (t->attrs.value("type") == "start") ++openTuplets[voice];
+                        if (t->attrs.value("type") == "stop") {
+                            EXPECT_GT(openTuplets[voice], 0) << "a tuplet stop without a start";
+                            --openTuplets[voice];
+                        }
+                    }
+                }
+                bool tiedOn = false;
+                for (const Node* t : k.all("tie")) tiedOn |= t->attrs.value("type") == "stop";
+                if (const Node* pitch = k.child("pitch"); pitch && !tiedOn)
+                    attacks << Attack{(pitch->textOf("octave").toLongLong() + 1) * 12 +
+                                          steps[pitch->textOf("step").at(0).unicode() - 'A'] +
+                                          pitch->textOf("alter").toLongLong(),
+                                      start};
+            }
+            for (auto it = openTuplets.begin(); it != openTuplets.end(); ++it)
+                EXPECT_EQ(it.value(), 0)
+                    << "a tuplet left open in voice " << it.key().toStdString();
+            EXPECT_LE(voices.size(), 4);
+            barStart = reach;
+        }
+        out << attacks;
+    }
+    return out;
+}
+
+// The notes the MIDI file plays, per part track: key and start in 96ths.
+QList<QList<Attack>> midiAttacksOf(MelokuRepository& repo) {
+    const miditest::File midi = miditest::parse(MelokuMidiCreator(repo).midiSave(0));
+    EXPECT_TRUE(midi.ok);
+    QList<QList<Attack>> out;
+    for (qsizetype t = 1; t < midi.tracks.size(); ++t) {
+        QList<Attack> attacks;
+        for (const miditest::Event& e : midi.tracks[t].events)
+            if ((quint8(e.bytes.at(0)) & 0xF0) == 0x90 && e.bytes.at(2) != 0)
+                attacks << Attack{quint8(e.bytes.at(1)), double(e.tick)};
+        out << attacks;
+    }
+    return out;
+}
+
+// Every note of the MIDI file is one the score attacks at its key, within a
+// MIDI tick (which rounds the exact places of tuplets and strokes down), and
+// the score attacks nothing more.
+void expectSameAttacks(Doc& d) {
+    const QList<QList<Attack>> midi = midiAttacksOf(d.repo);
+    const QList<QList<Attack>> xml = attacksOf(d.tree());
+    ASSERT_EQ(midi.size(), xml.size());
+    for (qsizetype p = 0; p < midi.size(); ++p) {
+        SCOPED_TRACE(testing::Message() << "part " << p);
+        QList<Attack> left = xml[p];
+        for (const Attack& a : midi[p]) {
+            const auto it = std::find_if(left.begin(), left.end(), [&](const Attack& x) {
+                return x.key == a.key && x.at >= a.at - 1e-6 && x.at < a.at + 1;
+            });
+            EXPECT_NE(it, left.end()) << "key " << a.key << " at " << a.at;
+            if (it != left.end()) left.erase(it);
+        }
+        for (const Attack& x : left) ADD_FAILURE() << "extra key " << x.key << " at " << x.at;
+    }
+}
+
+TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
+    Doc d;
+    // Koto strings 3 to 6 in a quarter: four sixteenths; 13 to 1 on the
+    // 17-string koto in a half: thirteen strokes as one tuplet; a triplet
+    // whose middle piece sweeps three strings.
+    const qint64 koto = d.part(3);
+    d.event(koto, 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});
+    MelokuScore& tuplet = d.event(koto, 8, 8, 3);
+    tuplet.kotoList = {MelokuKoto{1, 0, 0, 0, {}, 0}, MelokuKoto{5, 0, 0, 41 + 7, {}, 0},
+                       MelokuKoto{2, 0, 0, 0, {}, 0}};
+    const qint64 koto17 = d.part(4);
+    d.event(koto17, 0, 16).kotoList.append(MelokuKoto{13, 0, 0, 41 + 1, {}, 0});
+    // A biwa run over three strings in a quarter: an eighth triplet.
+    const qint64 biwa = d.part(9);
+    d.event(biwa, 0, 8).biwaList.append(MelokuBiwa{1, 0, 4, 0, 4, 2});
+    expectSameAttacks(d);
+
+    const Node score = d.tree();
+    const auto notes = notesOf(score, 0, 0);
+    QStringList first;
+    for (int k = 0; k < 4; ++k)
+        first << notes[k]->textOf("type") + (notes[k]->child("chord") ? "+" : "");
+    EXPECT_EQ(first, (QStringList{"16th", "16th", "16th", "16th"}));
+}
+
+TEST(MusicXmlTiming, ASlideIsOneAttackWithItsLaterPitchesTiedOn) {
+    Doc d;
+    // A shamisen note followed by two スリ notes: the MIDI file sounds one
+    // note bent twice; the score writes it with the later pitches tied on.
+    d.data().setting.outputMidiPitchBend = true;
+    const qint64 p = d.part(2);
+    d.event(p, 0, 8).shamisenList.append({2, 1, 0, 0, 0, 0});
+    d.event(p, 8, 8).shamisenList.append({4, 1, 3, 0, 0, 0});
+    d.event(p, 16, 16).shamisenList.append({5, 1, 3, 0, 0, 0});
+    expectSameAttacks(d);
+    const Node score = d.tree();
+    const auto notes = notesOf(score, 0, 0);
+    ASSERT_GE(notes.size(), 3);
+    QStringList ties;
+    for (int k = 0; k < 3; ++k) {
+        QString t;
+        for (const Node* tie : notes[k]->all("tie")) t += tie->attrs.value("type") + " ";
+        ties << t.trimmed();
+    }
+    EXPECT_EQ(ties, (QStringList{"start", "stop start", "stop"}));
+    EXPECT_NE(notes[0]->child("pitch")->textOf("step") + notes[0]->child("pitch")->textOf("alter"),
+              notes[1]->child("pitch")->textOf("step") + notes[1]->child("pitch")->textOf("alter"));
+}
+
+TEST(MusicXmlTiming, NarimonoStrokesAreAsShortAsTheySound) {
+    Doc d;
+    const qint64 p = d.part(8);
+    MelokuScore& pair = d.event(p, 0, 16, 2);
+    pair.narimonoList = {{.drum = 1, .value = 1, .connectLine = 0},
+                         {.drum = 2, .value = 1, .connectLine = 0}};
+    MelokuScore& three = d.event(p, 16, 8, 3);
+    three.narimonoList = {{.drum = 1, .value = 1, .connectLine = 0},
+                          {.drum = 1, .value = 1, .connectLine = 0},
+                          {.drum = 1, .value = 1, .connectLine = 0}};
+    expectSameAttacks(d);
+}
+
+TEST(MusicXmlTiming, FiveOverlappingLengthsKeepFourVoicesAndTieTheFifth) {
+    Doc d;
+    const qint64 p = d.part(13);
+    for (qint64 k = 0; k < 5; ++k) d.staff(p, k * 2, 32 - k * 6, {k * 2});
+    expectSameAttacks(d);
+    const Node score = d.tree();
+    QSet<QString> voices;
+    int tied = 0;
+    for (const Node* m : score.child("part")->all("measure"))
+        for (const Node* n : m->all("note")) {
+            voices << n->textOf("voice");
+            if (n->child("pitch") && !n->all("tie").isEmpty()) ++tied;
+        }
+    EXPECT_EQ(voices.size(), 4);
+    EXPECT_GT(tied, 0);
+}
+
+TEST(MusicXmlTiming, ATupletAcrossABarLineIsWholeOnEachSide) {
+    Doc d;
+    const qint64 p = d.part(13);
+    // A triplet of a quarter that starts an eighth before the bar line, and
+    // a quintuplet of a half that starts on the last beat.
+    d.staff(p, 28, 8, {0, 2, 4});
+    d.staff(p, 56, 16, {0, 2, 4, 5, 7});
+    expectSameAttacks(d);
+    // Each measure's tuplets are opened and closed in it (checked while the
+    // attacks are read); none is a lone note with both marks.
+    const Node score = d.tree();
+    for (const Node* m : score.child("part")->all("measure"))
+        for (const Node* n : m->all("note"))
+            if (const Node* marks = n->child("notations"))
+                EXPECT_LT(marks->all("tuplet").size(), 2);
+}
+
+TEST(MusicXmlTiming, EveryDocumentOfTheLookSetWritesTheNotesItsMidiFilePlays) {
+    const QStringList files =
+        QDir(QStringLiteral(KANZORA_TEST_DATA "/look")).entryList({"*.mlk"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        Doc d;
+        ASSERT_TRUE(d.repo.dataOpen(QString::fromUtf8(file.readAll())));
+        // Every part sounds, so that each is compared; repeats are not
+        // written to MusicXML, so the MIDI file plays each passage once.
+        for (auto& part : d.data().chList) part->sound = 1;
+        d.data().repeatList.clear();
+        expectSameAttacks(d);
+    }
 }
 
 }  // namespace

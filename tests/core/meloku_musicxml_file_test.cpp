@@ -7,6 +7,8 @@
 
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
+#include "kanzora_test_paths.h"
+#include "model/meloku_repository.h"
 
 using namespace importtest;
 
@@ -134,15 +136,51 @@ TEST(MusicXmlFile, ReadsPlainAndCompressedFilesAndRefusesBrokenText) {
         return f.fileName();
     };
     const QByteArray zip = zipOf({{"score.xml", kScore}});
-    EXPECT_EQ(MelokuMusicXmlFile::readText(write("a.mxl", zip)), QString::fromUtf8(kScore));
-    EXPECT_EQ(MelokuMusicXmlFile::readText(write("B.MXL", zip)), QString::fromUtf8(kScore));
-    EXPECT_EQ(MelokuMusicXmlFile::readText(write("c.musicxml", "\xEF\xBB\xBF" + kScore)),
-              QString::fromUtf8(kScore));
-    EXPECT_FALSE(MelokuMusicXmlFile::readText(write("d.xml", "<a>\xFF</a>")).has_value());
-    EXPECT_FALSE(MelokuMusicXmlFile::readText(write("e.mxl", kScore)).has_value());
-    EXPECT_FALSE(MelokuMusicXmlFile::readText(dir.filePath("missing.xml")).has_value());
-    EXPECT_TRUE(MelokuMusicXmlFile::readText(write("f.musicxml", nestedXml(256))).has_value());
-    EXPECT_FALSE(MelokuMusicXmlFile::readText(write("g.musicxml", nestedXml(257))).has_value());
+    EXPECT_EQ(MelokuMusicXmlFile::readScore(write("a.mxl", zip)), kScore);
+    EXPECT_EQ(MelokuMusicXmlFile::readScore(write("B.MXL", zip)), kScore);
+    EXPECT_EQ(MelokuMusicXmlFile::readScore(write("c.musicxml", "\xEF\xBB\xBF" + kScore)),
+              "\xEF\xBB\xBF" + kScore);
+    EXPECT_FALSE(MelokuMusicXmlFile::readScore(write("d.xml", "<a>\xFF</a>")).has_value());
+    EXPECT_FALSE(MelokuMusicXmlFile::readScore(write("e.mxl", kScore)).has_value());
+    EXPECT_FALSE(MelokuMusicXmlFile::readScore(dir.filePath("missing.xml")).has_value());
+    // A plain file's nesting is the import's to refuse, in its one reading.
+    const auto deep = MelokuMusicXmlFile::readScore(write("g.musicxml", nestedXml(257)));
+    ASSERT_TRUE(deep.has_value());
+    MelokuRepository repository;
+    MelokuMidiLoader loader(repository);
+    EXPECT_FALSE(loader.musicXMLLoad(true, *deep, 0, 0));
+    EXPECT_TRUE(MelokuMusicXmlFile::readScore(write("f.musicxml", nestedXml(256))).has_value());
+}
+
+TEST(MusicXmlFile, BombsOfOneEndlessTextAreRefusedEarly) {
+    // A score element followed by 16 MB of spaces, packed into 16 KB: once
+    // with the entry stating 1,000 bytes, once with its true size. The lie
+    // is refused at the first block, the endless text once it passes the
+    // longest token a score may hold; neither is unpacked whole.
+    for (const char* name : {"bomb_lying.mxl", "bomb_honest.mxl"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        EXPECT_FALSE(MelokuMusicXmlFile::readScore(
+                         QStringLiteral(KANZORA_TEST_DATA "/import/") + name, &error)
+                         .has_value());
+        EXPECT_TRUE(error.contains(QStringLiteral("size it states")) ||
+                    error.contains(QStringLiteral("longer than")))
+            << error.toStdString();
+    }
+    // The same text in a plain file stops the import's one reading.
+    const QByteArray endless = "<score-partwise>" + QByteArray(16 << 20, ' ');
+    MelokuRepository repository;
+    MelokuMidiLoader loader(repository);
+    EXPECT_FALSE(loader.musicXMLLoad(true, endless, 0, 0));
+    // A text just inside the limit is read.
+    const QByteArray longText = "<score-partwise><part-list><score-part><part-name>" +
+                                QByteArray((4 << 20) - 100, 'n') +
+                                "</part-name></score-part></part-list><part><measure>"
+                                "<attributes><divisions>1</divisions></attributes><note><pitch>"
+                                "<step>C</step><octave>4</octave></pitch><duration>1</duration>"
+                                "</note></measure></part></score-partwise>";
+    ASSERT_TRUE(loader.musicXMLLoad(true, longText, 0, 0));
+    EXPECT_EQ(loader.trackName[0], QString(256, QLatin1Char('n')));
 }
 
 TEST(MusicXmlFile, AFileBeyondTheCapIsNotRead) {

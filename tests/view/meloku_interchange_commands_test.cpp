@@ -109,6 +109,21 @@ TEST_F(InterchangeCommandsTest, AMidiTrackBecomesTheNewCurrentPart) {
     EXPECT_TRUE(changed.wait(1000));
 }
 
+TEST_F(InterchangeCommandsTest, NotesOutsideTheWindowAreSaidAfterTheImport) {
+    // One note per octave from C1 to C7 in one track; the preselected
+    // window C3 ～ B5 keeps three of the seven.
+    const QByteArray file =
+        header(1, 1, 96) +
+        track(note(0, 24, 96) + note(0, 36, 96) + note(0, 48, 96) + note(0, 60, 96) +
+              note(0, 72, 96) + note(0, 84, 96) + note(0, 96, 96));
+    importMidi(file, user());
+    EXPECT_EQ(preselected, 4);
+    EXPECT_EQ(lastPartValues(), (QList<qint64>{0, 12, 24}));
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text, QStringLiteral("音域外の 4 音は読み込みませんでした"));
+    EXPECT_EQ(notices.notices[0].seconds, 5);
+}
+
 TEST_F(InterchangeCommandsTest, OneUndoTakesTheImportAway) {
     repository.saveHistory();
     const QStringList before = repository.dataSave();

@@ -67,6 +67,11 @@ void runImport(MyHomePageViewModel& model, QWidget* context, const DialogRunner&
     if (MelokuViewEdit* edit = data.viewEdit.data())
         edit->selectedLineResetAll(std::nullopt, std::nullopt);
     model.notifyListeners();
+    // Notes the window left out are said, so that none goes missing unseen.
+    if (loader.outsideWindow > 0)
+        CommonSnackBar::showSnackBar(
+            QStringLiteral("音域外の %1 音は読み込みませんでした").arg(loader.outsideWindow),
+            kNoticeSeconds);
 }
 
 }  // namespace
@@ -100,7 +105,7 @@ void musicXmlOpen(MyHomePageViewModel& model, QWidget* context, const DialogRunn
         chooseFile({QStringLiteral("musicxml"), QStringLiteral("mxl"), QStringLiteral("xml")});
     if (!path) return;
     QString error;
-    const std::optional<QString> text = MelokuMusicXmlFile::readText(*path, &error);
+    const std::optional<QByteArray> text = MelokuMusicXmlFile::readScore(*path, &error);
     if (!text) {
         qWarning() << "cannot read" << *path << error;
         cannotOpen();
