@@ -17,13 +17,14 @@
 #include "model/meloku_repository.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_shamisen.h"
+#include "support/score_list_access.h"
 
 namespace {
 
 void fillDocument(MelokuRepository& repo, qint64 style) {
     MelokuData& d = repo.getData();
     d.chList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     auto part = std::make_shared<MelokuChData>();
     part->inst = 2;
     part->style = style;
@@ -40,7 +41,7 @@ void fillDocument(MelokuRepository& repo, qint64 style) {
         r.value = (t / 8) % 13;
         r.stringNo = 1 + (t / 8) % 3;
         e->shamisenList = {r};
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ class MidiPlayTest : public ::testing::Test {
             e->position = tick;
             e->length = 8;
             e->shakuhachiList.append(MelokuShakuhachi{.value = 4});
-            d.scoreList.append(e);
+            writable(d.scoreList).append(e);
         }
         page->rebuild();
         WAIT_FOR(d.viewEdit && d.viewPosition && d.viewEdit->isLoaded(), 10000);

@@ -17,6 +17,7 @@
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_all.h"
 #include "view/score/meloku_view_score.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(SanshinBiwaWindow, FullScoreShowsBothNotations) {
                                         .technique = i == 3 ? 1 : 0,
                                         .fingering = 0,
                                         .stringShow = 0}};
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
         auto b = noteAt(5, i * 8, 8);
         b->biwaList = {MelokuBiwa{.value = i % 6,
                                   .press = 0,
@@ -63,7 +64,7 @@ TEST(SanshinBiwaWindow, FullScoreShowsBothNotations) {
                                   .fingering = 0,
                                   .technique = i % 3,
                                   .techniqueString = 1}};
-        d.scoreList.append(b);
+        writable(d.scoreList).append(b);
     }
     page->openFullScore();
     MelokuViewAll* all = page->findChild<MelokuViewAll*>();

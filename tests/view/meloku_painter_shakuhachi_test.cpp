@@ -11,6 +11,7 @@
 #include "shakuhachi_fixture.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_shakuhachi.h"
+#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 
@@ -263,7 +264,7 @@ TEST(MelokuPainterShakuhachi, EighthPairs) {
         lyric->length = 4;
         lyric->kind = MelokuScore::kindLyric;
         lyric->kashiList.append({QStringLiteral("は")});
-        f.repo.getData().scoreList.append(lyric);
+        writable(f.repo.getData().scoreList).append(lyric);
         f.note(4, 8, {{9}});
         const auto ops = f.strip();
         EXPECT_EQ(linesBetween(ops, {1, kM + 12}, {23, kM + 12}), 1);

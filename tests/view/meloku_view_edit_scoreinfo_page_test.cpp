@@ -21,6 +21,7 @@
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class ScoreInfoPageTest : public ::testing::Test {
         e->length = 8;
         e->kind = MelokuScore::kindComment;
         e->commentList.append(MelokuComment{.target = 0, .text = QString()});
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         page->repository().saveHistory();  // as the canvas does after an addition
         page->rebuild();
         MelokuRectTracker* box = nullptr;

@@ -8,6 +8,7 @@
 
 #include "support/waits.h"
 #include "view/meloku_view_edit_scoreinfo_test_util.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(ScoreInfoTest, AStaleSelectionBuildsAnEmptyPanel) {
     usePart(3);
     MelokuScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5));
-    data().scoreList.clear();
+    writable(data().scoreList).clear();
     open(e);
     EXPECT_TRUE(panel->isEmptyPanel());
 }

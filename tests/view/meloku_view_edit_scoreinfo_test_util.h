@@ -22,6 +22,7 @@
 #include "view/meloku_viewmodel_edit.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_edit_scoreinfo_controls.h"
+#include "support/score_list_access.h"
 
 namespace scoreinfo_test {
 
@@ -55,7 +56,7 @@ class ScoreInfoTest : public ::testing::Test {
         e->position = position;
         e->length = 8;
         e->kind = kind;
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return e;
     }
     MelokuScorePtr comment(const QString& text) {

@@ -12,6 +12,7 @@
 #include "view/meloku_view_scene_links.h"
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_score.h"
+#include "support/score_list_access.h"
 
 TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
     mainPageHooks() = {};
@@ -37,7 +38,7 @@ TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
     e->hichirikiList.append(MelokuHichiriki{1, 3, 0, 0});
     e->ryutekiList.append(MelokuRyuteki{1, 3, 0, 0});
     e->seiyouList.append(MelokuSeiyou{12});
-    data.scoreList.append(e);
+    writable(data.scoreList).append(e);
     for (const qint64 inst : {10, 11, 13}) {
         data.chList[data.ch]->inst = inst;
         MelokuViewScoreDraw* draw = scene->melokuViewScoreDraw;

@@ -15,6 +15,7 @@
 #include "view/wind_painter_fixture.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 
@@ -74,7 +75,7 @@ class StripLines : public ::testing::TestWithParam<Case> {
             };
             return key(a) < key(b);
         });
-        d.scoreList = events;
+        writable(d.scoreList) = events;
         repo.touchAllScores();
         ASSERT_EQ(repo.scoresInOrder(), !lyricsLast);
         size = QSizeF(6.0 * qreal(4 * span + 512), 200);

@@ -21,6 +21,7 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit.h"
 #include "view/my_home_page.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(EditOps, CutAndDeleteRecordBeforeAndAfterAndUndoInOneStep) {
                  {"delete", false, QStringLiteral("削除しました")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data.scoreList.clear();
+        writable(data.scoreList).clear();
         MelokuScorePtr a = note(8), b = note(24), keep = note(40);
         repo.saveHistory();
         select({b, a});

@@ -2,11 +2,12 @@
 // The painter contract and the base every notation painter derives from.
 //
 // MelokuPainterMusic is what the score composer calls. MelokuPainterBase
-// holds the fields every painter keeps and the routines they share: the
-// standard create / paint / paintPicture, realPos over the line tables, the
-// printRows setter and the text routines. A painter overrides createScore
-// (the edit strip) and createPicture (the pages), and keeps only its own
-// notation rules.
+// holds the fields every painter keeps and runs the two pipelines once for
+// every notation: the strip, recorded line by line so that an edit records
+// again only the lines it reached, and the pages, cast off into lines and
+// slots with one walk over the events. A painter gives its NotationStyle row
+// and overrides only the hooks its notation needs (drawNote, drawMark, the
+// furniture, its walk state), keeping only its own notation rules.
 
 #include <QList>
 #include <QPointF>
