@@ -16,9 +16,9 @@
 #include "bench_documents.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "support/score_list_access.h"
 
 namespace {
 

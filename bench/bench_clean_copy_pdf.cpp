@@ -27,8 +27,8 @@
 #include "model/notice_service.h"
 #include "support/doc_builders.h"
 #include "support/fake_platform.h"
-#include "view/meloku_viewmodel_main.h"
 #include "support/score_list_access.h"
+#include "view/meloku_viewmodel_main.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ void fill(MelokuRepository& repo, int bars) {
     for (int bar = 0; bar < bars; ++bar) {
         const qint64 t = 32 * bar;
         auto add = [&](qint64 pos, qint64 len, qint64 value) {
-            writable(d.scoreList).append(docbuild::kotoNote(0, pos, len, {docbuild::kotoPiece(value)}));
+            writable(d.scoreList)
+                .append(docbuild::kotoNote(0, pos, len, {docbuild::kotoPiece(value)}));
         };
         add(t, 8, 5);
         add(t, 8, 10);

@@ -12,9 +12,9 @@
 #include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_view_score_biwa.h"
 #include "view_sheet_music/meloku_view_score_sanshin.h"
-#include "support/score_list_access.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "model/meloku_repository_test_util.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_viewmodel_edit.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
-#include "support/score_list_access.h"
 
 namespace {
 

@@ -247,7 +247,8 @@ TEST(MelokuRepositoryHistoryTest, UndoSelectsTheRestoredPartAndKeepsWorkingState
 TEST(MelokuRepositoryHistoryTest, SnapshotsShareUnchangedEvents) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();
-    for (int i = 0; i < 2000; ++i) writable(d.scoreList).append(note(d, i % 7, (i / 7) * 8, 1 + i % 3));
+    for (int i = 0; i < 2000; ++i)
+        writable(d.scoreList).append(note(d, i % 7, (i / 7) * 8, 1 + i % 3));
     repo.clearHistory();
     repo.saveHistory();
     EXPECT_EQ(repo.historyEventCopies(), 2000);

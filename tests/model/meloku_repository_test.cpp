@@ -379,7 +379,8 @@ TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsT
         MelokuData& d = repo.getData();
         for (qint64 position = 0; position < 40; position += 4)
             for (qint64 ch = 0; ch < 3; ++ch)
-                for (int k = rng.bounded(3); k >= 0; --k) writable(d.scoreList).append(note(d, ch, position));
+                for (int k = rng.bounded(3); k >= 0; --k)
+                    writable(d.scoreList).append(note(d, ch, position));
         const qsizetype twice = rng.bounded(d.scoreList.size());
         writable(d.scoreList).insert(twice, d.scoreList[twice]);
         repo.touchAllScores();

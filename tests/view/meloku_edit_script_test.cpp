@@ -124,8 +124,8 @@ class EditScript : public ::testing::TestWithParam<Script> {
         MelokuRectTracker* b = someBox();
         if (!b) return {};
         const QRectF r = b->globalRect();
-        const QPoint from = resize ? QPoint(int(r.right()) - 1, int(r.center().y()))
-                                   : r.center().toPoint();
+        const QPoint from =
+            resize ? QPoint(int(r.right()) - 1, int(r.center().y())) : r.center().toPoint();
         if (resize && !b->inResizeZone(QPointF(from) - b->pos())) return {};
         const QPoint by = resize ? QPoint((pick(5) - 2) * 12, 0)
                                  : QPoint((pick(9) - 4) * 24, (pick(5) - 2) * Def::rowHeight);
@@ -189,13 +189,13 @@ class EditScript : public ::testing::TestWithParam<Script> {
         switch (pick(4)) {
             case 0: {
                 const MelokuEditScope scope(repo(), MelokuEditScope::Snapshots::after);
-                repo().tempoAdd(std::make_shared<MelokuTempo>(
-                    MelokuTempo{.position = at,
-                                .kind = MelokuTempo::kindNormal,
-                                .bpm = 60 + pick(100),
-                                .bpm2 = 120,
-                                .changePoint = 0,
-                                .signature = {4, 4}}));
+                repo().tempoAdd(
+                    std::make_shared<MelokuTempo>(MelokuTempo{.position = at,
+                                                              .kind = MelokuTempo::kindNormal,
+                                                              .bpm = 60 + pick(100),
+                                                              .bpm2 = 120,
+                                                              .changePoint = 0,
+                                                              .signature = {4, 4}}));
                 break;
             }
             case 1: {
@@ -238,10 +238,11 @@ class EditScript : public ::testing::TestWithParam<Script> {
                 // Into a koto, a shamisen or a Western staff.
                 const qint64 kind = QList<qint64>{3, 2, 13}.at(pick(3));
                 const MelokuEditScope scope(repo(), MelokuEditScope::Snapshots::once);
-                repo().channelAdd(parts,
-                                  std::make_shared<MelokuChData>(MelokuChData{
-                                      .inst = kind, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
-                                  QStringLiteral("変換"));
+                repo().channelAdd(
+                    parts,
+                    std::make_shared<MelokuChData>(MelokuChData{
+                        .inst = kind, .subInst = 0, .playInst = 0, .style = 0, .sound = 1}),
+                    QStringLiteral("変換"));
                 repo().changeCh(parts);
                 MelokuDocChange(repo()).melokuChange(ch, parts);
                 break;
@@ -336,14 +337,26 @@ TEST_P(EditScript, SnapshotsUndoAndStripStayTrue) {
 
 // Every notation, each document with its own seed.
 const Script kScripts[] = {
-    {"shamisen_bunka", 1, 120},     {"koto", 2, 120},          {"taishou", 3, 120},
-    {"shinobue", 4, 100},           {"koto17", 5, 100},        {"biwa", 6, 100},
-    {"hichiriki", 7, 100},          {"ryuteki", 8, 100},       {"shou", 9, 100},
-    {"narimono", 10, 100},          {"taiko", 11, 100},        {"sanshin", 12, 100},
-    {"western_staff", 13, 100},     {"shakuhachi_kinko", 14, 100},
-    {"shakuhachi_tozan", 15, 100},  {"shamisen_katei_koto", 16, 100},
-    {"shamisen_kensei", 17, 100},   {"shamisen_aoyanagi", 18, 100},
-    {"koto_marks", 19, 100},        {"shamisen_katei", 20, 100},
+    {"shamisen_bunka", 1, 120},
+    {"koto", 2, 120},
+    {"taishou", 3, 120},
+    {"shinobue", 4, 100},
+    {"koto17", 5, 100},
+    {"biwa", 6, 100},
+    {"hichiriki", 7, 100},
+    {"ryuteki", 8, 100},
+    {"shou", 9, 100},
+    {"narimono", 10, 100},
+    {"taiko", 11, 100},
+    {"sanshin", 12, 100},
+    {"western_staff", 13, 100},
+    {"shakuhachi_kinko", 14, 100},
+    {"shakuhachi_tozan", 15, 100},
+    {"shamisen_katei_koto", 16, 100},
+    {"shamisen_kensei", 17, 100},
+    {"shamisen_aoyanagi", 18, 100},
+    {"koto_marks", 19, 100},
+    {"shamisen_katei", 20, 100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, EditScript, ::testing::ValuesIn(kScripts),

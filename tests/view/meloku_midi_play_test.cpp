@@ -15,6 +15,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_view_edit.h"
@@ -22,7 +23,6 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
-#include "support/score_list_access.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "kanzora_paths.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_narimono.h"
-#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 

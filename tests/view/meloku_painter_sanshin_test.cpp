@@ -10,9 +10,9 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "painter_layout_test_util.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_sanshin.h"
-#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 

@@ -6,9 +6,9 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_seiyou.h"
-#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 

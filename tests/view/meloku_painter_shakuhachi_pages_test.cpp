@@ -10,10 +10,10 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "shakuhachi_fixture.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_koto.h"
 #include "view_sheet_music/meloku_view_score_shakuhachi.h"
-#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 

@@ -5,9 +5,9 @@
 #include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_taishou.h"
-#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 

@@ -13,6 +13,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
@@ -21,7 +22,6 @@
 #include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
-#include "support/score_list_access.h"
 
 namespace {
 

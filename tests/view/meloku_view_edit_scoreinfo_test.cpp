@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QWheelEvent>
 
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_view_edit_scoreinfo_test_util.h"
-#include "support/score_list_access.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/meloku_viewmodel_edit.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_edit_scoreinfo_controls.h"
-#include "support/score_list_access.h"
 
 namespace scoreinfo_test {
 

@@ -7,12 +7,12 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_score.h"
-#include "support/score_list_access.h"
 
 TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
     mainPageHooks() = {};

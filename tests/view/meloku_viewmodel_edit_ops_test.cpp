@@ -14,6 +14,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
@@ -21,7 +22,6 @@
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit.h"
 #include "view/my_home_page.h"
-#include "support/score_list_access.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "model/notice_service.h"
 #include "support/doc_builders.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "support/score_list_access.h"
 
 using kit::CanvasOp;
 using namespace Qt::Literals::StringLiterals;
@@ -66,7 +66,8 @@ class CleanCopy : public ::testing::Test {
         data().tuningList.append(t);
     }
     void note(qint64 ch, qint64 pos, qint64 len, qint64 value) {
-        writable(data().scoreList).append(docbuild::kotoNote(ch, pos, len, {docbuild::kotoPiece(value)}));
+        writable(data().scoreList)
+            .append(docbuild::kotoNote(ch, pos, len, {docbuild::kotoPiece(value)}));
     }
     // A piece of `columnCount` full columns of 4/4 (four bars, 128 ticks, each).
     void fillColumns(int columnCount, qint64 ch = 0) {

@@ -9,8 +9,8 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/doc_builders.h"
-#include "view_sheet_music/kit/kit.h"
 #include "support/score_list_access.h"
+#include "view_sheet_music/kit/kit.h"
 
 namespace shamisen_test {
 

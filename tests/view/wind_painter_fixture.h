@@ -8,8 +8,8 @@
 #include "kanzora_paths.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/kit/canvas.h"
 #include "support/score_list_access.h"
+#include "view_sheet_music/kit/canvas.h"
 
 namespace windtest {
 
