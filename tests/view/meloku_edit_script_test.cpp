@@ -1,6 +1,7 @@
-// Seeded random edit scripts over documents opened from files, driven
-// through the entry points the user reaches (the canvas's pointer events,
-// the edit commands, the part commands, undo). After every step:
+// Seeded random edit scripts over documents opened from files as the open
+// command opens them, driven through the entry points the user reaches (the
+// canvas's pointer events, the canvas and ruler menus with the dialogs they
+// open, the edit commands, the part commands, undo). After every step:
 //  - the newest undo snapshot holds exactly the live events;
 //  - an undo gives back exactly the document text written when the snapshot
 //    it returns to was recorded;
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHash>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <functional>
 
@@ -18,8 +21,10 @@
 #include "model/def_instrument.h"
 #include "model/meloku_edit_scope.h"
 #include "model/meloku_scale.h"
+#include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/file_document_page.h"
 #include "view/meloku_viewmodel_edit.h"
+#include "view/modal_dialog_driver.h"
 #include "view/panels/meloku_view_edit_scoreinfo_controls.h"
 
 namespace {
@@ -163,57 +168,70 @@ class EditScript : public ::testing::TestWithParam<Script> {
                 return QStringLiteral("delete");
         }
     }
+    // A right click on some cell of the canvas, which marks its column and
+    // row and opens the canvas menu there.
+    MelokuViewRightMenu* canvasMenu() {
+        const std::optional<qint64> row = someRow();
+        return page.canvasMenuAt(FileDocumentPage::cell(someTick(), row.value_or(0)));
+    }
     QString tuplet() {
-        selectColumn();
-        if (!edits().isAddTupletsAble()) return {};
-        edits().onEditTupletsAdd(QList<qint64>{3, 5, 6}.at(pick(3)));
-        return QStringLiteral("tuplet");
+        const QString entry = QStringLiteral("%1連符の挿入").arg(QList<int>{3, 5, 6}.at(pick(3)));
+        return page.choose(canvasMenu(), entry) ? QStringLiteral("tuplet") : QString();
     }
     QString repeat() {
         if (pick(2) == 0) {
             const qint64 start = someTick() / 32 * 32;
-            data().selectedRange = {start, start + 32 * (1 + pick(3))};
-            if (!edits().isAddRepeatAble()) return {};
-            edits().onEditRepeatAdd(pick(2));
-            data().selectedRange.clear();
-            return QStringLiteral("repeat");
+            MelokuViewRightMenu* menu = page.rulerMenuAfterDrag(start, start + 32 * (1 + pick(3)));
+            // A sanshin part offers a triangle and a circle, the others one sign.
+            const QString entry =
+                menu && menu->shownLabels().contains(QStringLiteral("繰り返し記号挿入"))
+                    ? QStringLiteral("繰り返し記号挿入")
+                : pick(2) == 0 ? QStringLiteral("繰り返し記号（△表記）挿入")
+                               : QStringLiteral("繰り返し記号（○表記）挿入");
+            return page.choose(menu, entry) ? QStringLiteral("repeat") : QString();
         }
-        selectColumn();
-        if (!edits().isDeleteRepeatAble()) return {};
-        edits().onEditRepeatDelete();
-        return QStringLiteral("repeat delete");
+        return page.choose(canvasMenu(), QStringLiteral("繰り返し記号削除"))
+                   ? QStringLiteral("repeat delete")
+                   : QString();
     }
+    // The markers through the canvas menu and their dialogs, as the user
+    // inserts and deletes them.
     QString marker() {
-        selectColumn();
-        const qint64 at = data().selectedPos.value_or(0);
         switch (pick(4)) {
             case 0: {
-                const MelokuEditScope scope(repo(), MelokuEditScope::Snapshots::after);
-                repo().tempoAdd(
-                    std::make_shared<MelokuTempo>(MelokuTempo{.position = at,
-                                                              .kind = MelokuTempo::kindNormal,
-                                                              .bpm = 60 + pick(100),
-                                                              .bpm2 = 120,
-                                                              .changePoint = 0,
-                                                              .signature = {4, 4}}));
-                break;
+                const int bpm = 60 + pick(100);
+                return page.choose(canvasMenu(), QStringLiteral("テンポ挿入"),
+                                   [bpm] {
+                                       whenShown<TempoDialog>([bpm](TempoDialog* d) {
+                                           d->tempoSlider()->setRealValue(bpm);
+                                           d->okButton()->click();
+                                       });
+                                   })
+                           ? QStringLiteral("marker")
+                           : QString();
             }
             case 1: {
-                const MelokuEditScope scope(repo(), MelokuEditScope::Snapshots::after);
-                repo().beatAdd(std::make_shared<MelokuBeat>(
-                    MelokuBeat{.bar = 1 + at / 32, .signature = {2 + pick(3), 4}}));
-                break;
+                const int numerator = pick(3);
+                return page.choose(canvasMenu(), QStringLiteral("拍子挿入"),
+                                   [numerator] {
+                                       whenShown<BeatDialog>([numerator](BeatDialog* d) {
+                                           d->numeratorBox()->setCurrentIndex(
+                                               std::min(numerator, d->numeratorBox()->count() - 1));
+                                           d->okButton()->click();
+                                       });
+                                   })
+                           ? QStringLiteral("marker")
+                           : QString();
             }
             case 2:
-                if (!edits().isDeleteTempoAble()) return {};
-                edits().onEditTempoDelete();
-                break;
+                return page.choose(canvasMenu(), QStringLiteral("テンポ削除"))
+                           ? QStringLiteral("marker")
+                           : QString();
             default:
-                if (!edits().isDeleteBeatAble()) return {};
-                edits().onEditBeatDelete();
-                break;
+                return page.choose(canvasMenu(), QStringLiteral("拍子削除"))
+                           ? QStringLiteral("marker")
+                           : QString();
         }
-        return rebuilt() ? QStringLiteral("marker") : QString();
     }
     QString part() {
         const qint64 parts = data().chList.size();
@@ -296,15 +314,20 @@ class EditScript : public ::testing::TestWithParam<Script> {
         }
     }
 
+    static std::string describe(const MelokuScore* e) {
+        if (!e) return "none";
+        return QString::asprintf("part %lld at %lld, length %lld, %lld pieces, kind %lld", e->ch,
+                                 e->position, e->length, e->count, e->kind)
+            .toStdString();
+    }
+
     FileDocumentPage page;
     QRandomGenerator rng;
     QHash<const MelokuData*, QString> texts;
     QString before;
 };
 
-// Not yet run: its tuplet and repeat steps still fail (see the branch notes)
-// and must be told apart from faults of the script itself.
-TEST_P(EditScript, DISABLED_SnapshotsUndoAndStripStayTrue) {
+TEST_P(EditScript, SnapshotsUndoAndStripStayTrue) {
     int done = 0;
     for (int i = 0; i < GetParam().steps * 4 && done < GetParam().steps; ++i) {
         const qsizetype historyBefore = data().historyList.size();
@@ -317,9 +340,12 @@ TEST_P(EditScript, DISABLED_SnapshotsUndoAndStripStayTrue) {
 
         const auto newest = repo().historyScoreList(data().historyList.size() - 1);
         const auto& live = data().scoreList;
-        bool same = newest.size() == live.size();
-        for (qsizetype k = 0; same && k < live.size(); ++k) same = *newest.at(k) == *live.at(k);
-        ASSERT_TRUE(same) << where << ": the newest snapshot differs from the document";
+        qsizetype k = 0;
+        while (k < live.size() && k < newest.size() && *newest.at(k) == *live.at(k)) ++k;
+        ASSERT_TRUE(k == live.size() && k == newest.size())
+            << where << ": the newest snapshot differs from the document at event " << k << " ("
+            << describe(k < newest.size() ? newest.at(k).get() : nullptr) << " against "
+            << describe(k < live.size() ? live.at(k).get() : nullptr) << ")";
 
         if (what == QStringLiteral("undo")) {
             ASSERT_LT(data().historyList.size(), historyBefore) << where;
