@@ -16,6 +16,7 @@
 #include "bench_documents.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -29,7 +30,7 @@ void fill(MelokuRepository& repo, int parts, int bars) {
     MelokuData& d = repo.getData();
     d.chList.clear();
     d.chNameList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     d.tuningList.clear();
     d.title = QStringLiteral("試験曲");
     for (int ch = 0; ch < parts; ++ch) {
@@ -54,7 +55,7 @@ void fill(MelokuRepository& repo, int parts, int bars) {
         lyric->kind = MelokuScore::kindLyric;
         lyric->position = t;
         lyric->kashiList = {MelokuKashi{QStringLiteral("さくら")}};
-        d.scoreList.append(lyric);
+        writable(d.scoreList).append(lyric);
     }
 }
 

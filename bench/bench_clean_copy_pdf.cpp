@@ -27,6 +27,7 @@
 #include "model/notice_service.h"
 #include "support/doc_builders.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_viewmodel_main.h"
 
 namespace {
@@ -37,14 +38,15 @@ using benchdocs::quietMessages;
 // quavers and a long note.
 void fill(MelokuRepository& repo, int bars) {
     MelokuData& d = repo.getData();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     d.title = QStringLiteral("六段の調");
     d.chList[0]->inst = 3;
     d.chNameList[0] = QStringLiteral("箏");
     for (int bar = 0; bar < bars; ++bar) {
         const qint64 t = 32 * bar;
         auto add = [&](qint64 pos, qint64 len, qint64 value) {
-            d.scoreList.append(docbuild::kotoNote(0, pos, len, {docbuild::kotoPiece(value)}));
+            writable(d.scoreList)
+                .append(docbuild::kotoNote(0, pos, len, {docbuild::kotoPiece(value)}));
         };
         add(t, 8, 5);
         add(t, 8, 10);

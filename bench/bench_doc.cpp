@@ -17,6 +17,7 @@
 #include "model/def_instrument.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::unique_ptr<MelokuRepository> makeDocument() {
                 addRecords(*e, *d.chList.at(ch), i);
                 break;
         }
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
     }
     repo->changeCh(0);
     return repo;

@@ -10,6 +10,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
 #include "support/doc_builders.h"
+#include "support/score_list_access.h"
 
 namespace benchdocs {
 
@@ -27,15 +28,33 @@ inline void addEveryOtherKind(MelokuRepository& repo) {
     }
 }
 
+// Gives every bar a lyric, writes the document through the program's writer
+// and reads it back through its reader, as a saved document with lyrics
+// comes back: its lyrics follow every other event. False when the reader
+// refused the text.
+inline bool reopenWithLyrics(MelokuRepository& repo, int bars) {
+    for (qint64 bar = 0; bar < bars; ++bar) {
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->position = bar * 32;
+        lyric->length = 8;
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->kashiList.append(MelokuKashi{.text = QStringLiteral("あ")});
+        repo.scoreAddRegister(lyric);
+    }
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    return repo.dataOpen(repo.dataSave().join(QLatin1Char('\n')));
+}
+
 // Fills the 15 parts with notesPerBar notes per bar and part over `bars`
 // bars of 4/4, in the order of the insertion rule.
 inline void fillGrid(MelokuRepository& repo, int bars, int notesPerBar) {
     MelokuData& d = repo.getData();
     const qint64 step = 32 / notesPerBar;
-    d.scoreList.reserve(d.scoreList.size() + qsizetype(bars) * notesPerBar * partCount);
+    writable(d.scoreList).reserve(d.scoreList.size() + qsizetype(bars) * notesPerBar * partCount);
     for (qint64 position = 0; position < qint64(bars) * 32; position += step)
         for (qint64 ch = 0; ch < partCount; ++ch)
-            d.scoreList.append(repo_test::note(d, ch, position, 1 + (position / step) % 3));
+            writable(d.scoreList)
+                .append(repo_test::note(d, ch, position, 1 + (position / step) % 3));
 }
 
 // The 15 parts filled by fillGrid, the history holding this one state.
@@ -54,12 +73,13 @@ inline std::unique_ptr<MelokuRepository> gridDocument(int bars, int notesPerBar)
 inline void kotoBar(MelokuData& d, qint64 ch, qint64 t) {
     using docbuild::kotoNote;
     using docbuild::kotoPiece;
-    d.scoreList.append(kotoNote(ch, t, 8, {kotoPiece(5)}));
-    d.scoreList.append(kotoNote(ch, t, 8, {kotoPiece(10)}));
-    d.scoreList.append(kotoNote(ch, t + 8, 8, {kotoPiece(3), kotoPiece(4), kotoPiece(5)}));
-    d.scoreList.append(kotoNote(ch, t + 16, 4, {kotoPiece(7, 1)}));
-    d.scoreList.append(kotoNote(ch, t + 20, 4, {kotoPiece(-1)}));
-    d.scoreList.append(kotoNote(ch, t + 24, 8, {kotoPiece(12, 2)}));
+    writable(d.scoreList).append(kotoNote(ch, t, 8, {kotoPiece(5)}));
+    writable(d.scoreList).append(kotoNote(ch, t, 8, {kotoPiece(10)}));
+    writable(d.scoreList)
+        .append(kotoNote(ch, t + 8, 8, {kotoPiece(3), kotoPiece(4), kotoPiece(5)}));
+    writable(d.scoreList).append(kotoNote(ch, t + 16, 4, {kotoPiece(7, 1)}));
+    writable(d.scoreList).append(kotoNote(ch, t + 20, 4, {kotoPiece(-1)}));
+    writable(d.scoreList).append(kotoNote(ch, t + 24, 8, {kotoPiece(12, 2)}));
 }
 
 }  // namespace benchdocs

@@ -17,6 +17,7 @@
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_koto.h"
 
@@ -30,7 +31,7 @@ std::unique_ptr<MelokuRepository> longPiece(int bars) {
     MelokuData& d = repo->getData();
     d.chList.clear();
     d.chNameList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     for (int ch = 0; ch < kParts; ++ch) {
         auto part = std::make_shared<MelokuChData>();
         part->inst = 3;

@@ -1,7 +1,10 @@
 // One note added by a click on the edit canvas of the whole main page: the
 // canvas and the notation strip under it, as the user sees them, on a
 // document of 15 parts with four notes per bar and part (100, 1,000 and
-// 5,000 bars), the current part a koto, a Bunka shamisen or a narimono part.
+// 5,000 bars) and a lyric on every bar, saved and opened again through the
+// document writer and reader (so that its lyrics follow every other event, as
+// in every saved document with lyrics), the current part a koto, a Bunka
+// shamisen or a narimono part.
 //
 //   click          from the press until both the canvas and the strip have
 //                  painted: at most 8 ms at 5,000 bars, and the 5,000-bar
@@ -134,6 +137,12 @@ void runMainPage(benchmark::State& state, bool deleting) {
     MelokuData& d = repo.getData();
     benchdocs::addEveryOtherKind(repo);
     benchdocs::fillGrid(repo, bars, kNotesPerBar);
+    repo.touchAllScores();
+    if (!benchdocs::reopenWithLyrics(repo, bars)) {
+        state.SkipWithError("the document with lyrics was not read back");
+        qInstallMessageHandler(previous);
+        return;
+    }
     repo.clearHistory();
     repo.saveHistory();
     d.edited = false;

@@ -15,6 +15,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_view_score_gagaku.h"
 #include "view_sheet_music/meloku_view_score_seiyou.h"
 
@@ -27,7 +28,7 @@ std::unique_ptr<MelokuRepository> longPart(qint64 inst) {
     MelokuData& d = repo->getData();
     d.chList.clear();
     d.chNameList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     d.song.clear();
     auto part = std::make_shared<MelokuChData>();
     part->inst = inst;
@@ -51,7 +52,7 @@ std::unique_ptr<MelokuRepository> longPart(qint64 inst) {
         e->hichirikiList.append(MelokuHichiriki{t % 32 == 24 ? 2 : 1, v, 0, 0});
         e->ryutekiList.append(MelokuRyuteki{1, v + 9, 0, 0});
         e->seiyouList.append(MelokuSeiyou{(t / 8) % 36});
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
     }
     return repo;
 }

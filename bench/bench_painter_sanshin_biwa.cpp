@@ -12,6 +12,7 @@
 #include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_view_score_biwa.h"
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
@@ -24,7 +25,7 @@ void fill(MelokuRepository& repo, qint64 inst) {
     d.chList.clear();
     d.chNameList.clear();
     d.tuningList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     d.chList.append(std::make_shared<MelokuChData>(MelokuChData{.inst = inst}));
     d.chNameList.append(QStringLiteral("part"));
     d.tuningList.append(std::make_shared<MelokuTuning>(
@@ -50,7 +51,7 @@ void fill(MelokuRepository& repo, qint64 inst) {
                                               .technique = beat % 13,
                                               .techniqueString = 1});
         }
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
     }
 }
 

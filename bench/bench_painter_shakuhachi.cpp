@@ -19,6 +19,7 @@
 #include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
@@ -31,7 +32,7 @@ void fill(MelokuRepository& repo) {
     MelokuData& d = repo.getData();
     d.chList.clear();
     d.chNameList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     d.beatList.clear();
     auto beat = std::make_shared<MelokuBeat>();
     beat->signature = {4, 4};
@@ -48,7 +49,7 @@ void fill(MelokuRepository& repo) {
             e->position = t;
             e->length = 4;
             e->shakuhachiList.append({qint64(5 + (t / 4) % 20), 0, 0});
-            d.scoreList.append(e);
+            writable(d.scoreList).append(e);
         }
     }
 }

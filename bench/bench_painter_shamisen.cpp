@@ -15,6 +15,7 @@
 #include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_shamisen.h"
 
@@ -23,7 +24,7 @@ namespace {
 void fillDocument(MelokuRepository& repo, qint64 style) {
     MelokuData& d = repo.getData();
     d.chList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     auto part = std::make_shared<MelokuChData>();
     part->inst = 2;
     part->style = style;
@@ -40,7 +41,7 @@ void fillDocument(MelokuRepository& repo, qint64 style) {
         r.value = (t / 8) % 13;
         r.stringNo = 1 + (t / 8) % 3;
         e->shamisenList = {r};
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
     }
 }
 

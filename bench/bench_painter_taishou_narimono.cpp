@@ -12,6 +12,7 @@
 #include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_view_score_narimono.h"
 #include "view_sheet_music/meloku_view_score_taishou.h"
 
@@ -22,7 +23,7 @@ constexpr int kBars = 1000;
 void setUp(MelokuRepository& repo, qint64 inst) {
     MelokuData& d = repo.getData();
     d.chList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     d.song.clear();
     d.beatList.clear();
     auto beat = std::make_shared<MelokuBeat>();
@@ -41,7 +42,7 @@ void setUp(MelokuRepository& repo, qint64 inst) {
             ev->taishouList.append(MelokuTaishou{t % 34, t % 6, 0});
         else
             ev->narimonoList.append(MelokuNarimono{1 + (t / 4) % 4, 1 + (t / 4) % 5, (t / 4) % 5});
-        d.scoreList.append(ev);
+        writable(d.scoreList).append(ev);
     }
 }
 

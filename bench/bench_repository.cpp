@@ -25,6 +25,7 @@
 #include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ std::unique_ptr<MelokuRepository> makeDocument() {
     // Chords of one to three notes per part and beat, in the order the
     // insertion rule keeps.
     QRandomGenerator rng(15);
-    d.scoreList.reserve(eventCount);
+    writable(d.scoreList).reserve(eventCount);
     qint64 position = 0;
     while (d.scoreList.size() < eventCount) {
         for (qint64 ch = 0; ch < partCount && d.scoreList.size() < eventCount; ++ch) {
             const int notes = rng.bounded(1, 4);
             for (int k = 0; k < notes && d.scoreList.size() < eventCount; ++k) {
-                d.scoreList.append(repo_test::note(d, ch, position, 1 + k));
+                writable(d.scoreList).append(repo_test::note(d, ch, position, 1 + k));
             }
         }
         position += 8;
@@ -167,7 +168,7 @@ void BM_BatchEdit(benchmark::State& state) {
     QRandomGenerator rng(2);
     std::vector<double> times;
     for (auto _ : state) {
-        d.scoreList = original;
+        writable(d.scoreList) = original;
         while (d.historyList.size() > 1) d.historyList.removeLast();
         for (int i = 0; i < 1000; ++i) {
             repo->scoreDeleteRegister(original[rng.bounded(original.size())]);

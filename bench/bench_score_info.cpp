@@ -24,6 +24,7 @@
 #include "model/meloku_repository_test_util.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_viewmodel_edit.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
@@ -49,7 +50,7 @@ void BM_CommentCharacterToSnapshot(benchmark::State& state) {
 
     const qsizetype middle = d.scoreList.size() / 2;
     MelokuScorePtr comment = repo_test::comment(0, d.scoreList.at(middle)->position);
-    d.scoreList.insert(middle, comment);
+    writable(d.scoreList).insert(middle, comment);
     repo->saveHistory();
     auto* box = new MelokuRectTracker(*repo, viewModel, comment);
     d.selectedTrackerList = {box};

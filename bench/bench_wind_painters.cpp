@@ -12,6 +12,7 @@
 #include "bench_main.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_view_score_shinobue.h"
 #include "view_sheet_music/meloku_view_score_shou.h"
 #include "view_sheet_music/meloku_view_score_taiko.h"
@@ -36,7 +37,7 @@ std::unique_ptr<MelokuRepository> document(qint64 inst) {
         e->shinobueList.append(MelokuShinobue{i % 36, 0, 0});
         e->taikoList.append(MelokuTaiko{i % 2, 0});
         e->shouList.append(MelokuShou{1 + i % 2, i % 11, 0});
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
     }
     return repo;
 }

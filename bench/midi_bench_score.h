@@ -9,6 +9,7 @@
 #include "model/def_data.h"
 #include "model/def_instrument.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 
 namespace midibench {
 
@@ -90,7 +91,7 @@ inline std::unique_ptr<MelokuRepository> makeFiveMinuteScore() {
             e->length = 4;
             e->count = (tick / 4) % 10 == 0 && ch != 8 && ch != 9 && ch != 12 ? 3 : 1;
             for (qint64 m = 0; m < e->count; ++m) addPiece(*e, *d.chList.at(ch), tick / 4, m);
-            d.scoreList.append(e);
+            writable(d.scoreList).append(e);
         }
     }
     repo->changeCh(0);

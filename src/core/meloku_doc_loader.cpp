@@ -491,7 +491,7 @@ void MelokuDocLoader::readLyricLine(Line& line) {
     event->kind = MelokuScore::kindLyric;
     event->kashiList.append(MelokuKashi{.text = line.text(3)});
     if (!checkEventRange(*event)) return;
-    document_.scoreList.append(event);
+    document_.scoreList.edit().append(event);
 }
 
 // A value out of range is left out like a bad marker: the rest of the file
@@ -505,7 +505,7 @@ bool MelokuDocLoader::checkEventRange(const MelokuScore& event) {
 }
 
 void MelokuDocLoader::placeEvent(const std::shared_ptr<MelokuScore>& event) {
-    QList<std::shared_ptr<MelokuScore>>& list = document_.scoreList;
+    QList<std::shared_ptr<MelokuScore>>& list = document_.scoreList.edit();
     if (list.isEmpty() || list.last()->position <= event->position) {
         list.append(event);
     } else {

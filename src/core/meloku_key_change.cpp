@@ -256,12 +256,19 @@ bool moveEvent(MelokuScore& e, qint64 kind, const Mover& mover, bool apply) {
     }
 }
 
-bool movePart(MelokuData& data, qint64 ch, qint64 kind, const Mover& mover, bool apply) {
+// Checks every note of the part (writer null), or moves them through the
+// repository that holds them.
+bool movePart(const MelokuData& data, qint64 ch, qint64 kind, const Mover& mover,
+              MelokuRepository* writer) {
     for (const MelokuScorePtr& e : data.scoreList) {
         if (!e || e->ch != ch) continue;
         // Comments, breath marks, ties and lyrics have no pitch.
         if (e->kind != MelokuScore::kindNote && e->kind != MelokuScore::kindNoteAlt) continue;
-        if (!moveEvent(*e, kind, mover, apply)) return false;
+        if (!writer) {
+            if (!moveEvent(*e, kind, mover, false)) return false;
+            continue;
+        }
+        writer->edit(e, [&](MelokuScore& s) { moveEvent(s, kind, mover, true); });
     }
     return true;
 }
@@ -280,12 +287,12 @@ bool MelokuKeyChange::keyChange(qint64 ch, qint64 shift) {
     const Mover mover(part, shift);
     // Check every note first, so that a refusal leaves the document and the
     // undo history exactly as they were.
-    if (!movePart(data, ch, kind, mover, false)) return true;
+    if (!movePart(data, ch, kind, mover, nullptr)) return true;
 
     // One snapshot after the change: one undo takes back exactly this
     // transposition, and nothing between it and the edit before it is
     // recorded twice.
     const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::once);
-    movePart(data, ch, kind, mover, true);
+    movePart(data, ch, kind, mover, &repository);
     return false;
 }

@@ -319,7 +319,6 @@ void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
     // In document order, so that the batch lands in one merge.
     std::stable_sort(notes.begin(), notes.end(),
                      [](const Note& a, const Note& b) { return a.position < b.position; });
-    data.scoreAddList.reserve(data.scoreAddList.size() + notes.size());
     for (const Note& n : notes) {
         auto event = std::make_shared<MelokuScore>();
         event->ch = part;
@@ -328,7 +327,7 @@ void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
         event->count = 1;
         event->kind = MelokuScore::kindNote;
         event->seiyouList.append(MelokuSeiyou{.value = n.value});
-        data.scoreAddList.append(std::move(event));
+        repository.scoreAddRegister(event);
     }
     repository.scoreEditExecute();
 }

@@ -39,6 +39,7 @@
 #include "model/meloku_ch_data.h"
 #include "model/meloku_midi_play_interface.h"
 #include "model/meloku_score.h"
+#include "model/meloku_score_list.h"
 #include "model/meloku_setting.h"
 
 class QImage;
@@ -75,7 +76,8 @@ struct MelokuDocument {
     QList<std::shared_ptr<MelokuBeat>> beatList;
     QList<std::shared_ptr<MelokuTempo>> tempoList;
     QList<std::shared_ptr<MelokuRepeat>> repeatList;
-    QList<std::shared_ptr<MelokuScore>> scoreList;
+    // Read by everyone; written through MelokuRepository alone.
+    MelokuScoreList scoreList;
 };
 
 // Every field of MelokuDocument, for code that treats each by its type (the
@@ -122,8 +124,10 @@ class MelokuData : public MelokuDocument {
     qint64 ch = 0;          // current part; in snapshots
     double editViewWidth = 0.0;
     qint64 currentLength = 8;
-    QList<std::shared_ptr<MelokuScore>> scoreAddList;
-    QList<std::shared_ptr<MelokuScore>> scoreDeleteList;
+    // The registers of the next batch edit (MelokuRepository::scoreAddRegister,
+    // scoreDeleteRegister).
+    MelokuScoreList scoreAddList;
+    MelokuScoreList scoreDeleteList;
     QList<QPointer<MelokuRectTracker>> trackerList;
     QList<QPointer<MelokuRectTracker>> selectedTrackerList;
     std::optional<qint64> selectedPos;

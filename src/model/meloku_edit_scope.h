@@ -6,12 +6,13 @@
 // lets it close when it is done; the scope then records the state after the
 // change, once:
 //   - Snapshots::after: the edits of the canvas, the edit commands, the
-//     score-info panel, the song-information screen and the marker dialogs.
+//     score-info panel, the song-information screen, the marker dialogs and
+//     the conversion of one part's notes into another (a batch edit).
 //     The repository operations they call inside still record the state
 //     before them (a batch edit, a marker added or deleted), so such an edit
 //     leaves the state before and the state after, as the undo tables say.
 //   - Snapshots::once: commands that add or remove whole parts or rewrite a
-//     part (part addition and deletion, conversion, transposition, import).
+//     part (part addition and deletion, transposition, the imports).
 //     Whatever the operations inside would record is folded into the one
 //     snapshot after the command, so the state between two such commands is
 //     recorded once and every undo takes back exactly one of them.

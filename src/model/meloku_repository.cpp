@@ -248,7 +248,7 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
     if (!event) return;
     // It may have changed while it was out of the list.
     notePlaced(event);
-    QList<MelokuScorePtr>& list = data->scoreList;
+    QList<MelokuScorePtr>& list = data->scoreList.edit();
     const Placement placement(event, data->chList);
     const bool ordered = listOrdered();
     qsizetype at = -1;
@@ -286,7 +286,7 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
 }
 
 bool MelokuRepository::listOrdered() const {
-    const QList<MelokuScorePtr>& list = data->scoreList;
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
     const ListOrder now{.storage = list.constData(),
                         .size = list.size(),
                         .first = list.isEmpty() ? nullptr : list.first().get(),
@@ -301,7 +301,7 @@ bool MelokuRepository::listOrdered() const {
 }
 
 bool MelokuRepository::listOrderKept() const {
-    const QList<MelokuScorePtr>& list = data->scoreList;
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
     return listOrder.storage == list.constData() && listOrder.size == list.size() &&
            !list.isEmpty() && listOrder.first == list.first().get() &&
            listOrder.last == list.last().get();
@@ -314,7 +314,7 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
     // Found by pointer in the run of its position and part, it stands there
     // for sure; an event not found that way (not in the list, or moved in
     // place already) leaves the next snapshot to compare the whole list.
-    const QList<MelokuScorePtr>& list = data->scoreList;
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
     if (!listOrderKept() || !listOrder.ordered) {
         listEdits.known = false;
         return;
@@ -331,7 +331,7 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
 }
 
 void MelokuRepository::keepListOrder(bool ordered) {
-    const QList<MelokuScorePtr>& list = data->scoreList;
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
     listOrder = {.storage = list.constData(),
                  .size = list.size(),
                  .first = list.isEmpty() ? nullptr : list.first().get(),
@@ -341,21 +341,21 @@ void MelokuRepository::keepListOrder(bool ordered) {
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
     notePlaced(event);
-    data->scoreAddList.append(event);
+    data->scoreAddList.edit().append(event);
 }
 
 void MelokuRepository::scoreDeleteRegister(const MelokuScorePtr& event) {
     // A moved note is registered for removal and changed before the batch
     // records the state before it.
     noteTouched(event);
-    if (!data->scoreDeleteList.contains(event)) data->scoreDeleteList.append(event);
+    if (!data->scoreDeleteList.contains(event)) data->scoreDeleteList.edit().append(event);
 }
 
 void MelokuRepository::scoreEditExecute(History history) {
     if (history == History::record) recordBefore();
     // Taken out first so that the registers are empty whatever happens.
-    const QList<MelokuScorePtr> removals = std::exchange(data->scoreDeleteList, {});
-    const QList<MelokuScorePtr> additions = std::exchange(data->scoreAddList, {});
+    const QList<MelokuScorePtr> removals = std::exchange(data->scoreDeleteList.edit(), {});
+    const QList<MelokuScorePtr> additions = std::exchange(data->scoreAddList.edit(), {});
     removeScoresBatch(removals);
     addScoresBatch(additions);
 }
@@ -370,7 +370,7 @@ void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) 
     pending.reserve(size_t(removals.size()));
     for (const MelokuScorePtr& e : removals) ++pending[e.get()];
 
-    QList<MelokuScorePtr>& list = data->scoreList;
+    QList<MelokuScorePtr>& list = data->scoreList.edit();
     std::vector<bool> drop(size_t(list.size()), false);
     qsizetype dropped = 0;
     for (qsizetype i = list.size() - 1; i >= 0 && dropped < removals.size(); --i) {
@@ -400,7 +400,7 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
     // registered, or not in the list) leaves the removal to the walk.
     constexpr qsizetype kFew = 8;
     if (removals.size() > kFew || !listOrdered()) return false;
-    QList<MelokuScorePtr>& list = data->scoreList;
+    QList<MelokuScorePtr>& list = data->scoreList.edit();
     std::vector<qsizetype> found;
     for (const MelokuScorePtr& e : removals) {
         if (!e) return false;
@@ -426,7 +426,7 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
 }
 
 void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
-    QList<MelokuScorePtr>& list = data->scoreList;
+    QList<MelokuScorePtr>& list = data->scoreList.edit();
     // A few additions, or a list not ordered by position and part (a
     // document read from a file keeps its lyric events at the end), take the
     // plain walk per event.
@@ -487,7 +487,7 @@ void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
     noteTouched(event);
     // Its position or part may have changed in place, but once it is out,
     // the rest of the list is in the order it was in before.
-    QList<MelokuScorePtr>& list = data->scoreList;
+    QList<MelokuScorePtr>& list = data->scoreList.edit();
     const bool known = listOrderKept();
     const bool ordered = listOrder.ordered;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {

@@ -45,6 +45,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/meloku_ch_data.h"
@@ -95,8 +96,7 @@ class MelokuRepository {
     // before its place.
     void addScore(const MelokuScorePtr& event);
     // Registers `event` for addition by the next scoreEditExecute (no check
-    // for repeats; appending to MelokuData::scoreAddList directly is the
-    // same).
+    // for repeats) and notes it in the record of changes.
     void scoreAddRegister(const MelokuScorePtr& event);
     // Registers `event` for removal, unless that very object already is.
     void scoreDeleteRegister(const MelokuScorePtr& event);
@@ -181,11 +181,23 @@ class MelokuRepository {
     // has left the history, whose events are then no longer kept.
     bool documentMatches(const MelokuData& snapshot) const;
 
-    // Changes in place. Whoever changes an event of the list in place (its
-    // position, length, part, kind or records) touches it, before or after
-    // the change; the operations of this class touch what they change
-    // themselves, and the edit scopes of commands that rewrite parts of the
-    // document touch everything.
+    // Changes `event` of the list in place (its position, length, part, kind
+    // or records) by calling change(*event), touching it first while it still
+    // stands where the list's order puts it. A change of position or part
+    // leaves the event out of order until scoreReplace puts it back.
+    template <typename Change>
+    void edit(const MelokuScorePtr& event, Change&& change) {
+        if (!event) return;
+        touchScore(event);
+        std::forward<Change>(change)(*event);
+    }
+
+    // Touching. The event lists are written through this class alone
+    // (MelokuScoreList), so every addition, removal and reordering is noted;
+    // a change in place made through edit() is touched as well. Code that
+    // still changes an event it holds directly (a note box holding its
+    // event) touches it, before or after the change; the edit scopes of
+    // commands that rewrite parts of the document touch everything.
     //  - A snapshot recorded while an edit scope is open (every command's)
     //    takes over the frozen copy of each event that is the same object at
     //    the same place as in the newest snapshot without looking at its
@@ -193,8 +205,7 @@ class MelokuRepository {
     //    snapshot recorded outside a scope compares every event.
     //  - Such a snapshot also takes the events in front of and behind the
     //    stretch of the list that this class's operations changed over
-    //    without looking at them: whoever adds, removes or reorders events of
-    //    the list any other way touches everything first.
+    //    without looking at them (nothing else adds, removes or reorders).
     //  - Touching also forgets whether the list is in order (see
     //    listOrdered), which addScore and getScoreLastPos rely on.
     // A debug build checks both against the whole document.

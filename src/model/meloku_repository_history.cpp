@@ -463,7 +463,7 @@ void MelokuRepository::saveHistory() {
     auto snap = std::make_shared<MelokuData>();
     forEachDocumentField([&](auto field) {
         using T = std::remove_cvref_t<decltype(d.*field)>;
-        if constexpr (std::is_same_v<T, QList<MelokuScorePtr>>) {
+        if constexpr (std::is_same_v<T, MelokuScoreList>) {
             // The events are frozen apart (below); the snapshot's list stays empty.
         } else if constexpr (std::is_same_v<T, QString>) {
             (*snap).*field = d.*field;
@@ -517,7 +517,7 @@ void MelokuRepository::undo() {
     if (s) {
         forEachDocumentField([&](auto field) {
             using T = std::remove_cvref_t<decltype(d.*field)>;
-            if constexpr (std::is_same_v<T, QList<MelokuScorePtr>>) {
+            if constexpr (std::is_same_v<T, MelokuScoreList>) {
                 // The events are thawed apart (below).
             } else if constexpr (std::is_same_v<T, QString>) {
                 d.*field = (*s).*field;
@@ -540,7 +540,7 @@ void MelokuRepository::undo() {
             events.reserve(s->scoreList.size());
             for (const MelokuScorePtr& e : s->scoreList) events.append(e ? e->clone() : nullptr);
         }
-        d.scoreList = std::move(events);
+        d.scoreList.edit() = std::move(events);
         forgetListOrder();
         journal.noteAll();
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {

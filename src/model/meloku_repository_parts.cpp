@@ -86,7 +86,7 @@ void MelokuRepository::channelDelete(qint64 index) {
         return;
     }
 
-    d.scoreList.removeIf([&](const MelokuScorePtr& e) {
+    d.scoreList.edit().removeIf([&](const MelokuScorePtr& e) {
         return e && e->kind != MelokuScore::kindLyric && e->ch == index;
     });
     for (const MelokuScorePtr& e : d.scoreList) {

@@ -461,7 +461,7 @@ ShakuhachiRules::Context MelokuPainterShakuhachi::rulesContext(const QList<qint6
     const MelokuChData* part =
         kit::at(data.chList, channel) ? data.chList.at(channel).get() : nullptr;
     ShakuhachiRules::Context ctx;
-    ctx.events = &data.scoreList;
+    ctx.events = &data.scoreList.list();
     ctx.barStarts = barStarts;
     ctx.part = channel;
     ctx.school = part ? part->style : 1;

@@ -8,6 +8,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 
 namespace convert_test {
 
@@ -24,7 +25,7 @@ class Doc {
         d.chList.clear();
         d.chNameList.clear();
         d.tuningList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
     }
 
     MelokuRepository repo;
@@ -62,7 +63,7 @@ class Doc {
         e->count = count;
         e->kind = kind;
         fill(*e);
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return e;
     }
 
@@ -74,7 +75,7 @@ class Doc {
         if (kind == MelokuScore::kindComment)
             e->commentList.append(MelokuComment{0, QStringLiteral("c")});
         if (kind == MelokuScore::kindTie) e->tieList.append(MelokuTie{1, 1, 0});
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return e;
     }
 

@@ -13,6 +13,7 @@
 #include "model/def_pitch.h"
 #include "model/def_scale.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 
 using namespace doctest;
 
@@ -71,7 +72,7 @@ QList<QList<qint64>> convertedPitches(const Combo& c) {
     d.chNameList = {QStringLiteral("a"), QStringLiteral("b")};
     d.tuningList = {MelokuRepository::defaultTuning(*d.chList[0], 0),
                     MelokuRepository::defaultTuning(*d.chList[1], 1)};
-    d.scoreList = {noteInEveryList(0, 0)};
+    writable(d.scoreList) = {noteInEveryList(0, 0)};
     MelokuDocChange(repo).melokuChange(0, 1);
     QList<QList<qint64>> out;
     for (const MelokuScorePtr& e : d.scoreList) {

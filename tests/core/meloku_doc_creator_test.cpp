@@ -6,6 +6,7 @@
 
 #include "meloku_doc_test_util.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 
 using namespace doctest;
 
@@ -170,7 +171,7 @@ TEST(MelokuDocCreator, NoteLinesCarryTheirRecordsInFileOrder) {
         auto e = std::make_shared<MelokuScore>();
         e->length = 8;
         c.fill(*e);
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
         const QStringList events = section(repo.dataSave(), "#score", "#/score");
         ASSERT_EQ(events.size(), 1) << c.line;
         EXPECT_EQ(events.first(), QString::fromUtf8(c.line));
@@ -187,7 +188,7 @@ TEST(MelokuDocCreator, EventsThatAreNoNotes) {
         e->length = length;
         e->count = 1;
         if (fill) fill(*e);
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
     };
     // Comment and breath mark: length and count "0" whatever the length.
     add(MelokuScore::kindComment, 8, [](MelokuScore& e) { e.commentList = {{5, u8("強く")}}; });
@@ -218,13 +219,13 @@ TEST(MelokuDocCreator, LyricsPartsAndPartsWithoutNotationWriteNoNoteLine) {
         e->length = 8;
         e->kotoList = {{1, 0, 0, 0, QString(), 0}};
         e->shamisenList = {{1, 1, 0, 0, 0, 0}};
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
     }
     // The comment of a lyrics part is still written.
     auto comment = std::make_shared<MelokuScore>();
     comment->kind = MelokuScore::kindComment;
     comment->commentList = {{0, u8("c")}};
-    repo.getData().scoreList.append(comment);
+    writable(repo.getData().scoreList).append(comment);
     EXPECT_EQ(section(repo.dataSave(), "#score", "#/score"), QStringList({u8("0,0,0,0,2,0,c")}));
 }
 
@@ -304,12 +305,12 @@ TEST(MelokuDocCreator, SingleLineTextsKeepTheirLineAndField) {
     d.chNameList = {u8("パート1,箏")};
     auto note = kotoNote(0, 8, 1);
     note->kotoList[0].shoga = u8("テ,ン");
-    d.scoreList.append(note);
+    writable(d.scoreList).append(note);
     auto comment = std::make_shared<MelokuScore>();
     comment->kind = MelokuScore::kindComment;
     comment->commentList = {{0, u8("a,b\nc")}};
-    d.scoreList.append(comment);
-    d.scoreList.append(lyric(1, 0, 8, u8("さ,く\nら")));
+    writable(d.scoreList).append(comment);
+    writable(d.scoreList).append(lyric(1, 0, 8, u8("さ,く\nら")));
     const QStringList lines = repo.dataSave();
     EXPECT_EQ(lines.at(2), u8("#title,春，夏 秋"));
     EXPECT_EQ(lines.at(3), u8("#author,作，者"));
@@ -371,13 +372,13 @@ TEST(MelokuDocCreator, BrokenRecordsStillGiveAReadableFile) {
     // An event or tuning change of a part that does not exist.
     auto stray = kotoNote(0, 8, 1);
     stray->ch = 4;
-    d.scoreList.append(stray);
+    writable(d.scoreList).append(stray);
     d.tuningList.append(std::make_shared<MelokuTuning>(MelokuTuning{4, 0, 0, 0, {}}));
     // A note without records, and one with fewer records than its count.
-    d.scoreList.append(std::make_shared<MelokuScore>());
+    writable(d.scoreList).append(std::make_shared<MelokuScore>());
     auto short3 = kotoNote(8, 12, 2);
     short3->count = 3;
-    d.scoreList.append(short3);
+    writable(d.scoreList).append(short3);
     const QStringList lines = repo.dataSave();
     EXPECT_EQ(section(lines, "#chname", "#/chname"), QStringList({u8("0,a")}));
     EXPECT_EQ(section(lines, "#tuning", "#/tuning"), QStringList());

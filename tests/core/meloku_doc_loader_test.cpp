@@ -7,6 +7,7 @@
 #include "meloku_doc_test_util.h"
 #include "model/def_sheet.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 
 using namespace doctest;
 
@@ -43,9 +44,9 @@ TEST(MelokuDocLoader, SakuraFileReadsBackAsItsDocument) {
     // The lyric, added first at tick 0 with 16 ticks, comes back last with 8.
     MelokuData& expected = built.getData();
     ASSERT_EQ(expected.scoreList.first()->kind, MelokuScore::kindLyric);
-    auto lyricEvent = expected.scoreList.takeFirst();
+    auto lyricEvent = writable(expected.scoreList).takeFirst();
     lyricEvent->length = 8;
-    expected.scoreList.append(lyricEvent);
+    writable(expected.scoreList).append(lyricEvent);
     expectSameDocument(r.doc(), expected);
 }
 

@@ -143,7 +143,7 @@ inline void expectSameDocument(const MelokuData& a, const MelokuData& b) {
     expectSameRecords(a.beatList, b.beatList, "beat");
     expectSameRecords(a.tempoList, b.tempoList, "tempo");
     expectSameRecords(a.repeatList, b.repeatList, "repeat");
-    expectSameRecords(a.scoreList, b.scoreList, "event");
+    expectSameRecords(a.scoreList.list(), b.scoreList.list(), "event");
 }
 
 }  // namespace doctest

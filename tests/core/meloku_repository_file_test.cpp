@@ -14,6 +14,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
+#include "support/score_list_access.h"
 
 using namespace doctest;
 
@@ -718,10 +719,10 @@ TEST(MelokuRepositoryFile, EveryFieldOfEveryRecordComesBack) {
             if (copy->kind == MelokuScore::kindLyric) {
                 lyrics.append(copy);
             } else {
-                expected.scoreList.append(copy);
+                writable(expected.scoreList).append(copy);
             }
         }
-        expected.scoreList.append(lyrics);
+        writable(expected.scoreList).append(lyrics);
 
         const QStringList lines = repo.dataSave();
         MelokuRepository reader;

@@ -16,6 +16,7 @@
 
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -148,7 +149,7 @@ class Doc {
         d.chList.clear();
         d.chNameList.clear();
         d.tuningList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         d.repeatList.clear();
         d.beatList = {std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = {4, 4}})};
         d.tempoList = {std::make_shared<MelokuTempo>(
@@ -179,7 +180,7 @@ class Doc {
         e->count = count;
         e->kind = MelokuScore::kindNote;
         fill(*e);
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return e;
     }
     void tempo(qint64 position, qint64 bpm) {

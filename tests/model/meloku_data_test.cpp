@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "model/def_data.h"
+#include "support/score_list_access.h"
 
 // The note boxes belong to the edit canvas; a bare QObject stands in for
 // one here.
@@ -137,7 +138,7 @@ class MelokuDataClearTest : public ::testing::Test {
         tie = std::make_shared<MelokuScore>();
         tie->kind = MelokuScore::kindTie;
         tie->tieList = {MelokuTie{1, 1, 0}};
-        d.scoreList = {note, lyric, comment, tie};
+        writable(d.scoreList) = {note, lyric, comment, tie};
 
         d.edited = true;
         d.filePath = QStringLiteral("/tmp/六段.mlk");
@@ -147,8 +148,8 @@ class MelokuDataClearTest : public ::testing::Test {
         d.currentLength = 4;
         pending = std::make_shared<MelokuScore>();
         pending->kotoList = {MelokuKoto{}};
-        d.scoreAddList = {pending};
-        d.scoreDeleteList = {note};
+        writable(d.scoreAddList) = {pending};
+        writable(d.scoreDeleteList) = {note};
         d.trackerList = {&box1, &box2};
         d.selectedTrackerList = {&box2};
         d.selectedPos = 64;

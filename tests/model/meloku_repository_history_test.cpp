@@ -10,6 +10,7 @@
 #include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
+#include "support/score_list_access.h"
 
 using namespace repo_test;
 
@@ -246,7 +247,8 @@ TEST(MelokuRepositoryHistoryTest, UndoSelectsTheRestoredPartAndKeepsWorkingState
 TEST(MelokuRepositoryHistoryTest, SnapshotsShareUnchangedEvents) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();
-    for (int i = 0; i < 2000; ++i) d.scoreList.append(note(d, i % 7, (i / 7) * 8, 1 + i % 3));
+    for (int i = 0; i < 2000; ++i)
+        writable(d.scoreList).append(note(d, i % 7, (i / 7) * 8, 1 + i % 3));
     repo.clearHistory();
     repo.saveHistory();
     EXPECT_EQ(repo.historyEventCopies(), 2000);
@@ -424,7 +426,7 @@ const LedgerCase ledgerCases[] = {
      [](MelokuRepository& r, Marks& m) {
          MelokuData& d = r.getData();
          d.title = QStringLiteral("opened");
-         d.scoreList.clear();
+         writable(d.scoreList).clear();
          r.clearHistory();
          r.saveHistory();
          d.edited = false;
@@ -702,14 +704,14 @@ TEST(MelokuRepositoryHistoryTest, CommandsOnALongListCopyOnlyWhatTheyChanged) {
 // to one they made, is still recorded whole (by comparing every event).
 TEST(MelokuRepositoryHistoryTest, AListChangedBehindTheRepositoryIsRecordedWhole) {
     const std::vector<std::pair<const char*, std::function<void(MelokuData&)>>> behind = {
-        {"appended", [](MelokuData& d) { d.scoreList.append(note(d, 2, 90000)); }},
-        {"removed", [](MelokuData& d) { d.scoreList.removeAt(2000); }},
+        {"appended", [](MelokuData& d) { writable(d.scoreList).append(note(d, 2, 90000)); }},
+        {"removed", [](MelokuData& d) { writable(d.scoreList).removeAt(2000); }},
         {"removed and appended",
          [](MelokuData& d) {
-             d.scoreList.removeAt(2000);
-             d.scoreList.append(note(d, 2, 90000));
+             writable(d.scoreList).removeAt(2000);
+             writable(d.scoreList).append(note(d, 2, 90000));
          }},
-        {"first replaced", [](MelokuData& d) { d.scoreList[0] = note(d, 0, 0, 3); }},
+        {"first replaced", [](MelokuData& d) { writable(d.scoreList)[0] = note(d, 0, 0, 3); }},
     };
     for (const auto& [name, change] : behind) {
         RecordingNoticeService notices;

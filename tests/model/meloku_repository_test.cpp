@@ -11,6 +11,7 @@
 #include "model/def_scale.h"
 #include "model/meloku_bool_notifier.h"
 #include "model/notice_service.h"
+#include "support/score_list_access.h"
 
 using namespace repo_test;
 
@@ -295,12 +296,12 @@ TEST(MelokuRepositoryTest, AddScoreFollowsTheRuleOnAnyList) {
     };
     for (int round = 0; round < 400; ++round) {
         if (round % 100 == 0) {
-            d.scoreList.clear();
-            for (int i = 0; i < 150; ++i) d.scoreList.append(makeEvent());
+            writable(d.scoreList).clear();
+            for (int i = 0; i < 150; ++i) writable(d.scoreList).append(makeEvent());
             // Sorted by position and part for half the rounds, any order for
             // the others (as nothing guarantees an order after edits in place).
             if (round % 200 == 0) {
-                std::stable_sort(d.scoreList.begin(), d.scoreList.end(),
+                std::stable_sort(writable(d.scoreList).begin(), writable(d.scoreList).end(),
                                  [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
                                      return std::pair(a->position, a->ch) <
                                             std::pair(b->position, b->ch);
@@ -378,9 +379,10 @@ TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsT
         MelokuData& d = repo.getData();
         for (qint64 position = 0; position < 40; position += 4)
             for (qint64 ch = 0; ch < 3; ++ch)
-                for (int k = rng.bounded(3); k >= 0; --k) d.scoreList.append(note(d, ch, position));
+                for (int k = rng.bounded(3); k >= 0; --k)
+                    writable(d.scoreList).append(note(d, ch, position));
         const qsizetype twice = rng.bounded(d.scoreList.size());
-        d.scoreList.insert(twice, d.scoreList[twice]);
+        writable(d.scoreList).insert(twice, d.scoreList[twice]);
         repo.touchAllScores();
 
         QList<MelokuScorePtr> removals;
@@ -415,7 +417,7 @@ TEST(MelokuRepositoryTest, AReplacedEventStandsOnceAtItsNewPlace) {
     const MelokuScorePtr b = note(d, 1, 32);
     const MelokuScorePtr c = note(d, 1, 96);
     for (const auto& e : {a, b, c}) repo.addScore(e);
-    d.scoreList.append(a);  // a stray second entry of the same event
+    writable(d.scoreList).append(a);  // a stray second entry of the same event
     const qsizetype snapshots = d.historyList.size();
 
     a->position = 64;
@@ -505,7 +507,7 @@ void expectBatchLikeOneByOne(bool fileOrder) {
         // The reader puts every lyric event after all the others.
         QList<MelokuScorePtr> others, lyrics;
         for (const auto& e : d.scoreList) (e->kind == 5 ? lyrics : others).append(e);
-        d.scoreList = others + lyrics;
+        writable(d.scoreList) = others + lyrics;
     }
     const QList<MelokuScorePtr> start = d.scoreList;
 
@@ -534,7 +536,7 @@ void expectBatchLikeOneByOne(bool fileOrder) {
             }
         }
     }
-    d.scoreList = expected;
+    writable(d.scoreList) = expected;
     for (const auto& e : additions) repo.addScore(e);
     EXPECT_EQ(batched, d.scoreList);
 }
@@ -578,7 +580,7 @@ TEST_P(LastPosTest, Computes) {
     const LastPosCase& c = GetParam();
     MelokuRepository repo;
     MelokuData& d = repo.getData();
-    for (qint64 p : c.eventPositions) d.scoreList.append(lyric(0, p));
+    for (qint64 p : c.eventPositions) writable(d.scoreList).append(lyric(0, p));
     for (auto [p, l] : c.repeats) {
         d.repeatList.append(std::make_shared<MelokuRepeat>(
             MelokuRepeat{.position = p, .length = l, .count = 2, .mark = 0}));
@@ -631,7 +633,7 @@ TEST(MelokuRepositoryTest, LastPositionAndPlacesFollowEveryChange) {
                 repo.scoreShift(rng.bounded(64) * 4, 8);
                 break;
             case 5:  // a lyric appended at the end of the list, as a file keeps it
-                d.scoreList.append(lyric(rng.bounded(3), rng.bounded(64) * 4));
+                writable(d.scoreList).append(lyric(rng.bounded(3), rng.bounded(64) * 4));
                 break;
             case 6:
                 repo.saveHistory();

@@ -15,6 +15,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_view_edit.h"
@@ -77,7 +78,7 @@ class MidiPlayTest : public ::testing::Test {
             e->position = tick;
             e->length = 8;
             e->shakuhachiList.append(MelokuShakuhachi{.value = 4});
-            d.scoreList.append(e);
+            writable(d.scoreList).append(e);
         }
         page->rebuild();
         WAIT_FOR(d.viewEdit && d.viewPosition && d.viewEdit->isLoaded(), 10000);

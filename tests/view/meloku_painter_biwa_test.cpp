@@ -8,6 +8,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "painter_layout_test_util.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_biwa.h"
 
@@ -28,7 +29,7 @@ struct Doc {
         d.tuningList.clear();
         d.beatList.clear();
         d.tempoList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         d.song.clear();
         for (int i = 0; i < parts; ++i) {
             d.chList.append(std::make_shared<MelokuChData>(MelokuChData{.inst = 9}));
@@ -49,7 +50,7 @@ struct Doc {
         e->count = recs.size();
         e->kind = MelokuScore::kindNote;
         e->biwaList = recs;
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return *e;
     }
     void event(qint64 kind, qint64 pos, qint64 len, qint64 ch, const QString& text = {}) {
@@ -60,7 +61,7 @@ struct Doc {
         e->length = len;
         e->kashiList = {MelokuKashi{text}};
         e->tieList = {MelokuTie{1, 4, 0}};
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
     }
 };
 

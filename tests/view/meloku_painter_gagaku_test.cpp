@@ -6,6 +6,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_gagaku.h"
 
@@ -24,7 +25,7 @@ struct Doc {
         MelokuData& d = repo.getData();
         d.chList.clear();
         d.chNameList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         auto part = std::make_shared<MelokuChData>();
         part->inst = inst;
         d.chList.append(part);
@@ -55,7 +56,7 @@ struct Doc {
         e->hichirikiList = records;
         for (const MelokuHichiriki& r : records)
             e->ryutekiList.append(MelokuRyuteki{r.type, r.value, r.variant, r.technique});
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
         return *e;
     }
     void text(qint64 kind, qint64 ch, qint64 pos, const QString& t) {
@@ -67,7 +68,7 @@ struct Doc {
             e->kashiList.append(MelokuKashi{t});
         else
             e->commentList.append(MelokuComment{0, t});
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
     }
 };
 

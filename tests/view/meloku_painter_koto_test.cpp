@@ -6,6 +6,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/doc_builders.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_koto.h"
 
@@ -21,7 +22,7 @@ class KotoStrip : public ::testing::Test {
     void SetUp() override {
         setPart(3);
         data().tuningList.clear();
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
     }
     MelokuData& data() { return repo.getData(); }
     void setPart(qint64 inst, qint64 subInst = 0) {
@@ -38,7 +39,7 @@ class KotoStrip : public ::testing::Test {
     // A note event of this part; pieces given as (value, press, technique, sweep).
     std::shared_ptr<MelokuScore> note(qint64 pos, qint64 len, QList<MelokuKoto> pieces,
                                       qint64 ch = 0) {
-        data().scoreList.append(docbuild::kotoNote(ch, pos, len, std::move(pieces)));
+        writable(data().scoreList).append(docbuild::kotoNote(ch, pos, len, std::move(pieces)));
         return data().scoreList.last();
     }
     static MelokuKoto piece(qint64 value, qint64 press = 0, qint64 technique = 0,
@@ -125,7 +126,7 @@ TEST_F(KotoStrip, HalfNoteContinuationMarksFollowTheBeat) {
         QList<qreal> circles, triangles;
     } cases[] = {{4, {29 + 24}, {29 + 72}}, {8, {53 + 48}, {}}};
     for (const Case& c : cases) {
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         note(c.p, 16, {piece(3)});
         draw();
         EXPECT_EQ(ovalsOfWidth(15), c.circles) << c.p;
@@ -221,7 +222,7 @@ TEST_F(KotoStrip, NagashiFromStringThirteen) {
     } cases[] = {{3, "カ"}, {4, "３"}};
     for (const Case& c : cases) {
         setPart(c.inst);
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         note(0, 16, {piece(13, 0, 0, 61)});  // 流爪 down to string 1
         note(16, 4, {piece(13, 0, 0, 61)});
         draw();
@@ -336,13 +337,13 @@ TEST_F(KotoStrip, LyricsOfEveryPartAndOnlyThisPartsNotes) {
     lyric->ch = 2;  // the third lyric line
     lyric->position = 8;
     lyric->kashiList = {MelokuKashi{QStringLiteral("はる")}};
-    data().scoreList.append(lyric);
+    writable(data().scoreList).append(lyric);
     note(16, 8, {piece(4)}, 1);  // another part's note
     auto comment = std::make_shared<MelokuScore>();
     comment->kind = MelokuScore::kindComment;
     comment->position = 24;
     comment->commentList = {MelokuComment{0, QStringLiteral("ゆっくり")}};
-    data().scoreList.append(comment);
+    writable(data().scoreList).append(comment);
     draw();
     ASSERT_EQ(texts("はる").size(), 1);
     EXPECT_EQ(texts("はる")[0].deviceRect().topLeft(), QPointF(48, 180));
@@ -367,7 +368,7 @@ TEST_F(KotoStrip, TieCurvesUnderTheNotes) {
     tie->kind = MelokuScore::kindTie;
     tie->position = 8;
     tie->length = 10;
-    data().scoreList.append(tie);
+    writable(data().scoreList).append(tie);
     draw();
     const auto paths = kind(CanvasOp::Kind::Path);
     ASSERT_EQ(paths.size(), 1);
@@ -419,7 +420,7 @@ TEST_F(KotoPages, ColumnsRunRightToLeftAndHoldWholeBars) {
         QList<qint64> starts;
     } cases[] = {{5, 4, {0, 120, 240}}, {3, 4, {0, 120, 240}}, {9, 2, {0, 0, 144}}};
     for (const Case& c : cases) {
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         note(300, 8, {piece(5)});
         setSignature(c.num, c.den);
         print();
@@ -468,7 +469,7 @@ TEST_F(KotoPages, RepetitionMarkFollowsTheRun) {
         {true, 0, 2, 128, 0},  // a new column always names its first note
     };
     for (const Case& c : cases) {
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         data().setting.printKotoRepeat = c.setting;
         note(c.secondAt - 8, 8, {piece(5)});
         MelokuKoto second = piece(5, c.secondPress);
@@ -517,13 +518,13 @@ TEST_F(KotoPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {
     data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
     data().chList.append(std::make_shared<MelokuChData>(*data().chList.first()));
     for (const Case& c : cases) {
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         auto lyric = std::make_shared<MelokuScore>();
         lyric->kind = MelokuScore::kindLyric;
         lyric->ch = 2;
         lyric->position = c.position;
         lyric->kashiList = {MelokuKashi{QStringLiteral("ら")}};
-        data().scoreList.append(lyric);
+        writable(data().scoreList).append(lyric);
         note(0, 8, {piece(5)});
         note(200, 8, {piece(5)});
         print(c.channels, c.channel);
@@ -546,13 +547,13 @@ TEST_F(KotoPages, TextsOnAColumnsLastTickStandWholeInIt) {
         lyric->ch = line;
         lyric->position = 127;
         lyric->kashiList = {MelokuKashi{written.at(line)}};
-        data().scoreList.append(lyric);
+        writable(data().scoreList).append(lyric);
     }
     auto comment = std::make_shared<MelokuScore>();
     comment->kind = MelokuScore::kindComment;
     comment->position = 127;
     comment->commentList = {MelokuComment{0, written.at(3)}};
-    data().scoreList.append(comment);
+    writable(data().scoreList).append(comment);
     note(0, 8, {piece(5)});
     note(300, 8, {piece(5)});
     print();
@@ -755,14 +756,14 @@ TEST_F(KotoPages, TieAndLyricLines) {
     tie->kind = MelokuScore::kindTie;
     tie->position = 40;
     tie->length = 8;
-    data().scoreList.append(tie);
+    writable(data().scoreList).append(tie);
     for (qint64 line = 0; line < 3; ++line) {
         auto lyric = std::make_shared<MelokuScore>();
         lyric->kind = MelokuScore::kindLyric;
         lyric->ch = line;
         lyric->position = 0;
         lyric->kashiList = {MelokuKashi{QStringLiteral("歌").repeated(int(line) + 1)}};
-        data().scoreList.append(lyric);
+        writable(data().scoreList).append(lyric);
     }
     print();
     bool tieFound = false;

@@ -8,6 +8,7 @@
 #include "kanzora_paths.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_narimono.h"
 
@@ -31,7 +32,7 @@ struct Fixture {
     explicit Fixture(bool realAtlas = false) {
         MelokuData& d = repo.getData();
         d.chList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         d.repeatList.clear();
         d.beatList.clear();
         auto beat = std::make_shared<MelokuBeat>();
@@ -55,7 +56,7 @@ struct Fixture {
         ev->count = recs.size();
         for (const Rec& r : recs)
             ev->narimonoList.append(MelokuNarimono{r.drum, r.value, r.connect});
-        repo.getData().scoreList.append(ev);
+        writable(repo.getData().scoreList).append(ev);
         return *ev;
     }
 
@@ -64,7 +65,7 @@ struct Fixture {
         ev->kind = MelokuScore::kindComment;
         ev->position = pos;
         ev->commentList.append(MelokuComment{target, text});
-        repo.getData().scoreList.append(ev);
+        writable(repo.getData().scoreList).append(ev);
     }
 
     QList<CanvasOp> strip(int width = 3200) {
@@ -239,7 +240,7 @@ TEST(PainterNarimono, RepeatsCommentsAndLyrics) {
     lyric->kind = MelokuScore::kindLyric;
     lyric->ch = 2;
     lyric->kashiList.append(MelokuKashi{QStringLiteral("うた")});
-    d.scoreList.append(lyric);
+    writable(d.scoreList).append(lyric);
     const auto ops = f.strip();
 
     QList<QRectF> bars;
@@ -505,7 +506,7 @@ TEST(PainterNarimonoPages, EveryColumnOfSeveralPartsReachesTheComposedPages) {
             lyric->ch = line;
             lyric->position = 128 * 3 + 16;
             lyric->kashiList.append(MelokuKashi{QStringLiteral("歌")});
-            d.scoreList.append(lyric);
+            writable(d.scoreList).append(lyric);
         }
         MelokuPainterScore score(&f.repo, channels, 8);
         score.init(kPrint, true, channels);

@@ -11,6 +11,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
@@ -55,7 +56,7 @@ TEST(SanshinBiwaWindow, FullScoreShowsBothNotations) {
                                         .technique = i == 3 ? 1 : 0,
                                         .fingering = 0,
                                         .stringShow = 0}};
-        d.scoreList.append(e);
+        writable(d.scoreList).append(e);
         auto b = noteAt(5, i * 8, 8);
         b->biwaList = {MelokuBiwa{.value = i % 6,
                                   .press = 0,
@@ -63,7 +64,7 @@ TEST(SanshinBiwaWindow, FullScoreShowsBothNotations) {
                                   .fingering = 0,
                                   .technique = i % 3,
                                   .techniqueString = 1}};
-        d.scoreList.append(b);
+        writable(d.scoreList).append(b);
     }
     page->openFullScore();
     MelokuViewAll* all = page->findChild<MelokuViewAll*>();

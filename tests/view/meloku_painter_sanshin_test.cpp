@@ -10,6 +10,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "painter_layout_test_util.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_sanshin.h"
 
@@ -30,7 +31,7 @@ struct Doc {
         d.tuningList.clear();
         d.beatList.clear();
         d.tempoList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         d.song.clear();
         for (int i = 0; i < parts; ++i) {
             d.chList.append(std::make_shared<MelokuChData>(MelokuChData{.inst = 6}));
@@ -51,7 +52,7 @@ struct Doc {
         e->count = recs.size();
         e->kind = MelokuScore::kindNote;
         e->sanshinList = recs;
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return *e;
     }
 };
@@ -339,7 +340,7 @@ TEST(SanshinStrip, UsualMarksKeepTheTopRuleAndPrintOnALandscapePage) {
     tie->position = 96;
     tie->length = 16;
     tie->kind = MelokuScore::kindTie;
-    doc.data().scoreList.append(tie);
+    writable(doc.data().scoreList).append(tie);
     doc.note(96, 16, {rec(12, 2)});
     doc.data().repeatList.append(std::make_shared<MelokuRepeat>(
         MelokuRepeat{.position = 0, .length = 64, .count = 2, .mark = 1}));
@@ -414,7 +415,7 @@ TEST(SanshinPages, LyricLinesStandInsideThePartsColumn) {
         e->position = 8;
         e->length = 8;
         e->kashiList.append(MelokuKashi{.text = QStringLiteral("はな")});
-        doc.data().scoreList.append(e);
+        writable(doc.data().scoreList).append(e);
     }
     MelokuPainterSanshin p(0, &doc.repo);
     p.create(QSize(180, 4093), true, {0, 1}, 0);

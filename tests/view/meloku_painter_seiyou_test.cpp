@@ -6,6 +6,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_seiyou.h"
 
@@ -23,7 +24,7 @@ struct Doc {
         MelokuData& d = repo.getData();
         d.chList.clear();
         d.chNameList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         d.repeatList.clear();
         auto part = std::make_shared<MelokuChData>();
         part->inst = kWesternStaff;
@@ -43,7 +44,7 @@ struct Doc {
         e->length = len;
         e->count = values.size();
         for (const qint64 v : values) e->seiyouList.append(MelokuSeiyou{v});
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "shakuhachi_fixture.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_koto.h"
 #include "view_sheet_music/meloku_view_score_shakuhachi.h"
@@ -45,7 +46,7 @@ class ShakuhachiPages : public ::testing::Test {
         e->position = pos;
         e->length = len;
         e->kind = kind;
-        d().scoreList.append(e);
+        writable(d().scoreList).append(e);
         return *e;
     }
     void lyric(qint64 pos, qint64 line, const QString& text) {
@@ -60,10 +61,10 @@ class ShakuhachiPages : public ::testing::Test {
         MelokuKoto k;
         k.value = value;
         e->kotoList.append(k);
-        d().scoreList.append(e);
+        writable(d().scoreList).append(e);
     }
     void sortEvents() {
-        std::stable_sort(d().scoreList.begin(), d().scoreList.end(),
+        std::stable_sort(writable(d().scoreList).begin(), writable(d().scoreList).end(),
                          [](const auto& a, const auto& b) { return a->position < b->position; });
     }
     MelokuPainterShakuhachi& print(QList<int> channels = {0}, int channel = 0) {

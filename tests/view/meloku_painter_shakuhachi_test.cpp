@@ -9,6 +9,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "shakuhachi_fixture.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
@@ -263,7 +264,7 @@ TEST(MelokuPainterShakuhachi, EighthPairs) {
         lyric->length = 4;
         lyric->kind = MelokuScore::kindLyric;
         lyric->kashiList.append({QStringLiteral("は")});
-        f.repo.getData().scoreList.append(lyric);
+        writable(f.repo.getData().scoreList).append(lyric);
         f.note(4, 8, {{9}});
         const auto ops = f.strip();
         EXPECT_EQ(linesBetween(ops, {1, kM + 12}, {23, kM + 12}), 1);

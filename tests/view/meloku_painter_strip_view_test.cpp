@@ -5,6 +5,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
@@ -36,14 +37,14 @@ TEST(PainterStripView, TaishouAndNarimonoPartsShowInTheStrip) {
         MelokuChData& part = *d.chList[d.ch];
         part.inst = k.inst;
         part.style = 7;
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         auto ev = std::make_shared<MelokuScore>();
         ev->ch = d.ch;
         ev->position = 8;
         ev->length = 8;
         ev->taishouList.append(MelokuTaishou{14, 1, 0});
         ev->narimonoList.append(MelokuNarimono{1, 1, 0});
-        d.scoreList.append(ev);
+        writable(d.scoreList).append(ev);
         if (!d.imageNarimonoLarge)
             d.imageNarimonoLarge = std::make_shared<const QImage>(1020, 240, QImage::Format_ARGB32);
         MelokuViewScore* scene = d.viewScore.data();

@@ -5,6 +5,7 @@
 #include "canvas_ops_test_util.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_view_score_taishou.h"
 
@@ -21,7 +22,7 @@ struct Fixture {
     Fixture() {
         MelokuData& d = repo.getData();
         d.chList.clear();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         d.tuningList.clear();
         d.repeatList.clear();
         d.beatList.clear();
@@ -40,7 +41,7 @@ struct Fixture {
         ev->length = len;
         ev->count = values.size();
         for (qint64 v : values) ev->taishouList.append(MelokuTaishou{v, 0, 0});
-        repo.getData().scoreList.append(ev);
+        writable(repo.getData().scoreList).append(ev);
         return *ev;
     }
 
@@ -224,13 +225,13 @@ TEST(PainterTaishou, GridTuningsRepeatsLyricsAndComments) {
         lyric->ch = line;
         lyric->position = 8;
         lyric->kashiList.append(MelokuKashi{QStringLiteral("さくら%1").arg(line)});
-        d.scoreList.append(lyric);
+        writable(d.scoreList).append(lyric);
     }
     auto comment = std::make_shared<MelokuScore>();
     comment->kind = MelokuScore::kindComment;
     comment->position = 16;
     comment->commentList.append(MelokuComment{0, QStringLiteral("ゆっくり")});
-    d.scoreList.append(comment);
+    writable(d.scoreList).append(comment);
     const auto ops = f.strip(3200);
 
     const auto name = texts(ops, "アルト音階");
@@ -380,7 +381,7 @@ TEST(PainterTaishouPages, EveryLyricLineInsideItsOwnRow) {
                 lyric->ch = line;
                 lyric->position = row * 128 + 8;
                 lyric->kashiList.append(MelokuKashi{QStringLiteral("歌%1").arg(line)});
-                d.scoreList.append(lyric);
+                writable(d.scoreList).append(lyric);
             }
         MelokuPainterTaishou p(0, &f.repo);
         p.create(kPrint, true, parts, 0);

@@ -13,6 +13,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
@@ -51,7 +52,7 @@ class ScoreInfoPageTest : public ::testing::Test {
         e->length = 8;
         e->kind = MelokuScore::kindComment;
         e->commentList.append(MelokuComment{.target = 0, .text = QString()});
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         page->repository().saveHistory();  // as the canvas does after an addition
         page->rebuild();
         MelokuRectTracker* box = nullptr;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QWheelEvent>
 
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_view_edit_scoreinfo_test_util.h"
 
@@ -288,7 +289,7 @@ TEST_F(ScoreInfoTest, AStaleSelectionBuildsAnEmptyPanel) {
     usePart(3);
     MelokuScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5));
-    data().scoreList.clear();
+    writable(data().scoreList).clear();
     open(e);
     EXPECT_TRUE(panel->isEmptyPanel());
 }

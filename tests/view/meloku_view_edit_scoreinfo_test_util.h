@@ -17,6 +17,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/meloku_viewmodel_edit.h"
@@ -55,7 +56,7 @@ class ScoreInfoTest : public ::testing::Test {
         e->position = position;
         e->length = 8;
         e->kind = kind;
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return e;
     }
     MelokuScorePtr comment(const QString& text) {

@@ -7,6 +7,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_scene_links.h"
@@ -37,7 +38,7 @@ TEST(MelokuViewScoreWinds, TheStripDrawsTheCurrentPartsNotation) {
     e->hichirikiList.append(MelokuHichiriki{1, 3, 0, 0});
     e->ryutekiList.append(MelokuRyuteki{1, 3, 0, 0});
     e->seiyouList.append(MelokuSeiyou{12});
-    data.scoreList.append(e);
+    writable(data.scoreList).append(e);
     for (const qint64 inst : {10, 11, 13}) {
         data.chList[data.ch]->inst = inst;
         MelokuViewScoreDraw* draw = scene->melokuViewScoreDraw;

@@ -11,6 +11,7 @@
 #include "model/def_instrument.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view/score/meloku_view_score.h"
 #include "view/wind_painter_fixture.h"
 #include "view_sheet_music/kit/painter_music.h"
@@ -74,7 +75,7 @@ class StripLines : public ::testing::TestWithParam<Case> {
             };
             return key(a) < key(b);
         });
-        d.scoreList = events;
+        writable(d.scoreList) = events;
         repo.touchAllScores();
         ASSERT_EQ(repo.scoresInOrder(), !lyricsLast);
         size = QSizeF(6.0 * qreal(4 * span + 512), 200);

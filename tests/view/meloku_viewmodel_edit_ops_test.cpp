@@ -14,6 +14,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
@@ -218,7 +219,7 @@ TEST_F(EditOps, CutAndDeleteRecordBeforeAndAfterAndUndoInOneStep) {
                  {"delete", false, QStringLiteral("削除しました")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data.scoreList.clear();
+        writable(data.scoreList).clear();
         MelokuScorePtr a = note(8), b = note(24), keep = note(40);
         repo.saveHistory();
         select({b, a});

@@ -544,7 +544,7 @@ TEST_F(EditViewModelTest, ScoreResetTakesTheRowAndPutsTheEventBackOnce) {
     e->position = 40;
     viewModel.scoreReset(e, 5, 0);
     EXPECT_EQ(e->shamisenList.first().value, valueOf(5));
-    EXPECT_EQ(data().scoreList.count(e), 1);
+    EXPECT_EQ(data().scoreList.list().count(e), 1);
 
     // Onto the rest row: a rest is written on the middle string.
     const qint64 restRow = rowWhere([&](qint64 r) { return kindOf(r) == 0 && valueOf(r) == -1; });
@@ -559,7 +559,7 @@ TEST_F(EditViewModelTest, ScoreResetTakesTheRowAndPutsTheEventBackOnce) {
     const MelokuScore before = *e;
     viewModel.scoreReset(e, scale().count + 3, 0);
     EXPECT_EQ(*e, before);
-    EXPECT_EQ(data().scoreList.count(e), 1);
+    EXPECT_EQ(data().scoreList.list().count(e), 1);
 
     // A piece past the first on a row that writes no notes changes nothing.
     const qint64 lyricRow = rowWhere([&](qint64 r) { return kindOf(r) == 5; });
@@ -573,7 +573,7 @@ TEST_F(EditViewModelTest, ScoreResetTakesTheRowAndPutsTheEventBackOnce) {
     viewModel.deleteScores({triplet});
     triplet->position = 8;
     for (qint64 piece = 0; piece < 3; ++piece) viewModel.scoreReset(triplet, 6, piece);
-    EXPECT_EQ(data().scoreList.count(triplet), 1);
+    EXPECT_EQ(data().scoreList.list().count(triplet), 1);
     EXPECT_LT(data().scoreList.indexOf(triplet), data().scoreList.indexOf(other));
 }
 

@@ -16,6 +16,7 @@
 #include "model/notice_service.h"
 #include "support/doc_builders.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -35,7 +36,7 @@ class CleanCopy : public ::testing::Test {
         data().chList.clear();
         data().chNameList.clear();
         data().tuningList.clear();
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         data().song.clear();
         data().title = QStringLiteral("六段");
         data().author = QStringLiteral("八橋検校");
@@ -65,7 +66,8 @@ class CleanCopy : public ::testing::Test {
         data().tuningList.append(t);
     }
     void note(qint64 ch, qint64 pos, qint64 len, qint64 value) {
-        data().scoreList.append(docbuild::kotoNote(ch, pos, len, {docbuild::kotoPiece(value)}));
+        writable(data().scoreList)
+            .append(docbuild::kotoNote(ch, pos, len, {docbuild::kotoPiece(value)}));
     }
     // A piece of `columnCount` full columns of 4/4 (four bars, 128 ticks, each).
     void fillColumns(int columnCount, qint64 ch = 0) {
@@ -229,7 +231,7 @@ TEST_F(CleanCopy, TuningsInTheTitleBlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         data().tuningList.clear();
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         data().chList.first()->inst = c.inst;
         data().setting.printTuningPitch = c.pitch;
         addTuning(0, 0, c.tuning, c.key, c.custom);
@@ -362,7 +364,7 @@ TEST_F(CleanCopy, PagesAreSavedOneFileEach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
-        data().scoreList.clear();
+        writable(data().scoreList).clear();
         notices.notices.clear();
         QTemporaryDir out;
         fillColumns(c.columns);

@@ -8,6 +8,7 @@
 
 #include "model/meloku_data.h"
 #include "support/doc_builders.h"
+#include "support/score_list_access.h"
 
 namespace shakuhachi_test {
 
@@ -27,7 +28,7 @@ inline void resetDocument(MelokuData& d, qint64 school) {
     d.tuningList.clear();
     d.beatList.clear();
     d.repeatList.clear();
-    d.scoreList.clear();
+    writable(d.scoreList).clear();
     docbuild::onePart(d, 0, school, QStringLiteral("尺八"));
     auto beat = std::make_shared<MelokuBeat>();
     beat->bar = 0;
@@ -45,7 +46,7 @@ inline MelokuScore& note(MelokuData& d, qint64 pos, qint64 len, const QList<Rec>
     e->count = recs.size();
     e->kind = MelokuScore::kindNote;
     for (const Rec& r : recs) e->shakuhachiList.append({r.value, r.alt, r.custom});
-    d.scoreList.append(e);
+    writable(d.scoreList).append(e);
     return *e;
 }
 

@@ -9,6 +9,7 @@
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "support/doc_builders.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/kit/kit.h"
 
 namespace shamisen_test {
@@ -20,7 +21,7 @@ struct Doc {
 
     explicit Doc(qint64 style = 0) {
         MelokuData& d = repo.getData();
-        d.scoreList.clear();
+        writable(d.scoreList).clear();
         d.tuningList.clear();
         d.repeatList.clear();
         d.song.clear();
@@ -35,7 +36,7 @@ struct Doc {
         e->count = records.size();
         e->kind = MelokuScore::kindNote;
         e->shamisenList = records;
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
         return *e;
     }
     MelokuScore& event(qint64 kind, qint64 pos, qint64 len, qint64 ch = 0) {
@@ -44,7 +45,7 @@ struct Doc {
         e->position = pos;
         e->length = len;
         e->kind = kind;
-        repo.getData().scoreList.append(e);
+        writable(repo.getData().scoreList).append(e);
         return *e;
     }
 };

@@ -8,6 +8,7 @@
 #include "kanzora_paths.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "support/score_list_access.h"
 #include "view_sheet_music/kit/canvas.h"
 
 namespace windtest {
@@ -37,7 +38,7 @@ struct Doc {
         e->length = length;
         e->count = count;
         e->kind = kind;
-        data().scoreList.append(e);
+        writable(data().scoreList).append(e);
         return *data().scoreList.last();
     }
     void lyric(qint64 line, qint64 position, const QString& text) {

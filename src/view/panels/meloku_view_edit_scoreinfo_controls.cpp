@@ -55,8 +55,7 @@ bool ScoreInfoEdit::apply(const std::function<void(MelokuScore&)>& write, Repain
     }
     MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::after);
     const MelokuScore before = *event_;
-    repository_.touchScore(event_);
-    write(*event_);
+    repository_.edit(event_, write);
     if (*event_ == before) {
         scope.cancel();
         return false;

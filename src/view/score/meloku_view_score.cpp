@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
+#include <algorithm>
 
 #include "model/def_canvas.h"
 #include "model/def_sheet.h"
@@ -179,6 +180,12 @@ bool MelokuViewScoreDraw::updateLines() {
     if (!(inputsNow() == *inputs_)) return false;
     const auto recorded = lines_->updateStripLines(changed);
     if (!recorded) return false;
+    // No line recorded again is only right when no changed event is drawn
+    // on this strip; otherwise the mark below would pass the edit by for good.
+    if (recorded->empty() && std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
+            return e && (e->kind == MelokuScore::kindLyric || e->ch == channel);
+        }))
+        return false;
     // Layer 0 is the ground, 1 the furniture, then the lines.
     const auto& lines = lines_->stripLines();
     if (picture->layerCount() != std::size_t(lines.size()) + 2) return false;

@@ -5,22 +5,16 @@
 // Map
 // ---
 // painter_music.h  MelokuPainterMusic   the contract the composer calls.
-//                  MelokuPainterBase    derive from it. Constructor
-//                    (channel, repository, scoreHeightPaper, LineForm::Columns|Rows).
-//                    Override createScore(size) (edit strip: pages.addPage(size),
-//                    draw on pages.canvas(0)) and createPicture(size) (pages).
-//                    Given: create, paint (strip, clipped, rebuilt every call),
-//                    paintPicture (copies a line of page `page` 150 px lower,
-//                    rows also 270 px right; override lineWidth() if the copied
-//                    width is not scoreHeightPaper), realPos(tick) -> {x ticks into
-//                    the line, y line position, line index, page}, setPrintRows,
-//                    addLine(tick, position, page), ownSlot(), partCount(),
-//                    newPage(pageSize) / ensurePage(i, pageSize) (white pages,
-//                    songFirstLines kept in step), placeSong(layout, pageSize).
-//                    Fields: repository channel printMode channels pageCount
-//                    printRows pages(pictures+images) scoreHeightPaper
-//                    songStartPage songStartOffset songFirstLines size
-//                    lineStartTicks linePositions linePages.
+//                  MelokuPainterBase    derive from it with a kit::NotationStyle
+//                    row: MelokuPainterBase(channel, repository, style). It runs
+//                    both pipelines: the strip (recorded line by line, a line
+//                    recorded again alone after an edit: updateStripLines) and
+//                    the pages (one cast-off into lines and slots, one walk of
+//                    the events). Also given: paintPicture (copies a line of
+//                    page `page` 150 px lower, rows also 270 px right),
+//                    realPos(tick) -> {x ticks into the line, y line position,
+//                    line index, page}, ownSlot(), partCount(), newPage /
+//                    ensurePage, placeSong, placeInLine, textAt.
 //                    Text: textDraw / textDrawVertical / textDrawCursive (column
 //                    family) and textDrawRow (row family); see text.h.
 // canvas.h         kit::Canvas          the only way to draw: save/restore,

@@ -355,6 +355,22 @@ MelokuPainterBase::Entries MelokuPainterBase::lineEntries(const QList<MelokuScor
     return out;
 }
 
+bool MelokuPainterBase::listHolds(const QList<MelokuScorePtr>& list, const Entries& stretches,
+                                  const MelokuScore* event) const {
+    // Each stretch is in order of position, the list as a whole need not
+    // be (the lyrics of a document read from a file follow every other
+    // event): the event is looked for among its position's events in each.
+    for (const auto& [first, end] : stretches) {
+        const auto stop = list.cbegin() + end;
+        const auto lower =
+            std::lower_bound(list.cbegin() + first, stop, event->position,
+                             [](const MelokuScorePtr& x, qint64 t) { return x->position < t; });
+        for (auto i = lower; i != stop && (*i)->position == event->position; ++i)
+            if (i->get() == event) return true;
+    }
+    return false;
+}
+
 void MelokuPainterBase::saveLineState(StripLine& line) const {
     line.lastNoteTick = lastNoteTick_;
     line.state = eventState();
@@ -461,23 +477,24 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
     const QList<MelokuScorePtr>& list = data.scoreList;
     const std::optional<Entries> stretches = walkStretches(list);
     if (!stretches) return std::nullopt;
-    // The lines an event lay in before the edit and lies in now.
+    // The lines an event lay in before the edit and lies in now. An event
+    // of this strip that is found in neither (a changed event no line can be
+    // given for) leaves the answer to a whole recording: a line left out
+    // here would stay stale through every later edit.
     std::vector<qsizetype> dirty;
     for (const MelokuScorePtr& e : changed) {
         if (!e) continue;
-        if (const auto it = drawnLine_.find(e.get()); it != drawnLine_.end())
+        bool placed = false;
+        if (const auto it = drawnLine_.find(e.get()); it != drawnLine_.end()) {
             dirty.push_back(it->second);
-        if (e->kind != MelokuScore::kindLyric && e->ch != channel) continue;
-        // Whether it is in the list now: among the events of its position.
-        const auto lower =
-            std::lower_bound(list.cbegin(), list.cend(), e->position,
-                             [](const MelokuScorePtr& x, qint64 t) { return x->position < t; });
-        for (auto i = lower; i != list.cend() && (*i)->position == e->position; ++i) {
-            if (i->get() == e.get()) {
-                dirty.push_back(stripLineOf(e->position));
-                break;
-            }
+            placed = true;
         }
+        if (e->kind != MelokuScore::kindLyric && e->ch != channel) continue;
+        if (listHolds(list, *stretches, e.get())) {
+            dirty.push_back(stripLineOf(e->position));
+            placed = true;
+        }
+        if (!placed) return std::nullopt;
     }
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());

@@ -2,11 +2,12 @@
 // The painter contract and the base every notation painter derives from.
 //
 // MelokuPainterMusic is what the score composer calls. MelokuPainterBase
-// holds the fields every painter keeps and the routines they share: the
-// standard create / paint / paintPicture, realPos over the line tables, the
-// printRows setter and the text routines. A painter overrides createScore
-// (the edit strip) and createPicture (the pages), and keeps only its own
-// notation rules.
+// holds the fields every painter keeps and runs the two pipelines once for
+// every notation: the strip, recorded line by line so that an edit records
+// again only the lines it reached, and the pages, cast off into lines and
+// slots with one walk over the events. A painter gives its NotationStyle row
+// and overrides only the hooks its notation needs (drawNote, drawMark, the
+// furniture, its walk state), keeping only its own notation rules.
 
 #include <QList>
 #include <QPointF>
@@ -234,8 +235,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // at a line's start comes out different; the other lines stay as they
     // were. The markers, the part and the strip's size must be as at the last
     // whole recording. Returns the lines recorded again, or nothing when
-    // that cannot be done (the painter's walk keeps state that is not a value,
-    // or the events are not in order): then record the strip whole.
+    // it cannot tell (the painter's walk keeps state that is not a value, the
+    // list is not made of ordered stretches, or a changed event of this strip
+    // lies in no line before the edit nor in the list now): then record the
+    // strip whole. An empty answer means no changed event reaches the strip.
     std::optional<std::vector<qsizetype>> updateStripLines(
         const std::vector<MelokuScorePtr>& changed);
 
@@ -362,6 +365,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // The entries of strip line k's events within each stretch.
     Entries lineEntries(const QList<MelokuScorePtr>& list, const Entries& stretches,
                         qsizetype k) const;
+    // Whether the event is in the list, looked up in each stretch.
+    bool listHolds(const QList<MelokuScorePtr>& list, const Entries& stretches,
+                   const MelokuScore* event) const;
     // The strip line holding a tick: the last one starting at or before it.
     qsizetype stripLineOf(qint64 tick) const;
     // Records strip line k from its entries, starting from the state stored

@@ -1,0 +1,187 @@
+#pragma once
+// The main page on the fake platform with a document opened from a file
+// through the program's own reader, driven the way the user drives it:
+// pointer events on the edit canvas, the strip brought up to date on the
+// next turn of the event loop.
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <functional>
+#include <memory>
+
+#include "kanzora_test_paths.h"
+#include "model/def_canvas.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/notice_service.h"
+#include "support/fake_platform.h"
+#include "support/waits.h"
+#include "view/meloku_clock.h"
+#include "view/meloku_rect_tracker.h"
+#include "view/meloku_view_edit.h"
+#include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_menu.h"
+#include "view/meloku_view_menu_anchor.h"
+#include "view/meloku_view_position.h"
+#include "view/meloku_view_scene_links.h"
+#include "view/meloku_viewmodel_main.h"
+#include "view/my_home_page.h"
+#include "view/score/meloku_view_score.h"
+
+class FileDocumentPage {
+  public:
+    FileDocumentPage() {
+        mainPageHooks() = {};
+        melokuSceneLinks() = {};
+        registerMelokuViewEdit();
+        registerMelokuViewScore();
+        registerMelokuViewPosition();
+        registerMelokuViewRightMenu();
+        page = std::make_unique<MyHomePage>();
+        page->resize(1400, 900);
+        page->show();
+    }
+    ~FileDocumentPage() {
+        page.reset();
+        mainPageHooks() = {};
+        melokuSceneLinks() = {};
+    }
+
+    MelokuRepository& repo() { return page->repository(); }
+    MelokuData& data() { return repo().getData(); }
+
+    // Opens tests/data/<path> as the open command does (the document reader
+    // inside the scope that starts the history afresh) and waits for the
+    // page built anew with its canvas and strip loaded.
+    bool open(const QString& path) {
+        if (!waits::nextTurn()) return false;
+        if (!page->viewModel().openFile(QStringLiteral(KANZORA_TEST_DATA "/") + path)) return false;
+        return rebuilt();
+    }
+    // Builds the page again (as a part switch does) and waits for its views.
+    bool rebuilt() {
+        page->rebuild();
+        return waits::until([&] { return loaded(); });
+    }
+    // Whether the canvas and the strip of the page built last are loaded.
+    bool loaded() {
+        MelokuData& d = data();
+        return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
+               d.viewScore->melokuViewScoreDraw &&
+               d.viewScore->melokuViewScoreDraw->picture.has_value();
+    }
+
+    QWidget* canvas() { return qobject_cast<QGraphicsView*>(page->editCanvasView())->viewport(); }
+    // Scrolls the canvas so that `tick` is in view.
+    void scrollTo(qint64 tick) {
+        QScrollBar* bar = page->horizontalScrollController1();
+        bar->setValue(int(qMax<qint64>(0, tick * Def::pxPerTick - 200)));
+    }
+    // The canvas point of a cell's middle.
+    static QPoint cell(qint64 tick, qint64 row) {
+        return QPoint(int(tick * Def::pxPerTick + 3),
+                      int(row * Def::rowHeight + Def::rowHeight / 2));
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        send(canvas(), type, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held);
+    }
+    static void send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                     Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), button, held, {});
+        QCoreApplication::sendEvent(to, &event);
+    }
+    static void rightClick(QWidget* to, QPoint at) {
+        send(to, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        send(to, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    }
+    // A press and release at one point, after a pause long enough that it is
+    // never the second of a quick pair.
+    void tap(QPoint at) {
+        clock.advance(1'000'000);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+    // Whether a note box covers the point.
+    bool boxAt(QPoint at) {
+        for (MelokuRectTracker* b : data().viewEdit->boxesNear(QRectF(at, QSizeF(1, 1))))
+            if (b && b->containsPoint(at)) return true;
+        return false;
+    }
+
+    MelokuViewEditWidget* editView() {
+        return qobject_cast<MelokuViewEditWidget*>(page->editCanvasView());
+    }
+    MelokuViewPositionWidget* ruler() {
+        return qobject_cast<MelokuViewPositionWidget*>(page->rulerView());
+    }
+    // A right-button press and release at a canvas point: marks its column
+    // and row and opens the canvas menu there.
+    MelokuViewRightMenu* canvasMenuAt(QPoint at) {
+        rightClick(canvas(), at);
+        MelokuViewEditWidget* view = editView();
+        if (!view || !view->menuController || !view->menuController->isOpen()) return nullptr;
+        return qobject_cast<MelokuViewRightMenu*>(view->rightMenu.data());
+    }
+    // A drag along the ruler from one tick to another (the range the ruler's
+    // commands act on), then its menu opened at the end of the drag.
+    MelokuViewRightMenu* rulerMenuAfterDrag(qint64 from, qint64 to) {
+        MelokuViewPositionWidget* r = ruler();
+        if (!r) return nullptr;
+        QWidget* vp = r->viewport();
+        const QPoint a(int(from * Def::pxPerTick), 20);
+        const QPoint b(int(to * Def::pxPerTick), 20);
+        send(vp, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        send(vp, QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+        send(vp, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        send(vp, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+        rightClick(vp, b);
+        if (!r->menuController || !r->menuController->isOpen()) return nullptr;
+        return r->menuController->panel()->findChild<MelokuViewRightMenu*>();
+    }
+    // Clicks the entry `label` of an open menu when it can be chosen (the
+    // tuplet entries after unfolding their submenu) and waits for the page
+    // the command lays out again; otherwise closes the menu and answers
+    // false.
+    // `beforeClick` runs once the entry is known to be chosen (to answer the
+    // dialog it opens).
+    bool choose(MelokuViewRightMenu* menu, const QString& label,
+                const std::function<void()>& beforeClick = {}) {
+        MelokuMenuEntry* e = menu ? menu->entry(label) : nullptr;
+        const bool inSubmenu = e && e->parentWidget() != menu;
+        if (!e || !e->isEnabled() || (!inSubmenu && !menu->shownLabels().contains(label))) {
+            closeMenus();
+            return false;
+        }
+        if (inSubmenu) menu->entry(QStringLiteral("連符の挿入"))->click();
+        const int builds = page->buildCount();
+        if (beforeClick) beforeClick();
+        e->click();
+        return waits::until([&] { return page->buildCount() > builds && loaded(); });
+    }
+    void closeMenus() {
+        if (MelokuViewEditWidget* v = editView(); v && v->menuController)
+            v->menuController->close();
+        if (MelokuViewPositionWidget* r = ruler(); r && r->menuController)
+            r->menuController->close();
+    }
+
+    MelokuViewScoreDraw* strip() {
+        return data().viewScore ? data().viewScore->melokuViewScoreDraw.data() : nullptr;
+    }
+    // Whether the strip shows what recording the current part afresh shows,
+    // operation by operation.
+    bool stripIsFresh() {
+        MelokuViewScoreDraw* s = strip();
+        if (!s || !s->picture) return false;
+        MelokuViewScoreDraw fresh(repo(), s->channel, QPointF(), s->size());
+        return fresh._buildPicture().ops() == s->picture->ops();
+    }
+
+    fake::Platform platform;
+    RecordingNoticeService notices;
+    MelokuManualClock clock;
+    std::unique_ptr<MyHomePage> page;
+};
