@@ -801,7 +801,7 @@ bool MelokuRepository::documentMatches(const MelokuData& snapshot) const {
     forEachDocumentField([&](auto field) {
         using T = std::remove_cvref_t<decltype(d.*field)>;
         if (!same) return;
-        if constexpr (std::is_same_v<T, QList<MelokuScorePtr>>) {
+        if constexpr (std::is_same_v<T, MelokuScoreList>) {
             // The events are frozen apart (below).
         } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringList>) {
             same = d.*field == snapshot.*field;
