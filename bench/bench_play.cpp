@@ -44,7 +44,7 @@
 
 #include "bench_main.h"
 #include "core/meloku_midi_creator.h"
-#include "core/meloku_sound_render.h"
+#include "core/sound/split_render.h"
 #include "midi_bench_score.h"
 #include "model/meloku_data.h"
 #include "support/fake_platform.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "core/meloku_file_io.h"
-#include "core/meloku_sound_render.h"
+#include "core/sound/split_render.h"
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"

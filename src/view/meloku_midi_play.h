@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "core/meloku_midi_creator.h"
-#include "core/meloku_sound_render.h"
+#include "core/sound/split_render.h"
 #include "model/meloku_midi_play_interface.h"
 #include "view/meloku_timer.h"
 

@@ -1,4 +1,4 @@
-#include "core/meloku_sound_render.h"
+#include "core/sound/split_render.h"
 
 #include <gtest/gtest.h>
 
