@@ -12,6 +12,9 @@
 
 #include "core/meloku_file_io.h"
 #include "core/sound/split_render.h"
+#include "core/sound/synth_pool.h"
+#include "core/sound/tempo_map.h"
+#include "core/sound/wav.h"
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -180,13 +183,15 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     const QByteArray smf = MelokuMidiCreator(repository_).midiSave(startTick_);
     // The workers report on their own threads; the rest happens here.
     const quint64 serial = ++renderSerial_;
+    MelokuSound::RenderSeams seams;
+    seams.beforeBlock = renderHook_;
     render_ = MelokuSound::SplitRender::start(
         smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(serial),
         [this, serial](bool done) {
             QMetaObject::invokeMethod(
                 this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
         },
-        renderHook_);
+        seams);
     preparingTimer_.start(kPreparingShownMs);
     // The timer also watches the playing flag while the sound is rendered.
     if (!poll_.isActive()) poll_.start();

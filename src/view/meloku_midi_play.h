@@ -33,6 +33,7 @@
 
 #include "core/meloku_midi_creator.h"
 #include "core/sound/split_render.h"
+#include "core/sound/synth.h"
 #include "model/meloku_midi_play_interface.h"
 #include "view/meloku_timer.h"
 
