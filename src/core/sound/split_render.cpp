@@ -7,7 +7,10 @@
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -47,17 +50,25 @@ struct SplitRender::State : std::enable_shared_from_this<SplitRender::State> {
     // Set by the first worker, which splits the file before the others start.
     std::vector<SmfPiece> pieces;
     double cost = 0;  // of all pieces' notes
-    std::unique_ptr<WavStream> stream;
 
-    std::atomic<bool> cancelled{false};
-    std::mutex mutex;
+    // The workers stop after their current block (cancelled or failed).
+    std::atomic<bool> stopping{false};
+    // Held while the last worker reports, so that cancel() can wait for a
+    // report under way; recursive for a cancel from within `done`.
+    std::recursive_mutex reporting;
+
+    std::mutex mutex;  // everything below
     std::condition_variable changed;
+    std::unique_ptr<WavStream> stream;
     std::function<void(bool)> done;
+    bool cancelled = false;
     bool failed = false;
     bool writeFailed = false;
-    int rendering = 1;    // workers still rendering (the first, until it has split)
-    int running = 1;      // workers not yet ended
-    int workerCount = 0;  // once split
+    bool fileKept = false;  // a finished render's file, not yet moved
+    int rendering = 1;      // workers still rendering (the first, until it has split)
+    int running = 1;        // workers not yet ended
+    int workerCount = 0;    // once split
+    bool rendered = false;  // and reported
     bool finished = false;
     RenderTiming timing;
 
@@ -65,17 +76,22 @@ struct SplitRender::State : std::enable_shared_from_this<SplitRender::State> {
     void coordinate();
     void run(int worker);
     void render(int worker, Synth& synth);
-    void fail() {
-        std::lock_guard lock(mutex);
-        failed = true;
-        cancelled = true;
+    void report();
+    void stopLocked() {
+        stopping = true;
         if (stream) stream->stop();
         changed.notify_all();
+    }
+    void fail(bool write = false) {
+        std::lock_guard lock(mutex);
+        failed = true;
+        writeFailed = writeFailed || write;
+        stopLocked();
     }
 };
 
 bool SplitRender::State::split() {
-    const std::optional<NoteVoices> voices = SynthPool::instance().noteVoices(cancelled);
+    const std::optional<NoteVoices> voices = SynthPool::instance().noteVoices(stopping);
     if (!voices) return false;
     pieces = splitSmf(smf, std::max(workersAsked, 1), *voices);
     const int n = int(pieces.size());
@@ -86,7 +102,7 @@ bool SplitRender::State::split() {
     {
         std::lock_guard lock(mutex);
         stream = std::move(opened);
-        if (cancelled) stream->stop();
+        if (stopping) stream->stop();
         timing.cpuMs.assign(std::size_t(n), 0);
         timing.waitedMs.assign(std::size_t(n), 0);
         for (const SmfPiece& piece : pieces) {
@@ -96,15 +112,11 @@ bool SplitRender::State::split() {
         }
     }
     if (!writable) {
-        {
-            std::lock_guard lock(mutex);
-            writeFailed = true;
-        }
-        fail();
+        fail(true);
         return false;
     }
     std::lock_guard lock(mutex);
-    if (cancelled) return false;
+    if (stopping) return false;
     workerCount = n;
     rendering += n - 1;
     running += n - 1;
@@ -143,61 +155,43 @@ void SplitRender::State::render(int worker, Synth& synth) {
         for (qint64 segment = 0; segment < stream->segments(); ++segment) {
             if (!stream->waitForRoom(worker, segment, waitedMs)) break;
             const qint64 n = stream->segmentFrames(segment);
-            for (qint64 at = 0; at < n && !cancelled; at += kRenderBlockFrames) {
+            for (qint64 at = 0; at < n && !stopping; at += kRenderBlockFrames) {
                 if (seams.beforeBlock) seams.beforeBlock();
                 synth.write(samples.data() + at * 2,
                             int(std::min<qint64>(kRenderBlockFrames, n - at)));
             }
-            if (cancelled) break;
+            if (stopping) break;
             if (!stream->add(worker, segment, samples.data())) {
-                {
-                    std::lock_guard lock(mutex);
-                    writeFailed = true;
-                }
-                fail();
+                fail(true);
                 break;
             }
         }
     }
     synth.endSmf();
-    timing.cpuMs[std::size_t(worker)] = threadCpuMs() - cpuStart;
+    const double cpuMs = threadCpuMs() - cpuStart;
     std::lock_guard lock(mutex);
+    timing.cpuMs[std::size_t(worker)] = cpuMs;
     timing.waitedMs[std::size_t(worker)] = waitedMs;
 }
 
 void SplitRender::State::run(int worker) {
-    bool dealt = false;  // false when the split did not happen (cancelled, or no file)
+    bool dealt = false;  // false when the split did not happen (stopped, or no file)
     {
         std::lock_guard lock(mutex);
         dealt = worker < workerCount;
     }
-    std::unique_ptr<Synth> synth = dealt ? SynthPool::instance().take(cancelled) : nullptr;
+    std::unique_ptr<Synth> synth = dealt ? SynthPool::instance().take(stopping) : nullptr;
     if (!synth) {
-        if (dealt && !cancelled) fail();
-    } else if (!cancelled) {
+        if (dealt && !stopping) fail();
+    } else if (!stopping) {
         render(worker, *synth);
     }
-
-    std::function<void(bool)> callback;
-    bool ok = false;
+    bool last = false;
     {
         std::lock_guard lock(mutex);
-        if (--rendering == 0) {
-            callback = std::move(done);
-            done = nullptr;
-            ok = !failed && !cancelled;
-            if (stream && !stream->close() && ok) {
-                ok = false;
-                failed = writeFailed = true;
-            }
-            // What was written of a render that did not end is of no use.
-            if (!ok && stream) stream->remove();
-            timing.wallMs = double(clock.nsecsElapsed()) / 1e6;
-            changed.notify_all();
-        }
+        last = --rendering == 0;
     }
-    if (callback && seams.beforeReport) seams.beforeReport();
-    if (callback) callback(ok);
+    if (last) report();
 
     // A synthesizer keeps a trace of what it played (a voice cut off by the
     // reset starts its next note from where it stopped), so the next render
@@ -209,6 +203,35 @@ void SplitRender::State::run(int worker) {
         finished = true;
         changed.notify_all();
     }
+}
+
+void SplitRender::State::report() {
+    if (seams.beforeReport) seams.beforeReport();
+    // A cancel now waits until `done` has returned; one that came first has
+    // taken `done` away.
+    std::lock_guard reportLock(reporting);
+    std::function<void(bool)> callback;
+    bool ok = false;
+    {
+        std::lock_guard lock(mutex);
+        ok = !failed && !stopping;
+        if (stream && !stream->close() && ok) {
+            ok = false;
+            failed = writeFailed = true;
+        }
+        // What was written of a render that did not end is of no use.
+        if (ok)
+            fileKept = true;
+        else if (stream)
+            stream->remove();
+        timing.wallMs = double(clock.nsecsElapsed()) / 1e6;
+        callback = std::move(done);
+        done = nullptr;
+    }
+    if (callback) callback(ok);
+    std::lock_guard lock(mutex);
+    rendered = true;
+    changed.notify_all();
 }
 
 std::shared_ptr<SplitRender> SplitRender::start(const QByteArray& smf, qint64 frames, int workers,
@@ -241,20 +264,36 @@ SplitRender::~SplitRender() {
 }
 
 void SplitRender::cancel() {
+    std::lock_guard reportLock(state_->reporting);
     {
         std::lock_guard lock(state_->mutex);
         state_->cancelled = true;
         state_->done = nullptr;
-        if (state_->stream) state_->stream->stop();
-        state_->changed.notify_all();
+        state_->stopLocked();
+        if (state_->fileKept) {
+            state_->stream->remove();
+            state_->fileKept = false;
+        }
     }
     // A worker may be waiting for a synthesizer.
     SynthPool::instance().wake();
 }
 
+bool SplitRender::moveFile(const QString& path) {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->fileKept || state_->cancelled) return false;
+    if (std::rename(state_->path.constData(), QFile::encodeName(path).constData()) != 0) {
+        qWarning() << "sound: cannot move" << QString::fromLocal8Bit(state_->path) << "to" << path
+                   << std::strerror(errno);
+        return false;
+    }
+    state_->fileKept = false;
+    return true;
+}
+
 void SplitRender::waitRendered() {
     std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return state_->rendering == 0; });
+    state_->changed.wait(lock, [&] { return state_->rendered; });
 }
 
 void SplitRender::wait() {

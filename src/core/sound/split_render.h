@@ -45,28 +45,36 @@ class SplitRender {
     // threads (fewer when the file has fewer notes) into the stereo WAV file
     // `wavPath`, and returns at once. The first worker splits the file (after
     // the pool has counted the voices of each note) before the others start.
-    // `done(ok)` is called once, on a worker thread, when the last worker has
-    // finished rendering; ok is false when the render was cancelled or failed.
-    // A render that is cancelled or fails removes the file.
+    // Unless cancelled first, `done(ok)` is called once, on a worker thread,
+    // when the last worker has finished; ok is false when the render failed.
+    // `done` must not wait for a thread that may cancel the render.
     static std::shared_ptr<SplitRender> start(const QByteArray& smf, qint64 frames, int workers,
                                               const QString& wavPath,
                                               std::function<void(bool ok)> done,
                                               RenderSeams seams = {});
+    // Cancels.
     ~SplitRender();
     SplitRender(const SplitRender&) = delete;
     SplitRender& operator=(const SplitRender&) = delete;
 
-    // Asks every worker to stop after its current block and returns at once;
-    // `done` is never called once this has returned.
+    // Asks every worker to stop after its current block. Returns once no
+    // call of `done` is under way (at once when called from within `done`);
+    // `done` is never called after. The file goes: a failed or unfinished
+    // render's at once, a finished one's unless moveFile took it.
     void cancel();
-    // Blocks until no worker renders any more (done or cancelled).
+    // Moves the file of a render that finished well to `path`, replacing
+    // any file there; false (the file stays the render's) when it has not,
+    // was cancelled or the file cannot be moved.
+    bool moveFile(const QString& path);
+    // Blocks until no worker renders any more and the report, if any, has
+    // been made.
     void waitRendered();
-    // Blocks until every worker has ended (its synthesizer given back) and
-    // `done` has returned.
+    // Blocks until every worker has ended (its synthesizer given back).
     void wait();
     bool isFinished() const;
     // The workers rendering; 0 until the file has been split.
     int workers() const;
+    // Complete once the render has finished rendering.
     RenderTiming timing() const;
     // The render failed because the file could not be written.
     bool writeFailed() const;

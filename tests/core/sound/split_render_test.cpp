@@ -1,13 +1,16 @@
 #include "core/sound/split_render.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -177,6 +180,134 @@ TEST_F(SoundSynth, ACancelledRenderStopsAfterTheBlockItIsOn) {
     EXPECT_EQ(blocks.load(), 4);
     EXPECT_FALSE(called.load()) << "no report after cancel";
     EXPECT_FALSE(QFile::exists(path)) << "what was written is removed";
+}
+
+// Holds the workers that reach it until the test opens it.
+class Gate {
+  public:
+    std::function<void()> hook() {
+        return [this] {
+            std::unique_lock lock(m_);
+            ++arrivals_;
+            cv_.notify_all();
+            cv_.wait(lock, [this] { return open_; });
+        };
+    }
+    // Waits until a worker is held (a generous limit only against a hang).
+    bool waitArrival() {
+        std::unique_lock lock(m_);
+        return cv_.wait_for(lock, std::chrono::minutes(2), [this] { return arrivals_ > 0; });
+    }
+    void open() {
+        std::lock_guard lock(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
+    int arrivals_ = 0;
+};
+
+TEST_F(SoundSynth, NoReportComesOnceCancelHasReturned) {
+    ASSERT_NE(synth, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    // The last worker is held at the edge of finishing, its sound complete
+    // in the file, when the cancel comes.
+    Gate gate;
+    RenderSeams seams;
+    seams.beforeReport = gate.hook();
+    std::atomic<bool> cancelReturned{false};
+    std::atomic<int> calls{0}, late{0};
+    auto render = SplitRender::start(
+        quartet(), renderFrames(quartet()), 3, path,
+        [&](bool) {
+            ++calls;
+            if (cancelReturned) ++late;
+        },
+        seams);
+    ASSERT_TRUE(gate.waitArrival());
+    render->cancel();
+    cancelReturned = true;
+    gate.open();
+    render->wait();
+    EXPECT_EQ(late.load(), 0) << "a report after cancel returned";
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_FALSE(QFile::exists(path)) << "a cancelled render leaves no file";
+}
+
+TEST_F(SoundSynth, AFinishedRendersFileStaysUntilItIsMovedOrTheRenderCancelled) {
+    ASSERT_NE(synth, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    const QString moved = dir.filePath(QStringLiteral("moved.wav"));
+    for (const bool move : {false, true}) {
+        std::atomic<int> calls{0};
+        std::atomic<bool> result{false};
+        auto render =
+            SplitRender::start(songOf(32), renderFrames(songOf(32)), 2, path, [&](bool ok) {
+                result = ok;
+                ++calls;
+            });
+        render->waitRendered();
+        EXPECT_EQ(calls.load(), 1);
+        EXPECT_TRUE(result.load());
+        ASSERT_TRUE(QFile::exists(path)) << move;
+        if (move) {
+            EXPECT_TRUE(render->moveFile(moved));
+            EXPECT_FALSE(render->moveFile(moved)) << "moved once";
+        }
+        render->cancel();
+        render->wait();
+        EXPECT_FALSE(QFile::exists(path)) << move;
+        EXPECT_EQ(QFile::exists(moved), move);
+        // A cancelled render's file cannot be taken any more.
+        EXPECT_FALSE(render->moveFile(moved));
+    }
+}
+
+TEST_F(SoundSynth, ARenderWhoseFileFailsMidwayRemovesIt) {
+    ASSERT_NE(synth, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    // Files of this process may hold the header and a little more: the
+    // first segment written fails (with an error, not a signal).
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 44 + 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::atomic<int> calls{0};
+    std::atomic<bool> result{true};
+    auto render = SplitRender::start(quartet(), renderFrames(quartet()), 3, path, [&](bool ok) {
+        result = ok;
+        ++calls;
+    });
+    render->wait();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_FALSE(result.load());
+    EXPECT_TRUE(render->writeFailed());
+    EXPECT_FALSE(QFile::exists(path)) << "what was written is removed";
+}
+
+TEST_F(SoundSynth, TheFiguresOfARenderCanBeReadWhileItRenders) {
+    ASSERT_NE(synth, nullptr);
+    QTemporaryDir dir;
+    auto render = SplitRender::start(quartet(), renderFrames(quartet()), 4,
+                                     dir.filePath(QStringLiteral("out.wav")), {});
+    // Read again and again while the workers write theirs.
+    RenderTiming t;
+    while (!render->isFinished()) t = render->timing();
+    t = render->timing();
+    ASSERT_EQ(t.cpuMs.size(), 4u);
+    for (double ms : t.cpuMs) EXPECT_GT(ms, 0);
+    EXPECT_GT(t.wallMs, 0);
 }
 
 TEST_F(SoundSynth, PlayBeforeTheVoicesAreCountedStartsAtOnceAndStops) {
