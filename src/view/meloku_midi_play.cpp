@@ -76,7 +76,12 @@ void MelokuMidiPlay::setRenderWorkers(int workers) {
     if (synth_) MelokuSound::prepareRenderSynths(renderWorkers_);
 }
 
+bool MelokuMidiPlay::isReadyToRender() const {
+    return synth_ && MelokuSound::renderSynthsReady();
+}
+
 void MelokuMidiPlay::waitForRenderWorkers(bool ended) {
+    if (render_) render_->waitRendered();
     for (const auto& render : ending_) ended ? render->wait() : render->waitRendered();
     if (!ended) return;
     ending_.clear();
@@ -183,15 +188,13 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     const QByteArray smf = MelokuMidiCreator(repository_).midiSave(startTick_);
     // The workers report on their own threads; the rest happens here.
     const quint64 serial = ++renderSerial_;
-    MelokuSound::RenderSeams seams;
-    seams.beforeBlock = renderHook_;
     render_ = MelokuSound::SplitRender::start(
         smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(serial),
         [this, serial](bool done) {
             QMetaObject::invokeMethod(
                 this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
         },
-        seams);
+        renderSeams_);
     preparingTimer_.start(kPreparingShownMs);
     // The timer also watches the playing flag while the sound is rendered.
     if (!poll_.isActive()) poll_.start();
@@ -224,15 +227,20 @@ void MelokuMidiPlay::setPreparingShown(bool shown) {
 
 void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {
     if (serial != renderSerial_ || !render_) return;  // a render that was stopped
-    const bool writeFailed = render_->writeFailed();
-    lastRenderTiming_ = render_->timing();
+    const std::shared_ptr<MelokuSound::SplitRender> render = render_;
+    lastRenderTiming_ = render->timing();
     retireRender();
     preparingTimer_.stop();
     setPreparingShown(false);
-    if (!repository_.getData().playing) return endPlayback();
-    if (!ok)
-        return giveUp(writeFailed ? "cannot write temp.wav" : "the synthesizer rendered nothing");
-    startSound();
+    if (!repository_.getData().playing)
+        endPlayback();
+    else if (!ok)
+        giveUp(render->writeFailed() ? "cannot write temp.wav"
+                                     : "the synthesizer rendered nothing");
+    else
+        startSound(*render);
+    // Unless the sound took it, the rendered file goes now.
+    render->cancel();
 }
 
 QString MelokuMidiPlay::renderingPath(quint64 serial) const {
@@ -245,7 +253,7 @@ QString MelokuMidiPlay::renderingPath(quint64 serial) const {
                 : QString();
 }
 
-void MelokuMidiPlay::startSound() {
+void MelokuMidiPlay::startSound(MelokuSound::SplitRender& render) {
     MelokuData& d = repository_.getData();
     auto* players = platform::Registry::instance().audioPlayers();
     auto* dirs = platform::Registry::instance().directories();
@@ -255,11 +263,7 @@ void MelokuMidiPlay::startSound() {
     player_.reset();
     const QString path = dirs->temporaryDirectory() + QStringLiteral("/temp.wav");
     // The rendered file takes the place of the last one at once.
-    if (std::rename(QFile::encodeName(renderingPath(renderSerial_)).constData(),
-                    QFile::encodeName(path).constData()) != 0) {
-        qWarning() << "playback: cannot write" << path << std::strerror(errno);
-        return giveUp("cannot write temp.wav");
-    }
+    if (!render.moveFile(path)) return giveUp("cannot write temp.wav");
     player_ = players->create();
     if (!player_) return giveUp("no audio player");
 

@@ -63,6 +63,11 @@ void SynthPool::waitLoaded() {
     changed_.wait(lock, [&] { return failed_ || (!loading_ && existing_ >= target()); });
 }
 
+bool SynthPool::ready() {
+    std::lock_guard lock(mutex_);
+    return failed_ || (counted_ && !loading_ && existing_ >= target());
+}
+
 void SynthPool::wakeLoader() {
     if (!loader_ && !failed_) {
         try {
@@ -112,6 +117,10 @@ void prepareRenderSynths(int count) {
 
 void waitRenderSynthsLoaded() {
     SynthPool::instance().waitLoaded();
+}
+
+bool renderSynthsReady() {
+    return SynthPool::instance().ready();
 }
 
 void holdVoiceCount(bool held) {

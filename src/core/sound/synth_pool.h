@@ -43,6 +43,9 @@ class SynthPool {
     void holdCount(bool held);
     // Blocks until the loader has nothing more to load.
     void waitLoaded();
+    // The voices are counted and the synthesizers asked for loaded (or the
+    // SoundFont cannot be loaded): a render starts without waiting.
+    bool ready();
 
   private:
     SynthPool() = default;
@@ -72,6 +75,8 @@ class SynthPool {
 void prepareRenderSynths(int count);
 // Blocks until the synthesizers asked for are loaded (for the benchmark).
 void waitRenderSynthsLoaded();
+// The pool is ready (SynthPool::ready).
+bool renderSynthsReady();
 // While held, renders wait as if the pool had not yet counted the voices of
 // each note: a seam for tests.
 void holdVoiceCount(bool held);
