@@ -303,7 +303,10 @@ TEST_F(SoundSynth, TheFiguresOfARenderCanBeReadWhileItRenders) {
                                      dir.filePath(QStringLiteral("out.wav")), {});
     // Read again and again while the workers write theirs.
     RenderTiming t;
-    while (!render->isFinished()) t = render->timing();
+    while (!render->isFinished()) {
+        t = render->timing();
+        std::this_thread::yield();
+    }
     t = render->timing();
     ASSERT_EQ(t.cpuMs.size(), 4u);
     for (double ms : t.cpuMs) EXPECT_GT(ms, 0);
