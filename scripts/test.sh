@@ -49,4 +49,5 @@ cd ..
 echo "ThreadSanitizer: sound engine, playback and preview tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANZORA_TESTS=ON -DKANZORA_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target sound_thread_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 1800

@@ -42,6 +42,9 @@ constexpr int kPreviewFrames = MelokuSound::sampleRate;  // one second
 struct SoundBank {
     std::shared_ptr<MelokuSound::Synth> synth;
     QPointer<QThread> loader;
+    // What the loader thread loaded, handed over under the lock.
+    std::mutex mutex;
+    std::shared_ptr<MelokuSound::Synth> loaded;
 };
 
 // Never destroyed: the synthesizer must not be torn down after the
@@ -95,13 +98,17 @@ void MelokuMidiPlay::init() {
         return;
     }
     if (!b.loader) {
-        auto loaded = std::make_shared<std::shared_ptr<MelokuSound::Synth>>();
-        QThread* thread = QThread::create(
-            [loaded] { *loaded = MelokuSound::Synth::load(MelokuSound::soundFontPath); });
+        QThread* thread = QThread::create([] {
+            std::shared_ptr<MelokuSound::Synth> synth =
+                MelokuSound::Synth::load(MelokuSound::soundFontPath);
+            std::lock_guard lock(bank().mutex);
+            bank().loaded = std::move(synth);
+        });
         // The finished signal reaches the user interface thread, which takes
         // the synthesizer over.
-        QObject::connect(thread, &QThread::finished, qApp, [thread, loaded] {
-            bank().synth = *loaded;
+        QObject::connect(thread, &QThread::finished, qApp, [thread] {
+            std::lock_guard lock(bank().mutex);
+            bank().synth = std::move(bank().loaded);
             thread->deleteLater();
         });
         b.loader = thread;
@@ -191,8 +198,11 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     render_ = MelokuSound::SplitRender::start(
         smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(serial),
         [this, serial](bool done) {
-            QMetaObject::invokeMethod(
-                this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
+            {
+                std::lock_guard lock(reportsMutex_);
+                reports_.push_back({serial, done});
+            }
+            QMetaObject::invokeMethod(this, "takeReports", Qt::QueuedConnection);
         },
         renderSeams_);
     preparingTimer_.start(kPreparingShownMs);
@@ -223,6 +233,15 @@ void MelokuMidiPlay::retireRender() {
 void MelokuMidiPlay::setPreparingShown(bool shown) {
     preparingShown_ = shown;
     if (MelokuBoolNotifier* n = repository_.getData().preparingNotifier.data()) n->setValue(shown);
+}
+
+void MelokuMidiPlay::takeReports() {
+    std::vector<std::pair<quint64, bool>> reports;
+    {
+        std::lock_guard lock(reportsMutex_);
+        reports.swap(reports_);
+    }
+    for (const auto& [serial, ok] : reports) onRendered(serial, ok);
 }
 
 void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -84,6 +85,11 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void poll();
 
   private:
+    // Runs the renders' reports (serial, ok) that the workers left under the
+    // lock; queued by them with no data of its own, so every report crosses
+    // threads under a lock.
+    Q_INVOKABLE void takeReports();
+
     struct Follow {
         qint64 a = 0;          // tick the lines have reached or move to
         qint64 t = 120;        // tempo of the previous step
@@ -132,6 +138,8 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     std::optional<Follow> follow_;
     // The playback being prepared (while render_ runs) or followed.
     std::function<void()> finished_;
+    std::mutex reportsMutex_;
+    std::vector<std::pair<quint64, bool>> reports_;
     qint64 startTick_ = 0;
     std::shared_ptr<MelokuSound::SplitRender> render_;
     quint64 renderSerial_ = 0;
