@@ -44,7 +44,10 @@
 
 #include "bench_main.h"
 #include "core/meloku_midi_creator.h"
-#include "core/meloku_sound_render.h"
+#include "core/sound/split_render.h"
+#include "core/sound/synth.h"
+#include "core/sound/tempo_map.h"
+#include "core/sound/wav.h"
 #include "midi_bench_score.h"
 #include "model/meloku_data.h"
 #include "support/fake_platform.h"
@@ -198,7 +201,9 @@ void BM_StopDuringRender(benchmark::State& state) {
     s.engine->setRenderWorkers(int(state.range(0)));
     s.engine->waitForRenderWorkers(true);
     std::atomic<int> blocks{0};
-    s.engine->setRenderHook([&blocks] { blocks.fetch_add(1, std::memory_order_relaxed); });
+    MelokuSound::RenderSeams counting;
+    counting.beforeBlock = [&blocks] { blocks.fetch_add(1, std::memory_order_relaxed); };
+    s.engine->setRenderSeams(counting);
     MelokuData& d = s.repo->getData();
     double uiMs = 0;
     for (auto _ : state) {
@@ -219,7 +224,7 @@ void BM_StopDuringRender(benchmark::State& state) {
         uiMs += double(ui) / 1e6;
         s.engine->waitForRenderWorkers(true);
     }
-    s.engine->setRenderHook({});
+    s.engine->setRenderSeams({});
     state.counters["ui_ms"] =
         uiMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }

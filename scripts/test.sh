@@ -4,8 +4,11 @@
 #
 #   bash scripts/test.sh            the suite once, one job per core
 #   bash scripts/test.sh --stress   the suite three times in a row with four
-#                                   jobs per core, as on a loaded machine; run
-#                                   it before handing in work
+#                                   jobs per core, as on a loaded machine, then
+#                                   the sound engine, playback and preview tests
+#                                   under ThreadSanitizer (a small build of their
+#                                   own in build-tsan); run it before handing in
+#                                   work
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stress=0
@@ -40,3 +43,11 @@ for run in 1 2 3; do
     echo "stress run $run of 3: ctest -j $stress_jobs on $jobs cores"
     ctest --output-on-failure -j "$stress_jobs" --timeout 1800
 done
+cd ..
+# The threads of the sound engine under ThreadSanitizer: any report fails its
+# test.
+echo "ThreadSanitizer: sound engine, playback and preview tests"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANZORA_TESTS=ON -DKANZORA_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target sound_thread_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 1800

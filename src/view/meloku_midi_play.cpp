@@ -11,7 +11,10 @@
 #include <cstring>
 
 #include "core/meloku_file_io.h"
-#include "core/meloku_sound_render.h"
+#include "core/sound/split_render.h"
+#include "core/sound/synth_pool.h"
+#include "core/sound/tempo_map.h"
+#include "core/sound/wav.h"
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -39,6 +42,9 @@ constexpr int kPreviewFrames = MelokuSound::sampleRate;  // one second
 struct SoundBank {
     std::shared_ptr<MelokuSound::Synth> synth;
     QPointer<QThread> loader;
+    // What the loader thread loaded, handed over under the lock.
+    std::mutex mutex;
+    std::shared_ptr<MelokuSound::Synth> loaded;
 };
 
 // Never destroyed: the synthesizer must not be torn down after the
@@ -73,7 +79,12 @@ void MelokuMidiPlay::setRenderWorkers(int workers) {
     if (synth_) MelokuSound::prepareRenderSynths(renderWorkers_);
 }
 
+bool MelokuMidiPlay::isReadyToRender() const {
+    return synth_ && MelokuSound::renderSynthsReady();
+}
+
 void MelokuMidiPlay::waitForRenderWorkers(bool ended) {
+    if (render_) render_->waitRendered();
     for (const auto& render : ending_) ended ? render->wait() : render->waitRendered();
     if (!ended) return;
     ending_.clear();
@@ -87,13 +98,17 @@ void MelokuMidiPlay::init() {
         return;
     }
     if (!b.loader) {
-        auto loaded = std::make_shared<std::shared_ptr<MelokuSound::Synth>>();
-        QThread* thread = QThread::create(
-            [loaded] { *loaded = MelokuSound::Synth::load(MelokuSound::soundFontPath); });
+        QThread* thread = QThread::create([] {
+            std::shared_ptr<MelokuSound::Synth> synth =
+                MelokuSound::Synth::load(MelokuSound::soundFontPath);
+            std::lock_guard lock(bank().mutex);
+            bank().loaded = std::move(synth);
+        });
         // The finished signal reaches the user interface thread, which takes
         // the synthesizer over.
-        QObject::connect(thread, &QThread::finished, qApp, [thread, loaded] {
-            bank().synth = *loaded;
+        QObject::connect(thread, &QThread::finished, qApp, [thread] {
+            std::lock_guard lock(bank().mutex);
+            bank().synth = std::move(bank().loaded);
             thread->deleteLater();
         });
         b.loader = thread;
@@ -183,10 +198,13 @@ void MelokuMidiPlay::midiPlay(std::function<void()> finished) {
     render_ = MelokuSound::SplitRender::start(
         smf, MelokuSound::renderFrames(smf), renderWorkers_, renderingPath(serial),
         [this, serial](bool done) {
-            QMetaObject::invokeMethod(
-                this, [this, serial, done] { onRendered(serial, done); }, Qt::QueuedConnection);
+            {
+                std::lock_guard lock(reportsMutex_);
+                reports_.push_back({serial, done});
+            }
+            QMetaObject::invokeMethod(this, "takeReports", Qt::QueuedConnection);
         },
-        renderHook_);
+        renderSeams_);
     preparingTimer_.start(kPreparingShownMs);
     // The timer also watches the playing flag while the sound is rendered.
     if (!poll_.isActive()) poll_.start();
@@ -217,17 +235,31 @@ void MelokuMidiPlay::setPreparingShown(bool shown) {
     if (MelokuBoolNotifier* n = repository_.getData().preparingNotifier.data()) n->setValue(shown);
 }
 
+void MelokuMidiPlay::takeReports() {
+    std::vector<std::pair<quint64, bool>> reports;
+    {
+        std::lock_guard lock(reportsMutex_);
+        reports.swap(reports_);
+    }
+    for (const auto& [serial, ok] : reports) onRendered(serial, ok);
+}
+
 void MelokuMidiPlay::onRendered(quint64 serial, bool ok) {
     if (serial != renderSerial_ || !render_) return;  // a render that was stopped
-    const bool writeFailed = render_->writeFailed();
-    lastRenderTiming_ = render_->timing();
+    const std::shared_ptr<MelokuSound::SplitRender> render = render_;
+    lastRenderTiming_ = render->timing();
     retireRender();
     preparingTimer_.stop();
     setPreparingShown(false);
-    if (!repository_.getData().playing) return endPlayback();
-    if (!ok)
-        return giveUp(writeFailed ? "cannot write temp.wav" : "the synthesizer rendered nothing");
-    startSound();
+    if (!repository_.getData().playing)
+        endPlayback();
+    else if (!ok)
+        giveUp(render->writeFailed() ? "cannot write temp.wav"
+                                     : "the synthesizer rendered nothing");
+    else
+        startSound(*render);
+    // Unless the sound took it, the rendered file goes now.
+    render->cancel();
 }
 
 QString MelokuMidiPlay::renderingPath(quint64 serial) const {
@@ -240,7 +272,7 @@ QString MelokuMidiPlay::renderingPath(quint64 serial) const {
                 : QString();
 }
 
-void MelokuMidiPlay::startSound() {
+void MelokuMidiPlay::startSound(MelokuSound::SplitRender& render) {
     MelokuData& d = repository_.getData();
     auto* players = platform::Registry::instance().audioPlayers();
     auto* dirs = platform::Registry::instance().directories();
@@ -250,11 +282,7 @@ void MelokuMidiPlay::startSound() {
     player_.reset();
     const QString path = dirs->temporaryDirectory() + QStringLiteral("/temp.wav");
     // The rendered file takes the place of the last one at once.
-    if (std::rename(QFile::encodeName(renderingPath(renderSerial_)).constData(),
-                    QFile::encodeName(path).constData()) != 0) {
-        qWarning() << "playback: cannot write" << path << std::strerror(errno);
-        return giveUp("cannot write temp.wav");
-    }
+    if (!render.moveFile(path)) return giveUp("cannot write temp.wav");
     player_ = players->create();
     if (!player_) return giveUp("no audio player");
 

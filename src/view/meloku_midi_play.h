@@ -1,26 +1,16 @@
 #pragma once
 // MelokuMidiPlay: the playback and note-preview engine.
 //
-// Playback writes the song as a Standard MIDI File from the tick at the left
-// edge of the followed scroll view, renders all of it offline with SoundFont
-// synthesizers on worker threads (the parts side by side, one thread per
-// core; the user interface stays free meanwhile, and when the render takes
-// longer than 0.3 s the play button shows that it is preparing), writes
-// "temp.wav" to the program's private temporary directory and plays it;
-// meanwhile it moves the play lines one tick at a time at the tempo in
-// force, scrolls the view along and goes back at repeats, until the last
-// position is passed or the playing flag is cleared. A preview renders one
-// second of one note into "sound_<µs>.wav" and plays it on a player of a
-// pool, so that several previews overlap; the fingering chart marks the note
-// for that second.
-//
-// Timing reads the injectable clock (MelokuClock) every 20 ms, so tests step
-// it instead of waiting. Stopping while the sound is still being rendered
-// ends the playback at once; the workers drop their work after the block
-// they are on. The SoundFont is loaded once per run in the background and
-// shared by every engine; until it is there, playing and previews end at
-// once with a console line. Every way out of a playback clears the playing
-// flag and the play lines; every preview gives its pool player back.
+// Playback writes the song from the left edge of the followed view as a
+// Standard MIDI File, renders it on worker threads (MelokuSound::SplitRender;
+// the user interface stays free, and a render longer than 0.3 s shows on the
+// play button) into a file of its own, which becomes "temp.wav" and plays;
+// meanwhile the play lines follow at the tempo in force, scroll the view and
+// go back at repeats. A stop ends at once; a render that does not sound
+// leaves no file. A preview renders one second of one note on the user
+// interface thread and plays it on a player of a pool. Timing reads the
+// injectable clock (MelokuClock) every 20 ms. Until the SoundFont is loaded
+// (once per run, in the background) playing and previews end at once.
 
 #include <QObject>
 #include <QPointer>
@@ -28,11 +18,13 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "core/meloku_midi_creator.h"
-#include "core/meloku_sound_render.h"
+#include "core/sound/split_render.h"
+#include "core/sound/synth.h"
 #include "model/meloku_midi_play_interface.h"
 #include "view/meloku_timer.h"
 
@@ -62,12 +54,12 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     // Worker threads of a render (default: one per core); the benchmark
     // compares counts. Their synthesizers are loaded in the background.
     void setRenderWorkers(int workers);
-    // Runs on every render worker before each block it renders; for tests
-    // that hold a render back.
-    void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
-    // Waits until the workers of earlier renders no longer render (or, with
-    // `ended`, have also ended and fresh synthesizers are ready for the next
-    // render); for the benchmark.
+    // Seams run on the render workers, for tests that hold a render back.
+    void setRenderSeams(MelokuSound::RenderSeams seams) { renderSeams_ = std::move(seams); }
+    // Waits until no render of this engine renders any more (the report of
+    // the current one is then queued for this thread), or, with `ended`,
+    // until the workers of earlier renders have also ended and fresh
+    // synthesizers are ready; for tests and the benchmark.
     void waitForRenderWorkers(bool ended);
 
     // How the last render that ended went; for the benchmark.
@@ -75,6 +67,9 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
 
     // ---- state, for the tests
     bool isLoaded() const { return synth_ != nullptr; }
+    // Loaded, and the render workers' synthesizers are ready: a play waits
+    // for nothing but its own render.
+    bool isReadyToRender() const;
     bool isFollowing() const { return follow_.has_value(); }
     // The sound is being rendered (playback has not started to sound yet).
     bool isRendering() const { return render_ != nullptr; }
@@ -90,6 +85,11 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void poll();
 
   private:
+    // Runs the renders' reports (serial, ok) that the workers left under the
+    // lock; queued by them with no data of its own, so every report crosses
+    // threads under a lock.
+    Q_INVOKABLE void takeReports();
+
     struct Follow {
         qint64 a = 0;          // tick the lines have reached or move to
         qint64 t = 120;        // tempo of the previous step
@@ -114,7 +114,7 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     void init();
     void onLoaded();
     void onRendered(quint64 serial, bool ok);
-    void startSound();
+    void startSound(MelokuSound::SplitRender& render);
     // The file the render of `serial` writes before it becomes temp.wav.
     QString renderingPath(quint64 serial) const;
     void stopRender();
@@ -138,6 +138,8 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     std::optional<Follow> follow_;
     // The playback being prepared (while render_ runs) or followed.
     std::function<void()> finished_;
+    std::mutex reportsMutex_;
+    std::vector<std::pair<quint64, bool>> reports_;
     qint64 startTick_ = 0;
     std::shared_ptr<MelokuSound::SplitRender> render_;
     quint64 renderSerial_ = 0;
@@ -145,7 +147,7 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
     // loading a fresh synthesizer.
     std::vector<std::shared_ptr<MelokuSound::SplitRender>> ending_;
     int renderWorkers_;
-    std::function<void()> renderHook_;
+    MelokuSound::RenderSeams renderSeams_;
     MelokuSound::RenderTiming lastRenderTiming_;
     MelokuTimer preparingTimer_;
     bool preparingShown_ = false;

@@ -47,6 +47,12 @@ class RenderGate {
         open_ = true;
         cv_.notify_all();
     }
+    // Held before each block.
+    MelokuSound::RenderSeams seams() {
+        MelokuSound::RenderSeams s;
+        s.beforeBlock = hook();
+        return s;
+    }
     int arrivals() {
         std::lock_guard lock(m_);
         return arrivals_;
@@ -83,7 +89,10 @@ class MidiPlayTest : public ::testing::Test {
         page->rebuild();
         WAIT_FOR(d.viewEdit && d.viewPosition && d.viewEdit->isLoaded(), 10000);
         engine = std::make_unique<MelokuMidiPlay>(page->repository());
-        WAIT_FOR(engine->isLoaded(), kLoadTimeoutMs);
+        // The SoundFont, the count of each note's voices and a synthesizer
+        // per render worker: loading takes long on a loaded machine, and a
+        // test that plays then waits for its own render only.
+        WAIT_FOR(engine->isReadyToRender(), kLoadTimeoutMs);
     }
     void TearDown() override {
         gate.open();
@@ -271,8 +280,9 @@ TEST_F(MidiPlayTest, WithoutASoundDevicePlaySaysSoAndThePreviewStaysQuiet) {
     MelokuBoolNotifier scoreInfo;
     playing.setValue(true);
     page->viewModel().audioPlay(playing, &scoreInfo);
-    // The sound is rendered first; the player refuses it only then.
-    ASSERT_TRUE(waits::until([&] { return !seen.notices.isEmpty(); }));
+    // The sound is rendered first; the player refuses it as soon as the
+    // render has ended.
+    ASSERT_TRUE(waits::until([&] { return !live->isRendering(); }, kLoadTimeoutMs));
     EXPECT_EQ(seen.notices,
               (QList<RecordingNoticeService::Notice>{{QStringLiteral("音声を再生できません"), 2}}));
     // The play state as it was before the press.
@@ -380,7 +390,7 @@ TEST_F(MidiPlayTest, ThePlayButtonStartsAndStopsPlayback) {
 }
 
 TEST_F(MidiPlayTest, ALongRenderShowsOnThePlayButtonAfterAFewTenthsOfASecond) {
-    engine->setRenderHook(gate.hook());
+    engine->setRenderSeams(gate.seams());
     data().playing = true;
     engine->midiPlay([this] { ++ended; });
     WAIT_FOR(gate.arrivals() > 0, kLoadTimeoutMs);
@@ -400,13 +410,52 @@ TEST_F(MidiPlayTest, ALongRenderShowsOnThePlayButtonAfterAFewTenthsOfASecond) {
     EXPECT_EQ(ended, 0);
 }
 
+TEST_F(MidiPlayTest, AStopAtAnyMomentOfARendersEndLeavesNoFileBehind) {
+    // A start after the last position renders one second, on one worker.
+    scroll()->setValue(scroll()->maximum());
+    const QDir dir(platform.dirs->dir.path());
+    enum Moment { InItsLastBlocks, AtTheEdgeOfFinishing, FinishedNotYetSeen };
+    for (const Moment moment : {InItsLastBlocks, AtTheEdgeOfFinishing, FinishedNotYetSeen}) {
+        SCOPED_TRACE(moment);
+        RenderGate held;
+        // Let go however the test ends, or the engine would wait for it.
+        const std::shared_ptr<void> letGo(nullptr, [&](void*) { held.open(); });
+        MelokuSound::RenderSeams seams;
+        if (moment == InItsLastBlocks) seams = held.seams();
+        if (moment == AtTheEdgeOfFinishing) seams.beforeReport = held.hook();
+        engine->setRenderSeams(seams);
+        const qsizetype players = platform.audio->players.size();
+        const int endedBefore = ended;
+        data().playing = true;
+        engine->midiPlay([this] { ++ended; });
+        if (moment == FinishedNotYetSeen) {
+            // Blocks this thread: the report waits in its queue.
+            engine->waitForRenderWorkers(false);
+        } else {
+            WAIT_FOR(held.arrivals() > 0, kLoadTimeoutMs);
+        }
+        ASSERT_TRUE(engine->isRendering());
+        data().playing = false;
+        engine->midiStop();
+        EXPECT_FALSE(engine->isRendering());
+        EXPECT_EQ(ended, endedBefore + 1);
+        held.open();
+        engine->waitForRenderWorkers(true);
+        ASSERT_TRUE(waits::nextTurn());  // a report that came
+        EXPECT_EQ(dir.entryList({QStringLiteral("*.wav")}, QDir::Files), QStringList());
+        EXPECT_EQ(platform.audio->players.size(), players) << "no sound was started";
+        EXPECT_EQ(ended, endedBefore + 1);
+        EXPECT_FALSE(data().playing);
+    }
+}
+
 TEST_F(MidiPlayTest, StopWhileTheSoundIsRenderedEndsAtOnce) {
     MyHomePageViewModel& model = page->viewModel();
     MelokuBoolNotifier button(true);
     data().midiPlay = std::make_unique<MelokuMidiPlay>(page->repository());
     auto* real = static_cast<MelokuMidiPlay*>(data().midiPlay.get());
     WAIT_FOR(real->isLoaded(), kLoadTimeoutMs);
-    real->setRenderHook(gate.hook());
+    real->setRenderSeams(gate.seams());
     const qsizetype players = platform.audio->players.size();
     model.audioPlay(button, nullptr);
     WAIT_FOR(gate.arrivals() > 0, kLoadTimeoutMs);
