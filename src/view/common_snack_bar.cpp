@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegion>
@@ -141,6 +142,10 @@ void NoticeMessenger::place() {
     // Measured in the font and style it is drawn with, which a label takes
     // only when polished.
     notice_->ensurePolished();
+    // A label measures no narrower than the width it was last fixed to, so
+    // the box is freed before it is measured again (on every resize).
+    notice_->setMinimumSize(0, 0);
+    notice_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const int width = fittingWidth();
     notice_->setFixedWidth(width);
     const int h = notice_->heightForWidth(width);
@@ -158,7 +163,7 @@ int NoticeMessenger::fittingWidth() const {
     // width of the widest one's height is found by halving.
     const int height = notice_->heightForWidth(widest);
     if (height <= 0) return widest;
-    int low = kNoticeWidth;  // the answer lies in [low, high]
+    int low = 1;  // the answer lies in [low, high]
     int high = widest;
     while (low < high) {
         const int mid = low + (high - low) / 2;
@@ -168,7 +173,12 @@ int NoticeMessenger::fittingWidth() const {
             low = mid + 1;
         }
     }
-    return high;
+    // The label measures its text in whole pixels but lays it out in
+    // fractions of one, so at the narrowest width found the last character
+    // can still drop to a line of its own on screen. Half a full-width
+    // character of room more never adds a line and keeps it on its line.
+    const int slack = QFontMetrics(notice_->font()).horizontalAdvance(QChar(0x3000)) / 2;
+    return qMin(widest, qMax(kNoticeWidth, high + slack));
 }
 
 QRect NoticeMessenger::clearOfControls(const QRect& at) const {

@@ -81,6 +81,10 @@ TEST(CommonSnackBar, TheBoxIsAsWideAsItsTextAndBreaksItIntoEvenLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         messenger.show(QString::fromUtf8(c.text), 5);
+        // Placed again, as on every resize of the window: measured afresh,
+        // not at the width the box was given the first time.
+        host.resize(host.width() - 1, host.height());
+        host.resize(host.width() + 1, host.height());
         const auto* notice = host.findChild<QLabel*>(QStringLiteral("CommonSnackBar"));
         ASSERT_NE(notice, nullptr);
         EXPECT_GE(notice->width(), NoticeMessenger::kNoticeWidth);
