@@ -5,6 +5,7 @@
 
 #include "core/meloku_midi_rules.h"
 #include "model/def_pitch.h"
+#include "model/def_wide.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 
@@ -13,13 +14,8 @@ namespace {
 
 // Marker values from a damaged document may be anything; sums and products
 // are formed in 128 bits and brought back into range.
-using Wide = __int128;
-
-qint64 saturate(Wide value) {
-    constexpr qint64 lo = std::numeric_limits<qint64>::min();
-    constexpr qint64 hi = std::numeric_limits<qint64>::max();
-    return value < lo ? lo : value > hi ? hi : static_cast<qint64>(value);
-}
+using Def::saturate;
+using Def::Wide;
 
 // The signatures the document reader accepts: a bar is then at least one tick.
 bool validSignature(const QList<qint64>& signature) {

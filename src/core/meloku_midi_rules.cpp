@@ -6,6 +6,7 @@
 
 #include "core/meloku_midi_creator.h"
 #include "model/def_pitch.h"
+#include "model/def_wide.h"
 #include "model/meloku_repository.h"
 
 namespace MelokuMidi {
@@ -13,13 +14,8 @@ namespace {
 
 // Lengths and positions come from documents and may be anything; offsets are
 // worked out in 128 bits and saturate (the writer clamps every tick).
-using Wide = __int128;
-
-qint64 saturate(Wide value) {
-    constexpr qint64 lo = std::numeric_limits<qint64>::min();
-    constexpr qint64 hi = std::numeric_limits<qint64>::max();
-    return value < lo ? lo : value > hi ? hi : static_cast<qint64>(value);
-}
+using Def::saturate;
+using Def::Wide;
 
 // Record values the rules look at.
 constexpr qint64 kRest = -1;

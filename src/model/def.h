@@ -11,3 +11,4 @@
 #include "model/def_scale.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
+#include "model/def_wide.h"

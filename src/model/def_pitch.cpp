@@ -5,21 +5,10 @@
 #include <limits>
 
 #include "model/def_tuning.h"
+#include "model/def_wide.h"
 
 namespace Def {
 namespace {
-
-// Values come from documents and imports and may be anything; the formulas
-// are evaluated in 128 bits and the result saturates.
-using Wide = __int128;
-
-qint64 saturate(Wide value) {
-    constexpr qint64 lo = std::numeric_limits<qint64>::min();
-    constexpr qint64 hi = std::numeric_limits<qint64>::max();
-    if (value < lo) return lo;
-    if (value > hi) return hi;
-    return static_cast<qint64>(value);
-}
 
 template <std::size_t N>
 int at(const std::array<int, N>& table, qint64 i) {

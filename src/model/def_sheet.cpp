@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/def_instrument.h"
+#include "model/def_wide.h"
 #include "model/meloku_ch_data.h"
 
 namespace Def {
@@ -30,14 +31,6 @@ QStringList splitFields(const QString& line) {
     QString text = line;
     text.remove(u'\r');
     return text.split(u',', Qt::KeepEmptyParts);
-}
-
-qint64 clampToInt64(__int128 value) {
-    constexpr qint64 lo = std::numeric_limits<qint64>::min();
-    constexpr qint64 hi = std::numeric_limits<qint64>::max();
-    if (value < lo) return lo;
-    if (value > hi) return hi;
-    return static_cast<qint64>(value);
 }
 
 // The bar length of a signature the editor can make (numerator 1 to 32,
@@ -74,7 +67,7 @@ qint64 sheetMaxRow(qint64 lastPos, bool printMode,
                    const QList<std::shared_ptr<MelokuBeat>>& beats) {
     // 128-bit arithmetic: positions and bars read from a file may be anything,
     // and the result saturates instead of overflowing.
-    if (!printMode) return clampToInt64(__int128(lastPos) - floorMod(lastPos, 256) + 512);
+    if (!printMode) return saturate(__int128(lastPos) - floorMod(lastPos, 256) + 512);
 
     QList<const MelokuBeat*> valid;
     for (const auto& beat : beats) {
@@ -97,7 +90,7 @@ qint64 sheetMaxRow(qint64 lastPos, bool printMode,
         }
     }
     const __int128 d = floorMod(__int128(lastPos) - holdingStart, holdingBar);
-    return clampToInt64(__int128(lastPos) - d + holdingBar);
+    return saturate(__int128(lastPos) - d + holdingBar);
 }
 
 qint64 barsToTicks(qint64 bars, const QList<qint64>& signature) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "model/def_instrument.h"
 #include "model/meloku_data.h"
 #include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
@@ -22,13 +23,14 @@ constexpr int kEntryHeight = 30;
 constexpr int kEntryPadding = 16;
 constexpr int kHintGap = 32;
 constexpr int kSubmenuIndent = 16;
-constexpr qint64 kSanshin = 6;
+using Def::InstKind;
+using Def::isKind;
 
 using VM = MelokuViewModelEdit;
 
 bool isSanshinPart(const MelokuData& d) {
     return d.ch >= 0 && d.ch < d.chList.size() && d.chList.at(d.ch) &&
-           d.chList.at(d.ch)->inst == kSanshin;
+           isKind(d.chList.at(d.ch)->inst, InstKind::Sanshin);
 }
 
 // Runs a marker dialog over `parent` and waits until it is closed. The

@@ -4,6 +4,7 @@
 
 #include "core/meloku_doc_change.h"
 #include "core/meloku_key_change.h"
+#include "model/def_instrument.h"
 #include "model/meloku_data.h"
 #include "model/meloku_edit_scope.h"
 #include "model/meloku_repository.h"
@@ -18,13 +19,8 @@ namespace {
 
 constexpr qsizetype kMaxParts = 15;
 constexpr int kPartNoticeSeconds = 5;
-constexpr qint64 kShakuhachi = 0;
-constexpr qint64 kTaiko = 7;
-constexpr qint64 kNarimono = 8;
-constexpr qint64 kFirstGagakuOrStaff = 10;  // hichiriki, ryuteki, shou, Western staff
-constexpr qint64 kLastGagakuOrStaff = 13;
-constexpr qint64 kLyrics = 14;
-constexpr qint64 kLyricsPitch = 15;
+using Def::InstKind;
+using Def::isKind;
 // A new narimono part prints its flute line, with both other option bits set.
 constexpr qint64 kNarimonoNewStyle = 7;
 
@@ -42,7 +38,7 @@ QWidget* dialogParent(QWidget* context) {
 MelokuChDataPtr newPart(qint64 inst) {
     auto part = std::make_shared<MelokuChData>(
         MelokuChData{.inst = inst, .subInst = 0, .playInst = 0, .style = 0, .sound = 1});
-    if (inst == kShakuhachi) part->style = 1;
+    if (isKind(inst, InstKind::Shakuhachi)) part->style = 1;
     return part;
 }
 
@@ -73,7 +69,7 @@ void MyHomePageViewModel::onEditChAdd(QWidget* context) {
         return;
     }
     MelokuChDataPtr part = newPart(dialog.inst);
-    if (dialog.inst == kNarimono) part->style = kNarimonoNewStyle;
+    if (isKind(dialog.inst, InstKind::Narimono)) part->style = kNarimonoNewStyle;
     const qint64 at = std::clamp<qint64>(data.ch + 1, 0, data.chList.size());
     {
         const MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::once);
@@ -123,18 +119,18 @@ void MyHomePageViewModel::onEditDocChange(QWidget* context) {
     const qint64 source = dialog.ch;
     if (!isPart(data, source)) return;
     const qint64 sourceKind = data.chList.at(source)->inst;
-    if (sourceKind == kNarimono || sourceKind == kLyrics) {
+    if (!Def::instTraits(sourceKind).convertFrom) {
         CommonSnackBar::showSnackBar(QStringLiteral("選択したパートは変換できません"),
                                      kPartNoticeSeconds);
         return;
     }
 
-    // The first tuning of the new part. The gagaku winds and the Western
-    // staff have none to choose: tuning 0 on base pitch 0.
+    // The first tuning of the new part. Kinds without tunings to choose (the
+    // gagaku winds, the Western staff) take tuning 0 on base pitch 0.
     const qint64 target = dialog.inst;
     MelokuTuning chosen{.ch = 0, .position = 0, .tuning = 0, .key = 0, .customList = {}};
     bool replaceDefault = false;
-    if (target >= kFirstGagakuOrStaff && target <= kLastGagakuOrStaff) {
+    if (!Def::instTraits(target).tuningDialog) {
         replaceDefault = true;
     } else if (const ConversionTuningDialog& ask = conversionTuningDialog()) {
         if (!ask(parent, target, chosen)) return;
@@ -181,7 +177,7 @@ void MyHomePageViewModel::onEditKeyChange(QWidget* context) {
     const qint64 ch = dialog.ch;
     if (!isPart(data, ch)) return;
     const qint64 kind = data.chList.at(ch)->inst;
-    if (kind == kTaiko || kind == kNarimono || kind == kLyrics || kind == kLyricsPitch) {
+    if (!Def::instTraits(kind).transpose) {
         CommonSnackBar::showSnackBar(QStringLiteral("選択したパートは移調できません"),
                                      kPartNoticeSeconds);
         return;

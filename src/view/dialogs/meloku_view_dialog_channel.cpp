@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 #include "model/meloku_edit_scope.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-constexpr qint64 kShakuhachi = 0;
-constexpr qint64 kShamisen = 2;
-constexpr qint64 kNarimono = 8;
+using Def::InstKind;
+using Def::isKind;
 constexpr qint64 kLastTargetBeforeTheGap = 6;  // 沖縄三線; taiko and narimono follow
 constexpr qint64 kStepOfOne = 5;
 constexpr qint64 kFluteBit = 4;
@@ -185,8 +185,9 @@ ChannelInfoDialog::ChannelInfoDialog(MelokuRepository& repository, QWidget* pare
         inst = part.inst;
         // The rows follow the notation the part is written in.
         notation_ = Def::notationKind(part.inst, part.subInst);
-        if (notation_ == kShakuhachi || notation_ == kShamisen) style = part.style;
-        if (notation_ == kNarimono) {
+        if (isKind(notation_, InstKind::Shakuhachi) || isKind(notation_, InstKind::Shamisen))
+            style = part.style;
+        if (isKind(notation_, InstKind::Narimono)) {
             if ((part.style & 1) == 0) optionBit0 = 0;
             if ((part.style & 2) == 0) optionBit1 = 0;
             if ((part.style & kFluteBit) == 0) optionBit2 = 0;
@@ -199,8 +200,8 @@ ChannelInfoDialog::ChannelInfoDialog(MelokuRepository& repository, QWidget* pare
     connect(nameField_, &QLineEdit::textChanged, this,
             [this](const QString& text) { name = text; });
 
-    if (notation_ == kShakuhachi || notation_ == kShamisen) {
-        const bool school = notation_ == kShakuhachi;
+    if (isKind(notation_, InstKind::Shakuhachi) || isKind(notation_, InstKind::Shamisen)) {
+        const bool school = isKind(notation_, InstKind::Shakuhachi);
         const QStringList& entries = school ? schoolEntries() : notationEntries();
         styleList_ = makeList(entries);
         // A style no entry stands for (only a document from elsewhere holds
@@ -211,7 +212,7 @@ ChannelInfoDialog::ChannelInfoDialog(MelokuRepository& repository, QWidget* pare
         connect(styleList_, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (index >= 0) style = index;
         });
-    } else if (notation_ == kNarimono) {
+    } else if (isKind(notation_, InstKind::Narimono)) {
         auto* cell = new QWidget(this);
         cell->setFixedWidth(kCheckCellWidth);
         auto* layout = new QHBoxLayout(cell);
@@ -234,8 +235,9 @@ void ChannelInfoDialog::onOk() {
     MelokuChData& part = *data.chList[index_];
     const QString newName = singleLineName(name);
     qint64 newStyle = part.style;
-    if (notation_ == kShakuhachi || notation_ == kShamisen) newStyle = style;
-    if (notation_ == kNarimono) {
+    if (isKind(notation_, InstKind::Shakuhachi) || isKind(notation_, InstKind::Shamisen))
+        newStyle = style;
+    if (isKind(notation_, InstKind::Narimono)) {
         // Bits above the three the dialog knows are kept as the file had them.
         newStyle = (part.style & ~qint64(7)) | optionBit0 | (optionBit1 << 1) | (optionBit2 << 2);
     }

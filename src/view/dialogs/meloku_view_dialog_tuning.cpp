@@ -19,15 +19,8 @@ constexpr int kBodyWidth = 600;
 constexpr int kStringBoxWidth = 100;
 constexpr int kStringsPerRow = 4;
 
-constexpr qint64 kShakuhachi = 0;
-constexpr qint64 kShinobue = 1;
-constexpr qint64 kShamisen = 2;
-constexpr qint64 kKoto = 3;
-constexpr qint64 kKoto17 = 4;
-constexpr qint64 kTaishou = 5;
-constexpr qint64 kSanshin = 6;
-constexpr qint64 kTaiko = 7;
-constexpr qint64 kBiwa = 9;
+using Def::InstKind;
+using Def::isKind;
 
 const QStringList& kotoStringLabels() {
     static const QStringList labels = {
@@ -49,8 +42,9 @@ const QStringList& koto17StringLabels() {
 }
 
 bool hasKey(qint64 inst) {
-    return inst == kShamisen || inst == kKoto || inst == kKoto17 || inst == kSanshin ||
-           inst == kBiwa;
+    return isKind(inst, InstKind::Shamisen) || isKind(inst, InstKind::Koto) ||
+           isKind(inst, InstKind::Koto17) || isKind(inst, InstKind::Sanshin) ||
+           isKind(inst, InstKind::Biwa);
 }
 
 // The entry of a list of `size` that shows `index`; none (-1) outside it.
@@ -85,32 +79,32 @@ QStringList tuningListOf(qint64 kind) {
     const auto fill = [&names](int n, auto name) {
         for (int i = 0; i < n; ++i) names << name(i);
     };
-    switch (kind) {
-        case kShakuhachi:
+    switch (InstKind(kind)) {
+        case InstKind::Shakuhachi:
             fill(20, [](qint64 i) { return Def::tuningNameShakuhachi(i); });
             break;
-        case kShinobue:
+        case InstKind::Shinobue:
             fill(13, [](qint64 i) { return Def::tuningNameShinobue(i); });
             break;
-        case kShamisen:
+        case InstKind::Shamisen:
             fill(5, [](qint64 i) { return Def::tuningNameShamisen(i, -1); });
             break;
-        case kKoto:
+        case InstKind::Koto:
             fill(12, [](qint64 i) { return Def::tuningNameKoto(i, -1, true); });
             break;
-        case kKoto17:
+        case InstKind::Koto17:
             fill(2, [](qint64 i) { return Def::tuningNameKotoSeventeen(i, -1, true); });
             break;
-        case kTaishou:
+        case InstKind::Taishou:
             fill(4, [](qint64 i) { return Def::tuningNameTaishou(i); });
             break;
-        case kSanshin:
+        case InstKind::Sanshin:
             fill(5, [](qint64 i) { return Def::tuningNameSanshin(i, -1); });
             break;
-        case kTaiko:
+        case InstKind::Taiko:
             fill(3, [](qint64 i) { return Def::tuningNameTaiko(i); });
             break;
-        case kBiwa:
+        case InstKind::Biwa:
             fill(3, [](qint64 i) { return Def::tuningNameBiwa(i, -1); });
             break;
         default:
@@ -130,26 +124,26 @@ void TuningDialog::setInfo(qint64 inst_, qint64 subInst) {
         qint64 key;
     };
     std::optional<Defaults> defaults;
-    switch (kind) {
-        case kShakuhachi:
-        case kShinobue:
+    switch (InstKind(kind)) {
+        case InstKind::Shakuhachi:
+        case InstKind::Shinobue:
             defaults = Defaults{7, 0};
             break;
-        case kShamisen:
-        case kSanshin:
+        case InstKind::Shamisen:
+        case InstKind::Sanshin:
             defaults = Defaults{0, 3};
             break;
-        case kKoto:
-        case kKoto17:
+        case InstKind::Koto:
+        case InstKind::Koto17:
             defaults = Defaults{0, 5};
             break;
-        case kTaishou:
+        case InstKind::Taishou:
             defaults = Defaults{0, 0};
             break;
-        case kTaiko:
+        case InstKind::Taiko:
             defaults = Defaults{1, 0};
             break;
-        case kBiwa:
+        case InstKind::Biwa:
             defaults = Defaults{0, 2};
             break;
         default:
@@ -168,11 +162,11 @@ void TuningDialog::getTuning(MelokuTuning& target) const {
 }
 
 bool TuningDialog::isKoto() const {
-    return inst == kKoto || inst == kKoto17;
+    return isKind(inst, InstKind::Koto) || isKind(inst, InstKind::Koto17);
 }
 
 qint64 TuningDialog::strings() const {
-    return inst == kKoto17 ? 17 : 13;
+    return isKind(inst, InstKind::Koto17) ? 17 : 13;
 }
 
 void TuningDialog::buildBody() {
@@ -198,9 +192,9 @@ void TuningDialog::buildBody() {
     }
     tuningNames_ = tuningListOf(inst);
     keyNames_.clear();
-    if (inst == kShamisen || inst == kSanshin || isKoto())
+    if (isKind(inst, InstKind::Shamisen) || isKind(inst, InstKind::Sanshin) || isKoto())
         for (int i = 0; i < 12; ++i) keyNames_ << Def::standardScaleName(i, inst);
-    if (inst == kBiwa)
+    if (isKind(inst, InstKind::Biwa))
         for (int i = 0; i < 8; ++i) keyNames_ << Def::standardScaleName(i, inst);
     presetKey_ = pitchClass(key);
 
@@ -217,9 +211,11 @@ void TuningDialog::buildBody() {
         rebuildKotoSection();
     });
 
-    if (inst == kShamisen || inst == kSanshin || inst == kBiwa) {
-        const QString label = inst == kBiwa ? QStringLiteral("基準音（三弦の開放絃の音程）")
-                                            : QStringLiteral("基準音（一の糸の開放絃の音程）");
+    if (isKind(inst, InstKind::Shamisen) || isKind(inst, InstKind::Sanshin) ||
+        isKind(inst, InstKind::Biwa)) {
+        const QString label = isKind(inst, InstKind::Biwa)
+                                  ? QStringLiteral("基準音（三弦の開放絃の音程）")
+                                  : QStringLiteral("基準音（一の糸の開放絃の音程）");
         keyBox_ = dropDown(keyNames_, body());
         keyBox_->setObjectName(QStringLiteral("keyList"));
         keyBox_->setCurrentIndex(shownEntry(key, keyNames_.size()));
@@ -240,7 +236,8 @@ void TuningDialog::completeCustomList() {
     // what it has too many is dropped.
     while (customList.size() > n - 1) customList.removeLast();
     for (qint64 s = customList.size() + 2; s <= n; ++s)
-        customList << (inst == kKoto17 ? Def::tuningKotoSeventeen(1, s) : Def::tuningKoto(11, s));
+        customList << (isKind(inst, InstKind::Koto17) ? Def::tuningKotoSeventeen(1, s)
+                                                      : Def::tuningKoto(11, s));
 }
 
 void TuningDialog::rebuildKotoSection() {
@@ -278,7 +275,8 @@ void TuningDialog::rebuildKotoSection() {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
-    const QStringList& labels = inst == kKoto17 ? koto17StringLabels() : kotoStringLabels();
+    const QStringList& labels =
+        isKind(inst, InstKind::Koto17) ? koto17StringLabels() : kotoStringLabels();
     const QStringList names = pitchNames();
     for (int s = 1; s <= strings(); ++s) {
         auto* cell = new QHBoxLayout;

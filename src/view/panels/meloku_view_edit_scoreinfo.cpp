@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_bool_notifier.h"
 #include "model/meloku_data.h"
@@ -23,19 +24,8 @@ namespace {
 const QColor kGround(0xEE, 0xEE, 0xEE);
 constexpr int kTitlePixels = 16;
 
-// Instrument kinds the panel tells apart.
-constexpr qint64 kShakuhachi = 0;
-constexpr qint64 kShinobue = 1;
-constexpr qint64 kShamisen = 2;
-constexpr qint64 kKoto = 3;
-constexpr qint64 kKoto17 = 4;
-constexpr qint64 kTaishou = 5;
-constexpr qint64 kSanshin = 6;
-constexpr qint64 kNarimono = 8;
-constexpr qint64 kBiwa = 9;
-constexpr qint64 kHichiriki = 10;
-constexpr qint64 kRyuteki = 11;
-constexpr qint64 kLyrics = 14;
+using Def::InstKind;
+using Def::isKind;
 
 bool holdsEvent(const MelokuData& data, const MelokuScore* event) {
     for (const MelokuScorePtr& e : data.scoreList)
@@ -59,31 +49,33 @@ MelokuViewEditScoreInfo::Content MelokuViewEditScoreInfo::contentFor(qint64 even
     switch (eventKind) {
         case MelokuScore::kindComment:
             // A lyrics part keeps a comment's text in its lyric entry.
-            return panelKind == kLyrics ? Content::lyric : Content::comment;
+            return isKind(panelKind, InstKind::Lyrics) ? Content::lyric : Content::comment;
         case MelokuScore::kindLyric:
             return Content::lyric;
         case MelokuScore::kindTie:
-            return panelKind == kShamisen || panelKind == kBiwa ? Content::tie : Content::none;
+            return isKind(panelKind, InstKind::Shamisen) || isKind(panelKind, InstKind::Biwa)
+                       ? Content::tie
+                       : Content::none;
         case MelokuScore::kindNote:
         case MelokuScore::kindNoteAlt:
-            switch (panelKind) {
-                case kShakuhachi:
-                case kShinobue:
-                case kHichiriki:
-                case kRyuteki:
+            switch (InstKind(panelKind)) {
+                case InstKind::Shakuhachi:
+                case InstKind::Shinobue:
+                case InstKind::Hichiriki:
+                case InstKind::Ryuteki:
                     return Content::wind;
-                case kKoto:
-                case kKoto17:
+                case InstKind::Koto:
+                case InstKind::Koto17:
                     return Content::koto;
-                case kTaishou:
+                case InstKind::Taishou:
                     return Content::taishou;
-                case kNarimono:
+                case InstKind::Narimono:
                     return Content::narimono;
-                case kShamisen:
+                case InstKind::Shamisen:
                     return Content::shamisen;
-                case kSanshin:
+                case InstKind::Sanshin:
                     return Content::sanshin;
-                case kBiwa:
+                case InstKind::Biwa:
                     return Content::biwa;
                 default:
                     return Content::none;
@@ -187,12 +179,12 @@ QWidget* MelokuViewEditScoreInfo::buildContent(Content content, qint64 panelKind
         case Content::lyric:
             return textContent(QStringLiteral("歌詞"), true);
         case Content::wind:
-            switch (panelKind) {
-                case kShakuhachi:
+            switch (InstKind(panelKind)) {
+                case InstKind::Shakuhachi:
                     return S::shakuhachi(edit_);
-                case kShinobue:
+                case InstKind::Shinobue:
                     return S::shinobue(edit_);
-                case kHichiriki:
+                case InstKind::Hichiriki:
                     return S::hichiriki(edit_);
                 default:
                     return S::ryuteki(edit_);
