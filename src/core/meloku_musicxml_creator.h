@@ -14,8 +14,11 @@
 //
 // Every note stands where the MIDI writer sounds it and lasts as long: a
 // sweep or a run is its strokes one after another, a narimono stroke is as
-// short as it sounds, and a slide is its first note with the later pitches
-// tied on, one attack as in the MIDI file.
+// short as it sounds, and a slide (one note bent in the MIDI file) is its
+// pitches one after another, each later pitch reached by a slide mark from
+// the one before. Ties join only equal pitches: a reader that meets a tie
+// into another pitch carries it on to the next note of the first pitch and
+// leaves that note silent.
 //
 // Every measure adds up to its bar: a length no single (dotted) note shows
 // becomes tied notes, a note that runs over a bar line is split there with a
