@@ -556,12 +556,12 @@ class Writer {
 
     // A slide mark: a solid line from one pitch to the next, which readers
     // take as one continuous movement. Slides open at once are told apart by
-    // their number (1 to 16).
+    // their number, which the schema keeps to 1 to 6.
     void slide(const QString& type, qint64 id) {
         if (id <= 0) return;
         xml_.writeEmptyElement(QStringLiteral("slide"));
         xml_.writeAttribute(QStringLiteral("type"), type);
-        xml_.writeAttribute(QStringLiteral("number"), QString::number((id - 1) % 16 + 1));
+        xml_.writeAttribute(QStringLiteral("number"), QString::number((id - 1) % 6 + 1));
         xml_.writeAttribute(QStringLiteral("line-type"), QStringLiteral("solid"));
     }
 

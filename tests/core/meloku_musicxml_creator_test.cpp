@@ -1022,8 +1022,12 @@ QList<QList<Attack>> attacksOf(const Node& score) {
                 for (const Node* sl : slidesOf(&k, "stop"))
                     EXPECT_GT(openSlides[sl->attrs.value("number")]--, 0)
                         << "a slide stop without a start";
-                for (const Node* sl : slidesOf(&k, "start"))
+                for (const Node* sl : slidesOf(&k, "start")) {
+                    // The schema's number levels are 1 to 6.
+                    const int number = sl->attrs.value("number").toInt();
+                    EXPECT_TRUE(number >= 1 && number <= 6) << "slide number " << number;
                     ++openSlides[sl->attrs.value("number")];
+                }
                 const Node* pitch = k.child("pitch");
                 if (!pitch) continue;
                 const qint64 key = (pitch->textOf("octave").toLongLong() + 1) * 12 +
