@@ -603,8 +603,8 @@ QList<MelokuMusicXmlCreator::NoteValue> MelokuMusicXmlCreator::noteValues(qint64
                                                                           qint64 divisions,
                                                                           qint64 actual,
                                                                           qint64 normal) {
-    static const char* const types[] = {"breve", "whole", "half", "quarter", "eighth",
-                                        "16th",  "32nd",  "64th", "128th",   "256th"};
+    static const char* const types[] = {"breve", "whole", "half",  "quarter", "eighth", "16th",
+                                        "32nd",  "64th",  "128th", "256th",   "512th",  "1024th"};
     constexpr int kTypes = int(std::size(types));
     // Everything in notated time x 2^13, so that the shortest type is whole:
     // a value of type j is divisions x normal x 2^(13 - j), against

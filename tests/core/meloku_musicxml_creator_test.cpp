@@ -207,6 +207,12 @@ TEST(MusicXmlWriter, LengthsBecomePlainOrDottedNotesOrTiedRows) {
         // One division of 24 to the quarter is no note value: the longest
         // type that fits carries it exactly.
         {1, 24, 1, 1, {{1, "128th", 0}}},
+        // Pieces of many voices' tuplets in one voice reach the shortest
+        // types MusicXML has, down to a 1024th.
+        {1, 128, 1, 1, {{1, "512th", 0}}},
+        {3, 256, 1, 1, {{3, "512th", 1}}},
+        {5, 256, 1, 1, {{4, "256th", 0}, {1, "1024th", 0}}},
+        {4, 1680, 105, 64, {{4, "1024th", 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.duration);
