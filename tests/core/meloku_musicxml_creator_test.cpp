@@ -1166,6 +1166,25 @@ TEST(MusicXmlTiming, ASlideReachesItsLaterPitchesBySlideMarksNeverByTies) {
                 notes[k + 1]->child("pitch")->textOf("alter"));
 }
 
+TEST(MusicXmlTiming, SlidesOfSoundsThatShareAVoiceArePairedAndTiesJoinEqualPitches) {
+    Doc d;
+    // Five shamisen sounds at once: the fifth shares a voice as tied pieces.
+    // A スリ note bends the channel, so every sound still ringing slides
+    // with it, over the bar line too.
+    d.data().setting.outputMidiPitchBend = true;
+    const qint64 p = d.part(2);
+    for (qint64 k = 0; k < 4; ++k)
+        d.event(p, k * 2, 40 - k * 4).shamisenList.append({k * 3, 1 + k % 3, 0, 0, 0, 0});
+    d.event(p, 9, 15).shamisenList.append({3, 1, 0, 0, 0, 0});
+    d.event(p, 24, 16).shamisenList.append({4, 1, 3, 0, 0, 0});
+    expectSameAttacks(d);
+    int starts = 0;
+    const Node score = d.tree();
+    for (const Node* m : score.child("part")->all("measure"))
+        for (const Node* n : m->all("note")) starts += slidesOf(n, "start").size();
+    EXPECT_GE(starts, 2);
+}
+
 TEST(MusicXmlTiming, NarimonoStrokesAreAsShortAsTheySound) {
     Doc d;
     const qint64 p = d.part(8);
