@@ -216,11 +216,32 @@ void shareVoice(Voice& v, qint64 start, qint64 end, const Tone& tone) {
     }
 }
 
+qint64 oddPart(qint64 n) {
+    while (n > 0 && n % 2 == 0) n /= 2;
+    return std::max<qint64>(n, 1);
+}
+
+// The tuplets a voice would be written in between `start` and `end` with a
+// sound of that span shared into it: the least common multiple of the odd
+// parts of the fractions of a quarter note (`quarter` fine units) its chords
+// there start and end at. Sharing splits the voice's chords at the sound's
+// ends, and a measure's run of pieces between plain places is one tuplet of
+// all their counts; mixing counts there makes pieces no note value shows.
+qint64 tupletsWith(const Voice& v, qint64 start, qint64 end, qint64 quarter) {
+    const auto odd = [&](qint64 at) { return oddPart(quarter / std::gcd(at, quarter)); };
+    qint64 l = std::lcm(odd(start), odd(end));
+    for (qsizetype k = firstEndingAfter(v, start); k < v.chords.size() && v.chords[k].start < end;
+         ++k)
+        l = std::lcm(l, std::lcm(odd(v.chords[k].start), odd(v.chords[k].end)));
+    return l;
+}
+
 // Places a sound (or a silent piece, without tones) in the part's voices:
 // with the chord of the same span, else in the first voice free at its
 // start, else in a new voice up to kMaxVoices, else shared with the voice
-// that frees soonest.
-void place(QList<Voice>& voices, Chord chord) {
+// whose tuplets it mixes least, the one that frees soonest among equals.
+// `quarter`: fine units a quarter note.
+void place(QList<Voice>& voices, Chord chord, qint64 quarter) {
     const qint64 start = chord.start, end = chord.end;
     for (Voice& v : voices) {
         const qsizetype i = firstEndingAfter(v, start);
@@ -254,10 +275,16 @@ void place(QList<Voice>& voices, Chord chord) {
         voices << Voice{{chord}};
         return;
     }
-    Voice* soonest = &voices.first();
-    for (Voice& v : voices)
-        if (v.end() < soonest->end()) soonest = &v;
-    for (const Tone& t : tones) shareVoice(*soonest, start, end, t);
+    Voice* best = nullptr;
+    qint64 bestTuplets = 0;
+    for (Voice& v : voices) {
+        const qint64 tuplets = tupletsWith(v, start, end, quarter);
+        if (!best || tuplets < bestTuplets || (tuplets == bestTuplets && v.end() < best->end())) {
+            best = &v;
+            bestTuplets = tuplets;
+        }
+    }
+    for (const Tone& t : tones) shareVoice(*best, start, end, t);
 }
 
 // The part's sounds laid out into at most kMaxVoices voices, in fine units.
@@ -323,7 +350,8 @@ QList<Voice> voicesOf(const PartSounds& sounds, const Grid& grid, qsizetype part
     QList<Voice> voices;
     for (const Item& item : std::as_const(items))
         if (item.end > item.start)
-            place(voices, Chord{item.start, item.end, item.tones, item.count});
+            place(voices, Chord{item.start, item.end, item.tones, item.count},
+                  grid.unitsPerTick() * kTicksPerQuarter);
     return voices;
 }
 
@@ -341,11 +369,6 @@ struct Segment {
     bool tupletStop = false;
     bool forward = false;  // silence skipped over in a later voice
 };
-
-qint64 oddPart(qint64 n) {
-    while (n > 0 && n % 2 == 0) n /= 2;
-    return std::max<qint64>(n, 1);
-}
 
 // The tuplet a place in the measure calls for: the odd part of the fraction
 // of a quarter note it lies at (1 where it is a plain note value's place).

@@ -25,7 +25,8 @@
 // tie, notes at one position with one length are a chord, and a note that
 // starts while an earlier one still sounds goes into another voice, reached
 // with a backup; at most four voices, where a fifth sound shares a voice by
-// splitting into tied notes. Rests fill the first voice up to each bar
+// splitting into tied notes (the voice whose tuplets it mixes least, so that
+// its pieces keep note values). Rests fill the first voice up to each bar
 // line. Tuplets are whole inside a measure: a run of places between two
 // plain note values' places is one tuplet.
 

@@ -1215,6 +1215,28 @@ TEST(MusicXmlTiming, FiveOverlappingLengthsKeepFourVoicesAndTieTheFifth) {
     EXPECT_GT(tied, 0);
 }
 
+TEST(MusicXmlTiming, AFifthSoundSharesTheVoiceWhoseTupletsItKeeps) {
+    Doc d;
+    const qint64 p = d.part(13);
+    // Four voices from the first beat: a whole note, a triplet of a quarter,
+    // a quintuplet of an eighth and a half note. A triplet of a half finds
+    // no voice free; shared into the quintuplet's voice (the one that frees
+    // soonest) it would make fifteen-tuplets of pieces no longer
+    // belonging together, and with more voices pieces no note value shows.
+    d.staff(p, 0, 32, {0});
+    d.staff(p, 0, 8, {2, 4, 5});
+    d.staff(p, 0, 4, {7, 9, 11, 12, 14});
+    d.staff(p, 0, 16, {16});
+    d.staff(p, 0, 16, {1, 3, 6});
+    expectSameAttacks(d);
+    const Node score = d.tree();
+    QSet<QString> counts;
+    for (const Node* m : score.child("part")->all("measure"))
+        for (const Node* n : m->all("note"))
+            if (const Node* t = n->child("time-modification")) counts << t->textOf("actual-notes");
+    EXPECT_EQ(counts, (QSet<QString>{"3", "5"}));
+}
+
 TEST(MusicXmlTiming, ATupletAcrossABarLineIsWholeOnEachSide) {
     Doc d;
     const qint64 p = d.part(13);
