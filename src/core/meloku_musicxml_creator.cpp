@@ -39,12 +39,16 @@ qint64 floorDiv(qint64 a, qint64 b) {
 
 // One tone of a chord: its key, and whether it goes on from the sound
 // before (tieIn) or into the sound after (tieOut). A slide's later pitches
-// are tones tied on from the pitch before, as the MIDI file sounds them:
-// one attack, the pitch bent.
+// are tones of their own that the pitch before slides into (slideIn and
+// slideOut name the slide, 0 for none): a tie joins only equal pitches, and
+// readers that find a tie to another pitch carry it on to the next note of
+// the tied pitch, which then never sounds.
 struct Tone {
     qint64 key = 0;
     bool tieIn = false;
     bool tieOut = false;
+    qint64 slideIn = 0;
+    qint64 slideOut = 0;
 };
 
 // Sounds of one voice that start and end together, in the document's fine
@@ -167,8 +171,16 @@ void splitAt(Voice& v, qint64 at) {
     Chord second = v.chords[i];
     Chord& first = v.chords[i];
     first.end = second.start = at;
-    for (Tone& t : first.tones) t.tieOut = true;
-    for (Tone& t : second.tones) t.tieIn = true;
+    // The slide into the chord arrives at its first piece and the slide out
+    // of it leaves from its last.
+    for (Tone& t : first.tones) {
+        t.tieOut = true;
+        t.slideOut = 0;
+    }
+    for (Tone& t : second.tones) {
+        t.tieIn = true;
+        t.slideIn = 0;
+    }
     v.chords.insert(i + 1, second);
 }
 
@@ -187,6 +199,8 @@ void shareVoice(Voice& v, qint64 start, qint64 end, const Tone& tone) {
         Tone t = tone;
         t.tieIn = tone.tieIn || c.start > start;
         t.tieOut = tone.tieOut || c.end < end;
+        if (c.start > start) t.slideIn = 0;
+        if (c.end < end) t.slideOut = 0;
         c.tones << t;
         cursor = c.end;
     }
@@ -195,16 +209,39 @@ void shareVoice(Voice& v, qint64 start, qint64 end, const Tone& tone) {
         Tone& t = added[k].tones.first();
         t.tieIn = tone.tieIn || added[k].start > start;
         t.tieOut = tone.tieOut || added[k].end < end;
+        if (added[k].start > start) t.slideIn = 0;
+        if (added[k].end < end) t.slideOut = 0;
         const qsizetype at = firstEndingAfter(v, added[k].start);
         v.chords.insert(at, added[k]);
     }
 }
 
+qint64 oddPart(qint64 n) {
+    while (n > 0 && n % 2 == 0) n /= 2;
+    return std::max<qint64>(n, 1);
+}
+
+// The tuplets a voice would be written in between `start` and `end` with a
+// sound of that span shared into it: the least common multiple of the odd
+// parts of the fractions of a quarter note (`quarter` fine units) its chords
+// there start and end at. Sharing splits the voice's chords at the sound's
+// ends, and a measure's run of pieces between plain places is one tuplet of
+// all their counts; mixing counts there makes pieces no note value shows.
+qint64 tupletsWith(const Voice& v, qint64 start, qint64 end, qint64 quarter) {
+    const auto odd = [&](qint64 at) { return oddPart(quarter / std::gcd(at, quarter)); };
+    qint64 l = std::lcm(odd(start), odd(end));
+    for (qsizetype k = firstEndingAfter(v, start); k < v.chords.size() && v.chords[k].start < end;
+         ++k)
+        l = std::lcm(l, std::lcm(odd(v.chords[k].start), odd(v.chords[k].end)));
+    return l;
+}
+
 // Places a sound (or a silent piece, without tones) in the part's voices:
 // with the chord of the same span, else in the first voice free at its
 // start, else in a new voice up to kMaxVoices, else shared with the voice
-// that frees soonest.
-void place(QList<Voice>& voices, Chord chord) {
+// whose tuplets it mixes least, the one that frees soonest among equals.
+// `quarter`: fine units a quarter note.
+void place(QList<Voice>& voices, Chord chord, qint64 quarter) {
     const qint64 start = chord.start, end = chord.end;
     for (Voice& v : voices) {
         const qsizetype i = firstEndingAfter(v, start);
@@ -238,10 +275,16 @@ void place(QList<Voice>& voices, Chord chord) {
         voices << Voice{{chord}};
         return;
     }
-    Voice* soonest = &voices.first();
-    for (Voice& v : voices)
-        if (v.end() < soonest->end()) soonest = &v;
-    for (const Tone& t : tones) shareVoice(*soonest, start, end, t);
+    Voice* best = nullptr;
+    qint64 bestTuplets = 0;
+    for (Voice& v : voices) {
+        const qint64 tuplets = tupletsWith(v, start, end, quarter);
+        if (!best || tuplets < bestTuplets || (tuplets == bestTuplets && v.end() < best->end())) {
+            best = &v;
+            bestTuplets = tuplets;
+        }
+    }
+    for (const Tone& t : tones) shareVoice(*best, start, end, t);
 }
 
 // The part's sounds laid out into at most kMaxVoices voices, in fine units.
@@ -252,6 +295,7 @@ QList<Voice> voicesOf(const PartSounds& sounds, const Grid& grid, qsizetype part
         qint64 count;
     };
     QList<Item> items;
+    qint64 slides = 0;
     for (const auto& beep : sounds.beeps) {
         const qint64 startTick = beep.tick + qint64(beep.span.startNum / beep.span.den);
         const qint64 start = grid.at(beep.tick, beep.span.startNum, beep.span.den);
@@ -278,12 +322,24 @@ QList<Voice> voicesOf(const PartSounds& sounds, const Grid& grid, qsizetype part
                 steps << std::pair{at, beep.note + semis};
         }
         steps.prepend({start, beep.note});
+        // Each pitch after the first is reached by a slide from the one
+        // before, when both are written.
+        qsizetype before = -1;
         for (qsizetype k = 0; k < steps.size(); ++k) {
             const qint64 a = steps[k].first;
             const qint64 b = k + 1 < steps.size() ? steps[k + 1].first : end;
-            if (a >= b || !writableKey(steps[k].second, part, startTick / 12)) continue;
-            items << Item{
-                a, b, {Tone{steps[k].second, k > 0, k + 1 < steps.size()}}, beep.span.den};
+            if (a >= b) continue;
+            if (!writableKey(steps[k].second, part, startTick / 12)) {
+                before = -1;
+                continue;
+            }
+            Tone tone{steps[k].second};
+            if (before >= 0) {
+                tone.slideIn = ++slides;
+                items[before].tones.first().slideOut = slides;
+            }
+            items << Item{a, b, {tone}, beep.span.den};
+            before = items.size() - 1;
         }
     }
     for (const auto& s : sounds.silent)
@@ -294,7 +350,8 @@ QList<Voice> voicesOf(const PartSounds& sounds, const Grid& grid, qsizetype part
     QList<Voice> voices;
     for (const Item& item : std::as_const(items))
         if (item.end > item.start)
-            place(voices, Chord{item.start, item.end, item.tones, item.count});
+            place(voices, Chord{item.start, item.end, item.tones, item.count},
+                  grid.unitsPerTick() * kTicksPerQuarter);
     return voices;
 }
 
@@ -312,11 +369,6 @@ struct Segment {
     bool tupletStop = false;
     bool forward = false;  // silence skipped over in a later voice
 };
-
-qint64 oddPart(qint64 n) {
-    while (n > 0 && n % 2 == 0) n /= 2;
-    return std::max<qint64>(n, 1);
-}
 
 // The tuplet a place in the measure calls for: the odd part of the fraction
 // of a quarter note it lies at (1 where it is a plain note value's place).
@@ -453,7 +505,12 @@ class Writer {
                                           QString::number(values[v].duration));
                     tie(QStringLiteral("tie"), tieBefore, tieAfter);
                     value(values[v], voice, s.actual, s.normal);
-                    notations(tieBefore, tieAfter, i == 0 && tupletStart, i == 0 && tupletStop);
+                    // A slide arrives at the tone's first written piece and
+                    // leaves from its last.
+                    const bool first = v == 0 && !s.tieBefore;
+                    const bool last = v + 1 == values.size() && !s.tieAfter;
+                    notations(tieBefore, tieAfter, i == 0 && tupletStart, i == 0 && tupletStop,
+                              first ? tones[i].slideIn : 0, last ? tones[i].slideOut : 0);
                     xml_.writeEndElement();
                 }
             }
@@ -470,7 +527,8 @@ class Writer {
             xml_.writeEmptyElement(QStringLiteral("rest"));
             xml_.writeTextElement(QStringLiteral("duration"), QString::number(values[v].duration));
             value(values[v], voice, actual, normal);
-            notations(false, false, v == 0 && tupletStart, v + 1 == values.size() && tupletStop);
+            notations(false, false, v == 0 && tupletStart, v + 1 == values.size() && tupletStop, 0,
+                      0);
             xml_.writeEndElement();
         }
     }
@@ -498,8 +556,12 @@ class Writer {
         xml_.writeEndElement();
     }
 
-    void notations(bool tiedBefore, bool tiedAfter, bool tupletStart, bool tupletStop) {
-        if (!tiedBefore && !tiedAfter && !tupletStart && !tupletStop) return;
+    // `slideStop` and `slideStart` name the slides that end and begin at the
+    // note (0 for none).
+    void notations(bool tiedBefore, bool tiedAfter, bool tupletStart, bool tupletStop,
+                   qint64 slideStop, qint64 slideStart) {
+        if (!tiedBefore && !tiedAfter && !tupletStart && !tupletStop && !slideStop && !slideStart)
+            return;
         xml_.writeStartElement(QStringLiteral("notations"));
         tie(QStringLiteral("tied"), tiedBefore, tiedAfter);
         if (tupletStart) {
@@ -510,7 +572,20 @@ class Writer {
             xml_.writeEmptyElement(QStringLiteral("tuplet"));
             xml_.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
         }
+        slide(QStringLiteral("stop"), slideStop);
+        slide(QStringLiteral("start"), slideStart);
         xml_.writeEndElement();
+    }
+
+    // A slide mark: a solid line from one pitch to the next, which readers
+    // take as one continuous movement. Slides open at once are told apart by
+    // their number, which the schema keeps to 1 to 6.
+    void slide(const QString& type, qint64 id) {
+        if (id <= 0) return;
+        xml_.writeEmptyElement(QStringLiteral("slide"));
+        xml_.writeAttribute(QStringLiteral("type"), type);
+        xml_.writeAttribute(QStringLiteral("number"), QString::number((id - 1) % 6 + 1));
+        xml_.writeAttribute(QStringLiteral("line-type"), QStringLiteral("solid"));
     }
 
     void pitch(qint64 p) {
@@ -551,8 +626,8 @@ QList<MelokuMusicXmlCreator::NoteValue> MelokuMusicXmlCreator::noteValues(qint64
                                                                           qint64 divisions,
                                                                           qint64 actual,
                                                                           qint64 normal) {
-    static const char* const types[] = {"breve", "whole", "half", "quarter", "eighth",
-                                        "16th",  "32nd",  "64th", "128th",   "256th"};
+    static const char* const types[] = {"breve", "whole", "half",  "quarter", "eighth", "16th",
+                                        "32nd",  "64th",  "128th", "256th",   "512th",  "1024th"};
     constexpr int kTypes = int(std::size(types));
     // Everything in notated time x 2^13, so that the shortest type is whole:
     // a value of type j is divisions x normal x 2^(13 - j), against

@@ -14,15 +14,19 @@
 //
 // Every note stands where the MIDI writer sounds it and lasts as long: a
 // sweep or a run is its strokes one after another, a narimono stroke is as
-// short as it sounds, and a slide is its first note with the later pitches
-// tied on, one attack as in the MIDI file.
+// short as it sounds, and a slide (one note bent in the MIDI file) is its
+// pitches one after another, each later pitch reached by a slide mark from
+// the one before. Ties join only equal pitches: a reader that meets a tie
+// into another pitch carries it on to the next note of the first pitch and
+// leaves that note silent.
 //
 // Every measure adds up to its bar: a length no single (dotted) note shows
 // becomes tied notes, a note that runs over a bar line is split there with a
 // tie, notes at one position with one length are a chord, and a note that
 // starts while an earlier one still sounds goes into another voice, reached
 // with a backup; at most four voices, where a fifth sound shares a voice by
-// splitting into tied notes. Rests fill the first voice up to each bar
+// splitting into tied notes (the voice whose tuplets it mixes least, so that
+// its pieces keep note values). Rests fill the first voice up to each bar
 // line. Tuplets are whole inside a measure: a run of places between two
 // plain note values' places is one tuplet.
 

@@ -97,6 +97,20 @@ QList<const Node*> notesOf(const Node& score, int p, int m) {
         ->all(QStringLiteral("note"));
 }
 
+// The slide marks of a note of the given type ("start" or "stop").
+QList<const Node*> slidesOf(const Node* n, const QString& type) {
+    QList<const Node*> out;
+    if (const Node* marks = n->child("notations"))
+        for (const Node* s : marks->all("slide"))
+            if (s->attrs.value("type") == type) out << s;
+    return out;
+}
+
+// Whether a note is reached by a slide from the note before, not struck.
+bool slidInto(const Node* n) {
+    return !slidesOf(n, QStringLiteral("stop")).isEmpty();
+}
+
 TEST(MusicXmlWriterBars, FollowTheSignaturesPastTheLastPosition) {
     Doc d;
     const qint64 p = d.part(13);
@@ -193,6 +207,12 @@ TEST(MusicXmlWriter, LengthsBecomePlainOrDottedNotesOrTiedRows) {
         // One division of 24 to the quarter is no note value: the longest
         // type that fits carries it exactly.
         {1, 24, 1, 1, {{1, "128th", 0}}},
+        // Pieces of many voices' tuplets in one voice reach the shortest
+        // types MusicXML has, down to a 1024th.
+        {1, 128, 1, 1, {{1, "512th", 0}}},
+        {3, 256, 1, 1, {{3, "512th", 1}}},
+        {5, 256, 1, 1, {{4, "256th", 0}, {1, "1024th", 0}}},
+        {4, 1680, 105, 64, {{4, "1024th", 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.duration);
@@ -576,13 +596,14 @@ TEST(MusicXmlWriter, EachKindSortsItsRecordsIntoNotesAndRests) {
         for (const Node* n : notesOf(score, 0, 0)) {
             bool tiedOn = false;
             for (const Node* t : n->all("tie")) tiedOn |= t->attrs.value("type") == "stop";
-            if (n->child("pitch")) written << (tiedOn ? "held" : "pitch");
+            const bool slid = slidInto(n);
+            if (n->child("pitch")) written << (tiedOn ? "held" : slid ? "slid" : "pitch");
             if (n->child("rest") && (written.isEmpty() || written.last() != "rest"))
                 written << "rest";
         }
-        // (The koto's 押放 bends the note down; the 17-string koto's 揺色
-        // strikes it again.)
-        const QStringList expected = row.inst == 3   ? QStringList{"pitch", "held", "rest"}
+        // (The koto's 押放 bends the note down, a slide to a lower pitch; the
+        // 17-string koto's 揺色 strikes it again.)
+        const QStringList expected = row.inst == 3   ? QStringList{"pitch", "slid", "rest"}
                                      : row.inst == 4 ? QStringList{"pitch", "pitch", "rest"}
                                                      : QStringList{"pitch", "rest"};
         EXPECT_EQ(written, expected);
@@ -957,11 +978,13 @@ struct Attack {
     double at = 0;
 };
 
-// The notes every part of the score attacks: notes that are not tied on
-// from the one before, placed by walking the durations, chords, backups and
-// forwards; and a check of every measure's shape (each voice fills at most
-// its bar, at most four voices, every tuplet opened and closed in the same
-// measure and voice).
+// The notes every part of the score attacks: notes that are neither tied on
+// nor slid into from the one before, placed by walking the durations,
+// chords, backups and forwards; and a check of every measure's shape (each
+// voice fills at most its bar, at most four voices, every tuplet opened and
+// closed in the same measure and voice) and of the part's ties and slides
+// (a tie ends on the pitch it started from, in its voice; every slide that
+// starts stops).
 QList<QList<Attack>> attacksOf(const Node& score) {
     QList<QList<Attack>> out;
     const int steps[7] = {9, 11, 0, 2, 4, 5, 7};
@@ -969,6 +992,8 @@ QList<QList<Attack>> attacksOf(const Node& score) {
         QList<Attack> attacks;
         double divisions = 8;
         double barStart = 0;
+        QMap<QString, QList<qint64>> openTies;  // pitches tied on, by voice
+        QMap<QString, int> openSlides;          // by number
         for (const Node* m : part->all("measure")) {
             SCOPED_TRACE(m->attrs.value("number").toStdString());
             double at = barStart, lastStart = barStart, reach = barStart;
@@ -1000,11 +1025,30 @@ QList<QList<Attack>> attacksOf(const Node& score) {
                 }
                 bool tiedOn = false;
                 for (const Node* t : k.all("tie")) tiedOn |= t->attrs.value("type") == "stop";
-                if (const Node* pitch = k.child("pitch"); pitch && !tiedOn)
-                    attacks << Attack{(pitch->textOf("octave").toLongLong() + 1) * 12 +
-                                          steps[pitch->textOf("step").at(0).unicode() - 'A'] +
-                                          pitch->textOf("alter").toLongLong(),
-                                      start};
+                for (const Node* sl : slidesOf(&k, "stop"))
+                    EXPECT_GT(openSlides[sl->attrs.value("number")]--, 0)
+                        << "a slide stop without a start";
+                for (const Node* sl : slidesOf(&k, "start")) {
+                    // The schema's number levels are 1 to 6.
+                    const int number = sl->attrs.value("number").toInt();
+                    EXPECT_TRUE(number >= 1 && number <= 6) << "slide number " << number;
+                    ++openSlides[sl->attrs.value("number")];
+                }
+                const Node* pitch = k.child("pitch");
+                if (!pitch) continue;
+                const qint64 key = (pitch->textOf("octave").toLongLong() + 1) * 12 +
+                                   steps[pitch->textOf("step").at(0).unicode() - 'A'] +
+                                   pitch->textOf("alter").toLongLong();
+                for (const Node* t : k.all("tie")) {
+                    QList<qint64>& open = openTies[voice];
+                    if (t->attrs.value("type") == "stop")
+                        EXPECT_TRUE(open.removeOne(key))
+                            << "a tie into key " << key << " at " << start
+                            << " that no note of its pitch started";
+                    else
+                        open << key;
+                }
+                if (!tiedOn && !slidInto(&k)) attacks << Attack{key, start};
             }
             for (auto it = openTuplets.begin(); it != openTuplets.end(); ++it)
                 EXPECT_EQ(it.value(), 0)
@@ -1012,6 +1056,11 @@ QList<QList<Attack>> attacksOf(const Node& score) {
             EXPECT_LE(voices.size(), 4);
             barStart = reach;
         }
+        for (auto it = openTies.begin(); it != openTies.end(); ++it)
+            EXPECT_TRUE(it.value().isEmpty())
+                << "ties left open in voice " << it.key().toStdString();
+        for (auto it = openSlides.begin(); it != openSlides.end(); ++it)
+            EXPECT_EQ(it.value(), 0) << "slide " << it.key().toStdString() << " left open";
         out << attacks;
     }
     return out;
@@ -1078,28 +1127,62 @@ TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
     EXPECT_EQ(first, (QStringList{"16th", "16th", "16th", "16th"}));
 }
 
-TEST(MusicXmlTiming, ASlideIsOneAttackWithItsLaterPitchesTiedOn) {
+TEST(MusicXmlTiming, ASlideReachesItsLaterPitchesBySlideMarksNeverByTies) {
     Doc d;
     // A shamisen note followed by two スリ notes: the MIDI file sounds one
-    // note bent twice; the score writes it with the later pitches tied on.
+    // note bent twice. A tie joins equal pitches only: a reader carries a tie
+    // into another pitch on to the next note of the tied pitch and leaves
+    // that note silent. So the later pitches are reached by slide marks, and
+    // the first pitch struck again later keeps its attack, as does a slide
+    // whose later pitch runs over the bar line.
     d.data().setting.outputMidiPitchBend = true;
     const qint64 p = d.part(2);
     d.event(p, 0, 8).shamisenList.append({2, 1, 0, 0, 0, 0});
     d.event(p, 8, 8).shamisenList.append({4, 1, 3, 0, 0, 0});
-    d.event(p, 16, 16).shamisenList.append({5, 1, 3, 0, 0, 0});
+    d.event(p, 16, 8).shamisenList.append({5, 1, 3, 0, 0, 0});
+    d.event(p, 24, 4).shamisenList.append({2, 1, 0, 0, 0, 0});
+    d.event(p, 28, 8).shamisenList.append({2, 1, 0, 0, 0, 0});
+    d.event(p, 36, 8).shamisenList.append({4, 1, 3, 0, 0, 0});
+    d.event(p, 44, 8).shamisenList.append({2, 1, 0, 0, 0, 0});
     expectSameAttacks(d);
+
     const Node score = d.tree();
-    const auto notes = notesOf(score, 0, 0);
-    ASSERT_GE(notes.size(), 3);
-    QStringList ties;
-    for (int k = 0; k < 3; ++k) {
-        QString t;
-        for (const Node* tie : notes[k]->all("tie")) t += tie->attrs.value("type") + " ";
-        ties << t.trimmed();
+    QList<const Node*> notes = notesOf(score, 0, 0) + notesOf(score, 0, 1);
+    notes.removeIf([](const Node* n) { return !n->child("pitch"); });
+    QStringList marks;
+    for (const Node* n : notes) {
+        QStringList m;
+        if (!slidesOf(n, "stop").isEmpty()) m << "slide-stop";
+        if (!slidesOf(n, "start").isEmpty()) m << "slide-start";
+        if (const QString t = ties(n); !t.isEmpty()) m << "tie " + t;
+        marks << m.join(' ');
     }
-    EXPECT_EQ(ties, (QStringList{"start", "stop start", "stop"}));
-    EXPECT_NE(notes[0]->child("pitch")->textOf("step") + notes[0]->child("pitch")->textOf("alter"),
-              notes[1]->child("pitch")->textOf("step") + notes[1]->child("pitch")->textOf("alter"));
+    EXPECT_EQ(marks, (QStringList{"slide-start", "slide-stop slide-start", "slide-stop", "",
+                                  "tie start", "slide-start tie stop", "slide-stop", ""}));
+    for (qsizetype k = 0; k + 1 < 3; ++k)
+        EXPECT_NE(
+            notes[k]->child("pitch")->textOf("step") + notes[k]->child("pitch")->textOf("alter"),
+            notes[k + 1]->child("pitch")->textOf("step") +
+                notes[k + 1]->child("pitch")->textOf("alter"));
+}
+
+TEST(MusicXmlTiming, SlidesOfSoundsThatShareAVoiceArePairedAndTiesJoinEqualPitches) {
+    Doc d;
+    // Five shamisen sounds at once: the fifth shares a voice as tied pieces.
+    // A スリ note bends the channel, so every sound still ringing slides
+    // with it, over the bar line too.
+    d.data().setting.outputMidiPitchBend = true;
+    const qint64 p = d.part(2);
+    for (qint64 k = 0; k < 4; ++k)
+        d.event(p, k * 2, 40 - k * 4).shamisenList.append({k * 3, 1 + k % 3, 0, 0, 0, 0});
+    d.event(p, 9, 15).shamisenList.append({3, 1, 0, 0, 0, 0});
+    d.event(p, 24, 16).shamisenList.append({4, 1, 3, 0, 0, 0});
+    expectSameAttacks(d);
+    int starts = 0;
+    const Node score = d.tree();
+    for (const Node* m : score.child("part")->all("measure"))
+        for (const Node* n : m->all("note")) starts += slidesOf(n, "start").size();
+    EXPECT_GE(starts, 2);
 }
 
 TEST(MusicXmlTiming, NarimonoStrokesAreAsShortAsTheySound) {
@@ -1130,6 +1213,28 @@ TEST(MusicXmlTiming, FiveOverlappingLengthsKeepFourVoicesAndTieTheFifth) {
         }
     EXPECT_EQ(voices.size(), 4);
     EXPECT_GT(tied, 0);
+}
+
+TEST(MusicXmlTiming, AFifthSoundSharesTheVoiceWhoseTupletsItKeeps) {
+    Doc d;
+    const qint64 p = d.part(13);
+    // Four voices from the first beat: a whole note, a triplet of a quarter,
+    // a quintuplet of an eighth and a half note. A triplet of a half finds
+    // no voice free; shared into the quintuplet's voice (the one that frees
+    // soonest) it would make fifteen-tuplets of pieces no longer
+    // belonging together, and with more voices pieces no note value shows.
+    d.staff(p, 0, 32, {0});
+    d.staff(p, 0, 8, {2, 4, 5});
+    d.staff(p, 0, 4, {7, 9, 11, 12, 14});
+    d.staff(p, 0, 16, {16});
+    d.staff(p, 0, 16, {1, 3, 6});
+    expectSameAttacks(d);
+    const Node score = d.tree();
+    QSet<QString> counts;
+    for (const Node* m : score.child("part")->all("measure"))
+        for (const Node* n : m->all("note"))
+            if (const Node* t = n->child("time-modification")) counts << t->textOf("actual-notes");
+    EXPECT_EQ(counts, (QSet<QString>{"3", "5"}));
 }
 
 TEST(MusicXmlTiming, ATupletAcrossABarLineIsWholeOnEachSide) {
