@@ -45,6 +45,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -218,6 +219,12 @@ class MelokuRepository {
     const MelokuScoreJournal& scoreJournal() const { return journal; }
     // Whether the event list is in order of position and part.
     bool scoresInOrder() const { return listOrdered(); }
+    // Where the list's lyrics start when it is in order of position and part
+    // but for a tail of lyrics alone, in that order themselves, behind every
+    // other event (a document read from a file); the list's size when it is
+    // wholly in order; nothing otherwise. Kept like scoresInOrder: no walk
+    // after the operations of this class.
+    std::optional<qsizetype> scoreLyricsTail() const;
 
     // ---- Document file (defined with the document reader and writer) ------
 
@@ -264,6 +271,9 @@ class MelokuRepository {
     // and part, and the largest position is the last event's. The answer is
     // kept for the list it was found for (its storage, size and end events)
     // until someone touches an event; the operations of this class keep it.
+    // So is the list's other ordered form, a tail of lyrics behind the rest
+    // (ListOrder::tail), in which an insertion looks at the run of its
+    // position and part in each of the two stretches.
     // Removes a few events from an ordered list without walking it; false,
     // with nothing removed, when that cannot be done.
     bool removeFewInOrder(const QList<MelokuScorePtr>& removals);
@@ -271,6 +281,11 @@ class MelokuRepository {
     // Whether listOrdered's answer for the list as it is now is still kept.
     bool listOrderKept() const;
     void keepListOrder(bool ordered);
+    // Keeps the form with the lyrics tail from `tail` (the size: in order;
+    // -1: neither form).
+    void keepListForm(qsizetype tail);
+    // The kept form's tail (see ListOrder), found again when not kept.
+    qsizetype listTail() const;
     void forgetListOrder() { listOrder = {}; }
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
     // The frozen events of `snapshot` if this repository recorded it.
@@ -320,6 +335,10 @@ class MelokuRepository {
         const MelokuScore* first = nullptr;
         const MelokuScore* last = nullptr;
         bool ordered = false;
+        // The list is ordered up to `tail`, and from there on holds lyrics
+        // alone, ordered themselves: the size when the list is ordered, -1
+        // when it is of neither form.
+        qsizetype tail = -1;
     };
     mutable ListOrder listOrder;
     // Edit scopes open over this repository, and how many of them fold the

@@ -646,6 +646,108 @@ TEST(MelokuRepositoryTest, LastPositionAndPlacesFollowEveryChange) {
     }
 }
 
+// A document read from a file keeps its lyrics behind every other event. The
+// repository keeps knowing that form (the rest in order, then the lyrics in
+// order) through its own operations, so that an edit of a long piece need not
+// walk the list; whatever it keeps is what a walk of the list finds.
+TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const auto byKey = [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
+        return std::pair(a->position, a->ch) < std::pair(b->position, b->ch);
+    };
+    QRandomGenerator rng(7);
+    QList<MelokuScorePtr> notes, lyrics;
+    // The edits stay before the piece's last note: a note at or after it
+    // goes behind the lyrics by the rule, which ends the form (below).
+    const MelokuScorePtr lastNote = note(d, 6, 240);
+    notes.append(lastNote);
+    for (int i = 0; i < 120; ++i) notes.append(note(d, rng.bounded(7), rng.bounded(60) * 4));
+    for (int i = 0; i < 40; ++i) lyrics.append(lyric(rng.bounded(2), rng.bounded(62) * 4));
+    std::stable_sort(notes.begin(), notes.end(), byKey);
+    std::stable_sort(lyrics.begin(), lyrics.end(), byKey);
+    writable(d.scoreList) = notes + lyrics;
+    repo.touchAllScores();
+    ASSERT_EQ(repo.scoreLyricsTail(), std::optional<qsizetype>(notes.size()));
+    const auto largest = [&] {
+        qint64 last = 0;
+        for (const MelokuScorePtr& e : d.scoreList) last = std::max(last, e->position);
+        return last;
+    };
+    int keptTails = 0;
+    for (int step = 0; step < 500; ++step) {
+        const auto any = [&] {
+            MelokuScorePtr e;
+            while (!e || e == lastNote) e = d.scoreList[rng.bounded(d.scoreList.size())];
+            return e;
+        };
+        switch (rng.bounded(6)) {
+            case 0:  // a note or a comment anywhere among the lyrics' ticks
+            case 1: {
+                const qint64 at = rng.bounded(60) * 4;
+                const MelokuScorePtr e =
+                    rng.bounded(6) == 0 ? comment(rng.bounded(7), at) : note(d, rng.bounded(7), at);
+                QList<MelokuScorePtr> expected = d.scoreList;
+                expected.insert(literalPlace(expected, e, d), e);
+                repo.addScore(e);
+                ASSERT_EQ(d.scoreList, expected) << "step " << step;
+                break;
+            }
+            case 2: {  // a lyric typed in
+                const MelokuScorePtr e = lyric(rng.bounded(2), rng.bounded(60) * 4);
+                QList<MelokuScorePtr> expected = d.scoreList;
+                expected.insert(literalPlace(expected, e, d), e);
+                repo.addScore(e);
+                ASSERT_EQ(d.scoreList, expected) << "step " << step;
+                break;
+            }
+            case 3: {  // one or two deleted
+                const MelokuScorePtr a = any();
+                const MelokuScorePtr b = any();
+                QList<MelokuScorePtr> expected = d.scoreList;
+                expected.removeAt(expected.lastIndexOf(a));
+                if (b != a) expected.removeAt(expected.lastIndexOf(b));
+                repo.scoreDeleteRegister(a);
+                if (b != a) repo.scoreDeleteRegister(b);
+                repo.scoreEditExecute(MelokuRepository::History::skip);
+                ASSERT_EQ(d.scoreList, expected) << "step " << step;
+                break;
+            }
+            case 4: {  // dragged: out of the list, moved, back in
+                const MelokuScorePtr e = any();
+                repo.scoreDeleteRegister(e);
+                e->position = rng.bounded(60) * 4;
+                repo.scoreAddRegister(e);
+                repo.scoreEditExecute(MelokuRepository::History::skip);
+                ASSERT_EQ(d.scoreList.count(e), 1) << "step " << step;
+                break;
+            }
+            case 5: {  // moved in place, then put back
+                const MelokuScorePtr e = any();
+                repo.touchScore(e);
+                e->position = rng.bounded(60) * 4;
+                repo.scoreReplace(e);
+                ASSERT_EQ(d.scoreList.count(e), 1) << "step " << step;
+                break;
+            }
+        }
+        // What the repository kept is what a walk of the list finds.
+        MelokuRepository fresh;
+        writable(fresh.getData().scoreList) = d.scoreList;
+        const std::optional<qsizetype> kept = repo.scoreLyricsTail();
+        ASSERT_EQ(kept, fresh.scoreLyricsTail()) << "step " << step;
+        ASSERT_EQ(repo.scoresInOrder(), fresh.scoresInOrder()) << "step " << step;
+        ASSERT_EQ(repo.getScoreLastPos(), largest()) << "step " << step;
+        if (kept && *kept < d.scoreList.size()) ++keptTails;
+    }
+    EXPECT_EQ(keptTails, 500);
+    const MelokuScorePtr last = note(d, 0, largest() + 4);
+    repo.addScore(last);
+    EXPECT_EQ(d.scoreList.last(), last);
+    EXPECT_EQ(repo.scoreLyricsTail(), std::nullopt);
+    EXPECT_EQ(repo.getScoreLastPos(), last->position);
+}
+
 // ---- Fingering overlay -----------------------------------------------------------
 
 TEST(MelokuRepositoryTest, FingeringOverlayMarksAndUnmarksAndToggles) {

@@ -319,7 +319,11 @@ qsizetype MelokuPainterBase::stripLineOf(qint64 tick) const {
 
 std::optional<MelokuPainterBase::Entries> MelokuPainterBase::walkStretches(
     const QList<MelokuScorePtr>& list) const {
-    if (repository->scoresInOrder()) return Entries{{0, list.size()}};
+    // The repository knows the two forms edits keep without a walk.
+    if (const std::optional<qsizetype> tail = repository->scoreLyricsTail()) {
+        if (*tail >= list.size()) return Entries{{0, list.size()}};
+        return Entries{{0, *tail}, {*tail, list.size()}};
+    }
     Entries out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
