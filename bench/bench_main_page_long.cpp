@@ -90,7 +90,7 @@ QString documentText(int bars) {
             lyric->position = bar * 32;
             lyric->kashiList.append(
                 MelokuKashi{line == 0 ? QStringLiteral("はな") : QStringLiteral("つき")});
-            d.scoreList.append(lyric);
+            writable(d.scoreList).append(lyric);
         }
     }
     repo.touchAllScores();
