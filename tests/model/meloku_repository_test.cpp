@@ -682,19 +682,14 @@ TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
             return e;
         };
         switch (rng.bounded(6)) {
-            case 0:  // a note or a comment anywhere among the lyrics' ticks
-            case 1: {
+            case 0:  // a note, a comment or a lyric anywhere among the lyrics' ticks
+            case 1:
+            case 2: {
                 const qint64 at = rng.bounded(60) * 4;
-                const MelokuScorePtr e =
-                    rng.bounded(6) == 0 ? comment(rng.bounded(7), at) : note(d, rng.bounded(7), at);
-                QList<MelokuScorePtr> expected = d.scoreList;
-                expected.insert(literalPlace(expected, e, d), e);
-                repo.addScore(e);
-                ASSERT_EQ(d.scoreList, expected) << "step " << step;
-                break;
-            }
-            case 2: {  // a lyric typed in
-                const MelokuScorePtr e = lyric(rng.bounded(2), rng.bounded(60) * 4);
+                const int what = rng.bounded(6);
+                const MelokuScorePtr e = what == 0   ? comment(rng.bounded(7), at)
+                                         : what == 1 ? lyric(rng.bounded(2), at)
+                                                     : note(d, rng.bounded(7), at);
                 QList<MelokuScorePtr> expected = d.scoreList;
                 expected.insert(literalPlace(expected, e, d), e);
                 repo.addScore(e);
