@@ -426,7 +426,7 @@ void MelokuPainterShakuhachi::beginLineEvents(qsizetype first, qsizetype end) {
     // The markers and settings the context was made from are those of the
     // whole recording the line belongs to.
     state_ = ShakuhachiState();
-    if (!repository || context_.events != &repository->getData().scoreList) beginEvents();
+    if (!repository || context_.events != &repository->getData().scoreList.list()) beginEvents();
 }
 
 void MelokuPainterShakuhachi::drawNote(kit::Canvas& canvas, const MelokuScore& event,

@@ -714,7 +714,7 @@ TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
                 e->position = rng.bounded(60) * 4;
                 repo.scoreAddRegister(e);
                 repo.scoreEditExecute(MelokuRepository::History::skip);
-                ASSERT_EQ(d.scoreList.count(e), 1) << "step " << step;
+                ASSERT_EQ(d.scoreList.list().count(e), 1) << "step " << step;
                 break;
             }
             case 5: {  // moved in place, then put back
@@ -722,7 +722,7 @@ TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
                 repo.touchScore(e);
                 e->position = rng.bounded(60) * 4;
                 repo.scoreReplace(e);
-                ASSERT_EQ(d.scoreList.count(e), 1) << "step " << step;
+                ASSERT_EQ(d.scoreList.list().count(e), 1) << "step " << step;
                 break;
             }
         }
