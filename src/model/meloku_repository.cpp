@@ -3,8 +3,10 @@
 #include <QtDebug>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "model/def_instrument.h"
@@ -490,61 +492,187 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
     return true;
 }
 
+void MelokuRepository::addScores(const QList<MelokuScorePtr>& events) {
+    for (const MelokuScorePtr& e : events) notePlaced(e);
+    addScoresBatch(events);
+}
+
 void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
-    QList<MelokuScorePtr>& list = data->scoreList.edit();
-    // A few additions, or a list not ordered by position and part (a
-    // document read from a file keeps its lyric events at the end), take the
-    // plain walk per event.
-    if (additions.size() < 8 || !listOrdered()) {
+    // A few additions, or a list of neither ordered form, take the plain
+    // walk per event.
+    const qsizetype tail = additions.size() < 8 ? -1 : listTail();
+    if (tail < 0) {
         for (const MelokuScorePtr& e : additions) addScore(e);
         return;
     }
-    // In a list ordered by position and part every event lands inside the run
-    // of its own position and part, and only earlier additions to that run
-    // change where it lands. So each run is rebuilt on its own, additions in
-    // registration order, and the list is put together in one pass.
+    QList<MelokuScorePtr>& list = data->scoreList.edit();
+    const bool ordered = tail == list.size();
+    // In a stretch ordered by position and part every event lands inside the
+    // run of its own position and part, and only earlier additions to that
+    // run change where it lands. So each run is rebuilt on its own,
+    // additions in registration order, and the list is put together in one
+    // pass. With a lyrics tail behind the rest, that holds for the events
+    // whose key lies below the last one in front of the tail (they never
+    // reach it); the others take the plain walk afterwards, which nothing of
+    // the batch changes for them: they land at or behind that last event.
     std::vector<qsizetype> order;
+    QList<MelokuScorePtr> later;
     order.reserve(size_t(additions.size()));
     for (qsizetype i = 0; i < additions.size(); ++i) {
-        if (additions[i]) order.push_back(i);
+        const MelokuScorePtr& e = additions[i];
+        if (!e) continue;
+        if (ordered || (tail > 0 && keyOf(*e) < keyOf(*list[tail - 1])))
+            order.push_back(i);
+        else
+            later.append(e);
     }
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return keyOf(*additions[a]) < keyOf(*additions[b]);
     });
+    const auto head = list.cbegin() + tail;
     const auto byKeyLess = [](const MelokuScorePtr& e, const EventKey& k) { return keyOf(*e) < k; };
     const auto keyLessBy = [](const EventKey& k, const MelokuScorePtr& e) { return k < keyOf(*e); };
 
-    QList<MelokuScorePtr> merged;
-    merged.reserve(list.size() + qsizetype(order.size()));
+    struct RunEdit {
+        qsizetype lower;
+        qsizetype upper;
+        std::vector<MelokuScorePtr> events;
+    };
+    std::vector<RunEdit> runs;
     auto cursor = list.cbegin();
-    std::vector<MelokuScorePtr> run;
-    // The stretch of the list the runs span, and how many events came in.
-    qsizetype spanFrom = -1;
-    qsizetype spanTo = 0;
+    std::vector<MelokuScorePtr> batch;
     qsizetype added = 0;
     for (size_t r = 0; r < order.size();) {
         const EventKey k = keyOf(*additions[order[r]]);
-        const auto lower = std::lower_bound(cursor, list.cend(), k, byKeyLess);
-        const auto upper = std::upper_bound(lower, list.cend(), k, keyLessBy);
-        merged.append(QList<MelokuScorePtr>(cursor, lower));
-        if (spanFrom < 0) spanFrom = lower - list.cbegin();
-        spanTo = upper - list.cbegin();
-        run.assign(lower, upper);
-        for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r) {
-            const MelokuScorePtr& e = additions[order[r]];
-            const qsizetype at = Placement(e, data->chList).place(run.cbegin(), run.cend());
-            if (at >= 0) {
-                run.insert(run.begin() + at, e);
-                ++added;
-            }
-        }
-        for (MelokuScorePtr& e : run) merged.append(std::move(e));
+        const auto lower = std::lower_bound(cursor, head, k, byKeyLess);
+        const auto upper = std::upper_bound(lower, head, k, keyLessBy);
+        batch.clear();
+        for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r)
+            batch.push_back(additions[order[r]]);
+        RunEdit run{lower - list.cbegin(), upper - list.cbegin(),
+                    placeInRun(std::vector<MelokuScorePtr>(lower, upper), batch)};
+        added += qsizetype(run.events.size()) - (run.upper - run.lower);
+        runs.push_back(std::move(run));
         cursor = upper;
     }
-    merged.append(QList<MelokuScorePtr>(cursor, list.cend()));
-    list = std::move(merged);
-    if (spanFrom >= 0) noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
-    keepListOrder(true);
+    if (!runs.empty()) {
+        // Opened up from the end, each event moved once.
+        const qsizetype oldSize = list.size();
+        list.resize(oldSize + added);
+        qsizetype write = list.size();
+        qsizetype read = oldSize;
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            while (read > run->upper) list[--write] = std::move(list[--read]);
+            for (auto e = run->events.rbegin(); e != run->events.rend(); ++e)
+                list[--write] = std::move(*e);
+            read = run->lower;
+        }
+        const qsizetype spanFrom = runs.front().lower;
+        const qsizetype spanTo = runs.back().upper;
+        noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
+        // Inside the runs of their own keys the additions keep each stretch
+        // ordered.
+        keepListForm(ordered ? list.size() : tail + added);
+    }
+    for (const MelokuScorePtr& e : later) addScore(e);
+}
+
+std::vector<MelokuScorePtr> MelokuRepository::placeInRun(std::vector<MelokuScorePtr> run,
+                                                         const std::vector<MelokuScorePtr>& batch) {
+    // The rule inside one run: an event that is not a plain note goes in
+    // front of the run; a note goes in front of the first event that is not
+    // a plain note, and, with a key, in front of the first note with an
+    // equal or greater key. While the keys of the notes in front of the
+    // run's first other event rise, that first note of a key is found in a
+    // map; each addition then costs a look-up instead of a walk of the run.
+    // An event that is in the run already, or comes twice, could stop the
+    // walk before its place: then (and for a few additions) each walks.
+    const auto walkEach = [&] {
+        for (const MelokuScorePtr& e : batch) {
+            const qsizetype at = Placement(e, data->chList).place(run.cbegin(), run.cend());
+            if (at >= 0) run.insert(run.begin() + at, e);
+        }
+        return std::move(run);
+    };
+    if (batch.size() < 16) return walkEach();
+    std::unordered_set<const MelokuScore*> seen;
+    seen.reserve(run.size() + batch.size());
+    for (const MelokuScorePtr& e : run) seen.insert(e.get());
+    for (const MelokuScorePtr& e : batch)
+        if (e->kind < 0 || !seen.insert(e.get()).second) return walkEach();
+    // A note's key as the walk reads it, in front of a new note or as one.
+    const QList<MelokuChDataPtr>& parts = data->chList;
+    const qint64 ch = batch.front()->ch;
+    const TieBreak tieBreak =
+        ch >= 0 && ch < parts.size() && parts[ch] ? tieBreakOf(*parts[ch]) : TieBreak{};
+    // The notes in front of the run's first other event, linked both ways.
+    struct Node {
+        MelokuScorePtr event;
+        qsizetype prev = -1;
+        qsizetype next = -1;
+    };
+    std::vector<Node> nodes;
+    nodes.reserve(run.size() + batch.size());
+    qsizetype headNode = -1;
+    qsizetype tailNode = -1;
+    std::map<qint64, qsizetype> firstOfKey;
+    const auto link = [&](MelokuScorePtr e, qsizetype before) {
+        const qsizetype n = qsizetype(nodes.size());
+        nodes.push_back(Node{std::move(e), -1, before});
+        const qsizetype prev = before < 0 ? tailNode : nodes[size_t(before)].prev;
+        nodes[size_t(n)].prev = prev;
+        if (prev < 0)
+            headNode = n;
+        else
+            nodes[size_t(prev)].next = n;
+        if (before < 0)
+            tailNode = n;
+        else
+            nodes[size_t(before)].prev = n;
+        return n;
+    };
+    // The pieces behind the linked notes, front to back once reversed.
+    std::vector<std::vector<MelokuScorePtr>> behind;
+    const auto takeLinked = [&] {
+        std::vector<MelokuScorePtr> out;
+        for (qsizetype n = headNode; n >= 0; n = nodes[size_t(n)].next)
+            out.push_back(std::move(nodes[size_t(n)].event));
+        nodes.clear();
+        headNode = tailNode = -1;
+        firstOfKey.clear();
+        return out;
+    };
+    size_t front = 0;
+    std::optional<qint64> lastKey;
+    for (; front < run.size() && run[front]->kind <= 0; ++front) {
+        const std::optional<qint64> key = tieBreakKey(*run[front], tieBreak);
+        if (key) {
+            if (lastKey && *key < *lastKey) return walkEach();
+            lastKey = key;
+        }
+        const qsizetype n = link(run[front], -1);
+        if (key) firstOfKey.emplace(*key, n);
+    }
+    behind.emplace_back(run.begin() + qsizetype(front), run.end());
+    for (const MelokuScorePtr& e : batch) {
+        if (e->kind > 0) {
+            behind.push_back(takeLinked());
+            behind.push_back({e});
+            continue;
+        }
+        const std::optional<qint64> key = tieBreakKey(*e, tieBreak);
+        if (!key) {
+            link(e, -1);
+            continue;
+        }
+        const auto at = firstOfKey.lower_bound(*key);
+        const qsizetype n = link(e, at == firstOfKey.end() ? -1 : at->second);
+        firstOfKey[*key] = n;
+    }
+    std::vector<MelokuScorePtr> out = takeLinked();
+    for (auto piece = behind.rbegin(); piece != behind.rend(); ++piece)
+        for (MelokuScorePtr& e : *piece) out.push_back(std::move(e));
+    return out;
 }
 
 void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {

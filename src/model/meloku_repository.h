@@ -96,6 +96,9 @@ class MelokuRepository {
     // there. The walk stops without change when it meets `event` itself
     // before its place.
     void addScore(const MelokuScorePtr& event);
+    // Inserts `events` in their order, each by the rule of addScore, in one
+    // pass over the list (a paste, an import) where its order allows.
+    void addScores(const QList<MelokuScorePtr>& events);
     // Registers `event` for addition by the next scoreEditExecute (no check
     // for repeats) and notes it in the record of changes.
     void scoreAddRegister(const MelokuScorePtr& event);
@@ -256,6 +259,10 @@ class MelokuRepository {
     // an edit scope folds it into its own.
     void recordBefore();
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
+    // The run of one position and part of an ordered list with `batch` (of
+    // that position and part) added in turn by the rule of addScore.
+    std::vector<MelokuScorePtr> placeInRun(std::vector<MelokuScorePtr> run,
+                                           const std::vector<MelokuScorePtr>& batch);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
     // Also notes where in the list the event stands (found by its position

@@ -549,6 +549,92 @@ TEST(MelokuRepositoryTest, LargeBatchOnFileOrderMatchesOneByOne) {
     expectBatchLikeOneByOne(true);
 }
 
+// Many events at one position and part (a chord of thousands of notes from
+// an import, say) go in by the same rule as one at a time: compared with
+// addScore per event on the same list, and the plain chord read directly.
+struct ChordCase {
+    const char* name;
+    bool fileOrder;    // the list as a file leaves it: its lyrics at the end
+    qint64 position;   // of the chord (the piece's notes fill 0 .. 88)
+    bool mixed;        // keyless notes and comments among the notes
+    bool runUnsorted;  // the notes there already are out of key order
+};
+
+void PrintTo(const ChordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChordBatchTest : public ::testing::TestWithParam<ChordCase> {};
+
+TEST_P(ChordBatchTest, EntersAsOneAtATimeWould) {
+    const ChordCase& c = GetParam();
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    constexpr qint64 koto = 3;
+    QRandomGenerator rng(quint32(c.position) + (c.mixed ? 1 : 0));
+    for (qint64 position = 0; position <= 88; position += 8) {
+        for (qint64 ch = 0; ch < 7; ++ch) repo.addScore(note(d, ch, position, 1 + position % 5));
+        repo.addScore(lyric(0, position));
+    }
+    if (c.runUnsorted) {
+        repo.addScore(note(d, koto, c.position, 9));
+        const MelokuScorePtr low = note(d, koto, c.position, 2);
+        repo.addScore(low);
+        low->kotoList.first().value = 11;  // now in front of a lower key
+        repo.touchScore(low);
+    }
+    if (c.fileOrder) {
+        QList<MelokuScorePtr> others, lyrics;
+        for (const auto& e : d.scoreList) (e->kind == 5 ? lyrics : others).append(e);
+        writable(d.scoreList) = others + lyrics;
+        repo.touchAllScores();
+    }
+    const QList<MelokuScorePtr> start = d.scoreList;
+    QList<MelokuScorePtr> chord;
+    for (int i = 0; i < 3000; ++i) {
+        MelokuScorePtr e = note(d, koto, c.position, rng.bounded(1, 14));
+        if (c.mixed && rng.bounded(10) == 0) e->kotoList.clear();
+        if (c.mixed && rng.bounded(40) == 0) e = comment(koto, c.position);
+        chord.append(e);
+    }
+    repo.addScores(chord);
+    const QList<MelokuScorePtr> batched = d.scoreList;
+    ASSERT_EQ(batched.size(), start.size() + chord.size());
+
+    writable(d.scoreList) = start;
+    repo.touchAllScores();
+    for (const auto& e : chord) repo.addScore(e);
+    EXPECT_TRUE(batched == d.scoreList);
+
+    if (!c.mixed && !c.runUnsorted) {
+        // A plain chord: by rising key, equal keys the later added first.
+        QList<MelokuScorePtr> mine;
+        for (const auto& e : batched)
+            if (e->ch == koto && e->position == c.position && e->kind == 0) mine.append(e);
+        ASSERT_EQ(mine.size(), chord.size() + (c.position <= 88 ? 1 : 0));
+        for (qsizetype i = 1; i < mine.size(); ++i) {
+            const qint64 a = mine[i - 1]->kotoList.first().value;
+            const qint64 b = mine[i]->kotoList.first().value;
+            ASSERT_LE(a, b) << "at " << i;
+            if (a == b && chord.contains(mine[i]) && chord.contains(mine[i - 1]))
+                ASSERT_GT(chord.indexOf(mine[i - 1]), chord.indexOf(mine[i])) << "at " << i;
+        }
+    }
+}
+
+const ChordCase chordCases[] = {
+    {"PlainChordInAnOrderedList", false, 40, false, false},
+    {"MixedChordInAnOrderedList", false, 40, true, false},
+    {"MixedChordBeforeTheLyricsOfAFile", true, 40, true, false},
+    {"PlainChordBeforeTheLyricsOfAFile", true, 48, false, false},
+    {"ChordAtTheLastPositionOfAFile", true, 88, false, false},
+    {"ChordBehindTheLastPositionOfAFile", true, 200, true, false},
+    {"ChordOnNotesOutOfKeyOrder", false, 40, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chords, ChordBatchTest, ::testing::ValuesIn(chordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Last used position --------------------------------------------------------
 
 struct LastPosCase {
