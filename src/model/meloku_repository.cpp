@@ -677,7 +677,10 @@ std::vector<MelokuScorePtr> MelokuRepository::placeInRun(std::vector<MelokuScore
 
 void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
     if (!event) return;
-    noteTouched(event);
+    // Where it stood and where it lands are noted as the list changes below
+    // (a dragged note is out of the list already).
+    journal.note(event);
+    noteTouched(event.get());
     // Its position or part may have changed in place, but once it is out,
     // the rest of the list is in the order it was in before.
     QList<MelokuScorePtr>& list = data->scoreList.edit();

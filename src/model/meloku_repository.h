@@ -189,11 +189,15 @@ class MelokuRepository {
     // or records) by calling change(*event), touching it first while it still
     // stands where the list's order puts it. A change of position or part
     // leaves the event out of order until scoreReplace puts it back.
+    // A change that leaves the event's position, part and kind as they were
+    // keeps the list's order known.
     template <typename Change>
     void edit(const MelokuScorePtr& event, Change&& change) {
         if (!event) return;
+        const KeptOrder kept = orderAround(*event);
         touchScore(event);
         std::forward<Change>(change)(*event);
+        keepOrderAround(kept, *event);
     }
 
     // Touching. The event lists are written through this class alone
@@ -348,6 +352,22 @@ class MelokuRepository {
         qsizetype tail = -1;
     };
     mutable ListOrder listOrder;
+    // The order kept before an event changes in place, with what places it.
+    struct KeptOrder {
+        std::optional<ListOrder> order;
+        qint64 position = 0;
+        qint64 ch = 0;
+        qint64 kind = 0;
+    };
+    KeptOrder orderAround(const MelokuScore& event) const {
+        return {listOrderKept() ? std::optional<ListOrder>(listOrder) : std::nullopt,
+                event.position, event.ch, event.kind};
+    }
+    void keepOrderAround(const KeptOrder& kept, const MelokuScore& event) {
+        if (kept.order && event.position == kept.position && event.ch == kept.ch &&
+            event.kind == kept.kind)
+            listOrder = *kept.order;
+    }
     // Edit scopes open over this repository, and how many of them fold the
     // operations' own snapshots (kept by MelokuEditScope).
     int openEditScopes = 0;
