@@ -616,8 +616,9 @@ TEST_P(ChordBatchTest, EntersAsOneAtATimeWould) {
             const qint64 a = mine[i - 1]->kotoList.first().value;
             const qint64 b = mine[i]->kotoList.first().value;
             ASSERT_LE(a, b) << "at " << i;
-            if (a == b && chord.contains(mine[i]) && chord.contains(mine[i - 1]))
+            if (a == b && chord.contains(mine[i]) && chord.contains(mine[i - 1])) {
                 ASSERT_GT(chord.indexOf(mine[i - 1]), chord.indexOf(mine[i])) << "at " << i;
+            }
         }
     }
 }
