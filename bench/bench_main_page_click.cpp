@@ -65,7 +65,10 @@
 namespace {
 
 constexpr int kNotesPerBar = 4;
-constexpr int kRounds = 7;
+// KANZORA_BENCH_ROUNDS=n times n rounds instead (for a profile).
+const int kRounds = qEnvironmentVariableIsSet("KANZORA_BENCH_ROUNDS")
+                        ? qMax(1, qEnvironmentVariableIntValue("KANZORA_BENCH_ROUNDS"))
+                        : 7;
 constexpr qint64 kBarTicks = 32;
 
 enum Action { kClick, kDelete, kDrag, kUndo, kPaste, kLyric, kScroll, kSwitch, kActions };
@@ -259,6 +262,7 @@ class Bench {
             const int canvasBefore = paints.canvas;
             const int stripBefore = paints.strip;
             const int buildsBefore = page.buildCount();
+            const quint64 notedBefore = page.repository().scoreJournal().serial();
             const auto start = Clock::now();
             act(round);
             const bool painted = runUntil(
@@ -274,7 +278,9 @@ class Bench {
                 const MelokuViewScoreDraw* strip =
                     data().viewScore ? data().viewScore->melokuViewScoreDraw.data() : nullptr;
                 const auto lines = strip ? strip->lastLinesRecorded() : std::nullopt;
-                std::fprintf(stderr, " %s", lines ? std::to_string(*lines).c_str() : "whole");
+                std::fprintf(
+                    stderr, " %s (%llu noted)", lines ? std::to_string(*lines).c_str() : "whole",
+                    (unsigned long long)(page.repository().scoreJournal().serial() - notedBefore));
             }
             times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
@@ -327,12 +333,11 @@ class Bench {
             }
             case kPaste: {
                 // Eight bars of the part's notes, copied from the left of the
-                // screen, pasted at the middle of the screen.
+                // screen, pasted right behind them (never into what the next
+                // round copies).
                 const qint64 left = qint64(scroll()->value() / Def::pxPerTick);
                 const qint64 from = (left / kBarTicks + 1) * kBarTicks;
-                const qint64 width =
-                    qint64(page.editCanvasScrollView()->viewport()->width() / Def::pxPerTick);
-                const qint64 column = (left + width / 2) / kBarTicks * kBarTicks;
+                const qint64 column = from + 8 * kBarTicks;
                 const auto copy = [&](int) {
                     edits().clearSelectedTracker();
                     for (const auto& box : data().trackerList) {
