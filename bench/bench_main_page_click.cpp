@@ -272,7 +272,12 @@ class Bench {
                            paints.strip > stripBefore;
                 },
                 std::chrono::seconds(30));
-            if (!painted) return -1;
+            if (!painted) {
+                if (qEnvironmentVariableIsSet("KANZORA_BENCH_TRACE"))
+                    std::fprintf(stderr, " unpainted: canvas %d, strip %d\n",
+                                 paints.canvas - canvasBefore, paints.strip - stripBefore);
+                return -1;
+            }
             if (qEnvironmentVariableIsSet("KANZORA_BENCH_TRACE")) {
                 // How much of the strip the round recorded again.
                 const MelokuViewScoreDraw* strip =
