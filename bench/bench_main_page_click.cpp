@@ -1,37 +1,41 @@
-// One note added by a click on the edit canvas of the whole main page: the
-// canvas and the notation strip under it, as the user sees them, on a
-// document of 15 parts with four notes per bar and part (100, 1,000 and
-// 5,000 bars) and a lyric on every bar, saved and opened again through the
-// document writer and reader (so that its lyrics follow every other event, as
-// in every saved document with lyrics), the current part a koto, a Bunka
-// shamisen or a narimono part.
+// What the user does on the whole main page of a long piece read from a
+// file with lyrics: 15 parts with four notes per bar and part (100 and 5,000
+// bars), lyrics on lines 0 and 1 at every bar, the document written by the
+// program's own writer and opened through its reader (which keeps the lyrics
+// after every other event), the current part a koto, a Bunka shamisen, a
+// narimono, a shakuhachi or a sanshin part, scrolled to the middle.
 //
-//   click          from the press until both the canvas and the strip have
-//                  painted: at most 8 ms at 5,000 bars, and the 5,000-bar
-//                  figure at most 1.5 times the 100-bar one
-//   click_preview  from the press until the preview note reaches an audio
-//                  player: at most 15 ms at 5,000 bars
-//   delete         (BM_MainPageDelete) a note deleted by a second click
-//                  within 0.3 s, from that press until both views have
-//                  painted: the same goals as the click
+//   click   an empty cell of a sounding row clicked (a note added)
+//   delete  a note deleted by a second click within 0.3 s
+//   drag    a note dragged one row down
+//   undo    the undo of a note just added by a click
+//   paste   eight bars of the part's notes pasted at a column on screen
+//   lyric   one character typed into the lyric field of the score-info panel
+//   scroll  the canvas (and with it the strip) moved on by one screen
+//   switch  a part switch to the part, from the part next to it
 //
-// The page runs on the fake platform with the real playback engine (its
-// SoundFont loaded first), maximised to 1920 x 1080 and scrolled to the
-// middle of the piece. Each round clicks an empty cell of a row that sounds
-// (one second after the last click, so that no click is the second of a
-// quick pair) and runs the event loop until both views have painted. The
-// medians are printed as counters, with the slowest round.
+// Each round is timed from the action until both the canvas and the strip
+// have painted (a typed lyric: the strip, the canvas shows no lyric text; a
+// part switch: the first paint of the new canvas and strip); each figure is the median of 7 rounds.
+// Goals: every figure at 5,000 bars at most 16 ms (a part switch at most 50 ms) and at most twice
+// its 100-bar figure. The table is printed at the end; each case's medians
+// are also its counters.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <optional>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,9 @@
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
+#include "view/meloku_view_position.h"
+#include "view/meloku_viewmodel_edit.h"
+#include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_inst_widget.h"
@@ -58,21 +65,39 @@
 namespace {
 
 constexpr int kNotesPerBar = 4;
-constexpr int kRounds = 31;
-// The parts of the benchmark document: 0 a Bunka shamisen (the start-up
-// shamisen), 3 a koto, 8 a narimono part.
-constexpr qint64 kShamisen = 0;
-constexpr qint64 kKoto = 3;
-constexpr qint64 kNarimono = 8;
+// KANZORA_BENCH_ROUNDS=n times n rounds instead (for a profile).
+const int kRounds = qEnvironmentVariableIsSet("KANZORA_BENCH_ROUNDS")
+                        ? qMax(1, qEnvironmentVariableIntValue("KANZORA_BENCH_ROUNDS"))
+                        : 7;
+constexpr qint64 kBarTicks = 32;
+
+enum Action { kClick, kDelete, kDrag, kUndo, kPaste, kLyric, kScroll, kSwitch, kActions };
+constexpr std::array<const char*, kActions> kActionNames = {
+    "click adds a note",    "double-click delete",    "drag a note one row",
+    "undo of the last add", "paste of 8 bars",        "one lyric character typed",
+    "scroll one screen",    "part switch to the part"};
+
+// part: 3 koto, 0 Bunka shamisen, 8 narimono, 1 shakuhachi, 6 sanshin.
+struct Notation {
+    qint64 part;
+    const char* name;
+};
+constexpr std::array<Notation, 5> kNotations = {
+    {{3, "koto"}, {0, "Bunka"}, {8, "narimono"}, {1, "shakuhachi"}, {6, "sanshin"}}};
+constexpr std::array<int, 2> kBars = {100, 5000};
+
+// The medians of every case that ran: [action][part][bars] in ms, negative
+// when the action could not be done.
+std::map<std::array<qint64, 3>, double>& table() {
+    static std::map<std::array<qint64, 3>, double> t;
+    return t;
+}
 
 using Clock = std::chrono::steady_clock;
-
-using benchdocs::PaintCounter;
 using benchdocs::sendMouse;
 
-// Runs the event loop until `done` holds or `limit` has passed.
 template <typename F>
-bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(120)) {
     const auto end = Clock::now() + limit;
     while (!done()) {
         if (Clock::now() > end) return false;
@@ -81,205 +106,402 @@ bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
     return true;
 }
 
-// Notes the moment an audio player of the fake platform starts, as it
-// happens (the event loop may go on with other work before it returns).
-// A player made during the click (every player of the preview pool still
-// busy) starts before it can be watched: `look()` notes it when it sees it.
-class PlayWatch {
+void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+void moveMouse(QWidget* target, QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Counts the paints of whatever widgets the page shows as its canvas and
+// strip now: a part switch or an undo builds them anew.
+class PagePaints : public QObject {
   public:
-    explicit PlayWatch(fake::Platform& platform) : platform_(platform) {}
-    void arm() {
-        heard.reset();
-        armedPlayers_ = platform_.audio->players.size();
-        for (const auto& p : platform_.audio->players) {
-            if (!p || watched_.contains(p.data())) continue;
-            watched_.insert(p.data());
-            QObject::connect(p.data(), &platform::AudioPlayer::playingChanged, p.data(),
-                             [this](bool playing) {
-                                 if (playing && !heard) heard = Clock::now();
-                             });
-        }
+    explicit PagePaints(MyHomePage& page) : page_(page) { qApp->installEventFilter(this); }
+    ~PagePaints() override { qApp->removeEventFilter(this); }
+    int canvas = 0;
+    int strip = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        if (watched == viewportOf(page_.editCanvasView())) ++canvas;
+        if (watched == viewportOf(page_.scoreStripView())) ++strip;
+        return false;
     }
-    void look() {
-        const auto& players = platform_.audio->players;
-        for (qsizetype i = armedPlayers_; i < players.size() && !heard; ++i)
-            if (players[i] && players[i]->playing) heard = Clock::now();
-    }
-    std::optional<Clock::time_point> heard;
 
   private:
-    fake::Platform& platform_;
-    QSet<QObject*> watched_;
-    qsizetype armedPlayers_ = 0;
+    static QObject* viewportOf(QWidget* view) {
+        auto* graphics = qobject_cast<QGraphicsView*>(view);
+        return graphics ? graphics->viewport() : nullptr;
+    }
+    MyHomePage& page_;
 };
 
-void runMainPage(benchmark::State& state, bool deleting) {
-    const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
-    const int bars = int(state.range(0));
-    const qint64 part = state.range(1);
+// The benchmark document as the program writes it: the grid, sanshin notes
+// on a string, and lyrics on lines 0 and 1 at every bar.
+QString documentText(int bars) {
+    MelokuRepository repo;
+    benchdocs::addEveryOtherKind(repo);
+    benchdocs::fillGrid(repo, bars, kNotesPerBar);
+    MelokuData& d = repo.getData();
+    for (const MelokuScorePtr& e : d.scoreList)
+        for (MelokuSanshin& r : e->sanshinList) r.stringNo = 1 + (r.value % 3);
+    for (qint64 bar = 0; bar < bars; ++bar) {
+        for (qint64 line = 0; line < 2; ++line) {
+            auto lyric = std::make_shared<MelokuScore>();
+            lyric->kind = MelokuScore::kindLyric;
+            lyric->ch = line;
+            lyric->position = bar * kBarTicks;
+            lyric->kashiList.append(
+                MelokuKashi{line == 0 ? QStringLiteral("はな") : QStringLiteral("つき")});
+            writable(d.scoreList).append(lyric);
+        }
+    }
+    repo.touchAllScores();
+    return repo.dataSave().join(QLatin1Char('\n'));
+}
+
+// The main page with the document open, the part current, scrolled to the
+// middle, and what the rounds need.
+class Bench {
+  public:
+    Bench(int bars, qint64 part) : bars_(bars), part_(part) {
+        mainPageHooks() = {};
+        registerMelokuViewEdit();
+        registerMelokuViewPosition();
+        registerMelokuViewScore();
+        registerMelokuViewAll();
+        registerMelokuViewScale();
+        registerMelokuViewInstWidget();
+        registerMelokuEditShortcuts();
+        registerMelokuViewEditScoreInfo();
+        registerMelokuMidiPlay();
+        page.resize(1920, 1080);
+        page.show();
+        runUntil([&] { return page.buildCount() > 0; });
+    }
+
+    // Opens the document; empty when all went well, else why not.
+    std::string open() {
+        MelokuRepository& repo = page.repository();
+        MelokuData& d = repo.getData();
+        if (!repo.dataOpen(documentText(bars_))) return "the document was refused";
+        repo.clearHistory();
+        repo.saveHistory();
+        d.edited = false;
+        repo.changeCh(part_);
+        page.rebuild();
+        if (!loaded()) return "the page or its strip did not load";
+        scroll()->setValue(scroll()->maximum() / 2);
+        runUntil([] { return false; }, std::chrono::seconds(1));  // to settle
+        settle();
+        return {};
+    }
+
+    bool loaded() {
+        MelokuData& d = data();
+        return runUntil([&] {
+            return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
+                   d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
+        });
+    }
+
+    MelokuData& data() { return page.repository().getData(); }
+    QScrollBar* scroll() { return page.horizontalScrollController1(); }
+    QWidget* canvas() { return qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport(); }
+    MelokuViewModelEdit& edits() { return MelokuViewModelEdit::provide(page); }
+
+    // Empty cells of sounding rows on screen, or the middles of single note
+    // boxes there (for a drag, on a row with a sounding row below).
+    std::vector<QPoint> cells(Action action, size_t wanted) {
+        const MelokuScale& scale = page.repository().getScaleData();
+        const int left = scroll()->value();
+        const int width = page.editCanvasScrollView()->viewport()->width();
+        const bool onNotes = action != kClick && action != kUndo;
+        std::vector<QPoint> out;
+        QSet<const MelokuRectTracker*> taken;
+        const auto sounding = [&](qint64 r) {
+            return scale.kindList.value(r) == 0 && scale.valueList.value(r) >= 0;
+        };
+        for (qint64 row = 0; row + 1 < scale.count && out.size() < wanted * 4; ++row) {
+            if (!sounding(row) || (action == kDrag && !sounding(row + 1))) continue;
+            for (int x = left + 30; x < left + width - 30 && out.size() < wanted * 4;
+                 x += onNotes ? 6 : 96) {
+                const QPointF at(x, double(row * Def::rowHeight + Def::rowHeight / 2));
+                const QList<MelokuRectTracker*> near =
+                    data().viewEdit->boxesNear(QRectF(at, QSizeF(1, 1)));
+                if (!onNotes && near.isEmpty()) out.push_back(at.toPoint());
+                if (onNotes && near.size() == 1 && !taken.contains(near.first())) {
+                    taken.insert(near.first());
+                    out.push_back(near.first()->globalRect().center().toPoint());
+                }
+            }
+        }
+        if (onNotes) out.resize(std::min(out.size(), wanted));
+        return out;
+    }
+
+    // Times `act` until both views have painted after it; `prepare` runs
+    // before each round, untimed. The median in ms, or -1 when a round could
+    // not be done or left a view unpainted.
+    // What a round waits for: both views painted, the strip alone (a lyric
+    // typed changes no box of the canvas), or both views built anew.
+    enum class Wait { painted, stripPainted, rebuilt };
+    double rounds(const std::function<bool(int)>& prepare, const std::function<void(int)>& act,
+                  Wait wait = Wait::painted) {
+        std::vector<double> times;
+        for (int round = 0; round < kRounds; ++round) {
+            settle();
+            clock.advance(1'000'000);
+            if (!prepare(round)) return -1;
+            settle();
+            const int canvasBefore = paints.canvas;
+            const int stripBefore = paints.strip;
+            const int buildsBefore = page.buildCount();
+            const quint64 notedBefore = page.repository().scoreJournal().serial();
+            const auto start = Clock::now();
+            act(round);
+            const bool painted = runUntil(
+                [&] {
+                    return (wait != Wait::rebuilt || page.buildCount() > buildsBefore) &&
+                           (wait == Wait::stripPainted || paints.canvas > canvasBefore) &&
+                           paints.strip > stripBefore;
+                },
+                std::chrono::seconds(30));
+            if (!painted) {
+                if (qEnvironmentVariableIsSet("KANZORA_BENCH_TRACE"))
+                    std::fprintf(stderr, " unpainted: canvas %d, strip %d\n",
+                                 paints.canvas - canvasBefore, paints.strip - stripBefore);
+                return -1;
+            }
+            if (qEnvironmentVariableIsSet("KANZORA_BENCH_TRACE")) {
+                // How much of the strip the round recorded again.
+                const MelokuViewScoreDraw* strip =
+                    data().viewScore ? data().viewScore->melokuViewScoreDraw.data() : nullptr;
+                const auto lines = strip ? strip->lastLinesRecorded() : std::nullopt;
+                std::fprintf(
+                    stderr, " %s (%llu noted)", lines ? std::to_string(*lines).c_str() : "whole",
+                    (unsigned long long)(page.repository().scoreJournal().serial() - notedBefore));
+            }
+            times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2] * 1000;
+    }
+
+    double run(Action action) {
+        MelokuData& d = data();
+        QWidget* view = canvas();
+        const auto none = [](int) { return true; };
+        switch (action) {
+            case kClick:
+            case kDelete:
+            case kDrag: {
+                const std::vector<QPoint> at = cells(action, kRounds);
+                if (at.size() < size_t(kRounds)) return -1;
+                const auto select = [&](int round) {
+                    // The first click selects the note; the second deletes it.
+                    if (action != kDelete) return true;
+                    sendMouse(canvas(), QEvent::MouseButtonPress, at[size_t(round)]);
+                    sendMouse(canvas(), QEvent::MouseButtonRelease, at[size_t(round)]);
+                    return true;
+                };
+                return rounds(select, [&](int round) {
+                    const QPoint p = at[size_t(round)];
+                    if (action == kDrag) {
+                        const QPoint to = p + QPoint(0, int(Def::rowHeight));
+                        sendMouse(view, QEvent::MouseButtonPress, p);
+                        moveMouse(view, p + QPoint(0, int(Def::rowHeight) / 2));
+                        moveMouse(view, to);
+                        sendMouse(view, QEvent::MouseButtonRelease, to);
+                    } else {
+                        sendMouse(view, QEvent::MouseButtonPress, p);
+                        sendMouse(view, QEvent::MouseButtonRelease, p);
+                    }
+                });
+            }
+            case kUndo: {
+                const std::vector<QPoint> at = cells(kClick, kRounds);
+                if (at.size() < size_t(kRounds)) return -1;
+                const auto add = [&](int round) {
+                    const int before = paints.strip;
+                    const QPoint p = at[size_t(round)];
+                    sendMouse(canvas(), QEvent::MouseButtonPress, p);
+                    sendMouse(canvas(), QEvent::MouseButtonRelease, p);
+                    return runUntil([&] { return paints.strip > before; });
+                };
+                return rounds(add, [&](int) { page.undo(); });
+            }
+            case kPaste: {
+                // Eight bars of the part's notes, copied from the left of the
+                // screen, pasted right behind them (never into what the next
+                // round copies).
+                const qint64 left = qint64(scroll()->value() / Def::pxPerTick);
+                const qint64 from = (left / kBarTicks + 1) * kBarTicks;
+                const qint64 column = from + 8 * kBarTicks;
+                const auto copy = [&](int) {
+                    edits().clearSelectedTracker();
+                    for (const auto& box : data().trackerList) {
+                        if (!box || !box->score || box->pieceIndex != 0) continue;
+                        const MelokuScore& e = *box->score;
+                        if (e.ch == data().ch && e.kind != MelokuScore::kindLyric &&
+                            e.position >= from && e.position < from + 8 * kBarTicks)
+                            edits().addSelectedTracker(box);
+                    }
+                    if (!edits().isCopyEnabled()) return false;
+                    edits().onEditCopy(true);
+                    edits().clearSelectedTracker();
+                    edits().selectedLine(column, std::nullopt);
+                    return edits().isPasteEnabled();
+                };
+                return rounds(copy, [&](int) { edits().onEditPaste(); });
+            }
+            case kLyric: {
+                // A lyric box on screen selected by a click, then a key typed
+                // into the panel's lyric field.
+                QLineEdit* field = nullptr;
+                const auto select = [&](int round) {
+                    const int left = scroll()->value();
+                    const int width = page.editCanvasScrollView()->viewport()->width();
+                    std::vector<MelokuRectTracker*> lyrics;
+                    for (const auto& box : data().trackerList) {
+                        if (!box || !box->score || box->score->kind != MelokuScore::kindLyric)
+                            continue;
+                        const QRectF r = box->globalRect();
+                        if (r.left() > left + 30 && r.right() < left + width - 30)
+                            lyrics.push_back(box);
+                    }
+                    if (qEnvironmentVariableIsSet("KANZORA_BENCH_TRACE"))
+                        std::fprintf(stderr, "lyric boxes on screen: %zu\n", lyrics.size());
+                    if (lyrics.empty()) return false;
+                    edits().clearSelectedTracker();
+                    const QPoint p =
+                        lyrics[size_t(round * 3) % lyrics.size()]->globalRect().center().toPoint();
+                    sendMouse(canvas(), QEvent::MouseButtonPress, p);
+                    sendMouse(canvas(), QEvent::MouseButtonRelease, p);
+                    settle();
+                    field = page.findChild<QLineEdit*>(QStringLiteral("songTextEditController"));
+                    if (!field) return false;
+                    field->end(false);
+                    return true;
+                };
+                return rounds(
+                    select, [&](int) { QTest::keyClick(field, Qt::Key_A); }, Wait::stripPainted);
+            }
+            case kScroll: {
+                const int screen = scroll()->pageStep() > 0
+                                       ? scroll()->pageStep()
+                                       : page.editCanvasScrollView()->viewport()->width();
+                return rounds(none, [&](int round) {
+                    // On and back, so that the rounds stay in the middle.
+                    scroll()->setValue(scroll()->value() + (round % 2 == 0 ? screen : -screen));
+                });
+            }
+            case kSwitch: {
+                const bool fromNext = part_ + 1 < d.chList.size();
+                const auto away = [&](int) {
+                    const int builds = page.buildCount();
+                    if (fromNext)
+                        page.showNextPart();
+                    else
+                        page.showPreviousPart();
+                    return runUntil([&] { return page.buildCount() > builds; }) && loaded();
+                };
+                return rounds(
+                    away,
+                    [&](int) {
+                        if (fromNext)
+                            page.showPreviousPart();
+                        else
+                            page.showNextPart();
+                    },
+                    Wait::rebuilt);
+            }
+            case kActions:
+                break;
+        }
+        return -1;
+    }
+
     fake::Platform platform;
     RecordingNoticeService notices;
     MelokuManualClock clock;
-    mainPageHooks() = {};
-    registerMelokuViewEdit();
-    registerMelokuViewScore();
-    registerMelokuViewAll();
-    registerMelokuViewScale();
-    registerMelokuViewInstWidget();
-    registerMelokuViewEditScoreInfo();
-    registerMelokuMidiPlay();
-
     MyHomePage page;
-    page.resize(1920, 1080);
-    page.show();
-    runUntil([&] { return page.buildCount() > 0; });
-    MelokuRepository& repo = page.repository();
-    MelokuData& d = repo.getData();
-    benchdocs::addEveryOtherKind(repo);
-    benchdocs::fillGrid(repo, bars, kNotesPerBar);
-    repo.touchAllScores();
-    if (!benchdocs::reopenWithLyrics(repo, bars)) {
-        state.SkipWithError("the document with lyrics was not read back");
-        qInstallMessageHandler(previous);
-        return;
-    }
-    repo.clearHistory();
-    repo.saveHistory();
-    d.edited = false;
-    repo.changeCh(part);
-    page.rebuild();
-    auto* engine = dynamic_cast<MelokuMidiPlay*>(d.midiPlay.get());
-    const bool ready = runUntil([&] {
-        return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
-               d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture &&
-               engine && engine->isLoaded();
-    });
-    if (!ready) {
-        state.SkipWithError("the page, its strip or the playback engine did not load");
-        qInstallMessageHandler(previous);
-        return;
-    }
-    QWidget* canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
-    QWidget* strip = qobject_cast<QGraphicsView*>(page.scoreStripView())->viewport();
-    PaintCounter canvasPaints;
-    PaintCounter stripPaints;
-    canvas->installEventFilter(&canvasPaints);
-    strip->installEventFilter(&stripPaints);
-    QScrollBar* scroll = page.horizontalScrollController1();
-    scroll->setValue(scroll->maximum() / 2);
-    runUntil([] { return false; }, std::chrono::seconds(2));  // to settle
-    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    PagePaints paints{page};
 
-    // Empty cells of sounding rows in the visible part of the canvas, or,
-    // for deleting, the middles of the notes there.
-    const MelokuScale& scale = repo.getScaleData();
-    const int left = scroll->value();
-    const int width = page.editCanvasScrollView()->viewport()->width();
-    std::vector<QPoint> cells;
-    QSet<const MelokuRectTracker*> taken;
-    for (qint64 row = 0; row < scale.count && cells.size() < size_t(kRounds) * 4; ++row) {
-        if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
-        for (int x = left + 30; x < left + width - 30 && cells.size() < size_t(kRounds) * 4;
-             x += deleting ? 6 : 96) {
-            const QPointF at(x, double(row * Def::rowHeight + Def::rowHeight / 2));
-            const QList<MelokuRectTracker*> near = d.viewEdit->boxesNear(QRectF(at, QSizeF(1, 1)));
-            if (!deleting && near.isEmpty()) cells.push_back(at.toPoint());
-            if (deleting && near.size() == 1 && !taken.contains(near.first())) {
-                taken.insert(near.first());
-                cells.push_back(near.first()->globalRect().center().toPoint());
-            }
-        }
-    }
-    // Every note is deleted once.
-    if (deleting) cells.resize(std::min(cells.size(), size_t(kRounds)));
-    if (cells.size() < size_t(kRounds)) {
-        state.SkipWithError(deleting ? "too few notes to delete" : "too few empty cells");
-        qInstallMessageHandler(previous);
-        return;
-    }
+  private:
+    int bars_;
+    qint64 part_;
+};
 
-    const int buildsBefore = page.buildCount();
-    PlayWatch watch(platform);
-    std::vector<double> clicks;
-    std::vector<double> previews;
-    size_t round = 0;
+void BM_MainPage(benchmark::State& state) {
+    const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
+    const int bars = int(state.range(0));
+    const qint64 part = state.range(1);
     for (auto _ : state) {
-        // What the last click left queued is done before this one starts.
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        clock.advance(1'000'000);
-        for (const auto& p : platform.audio->players)
-            if (p && p->playing) p->reportFinished();
-        const QPoint at = cells[(round * 7) % cells.size()];
-        ++round;
-        if (deleting) {
-            // The first click selects the note; the second, at the same
-            // moment of the clock, deletes it.
-            sendMouse(canvas, QEvent::MouseButtonPress, at);
-            sendMouse(canvas, QEvent::MouseButtonRelease, at);
-            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        }
-        const int canvasBefore = canvasPaints.paints;
-        const int stripBefore = stripPaints.paints;
-        watch.arm();
-        const auto start = Clock::now();
-        sendMouse(canvas, QEvent::MouseButtonPress, at);
-        sendMouse(canvas, QEvent::MouseButtonRelease, at);
-        const bool painted = runUntil([&] {
-            watch.look();
-            return canvasPaints.paints > canvasBefore && stripPaints.paints > stripBefore &&
-                   (watch.heard || part == kNarimono || deleting);
-        });
-        const std::optional<Clock::time_point> heard = watch.heard;
-        const auto end = Clock::now();
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        clicks.push_back(seconds);
-        if (heard) previews.push_back(std::chrono::duration<double>(*heard - start).count());
-        state.SetIterationTime(seconds);
-        if (!painted) {
-            const std::string why =
-                std::string("a click left a view unpainted or unheard: canvas ") +
-                (canvasPaints.paints > canvasBefore ? "painted" : "not painted") + ", strip " +
-                (stripPaints.paints > stripBefore ? "painted" : "not painted") + ", preview " +
-                (heard ? "heard" : "not heard");
+        Bench bench(bars, part);
+        if (const std::string why = bench.open(); !why.empty()) {
             state.SkipWithError(why.c_str());
             break;
         }
+        // KANZORA_BENCH_ACTIONS=0,2 runs only those actions (for a profile).
+        const QStringList only = qEnvironmentVariable("KANZORA_BENCH_ACTIONS")
+                                     .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (int a = 0; a < kActions; ++a) {
+            if (!only.isEmpty() && !only.contains(QString::number(a))) continue;
+            const auto began = Clock::now();
+            const double ms = bench.run(Action(a));
+            if (qEnvironmentVariableIsSet("KANZORA_BENCH_TRACE"))
+                std::fprintf(stderr, "%s: %.1f ms, the whole action %.1f s\n",
+                             kActionNames[size_t(a)], ms,
+                             std::chrono::duration<double>(Clock::now() - began).count());
+            table()[{a, part, bars}] = ms;
+            state.counters[kActionNames[size_t(a)]] = ms;
+        }
+        state.counters["events"] = double(bench.data().scoreList.size());
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2] * 1000;
-    };
-    state.counters["click_ms"] = median(clicks);
-    state.counters["click_max_ms"] =
-        clicks.empty() ? 0 : *std::max_element(clicks.begin(), clicks.end()) * 1000;
-    if (!deleting) state.counters["preview_ms"] = median(previews);
-    state.counters["events"] = double(d.scoreList.size());
-    state.counters["page_builds"] = double(page.buildCount() - buildsBefore);
     qInstallMessageHandler(previous);
 }
 
-// Every part kind at every length, each a set of timed rounds.
 void partsAndBars(benchmark::internal::Benchmark* b) {
-    for (qint64 part : {kKoto, kShamisen, kNarimono})
-        for (int bars : {100, 1000, 5000}) b->Args({bars, part});
-    b->ArgNames({"bars", "part"})
-        ->Iterations(kRounds)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    for (const Notation& n : kNotations)
+        for (int bars : kBars) b->Args({bars, n.part});
+    b->ArgNames({"bars", "part"})->Iterations(1)->Unit(benchmark::kSecond);
 }
 
-void BM_MainPageClick(benchmark::State& state) {
-    runMainPage(state, false);
-}
-void BM_MainPageDelete(benchmark::State& state) {
-    runMainPage(state, true);
-}
+BENCHMARK(BM_MainPage)->Apply(partsAndBars);
 
-BENCHMARK(BM_MainPageClick)->Apply(partsAndBars);
-BENCHMARK(BM_MainPageDelete)->Apply(partsAndBars);
+void printTable() {
+    std::printf("\n| ms, medians of %d (100 -> 5,000 bars) |", kRounds);
+    for (const Notation& n : kNotations) std::printf(" %s |", n.name);
+    std::printf("\n|---|");
+    for (size_t i = 0; i < kNotations.size(); ++i) std::printf("---|");
+    std::printf("\n");
+    const auto cell = [](int a, qint64 part, int bars) -> std::string {
+        const auto it = table().find({a, part, bars});
+        if (it == table().end()) return "";
+        if (it->second < 0) return "failed";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", it->second);
+        return text;
+    };
+    for (int a = 0; a < kActions; ++a) {
+        std::printf("| %s |", kActionNames[size_t(a)]);
+        for (const Notation& n : kNotations)
+            std::printf(" %s -> %s |", cell(a, n.part, kBars[0]).c_str(),
+                        cell(a, n.part, kBars[1]).c_str());
+        std::printf("\n");
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return benchdocs::runBenchmarks<QApplication>(argc, argv, [] { app::loadFonts(); });
+    const int result = benchdocs::runBenchmarks<QApplication>(argc, argv, [] { app::loadFonts(); });
+    printTable();
+    return result;
 }

@@ -6,6 +6,7 @@
 //   100 snapshots          under three times the memory of one document
 //   addScore at the end    under 50 us
 //   batch of 1,000 additions and 1,000 deletions   under 20 ms
+//   a chord of 200,000 notes at one position        under 1 s
 //
 // Timings are taken around the operation alone (manual time), so the
 // preparation of each round does not count; the per-call median is printed
@@ -182,6 +183,28 @@ void BM_BatchEdit(benchmark::State& state) {
     reportMedian(state, times);
 }
 BENCHMARK(BM_BatchEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A chord of 200,000 koto notes at one position of the document, as an
+// import hands it over: one batch edit (its snapshot included). Under 1 s.
+void BM_ChordBatch(benchmark::State& state) {
+    auto repo = makeDocument();
+    MelokuData& d = repo->getData();
+    const QList<MelokuScorePtr> original = d.scoreList;
+    const qint64 middle = repo->getScoreLastPos() / 16 * 8;
+    QRandomGenerator rng(3);
+    std::vector<double> times;
+    for (auto _ : state) {
+        writable(d.scoreList) = original;
+        while (d.historyList.size() > 1) d.historyList.removeLast();
+        for (int i = 0; i < 200000; ++i)
+            repo->scoreAddRegister(repo_test::note(d, 3, middle, rng.bounded(1, 14)));
+        const double t = timed([&] { repo->scoreEditExecute(); });
+        state.SetIterationTime(t);
+        times.push_back(t);
+    }
+    reportMedian(state, times);
+}
+BENCHMARK(BM_ChordBatch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 size_t allocatedBytes() {
     return mallinfo2().uordblks;

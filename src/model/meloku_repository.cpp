@@ -2,8 +2,11 @@
 
 #include <QtDebug>
 #include <algorithm>
+#include <array>
+#include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "model/def_instrument.h"
@@ -157,27 +160,42 @@ EventKey keyOf(const MelokuScore& e) {
     return {e.position, e.ch};
 }
 
-// The run of the events with `key` in a list ordered by key.
-std::pair<QList<MelokuScorePtr>::const_iterator, QList<MelokuScorePtr>::const_iterator> runOf(
-    const QList<MelokuScorePtr>& list, const EventKey& key) {
-    const auto lower =
-        std::lower_bound(list.cbegin(), list.cend(), key,
-                         [](const MelokuScorePtr& e, const EventKey& k) { return keyOf(*e) < k; });
-    const auto upper =
-        std::upper_bound(lower, list.cend(), key,
-                         [](const EventKey& k, const MelokuScorePtr& e) { return k < keyOf(*e); });
+using ListIt = QList<MelokuScorePtr>::const_iterator;
+
+// The run of the events with `key` in the stretch [begin, end) of a list,
+// ordered by key there.
+std::pair<ListIt, ListIt> runOf(ListIt begin, ListIt end, const EventKey& key) {
+    const auto lower = std::lower_bound(
+        begin, end, key, [](const MelokuScorePtr& e, const EventKey& k) { return keyOf(*e) < k; });
+    const auto upper = std::upper_bound(
+        lower, end, key, [](const EventKey& k, const MelokuScorePtr& e) { return k < keyOf(*e); });
     return {lower, upper};
 }
 
-// True when every event is present and the list never steps back in
-// position or part: then each event's place lies inside the run of events
-// with its own position and part.
-bool orderedByKey(const QList<MelokuScorePtr>& list) {
+// Every event is present and the list never steps back in position or part
+// (then each event's place lies inside the run of events with its own
+// position and part): the list's size. Or it does so up to an index from
+// which it holds lyrics alone that never step back either (a document read
+// from a file keeps its lyrics behind every other event): that index.
+// Otherwise -1.
+qsizetype lyricsTailOf(const QList<MelokuScorePtr>& list) {
+    qsizetype tail = -1;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (!list[i]) return false;
-        if (i > 0 && keyOf(*list[i]) < keyOf(*list[i - 1])) return false;
+        const MelokuScore* e = list[i].get();
+        if (!e) return -1;
+        if (i > 0 && keyOf(*e) < keyOf(*list[i - 1])) {
+            if (tail >= 0) return -1;
+            tail = i;
+        }
+        if (tail >= 0 && e->kind != MelokuScore::kindLyric) return -1;
     }
-    return true;
+    return tail < 0 ? list.size() : tail;
+}
+
+// The stretches [0, tail) and [tail, size) of a list of a kept form.
+std::array<std::pair<qsizetype, qsizetype>, 2> stretchesOf(const QList<MelokuScorePtr>& list,
+                                                           qsizetype tail) {
+    return {{{0, tail}, {tail, list.size()}}};
 }
 
 }  // namespace
@@ -250,24 +268,29 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
     notePlaced(event);
     QList<MelokuScorePtr>& list = data->scoreList.edit();
     const Placement placement(event, data->chList);
-    const bool ordered = listOrdered();
-    qsizetype at = -1;
-    if (!ordered) {
-        at = placement.place(list.cbegin(), list.cend());
-    } else if (list.isEmpty() || keyOf(*list.last()) < keyOf(*event)) {
-        // Every event passes by the rule, and the event itself is not there
-        // (it would have its own position and part).
-        at = list.size();
-    } else {
-        // Every event in front of the run of the event's own position and
-        // part is passed by the rule; the event itself, if it is in the
-        // list, stands in that run.
-        const auto [lower, upper] = runOf(list, keyOf(*event));
+    const qsizetype size = list.size();
+    const qsizetype tail = listTail();
+    const EventKey key = keyOf(*event);
+    // Where the walk of the rule puts the event in the stretch [begin, end),
+    // ordered there, when it reaches it: every event in front of the run of
+    // the event's own position and part is passed, the one behind it is not;
+    // the event itself, if it is in the stretch, stands in that run. `end`
+    // when the walk passes the whole stretch.
+    const auto placeIn = [&](qsizetype begin, qsizetype end) -> qsizetype {
+        if (begin == end || keyOf(*list[end - 1]) < key) return end;
+        const auto [lower, upper] = runOf(list.cbegin() + begin, list.cbegin() + end, key);
         const qsizetype inRun = placement.place(lower, upper);
-        at = inRun < 0 ? -1 : (lower - list.cbegin()) + inRun;
+        return inRun < 0 ? -1 : (lower - list.cbegin()) + inRun;
+    };
+    qsizetype at = -1;
+    if (tail < 0) {
+        at = placement.place(list.cbegin(), list.cend());
+    } else {
+        at = placeIn(0, tail);
+        if (at == tail) at = placeIn(tail, size);
     }
 #ifndef NDEBUG
-    if (ordered && at != placement.place(list.cbegin(), list.cend())) {
+    if (tail >= 0 && at != placement.place(list.cbegin(), list.cend())) {
         qFatal(
             "addScore: an event of the list changed in place without "
             "MelokuRepository::touchScore");
@@ -280,9 +303,17 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
         list.insert(at, event);
     }
     noteSplice(at, at, 1);
-    // Inside the run of its own position and part (or at the end, behind
-    // smaller keys) the new event keeps an ordered list ordered.
-    keepListOrder(ordered);
+    // Inside the run of its own position and part (or behind smaller keys)
+    // the new event keeps a stretch ordered: an ordered list stays ordered,
+    // and the lyrics tail stays one as long as only lyrics land in it.
+    if (tail == size)
+        keepListForm(size + 1);
+    else if (tail >= 0 && (at < tail || (at == tail && event->kind != MelokuScore::kindLyric)))
+        keepListForm(tail + 1);
+    else if (tail >= 0 && event->kind == MelokuScore::kindLyric)
+        keepListForm(tail);
+    else
+        keepListForm(-1);
 }
 
 bool MelokuRepository::listOrdered() const {
@@ -295,9 +326,20 @@ bool MelokuRepository::listOrdered() const {
     if (now.storage != listOrder.storage || now.size != listOrder.size ||
         now.first != listOrder.first || now.last != listOrder.last) {
         listOrder = now;
-        listOrder.ordered = orderedByKey(list);
+        listOrder.tail = lyricsTailOf(list);
+        listOrder.ordered = listOrder.tail == list.size();
     }
     return listOrder.ordered;
+}
+
+qsizetype MelokuRepository::listTail() const {
+    listOrdered();
+    return listOrder.tail;
+}
+
+std::optional<qsizetype> MelokuRepository::scoreLyricsTail() const {
+    const qsizetype tail = listTail();
+    return tail < 0 ? std::nullopt : std::optional<qsizetype>(tail);
 }
 
 bool MelokuRepository::listOrderKept() const {
@@ -315,28 +357,36 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
     // for sure; an event not found that way (not in the list, or moved in
     // place already) leaves the next snapshot to compare the whole list.
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    if (!listOrderKept() || !listOrder.ordered) {
+    if (!listOrderKept() || listOrder.tail < 0) {
         listEdits.known = false;
         return;
     }
-    const auto [lower, upper] = runOf(list, keyOf(*event));
-    for (auto it = lower; it != upper; ++it) {
-        if (it->get() == event.get()) {
-            const qsizetype i = it - list.cbegin();
-            noteSplice(i, i + 1, 1);
-            return;
+    for (const auto& [begin, end] : stretchesOf(list, listOrder.tail)) {
+        const auto [lower, upper] =
+            runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*event));
+        for (auto it = lower; it != upper; ++it) {
+            if (it->get() == event.get()) {
+                const qsizetype i = it - list.cbegin();
+                noteSplice(i, i + 1, 1);
+                return;
+            }
         }
     }
     listEdits.known = false;
 }
 
 void MelokuRepository::keepListOrder(bool ordered) {
+    keepListForm(ordered ? data->scoreList.size() : -1);
+}
+
+void MelokuRepository::keepListForm(qsizetype tail) {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
     listOrder = {.storage = list.constData(),
                  .size = list.size(),
                  .first = list.isEmpty() ? nullptr : list.first().get(),
                  .last = list.isEmpty() ? nullptr : list.last().get(),
-                 .ordered = ordered};
+                 .ordered = tail == list.size(),
+                 .tail = tail};
 }
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
@@ -383,14 +433,20 @@ void MelokuRepository::removeScoresBatch(const QList<MelokuScorePtr>& removals) 
         }
     }
     if (dropped == 0) return;
-    const bool ordered = listOrdered();
+    const qsizetype tail = listTail();
+    qsizetype keptTail = tail;
     QList<MelokuScorePtr> kept;
     kept.reserve(list.size() - dropped);
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (!drop[size_t(i)]) kept.append(std::move(list[i]));
+        if (!drop[size_t(i)])
+            kept.append(std::move(list[i]));
+        else if (i < tail)
+            --keptTail;
     }
+    const bool ordered = tail == list.size();
     list = std::move(kept);
-    keepListOrder(ordered);  // a removal keeps the order
+    // A removal keeps the order, and the lyrics tail where it was.
+    keepListForm(ordered ? list.size() : keptTail);
 }
 
 bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
@@ -399,103 +455,245 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
     // part. An event not found there (changed in place since it was
     // registered, or not in the list) leaves the removal to the walk.
     constexpr qsizetype kFew = 8;
-    if (removals.size() > kFew || !listOrdered()) return false;
+    if (removals.size() > kFew) return false;
+    const qsizetype tail = listTail();
+    if (tail < 0) return false;
     QList<MelokuScorePtr>& list = data->scoreList.edit();
     std::vector<qsizetype> found;
     for (const MelokuScorePtr& e : removals) {
         if (!e) return false;
-        const auto [lower, upper] = runOf(list, keyOf(*e));
-        // The last occurrence not yet taken, as the walk from the end takes.
+        // The last occurrence not yet taken, as the walk from the end takes:
+        // the lyrics tail (when there is one) comes last.
         qsizetype hit = -1;
-        for (auto it = upper; it != lower && hit < 0;) {
-            --it;
-            const qsizetype i = it - list.cbegin();
-            if (it->get() == e.get() && std::find(found.begin(), found.end(), i) == found.end())
-                hit = i;
+        const auto stretches = stretchesOf(list, tail);
+        for (auto s = stretches.rbegin(); s != stretches.rend() && hit < 0; ++s) {
+            const auto [lower, upper] =
+                runOf(list.cbegin() + s->first, list.cbegin() + s->second, keyOf(*e));
+            for (auto it = upper; it != lower && hit < 0;) {
+                --it;
+                const qsizetype i = it - list.cbegin();
+                if (it->get() == e.get() && std::find(found.begin(), found.end(), i) == found.end())
+                    hit = i;
+            }
         }
         if (hit < 0) return false;
         found.push_back(hit);
     }
     std::sort(found.begin(), found.end(), std::greater<>());
+    const bool ordered = tail == list.size();
+    qsizetype keptTail = tail;
     for (const qsizetype i : found) {
         list.removeAt(i);
         noteSplice(i, i + 1, 0);  // from the end: the indexes before stay
+        if (i < tail) --keptTail;
     }
-    keepListOrder(true);  // a removal keeps the order
+    // A removal keeps the order, and the lyrics tail where it was.
+    keepListForm(ordered ? list.size() : keptTail);
     return true;
 }
 
+void MelokuRepository::addScores(const QList<MelokuScorePtr>& events) {
+    for (const MelokuScorePtr& e : events) notePlaced(e);
+    addScoresBatch(events);
+}
+
 void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
-    QList<MelokuScorePtr>& list = data->scoreList.edit();
-    // A few additions, or a list not ordered by position and part (a
-    // document read from a file keeps its lyric events at the end), take the
-    // plain walk per event.
-    if (additions.size() < 8 || !listOrdered()) {
+    // A few additions, or a list of neither ordered form, take the plain
+    // walk per event.
+    const qsizetype tail = additions.size() < 8 ? -1 : listTail();
+    if (tail < 0) {
         for (const MelokuScorePtr& e : additions) addScore(e);
         return;
     }
-    // In a list ordered by position and part every event lands inside the run
-    // of its own position and part, and only earlier additions to that run
-    // change where it lands. So each run is rebuilt on its own, additions in
-    // registration order, and the list is put together in one pass.
+    QList<MelokuScorePtr>& list = data->scoreList.edit();
+    const bool ordered = tail == list.size();
+    // In a stretch ordered by position and part every event lands inside the
+    // run of its own position and part, and only earlier additions to that
+    // run change where it lands. So each run is rebuilt on its own,
+    // additions in registration order, and the list is put together in one
+    // pass. With a lyrics tail behind the rest, that holds for the events
+    // whose key lies below the last one in front of the tail (they never
+    // reach it); the others take the plain walk afterwards, which nothing of
+    // the batch changes for them: they land at or behind that last event.
     std::vector<qsizetype> order;
+    QList<MelokuScorePtr> later;
     order.reserve(size_t(additions.size()));
     for (qsizetype i = 0; i < additions.size(); ++i) {
-        if (additions[i]) order.push_back(i);
+        const MelokuScorePtr& e = additions[i];
+        if (!e) continue;
+        if (ordered || (tail > 0 && keyOf(*e) < keyOf(*list[tail - 1])))
+            order.push_back(i);
+        else
+            later.append(e);
     }
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return keyOf(*additions[a]) < keyOf(*additions[b]);
     });
+    const auto head = list.cbegin() + tail;
     const auto byKeyLess = [](const MelokuScorePtr& e, const EventKey& k) { return keyOf(*e) < k; };
     const auto keyLessBy = [](const EventKey& k, const MelokuScorePtr& e) { return k < keyOf(*e); };
 
-    QList<MelokuScorePtr> merged;
-    merged.reserve(list.size() + qsizetype(order.size()));
+    struct RunEdit {
+        qsizetype lower;
+        qsizetype upper;
+        std::vector<MelokuScorePtr> events;
+    };
+    std::vector<RunEdit> runs;
     auto cursor = list.cbegin();
-    std::vector<MelokuScorePtr> run;
-    // The stretch of the list the runs span, and how many events came in.
-    qsizetype spanFrom = -1;
-    qsizetype spanTo = 0;
+    std::vector<MelokuScorePtr> batch;
     qsizetype added = 0;
     for (size_t r = 0; r < order.size();) {
         const EventKey k = keyOf(*additions[order[r]]);
-        const auto lower = std::lower_bound(cursor, list.cend(), k, byKeyLess);
-        const auto upper = std::upper_bound(lower, list.cend(), k, keyLessBy);
-        merged.append(QList<MelokuScorePtr>(cursor, lower));
-        if (spanFrom < 0) spanFrom = lower - list.cbegin();
-        spanTo = upper - list.cbegin();
-        run.assign(lower, upper);
-        for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r) {
-            const MelokuScorePtr& e = additions[order[r]];
-            const qsizetype at = Placement(e, data->chList).place(run.cbegin(), run.cend());
-            if (at >= 0) {
-                run.insert(run.begin() + at, e);
-                ++added;
-            }
-        }
-        for (MelokuScorePtr& e : run) merged.append(std::move(e));
+        const auto lower = std::lower_bound(cursor, head, k, byKeyLess);
+        const auto upper = std::upper_bound(lower, head, k, keyLessBy);
+        batch.clear();
+        for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r)
+            batch.push_back(additions[order[r]]);
+        RunEdit run{lower - list.cbegin(), upper - list.cbegin(),
+                    placeInRun(std::vector<MelokuScorePtr>(lower, upper), batch)};
+        added += qsizetype(run.events.size()) - (run.upper - run.lower);
+        runs.push_back(std::move(run));
         cursor = upper;
     }
-    merged.append(QList<MelokuScorePtr>(cursor, list.cend()));
-    list = std::move(merged);
-    if (spanFrom >= 0) noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
-    keepListOrder(true);
+    if (!runs.empty()) {
+        // Opened up from the end, each event moved once.
+        const qsizetype oldSize = list.size();
+        list.resize(oldSize + added);
+        qsizetype write = list.size();
+        qsizetype read = oldSize;
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            while (read > run->upper) list[--write] = std::move(list[--read]);
+            for (auto e = run->events.rbegin(); e != run->events.rend(); ++e)
+                list[--write] = std::move(*e);
+            read = run->lower;
+        }
+        const qsizetype spanFrom = runs.front().lower;
+        const qsizetype spanTo = runs.back().upper;
+        noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
+        // Inside the runs of their own keys the additions keep each stretch
+        // ordered.
+        keepListForm(ordered ? list.size() : tail + added);
+    }
+    for (const MelokuScorePtr& e : later) addScore(e);
+}
+
+std::vector<MelokuScorePtr> MelokuRepository::placeInRun(std::vector<MelokuScorePtr> run,
+                                                         const std::vector<MelokuScorePtr>& batch) {
+    // The rule inside one run: an event that is not a plain note goes in
+    // front of the run; a note goes in front of the first event that is not
+    // a plain note, and, with a key, in front of the first note with an
+    // equal or greater key. While the keys of the notes in front of the
+    // run's first other event rise, that first note of a key is found in a
+    // map; each addition then costs a look-up instead of a walk of the run.
+    // An event that is in the run already, or comes twice, could stop the
+    // walk before its place: then (and for a few additions) each walks.
+    const auto walkEach = [&] {
+        for (const MelokuScorePtr& e : batch) {
+            const qsizetype at = Placement(e, data->chList).place(run.cbegin(), run.cend());
+            if (at >= 0) run.insert(run.begin() + at, e);
+        }
+        return std::move(run);
+    };
+    if (batch.size() < 16) return walkEach();
+    std::unordered_set<const MelokuScore*> seen;
+    seen.reserve(run.size() + batch.size());
+    for (const MelokuScorePtr& e : run) seen.insert(e.get());
+    for (const MelokuScorePtr& e : batch)
+        if (e->kind < 0 || !seen.insert(e.get()).second) return walkEach();
+    // A note's key as the walk reads it, in front of a new note or as one.
+    const QList<MelokuChDataPtr>& parts = data->chList;
+    const qint64 ch = batch.front()->ch;
+    const TieBreak tieBreak =
+        ch >= 0 && ch < parts.size() && parts[ch] ? tieBreakOf(*parts[ch]) : TieBreak{};
+    // The notes in front of the run's first other event, linked both ways.
+    struct Node {
+        MelokuScorePtr event;
+        qsizetype prev = -1;
+        qsizetype next = -1;
+    };
+    std::vector<Node> nodes;
+    nodes.reserve(run.size() + batch.size());
+    qsizetype headNode = -1;
+    qsizetype tailNode = -1;
+    std::map<qint64, qsizetype> firstOfKey;
+    const auto link = [&](MelokuScorePtr e, qsizetype before) {
+        const qsizetype n = qsizetype(nodes.size());
+        nodes.push_back(Node{std::move(e), -1, before});
+        const qsizetype prev = before < 0 ? tailNode : nodes[size_t(before)].prev;
+        nodes[size_t(n)].prev = prev;
+        if (prev < 0)
+            headNode = n;
+        else
+            nodes[size_t(prev)].next = n;
+        if (before < 0)
+            tailNode = n;
+        else
+            nodes[size_t(before)].prev = n;
+        return n;
+    };
+    // The pieces behind the linked notes, front to back once reversed.
+    std::vector<std::vector<MelokuScorePtr>> behind;
+    const auto takeLinked = [&] {
+        std::vector<MelokuScorePtr> out;
+        for (qsizetype n = headNode; n >= 0; n = nodes[size_t(n)].next)
+            out.push_back(std::move(nodes[size_t(n)].event));
+        nodes.clear();
+        headNode = tailNode = -1;
+        firstOfKey.clear();
+        return out;
+    };
+    size_t front = 0;
+    std::optional<qint64> lastKey;
+    for (; front < run.size() && run[front]->kind <= 0; ++front) {
+        const std::optional<qint64> key = tieBreakKey(*run[front], tieBreak);
+        if (key) {
+            if (lastKey && *key < *lastKey) return walkEach();
+            lastKey = key;
+        }
+        const qsizetype n = link(run[front], -1);
+        if (key) firstOfKey.emplace(*key, n);
+    }
+    behind.emplace_back(run.begin() + qsizetype(front), run.end());
+    for (const MelokuScorePtr& e : batch) {
+        if (e->kind > 0) {
+            behind.push_back(takeLinked());
+            behind.push_back({e});
+            continue;
+        }
+        const std::optional<qint64> key = tieBreakKey(*e, tieBreak);
+        if (!key) {
+            link(e, -1);
+            continue;
+        }
+        const auto at = firstOfKey.lower_bound(*key);
+        const qsizetype n = link(e, at == firstOfKey.end() ? -1 : at->second);
+        firstOfKey[*key] = n;
+    }
+    std::vector<MelokuScorePtr> out = takeLinked();
+    for (auto piece = behind.rbegin(); piece != behind.rend(); ++piece)
+        for (MelokuScorePtr& e : *piece) out.push_back(std::move(e));
+    return out;
 }
 
 void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
     if (!event) return;
-    noteTouched(event);
+    // Where it stood and where it lands are noted as the list changes below
+    // (a dragged note is out of the list already).
+    journal.note(event);
+    noteTouched(event.get());
     // Its position or part may have changed in place, but once it is out,
     // the rest of the list is in the order it was in before.
     QList<MelokuScorePtr>& list = data->scoreList.edit();
     const bool known = listOrderKept();
     const bool ordered = listOrder.ordered;
+    qsizetype tail = listOrder.tail;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         if (list[i] != event) continue;
         list.removeAt(i);
         noteSplice(i, i + 1, 0);
+        if (i < tail) --tail;
     }
-    if (known) keepListOrder(ordered);
+    if (known) keepListForm(ordered ? list.size() : tail);
     addScore(event);
 }
 
@@ -511,9 +709,12 @@ void MelokuRepository::scoreShift(qint64 from, qint64 shift) {
 qint64 MelokuRepository::getScoreLastPos() const {
     const MelokuData& d = *data;
     qint64 last = 0;
-    if (listOrdered()) {
-        // In order by position, the last event has the largest one.
+    if (const qsizetype tail = listTail(); tail >= 0) {
+        // In order by position, the last event of each stretch has the
+        // largest one of its stretch.
         if (!d.scoreList.isEmpty()) last = d.scoreList.last()->position;
+        if (tail > 0 && tail < d.scoreList.size())
+            last = std::max(last, d.scoreList.at(tail - 1)->position);
     } else {
         bool any = false;
         for (const MelokuScorePtr& e : d.scoreList) {

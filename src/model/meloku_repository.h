@@ -45,6 +45,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,9 @@ class MelokuRepository {
     // there. The walk stops without change when it meets `event` itself
     // before its place.
     void addScore(const MelokuScorePtr& event);
+    // Inserts `events` in their order, each by the rule of addScore, in one
+    // pass over the list (a paste, an import) where its order allows.
+    void addScores(const QList<MelokuScorePtr>& events);
     // Registers `event` for addition by the next scoreEditExecute (no check
     // for repeats) and notes it in the record of changes.
     void scoreAddRegister(const MelokuScorePtr& event);
@@ -185,11 +189,15 @@ class MelokuRepository {
     // or records) by calling change(*event), touching it first while it still
     // stands where the list's order puts it. A change of position or part
     // leaves the event out of order until scoreReplace puts it back.
+    // A change that leaves the event's position, part and kind as they were
+    // keeps the list's order known.
     template <typename Change>
     void edit(const MelokuScorePtr& event, Change&& change) {
         if (!event) return;
+        const KeptOrder kept = orderAround(*event);
         touchScore(event);
         std::forward<Change>(change)(*event);
+        keepOrderAround(kept, *event);
     }
 
     // Touching. The event lists are written through this class alone
@@ -218,6 +226,12 @@ class MelokuRepository {
     const MelokuScoreJournal& scoreJournal() const { return journal; }
     // Whether the event list is in order of position and part.
     bool scoresInOrder() const { return listOrdered(); }
+    // Where the list's lyrics start when it is in order of position and part
+    // but for a tail of lyrics alone, in that order themselves, behind every
+    // other event (a document read from a file); the list's size when it is
+    // wholly in order; nothing otherwise. Kept like scoresInOrder: no walk
+    // after the operations of this class.
+    std::optional<qsizetype> scoreLyricsTail() const;
 
     // ---- Document file (defined with the document reader and writer) ------
 
@@ -249,6 +263,10 @@ class MelokuRepository {
     // an edit scope folds it into its own.
     void recordBefore();
     void addScoresBatch(const QList<MelokuScorePtr>& additions);
+    // The run of one position and part of an ordered list with `batch` (of
+    // that position and part) added in turn by the rule of addScore.
+    std::vector<MelokuScorePtr> placeInRun(std::vector<MelokuScorePtr> run,
+                                           const std::vector<MelokuScorePtr>& batch);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
     // Also notes where in the list the event stands (found by its position
@@ -264,6 +282,9 @@ class MelokuRepository {
     // and part, and the largest position is the last event's. The answer is
     // kept for the list it was found for (its storage, size and end events)
     // until someone touches an event; the operations of this class keep it.
+    // So is the list's other ordered form, a tail of lyrics behind the rest
+    // (ListOrder::tail), in which an insertion looks at the run of its
+    // position and part in each of the two stretches.
     // Removes a few events from an ordered list without walking it; false,
     // with nothing removed, when that cannot be done.
     bool removeFewInOrder(const QList<MelokuScorePtr>& removals);
@@ -271,6 +292,11 @@ class MelokuRepository {
     // Whether listOrdered's answer for the list as it is now is still kept.
     bool listOrderKept() const;
     void keepListOrder(bool ordered);
+    // Keeps the form with the lyrics tail from `tail` (the size: in order;
+    // -1: neither form).
+    void keepListForm(qsizetype tail);
+    // The kept form's tail (see ListOrder), found again when not kept.
+    qsizetype listTail() const;
     void forgetListOrder() { listOrder = {}; }
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
     // The frozen events of `snapshot` if this repository recorded it.
@@ -320,8 +346,28 @@ class MelokuRepository {
         const MelokuScore* first = nullptr;
         const MelokuScore* last = nullptr;
         bool ordered = false;
+        // The list is ordered up to `tail`, and from there on holds lyrics
+        // alone, ordered themselves: the size when the list is ordered, -1
+        // when it is of neither form.
+        qsizetype tail = -1;
     };
     mutable ListOrder listOrder;
+    // The order kept before an event changes in place, with what places it.
+    struct KeptOrder {
+        std::optional<ListOrder> order;
+        qint64 position = 0;
+        qint64 ch = 0;
+        qint64 kind = 0;
+    };
+    KeptOrder orderAround(const MelokuScore& event) const {
+        return {listOrderKept() ? std::optional<ListOrder>(listOrder) : std::nullopt,
+                event.position, event.ch, event.kind};
+    }
+    void keepOrderAround(const KeptOrder& kept, const MelokuScore& event) {
+        if (kept.order && event.position == kept.position && event.ch == kept.ch &&
+            event.kind == kept.kind)
+            listOrder = *kept.order;
+    }
     // Edit scopes open over this repository, and how many of them fold the
     // operations' own snapshots (kept by MelokuEditScope).
     int openEditScopes = 0;

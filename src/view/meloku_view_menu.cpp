@@ -267,10 +267,10 @@ QWidget* MelokuViewRightMenu::dialogParent() const {
 
 // ------------------------------------------------------------------ actions
 
-void MelokuViewRightMenu::plain(bool (VM::*test)() const, std::function<void()> edit) {
+void MelokuViewRightMenu::plain(bool (VM::*test)() const, std::function<void()> edit, bool layOut) {
     QPointer<VM> vm = viewModel();
     if (!vm || !(vm->*test)()) return;
-    const std::function<void()> changed = onChanged;
+    const std::function<void()> changed = layOut ? onChanged : nullptr;
     {
         MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
         edit();
@@ -303,7 +303,10 @@ void MelokuViewRightMenu::deleteRepeat() {
 }
 
 void MelokuViewRightMenu::addTuplets(qint64 pieces) {
-    plain(&VM::isAddTupletsAble, [this, pieces] { viewModel()->onEditTupletsAdd(pieces); });
+    // The tuplet's boxes are added to the canvas and the strip records the
+    // lines they reach, as for a note added by a click.
+    plain(
+        &VM::isAddTupletsAble, [this, pieces] { viewModel()->onEditTupletsAdd(pieces); }, false);
 }
 
 void MelokuViewRightMenu::editTime(DialogEditType mode) {

@@ -91,7 +91,10 @@ class MelokuViewRightMenu : public QWidget {
     void fitPanel();
     QWidget* dialogParent() const;
     // Runs a plain command: the edit, a snapshot, the owner's layout.
-    void plain(bool (MelokuViewModelEdit::*test)() const, std::function<void()> edit);
+    // `layOut`: the page is built again after the edit (a change of the
+    // markers); an edit that adds its own boxes to the canvas needs none.
+    void plain(bool (MelokuViewModelEdit::*test)() const, std::function<void()> edit,
+               bool layOut = true);
 
     QPointer<QWidget> owner_;
     ViewModelSource viewModelSource_;

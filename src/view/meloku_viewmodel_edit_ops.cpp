@@ -268,9 +268,9 @@ void MelokuViewModelEdit::onEditPaste() {
         MelokuScorePtr e = c->clone();
         if (e->kind != MelokuScore::kindLyric) e->ch = d.ch;
         e->position += at;
-        repository().addScore(e);
         added.append(e);
     }
+    repository().addScores(added);
     clearSelectedTracker();
     clearSelectedColumn(d);
     if (MelokuViewEdit* edit = d.viewEdit.data()) edit->addTrackers(added);

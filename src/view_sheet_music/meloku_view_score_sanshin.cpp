@@ -184,8 +184,12 @@ MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* reposi
     : MelokuPainterBase(channel, repository, kStyle) {}
 
 void MelokuPainterSanshin::beginEvents() {
-    // Chord groups are found walking the part's notes in order.
     groups_.clear();
+    group_ = {};
+    // The strip finds each note's group as its walk reaches it; a page walk
+    // passes over events outside every line, so the pages find them first,
+    // walking the part's notes in order.
+    if (!printMode) return;
     Group group;
     const auto& list = repository->getData().scoreList;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -196,13 +200,23 @@ void MelokuPainterSanshin::beginEvents() {
     }
 }
 
+void MelokuPainterSanshin::beginLineEvents(qsizetype first, qsizetype end) {
+    Q_UNUSED(first);
+    Q_UNUSED(end);
+    group_ = {};
+}
+
 void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                     qreal unit) {
-    const Group group = groups_.value(&event);
     if (!printMode) {
-        drawPieces(canvas, event, group, anchor.x(), anchor.y(), false);
+        const auto& list = repository->getData().scoreList;
+        const qsizetype i = walkIndex();
+        if (i < 0 || i >= list.size() || list.at(i).get() != &event) return;
+        group_ = nextGroup(group_, list, i, channel);
+        drawPieces(canvas, event, group_, anchor.x(), anchor.y(), false);
         return;
     }
+    const Group group = groups_.value(&event);
     // Each piece stands at its own tick, in the column that holds it; what
     // a column's last beat sets past the column's end moves up to end with
     // the column, so it neither runs below the frame nor over the first note

@@ -27,14 +27,20 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     struct Group {
         int k = 0;
         int c = 0;
+        bool operator==(const Group&) const = default;
     };
 
   protected:
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
-    // The chord groups run through the whole part: the strip is recorded whole.
-    bool eventStateKnown() const override { return false; }
+    // The strip carries the chord group from note to note (a group's notes
+    // share a tick, so they share a line).
+    void beginLineEvents(qsizetype first, qsizetype end) override;
+    MelokuEventStatePtr eventState() const override { return fieldsState(std::tie(group_)); }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(group_), state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -52,5 +58,7 @@ class MelokuPainterSanshin : public MelokuPainterBase {
                     qreal mid, bool page, qint64 only = -1) const;
     // How far piece `piece` of a note event stands from the note's tick.
     static qreal pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick);
-    QHash<const MelokuScore*, Group> groups_;  // each note event's chord group
+    // The pages: each note event's chord group, found before the walk.
+    QHash<const MelokuScore*, Group> groups_;
+    Group group_;  // the strip: the group of the last note walked
 };

@@ -251,6 +251,8 @@ int ShakuhachiRules::pairing(const Context& c, qsizetype i, ShakuhachiState& s) 
     if (e.count >= 2) return 1;
     if (s.pairOpen) return 2;
     const qint64 end = e.position + e.length;
+    // What follows at the note's end decides: a change there redraws it.
+    if (c.readAhead) c.readAhead(end);
     for (qsizetype j = i + 1; j < c.events->size(); ++j) {
         const MelokuScore* next = c.events->at(j).get();
         // A lyric event keeps its lyric line in ch: it is no event of this part.
@@ -407,7 +409,6 @@ void MelokuPainterShakuhachi::drawStripFurniture(kit::Canvas& canvas, const kit:
 
 void MelokuPainterShakuhachi::beginEvents() {
     state_ = ShakuhachiState();
-    cursor_ = 0;
     if (!repository) return;
     if (printMode) {
         context_ = rulesContext(bars_, columns::tickHeight, -70);
@@ -416,24 +417,24 @@ void MelokuPainterShakuhachi::beginEvents() {
     const MelokuData& data = repository->getData();
     const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
     context_ = rulesContext(kit::TimeGrid(data.beatList, end).barStarts(), kPx, -15);
+    context_.readAhead = [this](qint64 tick) { readAhead(tick); };
 }
 
-qsizetype MelokuPainterShakuhachi::indexOf(const MelokuScore& event) {
-    const auto& list = repository->getData().scoreList;
-    for (qsizetype i = cursor_; i < list.size(); ++i) {
-        if (list.at(i).get() == &event) {
-            cursor_ = i + 1;
-            return i;
-        }
-    }
-    return -1;
+void MelokuPainterShakuhachi::beginLineEvents(qsizetype first, qsizetype end) {
+    Q_UNUSED(first);
+    Q_UNUSED(end);
+    // The markers and settings the context was made from are those of the
+    // whole recording the line belongs to.
+    state_ = ShakuhachiState();
+    if (!repository || context_.events != &repository->getData().scoreList.list()) beginEvents();
 }
 
 void MelokuPainterShakuhachi::drawNote(kit::Canvas& canvas, const MelokuScore& event,
                                        QPointF anchor, qreal unit) {
     Q_UNUSED(unit);
-    const qsizetype i = indexOf(event);
-    if (i < 0) return;
+    const qsizetype i = walkIndex();
+    const auto& list = repository->getData().scoreList;
+    if (i < 0 || i >= list.size() || list.at(i).get() != &event) return;
     if (printMode) {
         drawPageNote(canvas, i, event, anchor);
         return;

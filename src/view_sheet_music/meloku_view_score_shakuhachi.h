@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 #include "view_sheet_music/kit/kit.h"
@@ -65,6 +66,7 @@ struct ShakuhachiState {
     int side = 0;
     qint64 lastNotePosition = -1;  // the previous note event of the part
     bool hadNote = false;
+    bool operator==(const ShakuhachiState&) const = default;
 };
 
 // The notation rules shared by every geometry.
@@ -79,6 +81,9 @@ class ShakuhachiRules {
         // The time axis: a tick's place and a chord's shift in the geometry.
         qreal unit = 6;  // px per tick
         qreal chordShift = -15;
+        // Told each tick whose events the rules read ahead of the event
+        // drawn (when set).
+        std::function<void(qint64)> readAhead;
     };
 
     static bool isNote(const MelokuScore& e);
@@ -105,8 +110,13 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
-    // The rules read neighbouring events by index: the strip is recorded whole.
-    bool eventStateKnown() const override { return false; }
+    // A line's walk starts from the state the walk had there; the rules
+    // context (bars, school, setting) is the whole recording's.
+    void beginLineEvents(qsizetype first, qsizetype end) override;
+    MelokuEventStatePtr eventState() const override { return fieldsState(std::tie(state_)); }
+    void setEventState(const MelokuEventState& state) override {
+        setFields(std::tie(state_), state);
+    }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     void drawMark(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -119,13 +129,10 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // time axis of a geometry (px per tick, a chord's shift).
     ShakuhachiRules::Context rulesContext(const QList<qint64>& barStarts, qreal unit,
                                           qreal chordShift) const;
-    // The index of an event of the document's list, walked in order.
-    qsizetype indexOf(const MelokuScore& event);
     void drawPageNote(kit::Canvas& canvas, qsizetype index, const MelokuScore& event,
                       QPointF anchor);
 
     ShakuhachiRules::Context context_;
     ShakuhachiState state_;
-    qsizetype cursor_ = 0;
     QList<qint64> bars_;
 };

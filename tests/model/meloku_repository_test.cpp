@@ -549,6 +549,93 @@ TEST(MelokuRepositoryTest, LargeBatchOnFileOrderMatchesOneByOne) {
     expectBatchLikeOneByOne(true);
 }
 
+// Many events at one position and part (a chord of thousands of notes from
+// an import, say) go in by the same rule as one at a time: compared with
+// addScore per event on the same list, and the plain chord read directly.
+struct ChordCase {
+    const char* name;
+    bool fileOrder;    // the list as a file leaves it: its lyrics at the end
+    qint64 position;   // of the chord (the piece's notes fill 0 .. 88)
+    bool mixed;        // keyless notes and comments among the notes
+    bool runUnsorted;  // the notes there already are out of key order
+};
+
+void PrintTo(const ChordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChordBatchTest : public ::testing::TestWithParam<ChordCase> {};
+
+TEST_P(ChordBatchTest, EntersAsOneAtATimeWould) {
+    const ChordCase& c = GetParam();
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    constexpr qint64 koto = 3;
+    QRandomGenerator rng(quint32(c.position) + (c.mixed ? 1 : 0));
+    for (qint64 position = 0; position <= 88; position += 8) {
+        for (qint64 ch = 0; ch < 7; ++ch) repo.addScore(note(d, ch, position, 1 + position % 5));
+        repo.addScore(lyric(0, position));
+    }
+    if (c.runUnsorted) {
+        repo.addScore(note(d, koto, c.position, 9));
+        const MelokuScorePtr low = note(d, koto, c.position, 2);
+        repo.addScore(low);
+        low->kotoList.first().value = 11;  // now in front of a lower key
+        repo.touchScore(low);
+    }
+    if (c.fileOrder) {
+        QList<MelokuScorePtr> others, lyrics;
+        for (const auto& e : d.scoreList) (e->kind == 5 ? lyrics : others).append(e);
+        writable(d.scoreList) = others + lyrics;
+        repo.touchAllScores();
+    }
+    const QList<MelokuScorePtr> start = d.scoreList;
+    QList<MelokuScorePtr> chord;
+    for (int i = 0; i < 3000; ++i) {
+        MelokuScorePtr e = note(d, koto, c.position, rng.bounded(1, 14));
+        if (c.mixed && rng.bounded(10) == 0) e->kotoList.clear();
+        if (c.mixed && rng.bounded(40) == 0) e = comment(koto, c.position);
+        chord.append(e);
+    }
+    repo.addScores(chord);
+    const QList<MelokuScorePtr> batched = d.scoreList;
+    ASSERT_EQ(batched.size(), start.size() + chord.size());
+
+    writable(d.scoreList) = start;
+    repo.touchAllScores();
+    for (const auto& e : chord) repo.addScore(e);
+    EXPECT_TRUE(batched == d.scoreList);
+
+    if (!c.mixed && !c.runUnsorted) {
+        // A plain chord: by rising key, equal keys the later added first.
+        QList<MelokuScorePtr> mine;
+        for (const auto& e : batched)
+            if (e->ch == koto && e->position == c.position && e->kind == 0) mine.append(e);
+        ASSERT_EQ(mine.size(), chord.size() + (c.position <= 88 ? 1 : 0));
+        for (qsizetype i = 1; i < mine.size(); ++i) {
+            const qint64 a = mine[i - 1]->kotoList.first().value;
+            const qint64 b = mine[i]->kotoList.first().value;
+            ASSERT_LE(a, b) << "at " << i;
+            if (a == b && chord.contains(mine[i]) && chord.contains(mine[i - 1])) {
+                ASSERT_GT(chord.indexOf(mine[i - 1]), chord.indexOf(mine[i])) << "at " << i;
+            }
+        }
+    }
+}
+
+const ChordCase chordCases[] = {
+    {"PlainChordInAnOrderedList", false, 40, false, false},
+    {"MixedChordInAnOrderedList", false, 40, true, false},
+    {"MixedChordBeforeTheLyricsOfAFile", true, 40, true, false},
+    {"PlainChordBeforeTheLyricsOfAFile", true, 48, false, false},
+    {"ChordAtTheLastPositionOfAFile", true, 88, false, false},
+    {"ChordBehindTheLastPositionOfAFile", true, 200, true, false},
+    {"ChordOnNotesOutOfKeyOrder", false, 40, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chords, ChordBatchTest, ::testing::ValuesIn(chordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Last used position --------------------------------------------------------
 
 struct LastPosCase {
@@ -644,6 +731,103 @@ TEST(MelokuRepositoryTest, LastPositionAndPlacesFollowEveryChange) {
         }
         ASSERT_EQ(repo.getScoreLastPos(), largest()) << "step " << step;
     }
+}
+
+// A document read from a file keeps its lyrics behind every other event. The
+// repository keeps knowing that form (the rest in order, then the lyrics in
+// order) through its own operations, so that an edit of a long piece need not
+// walk the list; whatever it keeps is what a walk of the list finds.
+TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const auto byKey = [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
+        return std::pair(a->position, a->ch) < std::pair(b->position, b->ch);
+    };
+    QRandomGenerator rng(7);
+    QList<MelokuScorePtr> notes, lyrics;
+    // The edits stay before the piece's last note: a note at or after it
+    // goes behind the lyrics by the rule, which ends the form (below).
+    const MelokuScorePtr lastNote = note(d, 6, 240);
+    notes.append(lastNote);
+    for (int i = 0; i < 120; ++i) notes.append(note(d, rng.bounded(7), rng.bounded(60) * 4));
+    for (int i = 0; i < 40; ++i) lyrics.append(lyric(rng.bounded(2), rng.bounded(62) * 4));
+    std::stable_sort(notes.begin(), notes.end(), byKey);
+    std::stable_sort(lyrics.begin(), lyrics.end(), byKey);
+    writable(d.scoreList) = notes + lyrics;
+    repo.touchAllScores();
+    ASSERT_EQ(repo.scoreLyricsTail(), std::optional<qsizetype>(notes.size()));
+    const auto largest = [&] {
+        qint64 last = 0;
+        for (const MelokuScorePtr& e : d.scoreList) last = std::max(last, e->position);
+        return last;
+    };
+    int keptTails = 0;
+    for (int step = 0; step < 500; ++step) {
+        const auto any = [&] {
+            MelokuScorePtr e;
+            while (!e || e == lastNote) e = d.scoreList[rng.bounded(d.scoreList.size())];
+            return e;
+        };
+        switch (rng.bounded(6)) {
+            case 0:  // a note, a comment or a lyric anywhere among the lyrics' ticks
+            case 1:
+            case 2: {
+                const qint64 at = rng.bounded(60) * 4;
+                const int what = rng.bounded(6);
+                const MelokuScorePtr e = what == 0   ? comment(rng.bounded(7), at)
+                                         : what == 1 ? lyric(rng.bounded(2), at)
+                                                     : note(d, rng.bounded(7), at);
+                QList<MelokuScorePtr> expected = d.scoreList;
+                expected.insert(literalPlace(expected, e, d), e);
+                repo.addScore(e);
+                ASSERT_EQ(d.scoreList, expected) << "step " << step;
+                break;
+            }
+            case 3: {  // one or two deleted
+                const MelokuScorePtr a = any();
+                const MelokuScorePtr b = any();
+                QList<MelokuScorePtr> expected = d.scoreList;
+                expected.removeAt(expected.lastIndexOf(a));
+                if (b != a) expected.removeAt(expected.lastIndexOf(b));
+                repo.scoreDeleteRegister(a);
+                if (b != a) repo.scoreDeleteRegister(b);
+                repo.scoreEditExecute(MelokuRepository::History::skip);
+                ASSERT_EQ(d.scoreList, expected) << "step " << step;
+                break;
+            }
+            case 4: {  // dragged: out of the list, moved, back in
+                const MelokuScorePtr e = any();
+                repo.scoreDeleteRegister(e);
+                e->position = rng.bounded(60) * 4;
+                repo.scoreAddRegister(e);
+                repo.scoreEditExecute(MelokuRepository::History::skip);
+                ASSERT_EQ(d.scoreList.list().count(e), 1) << "step " << step;
+                break;
+            }
+            case 5: {  // moved in place, then put back
+                const MelokuScorePtr e = any();
+                repo.touchScore(e);
+                e->position = rng.bounded(60) * 4;
+                repo.scoreReplace(e);
+                ASSERT_EQ(d.scoreList.list().count(e), 1) << "step " << step;
+                break;
+            }
+        }
+        // What the repository kept is what a walk of the list finds.
+        MelokuRepository fresh;
+        writable(fresh.getData().scoreList) = d.scoreList;
+        const std::optional<qsizetype> kept = repo.scoreLyricsTail();
+        ASSERT_EQ(kept, fresh.scoreLyricsTail()) << "step " << step;
+        ASSERT_EQ(repo.scoresInOrder(), fresh.scoresInOrder()) << "step " << step;
+        ASSERT_EQ(repo.getScoreLastPos(), largest()) << "step " << step;
+        if (kept && *kept < d.scoreList.size()) ++keptTails;
+    }
+    EXPECT_EQ(keptTails, 500);
+    const MelokuScorePtr last = note(d, 0, largest() + 4);
+    repo.addScore(last);
+    EXPECT_EQ(d.scoreList.last(), last);
+    EXPECT_EQ(repo.scoreLyricsTail(), std::nullopt);
+    EXPECT_EQ(repo.getScoreLastPos(), last->position);
 }
 
 // ---- Fingering overlay -----------------------------------------------------------

@@ -143,12 +143,13 @@ class FileDocumentPage {
     }
     // Clicks the entry `label` of an open menu when it can be chosen (the
     // tuplet entries after unfolding their submenu) and waits for the page
-    // the command lays out again; otherwise closes the menu and answers
-    // false.
+    // the command lays out again (a command that adds its own boxes instead,
+    // `laysOut` false: for its turn of the event loop); otherwise closes the
+    // menu and answers false.
     // `beforeClick` runs once the entry is known to be chosen (to answer the
     // dialog it opens).
     bool choose(MelokuViewRightMenu* menu, const QString& label,
-                const std::function<void()>& beforeClick = {}) {
+                const std::function<void()>& beforeClick = {}, bool laysOut = true) {
         MelokuMenuEntry* e = menu ? menu->entry(label) : nullptr;
         const bool inSubmenu = e && e->parentWidget() != menu;
         if (!e || !e->isEnabled() || (!inSubmenu && !menu->shownLabels().contains(label))) {
@@ -159,6 +160,7 @@ class FileDocumentPage {
         const int builds = page->buildCount();
         if (beforeClick) beforeClick();
         e->click();
+        if (!laysOut) return waits::nextTurn() && waits::nextTurn() && loaded();
         return waits::until([&] { return page->buildCount() > builds && loaded(); });
     }
     void closeMenus() {

@@ -64,6 +64,9 @@ class EditScript : public ::testing::TestWithParam<Script> {
             const MelokuData* s = history.at(i).get();
             if (texts.contains(s)) continue;
             texts.insert(s, i + 1 == history.size() ? now : before);
+            // Kept alive, so that a snapshot made after an old one left the
+            // history never takes its address (and its text) over.
+            seen.push_back(history.at(i));
         }
         before = now;
     }
@@ -176,7 +179,7 @@ class EditScript : public ::testing::TestWithParam<Script> {
     }
     QString tuplet() {
         const QString entry = QStringLiteral("%1連符の挿入").arg(QList<int>{3, 5, 6}.at(pick(3)));
-        return page.choose(canvasMenu(), entry) ? QStringLiteral("tuplet") : QString();
+        return page.choose(canvasMenu(), entry, {}, false) ? QStringLiteral("tuplet") : QString();
     }
     QString repeat() {
         if (pick(2) == 0) {
@@ -324,6 +327,7 @@ class EditScript : public ::testing::TestWithParam<Script> {
     FileDocumentPage page;
     QRandomGenerator rng;
     QHash<const MelokuData*, QString> texts;
+    std::vector<std::shared_ptr<MelokuData>> seen;
     QString before;
 };
 

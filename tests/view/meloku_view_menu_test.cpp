@@ -13,6 +13,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/dialogs/meloku_view_dialog_tuning.h"
 #include "view/meloku_rect_tracker.h"
@@ -330,9 +331,10 @@ TEST_F(RightMenuTest, ChoosingClosesThePanelAndActsOnTheNextTurn) {
     menu->entry(QStringLiteral("3連符の挿入"))->click();
     EXPECT_FALSE(controller.isOpen());
     EXPECT_EQ(data.scoreList.size(), before) << "not yet: on the next turn";
-    waitFor([&] { return changed == 1; });
+    waitFor([&] { return data.scoreList.size() == before + 1; });
     ASSERT_EQ(data.scoreList.size(), before + 1);
     EXPECT_EQ(data.scoreList.last()->count, 3);
+    EXPECT_EQ(changed, 0) << "its boxes are added; the page is not laid out again";
 
     // Opened again, the submenu is folded.
     controller.open(&owner, QPoint(10, 10), menu);
@@ -357,7 +359,8 @@ TEST_F(RightMenuTest, ADisabledEntryDoesNothingAndAnActionTestsAgain) {
 }
 
 // Undo snapshots and layouts each plain command leaves: its own edit's
-// (recorded before the change) and one more after it.
+// (recorded before the change) and one more after it; a change of the
+// markers lays the page out again, a tuplet adds its own boxes instead.
 TEST_F(RightMenuTest, PlainCommandsRecordOneSnapshotAfterTheirEditAndLayOutOnce) {
     constexpr qint64 kKotoPart = 3;
     struct Case {
@@ -365,10 +368,11 @@ TEST_F(RightMenuTest, PlainCommandsRecordOneSnapshotAfterTheirEditAndLayOutOnce)
         std::function<void()> prepare;
         qsizetype snapshots;  // the edit's own plus the menu's
         std::function<bool()> done;
+        int layouts = 1;
     };
     const QList<Case> cases = {
         {"3連符の挿入", [&] { markCell(64, noteRow()); }, 1,
-         [&] { return !data.scoreList.isEmpty() && data.scoreList.last()->count == 3; }},
+         [&] { return !data.scoreList.isEmpty() && data.scoreList.last()->count == 3; }, 0},
         {"繰り返し記号挿入", [&] { markRange(32, 96); }, 2,
          [&] { return data.repeatList.size() == 1; }},
         {"繰り返し記号削除", [&] { markColumn(40); }, 2, [&] { return data.repeatList.isEmpty(); }},
@@ -402,10 +406,12 @@ TEST_F(RightMenuTest, PlainCommandsRecordOneSnapshotAfterTheirEditAndLayOutOnce)
         const qsizetype before = snapshots();
         changed = 0;
         menu->entry(label)->click();
-        waitFor([&] { return changed == 1; });
+        waitFor([&] { return c.done() && snapshots() - before == c.snapshots; });
+        // What a layout would follow is queued behind the edit.
+        ASSERT_TRUE(waits::nextTurn());
         EXPECT_TRUE(c.done()) << c.label;
         EXPECT_EQ(snapshots() - before, c.snapshots) << c.label;
-        EXPECT_EQ(changed, 1) << c.label;
+        EXPECT_EQ(changed, c.layouts) << c.label;
         EXPECT_TRUE(data.edited);
     }
 }

@@ -232,6 +232,86 @@ TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
     expectSameAsWhole("the note just before a line changed");
 }
 
+// Edits at a line's edges: a note whose glyph depends on the note after it
+// in the next line (a Tozan eighth joined with the next one of its length),
+// and chords just before and on a line's first tick.
+TEST_P(StripLines, EditsAtLineEdgesShowWhatAWholeRecordingShows) {
+    const qint64 third = lines().at(2).start;
+    const MelokuScorePtr model = noteFrom(lines().at(1).start)->clone();
+    // One plainly named piece: no rest, no fingering diagram.
+    model->count = 1;
+    if (!model->shakuhachiList.isEmpty())
+        model->shakuhachiList = {MelokuShakuhachi{.value = 9, .alt = 0}};
+    if (!model->sanshinList.isEmpty()) model->sanshinList.resize(1);
+    const auto noteAt = [&](qint64 position, qint64 length) {
+        MelokuScorePtr n = model->clone();
+        n->position = position;
+        n->length = length;
+        return n;
+    };
+    // Room around the line start: the part's events near it go.
+    for (const MelokuScorePtr& e : repo.getData().scoreList)
+        if (e->ch == GetParam().part && e->kind != MelokuScore::kindLyric &&
+            e->position >= third - 16 && e->position < third + 16)
+            repo.scoreDeleteRegister(e);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("room at the line start");
+
+    // An eighth that runs over the line start, and one of its length that
+    // follows it in the next line: the two are joined.
+    const MelokuScorePtr over = noteAt(third - 2, 6);
+    repo.addScore(noteAt(third - 6, 2));
+    repo.addScore(over);
+    expectSameAsWhole("a note running over the line start");
+    const MelokuScorePtr follower = noteAt(third + 4, 6);
+    repo.addScore(follower);
+    expectSameAsWhole("the note after it, in the next line");
+    repo.touchScore(follower);
+    follower->length = 5;
+    expectSameAsWhole("the next note's length changed");
+    repo.touchScore(follower);
+    follower->length = 6;
+    expectSameAsWhole("the next note's length changed back");
+    repo.scoreDeleteRegister(follower);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("the next note deleted");
+    repo.addScore(follower);
+    expectSameAsWhole("the next note put back");
+    // Dragged away and back, the way a drag moves it.
+    repo.scoreDeleteRegister(follower);
+    follower->position = third + 12;
+    repo.scoreAddRegister(follower);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("the next note dragged away");
+    repo.scoreDeleteRegister(follower);
+    follower->position = third + 4;
+    repo.scoreAddRegister(follower);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("the next note dragged back");
+    repo.touchScore(over);
+    over->length = 4;
+    expectSameAsWhole("the note over the line start shortened");
+
+    // A chord of three just before the line, and one on its first tick.
+    std::vector<MelokuScorePtr> before, on;
+    for (int i = 0; i < 3; ++i) {
+        before.push_back(noteAt(third - 10, 2));
+        on.push_back(noteAt(third, 4));
+        repo.addScore(before.back());
+        repo.addScore(on.back());
+    }
+    expectSameAsWhole("chords before and on the line start");
+    repo.scoreDeleteRegister(before[1]);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("a note of the chord before the line deleted");
+    repo.scoreDeleteRegister(on[0]);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    expectSameAsWhole("a note of the chord on the line start deleted");
+    repo.addScore(noteAt(third, 4));
+    repo.addScore(noteAt(third - 10, 2));
+    expectSameAsWhole("the chords filled again");
+}
+
 TEST_P(StripLines, ATuningChangeRecordsTheWholePartAgain) {
     MelokuData& d = repo.getData();
     auto tuning = std::make_shared<MelokuTuning>();
@@ -263,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(Painters, StripLines,
                                            Case{"shamisen_bunka", 0, true},
                                            Case{"narimono", 0, true}, Case{"taiko", 0, true, true},
                                            Case{"koto", 0, true, false, true},
-                                           Case{"biwa", 0, true}, Case{"sanshin", 0, false}),
+                                           Case{"biwa", 0, true}, Case{"sanshin", 0, true},
+                                           Case{"shakuhachi_tozan", 0, true},
+                                           Case{"shakuhachi_tozan", 0, true, false, true},
+                                           Case{"shakuhachi_kinko", 0, true}),
                          [](const auto& info) { return nameOf(info.param); });
 
 // A frame replays only the layers that reach the exposed area, and what

@@ -319,7 +319,11 @@ qsizetype MelokuPainterBase::stripLineOf(qint64 tick) const {
 
 std::optional<MelokuPainterBase::Entries> MelokuPainterBase::walkStretches(
     const QList<MelokuScorePtr>& list) const {
-    if (repository->scoresInOrder()) return Entries{{0, list.size()}};
+    // The repository knows the two forms edits keep without a walk.
+    if (const std::optional<qsizetype> tail = repository->scoreLyricsTail()) {
+        if (*tail >= list.size()) return Entries{{0, list.size()}};
+        return Entries{{0, *tail}, {*tail, list.size()}};
+    }
     Entries out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -397,7 +401,7 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
     }
     for (const MelokuScore* e : line.drawn) {
         const auto it = drawnLine_.find(e);
-        if (it != drawnLine_.end() && it->second == k) drawnLine_.erase(it);
+        if (it != drawnLine_.end() && it->second.line == k) drawnLine_.erase(it);
     }
     line.drawn.clear();
     kit::Canvas canvas(size);
@@ -410,16 +414,20 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
             drawTuning(canvas, *tuning, QPointF(unit * tuning->position, middle), texts);
         }
     }
+    lineReach_ = -1;
     for (const auto& [first, end] : entries) {
         for (qsizetype i = first; i < end; ++i) {
             const MelokuScore* event = data.scoreList.at(i).get();
             if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
                 line.drawn.push_back(event);
-                drawnLine_[event] = k;
+                drawnLine_[event] = DrawnAt{k, event->position};
             }
+            walkIndex_ = i;
             walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
         }
     }
+    walkIndex_ = -1;
+    line.reach = lineReach_;
     line.recording = canvas.take();
 }
 
@@ -457,11 +465,14 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
                            QPointF(unit * tuning->position, middle), texts);
             }
         }
-        for (const MelokuScorePtr& event : list) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const MelokuScore* event = list.at(i).get();
             if (!event) continue;
+            walkIndex_ = i;
             walkEvent(lines[std::size_t(stripLineOf(event->position))], *event,
                       QPointF(unit * event->position, middle), unit, texts, true);
         }
+        walkIndex_ = -1;
         for (qsizetype i = 0; i < stripLines_.size(); ++i)
             stripLines_[i].recording = lines[std::size_t(i)].take();
     }
@@ -486,10 +497,12 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
         if (!e) continue;
         bool placed = false;
         if (const auto it = drawnLine_.find(e.get()); it != drawnLine_.end()) {
-            dirty.push_back(it->second);
+            dirty.push_back(it->second.line);
+            addReachingLines(dirty, it->second.tick);
             placed = true;
         }
         if (e->kind != MelokuScore::kindLyric && e->ch != channel) continue;
+        addReachingLines(dirty, e->position);
         if (listHolds(list, *stretches, e.get())) {
             dirty.push_back(stripLineOf(e->position));
             placed = true;
@@ -515,6 +528,14 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
             dirty.insert(dirty.begin() + std::ptrdiff_t(d + 1), k + 1);
     }
     return recorded;
+}
+
+void MelokuPainterBase::addReachingLines(std::vector<qsizetype>& dirty, qint64 tick) const {
+    // A line reads ahead only past its own start, so only the lines before
+    // the tick's own can have read it.
+    const qsizetype own = stripLineOf(tick);
+    for (qsizetype k = 0; k < own; ++k)
+        if (stripLines_.at(k).reach >= tick) dirty.push_back(k);
 }
 
 void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -636,10 +657,13 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     const bool lyrics = style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart();
     lastNoteTick_.reset();
     beginEvents();
-    for (const MelokuScorePtr& event : data.scoreList) {
+    for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
+        const MelokuScore* event = data.scoreList.at(i).get();
         if (!event) continue;
+        walkIndex_ = i;
         if (kit::Canvas* c = place(event->position, at))
             walkEvent(*c, *event, at, unit, texts, lyrics);
     }
+    walkIndex_ = -1;
     walkLineEnd_ = -1;
 }

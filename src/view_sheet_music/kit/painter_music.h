@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -219,6 +220,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
         bool hasState = false;
         // The events drawn in the line (this part's and every lyric).
         std::vector<const MelokuScore*> drawn;
+        // The last tick whose events of the part the line's drawing read
+        // beyond its own (a glyph that depends on the note after it); -1
+        // when it read none.
+        qint64 reach = -1;
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
     const kit::Recording& stripFurniture() const { return stripFurniture_; }
@@ -233,12 +238,14 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // (added, removed or changed ones; a line holds an event before and after
     // its change) reach, and the lines after them as long as the walk's state
     // at a line's start comes out different; the other lines stay as they
-    // were. The markers, the part and the strip's size must be as at the last
-    // whole recording. Returns the lines recorded again, or nothing when
-    // it cannot tell (the painter's walk keeps state that is not a value, the
-    // list is not made of ordered stretches, or a changed event of this strip
-    // lies in no line before the edit nor in the list now): then record the
-    // strip whole. An empty answer means no changed event reaches the strip.
+    // were, unless their drawing read, ahead, the ticks of a changed event
+    // (their reach). The markers, the part and the strip's size must be as
+    // at the last whole recording. Returns the lines recorded again, or
+    // nothing when it cannot tell (the painter's walk keeps state that is not
+    // a value, the list is not made of ordered stretches, or a changed event
+    // of this strip lies in no line before the edit nor in the list now):
+    // then record the strip whole. An empty answer means no changed event
+    // reaches the strip.
     std::optional<std::vector<qsizetype>> updateStripLines(
         const std::vector<MelokuScorePtr>& changed);
 
@@ -308,6 +315,15 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Inside drawNote: the note starts on the tick of the part's previous
     // note event (a chord note, which cipher notations set higher).
     bool chordNote() const { return chordNote_; }
+    // Inside a hook of the event walk: the index in the document's event
+    // list of the event being drawn (-1 outside a walk).
+    qsizetype walkIndex() const { return walkIndex_; }
+    // Inside the strip's walk: the drawing of the event being drawn read
+    // the part's events at `tick`, ahead of it (a glyph decided by the
+    // note that follows). A line whose drawing read ahead is recorded again
+    // when an event at a tick it read changes; a painter that reads ahead
+    // and does not say so breaks the strip's line update.
+    void readAhead(qint64 tick) { lineReach_ = std::max(lineReach_, tick); }
     // One note event of the part. anchor: strip (x of its tick, the strip's
     // middle line); a row (x of its tick, the row's top); a column (the
     // column's left edge, y of its tick). unit: px a tick.
@@ -389,8 +405,17 @@ class MelokuPainterBase : public MelokuPainterMusic {
     qreal lineLength(int line) const;
     std::optional<qint64> lastNoteTick_;
     bool chordNote_ = false;
+    qsizetype walkIndex_ = -1;
+    qint64 lineReach_ = -1;
     QList<StripLine> stripLines_;
     kit::Recording stripFurniture_;
-    // The strip line each drawn event lies in.
-    std::unordered_map<const MelokuScore*, qsizetype> drawnLine_;
+    // The strip line each drawn event lies in, and its tick when drawn (an
+    // event moved in place has left it since).
+    struct DrawnAt {
+        qsizetype line = 0;
+        qint64 tick = 0;
+    };
+    std::unordered_map<const MelokuScore*, DrawnAt> drawnLine_;
+    // Adds to `dirty` the lines whose drawing read ahead as far as `tick`.
+    void addReachingLines(std::vector<qsizetype>& dirty, qint64 tick) const;
 };

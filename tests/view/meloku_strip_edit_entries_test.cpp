@@ -1,0 +1,118 @@
+// The edits of the clipboard and the canvas menu (paste, cut, delete of the
+// selected notes, a tuplet) bring the notation strip up to date line by
+// line, as a note added by a click does, on documents opened from files:
+// the strip records again only the lines the edit reached and shows what
+// recording the part afresh shows; the page is not built again.
+
+#include <gtest/gtest.h>
+
+#include "model/def_instrument.h"
+#include "support/waits.h"
+#include "view/file_document_page.h"
+#include "view/meloku_viewmodel_edit.h"
+
+namespace {
+
+struct Entry {
+    const char* document;  // under tests/data/look
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+    *os << e.document;
+}
+
+class StripEditEntries : public ::testing::TestWithParam<Entry> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam().document) +
+                              QStringLiteral(".mlk")));
+        builds = page.page->buildCount();
+    }
+
+    MelokuViewModelEdit& edits() { return MelokuViewModelEdit::provide(*page.page); }
+
+    // Selects the boxes of the part's notes that start in [from, to).
+    bool select(qint64 from, qint64 to) {
+        edits().clearSelectedTracker();
+        for (const auto& box : page.data().trackerList) {
+            if (!box || !box->score || box->pieceIndex != 0) continue;
+            const MelokuScore& e = *box->score;
+            if (e.ch == page.data().ch && e.kind != MelokuScore::kindLyric && e.position >= from &&
+                e.position < to)
+                edits().addSelectedTracker(box);
+        }
+        return edits().isCopyEnabled();
+    }
+
+    // After the edit's turns of the event loop: recorded by line, as a
+    // fresh recording shows it, on the page as it was built.
+    void expectLineUpdate(const char* edit) {
+        SCOPED_TRACE(edit);
+        ASSERT_TRUE(waits::nextTurn());
+        ASSERT_TRUE(waits::nextTurn());
+        MelokuViewScoreDraw* strip = page.strip();
+        ASSERT_NE(strip, nullptr);
+        // A list a file left out of order is recorded whole: no line can
+        // be told apart then.
+        if (page.repo().scoreLyricsTail())
+            EXPECT_TRUE(strip->lastLinesRecorded().has_value()) << "recorded whole";
+        EXPECT_TRUE(page.stripIsFresh());
+        EXPECT_EQ(page.page->buildCount(), builds) << "the page was built again";
+    }
+
+    FileDocumentPage page;
+    int builds = 0;
+};
+
+TEST_P(StripEditEntries, ClipboardAndTupletsRecordTheLinesTheyReach) {
+    // Inside the piece, so that the sheet keeps its length (a longer or
+    // shorter sheet lays the page out again).
+    const qint64 bar = 32;
+    const qint64 end = page.repo().getScoreLastPos() / bar * bar;
+    ASSERT_GE(end, 8 * bar);
+    const qint64 before = page.data().scoreList.size();
+    ASSERT_TRUE(select(0, 2 * bar));
+    edits().onEditCopy(true);
+    edits().clearSelectedTracker();
+    edits().selectedLine(end / 2, std::nullopt);
+    ASSERT_TRUE(edits().isPasteEnabled());
+    edits().onEditPaste();
+    ASSERT_GT(page.data().scoreList.size(), before);
+    expectLineUpdate("paste");
+
+    ASSERT_TRUE(select(2 * bar, 3 * bar));
+    edits().onEditCopy(false);
+    expectLineUpdate("cut");
+
+    ASSERT_TRUE(select(3 * bar, 4 * bar));
+    edits().onEditDelete();
+    expectLineUpdate("delete");
+
+    // A tuplet in an empty cell of the first palette row that takes a note,
+    // where the part writes tuplets.
+    const MelokuChData& part = *page.data().chList.at(page.data().ch);
+    if (!Def::instTraits(part.inst).tuplets) return;
+    const MelokuScale& scale = page.repo().getScaleData();
+    qint64 row = -1;
+    for (qint64 r = 0; r < scale.count && row < 0; ++r)
+        if (scale.kindList.value(r) == 0 && scale.valueList.value(r) >= 0) row = r;
+    ASSERT_GE(row, 0);
+    qint64 tick = end / 2 - bar;
+    while (tick > 0 && page.boxAt(FileDocumentPage::cell(tick, row))) tick -= 8;
+    ASSERT_FALSE(page.boxAt(FileDocumentPage::cell(tick, row)));
+    const qsizetype count = page.data().scoreList.size();
+    ASSERT_TRUE(page.choose(page.canvasMenuAt(FileDocumentPage::cell(tick, row)),
+                            QStringLiteral("3連符の挿入"), {}, false));
+    ASSERT_EQ(page.data().scoreList.size(), count + 1);
+    expectLineUpdate("tuplet");
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, StripEditEntries,
+                         ::testing::Values(Entry{"koto"}, Entry{"shamisen_bunka"},
+                                           Entry{"shakuhachi_kinko"}, Entry{"taishou"},
+                                           Entry{"biwa"}, Entry{"narimono"}),
+                         [](const ::testing::TestParamInfo<Entry>& info) {
+                             return std::string(info.param.document);
+                         });
+
+}  // namespace
