@@ -11,11 +11,22 @@
 //   action 2  drag: a note dragged one row down
 //   action 3  scroll: the canvas (and with it the strip) moved on by one
 //             screen, until both have painted
+//   action 4  undo: of a click on an empty cell (the click not timed), from
+//             the undo until both have painted
+//   action 5  part switch: from the next part to this one, until the page's
+//             new canvas and strip have painted the part
 //
-// Goals: every figure at 5,000 bars at most 16 ms and at most twice its
-// 100-bar figure. The medians are printed as counters, with the slowest round.
+// Goals: every figure at 5,000 bars at most 16 ms (a part switch 50 ms) and
+// at most twice its 100-bar figure. The medians are printed as counters, with
+// the slowest round.
+//
+//   action 6  memory: 1,000 clicks each taken back by undo (one benchmark
+//             round); the resident size after 100 and after 1,000 cycles,
+//             which should lie within 2 MB of each other.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -23,6 +34,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -51,7 +63,7 @@ namespace {
 
 constexpr int kNotesPerBar = 4;
 constexpr int kRounds = 15;
-enum Action { kClick = 0, kDelete = 1, kDrag = 2, kScroll = 3 };
+enum Action { kClick = 0, kDelete = 1, kDrag = 2, kScroll = 3, kUndo = 4, kPartSwitch = 5, kUndoMemory = 6 };
 
 using Clock = std::chrono::steady_clock;
 using benchdocs::PaintCounter;
@@ -65,6 +77,34 @@ bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
         QCoreApplication::processEvents();
     }
     return true;
+}
+
+// Counts the paints of the viewports of the canvas and the strip, whichever
+// views the page holds at the time (a part switch builds new ones).
+class ViewPaints : public QObject {
+  public:
+    int canvas = 0;
+    int strip = 0;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !object->parent()) return false;
+        const QString name = object->parent()->objectName();
+        if (name == QLatin1String("editCanvas")) ++canvas;
+        if (name == QLatin1String("melokuViewScore")) ++strip;
+        return false;
+    }
+};
+
+// The resident size of the process, in bytes.
+double residentBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0;
+    long resident = 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
 void moveMouse(QWidget* target, QPoint at) {
@@ -140,11 +180,20 @@ void BM_MainPageLong(benchmark::State& state) {
         return;
     }
     QWidget* canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
-    QWidget* strip = qobject_cast<QGraphicsView*>(page.scoreStripView())->viewport();
-    PaintCounter canvasPaints;
-    PaintCounter stripPaints;
-    canvas->installEventFilter(&canvasPaints);
-    strip->installEventFilter(&stripPaints);
+    ViewPaints paints;
+    qApp->installEventFilter(&paints);
+    const auto loaded = [&] {
+        return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
+               d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
+    };
+    // Until the canvas has painted and the strip has painted its part.
+    const auto paintedSince = [&](int canvasBefore, int stripBefore) {
+        int stripLoaded = -1;
+        return runUntil([&] {
+            if (stripLoaded < 0 && loaded()) stripLoaded = std::max(stripBefore, paints.strip - 1);
+            return paints.canvas > canvasBefore && stripLoaded >= 0 && paints.strip > stripLoaded;
+        });
+    };
     QScrollBar* scroll = page.horizontalScrollController1();
     scroll->setValue(scroll->maximum() / 2);
     runUntil([] { return false; }, std::chrono::seconds(2));  // to settle
@@ -154,9 +203,9 @@ void BM_MainPageLong(benchmark::State& state) {
     const int left = scroll->value();
     const int width = page.editCanvasScrollView()->viewport()->width();
     std::vector<QPoint> cells;
-    if (action != kScroll) {
+    if (action != kScroll && action != kPartSwitch) {
         // Empty cells of sounding rows on screen, or the middles of notes.
-        const bool onNotes = action != kClick;
+        const bool onNotes = action != kClick && action != kUndo && action != kUndoMemory;
         QSet<const MelokuRectTracker*> taken;
         for (qint64 row = 0; row + 1 < scale.count && cells.size() < size_t(kRounds) * 4; ++row) {
             const auto sounding = [&](qint64 r) {
@@ -198,10 +247,61 @@ void BM_MainPageLong(benchmark::State& state) {
             sendMouse(canvas, QEvent::MouseButtonRelease, at);
             for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         }
-        const int canvasBefore = canvasPaints.paints;
-        const int stripBefore = stripPaints.paints;
+        if (action == kUndo) {
+            const int c = paints.canvas;
+            const int s = paints.strip;
+            sendMouse(canvas, QEvent::MouseButtonPress, at);
+            sendMouse(canvas, QEvent::MouseButtonRelease, at);
+            if (!paintedSince(c, s)) {
+                state.SkipWithError("the click left a view unpainted");
+                break;
+            }
+        }
+        if (action == kPartSwitch) {
+            page.showNextPart();
+            if (!runUntil([&] { return loaded() && d.ch == part + 1; })) {
+                state.SkipWithError("the other part did not load");
+                break;
+            }
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        }
+        if (action == kUndoMemory) {
+            const auto start = Clock::now();
+            for (int cycle = 1; cycle <= 1000; ++cycle) {
+                const QPoint cell = cells[size_t(cycle * 7) % cells.size()];
+                int c = paints.canvas;
+                int s = paints.strip;
+                sendMouse(canvas, QEvent::MouseButtonPress, cell);
+                sendMouse(canvas, QEvent::MouseButtonRelease, cell);
+                if (!paintedSince(c, s)) break;
+                c = paints.canvas;
+                s = paints.strip;
+                page.undo();
+                if (!paintedSince(c, s)) break;
+                canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
+                clock.advance(1'000'000);
+                // The resident size, and the bytes the allocator hands out
+                // (growth there is memory held; growth of the resident size
+                // alone is the allocator's own).
+                if (cycle == 100 || cycle == 1000) {
+                    const std::string n = std::to_string(cycle);
+                    state.counters["rss" + n + "_mb"] = residentBytes() / 1e6;
+                    state.counters["heap" + n + "_mb"] = double(mallinfo2().uordblks) / 1e6;
+                }
+            }
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+            continue;
+        }
+        const int canvasBefore = paints.canvas;
+        const int stripBefore = paints.strip;
         const auto start = Clock::now();
         switch (action) {
+            case kUndo:
+                page.undo();
+                break;
+            case kPartSwitch:
+                page.showPreviousPart();
+                break;
             case kClick:
             case kDelete:
                 sendMouse(canvas, QEvent::MouseButtonPress, at);
@@ -221,8 +321,9 @@ void BM_MainPageLong(benchmark::State& state) {
                 break;
         }
         ++round;
-        const bool painted = runUntil(
-            [&] { return canvasPaints.paints > canvasBefore && stripPaints.paints > stripBefore; });
+        const bool painted = paintedSince(canvasBefore, stripBefore);
+        // A part switch or a rebuilt page has new views.
+        canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         rounds.push_back(seconds);
         state.SetIterationTime(seconds);
@@ -237,12 +338,13 @@ void BM_MainPageLong(benchmark::State& state) {
     state.counters["max_ms"] = sorted.empty() ? 0 : sorted.back() * 1000;
     state.counters["events"] = double(d.scoreList.size());
     state.counters["page_builds"] = double(page.buildCount() - buildsBefore);
+    qApp->removeEventFilter(&paints);
     qInstallMessageHandler(previous);
 }
 
 // part: 3 koto, 0 Bunka shamisen, 8 narimono, 1 shakuhachi, 6 sanshin.
 void partsBarsActions(benchmark::internal::Benchmark* b) {
-    for (int action : {kClick, kDelete, kDrag, kScroll})
+    for (int action : {kClick, kDelete, kDrag, kScroll, kUndo, kPartSwitch})
         for (qint64 part : {3, 0, 8, 1, 6})
             for (int bars : {100, 5000}) b->Args({bars, part, action});
     b->ArgNames({"bars", "part", "action"})
@@ -252,6 +354,12 @@ void partsBarsActions(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_MainPageLong)->Apply(partsBarsActions);
+BENCHMARK(BM_MainPageLong)
+    ->Args({5000, 3, kUndoMemory})
+    ->ArgNames({"bars", "part", "action"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
