@@ -34,8 +34,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,15 @@ namespace {
 
 constexpr int kNotesPerBar = 4;
 constexpr int kRounds = 15;
-enum Action { kClick = 0, kDelete = 1, kDrag = 2, kScroll = 3, kUndo = 4, kPartSwitch = 5, kUndoMemory = 6 };
+enum Action {
+    kClick = 0,
+    kDelete = 1,
+    kDrag = 2,
+    kScroll = 3,
+    kUndo = 4,
+    kPartSwitch = 5,
+    kUndoMemory = 6
+};
 
 using Clock = std::chrono::steady_clock;
 using benchdocs::PaintCounter;

@@ -509,7 +509,8 @@ bool sameFrozenEvents(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b
     forEachFrozen(a, d.lo, hi, [&](const Frozen& f) { mine.push_back(f.get()); });
     size_t k = 0;
     bool same = true;
-    forEachFrozen(b, d.lo, hi, [&](const Frozen& f) { same = same && sameFrozen(mine[k++], f.get()); });
+    forEachFrozen(b, d.lo, hi,
+                  [&](const Frozen& f) { same = same && sameFrozen(mine[k++], f.get()); });
     return same;
 }
 
@@ -692,10 +693,11 @@ void MelokuRepository::undo() {
         if (h && h->listForm) {
             forgetListOrder();
             if (listTail() != *h->listForm)
-                qFatal("undo: the restored list is not in the form it was recorded in (%lld, "
-                       "now %lld, %s)",
-                       qlonglong(*h->listForm), qlonglong(listTail()),
-                       lastUndo_.whole ? "whole" : "events");
+                qFatal(
+                    "undo: the restored list is not in the form it was recorded in (%lld, "
+                    "now %lld, %s)",
+                    qlonglong(*h->listForm), qlonglong(listTail()),
+                    lastUndo_.whole ? "whole" : "events");
         }
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get()))
             checkFrozenEvents(*frozen, d.scoreList);
@@ -709,7 +711,8 @@ void MelokuRepository::undo() {
 bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryEvents& newest) {
     MelokuData& d = *data;
     const MelokuHistoryEvents* restored = eventsOf(&target);
-    if (!restored || frozenFromOf != &newest || !liveIsNewest() || newest.count != d.scoreList.size())
+    if (!restored || frozenFromOf != &newest || !liveIsNewest() ||
+        newest.count != d.scoreList.size())
         return false;
     // A change of part, name, marker or text, or of the current part, is
     // restored whole: views follow it by being built again.

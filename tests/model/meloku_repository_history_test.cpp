@@ -246,8 +246,8 @@ TEST(MelokuRepositoryHistoryTest, UndoOfEventsAloneRestoresOnlyWhatDiffers) {
         qsizetype added;    // events it puts back
     };
     const std::vector<Case> cases = {
-        {"a note added", [](MelokuRepository& r, MelokuData& d) { r.addScore(note(d, 1, 808)); },
-         1, 0},
+        {"a note added", [](MelokuRepository& r, MelokuData& d) { r.addScore(note(d, 1, 808)); }, 1,
+         0},
         {"a note deleted",
          [](MelokuRepository& r, MelokuData& d) {
              r.scoreDeleteRegister(d.scoreList[1500]);
@@ -326,8 +326,7 @@ TEST(MelokuRepositoryHistoryTest, UndoThatCannotTellRestoresEverything) {
                  r.edit(d.scoreList[5], [](MelokuScore& e) { e.length = 3; });
              }},
             {"another part chosen", [](MelokuRepository& r, MelokuData&) { r.changeCh(2); }},
-            {"a part muted",
-             [](MelokuRepository&, MelokuData& d) { d.chList[0]->sound = 0; }},
+            {"a part muted", [](MelokuRepository&, MelokuData& d) { d.chList[0]->sound = 0; }},
         };
     for (const auto& [name, change] : after) {
         SCOPED_TRACE(name);

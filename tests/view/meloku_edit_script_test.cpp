@@ -5,7 +5,9 @@
 //  - the newest undo snapshot holds exactly the live events;
 //  - an undo gives back exactly the document text written when the snapshot
 //    it returns to was recorded;
-//  - the notation strip shows what recording the current part afresh shows.
+//  - the notation strip shows what recording the current part afresh shows;
+//  - an undo that the canvas and strip follow in place (one of events alone)
+//    leaves them as a page built afresh shows them.
 // Each document runs its own script as a case of its own.
 
 #include <gtest/gtest.h>
@@ -278,6 +280,8 @@ class EditScript : public ::testing::TestWithParam<Script> {
     // (checked against the page built afresh), else by a rebuilt page.
     QString undo() {
         if (data().historyList.size() < 2) return {};
+        // From a canvas built afresh, so that only the undo is compared.
+        if (!rebuilt()) return {};
         const int builds = page.page->buildCount();
         page.page->undo();
         if (!waits::nextTurn() || !waits::nextTurn()) return {};
@@ -295,9 +299,10 @@ class EditScript : public ::testing::TestWithParam<Script> {
         for (const auto& b : data().trackerList) {
             if (!b || !b->score) continue;
             const MelokuScore& e = *b->score;
-            out.append(QString::asprintf("%lld %lld %lld %lld %lld at %g,%g %gx%g", e.position, e.ch,
-                                         e.kind, e.length, e.count, b->pos().x(), b->pos().y(),
-                                         b->boundingRect().width(), b->boundingRect().height()));
+            out.append(QString::asprintf("%lld %lld %lld %lld %lld at %g,%g %gx%g", e.position,
+                                         e.ch, e.kind, e.length, e.count, b->pos().x(),
+                                         b->pos().y(), b->boundingRect().width(),
+                                         b->boundingRect().height()));
         }
         out.sort();
         return out;
