@@ -169,6 +169,7 @@ void BM_AddScoreAfterUndo(benchmark::State& state) {
     QRandomGenerator rng(3);
     std::vector<double> adds;
     std::vector<double> undos;
+    int whole = 0;
     for (auto _ : state) {
         const qint64 at = qint64(rng.bounded(int(end / 8))) * 8;
         {
@@ -176,6 +177,7 @@ void BM_AddScoreAfterUndo(benchmark::State& state) {
             repo->addScore(repo_test::note(d, 4, at, 6));
         }
         undos.push_back(timed([&] { repo->undo(); }));
+        if (repo->lastUndo().whole) ++whole;
         const MelokuScorePtr e = repo_test::note(d, 5, qint64(rng.bounded(int(end / 8))) * 8, 6);
         const double t = timed([&] { repo->addScore(e); });
         state.SetIterationTime(t);
@@ -186,6 +188,8 @@ void BM_AddScoreAfterUndo(benchmark::State& state) {
     }
     state.counters["median_us"] = median(adds) * 1e6;
     state.counters["undo_us"] = median(undos) * 1e6;
+    // Undos that had to restore the whole document.
+    state.counters["whole_undos"] = whole;
 }
 BENCHMARK(BM_AddScoreAfterUndo)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

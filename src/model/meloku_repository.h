@@ -302,6 +302,11 @@ class MelokuRepository {
     // Keeps the form with the lyrics tail from `tail` (the size: in order;
     // -1: neither form).
     void keepListForm(qsizetype tail);
+    // Keeps the list's form after `removed` events at `from` were replaced
+    // by `put` others, when the list had the form `tail` before and the new
+    // events fit it where they stand; forgets it otherwise.
+    void keepFormAcrossSplice(std::optional<qsizetype> tail, qsizetype from, qsizetype removed,
+                              qsizetype put);
     // The kept form's tail (see ListOrder), found again when not kept.
     qsizetype listTail() const;
     void forgetListOrder() { listOrder = {}; }

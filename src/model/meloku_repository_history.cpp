@@ -682,22 +682,22 @@ void MelokuRepository::undo() {
         }
     }
     if (s) {
-        // The list is the one the snapshot was taken from: its form then is
-        // its form now.
+        // The list restored whole is the one the snapshot was taken from: its
+        // form then is its form now.
         const HistoryEntry* h = entryOf(s.get());
-        if (h && h->listForm)
-            keepListForm(*h->listForm);
-        else
-            forgetListOrder();
+        if (lastUndo_.whole) {
+            if (h && h->listForm)
+                keepListForm(*h->listForm);
+            else
+                forgetListOrder();
+        }
 #ifndef NDEBUG
-        if (h && h->listForm) {
+        if (listOrderKept() && listOrder.tail >= 0) {
+            const qsizetype kept = listOrder.tail;
             forgetListOrder();
-            if (listTail() != *h->listForm)
-                qFatal(
-                    "undo: the restored list is not in the form it was recorded in (%lld, "
-                    "now %lld, %s)",
-                    qlonglong(*h->listForm), qlonglong(listTail()),
-                    lastUndo_.whole ? "whole" : "events");
+            if (listTail() != kept)
+                qFatal("undo: the restored list is not in the form kept for it (%lld, now %lld)",
+                       qlonglong(kept), qlonglong(listTail()));
         }
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get()))
             checkFrozenEvents(*frozen, d.scoreList);
@@ -731,6 +731,8 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
 
     const qsizetype put = change.added.size();
     const qsizetype taken = change.removed.size();
+    std::optional<qsizetype> form;
+    if (listOrderKept() && listOrder.tail >= 0) form = listOrder.tail;
     if (put < taken)
         list.remove(lo + put, taken - put);
     else if (put > taken)
@@ -738,6 +740,12 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
     for (qsizetype k = 0; k < put; ++k) list[lo + k] = change.added[k];
     for (const MelokuScorePtr& e : change.removed) journal.note(e);
     for (const MelokuScorePtr& e : change.added) journal.note(e);
+    // The list's form follows from the form before and the stretch, or else
+    // from the one the restored snapshot was recorded in.
+    keepFormAcrossSplice(form, lo, taken, put);
+    if (!listOrderKept()) {
+        if (const HistoryEntry* h = entryOf(&target); h && h->listForm) keepListForm(*h->listForm);
+    }
 
     // The restored snapshot's frozen events now stand for the list.
     frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiLive);
