@@ -4,7 +4,7 @@
 //   saveHistory            under 2 ms (median per call); a command's
 //                          snapshot after a small edit far below
 //   100 snapshots          under three times the memory of one document
-//   addScore at the end    under 50 us
+//   addScore at the end    under 50 us, and right after an undo as well
 //   batch of 1,000 additions and 1,000 deletions   under 20 ms
 //   a chord of 200,000 notes at one position        under 1 s
 //
@@ -158,6 +158,41 @@ void BM_AddScoreAtEnd(benchmark::State& state) {
     state.counters["median_us"] = median(times) * 1e6;
 }
 BENCHMARK(BM_AddScoreAtEnd)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A note added by a command somewhere and taken back by undo, then one note
+// added right after the undo: the undo must leave the list's order known, so
+// that the addition looks only at its own place. Times the addition (median
+// counter median_us) and the undo (undo_us).
+void BM_AddScoreAfterUndo(benchmark::State& state) {
+    auto repo = makeDocument();
+    MelokuData& d = repo->getData();
+    const qint64 end = repo->getScoreLastPos();
+    QRandomGenerator rng(3);
+    std::vector<double> adds;
+    std::vector<double> undos;
+    int whole = 0;
+    for (auto _ : state) {
+        const qint64 at = qint64(rng.bounded(int(end / 8))) * 8;
+        {
+            const MelokuEditScope command(*repo, MelokuEditScope::Snapshots::after);
+            repo->addScore(repo_test::note(d, 4, at, 6));
+        }
+        undos.push_back(timed([&] { repo->undo(); }));
+        if (repo->lastUndo().whole) ++whole;
+        const MelokuScorePtr e = repo_test::note(d, 5, qint64(rng.bounded(int(end / 8))) * 8, 6);
+        const double t = timed([&] { repo->addScore(e); });
+        state.SetIterationTime(t);
+        adds.push_back(t);
+        // Back to the document the next round starts from.
+        repo->scoreDeleteRegister(e);
+        repo->scoreEditExecute(MelokuRepository::History::skip);
+    }
+    state.counters["median_us"] = median(adds) * 1e6;
+    state.counters["undo_us"] = median(undos) * 1e6;
+    // Undos that had to restore the whole document.
+    state.counters["whole_undos"] = whole;
+}
+BENCHMARK(BM_AddScoreAfterUndo)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 1,000 notes removed and 1,000 added anywhere in one batch edit (its
 // snapshot included).

@@ -375,6 +375,44 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
     listEdits.known = false;
 }
 
+void MelokuRepository::keepFormAcrossSplice(std::optional<qsizetype> tail, qsizetype from,
+                                            qsizetype removed, qsizetype put) {
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
+    const qsizetype oldSize = list.size() - put + removed;
+    // The form held before; the events around the stretch are those that
+    // stood there, so the stretch and its two neighbours decide.
+    if (!tail || *tail < 0 || *tail > oldSize) {
+        forgetListOrder();
+        return;
+    }
+    qsizetype begin = 0;  // the ordered stretch the spliced one lies in
+    qsizetype end = 0;
+    qsizetype newTail = *tail;
+    bool lyricsOnly = false;
+    if (from + removed <= *tail) {
+        newTail = *tail + put - removed;
+        end = newTail;
+    } else if (from >= *tail) {
+        begin = *tail;
+        end = list.size();
+        lyricsOnly = true;
+    } else {
+        forgetListOrder();  // across the start of the lyrics tail
+        return;
+    }
+    const qsizetype first = std::max(begin, from - 1);
+    const qsizetype last = std::min(end, from + put + 1);
+    for (qsizetype i = first; i < last; ++i) {
+        const MelokuScore* e = list[i].get();
+        if (!e || (lyricsOnly && e->kind != MelokuScore::kindLyric) ||
+            (i > first && keyOf(*e) < keyOf(*list[i - 1]))) {
+            forgetListOrder();
+            return;
+        }
+    }
+    keepListForm(newTail);
+}
+
 void MelokuRepository::keepListOrder(bool ordered) {
     keepListForm(ordered ? data->scoreList.size() : -1);
 }

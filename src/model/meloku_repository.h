@@ -39,8 +39,9 @@
 // a hundred snapshots of a large document cost little more than one copy of
 // it. Read them with historyScoreList(). The snapshot's own scoreList stays
 // empty. Observably the history behaves as if every snapshot were a deep
-// copy: editing the document never changes a snapshot, and undo hands out
-// new event, part and marker objects every time.
+// copy: editing the document never changes a snapshot, and what undo puts
+// back are new event, part and marker objects (what it need not put back,
+// because it did not change, stays as it is; see undo).
 
 #include <QList>
 #include <QString>
@@ -168,9 +169,23 @@ class MelokuRepository {
     // dropped beyond historyMax.
     void saveHistory();
     // With two snapshots or more: drops the newest, restores the one before
-    // it into the document (new objects throughout), selects its current part
-    // and shows the undo notice. Otherwise nothing happens.
+    // it into the document, selects its current part and shows the undo
+    // notice. Otherwise nothing happens. When the document is still the
+    // dropped snapshot and the two differ in events alone, only the events
+    // that differ are taken out and put back (as new objects); the others,
+    // and the parts, names and markers, stay the objects they are. Otherwise
+    // the whole document is restored as new objects.
     void undo();
+    // What the last undo did to the document, for views that follow it as
+    // they follow an edit. `whole`: it rewrote the document, or nothing
+    // happened (views are built again); otherwise it changed only the events
+    // of the list, taking out `removed` and putting in `added`.
+    struct UndoChange {
+        bool whole = true;
+        QList<MelokuScorePtr> removed;
+        QList<MelokuScorePtr> added;
+    };
+    const UndoChange& lastUndo() const { return lastUndo_; }
     // Forgets every snapshot; the document and the edited flag stay.
     void clearHistory();
     // The events of snapshot `index` of MelokuData::historyList (oldest
@@ -250,6 +265,9 @@ class MelokuRepository {
     struct HistoryEntry {
         std::shared_ptr<MelokuData> snapshot;
         std::shared_ptr<const MelokuHistoryEvents> events;
+        // The list's form when it was recorded (see ListOrder::tail), when
+        // it was kept then as one of the two forms.
+        std::optional<qsizetype> listForm;
     };
 
     void _init();
@@ -295,12 +313,25 @@ class MelokuRepository {
     // Keeps the form with the lyrics tail from `tail` (the size: in order;
     // -1: neither form).
     void keepListForm(qsizetype tail);
+    // Keeps the list's form after `removed` events at `from` were replaced
+    // by `put` others, when the list had the form `tail` before and the new
+    // events fit it where they stand; forgets it otherwise.
+    void keepFormAcrossSplice(std::optional<qsizetype> tail, qsizetype from, qsizetype removed,
+                              qsizetype put);
     // The kept form's tail (see ListOrder), found again when not kept.
     qsizetype listTail() const;
     void forgetListOrder() { listOrder = {}; }
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
     // The frozen events of `snapshot` if this repository recorded it.
     const MelokuHistoryEvents* eventsOf(const MelokuData* snapshot) const;
+    const HistoryEntry* entryOf(const MelokuData* snapshot) const;
+    // Whether the live list is exactly the newest snapshot's events, with
+    // nothing touched or moved since it was recorded or restored.
+    bool liveIsNewest() const;
+    // Undo of a step that changed events alone: puts back only the stretch
+    // of `target` that differs from `newest` (which the live list still is).
+    // False, with nothing changed, when that cannot be told.
+    bool undoEvents(const MelokuData& target, const MelokuHistoryEvents& newest);
     // Forgets the frozen events of snapshots no longer in the history.
     void pruneHistoryEvents();
     // Notes that `events` were frozen from (or thawed into) `live`, in order.
@@ -373,4 +404,5 @@ class MelokuRepository {
     int openEditScopes = 0;
     int foldingEditScopes = 0;
     bool recordingCommand = false;
+    UndoChange lastUndo_;
 };

@@ -434,13 +434,134 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     return result;
 }
 
+// Calls f with each frozen event [from, to) of `events`, passing whole
+// chunks before `from` by their sizes.
+template <typename F>
+void forEachFrozen(const MelokuHistoryEvents& events, qsizetype from, qsizetype to, F&& f) {
+    qsizetype at = 0;
+    for (const auto& chunk : events.chunks) {
+        if (at >= to) break;
+        const qsizetype size = qsizetype(chunk->events.size());
+        for (qsizetype k = std::max<qsizetype>(0, from - at); k < size && at + k < to; ++k)
+            f(chunk->events[size_t(k)]);
+        at += size;
+    }
+}
+
+// Where two snapshots' events differ: the first `lo` and the last `tail`
+// events of both are the same frozen objects; in between, a's
+// [lo, a.count - tail) stands where b's [lo, b.count - tail) stands. Chunks
+// and frozen events shared by both are passed without a look inside, so two
+// snapshots a small step apart are told apart in a walk over their chunks.
+struct DifferingStretch {
+    qsizetype lo = 0;
+    qsizetype tail = 0;
+};
+
+DifferingStretch differingStretch(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b) {
+    const qsizetype most = std::min(a.count, b.count);
+    DifferingStretch out;
+    size_t c = 0;
+    while (c < a.chunks.size() && c < b.chunks.size() && a.chunks[c] == b.chunks[c])
+        out.lo += qsizetype(a.chunks[c++]->events.size());
+    if (c < a.chunks.size() && c < b.chunks.size()) {
+        const std::vector<Frozen>& ea = a.chunks[c]->events;
+        const std::vector<Frozen>& eb = b.chunks[c]->events;
+        size_t k = 0;
+        while (k < ea.size() && k < eb.size() && ea[k] == eb[k]) ++k;
+        out.lo += qsizetype(k);
+    }
+    out.lo = std::min(out.lo, most);
+    size_t ra = a.chunks.size();
+    size_t rb = b.chunks.size();
+    while (ra > 0 && rb > 0 && a.chunks[ra - 1] == b.chunks[rb - 1]) {
+        out.tail += qsizetype(a.chunks[ra - 1]->events.size());
+        --ra;
+        --rb;
+    }
+    if (ra > 0 && rb > 0) {
+        const std::vector<Frozen>& ea = a.chunks[ra - 1]->events;
+        const std::vector<Frozen>& eb = b.chunks[rb - 1]->events;
+        size_t k = 0;
+        while (k < ea.size() && k < eb.size() && ea[ea.size() - 1 - k] == eb[eb.size() - 1 - k])
+            ++k;
+        out.tail += qsizetype(k);
+    }
+    out.tail = std::min(out.tail, most - out.lo);
+    return out;
+}
+
+bool sameFrozen(const MelokuFrozenScore* a, const MelokuFrozenScore* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->ch == b->ch && a->position == b->position && a->length == b->length &&
+           a->count == b->count && a->kind == b->kind && a->mask == b->mask &&
+           a->first == b->first && a->more == b->more;
+}
+
+// Whether two snapshots hold equal events.
+bool sameFrozenEvents(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b) {
+    if (a.count != b.count) return false;
+    const DifferingStretch d = differingStretch(a, b);
+    const qsizetype hi = a.count - d.tail;
+    std::vector<const MelokuFrozenScore*> mine;
+    mine.reserve(size_t(hi - d.lo));
+    forEachFrozen(a, d.lo, hi, [&](const Frozen& f) { mine.push_back(f.get()); });
+    size_t k = 0;
+    bool same = true;
+    forEachFrozen(b, d.lo, hi,
+                  [&](const Frozen& f) { same = same && sameFrozen(mine[k++], f.get()); });
+    return same;
+}
+
+// Record lists compare by their records' values; a record shared with the
+// snapshot is equal without a look.
+template <typename T>
+bool sameRecords(const QList<std::shared_ptr<T>>& a, const QList<std::shared_ptr<T>>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (!a[i] || !b[i] || !(*a[i] == *b[i])) return false;
+    }
+    return true;
+}
+
+// Whether the document's fields other than its events hold what the
+// snapshot's hold.
+bool sameFields(const MelokuData& d, const MelokuData& snapshot) {
+    bool same = true;
+    forEachDocumentField([&](auto field) {
+        using T = std::remove_cvref_t<decltype(d.*field)>;
+        if (!same) return;
+        if constexpr (std::is_same_v<T, MelokuScoreList>) {
+            // The events are frozen apart.
+        } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringList>) {
+            same = d.*field == snapshot.*field;
+        } else {
+            same = sameRecords(d.*field, snapshot.*field);
+        }
+    });
+    return same;
+}
+
 }  // namespace
 
-const MelokuHistoryEvents* MelokuRepository::eventsOf(const MelokuData* snapshot) const {
-    for (const HistoryEntry& h : historyEvents) {
-        if (h.snapshot.get() == snapshot) return h.events.get();
+const MelokuRepository::HistoryEntry* MelokuRepository::entryOf(const MelokuData* snapshot) const {
+    // The newest entries are asked for most.
+    for (auto h = historyEvents.rbegin(); h != historyEvents.rend(); ++h) {
+        if (h->snapshot.get() == snapshot) return &*h;
     }
     return nullptr;
+}
+
+const MelokuHistoryEvents* MelokuRepository::eventsOf(const MelokuData* snapshot) const {
+    const HistoryEntry* h = entryOf(snapshot);
+    return h ? h->events.get() : nullptr;
+}
+
+bool MelokuRepository::liveIsNewest() const {
+    return !allScoresTouched && touchedScores.empty() && listEdits.known && !listEdits.any &&
+           frozenFromOf && qsizetype(frozenFrom.size()) == data->scoreList.size();
 }
 
 void MelokuRepository::pruneHistoryEvents() {
@@ -498,8 +619,16 @@ void MelokuRepository::saveHistory() {
 #endif
     if (!edited) rememberFrozenFrom(events.get(), d.scoreList);
 
+    // The list's form, kept by this class's operations, is only known to
+    // hold when every change in place was touched (a command's snapshot) and
+    // no event registered for removal may have moved in place yet.
+    std::optional<qsizetype> form;
+    // "Neither form" may be said of a list that is of one: that is not kept.
+    if ((openEditScopes > 0 || recordingCommand) && d.scoreDeleteList.isEmpty() &&
+        listOrderKept() && listOrder.tail >= 0)
+        form = listOrder.tail;
     d.historyList.append(snap);
-    historyEvents.push_back({std::move(snap), std::move(events)});
+    historyEvents.push_back({std::move(snap), std::move(events), form});
     if (d.historyList.size() > historyMax) {
         d.historyList.remove(0, d.historyList.size() - historyMax);
         pruneHistoryEvents();
@@ -509,12 +638,16 @@ void MelokuRepository::saveHistory() {
 
 void MelokuRepository::undo() {
     MelokuData& d = *data;
+    lastUndo_ = {};
     if (d.historyList.size() <= 1) return;
     d.edited = true;
+    // The dropped snapshot's events stay at hand until the restore is done.
+    std::shared_ptr<const MelokuHistoryEvents> dropped;
+    if (const HistoryEntry* h = entryOf(d.historyList.last().get())) dropped = h->events;
     d.historyList.removeLast();
     pruneHistoryEvents();
     const MelokuDataPtr s = d.historyList.last();
-    if (s) {
+    if (s && !(dropped && undoEvents(*s, *dropped))) {
         forEachDocumentField([&](auto field) {
             using T = std::remove_cvref_t<decltype(d.*field)>;
             if constexpr (std::is_same_v<T, MelokuScoreList>) {
@@ -541,17 +674,90 @@ void MelokuRepository::undo() {
             for (const MelokuScorePtr& e : s->scoreList) events.append(e ? e->clone() : nullptr);
         }
         d.scoreList.edit() = std::move(events);
-        forgetListOrder();
         journal.noteAll();
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
             rememberFrozenFrom(frozen, d.scoreList);
         } else {
             touchAllScores();
         }
+    }
+    if (s) {
+        // The list restored whole is the one the snapshot was taken from: its
+        // form then is its form now.
+        const HistoryEntry* h = entryOf(s.get());
+        if (lastUndo_.whole) {
+            if (h && h->listForm)
+                keepListForm(*h->listForm);
+            else
+                forgetListOrder();
+        }
+#ifndef NDEBUG
+        if (listOrderKept() && listOrder.tail >= 0) {
+            const qsizetype kept = listOrder.tail;
+            forgetListOrder();
+            if (listTail() != kept)
+                qFatal("undo: the restored list is not in the form kept for it (%lld, now %lld)",
+                       qlonglong(kept), qlonglong(listTail()));
+        }
+        if (const MelokuHistoryEvents* frozen = eventsOf(s.get()))
+            checkFrozenEvents(*frozen, d.scoreList);
+#endif
         changeCh(d.ch);
     }
     qInfo().noquote() << QStringLiteral("undo %1").arg(d.historyList.size());
     CommonSnackBar::showSnackBar(QStringLiteral("直前の状態に戻しました"));
+}
+
+bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryEvents& newest) {
+    MelokuData& d = *data;
+    const MelokuHistoryEvents* restored = eventsOf(&target);
+    if (!restored || frozenFromOf != &newest || !liveIsNewest() ||
+        newest.count != d.scoreList.size())
+        return false;
+    // A change of part, name, marker or text, or of the current part, is
+    // restored whole: views follow it by being built again.
+    if (d.ch != target.ch || !sameFields(d, target)) return false;
+
+    const DifferingStretch stretch = differingStretch(newest, *restored);
+    const qsizetype lo = stretch.lo;
+    const qsizetype hiLive = newest.count - stretch.tail;
+    const qsizetype hiRestored = restored->count - stretch.tail;
+    QList<MelokuScorePtr>& list = d.scoreList.edit();
+    UndoChange change{.whole = false};
+    change.removed = list.mid(lo, hiLive - lo);
+    change.added.reserve(hiRestored - lo);
+    forEachFrozen(*restored, lo, hiRestored,
+                  [&](const Frozen& f) { change.added.append(thawScore(f.get())); });
+
+    const qsizetype put = change.added.size();
+    const qsizetype taken = change.removed.size();
+    std::optional<qsizetype> form;
+    if (listOrderKept() && listOrder.tail >= 0) form = listOrder.tail;
+    if (put < taken)
+        list.remove(lo + put, taken - put);
+    else if (put > taken)
+        list.insert(lo + taken, put - taken, MelokuScorePtr());
+    for (qsizetype k = 0; k < put; ++k) list[lo + k] = change.added[k];
+    for (const MelokuScorePtr& e : change.removed) journal.note(e);
+    for (const MelokuScorePtr& e : change.added) journal.note(e);
+    // The list's form follows from the form before and the stretch, or else
+    // from the one the restored snapshot was recorded in.
+    keepFormAcrossSplice(form, lo, taken, put);
+    if (!listOrderKept()) {
+        if (const HistoryEntry* h = entryOf(&target); h && h->listForm) keepListForm(*h->listForm);
+    }
+
+    // The restored snapshot's frozen events now stand for the list.
+    frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiLive);
+    std::vector<const MelokuScore*> placed;
+    placed.reserve(size_t(put));
+    for (const MelokuScorePtr& e : change.added) placed.push_back(e.get());
+    frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
+    frozenFromOf = restored;
+    touchedScores.clear();
+    listEdits = {.known = true};
+    lastUndo_ = std::move(change);
+    return true;
 }
 
 void MelokuRepository::clearHistory() {
@@ -777,39 +983,18 @@ qsizetype MelokuRepository::historyEventCopies() const {
     return qsizetype(seen.size());
 }
 
-namespace {
-
-// Record lists compare by their records' values; a record shared with the
-// snapshot is equal without a look.
-template <typename T>
-bool sameRecords(const QList<std::shared_ptr<T>>& a, const QList<std::shared_ptr<T>>& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] == b[i]) continue;
-        if (!a[i] || !b[i] || !(*a[i] == *b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool MelokuRepository::documentMatches(const MelokuData& snapshot) const {
     const MelokuHistoryEvents* events = eventsOf(&snapshot);
     if (!events) return false;
     const MelokuData& d = *data;
-    bool same = true;
-    forEachDocumentField([&](auto field) {
-        using T = std::remove_cvref_t<decltype(d.*field)>;
-        if (!same) return;
-        if constexpr (std::is_same_v<T, MelokuScoreList>) {
-            // The events are frozen apart (below).
-        } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringList>) {
-            same = d.*field == snapshot.*field;
-        } else {
-            same = sameRecords(d.*field, snapshot.*field);
-        }
-    });
-    if (!same || events->count != d.scoreList.size()) return false;
+    if (!sameFields(d, snapshot) || events->count != d.scoreList.size()) return false;
+    // While the list is still the newest snapshot, the two snapshots are
+    // compared, passing what they share.
+    if (!d.historyList.isEmpty() && liveIsNewest()) {
+        if (const MelokuHistoryEvents* newest = eventsOf(d.historyList.last().get());
+            newest && newest == frozenFromOf)
+            return sameFrozenEvents(*events, *newest);
+    }
     qsizetype i = 0;
     for (const auto& chunk : events->chunks) {
         for (const Frozen& f : chunk->events) {

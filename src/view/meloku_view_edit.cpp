@@ -6,6 +6,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "model/def_canvas.h"
 #include "model/def_sheet.h"
@@ -387,6 +388,38 @@ void MelokuViewEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
     if (removed) afterTrackerEdited();
 }
 
+void MelokuViewEdit::replaceTrackers(const QList<MelokuScorePtr>& removed,
+                                     const QList<MelokuScorePtr>& added) {
+    MelokuData& data = repository->getData();
+    std::unordered_set<const MelokuScore*> gone;
+    gone.reserve(size_t(removed.size()));
+    for (const MelokuScorePtr& e : removed)
+        if (e) gone.insert(e.get());
+    if (!gone.empty()) {
+        QList<MelokuRectTracker*> boxes;
+        data.trackerList.removeIf([&](const QPointer<MelokuRectTracker>& box) {
+            if (!box) return true;  // destroyed with its scene
+            if (!gone.count(box->score.get())) return false;
+            boxes.append(box.data());
+            return true;
+        });
+        if (!boxes.isEmpty()) {
+            data.selectedTrackerList.removeIf(
+                [&](const QPointer<MelokuRectTracker>& s) { return boxes.contains(s.data()); });
+        }
+        for (MelokuRectTracker* box : boxes) {
+            box->markSelected(false);
+            if (box->scene()) box->scene()->removeItem(box);
+            box->deleteLater();
+        }
+    }
+    for (const MelokuScorePtr& event : added) {
+        if (!event || (event->kind != MelokuScore::kindLyric && event->ch != data.ch)) continue;
+        for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) addBox(box);
+    }
+    afterTrackerEdited();
+}
+
 void MelokuViewEdit::afterTrackerEdited() {
     MelokuData& data = repository->getData();
     const qint64 sheet = sheetLengthOf(*repository);
@@ -623,6 +656,14 @@ void MelokuViewEditWidget::wheelEvent(QWheelEvent* event) {
 // ---- registration ------------------------------------------------------------------------
 
 void registerMelokuViewEdit() {
+    melokuSceneLinks().canvasReplaceEvents = [](MelokuData& data,
+                                                const QList<MelokuScorePtr>& removed,
+                                                const QList<MelokuScorePtr>& added) {
+        MelokuViewEdit* edit = data.viewEdit.data();
+        if (!edit || !edit->isLoaded()) return false;
+        edit->replaceTrackers(removed, added);
+        return true;
+    };
     mainPageHooks().editCanvas = [](MyHomePage& page, QSize box) -> QWidget* {
         MelokuViewModelEdit& viewModel = MelokuViewModelEdit::provide(page);
         QPointer<MyHomePage> p(&page);

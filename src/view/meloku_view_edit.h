@@ -102,6 +102,10 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     bool checkTrackerClicked(bool isDouble, qreal x, qreal y);
     void addTrackers(const QList<MelokuScorePtr>& events);
     void removeTrackers(const QList<MelokuScorePtr>& events);
+    // Takes the boxes of `removed` away and adds boxes for those of `added`
+    // that this canvas shows (the current part's and the lyrics), in one walk
+    // of the box list however many there are; then as after an edit.
+    void replaceTrackers(const QList<MelokuScorePtr>& removed, const QList<MelokuScorePtr>& added);
     // After an edit: lays the page out again when the sheet no longer has
     // the canvas's width, else repaints the notation strip on the next turn
     // of the event loop (once for every edit until then), after the note

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "model/meloku_score.h"
+
 class MelokuData;
 class QWidget;
 
@@ -19,6 +21,13 @@ struct MelokuSceneLinks {
     // Records the notation strip of the current part again. Called only
     // while MelokuData::viewScore is set.
     std::function<void(MelokuData& data)> stripRebuildPicture;
+    // Follows a change of events alone (an undo) on the live canvas as an
+    // edit would: the boxes of `removed` go, those of `added` come, and the
+    // strip is drawn again where they stand. False when no loaded canvas
+    // can follow it; the page is then built again.
+    std::function<bool(MelokuData& data, const QList<MelokuScorePtr>& removed,
+                       const QList<MelokuScorePtr>& added)>
+        canvasReplaceEvents;
     // Builds the content of the canvas's right-click menu; `onChanged` is
     // what its commands call when the page must be laid out again.
     std::function<QWidget*(std::function<void()> onChanged, QWidget* parent)> editRightMenu;

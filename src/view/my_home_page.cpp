@@ -26,6 +26,7 @@
 #include "view/meloku_view_icons.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_notice_service.h"
+#include "view/meloku_view_scene_links.h"
 #include "view/meloku_view_scroll_group.h"
 #include "view/meloku_view_title_bar.h"
 #include "view/meloku_viewmodel_main.h"
@@ -710,6 +711,13 @@ void MyHomePage::runDrawerAction(DrawerEntry which) {
 void MyHomePage::undo() {
     viewModel_->undo();
     setWindowTitleFromDocument();
+    // An undo that changed a few events is followed as an edit is; the rest
+    // (parts, markers, texts, another current part) builds the page again.
+    const MelokuRepository::UndoChange& change = repository_->lastUndo();
+    const auto& follow = melokuSceneLinks().canvasReplaceEvents;
+    if (!change.whole && !rebuildPending_ && follow &&
+        follow(dataOf(*repository_), change.removed, change.added))
+        return;
     requestRebuild();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <functional>
 #include <map>
 #include <string>
@@ -191,7 +192,8 @@ TEST(MelokuRepositoryHistoryTest, AReferenceKeptIntoANameOrPayloadCannotReachThe
     EXPECT_EQ(stateOf(d), recorded);
 }
 
-TEST(MelokuRepositoryHistoryTest, UndoHandsOutNewObjects) {
+// An undo that restores more than events restores everything as new objects.
+TEST(MelokuRepositoryHistoryTest, UndoOfMoreThanEventsHandsOutNewObjects) {
     MelokuRepository repo;
     MelokuData& d = repo.getData();
     for (int i = 0; i < 5; ++i) repo.addScore(note(d, i, i * 8));
@@ -202,8 +204,17 @@ TEST(MelokuRepositoryHistoryTest, UndoHandsOutNewObjects) {
     const auto parts = d.chList;
     const auto tunings = d.tuningList;
     const auto repeats = d.repeatList;
+    // Recorded before the marker, which the undo then takes away again.
+    repo.tempoAdd(std::make_shared<MelokuTempo>(MelokuTempo{.position = 32,
+                                                            .kind = MelokuTempo::kindNormal,
+                                                            .bpm = 90,
+                                                            .bpm2 = 90,
+                                                            .changePoint = 0,
+                                                            .signature = {4, 4}}));
     repo.saveHistory();
     repo.undo();
+    EXPECT_TRUE(repo.lastUndo().whole);
+    EXPECT_EQ(d.tempoList.size(), 1);
 
     const auto frozen = repo.historyScoreList(d.historyList.size() - 1);
     ASSERT_EQ(d.scoreList.size(), 5);
@@ -222,6 +233,118 @@ TEST(MelokuRepositoryHistoryTest, UndoHandsOutNewObjects) {
     EXPECT_NE(d.repeatList[0], snap.repeatList[0]);
     EXPECT_NE(d.beatList[0], snap.beatList[0]);
     EXPECT_NE(d.tempoList[0], snap.tempoList[0]);
+}
+
+// An undo of a step that changed events alone takes out and puts back only
+// the events that differ: the others stay the very objects the views hold,
+// and the list keeps the form addScore relies on.
+TEST(MelokuRepositoryHistoryTest, UndoOfEventsAloneRestoresOnlyWhatDiffers) {
+    struct Case {
+        const char* name;
+        std::function<void(MelokuRepository&, MelokuData&)> command;
+        qsizetype removed;  // events the undo takes out
+        qsizetype added;    // events it puts back
+    };
+    const std::vector<Case> cases = {
+        {"a note added", [](MelokuRepository& r, MelokuData& d) { r.addScore(note(d, 1, 808)); }, 1,
+         0},
+        {"a note deleted",
+         [](MelokuRepository& r, MelokuData& d) {
+             r.scoreDeleteRegister(d.scoreList[1500]);
+             r.scoreEditExecute(MelokuRepository::History::skip);
+         },
+         0, 1},
+        {"a note changed in place",
+         [](MelokuRepository& r, MelokuData& d) {
+             r.edit(d.scoreList[700], [](MelokuScore& e) { e.length = 7; });
+         },
+         1, 1},
+        {"a note moved far",
+         [](MelokuRepository& r, MelokuData& d) {
+             const MelokuScorePtr e = d.scoreList[10];
+             r.edit(e, [](MelokuScore& s) { s.position = 7000; });
+             r.scoreReplace(e);
+         },
+         -1, -1},
+        {"a lyric added to the tail",
+         [](MelokuRepository& r, MelokuData& d) {
+             auto lyric = std::make_shared<MelokuScore>();
+             lyric->ch = 0;
+             lyric->position = 16;
+             lyric->length = 8;
+             lyric->kind = MelokuScore::kindLyric;
+             lyric->kashiList.append(MelokuKashi{});
+             r.addScore(lyric);
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNoticeService notices;
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        for (int i = 0; i < 3000; ++i) repo.addScore(note(d, i % 3, (i / 3) * 8));
+        repo.saveHistory();
+        const DocState before = stateOf(d);
+        const auto events = d.scoreList;
+        const auto parts = d.chList;
+        const std::optional<qsizetype> form = repo.scoreLyricsTail();
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            c.command(repo, d);
+        }
+        repo.undo();
+        ASSERT_EQ(stateOf(d), before);
+        const MelokuRepository::UndoChange& change = repo.lastUndo();
+        ASSERT_FALSE(change.whole);
+        if (c.removed >= 0) EXPECT_EQ(change.removed.size(), c.removed);
+        if (c.added >= 0) EXPECT_EQ(change.added.size(), c.added);
+        EXPECT_EQ(d.chList, parts) << "parts that did not change stay the same objects";
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < d.scoreList.size(); ++i) {
+            if (d.scoreList[i] == events[i]) {
+                ++kept;
+            } else {
+                EXPECT_TRUE(change.added.contains(d.scoreList[i])) << "event " << i;
+            }
+        }
+        EXPECT_EQ(kept + change.added.size(), d.scoreList.size());
+        EXPECT_EQ(repo.scoreLyricsTail(), form);
+        // The list's order is still known: the next note goes to its place.
+        repo.addScore(note(d, 2, 4000));
+        EXPECT_EQ(repo.scoreLyricsTail(), form ? std::optional<qsizetype>(*form + 1) : form);
+    }
+}
+
+// Undo restores the whole document when it cannot tell what changed: the
+// list was changed after the newest snapshot, or the current part differs.
+TEST(MelokuRepositoryHistoryTest, UndoThatCannotTellRestoresEverything) {
+    const std::vector<std::pair<const char*, std::function<void(MelokuRepository&, MelokuData&)>>>
+        after = {
+            {"an event changed outside a command",
+             [](MelokuRepository& r, MelokuData& d) {
+                 r.edit(d.scoreList[5], [](MelokuScore& e) { e.length = 3; });
+             }},
+            {"another part chosen", [](MelokuRepository& r, MelokuData&) { r.changeCh(2); }},
+            {"a part muted", [](MelokuRepository&, MelokuData& d) { d.chList[0]->sound = 0; }},
+        };
+    for (const auto& [name, change] : after) {
+        SCOPED_TRACE(name);
+        RecordingNoticeService notices;
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        for (int i = 0; i < 300; ++i) repo.addScore(note(d, i % 3, (i / 3) * 8));
+        repo.saveHistory();
+        const DocState before = stateOf(d);
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            repo.addScore(note(d, 1, 48));
+        }
+        change(repo, d);
+        repo.undo();
+        EXPECT_TRUE(repo.lastUndo().whole);
+        EXPECT_EQ(stateOf(d), before);
+    }
 }
 
 TEST(MelokuRepositoryHistoryTest, UndoSelectsTheRestoredPartAndKeepsWorkingState) {
@@ -609,13 +732,18 @@ void runRandomEdits(quint32 seed, int steps, bool asCommands = false, int events
         ASSERT_EQ(snapshotState(repo, i), expected[size_t(i)]) << "snapshot " << i;
     }
     // Stepping back reproduces every earlier state exactly, with new events
-    // each time.
+    // for what it put back and the very events that stayed for the rest.
     while (expected.size() > 1) {
-        const auto before = d.scoreList;
+        QSet<const MelokuScore*> before;
+        for (const auto& e : d.scoreList) before.insert(e.get());
         repo.undo();
         expected.pop_back();
         ASSERT_EQ(stateOf(d), expected.back());
-        for (const auto& e : d.scoreList) ASSERT_FALSE(before.contains(e));
+        const MelokuRepository::UndoChange& change = repo.lastUndo();
+        QSet<const MelokuScore*> added;
+        for (const auto& e : change.added) added.insert(e.get());
+        for (const auto& e : d.scoreList)
+            ASSERT_EQ(before.contains(e.get()), !change.whole && !added.contains(e.get()));
     }
 }
 

@@ -84,12 +84,35 @@ TEST(MelokuScoreJournal, RewritesAndPlainTouchesTellEverythingChanged) {
     EXPECT_FALSE(known);
 
     repo.saveHistory();
+    repo.beatAdd(std::make_shared<MelokuBeat>(MelokuBeat{.bar = 2, .signature = {3, 4}}));
     repo.addScore(note(d, 0, 24));
     repo.saveHistory();
     at = repo.scoreJournal().serial();
     repo.undo();
     changedSince(repo, at, &known);
-    EXPECT_FALSE(known) << "undo puts new events in place of all of them";
+    EXPECT_FALSE(known) << "an undo of more than events puts new events in place of all";
+}
+
+TEST(MelokuScoreJournal, AnUndoOfEventsAloneNotesWhatItTookOutAndPutBack) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr a = note(d, 0, 8);
+    repo.addScore(a);
+    repo.saveHistory();
+    const MelokuScorePtr b = note(d, 0, 24);
+    repo.addScore(b);
+    repo.scoreDeleteRegister(a);
+    repo.scoreEditExecute(MelokuRepository::History::skip);
+    repo.saveHistory();
+    const quint64 at = repo.scoreJournal().serial();
+    repo.undo();
+    bool known = false;
+    const std::vector<const MelokuScore*> changed = changedSince(repo, at, &known);
+    ASSERT_TRUE(known);
+    ASSERT_EQ(d.scoreList.size(), 1);
+    const MelokuScore* back = d.scoreList.first().get();
+    EXPECT_NE(back, a.get()) << "what undo puts back is a new event";
+    EXPECT_EQ(changed, (std::vector<const MelokuScore*>{b.get(), back}));
 }
 
 TEST(MelokuScoreJournal, AReaderTooFarBehindIsToldEverythingChanged) {

@@ -5,7 +5,9 @@
 //  - the newest undo snapshot holds exactly the live events;
 //  - an undo gives back exactly the document text written when the snapshot
 //    it returns to was recorded;
-//  - the notation strip shows what recording the current part afresh shows.
+//  - the notation strip shows what recording the current part afresh shows;
+//  - an undo that the canvas and strip follow in place (one of events alone)
+//    leaves them as a page built afresh shows them.
 // Each document runs its own script as a case of its own.
 
 #include <gtest/gtest.h>
@@ -277,10 +279,36 @@ class EditScript : public ::testing::TestWithParam<Script> {
         }
         return rebuilt() ? QStringLiteral("part") : QString();
     }
+    // Undo, followed by the views in place when it changed events alone
+    // (checked against the page built afresh), else by a rebuilt page.
     QString undo() {
         if (data().historyList.size() < 2) return {};
+        // From a canvas built afresh, so that only the undo is compared.
+        if (!rebuilt()) return {};
+        const int builds = page.page->buildCount();
         page.page->undo();
+        if (!waits::nextTurn() || !waits::nextTurn()) return {};
+        if (page.page->buildCount() == builds && page.loaded()) {
+            undoFollowed = true;
+            stripFollowed = page.stripIsFresh();
+            boxesBefore = boxSignatures();
+        }
         return rebuilt() ? QStringLiteral("undo") : QString();
+    }
+    // Every box on the canvas: its event's place, part, kind and length,
+    // and where it stands.
+    QStringList boxSignatures() {
+        QStringList out;
+        for (const auto& b : data().trackerList) {
+            if (!b || !b->score) continue;
+            const MelokuScore& e = *b->score;
+            out.append(QString::asprintf("%lld %lld %lld %lld %lld at %g,%g %gx%g", e.position,
+                                         e.ch, e.kind, e.length, e.count, b->pos().x(),
+                                         b->pos().y(), b->boundingRect().width(),
+                                         b->boundingRect().height()));
+        }
+        out.sort();
+        return out;
     }
     bool rebuilt() {
         edits().clearSelectedTracker();
@@ -329,12 +357,17 @@ class EditScript : public ::testing::TestWithParam<Script> {
     QHash<const MelokuData*, QString> texts;
     std::vector<std::shared_ptr<MelokuData>> seen;
     QString before;
+    // Whether the last undo was followed in place, and how the views were then.
+    bool undoFollowed = false;
+    bool stripFollowed = false;
+    QStringList boxesBefore;
 };
 
 TEST_P(EditScript, SnapshotsUndoAndStripStayTrue) {
     int done = 0;
     for (int i = 0; i < GetParam().steps * 4 && done < GetParam().steps; ++i) {
         const qsizetype historyBefore = data().historyList.size();
+        undoFollowed = false;
         const QString what = step();
         if (what.isEmpty()) continue;
         ++done;
@@ -357,6 +390,13 @@ TEST_P(EditScript, SnapshotsUndoAndStripStayTrue) {
             ASSERT_NE(it, texts.constEnd()) << where;
             ASSERT_EQ(text().toStdString(), it.value().toStdString())
                 << where << ": undo gave back another document";
+            if (undoFollowed) {
+                ASSERT_TRUE(stripFollowed)
+                    << where << ": the strip following the undo differs from the part afresh";
+                ASSERT_EQ(boxesBefore.join(QLatin1Char('\n')).toStdString(),
+                          boxSignatures().join(QLatin1Char('\n')).toStdString())
+                    << where << ": the canvas following the undo differs from the canvas afresh";
+            }
             before = text();
         } else {
             noteSnapshots();
