@@ -245,11 +245,13 @@ MyHomePageViewModel::PageKind MyHomePageViewModel::pageKindOf(const QList<int>& 
 
 void MyHomePageViewModel::textDraw(const QString& text, kit::Canvas& canvas, QPointF point,
                                    int fontSize, int alignment) {
+    const kit::WrittenText written(canvas);
     kit::textDrawPage(text, canvas, point, fontSize, alignment);
 }
 
 void MyHomePageViewModel::textDrawVertical(const QString& text, kit::Canvas& canvas, QPointF point,
                                            int fontSize) {
+    const kit::WrittenText written(canvas);
     kit::textDrawVerticalPage(text, canvas, point, fontSize);
 }
 

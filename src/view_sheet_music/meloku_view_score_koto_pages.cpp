@@ -82,6 +82,7 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
                              : kit::verticalTextLength(name, kTuningFont);
     const qreal y = columns::labelTop(*this, tuning.position, anchor.y(), length, printedEnd());
     const qreal x = anchor.x() + kTuningAcross + columnWidth / 2.0;
+    const kit::WrittenText written(canvas);
     if (!free) {
         kit::textDrawVerticalPage(name, canvas, QPointF(x, y), kTuningFont);
         return;
@@ -214,6 +215,7 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
             }
         }
         // A chord's 唱歌 texts follow one another down the column.
+        const kit::WrittenText shoga(canvas);
         textDrawVertical(piece->shoga, canvas, QPointF(xc + 40, ye + shogaAdvance_), 52);
         longest = qMax(longest, kit::verticalTextLength(piece->shoga, 52));
         run_.took(*piece);

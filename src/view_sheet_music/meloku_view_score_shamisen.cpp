@@ -322,6 +322,7 @@ void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& 
     }
     // Beside the columns the title block names the tuning at the start.
     if (tuning.position == 0) return;
+    const kit::WrittenText written(canvas);
     int font = texts.labelFont;
     if (notation == Katei) {
         name.remove(QLatin1Char('-'));

@@ -253,6 +253,7 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
 
 void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF anchor,
                                kit::TextSpot spot, int fontSize) const {
+    const kit::WrittenText written(canvas, printMode);
     if (printMode && lineForm == LineForm::Columns) {
         qreal y = anchor.y() + spot.along;
         if (style_ && style_->textsWholeInColumn && walkLineEnd_ > walkLineStart_)

@@ -73,6 +73,25 @@ void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QP
 // character's full height after the steps of the others.
 qreal verticalTextLength(const QString& text, int fontSize);
 
+// Marks what is drawn on a canvas while it lives as one written text of a
+// page (CanvasOp::textId): lyrics, comments, names, labels and titles, as
+// against note glyphs and furniture. Off (mark false) it marks nothing.
+class WrittenText {
+  public:
+    explicit WrittenText(Canvas& canvas, bool mark = true) : canvas_(mark ? &canvas : nullptr) {
+        if (canvas_) previous_ = canvas_->beginText();
+    }
+    ~WrittenText() {
+        if (canvas_) canvas_->endText(previous_);
+    }
+    WrittenText(const WrittenText&) = delete;
+    WrittenText& operator=(const WrittenText&) = delete;
+
+  private:
+    Canvas* canvas_;
+    int previous_ = 0;
+};
+
 // The page output's two routines, placed at absolute page points.
 // Horizontal: top at point.y, left edge at point.x - alignment x width / 2
 // (alignment 0: left edge at the point, 1: centred on it).
