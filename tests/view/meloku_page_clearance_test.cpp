@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "kanzora_test_paths.h"
 #include "model/def_instrument.h"
 #include "model/def_sheet.h"
 #include "model/def_tuning.h"
@@ -177,18 +178,21 @@ bool isWhite(const CanvasOp& op) {
 class PageClearance : public ::testing::TestWithParam<Notation> {
   protected:
     // The document: `parts` parts modelled on the look document's part.
-    bool build(int parts, bool longName, bool printBeat) {
+    // Empty when built, else what went wrong.
+    QString build(int parts, bool longName, bool printBeat) {
         const Notation& n = GetParam();
         QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(n.file) +
                    QStringLiteral(".mlk"));
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        if (!repository.dataOpen(decodeDocumentBytes(file.readAll()))) return false;
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot open ") + file.fileName();
+        if (!repository.dataOpen(decodeDocumentBytes(file.readAll())))
+            return QStringLiteral("cannot read ") + file.fileName();
         MelokuData& d = repository.getData();
         qsizetype model = -1;
         for (qsizetype i = 0; i < d.chList.size() && model < 0; ++i)
             if (d.chList.at(i)->inst == n.inst && (n.style < 0 || d.chList.at(i)->style == n.style))
                 model = i;
-        if (model < 0) return false;
+        if (model < 0) return QStringLiteral("no part of the notation");
         const MelokuChData part = *d.chList.at(model);
         QList<MelokuScorePtr> notes;
         QList<qint64> targets;
@@ -201,7 +205,17 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         QList<MelokuTuningPtr> tunings;
         for (const MelokuTuningPtr& t : d.tuningList)
             if (t->ch == model) tunings.append(t);
-        if (notes.isEmpty() || tunings.isEmpty()) return false;
+        if (notes.isEmpty()) return QStringLiteral("no note");
+        // A part without tunings of its own plays in the default tuning.
+        if (tunings.isEmpty()) {
+            for (const qint64 key : {5, 7}) {
+                auto t = std::make_shared<MelokuTuning>();
+                t->key = key;
+                tunings.append(t);
+            }
+        }
+        // Narimono comments belong to a line each: every line gets some.
+        if (n.inst == 8) targets = {0, 1, 2, 3, 4, 5};
         if (targets.isEmpty()) targets.append(0);
 
         d.title = longName ? longTitle() : kTitle40;
@@ -242,7 +256,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // among them.
         d.tuningList.clear();
         expectedTexts.clear();
-        const qint64 tuningTicks[] = {120, 376, 632, 888};
+        // The last one on the last beat of the piece.
+        const qint64 tuningTicks[] = {120, 376, 632, 888, kEnd - 8 - 8 * (parts - 1)};
         for (int p = 0; p < parts; ++p) {
             auto first = std::make_shared<MelokuTuning>(*tunings.first());
             first->ch = p;
@@ -285,6 +300,19 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     t += 8;
                     continue;
                 }
+                // Every fourth bar ends in two half beats: notes on a
+                // line's very last ticks.
+                if (t % 128 == 120) {
+                    for (const qint64 at : {t, t + 4}) {
+                        auto e = notes.at(k++ % notes.size())->clone();
+                        e->ch = p;
+                        e->position = at;
+                        e->length = 4;
+                        list.append(e);
+                    }
+                    t += 8;
+                    continue;
+                }
                 auto e = notes.at(k++ % notes.size())->clone();
                 e->ch = p;
                 e->position = t;
@@ -315,8 +343,9 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 e->position = at;
                 e->kind = MelokuScore::kindComment;
                 const qint64 target = targets.at(c % targets.size());
-                const QString text = kCommentWords.at(c % kCommentWords.size()) +
-                                     QString(QChar(u'ア' + 2 * (c / kCommentWords.size())));
+                const QString text =
+                    kCommentWords.at(c % kCommentWords.size()) +
+                    QString(QChar(char16_t(u'ア' + 2 * (c / kCommentWords.size()))));
                 ++c;
                 e->commentList = {MelokuComment{target, text}};
                 list.append(e);
@@ -329,7 +358,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             });
         d.scoreList = list;
         repository.touchAllScores();
-        return true;
+        return {};
     }
 
     // A narimono comment for the flute's line is written only when the part has a flute.
@@ -360,6 +389,9 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             model.drawPage(score, chosen, layout, page, canvas);
             const kit::Recording rec = canvas.take();
             const QList<CanvasOp>& ops = rec.ops();
+            // The first page carries music, not the title alone.
+            if (page == 0 && std::none_of(ops.cbegin(), ops.cend(), isGlyph))
+                faults.append(what + QStringLiteral(": page 1 holds no note"));
             const QString where = what + QStringLiteral(" page %1: ").arg(page + 1);
             std::map<int, QString> texts;
             std::map<qsizetype, Ink> inks;
@@ -368,13 +400,13 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 if (it == inks.end()) it = inks.emplace(i, inkOf(rec, i)).first;
                 return it->second;
             };
-            const auto describe = [&](qsizetype i) {
+            const auto describe = [&](qsizetype i) -> QString {
                 const CanvasOp& op = ops.at(i);
                 const QRect r = op.bounds.toAlignedRect();
                 QString s = op.kind == CanvasOp::Kind::Text
                                 ? QStringLiteral("\"%1\"").arg(op.text)
                                 : QStringLiteral("op %1").arg(int(op.kind));
-                if (op.textId > 0) s += QStringLiteral(" of \"%1\"").arg(texts[op.textId]);
+                if (op.textId > 0) s += QStringLiteral(" of \"%1\"").arg(texts[op.textId].left(24));
                 return s + QStringLiteral(" at %1,%2 %3x%4")
                                .arg(r.left())
                                .arg(r.top())
@@ -389,7 +421,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 const CanvasOp& op = ops.at(i);
                 if (op.kind == CanvasOp::Kind::Replace || isWhite(op)) continue;
                 const QRect r = op.bounds.toAlignedRect();
-                const bool footerText = op.textId > 0 && r.top() >= footerTop &&
+                const bool footerText = op.textId > 0 && op.deviceRect().top() >= footerTop &&
                                         (footer.contains(texts[op.textId]) ||
                                          texts[op.textId] == QString::number(page + 1));
                 if (!pageRect.contains(r) || (r.bottom() >= footerTop && !footerText)) {
@@ -407,7 +439,10 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 }
                 if (op.textId == 0 || op.kind != CanvasOp::Kind::Text) continue;
                 // A text is never cut by a clip.
-                if (op.clipped && inkOf(rec, i, false).count() > inkAt(i).count())
+                // (A text whose copy only grazes a neighbouring line's clip
+                // leaves no ink there: its whole copy is the one that counts.)
+                if (op.clipped && inkAt(i).count() > 0 &&
+                    inkOf(rec, i, false).count() > inkAt(i).count())
                     faults.append(where + describe(i) + QStringLiteral(" is cut"));
                 for (qsizetype j = 0; j < ops.size(); ++j) {
                     if (j == i) continue;
@@ -448,7 +483,8 @@ TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {
         for (const bool longName : {false, true}) {
             // The short title with the time signature printed, the long one without.
             const bool printBeat = !longName;
-            ASSERT_TRUE(build(parts, longName, printBeat));
+            const QString built = build(parts, longName, printBeat);
+            ASSERT_TRUE(built.isEmpty()) << built.toStdString();
             faults +=
                 check(parts, QStringLiteral("%1 part(s), %2-character title, printBeat %3")
                                  .arg(parts)
@@ -457,7 +493,11 @@ TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
-                                  << faults.mid(0, 40).join(QLatin1Char('\n')).toStdString();
+                                  << faults.mid(0, 400).join(QLatin1Char('\n')).toStdString();
+}
+
+void PrintTo(const Notation& n, std::ostream* os) {
+    *os << n.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNotations),
