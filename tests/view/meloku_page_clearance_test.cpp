@@ -25,6 +25,7 @@
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
 #include "view/meloku_viewmodel_main.h"
+#include "view/my_home_page.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -188,6 +189,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         if (!repository.dataOpen(decodeDocumentBytes(file.readAll())))
             return QStringLiteral("cannot read ") + file.fileName();
         MelokuData& d = repository.getData();
+        // The glyph atlases, as the program loads them.
+        if (!MyHomePage::loadScoreImages(d)) return QStringLiteral("no glyph atlases");
         qsizetype model = -1;
         for (qsizetype i = 0; i < d.chList.size() && model < 0; ++i)
             if (d.chList.at(i)->inst == n.inst && (n.style < 0 || d.chList.at(i)->style == n.style))

@@ -8,4 +8,10 @@ QSize LineGeometry::pageSize() const {
     return form == SlotWalker::Form::LandscapeColumns ? PageSet::landscape : PageSet::portrait;
 }
 
+bool LineGeometry::titleBeside(int parts) const {
+    if (!columns() || !wholeSystems || firstOffset <= 0) return true;
+    return qint64(pageSize().width()) - 2 * marginX - firstOffset >=
+           qint64(extent) * qint64(qMax(1, parts));
+}
+
 }  // namespace kit

@@ -639,8 +639,17 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     beginEvents();
     for (const MelokuScorePtr& event : data.scoreList) {
         if (!event) continue;
-        if (kit::Canvas* c = place(event->position, at))
+        kit::Canvas* c = place(event->position, at);
+        if (!c) continue;
+        if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
+            // A note's glyph group on a column's last ticks ends with the
+            // column, above the frame, like the texts.
+            kit::Canvas note(c->size());
+            walkEvent(note, *event, at, unit, texts, lyrics);
+            placeInLine(*c, note.take(), event->position);
+        } else {
             walkEvent(*c, *event, at, unit, texts, lyrics);
+        }
     }
     walkLineEnd_ = -1;
 }
