@@ -183,6 +183,36 @@ bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, in
     return page == score.songStartPage && score.songStartOffset != 0;
 }
 
+// Title and author across the top of a first page whose columns fill it,
+// above the columns' first texts (150 px down): the author at the right,
+// the title centred in the room left of it, on at most two lines.
+void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx) {
+    constexpr qreal kTop = 10;
+    constexpr int kSize = 90;
+    qreal right = W - mx;
+    if (data.setting.printAuthor && !data.author.isEmpty()) {
+        const int size = 60;
+        const qreal width =
+            kit::measureText(data.author, kit::FontRegistry::font(kit::FontRegistry::murecho, size),
+                             kit::textMaxWidth(data.author, size))
+                .width;
+        MyHomePageViewModel::textDraw(data.author, canvas, QPointF(right - width, kTop), size, 0);
+        right -= width + kTitleGap;
+    }
+    if (!data.setting.printTitle) return;
+    const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+    const qreal room = right - mx;
+    const kit::FittedTitle fit = kit::fitTitle(title, kSize, room, room, false);
+    const qreal step =
+        kit::measureText(title.left(1),
+                         kit::FontRegistry::font(kit::FontRegistry::murecho, fit.size), fit.size)
+            .lineHeight;
+    for (qsizetype i = 0; i < fit.lines.size(); ++i)
+        MyHomePageViewModel::textDraw(fit.lines.at(i), canvas,
+                                      QPointF((mx + right) / 2, kTop + step * qreal(i)), fit.size,
+                                      1);
+}
+
 // The tuning of one part at the start of the piece, written in its column of
 // the title block: free tunings as "調絃" and the pitch of each string.
 void drawPartTuning(kit::Canvas& canvas, const MelokuData& data, const MelokuChData& part,
@@ -351,7 +381,14 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
 
     if (page == 0) {
         const TitleBlock block = titleBlockOf(family);
-        if (data.setting.printTitle) {
+        // Columns that fill the first page take the title block's room: title
+        // and author then stand across the page's top, above the columns.
+        const bool across = family == PageFamily::Wide && !score.painters.empty() &&
+                            score.painters.front() &&
+                            !score.painters.front()->lineGeometry().titleBeside(n);
+        if (across) {
+            drawTitleAcross(canvas, data, W, mx);
+        } else if (data.setting.printTitle) {
             const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
             if (block.vertical) {
                 // Down to the tunings' column heads, or to the frame; a
@@ -390,7 +427,7 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
                              fit.size, 1);
             }
         }
-        if (data.setting.printAuthor) {
+        if (data.setting.printAuthor && !across) {
             if (block.vertical)
                 textDrawVertical(data.author, canvas, block.author, block.authorSize);
             else
