@@ -33,9 +33,11 @@ constexpr std::array<MarkPlace, 6> kPageMarks = {{
     {0, -40, 80},
 }};
 
-// Tuning labels: the name (or "調弦" and the strings' pitches) 80 px into
-// the column's right half, 40 px high, the pitches 40 px apart.
-constexpr qreal kTuningAcross = 80;
+// Tuning labels: the name (or "調弦" and the strings' pitches) 40 px high
+// between the notes' glyphs and the lyric band (from the column's middle),
+// the pitches 40 px apart.
+constexpr qreal kTuningAcross =
+    MelokuPainterKoto::pageLabelAcross - MelokuPainterKoto::columnWidth / 2.0;
 constexpr int kTuningFont = 40;
 constexpr qreal kPitchesFrom = 100;
 constexpr qreal kPitchStep = 40;
