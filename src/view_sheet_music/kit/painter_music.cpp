@@ -11,6 +11,7 @@
 #include "model/meloku_score.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -210,6 +211,13 @@ void MelokuPainterBase::reserveSong(const kit::SlotWalker& walker, const kit::Li
 }
 
 namespace {
+
+// How wide a text is written along a row.
+qreal rowTextWidth(const QString& text, int fontSize) {
+    return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
+                            kit::textMaxWidth(text, fontSize))
+        .width;
+}
 
 // How far along the line a drawing's ink reaches: down a column, a text's
 // glyphs end at its baseline (its box runs on by the font's descent and line
@@ -611,22 +619,42 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         }
     }
     const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
+    const bool tempos = isFirstPart() && style_->tempos && data.setting.printTempo;
+    const qsizetype firstTempo = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
+    // The tempo label written at a tick, if any.
+    const auto tempoLabel = [&](qint64 tick) -> QString {
+        if (!tempos) return {};
+        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (tempo && tempo->position == tick && (tempo->position < end || tick == 0))
+                return QStringLiteral("♩＝") + QString::number(tempo->bpm);
+        }
+        return {};
+    };
     if (isFirstPart() && style_->signatures && data.setting.printBeat) {
         const auto& sections = grid.sections();
         const qsizetype from = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
         for (qsizetype i = from; i < sections.size(); ++i) {
             const kit::TimeSection& s = sections.at(i);
             if (s.start >= end && s.start > 0) continue;
+            kit::TextSpot spot = texts.signature;
+            if (!columns) {
+                // Along a row the time signature shares the tempo's line,
+                // after its label, clear of it and of the tuning name below.
+                spot.across = texts.tempo.across;
+                if (const QString tempo = tempoLabel(s.start); !tempo.isEmpty())
+                    spot.along = texts.tempo.along + rowTextWidth(tempo, texts.labelFont) +
+                                 texts.labelFont / 2.0;
+            }
             if (kit::Canvas* c = place(s.start, at))
                 textAt(*c,
                        QString::number(s.numerator) + QStringLiteral("／") +
                            QString::number(s.denominator),
-                       at, texts.signature, texts.labelFont);
+                       at, spot, texts.labelFont);
         }
     }
-    if (isFirstPart() && style_->tempos && data.setting.printTempo) {
-        const qsizetype from = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
-        for (qsizetype i = from; i < data.tempoList.size(); ++i) {
+    if (tempos) {
+        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
             const auto& tempo = data.tempoList.at(i);
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
             if (kit::Canvas* c = place(tempo->position, at))
