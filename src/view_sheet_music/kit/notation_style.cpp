@@ -9,7 +9,10 @@ QSize LineGeometry::pageSize() const {
 }
 
 bool LineGeometry::titleBeside(int parts) const {
-    if (!columns() || !wholeSystems || firstOffset <= 0) return true;
+    // Only the wind columns' pages write their title across the top instead.
+    if (form != frames::windColumns.form || firstOffset != frames::windColumns.firstOffset ||
+        !wholeSystems)
+        return true;
     return qint64(pageSize().width()) - 2 * marginX - firstOffset >=
            qint64(extent) * qint64(qMax(1, parts));
 }
