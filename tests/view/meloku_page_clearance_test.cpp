@@ -24,6 +24,7 @@
 #include "model/meloku_text_codec.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view_sheet_music/kit/canvas.h"
@@ -359,7 +360,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             list.begin(), list.end(), [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
                 return a->position != b->position ? a->position < b->position : a->ch < b->ch;
             });
-        d.scoreList = list;
+        writable(d.scoreList) = list;
         repository.touchAllScores();
         return {};
     }
