@@ -268,8 +268,14 @@ void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF
             y = qMax(walkLineStart_,
                      qMin(y, walkLineEnd_ - kit::verticalTextLength(text, fontSize)));
         kit::textDrawVerticalPage(text, canvas, QPointF(anchor.x() + spot.across, y), fontSize);
-    } else
-        kit::plainText(canvas, text, anchor.x() + spot.along, anchor.y() + spot.across, fontSize);
+        return;
+    }
+    qreal x = anchor.x() + spot.along;
+    // Along a row of a page a text near the row's end ends with the row,
+    // short of the page's edge.
+    if (printMode && walkLineEnd_ > walkLineStart_)
+        x = qMax(walkLineStart_, qMin(x, walkLineEnd_ - rowTextWidth(text, fontSize)));
+    kit::plainText(canvas, text, x, anchor.y() + spot.across, fontSize);
 }
 
 void MelokuPainterBase::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
@@ -612,12 +618,6 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     };
     const kit::NotationStyle::Texts& texts = style_->page;
     QPointF at;
-    if (style_->tuningOnPages) {
-        for (const auto& tuning : data.tuningList) {
-            if (!tuning || tuning->ch != channel) continue;
-            if (kit::Canvas* c = place(tuning->position, at)) drawTuning(*c, *tuning, at, texts);
-        }
-    }
     const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
     const bool tempos = isFirstPart() && style_->tempos && data.setting.printTempo;
     const qsizetype firstTempo = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
@@ -631,10 +631,44 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         }
         return {};
     };
-    if (isFirstPart() && style_->signatures && data.setting.printBeat) {
+    const bool signatures = isFirstPart() && style_->signatures && data.setting.printBeat;
+    const qsizetype firstSignature = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
+    const auto signatureLabel = [](const kit::TimeSection& s) -> QString {
+        return QString::number(s.numerator) + QStringLiteral("／") + QString::number(s.denominator);
+    };
+    // Along a row the labels of one tick share the tempo's line: the time
+    // signature after the tempo, a tuning name written on that line after
+    // both. Where a label starts that follows the tempo, else at `along`.
+    const auto afterTempo = [&](qint64 tick, qreal along) {
+        if (const QString tempo = tempoLabel(tick); !tempo.isEmpty())
+            return texts.tempo.along + rowTextWidth(tempo, texts.labelFont) + texts.labelFont / 2.0;
+        return along;
+    };
+    // And one that follows the tempo and the time signature.
+    const auto afterSignature = [&](qint64 tick, qreal along) {
+        qreal next = afterTempo(tick, along);
+        if (!signatures) return next;
         const auto& sections = grid.sections();
-        const qsizetype from = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
-        for (qsizetype i = from; i < sections.size(); ++i) {
+        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
+            const kit::TimeSection& s = sections.at(i);
+            if (s.start != tick || (s.start >= end && s.start > 0)) continue;
+            next = afterTempo(tick, texts.signature.along) +
+                   rowTextWidth(signatureLabel(s), texts.labelFont) + texts.labelFont / 2.0;
+        }
+        return next;
+    };
+    if (style_->tuningOnPages) {
+        for (const auto& tuning : data.tuningList) {
+            if (!tuning || tuning->ch != channel) continue;
+            kit::NotationStyle::Texts spots = texts;
+            if (!columns && spots.tuning.across == texts.tempo.across)
+                spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
+            if (kit::Canvas* c = place(tuning->position, at)) drawTuning(*c, *tuning, at, spots);
+        }
+    }
+    if (signatures) {
+        const auto& sections = grid.sections();
+        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
             const kit::TimeSection& s = sections.at(i);
             if (s.start >= end && s.start > 0) continue;
             kit::TextSpot spot = texts.signature;
@@ -642,15 +676,10 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
                 // Along a row the time signature shares the tempo's line,
                 // after its label, clear of it and of the tuning name below.
                 spot.across = texts.tempo.across;
-                if (const QString tempo = tempoLabel(s.start); !tempo.isEmpty())
-                    spot.along = texts.tempo.along + rowTextWidth(tempo, texts.labelFont) +
-                                 texts.labelFont / 2.0;
+                spot.along = afterTempo(s.start, spot.along);
             }
             if (kit::Canvas* c = place(s.start, at))
-                textAt(*c,
-                       QString::number(s.numerator) + QStringLiteral("／") +
-                           QString::number(s.denominator),
-                       at, spot, texts.labelFont);
+                textAt(*c, signatureLabel(s), at, spot, texts.labelFont);
         }
     }
     if (tempos) {
