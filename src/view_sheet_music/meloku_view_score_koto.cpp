@@ -136,7 +136,12 @@ void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     previousPosition_ = event.position;
     previousStack_ = stack;
     if (printMode) {
-        drawPageNote(canvas, event, anchor.x(), anchor.y(), stack);
+        // On a page the chord stands where a single note would, its notes
+        // side by side around that place: its last numeral then stays clear
+        // of the lyric band at the column's right.
+        const int notes = chordSizes_.value(event.position, 1);
+        drawPageNote(canvas, event, anchor.x(), anchor.y(),
+                     stack - pageChordStep * qreal(notes - 1) / 2);
         return;
     }
     const qreal lift = lyricsPitch() ? kLyricsPitchLift : 0;
