@@ -639,9 +639,14 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     // Along a row the labels of one tick share the tempo's line: the time
     // signature after the tempo, a tuning name written on that line after
     // both. Where a label starts that follows the tempo, else at `along`.
+    // Down a column a time signature in the tempo's lane follows it the same way.
+    const auto lengthOf = [&](const QString& text) {
+        return columns ? kit::verticalTextLength(text, texts.labelFont)
+                       : rowTextWidth(text, texts.labelFont);
+    };
     const auto afterTempo = [&](qint64 tick, qreal along) {
         if (const QString tempo = tempoLabel(tick); !tempo.isEmpty())
-            return texts.tempo.along + rowTextWidth(tempo, texts.labelFont) + texts.labelFont / 2.0;
+            return texts.tempo.along + lengthOf(tempo) + texts.labelFont / 2.0;
         return along;
     };
     // And one that follows the tempo and the time signature.
@@ -652,8 +657,8 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         for (qsizetype i = firstSignature; i < sections.size(); ++i) {
             const kit::TimeSection& s = sections.at(i);
             if (s.start != tick || (s.start >= end && s.start > 0)) continue;
-            next = afterTempo(tick, texts.signature.along) +
-                   rowTextWidth(signatureLabel(s), texts.labelFont) + texts.labelFont / 2.0;
+            next = afterTempo(tick, texts.signature.along) + lengthOf(signatureLabel(s)) +
+                   texts.labelFont / 2.0;
         }
         return next;
     };
@@ -676,6 +681,8 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
                 // Along a row the time signature shares the tempo's line,
                 // after its label, clear of it and of the tuning name below.
                 spot.across = texts.tempo.across;
+                spot.along = afterTempo(s.start, spot.along);
+            } else if (spot.across == texts.tempo.across) {
                 spot.along = afterTempo(s.start, spot.along);
             }
             if (kit::Canvas* c = place(s.start, at))
