@@ -139,9 +139,6 @@ qreal authorX(const QString& author) {
     return 2644 - 50.0 * qreal(author.size());
 }
 
-// How far down a vertical title may run: above the tunings' column heads
-// (each part's name over its tuning when there are several) when they are
-// printed, else above the frame of the columns or the footer.
 QString withoutDashes(QString text) {
     return text.remove(QLatin1Char('-'));
 }
