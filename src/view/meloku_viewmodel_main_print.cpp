@@ -130,22 +130,13 @@ bool greyCopy(const QImage& page, QImage& grey) {
     return allGrey;
 }
 
-// The font size at which a line of text is at most `room` wide: `size`
-// itself when it fits, else smaller, so a long title stays on the page
-// instead of running off both edges.
-int fittingFontSize(const QString& text, int size, qreal room) {
-    const auto widthAt = [&](int s) {
-        return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, s),
-                                kit::textMaxWidth(text, s))
-            .width;
-    };
-    const qreal width = widthAt(size);
-    if (width <= room || width <= 0) return size;
-    // Text widths grow almost in proportion to the size; the loop takes
-    // care of what hinting adds.
-    int fitting = qMax(1, int(size * room / width));
-    while (fitting > 1 && widthAt(fitting) > room) --fitting;
-    return fitting;
+// Space kept between a title and what stands next to it.
+constexpr qreal kTitleGap = 40;
+
+// The middle of the author's line on a row page: right of the page's
+// middle, by its length.
+qreal authorX(const QString& author) {
+    return 2644 - 50.0 * qreal(author.size());
 }
 
 QString withoutDashes(QString text) {
@@ -160,11 +151,63 @@ const MelokuChData* partOf(const MelokuData& data, int part) {
     return part >= 0 && part < data.chList.size() ? data.chList.at(part).get() : nullptr;
 }
 
+// How far down a vertical title may run: above the tunings' column heads
+// (each part's name over its tuning when there are several) when they are
+// printed, else above the frame of the columns or the footer.
+qreal titleBottom(const MelokuData& data, const QList<int>& parts, PageFamily family, int H,
+                  int my) {
+    const bool tunings = data.setting.printTuning &&
+                         (family == PageFamily::Columns || family == PageFamily::Landscape);
+    qreal bottom = family == PageFamily::Columns     ? 3744
+                   : family == PageFamily::Landscape ? 2464
+                                                     : qreal(H - my - 50);
+    if (tunings) {
+        qreal top = family == PageFamily::Landscape ? 1607 : 2246.5;
+        if (parts.size() > 1) {
+            qsizetype longestName = 0;
+            for (const int p : parts) longestName = qMax(longestName, nameOfPart(data, p).size());
+            top -= 70.0 * qreal(longestName + 1);
+        }
+        bottom = qMin(bottom, top);
+    }
+    return bottom - kTitleGap;
+}
+
 // A page holds score lines unless the song text alone fills it.
 bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, int page) {
     if (!data.setting.printSong || data.song.isEmpty()) return true;
     if (page < score.songStartPage) return true;
     return page == score.songStartPage && score.songStartOffset != 0;
+}
+
+// Title and author across the top of a first page whose columns fill it,
+// above the columns' first texts (150 px down): the author at the right,
+// the title centred in the room left of it, on at most two lines.
+void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx) {
+    constexpr qreal kTop = 10;
+    constexpr int kSize = 90;
+    qreal right = W - mx;
+    if (data.setting.printAuthor && !data.author.isEmpty()) {
+        const int size = 60;
+        const qreal width =
+            kit::measureText(data.author, kit::FontRegistry::font(kit::FontRegistry::murecho, size),
+                             kit::textMaxWidth(data.author, size))
+                .width;
+        MyHomePageViewModel::textDraw(data.author, canvas, QPointF(right - width, kTop), size, 0);
+        right -= width + kTitleGap;
+    }
+    if (!data.setting.printTitle) return;
+    const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+    const qreal room = right - mx;
+    const kit::FittedTitle fit = kit::fitTitle(title, kSize, room, room, false);
+    const qreal step =
+        kit::measureText(title.left(1),
+                         kit::FontRegistry::font(kit::FontRegistry::murecho, fit.size), fit.size)
+            .lineHeight;
+    for (qsizetype i = 0; i < fit.lines.size(); ++i)
+        MyHomePageViewModel::textDraw(fit.lines.at(i), canvas,
+                                      QPointF((mx + right) / 2, kTop + step * qreal(i)), fit.size,
+                                      1);
 }
 
 // The tuning of one part at the start of the piece, written in its column of
@@ -245,11 +288,13 @@ MyHomePageViewModel::PageKind MyHomePageViewModel::pageKindOf(const QList<int>& 
 
 void MyHomePageViewModel::textDraw(const QString& text, kit::Canvas& canvas, QPointF point,
                                    int fontSize, int alignment) {
+    const kit::WrittenText written(canvas);
     kit::textDrawPage(text, canvas, point, fontSize, alignment);
 }
 
 void MyHomePageViewModel::textDrawVertical(const QString& text, kit::Canvas& canvas, QPointF point,
                                            int fontSize) {
+    const kit::WrittenText written(canvas);
     kit::textDrawVerticalPage(text, canvas, point, fontSize);
 }
 
@@ -333,20 +378,57 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
 
     if (page == 0) {
         const TitleBlock block = titleBlockOf(family);
-        if (data.setting.printTitle) {
+        // Columns that fill the first page take the title block's room: title
+        // and author then stand across the page's top, above the columns.
+        const bool across = family == PageFamily::Wide && !score.painters.empty() &&
+                            score.painters.front() &&
+                            !score.painters.front()->lineGeometry().titleBeside(n);
+        if (across) {
+            drawTitleAcross(canvas, data, W, mx);
+        } else if (data.setting.printTitle) {
             const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
-            if (block.vertical)
-                textDrawVertical(title, canvas, block.title, block.titleSize);
-            else
-                textDraw(title, canvas, block.title,
-                         fittingFontSize(title, block.titleSize, W - 2 * mx), 1);
+            if (block.vertical) {
+                // Down to the tunings' column heads, or to the frame; a
+                // second column stands left of the first.
+                const qreal room = titleBottom(data, parts, family, H, my) - block.title.y();
+                const kit::FittedTitle fit =
+                    kit::fitTitle(title, block.titleSize, room, room, true);
+                for (qsizetype i = 0; i < fit.lines.size(); ++i)
+                    textDrawVertical(
+                        fit.lines.at(i), canvas,
+                        QPointF(block.title.x() - 1.25 * fit.size * qreal(i), block.title.y()),
+                        fit.size);
+            } else {
+                // A second line stands clear of the author, right of the middle.
+                const qreal authorLeft =
+                    data.setting.printAuthor && !data.author.isEmpty()
+                        ? authorX(data.author) -
+                              kit::measureText(data.author,
+                                               kit::FontRegistry::font(kit::FontRegistry::murecho,
+                                                                       block.authorSize),
+                                               kit::textMaxWidth(data.author, block.authorSize))
+                                      .width /
+                                  2 -
+                              kTitleGap
+                        : qreal(W - mx);
+                const qreal second = 2 * qMin(authorLeft - block.title.x(), block.title.x() - mx);
+                const kit::FittedTitle fit =
+                    kit::fitTitle(title, block.titleSize, W - 2 * mx, second, false);
+                const qreal step =
+                    kit::measureText(title.left(1),
+                                     kit::FontRegistry::font(kit::FontRegistry::murecho, fit.size),
+                                     fit.size)
+                        .lineHeight;
+                for (qsizetype i = 0; i < fit.lines.size(); ++i)
+                    textDraw(fit.lines.at(i), canvas, block.title + QPointF(0, step * qreal(i)),
+                             fit.size, 1);
+            }
         }
-        if (data.setting.printAuthor) {
+        if (data.setting.printAuthor && !across) {
             if (block.vertical)
                 textDrawVertical(data.author, canvas, block.author, block.authorSize);
             else
-                textDraw(data.author, canvas,
-                         QPointF(2644 - 50.0 * data.author.size(), block.author.y()),
+                textDraw(data.author, canvas, QPointF(authorX(data.author), block.author.y()),
                          block.authorSize, 1);
         }
         if (block.signatures && data.setting.printBeat && !data.beatList.isEmpty()) {

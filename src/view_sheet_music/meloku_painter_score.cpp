@@ -160,6 +160,7 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
             }
             if (s < n) {
                 const qreal x = t + a / 2.0 - (name.size() * 40) / 2.0 + 10;
+                const kit::WrittenText written(canvas);
                 kit::drawText(canvas, name, kit::FontRegistry::defaultFont(40), QPointF(x, 50), a);
             }
         }
@@ -169,9 +170,11 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
             const qreal y1 = l == 0 ? c - h : qreal(a * i + e + 150 + my);
             const qreal y2 = (l == n - 1 && l > 0) ? c + h : qreal(a * (i + 1) + e + 150 + my);
             systemLines.append(QLineF(270, y1, 270, y2));
-            if (s < n)
+            if (s < n) {
+                const kit::WrittenText written(canvas);
                 kit::drawText(canvas, name, kit::FontRegistry::defaultFont(50), QPointF(5, c - 25),
                               260);
+            }
         }
     }
     for (const QLineF& l : systemLines) canvas.drawLine(l.x1(), l.y1(), l.x2(), l.y2(), line);

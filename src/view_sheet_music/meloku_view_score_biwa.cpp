@@ -87,6 +87,9 @@ kit::NotationStyle biwaStyle() {
     s.page.lyricPitch = MelokuPainterBiwa::lyricPitch;
     s.page.lyricFont = MelokuPainterBiwa::lyricFont;
     s.page.comment = {0, 30};
+    // The tuning name on the tempo's line (after its labels), clear of the
+    // comments below and of the tuplet numbers under them.
+    s.page.tuning = s.page.tempo;
     s.geometry = kit::frames::rows;
     s.geometry.extent = MelokuPainterBiwa::slotHeight;
     // A page takes only slots whose lyric band ends above the footer band

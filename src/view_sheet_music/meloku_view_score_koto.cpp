@@ -20,6 +20,11 @@ namespace {
 // part's own column.
 kit::NotationStyle kotoStyle() {
     kit::NotationStyle s = columns::style();
+    // The labels of changes stand between the numerals and the lyric band,
+    // so that neither overprints them.
+    s.page.tuning.across = MelokuPainterKoto::pageLabelAcross;
+    s.page.signature.across = MelokuPainterKoto::pageLabelAcross;
+    s.page.tempo.across = MelokuPainterKoto::pageLabelAcross;
     s.strip.lyric = {0, 50};
     s.stripTie = {0, 5};
     s.stripTieBow = 10;
@@ -124,14 +129,19 @@ void MelokuPainterKoto::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     // Notes at one tick form a chord: the strip stacks them upwards, the
     // pages set them side by side.
     const bool chord = havePrevious_ && previousPosition_ == event.position;
-    const qreal stack = chord ? previousStack_ + (printMode ? 70 : kStripStack) : 0;
+    const qreal stack = chord ? previousStack_ + (printMode ? pageChordStep : kStripStack) : 0;
     chordIndex_ = chord ? chordIndex_ + 1 : 0;
     if (!chord) shogaAdvance_ = 0;
     havePrevious_ = true;
     previousPosition_ = event.position;
     previousStack_ = stack;
     if (printMode) {
-        drawPageNote(canvas, event, anchor.x(), anchor.y(), stack);
+        // On a page the chord stands where a single note would, its notes
+        // side by side around that place: its last numeral then stays clear
+        // of the lyric band at the column's right.
+        const int notes = chordSizes_.value(event.position, 1);
+        drawPageNote(canvas, event, anchor.x(), anchor.y(),
+                     stack - pageChordStep * qreal(notes - 1) / 2);
         return;
     }
     const qreal lift = lyricsPitch() ? kLyricsPitchLift : 0;

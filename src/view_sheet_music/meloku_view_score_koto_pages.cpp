@@ -33,9 +33,11 @@ constexpr std::array<MarkPlace, 6> kPageMarks = {{
     {0, -40, 80},
 }};
 
-// Tuning labels: the name (or "調弦" and the strings' pitches) 80 px into
-// the column's right half, 40 px high, the pitches 40 px apart.
-constexpr qreal kTuningAcross = 80;
+// Tuning labels: the name (or "調弦" and the strings' pitches) 40 px high
+// between the notes' glyphs and the lyric band (from the column's middle),
+// the pitches 40 px apart.
+constexpr qreal kTuningAcross =
+    MelokuPainterKoto::pageLabelAcross - MelokuPainterKoto::columnWidth / 2.0;
 constexpr int kTuningFont = 40;
 constexpr qreal kPitchesFrom = 100;
 constexpr qreal kPitchStep = 40;
@@ -82,6 +84,7 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
                              : kit::verticalTextLength(name, kTuningFont);
     const qreal y = columns::labelTop(*this, tuning.position, anchor.y(), length, printedEnd());
     const qreal x = anchor.x() + kTuningAcross + columnWidth / 2.0;
+    const kit::WrittenText written(canvas);
     if (!free) {
         kit::textDrawVerticalPage(name, canvas, QPointF(x, y), kTuningFont);
         return;
@@ -214,6 +217,7 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
             }
         }
         // A chord's 唱歌 texts follow one another down the column.
+        const kit::WrittenText shoga(canvas);
         textDrawVertical(piece->shoga, canvas, QPointF(xc + 40, ye + shogaAdvance_), 52);
         longest = qMax(longest, kit::verticalTextLength(piece->shoga, 52));
         run_.took(*piece);

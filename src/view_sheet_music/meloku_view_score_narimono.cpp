@@ -301,6 +301,7 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
         kit::plainText(canvas, cm->text, anchor.x(), top, texts.font, color);
         return;
     }
+    const kit::WrittenText written(canvas);
     const qreal X = anchor.x();
     const qreal y = anchor.y();
     const qreal v = drumMiddle(lineGeometry().extent);

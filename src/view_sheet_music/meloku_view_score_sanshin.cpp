@@ -164,6 +164,8 @@ kit::NotationStyle sanshinStyle() {
     s.page.labelFont = 60;
     s.tuningOnStrip = true;
     s.tuningOnPages = true;
+    // A label on a column's last beats ends with the column, above the frame.
+    s.textsWholeInColumn = true;
     s.firstSignature = kit::FirstChange::Skipped;
     s.firstTempo = kit::FirstChange::Skipped;
     s.lyricPart = kit::LyricPart::First;

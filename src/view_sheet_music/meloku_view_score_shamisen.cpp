@@ -120,16 +120,19 @@ kit::NotationStyle kateiStyle() {
 // line, comments at its left (Kensei) or in a column of their own right of
 // the lyric band (Aoyanagi, whose outer string lines push every text beside
 // the column 60 px further out). Every tempo is labelled, time signatures
-// from the second on.
-kit::NotationStyle kenseiStyle(qreal out, qreal comment) {
+// from the second on. Tuning names, tempos and time signatures stand the
+// given px into the slot: Kensei's right of the lyric band, clear of the
+// marks beside the numerals, a time signature after the tempo of its tick.
+kit::NotationStyle kenseiStyle(qreal out, qreal comment, qreal tunings, qreal tempos,
+                               qreal signatures) {
     kit::NotationStyle s;
     setStripTexts(s, -60, false);
     s.page = {.lyric = {0, 260 + out},
               .lyricPitch = 36,
               .comment = {0, comment},
-              .tuning = {0, 200 + out},
-              .signature = {0, 230 + out},
-              .tempo = {0, 200 + out},
+              .tuning = {0, tunings},
+              .signature = {0, signatures},
+              .tempo = {0, tempos},
               .font = 39,
               .lyricFont = 39,
               .labelFont = 45};
@@ -146,8 +149,8 @@ kit::NotationStyle kenseiStyle(qreal out, qreal comment) {
 
 const kit::NotationStyle kBunkaStyle = bunkaStyle();
 const kit::NotationStyle kKateiStyle = kateiStyle();
-const kit::NotationStyle kKenseiStyle = kenseiStyle(0, 32);
-const kit::NotationStyle kAoyanagiStyle = kenseiStyle(60, 452);
+const kit::NotationStyle kKenseiStyle = kenseiStyle(0, 32, 400, 450, 450);
+const kit::NotationStyle kAoyanagiStyle = kenseiStyle(60, 452, 200 + 60, 200 + 60, 230 + 60);
 
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
@@ -322,6 +325,7 @@ void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& 
     }
     // Beside the columns the title block names the tuning at the start.
     if (tuning.position == 0) return;
+    const kit::WrittenText written(canvas);
     int font = texts.labelFont;
     if (notation == Katei) {
         name.remove(QLatin1Char('-'));

@@ -442,13 +442,15 @@ TEST_F(KotoPages, NoteGlyphsChordsAndShoga) {
     note(0, 8, {withShoga});
     note(0, 8, {piece(7)});
     print();
+    // The chord stands where a single note would, its two numerals 70 px
+    // apart around that place.
     const auto five = pageTexts(0, "五");
     ASSERT_EQ(five.size(), 1);
-    EXPECT_EQ(five[0].deviceRect().topLeft(), QPointF(1614 - 92 + 140, -8));
+    EXPECT_EQ(five[0].deviceRect().topLeft(), QPointF(1614 - 92 + 140 - 35, -8));
     EXPECT_EQ(five[0].font.pixelSize(), 80);
     const auto seven = pageTexts(0, "七");
     ASSERT_EQ(seven.size(), 1);
-    EXPECT_EQ(seven[0].deviceRect().left(), 1614 - 92 + 140 + 70);  // the chord's second note
+    EXPECT_EQ(seven[0].deviceRect().left(), 1614 - 92 + 140 + 35);  // the chord's second note
     const auto shoga = pageTexts(0, "ツ");
     ASSERT_EQ(shoga.size(), 1);
     EXPECT_EQ(shoga[0].deviceRect().left(), 1614 + 40 + 140);
@@ -701,14 +703,16 @@ TEST_F(KotoPages, SignatureTempoAndTuningLabels) {
     const auto note = pageTexts(2, "♩");
     ASSERT_EQ(note.size(), 1);
     EXPECT_EQ(note[0].deviceRect().top(), 28 * (1984 - 15 * 128));
-    EXPECT_NEAR(note[0].deviceRect().center().x(), 2454 + 80 + 140 + 30, 30);
+    // Labels stand between the numerals and the lyric band.
+    constexpr qreal across = MelokuPainterKoto::pageLabelAcross;
+    EXPECT_NEAR(note[0].deviceRect().center().x(), 2454 + across + 30, 30);
 
     const MelokuLinePoint at = painter->realPos(1000);
     ASSERT_EQ(at.page, 1);
     QString label;
     for (const CanvasOp& op : pageOps(1, CanvasOp::Kind::Text)) {
         const QRectF r = op.deviceRect();
-        if (qAbs(r.left() - (at.y + 80 + 140)) < 30 && r.top() >= 28 * at.x - 1 &&
+        if (qAbs(r.left() - (at.y + across)) < 30 && r.top() >= 28 * at.x - 1 &&
             r.top() < 28 * at.x + 600)
             label += op.text;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/def_labels.h"
@@ -209,8 +210,11 @@ TEST_F(ShakuhachiPages, RestsChordsAndDiagrams) {
     note(32, 8, {{12}});
     print();
     // A long Tozan rest: three 70 px circles 224 px apart, the first on its first 8 ticks.
-    const auto circles = ovals(0, 70);
+    auto circles = ovals(0, 70);
     ASSERT_EQ(circles.size(), 3);
+    // (The first one is drawn with the rest's glyph group, the others at their own ticks.)
+    std::sort(circles.begin(), circles.end(),
+              [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(near(circles[i].center().x(), X0 + 100)) << i;
         EXPECT_TRUE(near(circles[i].center().y(), 112 + 224 * i)) << i;

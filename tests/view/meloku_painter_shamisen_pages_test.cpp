@@ -576,18 +576,20 @@ TEST(ShamisenKenseiPages, TextsBesideTheColumns) {
     const kit::Recording& r = p->getPages().picture(0);
     const qreal X0 = 1394 + 140;
     const qreal X1 = 894 + 140;
+    // Tuning names, tempos and time signatures stand right of the lyric
+    // band, 400 and 450 px into the slot, clear of the marks beside the numerals.
     const auto bpm = texts(r, QStringLiteral("♩"));
     ASSERT_EQ(bpm.size(), 1);  // the tempo at tick 0 is written too
-    expectVerticalLeft(bpm[0], X0 + 60);
+    expectVerticalLeft(bpm[0], X0 - 140 + 450);
     const auto three = texts(r, QStringLiteral("3"));
     ASSERT_EQ(three.size(), 1);  // 3/4 from tick 192: the second column's top
-    expectVerticalLeft(three[0], X1 + 90);
+    expectVerticalLeft(three[0], X1 - 140 + 450);
     EXPECT_NEAR(topLeft(three[0]).y(), 0, 1e-6);
     EXPECT_EQ(texts(r, QStringLiteral("／")).size(), 1);  // not the first time signature
     const QString name = Def::tuningNameShamisen(2, 0);
     const auto tuning = texts(r, name.left(1));
     ASSERT_EQ(tuning.size(), 1);  // only the change after the start
-    expectVerticalLeft(tuning[0], X1 + 60);
+    expectVerticalLeft(tuning[0], X1 - 140 + 400);
     EXPECT_NEAR(topLeft(tuning[0]).y(), 18 * 8, 1e-6);
     const auto sung = texts(r, QStringLiteral("歌"));
     ASSERT_EQ(sung.size(), 1);

@@ -531,10 +531,16 @@ TEST(ShamisenBunkaPages, NotesAndTextsOnTheirRowsPage) {
     const auto onTwo = texts(p.getPages().picture(1), name);
     ASSERT_EQ(onTwo.size(), 1);
     EXPECT_NEAR(topLeft(onTwo[0]).y(), 0 + 300 - 240, 1e-6);
+    // The time signature shares the tempo's line, after its label.
     const auto sig = texts(p.getPages().picture(0), QStringLiteral("4／4"));
     ASSERT_EQ(sig.size(), 1);
-    EXPECT_NEAR(topLeft(sig[0]).x(), 15, 1e-6);
-    EXPECT_NEAR(topLeft(sig[0]).y(), 140 + 300 - 282, 1e-6);
+    const QList<MelokuTempoPtr>& tempos = doc.repo.getData().tempoList;
+    ASSERT_FALSE(tempos.isEmpty());
+    const auto tempo = texts(p.getPages().picture(0),
+                             QStringLiteral("♩＝") + QString::number(tempos.first()->bpm));
+    ASSERT_EQ(tempo.size(), 1);
+    EXPECT_NEAR(topLeft(sig[0]).y(), topLeft(tempo[0]).y(), 1e-6);
+    EXPECT_GT(topLeft(sig[0]).x(), tempo[0].deviceRect().right());
     // A quarter note three times the strip's: "1" at 18 x 0 + 72 - 18.75.
     const auto ones = texts(p.getPages().picture(0), QStringLiteral("1"));
     ASSERT_FALSE(ones.isEmpty());

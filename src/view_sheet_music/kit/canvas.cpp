@@ -35,6 +35,11 @@ void Recording::replay(QPainter& painter, const QRectF& cull) const {
     replayFrom(painter, cull, 0);
 }
 
+void Recording::replayOne(QPainter& painter, qsizetype i) const {
+    if (i < 0 || i >= ops_.size()) return;
+    replayOp(painter, painter.worldTransform(), ops_.at(i));
+}
+
 void Recording::replayFrom(QPainter& painter, const QRectF& cull, qsizetype first) const {
     const QTransform base = painter.worldTransform();
     if (cull.isEmpty()) {
@@ -315,6 +320,13 @@ void Canvas::stamp(CanvasOp& op) const {
     op.clipRect = state_.clipRect;
     op.clipPath = state_.clipPath;
     op.clipIsPath = state_.clipIsPath;
+    op.textId = state_.textId;
+}
+
+int Canvas::beginText() {
+    const int previous = state_.textId;
+    state_.textId = ++textCount_;
+    return previous;
 }
 
 void Canvas::push(CanvasOp op, const QRectF& localBounds) {
@@ -451,6 +463,9 @@ void Canvas::drawRecording(const Recording& other) {
         usePicked = shortStretch && other.opsAcross(reach, picked, other.ops_.size() / 2);
     }
     const qsizetype count = usePicked ? qsizetype(picked.size()) : other.ops_.size();
+    // The other recording's texts keep their own numbers after this canvas's.
+    const int textBase = textCount_;
+    int textsTaken = 0;
     const qsizetype need = rec_.ops_.size() + count;
     if (rec_.ops_.capacity() < need) rec_.ops_.reserve(qMax(need, 2 * rec_.ops_.capacity()));
     for (qsizetype k = 0; k < count; ++k) {
@@ -461,6 +476,10 @@ void Canvas::drawRecording(const Recording& other) {
             if (dev.isEmpty()) continue;
         }
         CanvasOp op = src;
+        if (src.textId > 0) {
+            op.textId = src.textId + textBase;
+            textsTaken = qMax(textsTaken, src.textId);
+        }
         op.transform = src.transform * t;
         op.bounds = dev;
         // The op's own clip, carried into this canvas's device space.
@@ -506,6 +525,7 @@ void Canvas::drawRecording(const Recording& other) {
         op.clipPath = isPath ? path : QPainterPath();
         rec_.ops_.append(std::move(op));
     }
+    textCount_ += textsTaken;
 }
 
 Recording Canvas::take() {
@@ -513,6 +533,7 @@ Recording Canvas::take() {
     rec_ = Recording(out.size());
     state_ = State();
     stack_.clear();
+    textCount_ = 0;
     return out;
 }
 

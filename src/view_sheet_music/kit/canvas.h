@@ -77,6 +77,12 @@ struct CanvasOp {
     QRectF source;
     bool smooth = true;
     QRectF bounds;  // device bounds (clip applied); empty for Replace
+    // The written text of a page this op belongs to (a lyric, comment,
+    // name, label or title; a text set downwards is one op a character):
+    // the ops of one text share a number above 0, unique on their canvas;
+    // note glyphs, marks and furniture have 0. Lets a check of a page's
+    // layout tell texts from glyphs without guessing from their characters.
+    int textId = 0;
 
     bool operator==(const CanvasOp&) const = default;
 
@@ -98,6 +104,8 @@ class Recording {
     const QList<CanvasOp>& ops() const { return ops_; }
     bool isEmpty() const { return ops_.isEmpty(); }
 
+    // Paints op i alone onto painter, as replay would paint it.
+    void replayOne(QPainter& painter, qsizetype i) const;
     // Paints every op onto painter, under the painter's current transform and
     // clip. With a non-empty cull rectangle (device coordinates of the
     // recording) ops whose bounds miss it are skipped.
@@ -195,6 +203,12 @@ class Canvas {
     // that fall outside the clip are left out.
     void drawRecording(const Recording& other);
 
+    // The ops drawn from beginText() to endText() (or to the restore of a
+    // state saved before beginText) form one written text of the page.
+    // beginText answers the text open before it, for endText to go back to.
+    int beginText();
+    void endText(int previous = 0) { state_.textId = previous; }
+
     // The recording so far (the canvas stays usable).
     const Recording& recording() const { return rec_; }
     // Hands the recording over and leaves the canvas empty.
@@ -207,6 +221,7 @@ class Canvas {
         QRectF clipRect;
         QPainterPath clipPath;
         bool clipIsPath = false;
+        int textId = 0;
     };
     void push(CanvasOp op, const QRectF& localBounds);
     void stamp(CanvasOp& op) const;
@@ -214,6 +229,7 @@ class Canvas {
     Recording rec_;
     State state_;
     QList<State> stack_;
+    int textCount_ = 0;  // written texts numbered on this canvas so far
 };
 
 }  // namespace kit

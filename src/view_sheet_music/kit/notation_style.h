@@ -30,8 +30,14 @@ struct LineGeometry {
 
     bool columns() const { return form != SlotWalker::Form::Rows; }
     QSize pageSize() const;
+    // Whether the first page keeps its title block beside the columns: not
+    // when a whole system of `parts` columns would not fit beside it, for
+    // then the first page would hold the title alone. The title then goes
+    // across the top of the page, over the columns.
+    bool titleBeside(int parts) const;
     SlotWalker walker(int parts) const {
-        return SlotWalker(form, extent, parts, firstOffset, marginX, marginY, wholeSystems);
+        return SlotWalker(form, extent, parts, titleBeside(parts) ? firstOffset : 0, marginX,
+                          marginY, wholeSystems);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "model/meloku_score.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -211,6 +212,13 @@ void MelokuPainterBase::reserveSong(const kit::SlotWalker& walker, const kit::Li
 
 namespace {
 
+// How wide a text is written along a row.
+qreal rowTextWidth(const QString& text, int fontSize) {
+    return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
+                            kit::textMaxWidth(text, fontSize))
+        .width;
+}
+
 // How far along the line a drawing's ink reaches: down a column, a text's
 // glyphs end at its baseline (its box runs on by the font's descent and line
 // gap), other marks at their bounds; along a row, at their right.
@@ -253,14 +261,21 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
 
 void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF anchor,
                                kit::TextSpot spot, int fontSize) const {
+    const kit::WrittenText written(canvas, printMode);
     if (printMode && lineForm == LineForm::Columns) {
         qreal y = anchor.y() + spot.along;
         if (style_ && style_->textsWholeInColumn && walkLineEnd_ > walkLineStart_)
             y = qMax(walkLineStart_,
                      qMin(y, walkLineEnd_ - kit::verticalTextLength(text, fontSize)));
         kit::textDrawVerticalPage(text, canvas, QPointF(anchor.x() + spot.across, y), fontSize);
-    } else
-        kit::plainText(canvas, text, anchor.x() + spot.along, anchor.y() + spot.across, fontSize);
+        return;
+    }
+    qreal x = anchor.x() + spot.along;
+    // Along a row of a page a text near the row's end ends with the row,
+    // short of the page's edge.
+    if (printMode && walkLineEnd_ > walkLineStart_)
+        x = qMax(walkLineStart_, qMin(x, walkLineEnd_ - rowTextWidth(text, fontSize)));
+    kit::plainText(canvas, text, x, anchor.y() + spot.across, fontSize);
 }
 
 void MelokuPainterBase::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
@@ -624,29 +639,79 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     };
     const kit::NotationStyle::Texts& texts = style_->page;
     QPointF at;
+    const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
+    const bool tempos = isFirstPart() && style_->tempos && data.setting.printTempo;
+    const qsizetype firstTempo = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
+    // The tempo label written at a tick, if any.
+    const auto tempoLabel = [&](qint64 tick) -> QString {
+        if (!tempos) return {};
+        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (tempo && tempo->position == tick && (tempo->position < end || tick == 0))
+                return QStringLiteral("♩＝") + QString::number(tempo->bpm);
+        }
+        return {};
+    };
+    const bool signatures = isFirstPart() && style_->signatures && data.setting.printBeat;
+    const qsizetype firstSignature = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
+    const auto signatureLabel = [](const kit::TimeSection& s) -> QString {
+        return QString::number(s.numerator) + QStringLiteral("／") + QString::number(s.denominator);
+    };
+    // Along a row the labels of one tick share the tempo's line: the time
+    // signature after the tempo, a tuning name written on that line after
+    // both. Where a label starts that follows the tempo, else at `along`.
+    // Down a column a time signature in the tempo's lane follows it the same way.
+    const auto lengthOf = [&](const QString& text) {
+        return columns ? kit::verticalTextLength(text, texts.labelFont)
+                       : rowTextWidth(text, texts.labelFont);
+    };
+    const auto afterTempo = [&](qint64 tick, qreal along) {
+        if (const QString tempo = tempoLabel(tick); !tempo.isEmpty())
+            return texts.tempo.along + lengthOf(tempo) + texts.labelFont / 2.0;
+        return along;
+    };
+    // And one that follows the tempo and the time signature.
+    const auto afterSignature = [&](qint64 tick, qreal along) {
+        qreal next = afterTempo(tick, along);
+        if (!signatures) return next;
+        const auto& sections = grid.sections();
+        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
+            const kit::TimeSection& s = sections.at(i);
+            if (s.start != tick || (s.start >= end && s.start > 0)) continue;
+            next = afterTempo(tick, texts.signature.along) + lengthOf(signatureLabel(s)) +
+                   texts.labelFont / 2.0;
+        }
+        return next;
+    };
     if (style_->tuningOnPages) {
         for (const auto& tuning : data.tuningList) {
             if (!tuning || tuning->ch != channel) continue;
-            if (kit::Canvas* c = place(tuning->position, at)) drawTuning(*c, *tuning, at, texts);
+            kit::NotationStyle::Texts spots = texts;
+            if (!columns && spots.tuning.across == texts.tempo.across)
+                spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
+            if (kit::Canvas* c = place(tuning->position, at)) drawTuning(*c, *tuning, at, spots);
         }
     }
-    const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
-    if (isFirstPart() && style_->signatures && data.setting.printBeat) {
+    if (signatures) {
         const auto& sections = grid.sections();
-        const qsizetype from = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
-        for (qsizetype i = from; i < sections.size(); ++i) {
+        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
             const kit::TimeSection& s = sections.at(i);
             if (s.start >= end && s.start > 0) continue;
+            kit::TextSpot spot = texts.signature;
+            if (!columns) {
+                // Along a row the time signature shares the tempo's line,
+                // after its label, clear of it and of the tuning name below.
+                spot.across = texts.tempo.across;
+                spot.along = afterTempo(s.start, spot.along);
+            } else if (spot.across == texts.tempo.across) {
+                spot.along = afterTempo(s.start, spot.along);
+            }
             if (kit::Canvas* c = place(s.start, at))
-                textAt(*c,
-                       QString::number(s.numerator) + QStringLiteral("／") +
-                           QString::number(s.denominator),
-                       at, texts.signature, texts.labelFont);
+                textAt(*c, signatureLabel(s), at, spot, texts.labelFont);
         }
     }
-    if (isFirstPart() && style_->tempos && data.setting.printTempo) {
-        const qsizetype from = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
-        for (qsizetype i = from; i < data.tempoList.size(); ++i) {
+    if (tempos) {
+        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
             const auto& tempo = data.tempoList.at(i);
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
             if (kit::Canvas* c = place(tempo->position, at))
@@ -661,8 +726,17 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         const MelokuScore* event = data.scoreList.at(i).get();
         if (!event) continue;
         walkIndex_ = i;
-        if (kit::Canvas* c = place(event->position, at))
+        kit::Canvas* c = place(event->position, at);
+        if (!c) continue;
+        if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
+            // A note's glyph group on a column's last ticks ends with the
+            // column, above the frame, like the texts.
+            kit::Canvas note(c->size());
+            walkEvent(note, *event, at, unit, texts, lyrics);
+            placeInLine(*c, note.take(), event->position);
+        } else {
             walkEvent(*c, *event, at, unit, texts, lyrics);
+        }
     }
     walkIndex_ = -1;
     walkLineEnd_ = -1;

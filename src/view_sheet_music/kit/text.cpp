@@ -148,6 +148,43 @@ qreal verticalTextLength(const QString& text, int fontSize) {
     return length + 0.2 * last;
 }
 
+FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical) {
+    const QStringList chars = graphemesOf(text);
+    const auto lengthAt = [&](qsizetype from, qsizetype to, int s) {
+        const QString part = chars.mid(from, to - from).join(QString());
+        if (vertical) return verticalTextLength(part, s);
+        return measureText(part, FontRegistry::font(FontRegistry::murecho, s),
+                           textMaxWidth(part, s))
+            .width;
+    };
+    const qsizetype n = chars.size();
+    if (n == 0 || size < 1) return {size, {text}};
+    if (lengthAt(0, n, size) <= room) return {size, {text}};
+    // One line, shrunk no further than half its size.
+    const int half = qMax(1, size / 2);
+    int s = size - 1;
+    // Lengths grow almost in proportion to the size: start near the fit.
+    s = qMin(s, qMax(half, int(size * room / qMax<qreal>(1, lengthAt(0, n, size)))));
+    while (s > half && lengthAt(0, n, s) > room) --s;
+    if (lengthAt(0, n, s) <= room) return {s, {text}};
+    // Two lines: the first takes as much as its room holds, the second the rest.
+    for (s = half; s >= 1; --s) {
+        qsizetype lo = 0;
+        qsizetype hi = n;
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (lengthAt(0, mid, s) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo == n) return {s, {text}};
+        if (lo > 0 && lengthAt(lo, n, s) <= secondRoom)
+            return {s, {chars.mid(0, lo).join(QString()), chars.mid(lo).join(QString())}};
+    }
+    return {1, {text}};
+}
+
 void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,
                           QColor color) {
     verticalFrom(text, canvas, point.x(), point.y(), fontSize, color);

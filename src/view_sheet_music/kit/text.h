@@ -25,6 +25,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include "view_sheet_music/kit/canvas.h"
 
@@ -72,6 +73,36 @@ void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QP
 // How far the vertical routine runs down the line for a text: the last
 // character's full height after the steps of the others.
 qreal verticalTextLength(const QString& text, int fontSize);
+
+// A title fitted into the room of its block: `room` px along its line (down
+// a column when vertical) for the first line, `secondRoom` for a second.
+// It keeps its size when it fits one line; else it shrinks, down to half
+// that size; below that it is wrapped into two lines at half the size, and
+// only when those do not hold it shrinks further. Never cut.
+struct FittedTitle {
+    int size = 0;
+    QStringList lines;
+};
+FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical);
+
+// Marks what is drawn on a canvas while it lives as one written text of a
+// page (CanvasOp::textId): lyrics, comments, names, labels and titles, as
+// against note glyphs and furniture. Off (mark false) it marks nothing.
+class WrittenText {
+  public:
+    explicit WrittenText(Canvas& canvas, bool mark = true) : canvas_(mark ? &canvas : nullptr) {
+        if (canvas_) previous_ = canvas_->beginText();
+    }
+    ~WrittenText() {
+        if (canvas_) canvas_->endText(previous_);
+    }
+    WrittenText(const WrittenText&) = delete;
+    WrittenText& operator=(const WrittenText&) = delete;
+
+  private:
+    Canvas* canvas_;
+    int previous_ = 0;
+};
 
 // The page output's two routines, placed at absolute page points.
 // Horizontal: top at point.y, left edge at point.x - alignment x width / 2

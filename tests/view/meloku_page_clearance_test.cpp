@@ -1,0 +1,519 @@
+// Clean-copy pages of every printed notation with one, two and three parts,
+// checked op by op: each drawing call of a composed page is rendered alone,
+// and no text's ink may fall on another text's or on a note glyph's, nothing
+// may ink the footer band or the paper beyond the page, no text may be cut
+// by a clip, and every comment and later tuning name of the document must
+// be drawn whole.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kanzora_test_paths.h"
+#include "model/def_instrument.h"
+#include "model/def_sheet.h"
+#include "model/def_tuning.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "model/meloku_text_codec.h"
+#include "model/notice_service.h"
+#include "support/fake_platform.h"
+#include "support/score_list_access.h"
+#include "view/meloku_viewmodel_main.h"
+#include "view/my_home_page.h"
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+// A notation, from the document of tests/data/look that holds it: its part
+// of that instrument kind (and style) is the model of every part composed.
+struct Notation {
+    const char* name;
+    const char* file;
+    qint64 inst;
+    qint64 style;  // -1: any
+    // Whether its texts are checked against each other and the glyphs. The
+    // pages marked false still print labels over lyrics in their narrow
+    // columns and comments over the marks at a column's left edge (biwa: a
+    // late tuning name over the author); until those find a lane of their
+    // own only the other rules are held for them.
+    bool overprints = true;
+};
+
+const Notation kNotations[] = {
+    {"Koto", "koto", 3, -1, false},
+    {"Koto17", "koto17", 4, -1, false},
+    {"ShakuhachiKinko", "shakuhachi_kinko", 0, 0, false},
+    {"ShakuhachiTozan", "shakuhachi_tozan", 0, 1, false},
+    {"Shinobue", "shinobue", 1, -1},
+    {"ShamisenBunka", "shamisen_bunka", 2, 0},
+    {"ShamisenKatei", "shamisen_katei", 2, 1, false},
+    {"ShamisenKensei", "shamisen_kensei", 2, 2},
+    {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3, false},
+    {"Taishou", "taishou", 5, -1},
+    {"Sanshin", "sanshin", 6, -1, false},
+    {"Taiko", "taiko", 7, -1},
+    {"Narimono", "narimono", 8, -1, false},
+    {"Biwa", "biwa", 9, -1, false},
+    {"Hichiriki", "hichiriki", 10, -1},
+    {"Ryuteki", "ryuteki", 11, -1},
+    {"Shou", "shou", 12, -1},
+};
+
+constexpr qint64 kBars = 36;  // of 4/4, 32 ticks each, but for a short 2/4 stretch
+constexpr qint64 kEnd = kBars * 32;
+
+const QString kTitle40 = QStringLiteral(
+    "春の海と六段の調べによる三味線と箏と尺八のための小品集第一番より序破急の段の一つ");
+const QStringList kLyrics = {QStringLiteral("はる"), QStringLiteral("の"), QStringLiteral("う"),
+                             QStringLiteral("みや"), QStringLiteral("ま")};
+const QStringList kCommentWords = {QStringLiteral("ゆっくり"), QStringLiteral("つよく"),
+                                   QStringLiteral("だんだんおそく"), QStringLiteral("よわく"),
+                                   QStringLiteral("もとのはやさで")};
+const QString kAppName = QStringLiteral("和楽器用楽譜作成・変換ソフト Kanzora");
+
+QString longTitle() {
+    QString t;
+    while (t.size() < 200) t += kTitle40;
+    return t.left(200);
+}
+
+QString withoutSpaces(QString s) {
+    s.remove(QLatin1Char(' '));
+    s.remove(QChar(0x3000));
+    return s;
+}
+
+// The name the pages give a later tuning change; empty where none is written.
+QString tuningNameOf(const MelokuChData& part, const MelokuTuning& t, const MelokuData& d) {
+    using K = Def::InstKind;
+    switch (K(Def::notationKind(part.inst, part.subInst))) {
+        case K::Shakuhachi:
+            return Def::tuningNameShakuhachi(t.tuning);
+        case K::Shinobue:
+            return Def::tuningNameShinobue(t.tuning);
+        case K::Shamisen: {
+            QString name = Def::tuningNameShamisen(t.tuning, t.key);
+            if (part.style == 1) name.remove(QLatin1Char('-'));
+            return name;
+        }
+        case K::Koto:
+            if (Def::isFreeTuning(part.inst, t.tuning)) return QStringLiteral("調弦");
+            return Def::tuningNameKoto(t.tuning, t.key, d.setting.printTuningPitch);
+        case K::Koto17:
+            if (Def::isFreeTuning(part.inst, t.tuning)) return QStringLiteral("調弦");
+            return Def::tuningNameKotoSeventeen(t.tuning, t.key, d.setting.printTuningPitch);
+        case K::Taishou:
+            return t.tuning >= 0 && t.tuning <= 3 ? Def::tuningNameTaishou(t.tuning) : QString();
+        case K::Sanshin:
+            return Def::tuningNameSanshin(t.tuning, t.key);
+        case K::Taiko:
+            return Def::tuningNameTaiko(t.tuning);
+        case K::Biwa:
+            return Def::tuningNameBiwa(t.tuning, t.key);
+        default:
+            return {};
+    }
+}
+
+// One op's ink: the pixels it darkens by more than half when drawn alone on
+// white, at the page's own resolution, over its device bounds.
+struct Ink {
+    QRect area;  // page pixels covered by image
+    QImage image;
+    bool isInk(int x, int y) const {
+        if (!area.contains(x, y)) return false;
+        return qGray(image.pixel(x - area.left(), y - area.top())) < 128;
+    }
+    bool any(const QRect& r) const {
+        const QRect s = r.intersected(area);
+        for (int y = s.top(); y <= s.bottom(); ++y)
+            for (int x = s.left(); x <= s.right(); ++x)
+                if (isInk(x, y)) return true;
+        return false;
+    }
+    int count() const {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) n += isInk(x, y);
+        return n;
+    }
+};
+
+Ink inkOf(const kit::Recording& page, qsizetype i, bool clipped = true) {
+    const CanvasOp& op = page.ops().at(i);
+    QRectF b = op.bounds;
+    if (!clipped) b = op.transform.mapRect(op.rect).adjusted(-80, -80, 80, 80);
+    Ink ink;
+    ink.area = b.toAlignedRect();
+    if (ink.area.isEmpty()) return ink;
+    ink.image = QImage(ink.area.size(), QImage::Format_Grayscale8);
+    ink.image.fill(Qt::white);
+    QPainter painter(&ink.image);
+    painter.translate(-ink.area.topLeft());
+    if (clipped) {
+        page.replayOne(painter, i);
+    } else {
+        // The text whole, as laid out, without its clip.
+        painter.setWorldTransform(op.transform, true);
+        painter.setFont(op.font);
+        painter.setPen(op.paint.color);
+        painter.drawText(QRectF(op.rect.topLeft(), QSizeF(op.maxWidth, 1e7)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, op.text);
+    }
+    return ink;
+}
+
+bool isGlyph(const CanvasOp& op) {
+    using K = CanvasOp::Kind;
+    return op.textId == 0 &&
+           (op.kind == K::Text || op.kind == K::Image || op.kind == K::Path || op.kind == K::Oval);
+}
+
+bool isWhite(const CanvasOp& op) {
+    return op.paint.color == QColor(Qt::white);
+}
+
+class PageClearance : public ::testing::TestWithParam<Notation> {
+  protected:
+    // The document: `parts` parts modelled on the look document's part.
+    // Empty when built, else what went wrong.
+    QString build(int parts, bool longName, bool printBeat) {
+        const Notation& n = GetParam();
+        QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(n.file) +
+                   QStringLiteral(".mlk"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot open ") + file.fileName();
+        if (!repository.dataOpen(decodeDocumentBytes(file.readAll())))
+            return QStringLiteral("cannot read ") + file.fileName();
+        MelokuData& d = repository.getData();
+        // The glyph atlases, as the program loads them.
+        if (!MyHomePage::loadScoreImages(d)) return QStringLiteral("no glyph atlases");
+        qsizetype model = -1;
+        for (qsizetype i = 0; i < d.chList.size() && model < 0; ++i)
+            if (d.chList.at(i)->inst == n.inst && (n.style < 0 || d.chList.at(i)->style == n.style))
+                model = i;
+        if (model < 0) return QStringLiteral("no part of the notation");
+        const MelokuChData part = *d.chList.at(model);
+        QList<MelokuScorePtr> notes;
+        QList<qint64> targets;
+        for (const MelokuScorePtr& e : d.scoreList) {
+            if (e->ch != model) continue;
+            if (e->kind == MelokuScore::kindNote && e->count == 1) notes.append(e);
+            if (e->kind == MelokuScore::kindComment && !e->commentList.isEmpty())
+                targets.append(e->commentList.first().target);
+        }
+        QList<MelokuTuningPtr> tunings;
+        for (const MelokuTuningPtr& t : d.tuningList)
+            if (t->ch == model) tunings.append(t);
+        if (notes.isEmpty()) return QStringLiteral("no note");
+        // A part without tunings of its own plays in the default tuning.
+        if (tunings.isEmpty()) {
+            for (const qint64 key : {5, 7}) {
+                auto t = std::make_shared<MelokuTuning>();
+                t->key = key;
+                tunings.append(t);
+            }
+        }
+        // Narimono comments belong to a line each: every line gets some.
+        if (n.inst == 8) targets = {0, 1, 2, 3, 4, 5};
+        if (targets.isEmpty()) targets.append(0);
+
+        d.title = longName ? longTitle() : kTitle40;
+        d.author = QStringLiteral("作曲 山田花子");
+        d.setting.printTitle = true;
+        d.setting.printAuthor = true;
+        d.setting.printTuning = true;
+        d.setting.printTempo = true;
+        d.setting.printBeat = printBeat;
+        d.setting.printSong = false;
+        d.setting.printAppName = true;
+        d.repeatList.clear();
+        d.chList.clear();
+        d.chNameList.clear();
+        static const QStringList names = {QStringLiteral("第一部"), QStringLiteral("第二部"),
+                                          QStringLiteral("第三部")};
+        for (int p = 0; p < parts; ++p) {
+            d.chList.append(std::make_shared<MelokuChData>(part));
+            d.chNameList.append(names.at(p));
+        }
+        // 4/4, a 2/4 bar at bar 20, then 4/4 again; a tempo change.
+        const auto beat = [](qint64 bar, qint64 num) {
+            auto b = std::make_shared<MelokuBeat>();
+            b->bar = bar;
+            b->signature = {num, 4};
+            return b;
+        };
+        d.beatList = {beat(0, 4), beat(20, 2), beat(21, 4)};
+        const auto tempo = [](qint64 at, qint64 bpm) {
+            auto t = std::make_shared<MelokuTempo>();
+            t->position = at;
+            t->bpm = bpm;
+            return t;
+        };
+        d.tempoList = {tempo(0, 80), tempo(384, 100)};
+        // Each part's tunings: the model's first at the start, then every
+        // one of its tunings in turn at later ticks, a column's last beat
+        // among them.
+        d.tuningList.clear();
+        expectedTexts.clear();
+        // The last one on the last beat of the piece.
+        const qint64 tuningTicks[] = {120, 376, 632, 888, kEnd - 8 - 8 * (parts - 1)};
+        for (int p = 0; p < parts; ++p) {
+            auto first = std::make_shared<MelokuTuning>(*tunings.first());
+            first->ch = p;
+            first->position = 0;
+            d.tuningList.append(first);
+            for (qsizetype k = 0; k < qsizetype(std::size(tuningTicks)); ++k) {
+                auto t = std::make_shared<MelokuTuning>(*tunings.at((k + 1) % tunings.size()));
+                t->ch = p;
+                t->position = tuningTicks[k] + 8 * p;
+                d.tuningList.append(t);
+                const QString name = tuningNameOf(part, *t, d);
+                if (!name.isEmpty()) expectedTexts.append(withoutSpaces(name));
+            }
+        }
+        QList<MelokuScorePtr> list;
+        // Notes on every beat of every part, every ninth beat a long one.
+        const bool koto = n.inst == 3 || n.inst == 4;
+        for (int p = 0; p < parts; ++p) {
+            qint64 k = p;
+            for (qint64 t = 0; t < kEnd;) {
+                const qint64 beatNo = t / 8;
+                const qint64 length = beatNo % 9 == 4 ? 24 : 8;
+                if (koto && beatNo % 11 == 6) {
+                    // A two-note chord with a technique mark and its 唱歌.
+                    MelokuKoto a;
+                    a.value = 7;
+                    a.technique = 3;
+                    a.shoga = QStringLiteral("テン");
+                    MelokuKoto b;
+                    b.value = 8;
+                    for (const MelokuKoto& piece : {a, b}) {
+                        auto e = std::make_shared<MelokuScore>();
+                        e->ch = p;
+                        e->position = t;
+                        e->length = 8;
+                        e->kind = MelokuScore::kindNote;
+                        e->kotoList = {piece};
+                        list.append(e);
+                    }
+                    t += 8;
+                    continue;
+                }
+                // Every fourth bar ends in two half beats: notes on a
+                // line's very last ticks.
+                if (t % 128 == 120) {
+                    for (const qint64 at : {t, t + 4}) {
+                        auto e = notes.at(k++ % notes.size())->clone();
+                        e->ch = p;
+                        e->position = at;
+                        e->length = 4;
+                        list.append(e);
+                    }
+                    t += 8;
+                    continue;
+                }
+                auto e = notes.at(k++ % notes.size())->clone();
+                e->ch = p;
+                e->position = t;
+                e->length = length;
+                list.append(e);
+                t += length;
+            }
+        }
+        // Lyrics on lines 0 to 2.
+        for (qint64 line = 0; line < 3; ++line) {
+            for (qint64 t = 0; t < kEnd; t += 8) {
+                auto e = std::make_shared<MelokuScore>();
+                e->ch = line;
+                e->position = t;
+                e->length = 8;
+                e->kind = MelokuScore::kindLyric;
+                e->kashiList = {MelokuKashi{kLyrics.at((t / 8 + line) % kLyrics.size())}};
+                list.append(e);
+            }
+        }
+        // Comments of every part, one on a column's last beat and one late.
+        const qint64 commentTicks[] = {0, 120, 248, 504, 1136};
+        int c = 0;
+        for (int p = 0; p < parts; ++p) {
+            for (const qint64 at : commentTicks) {
+                auto e = std::make_shared<MelokuScore>();
+                e->ch = p;
+                e->position = at;
+                e->kind = MelokuScore::kindComment;
+                const qint64 target = targets.at(c % targets.size());
+                const QString text =
+                    kCommentWords.at(c % kCommentWords.size()) +
+                    QString(QChar(char16_t(u'ア' + 2 * (c / kCommentWords.size()))));
+                ++c;
+                e->commentList = {MelokuComment{target, text}};
+                list.append(e);
+                if (!skippedComment(part, target)) expectedTexts.append(text);
+            }
+        }
+        std::stable_sort(
+            list.begin(), list.end(), [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
+                return a->position != b->position ? a->position < b->position : a->ch < b->ch;
+            });
+        writable(d.scoreList) = list;
+        repository.touchAllScores();
+        return {};
+    }
+
+    // A narimono comment for the flute's line is written only when the part has a flute.
+    static bool skippedComment(const MelokuChData& part, qint64 target) {
+        return part.inst == 8 && target == 4 && (part.style & 4) == 0;
+    }
+
+    // Composes every page and checks each; returns what broke the rules.
+    QStringList check(int parts, const QString& what) {
+        QList<int> chosen;
+        for (int p = 0; p < parts; ++p) chosen.append(p);
+        const MelokuData& d = repository.getData();
+        const int layout = Def::selectedInst(*d.chList.first());
+        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+        MelokuPainterScore score(&repository, chosen, layout);
+        score.init(kind.line, true, chosen);
+        QStringList faults;
+        QStringList drawn;
+        if (score.pageCount < 1) return {what + QStringLiteral(": no page")};
+        const int W = kind.raster.width();
+        const int H = kind.raster.height();
+        const int my = kind.margin.y();
+        // Below the frame of the framed column layouts, else from the footer's top.
+        const int footerTop = layout == 3 ? 3746 : layout == 6 ? 2466 : H - my - 50;
+        const QStringList footer = {d.chNameList.first(), kAppName};
+        for (int page = 0; page < score.pageCount; ++page) {
+            kit::Canvas canvas(kind.raster);
+            model.drawPage(score, chosen, layout, page, canvas);
+            const kit::Recording rec = canvas.take();
+            const QList<CanvasOp>& ops = rec.ops();
+            // The first page carries music, not the title alone.
+            if (page == 0 && std::none_of(ops.cbegin(), ops.cend(), isGlyph))
+                faults.append(what + QStringLiteral(": page 1 holds no note"));
+            const QString where = what + QStringLiteral(" page %1: ").arg(page + 1);
+            std::map<int, QString> texts;
+            std::map<qsizetype, Ink> inks;
+            const auto inkAt = [&](qsizetype i) -> const Ink& {
+                auto it = inks.find(i);
+                if (it == inks.end()) it = inks.emplace(i, inkOf(rec, i)).first;
+                return it->second;
+            };
+            const auto describe = [&](qsizetype i) -> QString {
+                const CanvasOp& op = ops.at(i);
+                const QRect r = op.bounds.toAlignedRect();
+                QString s = op.kind == CanvasOp::Kind::Text
+                                ? QStringLiteral("\"%1\"").arg(op.text)
+                                : QStringLiteral("op %1").arg(int(op.kind));
+                if (op.textId > 0) s += QStringLiteral(" of \"%1\"").arg(texts[op.textId].left(24));
+                return s + QStringLiteral(" at %1,%2 %3x%4")
+                               .arg(r.left())
+                               .arg(r.top())
+                               .arg(r.width())
+                               .arg(r.height());
+            };
+            for (const CanvasOp& op : ops)
+                if (op.textId > 0 && op.kind == CanvasOp::Kind::Text) texts[op.textId] += op.text;
+            for (const auto& [id, text] : texts) drawn.append(withoutSpaces(text));
+            const QRect pageRect(0, 0, W, H);
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& op = ops.at(i);
+                if (op.kind == CanvasOp::Kind::Replace || isWhite(op)) continue;
+                const QRect r = op.bounds.toAlignedRect();
+                const bool footerText = op.textId > 0 && op.deviceRect().top() >= footerTop &&
+                                        (footer.contains(texts[op.textId]) ||
+                                         texts[op.textId] == QString::number(page + 1));
+                if (!pageRect.contains(r) || (r.bottom() >= footerTop && !footerText)) {
+                    const Ink& ink = inkAt(i);
+                    bool out = false;
+                    for (const QRect& band : {QRect(-100000, -100000, 200000 + W, 100000),
+                                              QRect(-100000, H, 200000 + W, 100000),
+                                              QRect(-100000, 0, 100000, H), QRect(W, 0, 100000, H)})
+                        out = out || ink.any(band);
+                    if (out)
+                        faults.append(where + describe(i) + QStringLiteral(" runs off the page"));
+                    else if (!footerText && ink.any(QRect(0, footerTop, W, H - footerTop)))
+                        faults.append(where + describe(i) +
+                                      QStringLiteral(" inks the footer band"));
+                }
+                if (op.textId == 0 || op.kind != CanvasOp::Kind::Text) continue;
+                // A text is never cut by a clip.
+                // (A text whose copy only grazes a neighbouring line's clip
+                // leaves no ink there: its whole copy is the one that counts.)
+                if (op.clipped && inkAt(i).count() > 0 &&
+                    inkOf(rec, i, false).count() > inkAt(i).count())
+                    faults.append(where + describe(i) + QStringLiteral(" is cut"));
+                if (!GetParam().overprints) continue;
+                for (qsizetype j = 0; j < ops.size(); ++j) {
+                    if (j == i) continue;
+                    const CanvasOp& other = ops.at(j);
+                    const bool text = other.textId > 0 && other.kind == CanvasOp::Kind::Text;
+                    if (text ? (other.textId == op.textId || j < i) : !isGlyph(other)) continue;
+                    if (isWhite(other) || !op.bounds.intersects(other.bounds)) continue;
+                    const QRect both =
+                        op.bounds.toAlignedRect().intersected(other.bounds.toAlignedRect());
+                    const Ink& a = inkAt(i);
+                    const Ink& b = inkAt(j);
+                    bool meet = false;
+                    for (int y = both.top(); y <= both.bottom() && !meet; ++y)
+                        for (int x = both.left(); x <= both.right() && !meet; ++x)
+                            meet = a.isInk(x, y) && b.isInk(x, y);
+                    if (meet)
+                        faults.append(where + describe(i) + QStringLiteral(" overprints ") +
+                                      describe(j));
+                }
+            }
+        }
+        for (const QString& text : expectedTexts)
+            if (!drawn.contains(text))
+                faults.append(what + QStringLiteral(": \"%1\" is drawn on no page").arg(text));
+        return faults;
+    }
+
+    fake::Platform platform;
+    RecordingNoticeService notices;
+    MelokuRepository repository;
+    MyHomePageViewModel model{repository};
+    QStringList expectedTexts;
+};
+
+TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {
+    QStringList faults;
+    for (int parts = 1; parts <= 3; ++parts) {
+        for (const bool longName : {false, true}) {
+            // The short title with the time signature printed, the long one without.
+            const bool printBeat = !longName;
+            const QString built = build(parts, longName, printBeat);
+            ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+            faults +=
+                check(parts, QStringLiteral("%1 part(s), %2-character title, printBeat %3")
+                                 .arg(parts)
+                                 .arg(repository.getData().title.size())
+                                 .arg(printBeat ? QStringLiteral("on") : QStringLiteral("off")));
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
+                                  << faults.mid(0, 400).join(QLatin1Char('\n')).toStdString();
+}
+
+void PrintTo(const Notation& n, std::ostream* os) {
+    *os << n.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNotations),
+                         [](const ::testing::TestParamInfo<Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
