@@ -325,7 +325,9 @@ TEST_P(StripLines, ATuningChangeRecordsTheWholePartAgain) {
     EXPECT_TRUE(d.tuningList.contains(tuning));
 }
 
-TEST_P(StripLines, UndoRecordsTheWholePartAgain) {
+// An undo that only puts events back is followed line by line, as an edit;
+// one that puts back more (a tuning change here) records the whole part.
+TEST_P(StripLines, UndoOfEventsRecordsTheLinesItReaches) {
     repo.saveHistory();
     MelokuScorePtr added = noteFrom(lines().at(1).start)->clone();
     added->position += 2;
@@ -333,6 +335,23 @@ TEST_P(StripLines, UndoRecordsTheWholePartAgain) {
     repo.saveHistory();
     draw->rebuildPicture();
     repo.undo();
+    ASSERT_FALSE(repo.lastUndo().whole);
+    draw->rebuildPicture();
+    EXPECT_TRUE(draw->lastLinesRecorded().has_value());
+    EXPECT_TRUE(wholeWalk() == draw->picture->ops());
+}
+
+TEST_P(StripLines, UndoOfATuningChangeRecordsTheWholePartAgain) {
+    repo.saveHistory();
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->ch = GetParam().part;
+    tuning->position = lines().at(2).start;
+    tuning->tuning = 2;
+    repo.tuningAdd(tuning);
+    repo.saveHistory();
+    draw->rebuildPicture();
+    repo.undo();
+    ASSERT_TRUE(repo.lastUndo().whole);
     draw->rebuildPicture();
     EXPECT_FALSE(draw->lastLinesRecorded().has_value());
     EXPECT_TRUE(wholeWalk() == draw->picture->ops());
