@@ -9,6 +9,7 @@
 
 #include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_rules.h"
+#include "model/def_instrument.h"
 #include "model/def_pitch.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr qint64 kTicksPerQuarter = 8;
 constexpr qint64 kNarimonoLength = 4;
-constexpr qint64 kLyrics = 14;
 // Notes are written within the document's tick range (the MIDI writer's
 // too); a damaged length never asks for millions of bars.
 constexpr qint64 kMaxWrittenTick = MelokuMidi::maxUnrolledTicks;
@@ -112,7 +112,8 @@ PartSounds soundsOf(const MelokuRepository& repository, qsizetype part) {
     PartSounds out;
     const MelokuData& data = repository.getData();
     const MelokuChDataPtr& ch = data.chList.at(part);
-    if (!ch || ch->inst == kLyrics || part >= MelokuMidi::maxPartTracks) return out;
+    if (!ch || Def::isKind(ch->inst, Def::InstKind::Lyrics) || part >= MelokuMidi::maxPartTracks)
+        return out;
     MelokuMidi::PartTrack track = MelokuMidi::partTrackOf(data, part);
     MelokuMidiCreator writer(repository);
     writer.beepLog = &out.beeps;
@@ -706,7 +707,7 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
     for (const auto& e : data.scoreList) {
         if (!e || !writesNotes(*e) || e->ch < 0 || e->ch >= data.chList.size()) continue;
         const MelokuChDataPtr& part = data.chList[e->ch];
-        if (!part || part->inst == kLyrics || e->position < 0) continue;
+        if (!part || Def::isKind(part->inst, Def::InstKind::Lyrics) || e->position < 0) continue;
         const qint64 length = writtenLength(*e, Def::notationKind(part->inst, part->subInst));
         if (length <= 0 || e->position > kMaxWrittenTick) continue;
         lastEnd = std::max(lastEnd, e->position + std::min(length, kMaxWrittenTick));

@@ -123,8 +123,8 @@ void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, in
         canvas.drawRect(v - 3 * s, top, v, bottom, fill);
         canvas.drawOval(v - 10 * s, c - 5 * s, v - 8 * s, c - 3 * s, fill);
         canvas.drawOval(v - 10 * s, c + 3 * s, v - 8 * s, c + 5 * s, fill);
-        kit::plainText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"), u,
-                       c - (s == 1 ? 85 : 255), s == 1 ? 12 : 36);
+        kit::plainText(canvas, kit::repeatCountText(r->count), u, c - (s == 1 ? 85 : 255),
+                       s == 1 ? 12 : 36);
     }
 }
 

@@ -177,8 +177,8 @@ void MelokuPainterKoto::drawStripFurniture(kit::Canvas& canvas, const kit::TimeG
         if (!repeat) continue;
         kit::repeatSign(canvas, kit::LineAxes{false}, kPx * repeat->position,
                         kPx * (repeat->position + repeat->length), yc, kFrame, 1, 1);
-        textDraw(QString::number(repeat->count) + QStringLiteral("回繰り返し"), canvas,
-                 QPointF(kPx * repeat->position, -60), 12);
+        textDraw(kit::repeatCountText(repeat->count), canvas, QPointF(kPx * repeat->position, -60),
+                 12);
     }
 }
 

@@ -229,8 +229,7 @@ void MelokuPainterNarimono::drawStripFurniture(kit::Canvas& grid, const kit::Tim
         const qreal x1 = kStripPx * (repeat->position + repeat->length);
         grid.drawRect(x0 - 6, c - 54, x0 - 3, c + 108, kit::Paint::filled());
         grid.drawRect(x1 + 3, c - 54, x1 + 6, c + 108, kit::Paint::filled());
-        kit::plainText(grid, QString::number(repeat->count) + QStringLiteral("回繰り返し"), x0, 0,
-                       12);
+        kit::plainText(grid, kit::repeatCountText(repeat->count), x0, 0, 12);
     }
 }
 

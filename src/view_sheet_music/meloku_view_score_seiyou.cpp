@@ -136,8 +136,7 @@ void MelokuPainterSeiyou::drawStripFurniture(kit::Canvas& canvas, const kit::Tim
                 canvas.drawRect(X - 10, y, X - 8, y + 2, ink);
             }
         }
-        kit::plainText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"), x,
-                       m + kRepeatTop, kSmallFont);
+        kit::plainText(canvas, kit::repeatCountText(r->count), x, m + kRepeatTop, kSmallFont);
     }
 }
 

@@ -402,8 +402,7 @@ void MelokuPainterShakuhachi::drawStripFurniture(kit::Canvas& canvas, const kit:
         if (!rp) continue;
         kit::repeatSign(canvas, kit::LineAxes{false}, kPx * rp->position,
                         kPx * (rp->position + rp->length), m, 20, 1, 1);
-        textDraw(QString::number(rp->count) + QStringLiteral("回繰り返し"), canvas,
-                 {kPx * rp->position, -60}, 12);
+        textDraw(kit::repeatCountText(rp->count), canvas, {kPx * rp->position, -60}, 12);
     }
 }
 

@@ -76,10 +76,6 @@ void drawRepeatMarks(kit::Canvas& c, const MelokuRepeat& r, qreal pxPerTick, qre
     c.drawOval(x1 - 10 * k, m + 3 * k, x1 - 8 * k, m + 5 * k, fillPaint());
 }
 
-QString repeatText(const MelokuRepeat& r) {
-    return QString::number(r.count) + QStringLiteral("回繰り返し");
-}
-
 // The three notations' style rows. The strips write lyrics below the middle
 // line, comments and tuning names above; the Katei strip ties as the shared
 // curve, the others by strings (their own hook).
@@ -294,7 +290,7 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
     for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
         drawRepeatMarks(c, *r, Def::pxPerTick, m, repeatHalf);
-        styledText(repeatText(*r), c, QPointF(kPx * r->position, -60), 12);
+        styledText(kit::repeatCountText(r->count), c, QPointF(kPx * r->position, -60), 12);
     }
 }
 
@@ -530,9 +526,9 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             auto dot = [&](qreal left) {
                 c.drawOval(left, N, left + 3.0 * k, N + 3.0 * k, fillPaint());
             };
-            if (len == 3 || len == 6 || len == 7 || len == 12 || len == 14)
-                dot(x + 18.0 * k - 6.25 * k);
-            if (len == 7 || len == 14) dot(x + 26.0 * k - 6.25 * k);
+            const qint64 dots = kit::cipherLengthDots(len);
+            if (dots >= 1) dot(x + 18.0 * k - 6.25 * k);
+            if (dots >= 2) dot(x + 26.0 * k - 6.25 * k);
             if (len == 28) {
                 if (page) {
                     styledText(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T - m), 10,
@@ -746,8 +742,8 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         for (qint64 j = 1; j <= dashes; ++j)
             text(QStringLiteral("―"), x - 11.25 + 48.0 * j, K - 12.5, 25);
         auto dot = [&](qreal left) { c.drawOval(left, K, left + 3, K + 3, fillPaint()); };
-        if (shamisen::kenseiFirstDot(L)) dot(x + 11.75);
-        if (shamisen::kenseiSecondDot(L)) dot(x + 19.75);
+        if (kit::cipherLengthDots(L) >= 1) dot(x + 11.75);
+        if (kit::cipherLengthDots(L) >= 2) dot(x + 19.75);
         if (L == 28) dot(x + 125.75);
         const int underlines = shamisen::kenseiUnderlines(b);
         if (underlines >= 1) c.drawLine(x - 2 * b, K + 17, x + 2 * b, K + 17, linePaint());
@@ -792,6 +788,6 @@ void MelokuPainterShamisen::drawBunkaLine(kit::Canvas& line) const {
         if (!r) continue;
         drawRepeatMarks(line, *r, px, m, 72, 3);
         if (data.setting.printRepeat)
-            styledText(repeatText(*r), line, QPointF(px * r->position, -180), 36);
+            styledText(kit::repeatCountText(r->count), line, QPointF(px * r->position, -180), 36);
     }
 }

@@ -291,8 +291,8 @@ void MelokuPainterShamisen::drawKenseiPageNote(kit::Canvas& c, const MelokuScore
             if (mc) mc->drawOval(at.x(), at.y(), at.x() + w, at.y() + h, kFill);
         };
         for (qint64 m = 1; m <= dashes; ++m) mark(-45 + 144.0 * qreal(m), 4.5, 75);
-        if (shamisen::kenseiFirstDot(L)) mark(35.25, 9, 9);
-        if (shamisen::kenseiSecondDot(L)) mark(59.25, 9, 9);
+        if (kit::cipherLengthDots(L) >= 1) mark(35.25, 9, 9);
+        if (kit::cipherLengthDots(L) >= 2) mark(59.25, 9, 9);
         if (L == 28) mark(377.25, 9, 9);
         const int underlines = shamisen::kenseiUnderlines(b);
         const qreal reach = Def::pxPerTick * qreal(b);

@@ -51,10 +51,6 @@ kit::NotationStyle taikoStyle() {
 const kit::NotationStyle kStyle = taikoStyle();
 constexpr qreal kRule = 300;  // a row's centre rule below its top
 
-bool oneDot(qint64 len) {
-    return len == 3 || len == 6 || len == 7 || len == 12 || len == 14;
-}
-
 }  // namespace
 
 int MelokuPainterTaiko::glyphColumn(qint64 d) {
@@ -97,8 +93,8 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x
         const qreal dot = 3 * p;
         const qreal top = t + 13 * p;
         const auto dotAt = [&](qreal l) { c.drawOval(l, top, l + dot, top + dot, fill); };
-        if (oneDot(L)) dotAt(xk + 24 * p - 6.25 * p);
-        if (L == 7 || L == 14) dotAt(xk + 32 * p - 6.25 * p);
+        if (kit::cipherLengthDots(L) >= 1) dotAt(xk + 24 * p - 6.25 * p);
+        if (kit::cipherLengthDots(L) >= 2) dotAt(xk + 32 * p - 6.25 * p);
         if (L == 28) dotAt(xk + 28 * mode.u - 6.25 * p);
     }
     if (n > 1) {

@@ -85,12 +85,6 @@ inline qint64 pieceLength(qint64 length, qint64 count) {
 // Dashes after a single note: 1 for a half, 2 for 24..31 ticks, then one
 // per further quarter.
 qint64 kenseiDashes(qint64 length, qint64 count);
-inline bool kenseiFirstDot(qint64 length) {
-    return length == 3 || length == 6 || length == 7 || length == 12 || length == 14;
-}
-inline bool kenseiSecondDot(qint64 length) {
-    return length == 7 || length == 14;
-}
 // Underlines: 1 below 8 ticks a piece, 2 below 4, and a third mark at 1.
 inline int kenseiUnderlines(qint64 b) {
     return b < 1 || b > 7 ? 0 : b > 3 ? 1 : b > 1 ? 2 : 3;

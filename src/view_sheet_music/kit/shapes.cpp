@@ -40,8 +40,7 @@ CipherLengthMarks cipherLengthMarks(qint64 length, qint64 count) {
     const qint64 d = cipherPieceTicks(L, count);
     for (const qint64 longest : {7, 3, 1})
         if (d >= 1 && d <= longest) ++m.underlines;
-    if (L == 3 || L == 6 || L == 7 || L == 12 || L == 14) m.dots = 1;
-    if (L == 7 || L == 14) m.dots = 2;
+    m.dots = cipherLengthDots(L);
     m.dotAfterDashes = L == 28;
     return m;
 }
@@ -91,8 +90,7 @@ void rowRepeats(Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list
         canvas.drawLine(x1 - 6 * s, top, x1 - 6 * s, bottom, line);
         canvas.drawRect(x1 - 10 * s, m - 5 * s, x1 - 8 * s, m - 3 * s, fill);
         canvas.drawRect(x1 - 10 * s, m + 3 * s, x1 - 8 * s, m + 5 * s, fill);
-        plainText(canvas, QString::number(r->count) + QStringLiteral("回繰り返し"), x0, m - 60 * s,
-                  int(12 * s));
+        plainText(canvas, repeatCountText(r->count), x0, m - 60 * s, int(12 * s));
     }
 }
 

@@ -46,6 +46,12 @@ struct CipherLengthMarks {
     qint64 dots = 0;        // 0..2 beside the digit
     bool dotAfterDashes = false;
 };
+// The dots beside a cipher digit: one for a dotted length (3, 6, 12 ticks),
+// two for a double-dotted one (7, 14); the whole-note dot (28) stands after
+// the dashes instead.
+constexpr qint64 cipherLengthDots(qint64 length) {
+    return length == 7 || length == 14 ? 2 : length == 3 || length == 6 || length == 12 ? 1 : 0;
+}
 // The marks of an event of `length` ticks in `count` pieces.
 CipherLengthMarks cipherLengthMarks(qint64 length, qint64 count);
 // The ticks of one piece: the length, or its share between the pieces.

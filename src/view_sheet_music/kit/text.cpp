@@ -75,7 +75,6 @@ void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas,
                     int fontSize) {
     if (text.isEmpty()) return;
     canvas.save();
-    canvas.scale(1, 1);
     const QPointF at = frame.printMode
                            ? QPointF(offset.x() + frame.size.width() / 2.0, offset.y())
                            : QPointF(offset.x(), offset.y() + frame.size.height() / 2.0);
@@ -117,7 +116,6 @@ void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fo
         // roughly in the column rather than hugging its middle line.
         const qreal x = h > 1.5 * w ? x0 + (h - w) / 4 : x0;
         canvas.save();
-        canvas.scale(1, 1);
         if (turnsInVerticalText(c)) {
             canvas.translate(x + w / 2, y + h / 2);
             canvas.rotate(kVerticalTurn);
@@ -221,11 +219,9 @@ void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QP
                  int fontSize) {
     if (text.isEmpty()) return;
     canvas.save();
-    const qreal scale = 1.0;  // the routine's text scale
-    canvas.scale(scale, scale);
-    const QPointF at(offset.x() / scale, offset.y() + frame.size.height() / 2.0);
+    const QPointF at(offset.x(), offset.y() + frame.size.height() / 2.0);
     drawText(canvas, text, FontRegistry::font(FontRegistry::murecho, fontSize), at,
-             textMaxWidth(text, fontSize) / scale);
+             textMaxWidth(text, fontSize));
     canvas.restore();
 }
 

@@ -107,6 +107,11 @@ class WrittenText {
 // The page output's two routines, placed at absolute page points.
 // Horizontal: top at point.y, left edge at point.x - alignment x width / 2
 // (alignment 0: left edge at the point, 1: centred on it).
+// The count a repeat sign carries above it, as every notation writes it.
+inline QString repeatCountText(int count) {
+    return QString::number(count) + QStringLiteral("回繰り返し");
+}
+
 void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSize, int alignment);
 // Vertical, as the painters' vertical routine but starting at point.x itself.
 void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,
