@@ -332,22 +332,28 @@ void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
     repository.scoreEditExecute();
 }
 
-bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) {
+bool MelokuMidiLoader::load(bool scanOnly, int entryIndex, const char* what,
+                            const std::function<bool(int entry, QList<Note>& notes)>& read) {
     QList<Note> notes;
     const int entry = scanOnly ? 0 : entryOfRow(entryIndex);
-    // The scan starts afresh; the load keeps the names the track list stored.
     if (scanOnly)
         resetEntries();
     else
         resetRanges();
     outsideWindow = 0;
-    if (!readMidi(scanOnly, entry, windowIndex, notes)) return false;
+    if (!read(entry, notes)) return false;
     if (!anyEntryUsed()) {
-        qWarning() << "MIDI file without notes";
+        qWarning() << what << "without notes";
         return false;
     }
     if (!scanOnly) commit(entry, std::move(notes));
     return true;
+}
+
+bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) {
+    return load(scanOnly, entryIndex, "MIDI file", [&](int entry, QList<Note>& notes) {
+        return readMidi(scanOnly, entry, windowIndex, notes);
+    });
 }
 
 bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes) {

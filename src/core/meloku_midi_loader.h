@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 
 class MelokuRepository;
 
@@ -125,6 +126,11 @@ class MelokuMidiLoader {
     // Appends the part and its notes in one batch, with one snapshot after.
     void commit(int entry, QList<Note> notes);
 
+    // A scan or a load with one of the readers below: the scan starts
+    // afresh, the load keeps the names the track list stored; a file
+    // without notes (`what` names it in the log) loads nothing.
+    bool load(bool scanOnly, int entryIndex, const char* what,
+              const std::function<bool(int entry, QList<Note>& notes)>& read);
     bool readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes);
     bool readMusicXml(bool scanOnly, const QByteArray& utf8, int entry, int windowIndex,
                       QList<Note>& notes);

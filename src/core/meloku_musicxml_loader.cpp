@@ -122,21 +122,9 @@ bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QString& text, int entr
 
 bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QByteArray& text, int entryIndex,
                                     int windowIndex) {
-    QList<Note> notes;
-    const int entry = scanOnly ? 0 : entryOfRow(entryIndex);
-    // The scan starts afresh; the load keeps the names the track list stored.
-    if (scanOnly)
-        resetEntries();
-    else
-        resetRanges();
-    outsideWindow = 0;
-    if (!readMusicXml(scanOnly, text, entry, windowIndex, notes)) return false;
-    if (!anyEntryUsed()) {
-        qWarning() << "MusicXML without notes";
-        return false;
-    }
-    if (!scanOnly) commit(entry, std::move(notes));
-    return true;
+    return load(scanOnly, entryIndex, "MusicXML", [&](int entry, QList<Note>& notes) {
+        return readMusicXml(scanOnly, text, entry, windowIndex, notes);
+    });
 }
 
 bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QByteArray& text, int entry,

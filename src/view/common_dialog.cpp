@@ -39,18 +39,12 @@ YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
     message->setMinimumWidth(360);
     layout->addWidget(message);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->setSpacing(12);
     no_ = new QPushButton(QStringLiteral("いいえ"), box_);
     yes_ = new QPushButton(QStringLiteral("はい"), box_);
-    for (QPushButton* b : {no_, yes_}) melokuStyleDialogButton(b);
+    layout->addLayout(melokuDialogButtonRow(no_, yes_));
     QPushButton* byEnter = enter == YesNoEnter::no ? no_ : yes_;
     byEnter->setDefault(true);
     byEnter->setFocus(Qt::OtherFocusReason);
-    buttons->addWidget(no_);
-    buttons->addWidget(yes_);
-    layout->addLayout(buttons);
     connect(no_, &QPushButton::clicked, this, &QDialog::reject);
     connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
 

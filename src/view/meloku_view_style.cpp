@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
@@ -64,6 +65,17 @@ void melokuStyleDialogButton(QPushButton* button) {
     // Enter presses the button that has the focus, so that a user who moved
     // to "キャンセル" with Tab is not answered with the default instead.
     button->setAutoDefault(true);
+}
+
+QHBoxLayout* melokuDialogButtonRow(QPushButton* left, QPushButton* right) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->setSpacing(12);
+    for (QPushButton* b : {left, right}) {
+        melokuStyleDialogButton(b);
+        row->addWidget(b);
+    }
+    return row;
 }
 
 QWidget* melokuFirstField(QWidget* root, QWidget* from) {

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -28,6 +29,8 @@ void melokuStyleButton(QPushButton* button, MelokuButtonRole role, QSize size);
 
 // The two equal framed buttons under a dialog's rows ("キャンセル", "OK").
 void melokuStyleDialogButton(QPushButton* button);
+// Those two buttons styled and set side by side at the right of a row, 12 px apart.
+QHBoxLayout* melokuDialogButtonRow(QPushButton* left, QPushButton* right);
 
 // The first field of a page or a dialog: the first widget inside `root`
 // that takes the focus by Tab (enabled, not hidden), in tab order, which is

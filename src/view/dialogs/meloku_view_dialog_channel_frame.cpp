@@ -50,17 +50,10 @@ ChannelDialogFrame::ChannelDialogFrame(const QString& title, QWidget* parent) : 
     rows_->setVerticalSpacing(14);
     layout->addLayout(rows_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    for (QPushButton* b : {cancel_, ok_}) {
-        melokuStyleDialogButton(b);
-        buttons->addWidget(b);
-    }
     ok_->setDefault(true);
-    layout->addLayout(buttons);
+    layout->addLayout(melokuDialogButtonRow(cancel_, ok_));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, [this] {
         onOk();

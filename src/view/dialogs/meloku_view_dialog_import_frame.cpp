@@ -27,16 +27,10 @@ MelokuImportDialogFrame::MelokuImportDialogFrame(const QString& heading, QWidget
     rows_->setSpacing(12);
     layout->addLayout(rows_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->setSpacing(12);
     cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    for (QPushButton* b : {cancel_, ok_}) melokuStyleDialogButton(b);
     ok_->setDefault(true);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(ok_);
-    layout->addLayout(buttons);
+    layout->addLayout(melokuDialogButtonRow(cancel_, ok_));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 }
