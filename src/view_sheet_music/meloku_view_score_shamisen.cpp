@@ -722,7 +722,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     qint64 highest = 2;  // smallest (2 - string) seen
     for (qint64 k = 0; k < pieces; ++k) {
         const MelokuShamisen& r = e.shamisenList.at(k);
-        const qreal x = x0 + qreal(6 * (k + 1) * A) / (n + 1);
+        const qreal x = x0 + qreal(Def::pxPerTick * (k + 1) * A) / (n + 1);
         const qreal cl = aoyanagi ? 24.0 * (2 - r.stringNo) - 5 : stack;
         highest = qMin<qint64>(highest, 2 - r.stringNo);
         const qreal K = mid + cl;
@@ -758,8 +758,8 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         text(degree.sign, degree.flat ? x - 13.75 : x - 10.75, K - 16.5, 15);
     }
     if (n > 1 && pieces > 0) {
-        const qreal xf = x0 + qreal((6 * L) / (n + 1));
-        const qreal xl = x0 + qreal((6 * n * L) / (n + 1));
+        const qreal xf = x0 + qreal((Def::pxPerTick * L) / (n + 1));
+        const qreal xl = x0 + qreal((Def::pxPerTick * n * L) / (n + 1));
         const qreal level = mid + (aoyanagi ? 24.0 * highest : stack);
         const qreal D = xf - 4;
         const qreal F = xl + 4;
