@@ -96,6 +96,10 @@ kit::NotationStyle biwaStyle() {
     // (part name and page number 150 px above the page's bottom), once the
     // composer has moved the rows 150 px down.
     s.geometry.marginY = MelokuPainterBiwa::footerClearance;
+    // The first page's rows start below the author, who stands right of the
+    // middle under the title: a tuning name at the first row's end is on
+    // the row's top line.
+    s.geometry.firstOffset = MelokuPainterBiwa::firstPageOffset;
     s.geometry.pxPerTick = Def::pxPerTick * MelokuPainterBiwa::pageScale;
     s.geometry.longestLine = MelokuPainterBiwa::longestRowPx;
     // The rows of one system (parts composed together) stand on one page.

@@ -28,6 +28,7 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     // page, as the walker counts it): 2 x 150 + 3200 + 150 + 140 fit, a
     // sixth slot would reach the footer band.
     static constexpr int footerClearance = 150;
+    static constexpr int firstPageOffset = 180;
 
     MelokuPainterBiwa(int channel, MelokuRepository* repository);
 

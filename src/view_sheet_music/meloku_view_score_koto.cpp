@@ -115,11 +115,21 @@ void MelokuPainterKoto::beginWalk(qsizetype first, qsizetype end) {
     chordIndex_ = 0;
     shogaAdvance_ = 0;
     chordSizes_.clear();
+    lyricLengths_.clear();
     if (!repository) return;
     const QList<MelokuScorePtr>& list = repository->getData().scoreList;
+    const bool lyrics =
+        printMode && (style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart());
     for (qsizetype i = qMax<qsizetype>(0, first); i < qMin(end, list.size()); ++i) {
         const MelokuScore* e = list.at(i).get();
-        if (e && e->kind == MelokuScore::kindNote && e->ch == channel) ++chordSizes_[e->position];
+        if (!e) continue;
+        if (e->kind == MelokuScore::kindNote && e->ch == channel) ++chordSizes_[e->position];
+        if (lyrics && e->kind == MelokuScore::kindLyric) {
+            if (const MelokuKashi* lyric = kit::at(e->kashiList, 0)) {
+                qreal& longest = lyricLengths_[e->position];
+                longest = qMax(longest, kit::verticalTextLength(lyric->text, columns::lyricFont));
+            }
+        }
     }
 }
 

@@ -78,6 +78,10 @@ class MelokuPainterKoto : public MelokuPainterBase {
     QHash<qint64, int> chordSizes_;
     int chordIndex_ = 0;
     qreal shogaAdvance_ = 0;
+    // On the pages of the part that prints the lyrics: how far down the
+    // column the longest lyric at each tick runs. A 唱歌 beside the note
+    // starts below it, for both stand in the lyric band.
+    QHash<qint64, qreal> lyricLengths_;
     // Whether a technique mark on this side of the glyph would fall on
     // another note of the chord (the one stacked above or set beside it).
     bool noteAbove() const { return chordIndex_ + 1 < chordSizes_.value(previousPosition_, 1); }

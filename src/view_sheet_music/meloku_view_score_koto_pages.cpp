@@ -47,6 +47,8 @@ constexpr qreal kHoldRest = 118;
 constexpr qreal kHoldNote = 210;
 // A lyrics-pitch part's bracket lies this much further right.
 constexpr qreal kLyricsPitchBracket = 70;
+// Between the lyrics of a tick and the 唱歌 below them.
+constexpr qreal kShogaGap = 10;
 
 }  // namespace
 
@@ -216,9 +218,12 @@ void MelokuPainterKoto::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev,
                 }
             }
         }
-        // A chord's 唱歌 texts follow one another down the column.
+        // A chord's 唱歌 texts follow one another down the column, below
+        // the lyrics of their tick.
         const kit::WrittenText shoga(canvas);
-        textDrawVertical(piece->shoga, canvas, QPointF(xc + 40, ye + shogaAdvance_), 52);
+        const qreal lyric = lyricLengths_.value(ev.position, 0);
+        const qreal below = lyric > 0 ? lyric + kShogaGap : 0;
+        textDrawVertical(piece->shoga, canvas, QPointF(xc + 40, ye + below + shogaAdvance_), 52);
         longest = qMax(longest, kit::verticalTextLength(piece->shoga, 52));
         run_.took(*piece);
     }

@@ -306,8 +306,11 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
     const qreal v = drumMiddle(lineGeometry().extent);
     const int font = texts.font;
     if (cm->target >= 0 && cm->target <= 3) {
-        kit::textDrawVerticalPage(
-            cm->text, canvas, QPointF(X + v + 120 * qreal(1 - cm->target) + 36, y), font, color);
+        // The first line's comment ends before the lyric lines, which share
+        // its lane right of the drums.
+        const qreal left =
+            cm->target == 0 ? kLyricLeft - font - 7 : 120 * qreal(1 - cm->target) + 36;
+        kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v + left, y), font, color);
     } else if (cm->target == 4) {
         if ((partStyle() & kFluteBit) != 0)
             kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v - 384, y), font, color);

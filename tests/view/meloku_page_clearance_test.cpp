@@ -42,10 +42,10 @@ struct Notation {
     qint64 inst;
     qint64 style;  // -1: any
     // Whether its texts are checked against each other and the glyphs. The
-    // pages marked false still print labels over lyrics in their narrow
-    // columns and comments over the marks at a column's left edge (biwa: a
-    // late tuning name over the author); until those find a lane of their
-    // own only the other rules are held for them.
+    // pages marked false still print labels over lyrics and note glyphs in
+    // their narrow columns (Aoyanagi: over the marks beside the numerals)
+    // and comments over the marks at a column's left edge; until those find
+    // a lane of their own only the other rules are held for them.
     bool overprints = true;
 };
 
@@ -62,8 +62,8 @@ const Notation kNotations[] = {
     {"Taishou", "taishou", 5, -1},
     {"Sanshin", "sanshin", 6, -1, false},
     {"Taiko", "taiko", 7, -1},
-    {"Narimono", "narimono", 8, -1, false},
-    {"Biwa", "biwa", 9, -1, false},
+    {"Narimono", "narimono", 8, -1},
+    {"Biwa", "biwa", 9, -1},
     {"Hichiriki", "hichiriki", 10, -1},
     {"Ryuteki", "ryuteki", 11, -1},
     {"Shou", "shou", 12, -1},

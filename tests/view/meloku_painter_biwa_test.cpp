@@ -224,8 +224,9 @@ TEST(BiwaPages, RowsOfWholeBars) {
     MelokuPainterBiwa p(0, &doc.repo);
     p.create(QSize(2894, 600), true, {0}, 0);
     EXPECT_EQ(p.getLineStartTicks(), (QList<qint64>{0, 128, 256}));
-    // A slot is the 500-px row and its lyric band: 640 px.
-    EXPECT_EQ(p.getLinePositions(), (QList<int>{140, 780, 1420}));
+    // A slot is the 500-px row and its lyric band: 640 px; the first page's
+    // rows start 180 px down, below the author.
+    EXPECT_EQ(p.getLinePositions(), (QList<int>{180, 820, 1460}));
     EXPECT_EQ(p.getPrintRows(), 3);
     EXPECT_EQ(p.getPageCount(), 1);
 
@@ -235,7 +236,7 @@ TEST(BiwaPages, RowsOfWholeBars) {
     EXPECT_EQ(q.getPrintRows(), 1);
     bool found = false;
     for (const CanvasOp& op : q.getPages().picture(0).ops())
-        if (op.clipped && op.clipRect == QRectF(0, 140, 577, 640)) found = true;
+        if (op.clipped && op.clipRect == QRectF(0, 180, 577, 640)) found = true;
     EXPECT_TRUE(found);
 }
 
@@ -257,7 +258,7 @@ TEST(BiwaPages, FiveSlotsAPageAndSlotsOfThreeParts) {
     second.create(QSize(2894, 600), true, {0, 1, 2}, 1);
     // Systems of three rows stay whole: one a page, the second part's row
     // always the second of its page.
-    EXPECT_EQ(second.getLinePositions(), (QList<int>{780, 640, 640, 640}));
+    EXPECT_EQ(second.getLinePositions(), (QList<int>{820, 640, 640, 640}));
     EXPECT_EQ(second.getLinePages(), (QList<int>{0, 1, 2, 3}));
 }
 

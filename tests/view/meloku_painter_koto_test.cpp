@@ -456,6 +456,40 @@ TEST_F(KotoPages, NoteGlyphsChordsAndShoga) {
     EXPECT_EQ(shoga[0].deviceRect().left(), 1614 + 40 + 140);
 }
 
+// A 唱歌 shares the lyric band: at a tick with lyrics it starts below the
+// longest of them, elsewhere at the note's own place.
+TEST_F(KotoPages, ShogaBelowTheLyricsOfItsTick) {
+    const QStringList words = {QStringLiteral("は"), QStringLiteral("みやこ")};
+    for (int line = 0; line < 2; ++line) {
+        auto lyric = std::make_shared<MelokuScore>();
+        lyric->kind = MelokuScore::kindLyric;
+        lyric->ch = 2 * line;
+        lyric->position = 0;
+        lyric->kashiList = {MelokuKashi{words.at(line)}};
+        writable(data().scoreList).append(lyric);
+    }
+    MelokuKoto first = piece(5);
+    first.shoga = QStringLiteral("ツン");
+    MelokuKoto second = piece(6);
+    second.shoga = QStringLiteral("テン");
+    note(0, 8, {first});
+    note(16, 8, {second});
+    print();
+    qreal lyricBottom = 0;
+    for (const CanvasOp& op : painter->getPages().picture(0).ops())
+        if (op.kind == CanvasOp::Kind::Text && QStringLiteral("はみやこ").contains(op.text))
+            lyricBottom = qMax(lyricBottom, op.deviceRect().bottom());
+    ASSERT_GT(lyricBottom, 3 * 30);  // the three characters of the longer lyric
+    const auto tsu = pageTexts(0, "ツ");
+    ASSERT_EQ(tsu.size(), 1);
+    EXPECT_GT(tsu[0].deviceRect().top(), lyricBottom);
+    EXPECT_LT(tsu[0].deviceRect().top(), lyricBottom + 40);
+    const auto te = pageTexts(0, "テ");
+    ASSERT_EQ(te.size(), 1);
+    EXPECT_EQ(te[0].deviceRect().left(), 1614 + 40 + 140);
+    EXPECT_EQ(te[0].deviceRect().top(), 28 * 16);  // the place a 唱歌 without lyrics has
+}
+
 TEST_F(KotoPages, RepetitionMarkFollowsTheRun) {
     struct Case {
         bool setting;
