@@ -507,7 +507,9 @@ TEST(StripPicture, PaintingTheChangedAreaGivesTheWholeNewFrame) {
         kit::Canvas ground(box);
         ground.fillReplace(Qt::white);
         picture.addLayer(ground.take());
-        picture.addLayer(line([](kit::Canvas& c) { c.drawLine({0, 5}, {2000, 5}); }));
+        picture.addLayer(line([](kit::Canvas& c) {
+            c.drawLine(QPointF(0, 5), QPointF(2000, 5), kit::Paint::stroke());
+        }));
         picture.addLayer(line([&](kit::Canvas& c) { shapes(c, 580, false, "ab"); }));
         QImage frame = paintAll(picture);
         const QRectF area =
