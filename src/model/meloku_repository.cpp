@@ -714,7 +714,10 @@ std::vector<MelokuScorePtr> MelokuRepository::placeInRun(std::vector<MelokuScore
 }
 
 void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
-    if (!event) return;
+    scoreReplace(event, [](MelokuScore&) {});
+}
+
+void MelokuRepository::takeOutForReplace(const MelokuScorePtr& event) {
     // Where it stood and where it lands are noted as the list changes below
     // (a dragged note is out of the list already).
     journal.note(event);
@@ -732,7 +735,6 @@ void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
         if (i < tail) --tail;
     }
     if (known) keepListForm(ordered ? list.size() : tail);
-    addScore(event);
 }
 
 void MelokuRepository::scoreShift(qint64 from, qint64 shift) {

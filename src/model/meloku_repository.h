@@ -117,6 +117,17 @@ class MelokuRepository {
     // changed on the canvas: every occurrence is taken out and the event is
     // inserted once by the rule of addScore.
     void scoreReplace(const MelokuScorePtr& event);
+    // Takes every occurrence of `event` out of the list, changes it by
+    // change(*event) while it is out (its position, length, part, kind or
+    // records), and puts it back once by the rule of addScore, noted and
+    // touched: the way to change an event that moves.
+    template <typename Change>
+    void scoreReplace(const MelokuScorePtr& event, Change&& change) {
+        if (!event) return;
+        takeOutForReplace(event);
+        std::forward<Change>(change)(*event);
+        addScore(event);
+    }
     // Moves every event at tick `from` or later by `shift` ticks (time
     // insertion, and the close of a deleted gap). The list keeps its order,
     // so a shift back must not pass an event before `from`: a deletion of
@@ -390,6 +401,9 @@ class MelokuRepository {
         qint64 ch = 0;
         qint64 kind = 0;
     };
+    // The first half of scoreReplace: every occurrence of `event` taken out,
+    // noted and touched, the list's order kept.
+    void takeOutForReplace(const MelokuScorePtr& event);
     KeptOrder orderAround(const MelokuScore& event) const {
         return {listOrderKept() ? std::optional<ListOrder>(listOrder) : std::nullopt,
                 event.position, event.ch, event.kind};

@@ -887,12 +887,19 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     }
     for (size_t c = c1 + 1; c < prev.chunks.size(); ++c) result->chunks.push_back(prev.chunks[c]);
 
-    // frozenFrom follows the list the same way.
-    frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiOld);
-    std::vector<const MelokuScore*> placed;
-    placed.reserve(size_t(hi - lo));
-    for (qsizetype i = lo; i < hi; ++i) placed.push_back(live[i].get());
-    frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
+    // frozenFrom follows the list the same way: the stretch written over in
+    // place, and only the difference in length moves what lies behind it
+    // (a long list is moved once, not taken out and put back).
+    const qsizetype common = std::min(hi, hiOld) - lo;
+    for (qsizetype k = 0; k < common; ++k) frozenFrom[size_t(lo + k)] = live[lo + k].get();
+    if (hiOld > hi) {
+        frozenFrom.erase(frozenFrom.begin() + hi, frozenFrom.begin() + hiOld);
+    } else if (hi > hiOld) {
+        std::vector<const MelokuScore*> placed;
+        placed.reserve(size_t(hi - hiOld));
+        for (qsizetype i = hiOld; i < hi; ++i) placed.push_back(live[i].get());
+        frozenFrom.insert(frozenFrom.begin() + hiOld, placed.begin(), placed.end());
+    }
     frozenFromOf = result.get();
     touchedScores.clear();
     listEdits = {.known = true};

@@ -416,11 +416,28 @@ void MelokuMidiPlay::beep(qint64 part, qint64 note, qint64 value, qint64 second,
     }
     const int channel = MelokuMidi::midiChList(part);
     if (channel < 0 || !platform::Registry::instance().directories()) return;
-    QByteArray pcm = MelokuSound::previewPcm(
-        synth_->renderNote(channel, int(std::clamp<qint64>(program, 0, 127)),
-                           int(std::clamp<qint64>(note, 0, 127)), kPreviewFrames));
-    MelokuSound::boostPcmVolume(pcm);
-    const QByteArray file = MelokuSound::createWavHeader(pcm.size()) + pcm;
+    const int tone = int(std::clamp<qint64>(program, 0, 127));
+    const int key = int(std::clamp<qint64>(note, 0, 127));
+    if (previewsOf_ != synth_.get()) {
+        previews_.clear();
+        previewsOf_ = synth_.get();
+    }
+    const auto kept = std::find_if(previews_.begin(), previews_.end(), [&](const Preview& p) {
+        return p.channel == channel && p.program == tone && p.note == key;
+    });
+    QByteArray file;
+    if (kept != previews_.end()) {
+        file = kept->file;
+    } else {
+        QByteArray pcm =
+            MelokuSound::previewPcm(synth_->renderNote(channel, tone, key, kPreviewFrames));
+        MelokuSound::boostPcmVolume(pcm);
+        file = MelokuSound::createWavHeader(pcm.size()) + pcm;
+        // A few dozen keys cover what one passage asks for again and again.
+        constexpr std::size_t kPreviewsKept = 32;
+        if (previews_.size() >= kPreviewsKept) previews_.erase(previews_.begin());
+        previews_.push_back({channel, tone, key, file});
+    }
 
     // The first free player of the pool, or a new one when all are busy.
     auto free =

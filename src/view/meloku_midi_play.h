@@ -12,6 +12,7 @@
 // injectable clock (MelokuClock) every 20 ms. Until the SoundFont is loaded
 // (once per run, in the background) playing and previews end at once.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -133,6 +134,15 @@ class MelokuMidiPlay : public QObject, public MelokuMidiPlayInterface {
 
     MelokuRepository& repository_;
     std::shared_ptr<MelokuSound::Synth> synth_;
+    // The latest previews' sounds as files hold them, by channel, program
+    // and key: a note rendered from a reset synthesizer sounds the same each
+    // time, and rendering it costs more than the rest of a click.
+    struct Preview {
+        int channel, program, note;
+        QByteArray file;
+    };
+    std::vector<Preview> previews_;
+    const MelokuSound::Synth* previewsOf_ = nullptr;
     std::vector<PoolEntry> pool_;
     std::unique_ptr<platform::AudioPlayer> player_;
     std::optional<Follow> follow_;

@@ -451,9 +451,11 @@ void MelokuRectTracker::commitDrag() {
     const qint64 n = pieces();
     if (n == 1) {
         const qint64 newLength = (cut(size_.width()) + 1) / Def::pxPerTick;
-        score->position = cut(x()) / Def::pxPerTick;
-        score->length = newLength;
-        vm.scoreReset(score, newRow, pieceIndex);
+        const qint64 newPosition = cut(x()) / Def::pxPerTick;
+        vm.scoreReset(score, newRow, pieceIndex, [&](MelokuScore& e) {
+            e.position = newPosition;
+            e.length = newLength;
+        });
         setInfo(newRow, pieceIndex);
         // The next note added by a click gets this length. A box that shows
         // no length (a breath mark) leaves it alone: a length of 0 would
@@ -463,16 +465,16 @@ void MelokuRectTracker::commitDrag() {
     for (const QPointer<MelokuRectTracker>& s : others) {
         if (!s || !s->score) continue;
         const qint64 sn = s->pieces();
-        if (s->pieceIndex == 0) {
-            s->score->position = cut(s->x()) / Def::pxPerTick;
+        const qint64 sRow = cut(s->y()) / Def::rowHeight;
+        vm.scoreReset(s->score, sRow, s->pieceIndex, [&](MelokuScore& e) {
+            if (s->pieceIndex != 0) return;
+            e.position = cut(s->x()) / Def::pxPerTick;
             // A piece of five is not a whole number of pixels wide, so its
             // width alone would read one tick short: a tuplet reads its
             // length the way a dragged tuplet does.
-            s->score->length = sn > 1 ? tupletLengthOfWidth(s->size().width(), sn, s->score->length)
-                                      : cut((s->size().width() + 1) * sn / Def::pxPerTick);
-        }
-        const qint64 sRow = cut(s->y()) / Def::rowHeight;
-        vm.scoreReset(s->score, sRow, s->pieceIndex);
+            e.length = sn > 1 ? tupletLengthOfWidth(s->size().width(), sn, e.length)
+                              : cut((s->size().width() + 1) * sn / Def::pxPerTick);
+        });
         s->setInfo(sRow, s->pieceIndex);
         for (const QPointer<MelokuRectTracker>& sib : s->siblings)
             if (sib && sib != s) sib->updatePosition();
@@ -480,9 +482,10 @@ void MelokuRectTracker::commitDrag() {
     if (n > 1) {
         MelokuRectTracker* first = piece(0);
         if (!first) first = this;
-        score->position = cut(first->x()) / Def::pxPerTick;
-        score->length = tupletLengthOfWidth(first->size().width(), n, score->length);
-        vm.scoreReset(score, newRow, pieceIndex);
+        vm.scoreReset(score, newRow, pieceIndex, [&](MelokuScore& e) {
+            e.position = cut(first->x()) / Def::pxPerTick;
+            e.length = tupletLengthOfWidth(first->size().width(), n, e.length);
+        });
         setInfo(newRow, pieceIndex);
         for (const QPointer<MelokuRectTracker>& sib : siblings)
             if (sib && sib != this) sib->updatePosition();

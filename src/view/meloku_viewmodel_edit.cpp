@@ -484,38 +484,40 @@ MelokuScorePtr MelokuViewModelEdit::scoreGenerate(qint64 tick, qint64 row, qint6
     return event;
 }
 
-void MelokuViewModelEdit::scoreReset(const MelokuScorePtr& event, qint64 row, qint64 pieceIndex) {
+void MelokuViewModelEdit::scoreReset(const MelokuScorePtr& event, qint64 row, qint64 pieceIndex,
+                                     const std::function<void(MelokuScore&)>& place) {
     if (!event) return;
-    MelokuData& d = data();
+    const MelokuData& d = data();
     const Row r = rowAt(scale(), row);
-    if (r.valid && !(pieceIndex >= 1 && r.kind != MelokuScore::kindNote)) {
-        event->kind = r.kind;
+    // Several pieces of one tuplet are re-derived one after the other, and a
+    // piece may have changed the event's position since it went back in: it
+    // is taken out first so that it stands in the document once, in order.
+    repository_.scoreReplace(event, [&](MelokuScore& e) {
+        if (place) place(e);
+        if (!r.valid || (pieceIndex >= 1 && r.kind != MelokuScore::kindNote)) return;
+        e.kind = r.kind;
         switch (r.kind) {
             case MelokuScore::kindComment:
-                event->length = 0;
-                if (event->commentList.isEmpty()) event->commentList.append(MelokuComment{});
-                event->commentList.first().target = r.value;
+                e.length = 0;
+                if (e.commentList.isEmpty()) e.commentList.append(MelokuComment{});
+                e.commentList.first().target = r.value;
                 break;
             case MelokuScore::kindBreath:
-                event->length = 0;
+                e.length = 0;
                 break;
             case MelokuScore::kindLyric:
-                event->ch = r.value;
+                e.ch = r.value;
                 break;
             case MelokuScore::kindTie:
                 break;
             default: {
                 const qint64 ch = d.ch;
                 if (ch >= 0 && ch < d.chList.size() && d.chList.at(ch))
-                    takeRowFields(*event, recordKind(*d.chList.at(ch)), pieceIndex, r);
+                    takeRowFields(e, recordKind(*d.chList.at(ch)), pieceIndex, r);
                 break;
             }
         }
-    }
-    // Several pieces of one tuplet are re-derived one after the other, and a
-    // piece may have changed the event's position since it went back in: it
-    // is taken out first so that it stands in the document once, in order.
-    repository_.scoreReplace(event);
+    });
 }
 
 void MelokuViewModelEdit::setCurrentLength(qint64 ticks) {

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,8 +62,12 @@ class MelokuViewModelEdit : public QObject {
     // for a tuplet asked on a row that does not write notes.
     MelokuScorePtr scoreGenerate(qint64 tick, qint64 row, qint64 pieces);
     // Re-derives `event` from palette `row` for its piece `pieceIndex` after
-    // its box moved, and puts it back into the document (exactly once).
-    void scoreReset(const MelokuScorePtr& event, qint64 row, qint64 pieceIndex);
+    // its box moved, and puts it back into the document (exactly once); `place`
+    // first sets what the box's new place and width give (its position and
+    // length). Every change is made through the repository, while the event
+    // is out of the list.
+    void scoreReset(const MelokuScorePtr& event, qint64 row, qint64 pieceIndex,
+                    const std::function<void(MelokuScore&)>& place = {});
     void setCurrentLength(qint64 ticks);
 
     // The palette row a note box of `event`'s piece `pieceIndex` stands on

@@ -266,6 +266,26 @@ TEST(MelokuRepositoryHistoryTest, UndoOfEventsAloneRestoresOnlyWhatDiffers) {
              r.scoreReplace(e);
          },
          -1, -1},
+        {"a note moved and changed while out of the list",
+         [](MelokuRepository& r, MelokuData& d) {
+             r.scoreReplace(d.scoreList[20], [](MelokuScore& s) {
+                 s.position = 6000;
+                 s.length = 5;
+                 s.ch = 2;
+             });
+         },
+         -1, -1},
+        {"a note dragged: deleted, changed, put back",
+         [](MelokuRepository& r, MelokuData& d) {
+             const MelokuScorePtr e = d.scoreList[900];
+             r.scoreDeleteRegister(e);
+             r.scoreEditExecute();
+             r.scoreReplace(e, [](MelokuScore& s) {
+                 s.position += 3;
+                 s.length = 2;
+             });
+         },
+         -1, -1},
         {"a lyric added to the tail",
          [](MelokuRepository& r, MelokuData& d) {
              auto lyric = std::make_shared<MelokuScore>();

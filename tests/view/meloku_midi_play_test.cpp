@@ -340,6 +340,42 @@ TEST_F(MidiPlayTest, APreviewSoundsOneSecondAndMarksTheFingering) {
     EXPECT_FALSE(QFile::exists(player->source));
 }
 
+// A key previewed again sounds as it did the first time, and another key or
+// program sounds as itself, whatever was previewed in between.
+TEST_F(MidiPlayTest, APreviewAgainSoundsAsTheFirstTimeAndNoOtherKeyDoes) {
+    data().ch = 0;
+    struct Key {
+        qint64 part, note, program;
+    };
+    const std::vector<Key> keys = {{1, 62, 77}, {1, 64, 77}, {1, 62, 0}, {1, 50, 40}};
+    // The sound of the preview just handed to a player.
+    const auto lastSound = [&]() -> QByteArray {
+        QString newest;
+        for (const auto& p : platform.audio->players)
+            if (p && p->playing && p->source > newest) newest = p->source;
+        QFile wav(newest);
+        return wav.open(QIODevice::ReadOnly) ? wav.readAll() : QByteArray();
+    };
+    std::vector<QByteArray> first;
+    for (const Key& k : keys) {
+        engine->midiBeepEdit(k.part, k.note, 4, 0, k.program);
+        first.push_back(lastSound());
+        ASSERT_EQ(first.back().size(), 44 + 32000);
+        step(1'000'000);  // every player free again
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(first[i], first[j]) << "keys " << i << " and " << j << " sound alike";
+    }
+    for (std::size_t round = 0; round < 2; ++round) {
+        for (std::size_t i = keys.size(); i-- > 0;) {
+            engine->midiBeepEdit(keys[i].part, keys[i].note, 4, 0, keys[i].program);
+            EXPECT_EQ(lastSound(), first[i]) << "key " << i << ", round " << round;
+            step(1'000'000);
+        }
+    }
+}
+
 TEST_F(MidiPlayTest, ANinthOverlappingPreviewAddsAPlayer) {
     data().ch = 0;
     for (int i = 0; i < 9; ++i) engine->midiBeepEdit(1, 60 + i, i, 0, 77);

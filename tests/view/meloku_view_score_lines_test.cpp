@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include "kanzora_test_paths.h"
 #include "model/def_instrument.h"
@@ -116,13 +119,67 @@ class StripLines : public ::testing::TestWithParam<Case> {
         painter->paint(canvas, box);
         return canvas.recording().ops();
     }
+    // What tells one drawn operation from another, ordered, so that the ops
+    // of two recordings can be counted against each other.
+    using OpKey = std::tuple<int, qreal, qreal, qreal, qreal, QString, QRgb, bool, qreal, qreal,
+                             qreal, qreal, qreal, qreal, qreal>;
+    static OpKey keyOf(const CanvasOp& op) {
+        const QRectF b = op.bounds;
+        const QRectF at = op.deviceRect();
+        return {int(op.kind),
+                b.left(),
+                b.top(),
+                b.width(),
+                b.height(),
+                op.text,
+                op.paint.color.rgba(),
+                op.paint.fill,
+                op.paint.strokeWidth,
+                at.left(),
+                at.top(),
+                at.width(),
+                at.height(),
+                op.transform.dx(),
+                op.transform.dy()};
+    }
+    // Every operation that one of the two recordings holds more often than
+    // the other lies inside `area`: outside it the frame's pixels stay.
+    static void expectChangesInside(const QList<CanvasOp>& was, const QList<CanvasOp>& now,
+                                    const QRectF& area) {
+        std::map<OpKey, std::pair<int, QRectF>> count;
+        for (const CanvasOp& op : was) {
+            auto& c = count[keyOf(op)];
+            ++c.first;
+            c.second = op.bounds;
+        }
+        for (const CanvasOp& op : now) {
+            auto& c = count[keyOf(op)];
+            --c.first;
+            c.second = op.bounds;
+        }
+        for (const auto& [key, c] : count) {
+            if (c.first == 0 || c.second.width() == 0 || c.second.height() == 0) continue;
+            EXPECT_TRUE(area.contains(c.second.normalized()))
+                << "a changed operation at (" << c.second.x() << ", " << c.second.y() << ") "
+                << c.second.width() << " x " << c.second.height() << " lies outside the area "
+                << "painted again (" << area.x() << ", " << area.y() << ") " << area.width()
+                << " x " << area.height();
+        }
+    }
     // Brings the strip up to the document and compares it with the whole
-    // part recorded afresh, operation by operation.
+    // part recorded afresh, operation by operation; a strip that recorded
+    // only some lines paints again no more and no less than what changed.
     void expectSameAsWhole(const char* edit) {
         SCOPED_TRACE(edit);
+        const QList<CanvasOp> before = draw->picture->ops();
         draw->rebuildPicture();
         const QList<CanvasOp> whole = wholeWalk();
         const QList<CanvasOp> shown = draw->picture->ops();
+        if (const auto area = draw->lastAreaRepainted()) {
+            expectChangesInside(before, shown, *area);
+            EXPECT_LT(area->width(), size.width() / 2)
+                << "an edit of a few lines paints much of the strip again";
+        }
         ASSERT_EQ(shown.size(), whole.size());
         for (qsizetype i = 0; i < whole.size(); ++i)
             ASSERT_TRUE(shown.at(i) == whole.at(i))
@@ -410,6 +467,70 @@ TEST(StripPicture, ACulledReplayPaintsWhatTheWholeRecordingPaints) {
     }
     EXPECT_EQ(after.pixel(700, 50), qRgb(255, 255, 255));
     EXPECT_EQ(after.pixel(1400, 50), qRgb(0, 0, 0));
+}
+
+// After a line is recorded again, painting only the area the change
+// reaches over the frame before it gives the frame a whole paint gives.
+TEST(StripPicture, PaintingTheChangedAreaGivesTheWholeNewFrame) {
+    const QSize box(2000, 100);
+    const auto line = [&](const std::function<void(kit::Canvas&)>& draw) {
+        kit::Canvas c(box);
+        draw(c);
+        return c.take();
+    };
+    // A line of a few shapes, then the same line with one shape moved, one
+    // stroked shape added and a text changed; and a line with nothing changed.
+    const auto shapes = [](kit::Canvas& c, qreal movedX, bool extra, const QString& text) {
+        c.drawRect(510, 20, 560, 60, kit::Paint::filled(Qt::black));
+        c.drawOval(movedX, 30, movedX + 40, 70, kit::Paint::stroke(2.5));
+        if (extra) c.drawLine(QPointF(700, 10), QPointF(760, 90), kit::Paint::stroke(3));
+        c.drawTextBox(text, QFont(), Qt::black, QPointF(820, 25), 80, QSizeF(80, 40));
+        c.drawRect(960, 20, 990, 60, kit::Paint::filled(Qt::black));
+    };
+    const auto paintAll = [&](const MelokuStripPicture& picture) {
+        QImage image(box, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        picture.replay(p, QRectF(QPointF(0, 0), QSizeF(box)));
+        return image;
+    };
+    struct Step {
+        const char* what;
+        qreal movedX;
+        bool extra;
+        const char* text;
+    };
+    for (const Step& step : {Step{"moved", 600.5, false, "ab"}, Step{"added", 580, true, "ab"},
+                             Step{"text", 580, false, "ac"}, Step{"unchanged", 580, false, "ab"}}) {
+        SCOPED_TRACE(step.what);
+        MelokuStripPicture picture(box);
+        kit::Canvas ground(box);
+        ground.fillReplace(Qt::white);
+        picture.addLayer(ground.take());
+        picture.addLayer(line([](kit::Canvas& c) {
+            c.drawLine(QPointF(0, 5), QPointF(2000, 5), kit::Paint::stroke());
+        }));
+        picture.addLayer(line([&](kit::Canvas& c) { shapes(c, 580, false, "ab"); }));
+        QImage frame = paintAll(picture);
+        const QRectF area =
+            picture.setLayer(2, line([&](kit::Canvas& c) {
+                                 shapes(c, step.movedX, step.extra, QString::fromLatin1(step.text));
+                             }));
+        if (QString::fromLatin1(step.what) == QLatin1String("unchanged")) {
+            EXPECT_TRUE(area.isEmpty());
+        } else {
+            EXPECT_FALSE(area.isEmpty());
+            EXPECT_LT(area.width(), 400) << "the unchanged shapes are not painted again";
+        }
+        if (!area.isEmpty()) {
+            // As a frame paints an exposed area: clipped to its whole pixels.
+            QPainter p(&frame);
+            p.setClipRect(area.toAlignedRect());
+            p.fillRect(area.toAlignedRect(), Qt::white);
+            picture.replay(p, area);
+        }
+        EXPECT_EQ(frame, paintAll(picture));
+    }
 }
 
 }  // namespace

@@ -22,11 +22,36 @@ void MelokuStripPicture::addLayer(kit::Recording layer) {
     flat_.reset();
 }
 
-void MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
-    if (i >= layers_.size()) return;
+QRectF MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
+    const QRectF whole(QPointF(0, 0), QSizeF(size_));
+    if (i >= layers_.size()) return QRectF();
+    // An edit changes a stretch of the line's operations; those before and
+    // after it are drawn as they were.
+    const QList<kit::CanvasOp>& was = layers_[i].ops();
+    const QList<kit::CanvasOp>& now = layer.ops();
+    const qsizetype shorter = qMin(was.size(), now.size());
+    qsizetype front = 0;
+    while (front < shorter && was[front] == now[front]) ++front;
+    qsizetype back = 0;
+    while (back < shorter - front && was[was.size() - 1 - back] == now[now.size() - 1 - back])
+        ++back;
+    QRectF area;
+    bool unbounded = false;
+    const auto cover = [&](const QList<kit::CanvasOp>& ops) {
+        for (qsizetype k = front; k < ops.size() - back; ++k) {
+            const QRectF b = ops[k].bounds.normalized();
+            if (b.isEmpty()) unbounded = true;
+            area = area.isNull() ? b : area.united(b);
+        }
+    };
+    cover(was);
+    cover(now);
     layers_[i] = std::move(layer);
     reachKnown_[i] = false;
     flat_.reset();
+    if (unbounded) return whole;
+    // Anti-aliasing may touch the pixel just outside a bound.
+    return area.isNull() ? QRectF() : area.adjusted(-1, -1, 1, 1).intersected(whole);
 }
 
 void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) const {
@@ -173,24 +198,27 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture() {
     return picture;
 }
 
-bool MelokuViewScoreDraw::updateLines() {
-    if (!picture || !lines_ || !inputs_) return false;
+std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
+    if (!picture || !lines_ || !inputs_) return std::nullopt;
     std::vector<MelokuScorePtr> changed;
-    if (!repository.scoreJournal().since(journalAt_, changed)) return false;
-    if (!(inputsNow() == *inputs_)) return false;
+    if (!repository.scoreJournal().since(journalAt_, changed)) return std::nullopt;
+    if (!(inputsNow() == *inputs_)) return std::nullopt;
     const auto recorded = lines_->updateStripLines(changed);
-    if (!recorded) return false;
+    if (!recorded) return std::nullopt;
     // No line recorded again is only right when no changed event is drawn
     // on this strip; otherwise the mark below would pass the edit by for good.
     if (recorded->empty() && std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
             return e && (e->kind == MelokuScore::kindLyric || e->ch == channel);
         }))
-        return false;
+        return std::nullopt;
     // Layer 0 is the ground, 1 the furniture, then the lines.
     const auto& lines = lines_->stripLines();
-    if (picture->layerCount() != std::size_t(lines.size()) + 2) return false;
-    for (const qsizetype k : *recorded)
-        picture->setLayer(std::size_t(k) + 2, lines.at(k).recording);
+    if (picture->layerCount() != std::size_t(lines.size()) + 2) return std::nullopt;
+    QRectF area;
+    for (const qsizetype k : *recorded) {
+        const QRectF reached = picture->setLayer(std::size_t(k) + 2, lines.at(k).recording);
+        if (!reached.isEmpty()) area = area.isNull() ? reached : area.united(reached);
+    }
     journalAt_ = repository.scoreJournal().serial();
     lastLines_ = recorded->size();
 #ifndef NDEBUG
@@ -202,15 +230,20 @@ bool MelokuViewScoreDraw::updateLines() {
             "the strip recorded again by line differs from the whole part: an event changed "
             "without MelokuRepository::touchScore, or a painter's walk state is incomplete");
 #endif
-    return true;
+    return area;
 }
 
 void MelokuViewScoreDraw::rebuildPicture() {
-    if (!updateLines()) {
+    // A frame after an edit paints only what the lines recorded again changed:
+    // a screen of a busy strip costs more to paint than the edit itself.
+    lastArea_ = updateLines();
+    if (!lastArea_) {
         picture = _buildPicture();
         lastLines_.reset();
+        update();
+    } else if (!lastArea_->isEmpty()) {
+        update(*lastArea_);
     }
-    update();
 }
 
 QRectF MelokuViewScoreDraw::boundingRect() const {

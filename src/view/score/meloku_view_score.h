@@ -34,8 +34,11 @@ class MelokuStripPicture {
     QSize size() const { return size_; }
     // Adds a layer; the first one added is the ground (not clipped).
     void addLayer(kit::Recording layer);
-    // Replaces layer i (after an edit recorded it again).
-    void setLayer(std::size_t i, kit::Recording layer);
+    // Replaces layer i (after an edit recorded it again) and answers the area
+    // whose pixels the change may reach: the bounds of the operations that
+    // differ (empty when none does), or the whole picture when one of them
+    // has no bounds to go by.
+    QRectF setLayer(std::size_t i, kit::Recording layer);
     std::size_t layerCount() const { return layers_.size(); }
     // Replays the layers whose operations reach cull (every operation when
     // cull is empty), under the painter's transform and clip.
@@ -79,6 +82,9 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // How many lines the last rebuild recorded again; none when it recorded
     // the whole part.
     std::optional<std::size_t> lastLinesRecorded() const { return lastLines_; }
+    // The area the last rebuild asked to paint again (empty: none); none
+    // when it asked for the whole strip.
+    std::optional<QRectF> lastAreaRepainted() const { return lastArea_; }
     // The painter whose lines the picture shows; null when it draws its
     // strip in one piece.
     const MelokuPainterBase* stripPainter() const { return lines_; }
@@ -91,7 +97,9 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // Everything but the events that the lines were recorded from.
     struct Inputs;
     Inputs inputsNow() const;
-    bool updateLines();
+    // The area the lines recorded again may have changed; none when the
+    // picture must be recorded whole.
+    std::optional<QRectF> updateLines();
 
     QSizeF size_;
     std::unique_ptr<MelokuPainterScore> composer_;
@@ -99,6 +107,7 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     std::unique_ptr<Inputs> inputs_;
     quint64 journalAt_ = 0;
     std::optional<std::size_t> lastLines_;
+    std::optional<QRectF> lastArea_;
 };
 
 // The strip's scene: white, one part drawing, the play line at priority 3.
