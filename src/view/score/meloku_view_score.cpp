@@ -177,7 +177,18 @@ bool MelokuViewScoreDraw::updateLines() {
     if (!picture || !lines_ || !inputs_) return false;
     std::vector<MelokuScorePtr> changed;
     if (!repository.scoreJournal().since(journalAt_, changed)) return false;
-    if (!(inputsNow() == *inputs_)) return false;
+    Inputs now = inputsNow();
+    bool repeats = false;
+    if (!(now == *inputs_)) {
+        // A change of the tempos or repeats alone is followed: no line's walk
+        // reads them (the strip shows no tempo, and its repeat signs are
+        // furniture). Anything else records the part whole.
+        Inputs rest = now;
+        rest.tempoList = inputs_->tempoList;
+        rest.repeatList = inputs_->repeatList;
+        if (!(rest == *inputs_)) return false;
+        repeats = now.repeatList != inputs_->repeatList;
+    }
     const auto recorded = lines_->updateStripLines(changed);
     if (!recorded) return false;
     // No line recorded again is only right when no changed event is drawn
@@ -191,6 +202,8 @@ bool MelokuViewScoreDraw::updateLines() {
     if (picture->layerCount() != std::size_t(lines.size()) + 2) return false;
     for (const qsizetype k : *recorded)
         picture->setLayer(std::size_t(k) + 2, lines.at(k).recording);
+    if (repeats) picture->setLayer(1, lines_->recordStripFurniture());
+    *inputs_ = std::move(now);
     journalAt_ = repository.scoreJournal().serial();
     lastLines_ = recorded->size();
 #ifndef NDEBUG
