@@ -163,10 +163,13 @@ TEST_P(StripEditEntries, MarkerEditsAreFollowedInPlace) {
     ASSERT_EQ(page.data().repeatList.size(), repeats);
     inPlace("repeat deleted", true);
 
-    ASSERT_TRUE(
-        page.choose(page.canvasMenuAt(cell), QStringLiteral("テンポ削除"), {}, Then::inPlace));
-    ASSERT_EQ(page.data().tempoList.size(), tempos);
-    inPlace("tempo deleted", true);
+    // The first tempo of a piece stays (a document may have had none).
+    if (tempos > 0) {
+        ASSERT_TRUE(
+            page.choose(page.canvasMenuAt(cell), QStringLiteral("テンポ削除"), {}, Then::inPlace));
+        ASSERT_EQ(page.data().tempoList.size(), tempos);
+        inPlace("tempo deleted", true);
+    }
 
     const qsizetype beats = page.data().beatList.size();
     ASSERT_TRUE(page.choose(
