@@ -32,24 +32,16 @@
 #include "app/app.h"
 #include "bench_documents.h"
 #include "bench_main.h"
+#include "bench_main_page.h"
 #include "core/sound/synth_pool.h"
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "model/notice_service.h"
 #include "support/fake_platform.h"
 #include "view/meloku_clock.h"
-#include "view/meloku_midi_play.h"
 #include "view/meloku_rect_tracker.h"
 #include "view/meloku_view_edit.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_position.h"
-#include "view/meloku_viewmodel_edit_ops.h"
 #include "view/my_home_page.h"
-#include "view/panels/meloku_view_edit_scoreinfo.h"
-#include "view/panels/meloku_view_inst_widget.h"
-#include "view/panels/meloku_view_scale.h"
-#include "view/score/meloku_view_all.h"
 #include "view/score/meloku_view_score.h"
 
 namespace {
@@ -114,16 +106,7 @@ void BM_ClickUndoMemory(benchmark::State& state) {
     const int first = qMax(1, counts.value(0).toInt());
     const int second = qMax(first, counts.value(1).toInt());
     for (auto _ : state) {
-        mainPageHooks() = {};
-        registerMelokuViewEdit();
-        registerMelokuViewPosition();
-        registerMelokuViewScore();
-        registerMelokuViewAll();
-        registerMelokuViewScale();
-        registerMelokuViewInstWidget();
-        registerMelokuEditShortcuts();
-        registerMelokuViewEditScoreInfo();
-        registerMelokuMidiPlay();
+        benchdocs::registerMainPage();
         fake::Platform platform;
         MelokuManualClock clock;
         MyHomePage page;
