@@ -57,6 +57,31 @@ inline void fillGrid(MelokuRepository& repo, int bars, int notesPerBar) {
                 .append(repo_test::note(d, ch, position, 1 + (position / step) % 3));
 }
 
+// The main-page benchmarks' document as the program writes it: the 15 parts
+// filled by fillGrid over `bars` bars, sanshin notes on a string, and lyrics
+// on lines 0 and 1 at every bar (read back, they follow every other event).
+inline QString lyricsDocumentText(int bars, int notesPerBar) {
+    MelokuRepository repo;
+    addEveryOtherKind(repo);
+    fillGrid(repo, bars, notesPerBar);
+    MelokuData& d = repo.getData();
+    for (const MelokuScorePtr& e : d.scoreList)
+        for (MelokuSanshin& r : e->sanshinList) r.stringNo = 1 + (r.value % 3);
+    for (qint64 bar = 0; bar < bars; ++bar) {
+        for (qint64 line = 0; line < 2; ++line) {
+            auto lyric = std::make_shared<MelokuScore>();
+            lyric->kind = MelokuScore::kindLyric;
+            lyric->ch = line;
+            lyric->position = bar * 32;
+            lyric->kashiList.append(
+                MelokuKashi{line == 0 ? QStringLiteral("はな") : QStringLiteral("つき")});
+            writable(d.scoreList).append(lyric);
+        }
+    }
+    repo.touchAllScores();
+    return repo.dataSave().join(QLatin1Char('\n'));
+}
+
 // The 15 parts filled by fillGrid, the history holding this one state.
 inline std::unique_ptr<MelokuRepository> gridDocument(int bars, int notesPerBar) {
     auto repo = std::make_unique<MelokuRepository>();

@@ -21,6 +21,7 @@
 #include "view/meloku_timer.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_menu_anchor.h"
+#include "view/meloku_view_position.h"
 #include "view/meloku_view_scene_links.h"
 #include "view/meloku_viewmodel_edit.h"
 #include "view/my_home_page.h"
@@ -427,19 +428,34 @@ void MelokuViewEdit::afterTrackerEdited() {
         if (onLayout) onLayout();
         return;
     }
-    if (!data.viewScore.isNull() && !stripRepaintQueued_) {
-        stripRepaintQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                stripRepaintQueued_ = false;
-                MelokuData& d = repository->getData();
-                const auto& link = melokuSceneLinks().stripRebuildPicture;
-                if (!d.viewScore.isNull() && link) link(d);
-            },
-            Qt::QueuedConnection);
-    }
+    queueStripRepaint();
     if (onEdited) onEdited();
+}
+
+bool MelokuViewEdit::afterMarkersEdited() {
+    MelokuData& data = repository->getData();
+    if (data.editViewWidth != double(sheetLengthOf(*repository)) * Def::pxPerTick) return false;
+    if (background_) background_->onLoad();
+    // The ruler draws its marks from the document at every paint.
+    if (MelokuViewPosition* ruler = data.viewPosition.data()) ruler->update();
+    queueStripRepaint();
+    if (onEdited) onEdited();
+    return true;
+}
+
+void MelokuViewEdit::queueStripRepaint() {
+    MelokuData& data = repository->getData();
+    if (data.viewScore.isNull() || stripRepaintQueued_) return;
+    stripRepaintQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            stripRepaintQueued_ = false;
+            MelokuData& d = repository->getData();
+            const auto& link = melokuSceneLinks().stripRebuildPicture;
+            if (!d.viewScore.isNull() && link) link(d);
+        },
+        Qt::QueuedConnection);
 }
 
 void MelokuViewEdit::handleMouseHover(const QPointF& point) {
@@ -663,6 +679,10 @@ void registerMelokuViewEdit() {
         if (!edit || !edit->isLoaded()) return false;
         edit->replaceTrackers(removed, added);
         return true;
+    };
+    melokuSceneLinks().canvasFollowMarkers = [](MelokuData& data) {
+        MelokuViewEdit* edit = data.viewEdit.data();
+        return edit && edit->isLoaded() && edit->afterMarkersEdited();
     };
     mainPageHooks().editCanvas = [](MyHomePage& page, QSize box) -> QWidget* {
         MelokuViewModelEdit& viewModel = MelokuViewModelEdit::provide(page);

@@ -44,12 +44,14 @@ class MelokuViewEditBackground : public QGraphicsItem {
         qint64 end = 0;    // last tick that gets lines (included)
         qint64 beat = 0;   // ticks between beat lines (0: none)
         qint64 bar = 0;    // ticks between bar lines (0: none)
+        bool operator==(const Section&) const = default;
     };
     struct Picture {
         qint64 sheet = 0;     // sheet length S in ticks
         int rows = 0;         // palette rows N
         QList<QRgb> rowFill;  // per row; 0 for an untinted row
         QList<Section> sections;
+        bool operator==(const Picture&) const = default;
     };
 
     MelokuViewEditBackground(MelokuRepository& repository, const QSizeF& size);
@@ -111,6 +113,11 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     // of the event loop (once for every edit until then), after the note
     // preview that the edit started has reached its player.
     void afterTrackerEdited();
+    // After a change of the time signatures, tempos or repeats: false when
+    // the sheet no longer has the canvas's width (the page must be laid out
+    // again); else the grid is drawn again, the ruler repainted and the
+    // strip repainted on the next turn of the event loop.
+    bool afterMarkersEdited();
     void handleMouseHover(const QPointF& point);
     Qt::CursorShape mouseCursor() const { return mouseCursor_; }
     void closeMenuAnchor();
@@ -133,9 +140,14 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     // the box list (found through the scene's index, so the cost does not
     // grow with the number of boxes).
     QList<MelokuRectTracker*> boxesNear(const QRectF& area) const;
+    // The grid (null before the scene has loaded).
+    const MelokuViewEditBackground* background() const { return background_; }
 
   private:
     void fill();
+    // Records the strip again on the next turn of the event loop (once for
+    // every edit until then).
+    void queueStripRepaint();
     void drawColumnLine(std::optional<qint64> tick);
     // Puts a note box into the scene under the group of its stretch of the
     // canvas (see kGroupWidth).

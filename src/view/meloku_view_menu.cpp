@@ -267,10 +267,10 @@ QWidget* MelokuViewRightMenu::dialogParent() const {
 
 // ------------------------------------------------------------------ actions
 
-void MelokuViewRightMenu::plain(bool (VM::*test)() const, std::function<void()> edit, bool layOut) {
+void MelokuViewRightMenu::plain(bool (VM::*test)() const, std::function<void()> edit, After after) {
     QPointer<VM> vm = viewModel();
     if (!vm || !(vm->*test)()) return;
-    const std::function<void()> changed = layOut ? onChanged : nullptr;
+    const std::function<void()> changed = onChanged;
     {
         MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
         edit();
@@ -279,34 +279,51 @@ void MelokuViewRightMenu::plain(bool (VM::*test)() const, std::function<void()> 
             return;
         }
     }
+    if (after == After::markers)
+        followMarkers(vm, changed);
+    else if (after == After::layOut && changed)
+        changed();
+}
+
+void MelokuViewRightMenu::followMarkers(const QPointer<VM>& vm,
+                                        const std::function<void()>& changed) const {
+    const auto& follow = melokuSceneLinks().canvasFollowMarkers;
+    if (vm && follow && follow(vm->repository().getData())) return;
     if (changed) changed();
 }
 
 void MelokuViewRightMenu::deleteTuning() {
-    plain(&VM::isDeleteTuningAble, [this] { viewModel()->onEditTuningDelete(); });
+    // The palette names the tuning in force: the page is built again.
+    plain(
+        &VM::isDeleteTuningAble, [this] { viewModel()->onEditTuningDelete(); }, After::layOut);
 }
 
 void MelokuViewRightMenu::deleteBeat() {
-    plain(&VM::isDeleteBeatAble, [this] { viewModel()->onEditBeatDelete(); });
+    plain(
+        &VM::isDeleteBeatAble, [this] { viewModel()->onEditBeatDelete(); }, After::markers);
 }
 
 void MelokuViewRightMenu::deleteTempo() {
-    plain(&VM::isDeleteTempoAble, [this] { viewModel()->onEditTempoDelete(); });
+    plain(
+        &VM::isDeleteTempoAble, [this] { viewModel()->onEditTempoDelete(); }, After::markers);
 }
 
 void MelokuViewRightMenu::addRepeat(qint64 mark) {
-    plain(&VM::isAddRepeatAble, [this, mark] { viewModel()->onEditRepeatAdd(mark); });
+    plain(
+        &VM::isAddRepeatAble, [this, mark] { viewModel()->onEditRepeatAdd(mark); }, After::markers);
 }
 
 void MelokuViewRightMenu::deleteRepeat() {
-    plain(&VM::isDeleteRepeatAble, [this] { viewModel()->onEditRepeatDelete(); });
+    plain(
+        &VM::isDeleteRepeatAble, [this] { viewModel()->onEditRepeatDelete(); }, After::markers);
 }
 
 void MelokuViewRightMenu::addTuplets(qint64 pieces) {
     // The tuplet's boxes are added to the canvas and the strip records the
     // lines they reach, as for a note added by a click.
     plain(
-        &VM::isAddTupletsAble, [this, pieces] { viewModel()->onEditTupletsAdd(pieces); }, false);
+        &VM::isAddTupletsAble, [this, pieces] { viewModel()->onEditTupletsAdd(pieces); },
+        After::nothing);
 }
 
 void MelokuViewRightMenu::editTime(DialogEditType mode) {
@@ -363,7 +380,7 @@ void MelokuViewRightMenu::beatDialog(DialogEditType mode) {
             return;
         }
     }
-    if (changed) changed();
+    followMarkers(vm, changed);
 }
 
 void MelokuViewRightMenu::tempoDialog(DialogEditType mode) {
@@ -379,7 +396,7 @@ void MelokuViewRightMenu::tempoDialog(DialogEditType mode) {
             return;
         }
     }
-    if (changed) changed();
+    followMarkers(vm, changed);
 }
 
 // ------------------------------------------------------------------ registration

@@ -90,11 +90,18 @@ class MelokuViewRightMenu : public QWidget {
     void closePanel();
     void fitPanel();
     QWidget* dialogParent() const;
-    // Runs a plain command: the edit, a snapshot, the owner's layout.
-    // `layOut`: the page is built again after the edit (a change of the
-    // markers); an edit that adds its own boxes to the canvas needs none.
-    void plain(bool (MelokuViewModelEdit::*test)() const, std::function<void()> edit,
-               bool layOut = true);
+    // What the views do after a command.
+    enum class After {
+        layOut,   // the page is built again (a change of the palette)
+        markers,  // they follow a change of the time signatures, tempos or repeats
+        nothing,  // the edit added its own boxes to the canvas
+    };
+    // Runs a plain command: the edit, a snapshot, then what `after` says.
+    void plain(bool (MelokuViewModelEdit::*test)() const, std::function<void()> edit, After after);
+    // The views follow a change of the markers in place, or else the page
+    // is built again.
+    void followMarkers(const QPointer<MelokuViewModelEdit>& vm,
+                       const std::function<void()>& changed) const;
 
     QPointer<QWidget> owner_;
     ViewModelSource viewModelSource_;

@@ -28,6 +28,11 @@ struct MelokuSceneLinks {
     std::function<bool(MelokuData& data, const QList<MelokuScorePtr>& removed,
                        const QList<MelokuScorePtr>& added)>
         canvasReplaceEvents;
+    // Follows a change of the time signatures, tempos or repeats on the live
+    // canvas (its grid), ruler and strip in place. False when no loaded
+    // canvas can follow it, or the sheet changed its length: the page is
+    // then built again.
+    std::function<bool(MelokuData& data)> canvasFollowMarkers;
     // Builds the content of the canvas's right-click menu; `onChanged` is
     // what its commands call when the page must be laid out again.
     std::function<QWidget*(std::function<void()> onChanged, QWidget* parent)> editRightMenu;

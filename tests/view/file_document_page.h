@@ -14,6 +14,7 @@
 
 #include "kanzora_test_paths.h"
 #include "model/def_canvas.h"
+#include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
@@ -150,6 +151,14 @@ class FileDocumentPage {
     // dialog it opens).
     bool choose(MelokuViewRightMenu* menu, const QString& label,
                 const std::function<void()>& beforeClick = {}, bool laysOut = true) {
+        return choose(menu, label, beforeClick, laysOut ? Then::layOut : Then::inPlace);
+    }
+    // What the page does after a command: it is built again, the views follow
+    // it in place, or either (a change of the markers is followed in place
+    // unless the sheet changes its length).
+    enum class Then { layOut, inPlace, either };
+    bool choose(MelokuViewRightMenu* menu, const QString& label,
+                const std::function<void()>& beforeClick, Then then) {
         MelokuMenuEntry* e = menu ? menu->entry(label) : nullptr;
         const bool inSubmenu = e && e->parentWidget() != menu;
         if (!e || !e->isEnabled() || (!inSubmenu && !menu->shownLabels().contains(label))) {
@@ -160,7 +169,11 @@ class FileDocumentPage {
         const int builds = page->buildCount();
         if (beforeClick) beforeClick();
         e->click();
-        if (!laysOut) return waits::nextTurn() && waits::nextTurn() && loaded();
+        if (then == Then::inPlace) return waits::nextTurn() && waits::nextTurn() && loaded();
+        // A page built again starts on the next turn and loads its views on
+        // the turns after it.
+        if (then == Then::either)
+            return waits::nextTurn() && waits::nextTurn() && waits::until([&] { return loaded(); });
         return waits::until([&] { return page->buildCount() > builds && loaded(); });
     }
     void closeMenus() {
@@ -180,6 +193,16 @@ class FileDocumentPage {
         if (!s || !s->picture) return false;
         MelokuViewScoreDraw fresh(repo(), s->channel, QPointF(), s->size());
         return fresh._buildPicture().ops() == s->picture->ops();
+    }
+
+    // Whether the canvas's grid is the one the document and palette give now.
+    bool gridIsFresh() {
+        const MelokuViewEdit* edit = data().viewEdit.data();
+        const MelokuViewEditBackground* grid = edit ? edit->background() : nullptr;
+        if (!grid || !grid->picture) return false;
+        const qint64 sheet = Def::sheetMaxRow(repo().getScoreLastPos(), false, data().beatList);
+        return *grid->picture == MelokuViewEditBackground::buildPicture(repo().getScaleData(),
+                                                                        sheet, data().beatList);
     }
 
     fake::Platform platform;

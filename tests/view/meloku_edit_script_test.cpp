@@ -5,7 +5,9 @@
 //  - the newest undo snapshot holds exactly the live events;
 //  - an undo gives back exactly the document text written when the snapshot
 //    it returns to was recorded;
-//  - the notation strip shows what recording the current part afresh shows;
+//  - the notation strip shows what recording the current part afresh shows,
+//    and the canvas's grid the one the document gives (a marker change is
+//    followed in place);
 //  - an undo that the canvas and strip follow in place (one of events alone)
 //    leaves them as a page built afresh shows them.
 // Each document runs its own script as a case of its own.
@@ -193,47 +195,53 @@ class EditScript : public ::testing::TestWithParam<Script> {
                     ? QStringLiteral("繰り返し記号挿入")
                 : pick(2) == 0 ? QStringLiteral("繰り返し記号（△表記）挿入")
                                : QStringLiteral("繰り返し記号（○表記）挿入");
-            return page.choose(menu, entry) ? QStringLiteral("repeat") : QString();
+            return page.choose(menu, entry, {}, kMarkers) ? QStringLiteral("repeat") : QString();
         }
-        return page.choose(canvasMenu(), QStringLiteral("繰り返し記号削除"))
+        return page.choose(canvasMenu(), QStringLiteral("繰り返し記号削除"), {}, kMarkers)
                    ? QStringLiteral("repeat delete")
                    : QString();
     }
     // The markers through the canvas menu and their dialogs, as the user
-    // inserts and deletes them.
+    // inserts and deletes them. The views follow them in place, or the page
+    // is built again when the sheet changes its length.
+    static constexpr FileDocumentPage::Then kMarkers = FileDocumentPage::Then::either;
     QString marker() {
         switch (pick(4)) {
             case 0: {
                 const int bpm = 60 + pick(100);
-                return page.choose(canvasMenu(), QStringLiteral("テンポ挿入"),
-                                   [bpm] {
-                                       whenShown<TempoDialog>([bpm](TempoDialog* d) {
-                                           d->tempoSlider()->setRealValue(bpm);
-                                           d->okButton()->click();
-                                       });
-                                   })
+                return page.choose(
+                           canvasMenu(), QStringLiteral("テンポ挿入"),
+                           [bpm] {
+                               whenShown<TempoDialog>([bpm](TempoDialog* d) {
+                                   d->tempoSlider()->setRealValue(bpm);
+                                   d->okButton()->click();
+                               });
+                           },
+                           kMarkers)
                            ? QStringLiteral("marker")
                            : QString();
             }
             case 1: {
                 const int numerator = pick(3);
-                return page.choose(canvasMenu(), QStringLiteral("拍子挿入"),
-                                   [numerator] {
-                                       whenShown<BeatDialog>([numerator](BeatDialog* d) {
-                                           d->numeratorBox()->setCurrentIndex(
-                                               std::min(numerator, d->numeratorBox()->count() - 1));
-                                           d->okButton()->click();
-                                       });
-                                   })
+                return page.choose(
+                           canvasMenu(), QStringLiteral("拍子挿入"),
+                           [numerator] {
+                               whenShown<BeatDialog>([numerator](BeatDialog* d) {
+                                   d->numeratorBox()->setCurrentIndex(
+                                       std::min(numerator, d->numeratorBox()->count() - 1));
+                                   d->okButton()->click();
+                               });
+                           },
+                           kMarkers)
                            ? QStringLiteral("marker")
                            : QString();
             }
             case 2:
-                return page.choose(canvasMenu(), QStringLiteral("テンポ削除"))
+                return page.choose(canvasMenu(), QStringLiteral("テンポ削除"), {}, kMarkers)
                            ? QStringLiteral("marker")
                            : QString();
             default:
-                return page.choose(canvasMenu(), QStringLiteral("拍子削除"))
+                return page.choose(canvasMenu(), QStringLiteral("拍子削除"), {}, kMarkers)
                            ? QStringLiteral("marker")
                            : QString();
         }
@@ -403,6 +411,8 @@ TEST_P(EditScript, SnapshotsUndoAndStripStayTrue) {
         }
         ASSERT_TRUE(page.stripIsFresh())
             << where << ": the strip differs from the part recorded afresh";
+        ASSERT_TRUE(page.gridIsFresh())
+            << where << ": the canvas's grid differs from the one the document gives";
     }
     EXPECT_GT(done, GetParam().steps / 2);
 }

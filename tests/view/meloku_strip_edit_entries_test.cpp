@@ -1,15 +1,20 @@
 // The edits of the clipboard and the canvas menu (paste, cut, delete of the
-// selected notes, a tuplet) bring the notation strip up to date line by
-// line, as a note added by a click does, on documents opened from files:
-// the strip records again only the lines the edit reached and shows what
-// recording the part afresh shows; the page is not built again.
+// selected notes, a tuplet, the markers) bring the notation strip up to date
+// line by line, as a note added by a click does, on documents opened from
+// files: the strip records again only the lines the edit reached and shows
+// what recording the part afresh shows; the page is not built again.
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
+
 #include "model/def_instrument.h"
 #include "support/waits.h"
+#include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/file_document_page.h"
 #include "view/meloku_viewmodel_edit.h"
+#include "view/modal_dialog_driver.h"
 
 namespace {
 
@@ -105,6 +110,82 @@ TEST_P(StripEditEntries, ClipboardAndTupletsRecordTheLinesTheyReach) {
                             QStringLiteral("3連符の挿入"), {}, false));
     ASSERT_EQ(page.data().scoreList.size(), count + 1);
     expectLineUpdate("tuplet");
+}
+
+TEST_P(StripEditEntries, MarkerEditsAreFollowedInPlace) {
+    // Tempos and repeats through the canvas and ruler menus: the canvas's
+    // grid, the ruler and the strip follow them without a new page, the
+    // strip recording again what they reach (its repeat signs); a time
+    // signature that leaves the sheet its length changes the bar lines of
+    // the whole part, which the strip records whole, still on the same page.
+    const qint64 bar = 32;
+    const qint64 end = page.repo().getScoreLastPos() / bar * bar;
+    ASSERT_GE(end, 8 * bar);
+    const qint64 at = end / 2 / bar * bar;
+    const QPoint cell = FileDocumentPage::cell(at, 0);
+    const auto inPlace = [&](const char* edit, bool byLine) {
+        SCOPED_TRACE(edit);
+        EXPECT_EQ(page.page->buildCount(), builds) << "the page was built again";
+        EXPECT_TRUE(page.gridIsFresh());
+        EXPECT_TRUE(page.stripIsFresh());
+        MelokuViewScoreDraw* strip = page.strip();
+        ASSERT_NE(strip, nullptr);
+        if (byLine && page.repo().scoreLyricsTail())
+            EXPECT_TRUE(strip->lastLinesRecorded().has_value()) << "recorded whole";
+    };
+    using Then = FileDocumentPage::Then;
+
+    const qsizetype tempos = page.data().tempoList.size();
+    ASSERT_TRUE(page.choose(
+        page.canvasMenuAt(cell), QStringLiteral("テンポ挿入"),
+        [] {
+            whenShown<TempoDialog>([](TempoDialog* d) {
+                d->tempoSlider()->setRealValue(96);
+                d->okButton()->click();
+            });
+        },
+        Then::inPlace));
+    ASSERT_EQ(page.data().tempoList.size(), tempos + 1);
+    inPlace("tempo inserted", true);
+
+    const qsizetype repeats = page.data().repeatList.size();
+    MelokuViewRightMenu* ruler = page.rulerMenuAfterDrag(at, at + 2 * bar);
+    ASSERT_NE(ruler, nullptr);
+    const QString repeat = ruler->shownLabels().contains(QStringLiteral("繰り返し記号挿入"))
+                               ? QStringLiteral("繰り返し記号挿入")
+                               : QStringLiteral("繰り返し記号（△表記）挿入");
+    ASSERT_TRUE(page.choose(ruler, repeat, {}, Then::inPlace));
+    ASSERT_EQ(page.data().repeatList.size(), repeats + 1);
+    inPlace("repeat inserted", true);
+
+    ASSERT_TRUE(page.choose(page.canvasMenuAt(FileDocumentPage::cell(at + bar, 0)),
+                            QStringLiteral("繰り返し記号削除"), {}, Then::inPlace));
+    ASSERT_EQ(page.data().repeatList.size(), repeats);
+    inPlace("repeat deleted", true);
+
+    // The first tempo of a piece stays (a document may have had none).
+    if (tempos > 0) {
+        ASSERT_TRUE(
+            page.choose(page.canvasMenuAt(cell), QStringLiteral("テンポ削除"), {}, Then::inPlace));
+        ASSERT_EQ(page.data().tempoList.size(), tempos);
+        inPlace("tempo deleted", true);
+    }
+
+    const qsizetype beats = page.data().beatList.size();
+    ASSERT_TRUE(page.choose(
+        page.canvasMenuAt(cell), QStringLiteral("拍子挿入"),
+        [] {
+            whenShown<BeatDialog>([](BeatDialog* d) {
+                d->numeratorBox()->setCurrentIndex(0);
+                d->okButton()->click();
+            });
+        },
+        Then::either));
+    ASSERT_EQ(page.data().beatList.size(), beats + 1);
+    // Fewer beats a bar from the middle on may give the sheet more bars.
+    if (page.page->buildCount() == builds) inPlace("time signature inserted", false);
+    EXPECT_TRUE(page.gridIsFresh());
+    EXPECT_TRUE(page.stripIsFresh());
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, StripEditEntries,

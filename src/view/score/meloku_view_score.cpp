@@ -202,7 +202,18 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     if (!picture || !lines_ || !inputs_) return std::nullopt;
     std::vector<MelokuScorePtr> changed;
     if (!repository.scoreJournal().since(journalAt_, changed)) return std::nullopt;
-    if (!(inputsNow() == *inputs_)) return std::nullopt;
+    Inputs now = inputsNow();
+    bool repeats = false;
+    if (!(now == *inputs_)) {
+        // A change of the tempos or repeats alone is followed: no line's walk
+        // reads them (the strip shows no tempo, and its repeat signs are
+        // furniture). Anything else records the part whole.
+        Inputs rest = now;
+        rest.tempoList = inputs_->tempoList;
+        rest.repeatList = inputs_->repeatList;
+        if (!(rest == *inputs_)) return std::nullopt;
+        repeats = now.repeatList != inputs_->repeatList;
+    }
     const auto recorded = lines_->updateStripLines(changed);
     if (!recorded) return std::nullopt;
     // No line recorded again is only right when no changed event is drawn
@@ -215,10 +226,13 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     const auto& lines = lines_->stripLines();
     if (picture->layerCount() != std::size_t(lines.size()) + 2) return std::nullopt;
     QRectF area;
-    for (const qsizetype k : *recorded) {
-        const QRectF reached = picture->setLayer(std::size_t(k) + 2, lines.at(k).recording);
+    const auto reach = [&](const QRectF& reached) {
         if (!reached.isEmpty()) area = area.isNull() ? reached : area.united(reached);
-    }
+    };
+    for (const qsizetype k : *recorded)
+        reach(picture->setLayer(std::size_t(k) + 2, lines.at(k).recording));
+    if (repeats) reach(picture->setLayer(1, lines_->recordStripFurniture()));
+    *inputs_ = std::move(now);
     journalAt_ = repository.scoreJournal().serial();
     lastLines_ = recorded->size();
 #ifndef NDEBUG

@@ -309,20 +309,35 @@ void MelokuPainterBase::createScore(QSize size) {
     stripFurniture_ = kit::Recording(size);
     pages.addPage(size, false);
     kit::Canvas& canvas = pages.canvas(0);
-    // The white ground of the page goes with the furniture, under the lines.
-    kit::Canvas furniture(size);
-    furniture.fillReplace(Qt::white);
     if (repository && style_) {
         const MelokuData& data = repository->getData();
         const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
         const kit::TimeGrid grid(data.beatList, end);
-        drawStripFurniture(furniture, grid);
-        stripFurniture_ = furniture.take();
+        stripFurniture_ = furnitureOf(grid);
         canvas.drawRecording(stripFurniture_);
         stripEvents(canvas, data, grid.barList());
         return;
     }
+    kit::Canvas furniture(size);
+    furniture.fillReplace(Qt::white);
     canvas.drawRecording(furniture.take());
+}
+
+kit::Recording MelokuPainterBase::furnitureOf(const kit::TimeGrid& grid) {
+    // The white ground of the page goes with the furniture, under the lines.
+    kit::Canvas furniture(size);
+    furniture.fillReplace(Qt::white);
+    drawStripFurniture(furniture, grid);
+    return furniture.take();
+}
+
+const kit::Recording& MelokuPainterBase::recordStripFurniture() {
+    if (repository && style_) {
+        const MelokuData& data = repository->getData();
+        const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
+        stripFurniture_ = furnitureOf(kit::TimeGrid(data.beatList, end));
+    }
+    return stripFurniture_;
 }
 
 qsizetype MelokuPainterBase::stripLineOf(qint64 tick) const {

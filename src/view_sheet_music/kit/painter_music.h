@@ -227,6 +227,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
     const kit::Recording& stripFurniture() const { return stripFurniture_; }
+    // Records the strip's furniture again from the document as it is now:
+    // on the strip the repeat signs are furniture, which no line's walk
+    // reads, so a change of the repeats records this alone.
+    const kit::Recording& recordStripFurniture();
     // Lets the page go that the last whole recording put together from the
     // furniture and the lines (a view that shows the lines keeps no copy).
     void dropStripPage() { pages.clear(); }
@@ -239,8 +243,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // its change) reach, and the lines after them as long as the walk's state
     // at a line's start comes out different; the other lines stay as they
     // were, unless their drawing read, ahead, the ticks of a changed event
-    // (their reach). The markers, the part and the strip's size must be as
-    // at the last whole recording. Returns the lines recorded again, or
+    // (their reach). The time signatures, the part and the strip's size must
+    // be as at the last whole recording (the tempos and repeats need not:
+    // no line's walk reads them, see recordStripFurniture). Returns the lines recorded again, or
     // nothing when it cannot tell (the painter's walk keeps state that is not
     // a value, the list is not made of ordered stretches, or a changed event
     // of this strip lies in no line before the edit nor in the list now):
@@ -371,6 +376,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
 
   private:
     void stripEvents(kit::Canvas& canvas, const MelokuData& data, const QList<qint64>& bars);
+    // The strip's furniture on its white ground.
+    kit::Recording furnitureOf(const kit::TimeGrid& grid);
     // Stretches [first, end) of the event list, each in order of position:
     // the whole list when it is in order, or a first stretch followed by
     // stretches of lyrics alone (a document read from a file keeps its

@@ -1,0 +1,228 @@
+// The memory a long editing session keeps on the main page: the document of
+// the main-page benchmark (15 parts, four notes a bar, lyrics on lines 0 and
+// 1 at every bar, 5,000 bars, opened from its text) with a koto part current
+// and scrolled to the middle; one cycle clicks an empty cell of the canvas
+// (a note added) and undoes it, each waiting until the strip has painted.
+// The resident memory is read after 100 and after 1,000 cycles (the undo
+// history is full long before the first figure). Goal: the second figure
+// within 2 MB of the first. The heap in use (glibc's count of allocated
+// bytes) is printed beside it, as it does not depend on what the allocator
+// keeps for later.
+//
+// The page runs as under the program's event loop: what it lets go with
+// deleteLater goes (processEvents alone never deletes it, and a bench that
+// only calls processEvents piles up every box, notice and view let go), and
+// each preview's sound plays to its end. The SoundFont has loaded before the
+// first cycle.
+//
+// KANZORA_BENCH_CYCLES=a,b reads the figures after a and b cycles instead
+// (a smaller count under a heap profiler); KANZORA_BENCH_BARS=n opens a
+// document of n bars.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <chrono>
+#include <cstdio>
+
+#include "app/app.h"
+#include "bench_documents.h"
+#include "bench_main.h"
+#include "bench_main_page.h"
+#include "core/sound/synth_pool.h"
+#include "model/def_canvas.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "support/fake_platform.h"
+#include "view/meloku_clock.h"
+#include "view/meloku_rect_tracker.h"
+#include "view/meloku_view_edit.h"
+#include "view/my_home_page.h"
+#include "view/score/meloku_view_score.h"
+
+namespace {
+
+constexpr qint64 kKotoPart = 3;
+
+// The resident memory now (VmRSS) in kB, -1 when unknown.
+long rssKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The bytes the program has allocated and not freed, in kB.
+long heapKb() {
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+}
+
+template <typename F>
+bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents();
+        // What the program lets go with deleteLater goes in its event loop,
+        // which processEvents alone never lets run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Counts the strip's paints.
+class StripPaints : public QObject {
+  public:
+    explicit StripPaints(MyHomePage& page) : page_(page) { qApp->installEventFilter(this); }
+    ~StripPaints() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* strip = qobject_cast<QGraphicsView*>(page_.scoreStripView());
+        if (strip && watched == strip->viewport()) ++paints;
+        return false;
+    }
+
+  private:
+    MyHomePage& page_;
+};
+
+void BM_ClickUndoMemory(benchmark::State& state) {
+    const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
+    const int bars = qEnvironmentVariableIsSet("KANZORA_BENCH_BARS")
+                         ? qMax(1, qEnvironmentVariableIntValue("KANZORA_BENCH_BARS"))
+                         : 5000;
+    const QStringList counts =
+        qEnvironmentVariable("KANZORA_BENCH_CYCLES", QStringLiteral("100,1000"))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int first = qMax(1, counts.value(0).toInt());
+    const int second = qMax(first, counts.value(1).toInt());
+    for (auto _ : state) {
+        benchdocs::registerMainPage();
+        fake::Platform platform;
+        MelokuManualClock clock;
+        MyHomePage page;
+        page.resize(1920, 1080);
+        page.show();
+        runUntil([&] { return page.buildCount() > 0; });
+        MelokuRepository& repo = page.repository();
+        MelokuData& d = repo.getData();
+        if (!repo.dataOpen(benchdocs::lyricsDocumentText(bars, 4))) {
+            state.SkipWithError("the document was refused");
+            break;
+        }
+        repo.clearHistory();
+        repo.saveHistory();
+        d.edited = false;
+        repo.changeCh(kKotoPart);
+        page.rebuild();
+        const auto loaded = [&] {
+            return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
+                   d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
+        };
+        if (!runUntil(loaded)) {
+            state.SkipWithError("the page did not load");
+            break;
+        }
+        // The SoundFont loads in the background for a while after the page
+        // starts; its memory is no part of what the cycles keep.
+        runUntil([] { return MelokuSound::renderSynthsReady(); }, std::chrono::seconds(300));
+        MelokuSound::waitRenderSynthsLoaded();
+        QScrollBar* scroll = page.horizontalScrollController1();
+        scroll->setValue(scroll->maximum() / 2);
+        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+
+        // An empty cell of the first sounding row on screen.
+        const MelokuScale& scale = repo.getScaleData();
+        QPoint cell(-1, -1);
+        for (qint64 row = 0; row < scale.count && cell.x() < 0; ++row) {
+            if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
+            for (int x = scroll->value() + 40; x < scroll->value() + 1200; x += 6) {
+                const QPointF at(x, double(row * Def::rowHeight + Def::rowHeight / 2));
+                if (d.viewEdit->boxesNear(QRectF(at, QSizeF(1, 1))).isEmpty()) {
+                    cell = at.toPoint();
+                    break;
+                }
+            }
+        }
+        if (cell.x() < 0) {
+            state.SkipWithError("no empty cell on screen");
+            break;
+        }
+        QWidget* canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
+        StripPaints paints(page);
+        const qsizetype events = d.scoreList.size();
+        const auto cycle = [&]() -> bool {
+            clock.advance(1'000'000);
+            int before = paints.paints;
+            benchdocs::sendMouse(canvas, QEvent::MouseButtonPress, cell);
+            benchdocs::sendMouse(canvas, QEvent::MouseButtonRelease, cell);
+            if (!runUntil([&] { return paints.paints > before; })) return false;
+            if (d.scoreList.size() != events + 1) {
+                std::fprintf(stderr, "the click added no note\n");
+                return false;
+            }
+            before = paints.paints;
+            page.undo();
+            if (!runUntil([&] { return paints.paints > before; }) || !runUntil(loaded))
+                return false;
+            // The note's preview has played to its end, as a real player
+            // reports (the stand-in player reports nothing by itself).
+            for (const QPointer<fake::AudioPlayer>& player : platform.audio->players)
+                if (player && player->playing) player->reportFinished();
+            // The canvas may have been built anew by the undo.
+            canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
+            return d.scoreList.size() == events;
+        };
+        long rss[2] = {0, 0};
+        long heap[2] = {0, 0};
+        const auto began = std::chrono::steady_clock::now();
+        bool ok = true;
+        for (int i = 1; i <= second && ok; ++i) {
+            ok = cycle();
+            if (i == first || i == second) {
+                for (int k = 0; k < 20; ++k) {
+                    QCoreApplication::processEvents();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                rss[i == second] = rssKb();
+                heap[i == second] = heapKb();
+                if (first == second) rss[0] = rss[1], heap[0] = heap[1];
+            }
+        }
+        if (!ok) {
+            state.SkipWithError("a click or its undo did not change the document");
+            break;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        state.counters["rss after first (MB)"] = double(rss[0]) / 1024;
+        state.counters["rss after second (MB)"] = double(rss[1]) / 1024;
+        state.counters["heap after first (MB)"] = double(heap[0]) / 1024;
+        state.counters["heap after second (MB)"] = double(heap[1]) / 1024;
+        std::printf(
+            "\n%d bars, %lld events: after %d cycles RSS %.1f MB (heap %.1f MB), after %d cycles "
+            "RSS %.1f MB (heap %.1f MB): %+.2f MB (heap %+.2f MB), %.1f KB a cycle; %.1f s\n",
+            bars, (long long)events, first, double(rss[0]) / 1024, double(heap[0]) / 1024, second,
+            double(rss[1]) / 1024, double(heap[1]) / 1024, double(rss[1] - rss[0]) / 1024,
+            double(heap[1] - heap[0]) / 1024,
+            second > first ? double(heap[1] - heap[0]) / double(second - first) : 0.0, seconds);
+    }
+    qInstallMessageHandler(previous);
+}
+
+BENCHMARK(BM_ClickUndoMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchdocs::runBenchmarks<QApplication>(argc, argv, [] { app::loadFonts(); });
+}
