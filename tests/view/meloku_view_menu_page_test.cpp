@@ -11,6 +11,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/waits.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
@@ -60,10 +61,6 @@ class MenuOnPageTest : public ::testing::Test {
         return qobject_cast<MelokuViewPositionWidget*>(page->rulerView());
     }
     // A new build of the page after `builds`.
-    void waitForRebuild(int builds) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->buildCount() > builds; }, kWaitMs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas() && ruler(); }, kWaitMs));
-    }
     MelokuViewRightMenu* canvasMenu() {
         return qobject_cast<MelokuViewRightMenu*>(canvas()->rightMenu.data());
     }
@@ -106,7 +103,9 @@ TEST_F(MenuOnPageTest, CanvasMenuInsertsATempoThatOneUndoTakesBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return data().tempoList.size() == 2; }, kWaitMs));
     EXPECT_EQ(data().tempoList.at(1)->position, 100);
     EXPECT_EQ(data().tempoList.at(1)->bpm, 75);
-    waitForRebuild(builds);
+    // The canvas, ruler and strip follow a tempo in place.
+    ASSERT_TRUE(waits::nextTurn());
+    EXPECT_EQ(page->buildCount(), builds);
     page->undo();
     EXPECT_EQ(data().tempoList.size(), 1);
 }
