@@ -6,6 +6,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -105,6 +106,8 @@ MelokuViewPositionBackground::MelokuViewPositionBackground(MelokuRepository& rep
     : repository(repository), size_(size) {
     setPos(0, 0);
     setZValue(0);
+    // The exposed rectangle tells paint which marks it can leave out.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
 }
 
 MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qint64 sheetLength,
@@ -195,7 +198,7 @@ QRectF MelokuViewPositionBackground::boundingRect() const {
     return QRectF(QPointF(0, 0), size_);
 }
 
-void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
+void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                                          QWidget*) {
     const MelokuData& data = repository.getData();
     const qint64 sheet = Def::sheetMaxRow(repository.getScoreLastPos(), false, data.beatList);
@@ -207,18 +210,26 @@ void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGr
         return metrics.horizontalAdvance(text);
     });
 
+    // Laying out every text of a long piece on each frame would cost more
+    // the longer the piece: only the marks that reach the exposed area are
+    // drawn (a text is clipped to its box, so its box is all it can reach).
+    const QRectF exposed = option && !option->exposedRect.isEmpty()
+                               ? option->exposedRect.intersected(boundingRect())
+                               : boundingRect();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(QColor::fromRgba(kTextColor), 1));
     for (qreal x : m.barLines)
-        painter->drawLine(QPointF(x, kBarTickTop), QPointF(x, kBarTickBottom));
+        if (x >= exposed.left() - 1 && x <= exposed.right() + 1)
+            painter->drawLine(QPointF(x, kBarTickTop), QPointF(x, kBarTickBottom));
 
     painter->setFont(font);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     for (const MelokuRulerText& t : m.texts) {
+        const QRectF box(t.at, QSizeF(kTextMaxWidth, size_.height()));
+        if (!box.intersects(exposed)) continue;
         painter->setPen(t.color);
-        painter->drawText(QRectF(t.at, QSizeF(kTextMaxWidth, size_.height())),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.text);
+        painter->drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.text);
     }
     painter->restore();
 }

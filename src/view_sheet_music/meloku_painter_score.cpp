@@ -63,6 +63,8 @@ void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& chan
     for (const int p : channels) {
         std::unique_ptr<MelokuPainterMusic> painter = makePainter(p);
         if (painter) {
+            if (auto* base = dynamic_cast<MelokuPainterBase*>(painter.get()))
+                base->setStripOnDemand(stripOnDemand);
             painter->create(size, printMode, channels, p);
             // The last part's painter closes the score: its page count and
             // song placement are the score's. A Western staff is never

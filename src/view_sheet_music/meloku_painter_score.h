@@ -51,6 +51,10 @@ class MelokuPainterScore {
     int songStartOffset = 0;
     QList<int> songFirstLines;
     bool initialized = false;
+    // The edit strip is wanted as its painter's furniture and lines alone,
+    // each line recorded when first asked for (a view that shows them line
+    // by line): see MelokuPainterBase::setStripOnDemand.
+    bool stripOnDemand = false;
     // One entry per entry of channels, in order; null where the part's kind
     // has no painter, so slot l is always painters[l].
     std::vector<std::unique_ptr<MelokuPainterMusic>> painters;

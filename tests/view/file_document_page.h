@@ -9,6 +9,7 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,7 @@
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_score.h"
+#include "view_sheet_music/kit/painter_music.h"
 
 class FileDocumentPage {
   public:
@@ -186,13 +188,22 @@ class FileDocumentPage {
     MelokuViewScoreDraw* strip() {
         return data().viewScore ? data().viewScore->melokuViewScoreDraw.data() : nullptr;
     }
-    // Whether the strip shows what recording the current part afresh shows,
-    // operation by operation.
+    // Whether the strip shows what recording the current part afresh and
+    // whole shows, operation by operation (the lines the strip has not
+    // recorded yet recorded aside: the strip goes on waiting for them).
     bool stripIsFresh() {
         MelokuViewScoreDraw* s = strip();
         if (!s || !s->picture) return false;
         MelokuViewScoreDraw fresh(repo(), s->channel, QPointF(), s->size());
-        return fresh._buildPicture().ops() == s->picture->ops();
+        return fresh._buildPicture(false).ops() == s->wholePictureAside().ops();
+    }
+    // How many of the strip's lines wait to be recorded.
+    qsizetype stripLinesWaiting() {
+        MelokuViewScoreDraw* s = strip();
+        if (!s || !s->stripPainter()) return 0;
+        const auto& lines = s->stripPainter()->stripLines();
+        return std::count_if(lines.cbegin(), lines.cend(),
+                             [](const auto& line) { return !line.recorded; });
     }
 
     // Whether the canvas's grid is the one the document and palette give now.

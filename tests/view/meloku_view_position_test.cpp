@@ -7,7 +7,9 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <memory>
 
@@ -453,6 +455,41 @@ TEST_F(RulerScene, RendersMarksInTheirColours) {
     for (int x = 0; x < 60 && !ink; ++x)
         for (int y = 0; y < 12 && !ink; ++y) ink = pixel(x, y) != 0xFFFAFAFFu;
     EXPECT_TRUE(ink);
+}
+
+// A frame draws only the marks that reach the exposed stretch, and what it
+// draws there is what drawing the whole ruler draws there.
+TEST_F(RulerScene, AFrameOfAStretchDrawsWhatTheWholeRulerDrawsThere) {
+    data.beatList = {beat(0, 4, 4), beat(40, 3, 4)};
+    data.tempoList = {tempo(0, 120),
+                      std::make_shared<MelokuTempo>(MelokuTempo{.position = 2048,
+                                                                .kind = MelokuTempo::kindFolk,
+                                                                .bpm = 90,
+                                                                .bpm2 = 60,
+                                                                .changePoint = 8,
+                                                                .signature = {2, 4}})};
+    addNote(6400, 8);  // the sheet runs to the ruler's end
+    const QSizeF size(40000, kRulerHeight);
+    MelokuViewPositionBackground ruler(repo, size);
+    // Stretches that cut texts and bar numbers at their edges.
+    for (const QRectF stretch :
+         {QRectF(12000.5, 0, 1500, kRulerHeight), QRectF(7650, 0, 1000, kRulerHeight),
+          QRectF(38400, 0, 1600, kRulerHeight)}) {
+        const auto frame = [&](const QRectF& exposed) {
+            QImage image(stretch.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.translate(-stretch.topLeft());
+            painter.setClipRect(stretch);
+            QStyleOptionGraphicsItem option;
+            option.exposedRect = exposed;
+            ruler.paint(&painter, &option, nullptr);
+            return image;
+        };
+        const QImage part = frame(stretch);
+        EXPECT_EQ(part, frame(QRectF(QPointF(0, 0), size))) << stretch.left();
+        EXPECT_NE(part, frame(QRectF(0, 0, 10, 1))) << "the stretch shows marks";
+    }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ void MelokuStripPicture::addLayer(kit::Recording layer) {
     layers_.push_back(std::move(layer));
     reach_.emplace_back();
     reachKnown_.push_back(false);
+    pending_.push_back(false);
+    ink_.emplace_back(1, 0);
     flat_.reset();
 }
 
@@ -48,13 +50,44 @@ QRectF MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
     cover(now);
     layers_[i] = std::move(layer);
     reachKnown_[i] = false;
+    pending_[i] = false;
     flat_.reset();
     if (unbounded) return whole;
     // Anti-aliasing may touch the pixel just outside a bound.
     return area.isNull() ? QRectF() : area.adjusted(-1, -1, 1, 1).intersected(whole);
 }
 
-void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) const {
+void MelokuStripPicture::setPending(std::size_t i, std::pair<qreal, qreal> ink) {
+    if (i >= layers_.size()) return;
+    pending_[i] = true;
+    ink_[i] = ink;
+    flat_.reset();
+}
+
+bool MelokuStripPicture::meets(std::size_t i, const QRectF& cull) const {
+    if (!pending_[i]) return false;
+    if (cull.isEmpty()) return true;
+    // Only an operation with width and height meets a cull rectangle.
+    const auto [left, right] = ink_[i];
+    return left <= right && right >= cull.left() && left <= cull.right();
+}
+
+bool MelokuStripPicture::pendingIn(const QRectF& cull) const {
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (meets(i, cull)) return true;
+    return false;
+}
+
+void MelokuStripPicture::load(const QRectF& cull) {
+    if (!loader_) return;
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        if (!meets(i, cull)) continue;
+        if (std::optional<kit::Recording> layer = loader_(i)) setLayer(i, std::move(*layer));
+    }
+}
+
+void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) {
+    load(cull);
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const kit::Recording& layer = layers_[i];
         if (!cull.isEmpty()) {
@@ -79,7 +112,8 @@ void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) const {
     }
 }
 
-const kit::Recording& MelokuStripPicture::flat() const {
+const kit::Recording& MelokuStripPicture::flat() {
+    load();
     if (!flat_) {
         kit::Canvas canvas(size_);
         if (!layers_.empty()) canvas.drawRecording(layers_.front());
@@ -162,7 +196,7 @@ MelokuViewScoreDraw::Inputs MelokuViewScoreDraw::inputsNow() const {
     return in;
 }
 
-MelokuStripPicture MelokuViewScoreDraw::_buildPicture() {
+MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
     const QSize box = size_.toSize();
     MelokuStripPicture picture(box);
     kit::Canvas ground(box);
@@ -176,6 +210,7 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture() {
     inputs_ = std::make_unique<Inputs>(inputsNow());
     // The composer stays, so that an edit can record a few of its lines again.
     composer_ = std::make_unique<MelokuPainterScore>(&repository, QList<int>{channel}, kind);
+    composer_->stripOnDemand = onDemand;
     composer_->init(box, false, {channel});
     lines_ = nullptr;
     if (!composer_->painters.empty() && composer_->painters.front()) {
@@ -183,12 +218,17 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture() {
         lines_ = dynamic_cast<MelokuPainterBase*>(painter);
         if (lines_ && !lines_->stripLines().isEmpty()) {
             picture.addLayer(lines_->stripFurniture());
-            for (const auto& line : lines_->stripLines()) picture.addLayer(line.recording);
-            // The painter's page holds the same drawing once more, put
-            // together; the picture shows the layers, so it need not stay.
+            for (const auto& line : lines_->stripLines()) {
+                picture.addLayer(line.recording);
+                if (!line.recorded) picture.setPending(picture.layerCount() - 1, line.ink);
+            }
+            picture.setLoader([this](std::size_t i) { return recordLayer(i); });
+            // The picture shows the layers, so the painter's page (left
+            // blank) need not stay.
             lines_->dropStripPage();
         } else {
-            // A painter that draws its strip in one piece.
+            // A painter that draws its strip in one piece (paint puts its
+            // page together).
             lines_ = nullptr;
             kit::Canvas whole(box);
             painter->paint(whole, box);
@@ -238,13 +278,42 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
 #ifndef NDEBUG
     // A debug build (every test run) checks each update against the whole
     // part recorded afresh.
+    // Lines still waiting are recorded for the check into a copy of the
+    // picture alone, so that the view goes on waiting for them as a release
+    // build does.
     MelokuViewScoreDraw fresh(repository, channel, QPointF(), size_);
-    if (!(fresh._buildPicture().ops() == picture->ops()))
+    if (!(fresh._buildPicture(false).ops() == wholePictureAside().ops()))
         qFatal(
             "the strip recorded again by line differs from the whole part: an event changed "
             "without MelokuRepository::touchScore, or a painter's walk state is incomplete");
 #endif
     return area;
+}
+
+std::optional<kit::Recording> MelokuViewScoreDraw::recordLayer(std::size_t i) {
+    // Layer 0 is the ground, 1 the furniture, then the lines.
+    const qsizetype k = qsizetype(i) - 2;
+    if (lines_ && k >= 0 && k < lines_->stripLines().size() && lines_->ensureStripLine(k))
+        return lines_->stripLines().at(k).recording;
+    // The list lost the form the line walk needs: the part is recorded
+    // whole, at once, on the next turn.
+    QTimer::singleShot(0, this, [this] {
+        picture = _buildPicture(false);
+        lastLines_.reset();
+        update();
+    });
+    return std::nullopt;
+}
+
+MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
+    if (!picture) return MelokuStripPicture();
+    MelokuStripPicture whole = *picture;
+    whole.setLoader([this](std::size_t i) -> std::optional<kit::Recording> {
+        if (!lines_ || i < 2) return std::nullopt;
+        return lines_->stripLineAside(qsizetype(i) - 2);
+    });
+    whole.load();
+    return whole;
 }
 
 void MelokuViewScoreDraw::rebuildPicture() {
@@ -270,7 +339,13 @@ void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsIte
     painter->save();
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
     const QRectF exposed = option ? option->exposedRect.intersected(boundingRect()) : QRectF();
-    picture->replay(*painter, exposed.isEmpty() ? boundingRect() : exposed);
+    const QRectF cull = exposed.isEmpty() ? boundingRect() : exposed;
+    // A line recorded now must start from the walk state the picture holds:
+    // when the document moved on since, the picture follows it first.
+    if (picture->pendingIn(cull) && inputs_ &&
+        (repository.scoreJournal().serial() != journalAt_ || !(inputsNow() == *inputs_)))
+        rebuildPicture();
+    picture->replay(*painter, cull);
     painter->restore();
 }
 

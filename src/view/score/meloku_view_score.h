@@ -12,8 +12,10 @@
 #include <QGraphicsView>
 #include <QPointer>
 #include <QSizeF>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "view/meloku_view_play_line.h"
@@ -34,23 +36,42 @@ class MelokuStripPicture {
     QSize size() const { return size_; }
     // Adds a layer; the first one added is the ground (not clipped).
     void addLayer(kit::Recording layer);
-    // Replaces layer i (after an edit recorded it again) and answers the area
-    // whose pixels the change may reach: the bounds of the operations that
-    // differ (empty when none does), or the whole picture when one of them
-    // has no bounds to go by.
+    // Replaces layer i (after an edit recorded it again, or when it was
+    // recorded on demand) and answers the area whose pixels the change may
+    // reach: the bounds of the operations that differ (empty when none does),
+    // or the whole picture when one of them has no bounds to go by.
     QRectF setLayer(std::size_t i, kit::Recording layer);
     std::size_t layerCount() const { return layers_.size(); }
+    // Layer i is not recorded yet; its operations will reach the device x
+    // span ink (left > right: none). The loader records it (through
+    // setLayer) before anything shows or reads it.
+    void setPending(std::size_t i, std::pair<qreal, qreal> ink);
+    using Loader = std::function<std::optional<kit::Recording>(std::size_t)>;
+    void setLoader(Loader loader) { loader_ = std::move(loader); }
+    bool isPending(std::size_t i) const { return i < pending_.size() && pending_[i]; }
+    // Whether a pending layer's ink meets cull (any pending layer when
+    // cull is empty).
+    bool pendingIn(const QRectF& cull = QRectF()) const;
+    // Has the loader record every pending layer whose ink meets cull (every
+    // pending layer when cull is empty).
+    void load(const QRectF& cull = QRectF());
     // Replays the layers whose operations reach cull (every operation when
-    // cull is empty), under the painter's transform and clip.
-    void replay(QPainter& painter, const QRectF& cull = QRectF()) const;
-    // The whole drawing as one recording (made on first ask after a change):
-    // the operations a single canvas would have recorded.
-    const kit::Recording& flat() const;
-    const QList<kit::CanvasOp>& ops() const { return flat().ops(); }
+    // cull is empty), under the painter's transform and clip, after loading
+    // the pending ones among them.
+    void replay(QPainter& painter, const QRectF& cull = QRectF());
+    // The whole drawing as one recording (made on first ask after a change,
+    // every pending layer loaded): the operations a single canvas would have
+    // recorded.
+    const kit::Recording& flat();
+    const QList<kit::CanvasOp>& ops() { return flat().ops(); }
 
   private:
     QSize size_;
     std::vector<kit::Recording> layers_;
+    std::vector<bool> pending_;
+    std::vector<std::pair<qreal, qreal>> ink_;  // of the pending layers
+    Loader loader_;
+    bool meets(std::size_t i, const QRectF& cull) const;
     // Per layer, the device x its operations reach (left > right: none yet
     // known); worked out on the first culled replay after a change.
     mutable std::vector<std::pair<qreal, qreal>> reach_;
@@ -74,8 +95,12 @@ class MelokuViewScoreDraw : public QGraphicsObject {
 
     // Records the picture (the engine's load of the component).
     void onLoad() { rebuildPicture(); }
-    // Composes the part from the document as it is now, whole.
-    MelokuStripPicture _buildPicture();
+    // Composes the part from the document as it is now, whole; each line
+    // is recorded when it is first painted or read (onDemand), or at once.
+    MelokuStripPicture _buildPicture(bool onDemand = true);
+    // The picture with every line, those not recorded yet recorded into
+    // the copy alone: the view goes on waiting for them (for checks).
+    MelokuStripPicture wholePictureAside();
     // Brings the picture up to the document: the lines an edit reached, or
     // the whole part when the edit changed what every line depends on.
     void rebuildPicture();
@@ -100,6 +125,10 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // The area the lines recorded again may have changed; none when the
     // picture must be recorded whole.
     std::optional<QRectF> updateLines();
+    // The loader of the picture's pending layers: records line layer i (the
+    // painter's line i - 2) as it would have been recorded with the rest;
+    // none when it cannot (a whole recording is then on its way).
+    std::optional<kit::Recording> recordLayer(std::size_t i);
 
     QSizeF size_;
     std::unique_ptr<MelokuPainterScore> composer_;

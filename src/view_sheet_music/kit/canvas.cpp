@@ -337,6 +337,17 @@ void Canvas::push(CanvasOp op, const QRectF& localBounds) {
         if (dev.isEmpty()) return;  // nothing of it can show
     }
     op.bounds = dev;
+    keep(std::move(op));
+}
+
+void Canvas::keep(CanvasOp&& op) {
+    const QRectF b = op.bounds.normalized();
+    if (b.width() != 0 && b.height() != 0) {
+        const bool none = ink_.first > ink_.second;
+        ink_ = {none ? b.left() : qMin(ink_.first, b.left()),
+                none ? b.right() : qMax(ink_.second, b.right())};
+    }
+    if (discarding_) return;
     rec_.ops_.append(std::move(op));
 }
 
@@ -523,7 +534,7 @@ void Canvas::drawRecording(const Recording& other) {
         op.clipIsPath = isPath;
         op.clipRect = isPath ? QRectF() : rect;
         op.clipPath = isPath ? path : QPainterPath();
-        rec_.ops_.append(std::move(op));
+        keep(std::move(op));
     }
     textCount_ += textsTaken;
 }
@@ -534,6 +545,7 @@ Recording Canvas::take() {
     state_ = State();
     stack_.clear();
     textCount_ = 0;
+    ink_ = {1, 0};
     return out;
 }
 

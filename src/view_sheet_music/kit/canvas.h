@@ -25,6 +25,7 @@
 #include <QString>
 #include <QTransform>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -209,6 +210,15 @@ class Canvas {
     int beginText();
     void endText(int previous = 0) { state_.textId = previous; }
 
+    // Discarding: the canvas keeps no ops, only their ink span below (a walk
+    // that wants a drawing's extent and the painter's state after it, not
+    // the drawing).
+    void setDiscarding(bool discarding) { discarding_ = discarding; }
+    // The device x that the ops drawn so far reach, counting only ops with
+    // width and height (the ones a cull rectangle can meet); left > right
+    // when there are none.
+    std::pair<qreal, qreal> inkSpan() const { return ink_; }
+
     // The recording so far (the canvas stays usable).
     const Recording& recording() const { return rec_; }
     // Hands the recording over and leaves the canvas empty.
@@ -224,12 +234,16 @@ class Canvas {
         int textId = 0;
     };
     void push(CanvasOp op, const QRectF& localBounds);
+    // Adds an op placed in device space (or, discarding, only its ink).
+    void keep(CanvasOp&& op);
     void stamp(CanvasOp& op) const;
 
     Recording rec_;
     State state_;
     QList<State> stack_;
     int textCount_ = 0;  // written texts numbered on this canvas so far
+    bool discarding_ = false;
+    std::pair<qreal, qreal> ink_{1, 0};
 };
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/def_canvas.h"
@@ -41,7 +42,9 @@ void MelokuPainterBase::create(QSize size, bool printMode, const QList<int>& cha
 }
 
 void MelokuPainterBase::paint(kit::Canvas& canvas, QSize size) {
+    const bool onDemand = std::exchange(stripOnDemand_, false);
     create(size, false, channels, channel);
+    stripOnDemand_ = onDemand;
     if (pages.isEmpty()) return;
     canvas.save();
     canvas.clipRect(QRectF(0, 0, size.width(), size.height()));
@@ -314,8 +317,11 @@ void MelokuPainterBase::createScore(QSize size) {
         const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
         const kit::TimeGrid grid(data.beatList, end);
         stripFurniture_ = furnitureOf(grid);
+        stripEvents(data, grid.barList());
+        if (stripOnDemand_) return;
         canvas.drawRecording(stripFurniture_);
-        stripEvents(canvas, data, grid.barList());
+        for (const StripLine& line : std::as_const(stripLines_))
+            canvas.drawRecording(line.recording);
         return;
     }
     kit::Canvas furniture(size);
@@ -418,7 +424,7 @@ bool MelokuPainterBase::sameLineState(const StripLine& a, const StripLine& b) co
 }
 
 void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries,
-                                        bool restore) {
+                                        bool restore, bool keep) {
     StripLine& line = stripLines_[k];
     if (restore) {
         // The later stretches hold lyrics alone: the first one holds the
@@ -435,6 +441,7 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
     }
     line.drawn.clear();
     kit::Canvas canvas(size);
+    canvas.setDiscarding(!keep);
     const qreal unit = Def::pxPerTick;
     const qreal middle = size.height() / 2.0;
     const kit::NotationStyle::Texts& texts = style_->strip;
@@ -458,11 +465,35 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
     }
     walkIndex_ = -1;
     line.reach = lineReach_;
+    line.ink = canvas.inkSpan();
+    line.recorded = keep;
     line.recording = canvas.take();
 }
 
-void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
-                                    const QList<qint64>& bars) {
+bool MelokuPainterBase::ensureStripLine(qsizetype k) {
+    if (k < 0 || k >= stripLines_.size() || stripLines_.at(k).recorded) return true;
+    if (!repository || !style_ || !stripLines_.at(k).hasState) return false;
+    const MelokuData& data = repository->getData();
+    const std::optional<Entries> stretches = walkStretches(data.scoreList);
+    if (!stretches) return false;
+    recordStripLine(data, k, lineEntries(data.scoreList, *stretches, k), true);
+    return true;
+}
+
+std::optional<kit::Recording> MelokuPainterBase::stripLineAside(qsizetype k) {
+    if (k < 0 || k >= stripLines_.size()) return std::nullopt;
+    const bool waited = !stripLines_.at(k).recorded;
+    if (!ensureStripLine(k)) return std::nullopt;
+    StripLine& line = stripLines_[k];
+    kit::Recording out = line.recording;
+    if (waited) {
+        line.recorded = false;
+        line.recording = kit::Recording(size);
+    }
+    return out;
+}
+
+void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>& bars) {
     // The strip's lines are the printed lines' stretches of bars, so that an
     // edit need record only the lines it touched.
     const kit::LineGeometry g = lineGeometry();
@@ -477,8 +508,9 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
         // In order of position each line's events are a stretch of each
         // part of the list, walked in turn; the state at each line's start
         // is kept.
+        // On demand the lines are only walked here, and recorded when asked for.
         for (qsizetype k = 0; k < stripLines_.size(); ++k)
-            recordStripLine(data, k, lineEntries(list, *stretches, k), false);
+            recordStripLine(data, k, lineEntries(list, *stretches, k), false, !stripOnDemand_);
     } else {
         // Out of order, the walk goes through the list as it stands and no
         // line can be recorded again alone.
@@ -506,7 +538,6 @@ void MelokuPainterBase::stripEvents(kit::Canvas& canvas, const MelokuData& data,
         for (qsizetype i = 0; i < stripLines_.size(); ++i)
             stripLines_[i].recording = lines[std::size_t(i)].take();
     }
-    for (const StripLine& line : std::as_const(stripLines_)) canvas.drawRecording(line.recording);
 }
 
 std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(

@@ -224,6 +224,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
         // beyond its own (a glyph that depends on the note after it); -1
         // when it read none.
         qint64 reach = -1;
+        // False while the line waits to be recorded on demand (its recording
+        // is then empty).
+        bool recorded = true;
+        // The device x its drawing's ops reach (counting those with width
+        // and height); left > right when none.
+        std::pair<qreal, qreal> ink{1, 0};
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
     const kit::Recording& stripFurniture() const { return stripFurniture_; }
@@ -234,6 +240,23 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Lets the page go that the last whole recording put together from the
     // furniture and the lines (a view that shows the lines keeps no copy).
     void dropStripPage() { pages.clear(); }
+    // On demand: the edit strip is wanted as its furniture and lines alone,
+    // each line recorded when it is first asked for (ensureStripLine). create
+    // then leaves its page blank instead of putting the whole part together
+    // once more, and walks the lines in order without recording them: the
+    // walk keeps each line's start state, reach and ink span, so that any
+    // line can be recorded later exactly as a whole recording would have.
+    // paint always records and puts the strip together.
+    void setStripOnDemand(bool onDemand) { stripOnDemand_ = onDemand; }
+    // Records strip line k if create left it for later. False when it
+    // cannot (the event list has lost the form the line walk needs): then
+    // record the strip whole. Only right while the document is as at the
+    // last recording or line update.
+    bool ensureStripLine(qsizetype k);
+    // Strip line k's recording, made as ensureStripLine makes it, but
+    // without keeping it: a line that waited goes on waiting (for checks
+    // that must not change what a view records when). None when it cannot.
+    std::optional<kit::Recording> stripLineAside(qsizetype k);
     // False: the strip's walk goes through the event list as it stands, in
     // one pass, and no line can be recorded again alone (what the line walk
     // must always equal).
@@ -375,7 +398,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     LineForm lineForm;
 
   private:
-    void stripEvents(kit::Canvas& canvas, const MelokuData& data, const QList<qint64>& bars);
+    void stripEvents(const MelokuData& data, const QList<qint64>& bars);
     // The strip's furniture on its white ground.
     kit::Recording furnitureOf(const kit::TimeGrid& grid);
     // Stretches [first, end) of the event list, each in order of position:
@@ -394,8 +417,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // The strip line holding a tick: the last one starting at or before it.
     qsizetype stripLineOf(qint64 tick) const;
     // Records strip line k from its entries, starting from the state stored
-    // with it (restore) or storing the state it starts from.
-    void recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries, bool restore);
+    // with it (restore) or storing the state it starts from; without keep
+    // it only walks the line (state, reach and ink span, no recording).
+    void recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries, bool restore,
+                         bool keep = true);
     void saveLineState(StripLine& line) const;
     bool sameLineState(const StripLine& a, const StripLine& b) const;
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
@@ -411,6 +436,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
     std::optional<qint64> lastNoteTick_;
+    bool stripOnDemand_ = false;
     bool chordNote_ = false;
     qsizetype walkIndex_ = -1;
     qint64 lineReach_ = -1;
