@@ -27,6 +27,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -42,6 +43,7 @@
 #include "app/app.h"
 #include "bench_documents.h"
 #include "bench_main.h"
+#include "bench_main_page.h"
 #include "model/def_canvas.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
@@ -102,12 +104,19 @@ bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(120)) 
     while (!done()) {
         if (Clock::now() > end) return false;
         QCoreApplication::processEvents();
+        // As the program's event loop does: what was let go with deleteLater
+        // (a removed note's box, a replaced scene) goes, rather than piling
+        // up over the rounds.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
 
 void settle() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 void moveMouse(QWidget* target, QPoint at) {
@@ -144,25 +153,7 @@ class PagePaints : public QObject {
 // The benchmark document as the program writes it: the grid, sanshin notes
 // on a string, and lyrics on lines 0 and 1 at every bar.
 QString documentText(int bars) {
-    MelokuRepository repo;
-    benchdocs::addEveryOtherKind(repo);
-    benchdocs::fillGrid(repo, bars, kNotesPerBar);
-    MelokuData& d = repo.getData();
-    for (const MelokuScorePtr& e : d.scoreList)
-        for (MelokuSanshin& r : e->sanshinList) r.stringNo = 1 + (r.value % 3);
-    for (qint64 bar = 0; bar < bars; ++bar) {
-        for (qint64 line = 0; line < 2; ++line) {
-            auto lyric = std::make_shared<MelokuScore>();
-            lyric->kind = MelokuScore::kindLyric;
-            lyric->ch = line;
-            lyric->position = bar * kBarTicks;
-            lyric->kashiList.append(
-                MelokuKashi{line == 0 ? QStringLiteral("はな") : QStringLiteral("つき")});
-            writable(d.scoreList).append(lyric);
-        }
-    }
-    repo.touchAllScores();
-    return repo.dataSave().join(QLatin1Char('\n'));
+    return benchdocs::lyricsDocumentText(bars, kNotesPerBar);
 }
 
 // The main page with the document open, the part current, scrolled to the
@@ -170,16 +161,7 @@ QString documentText(int bars) {
 class Bench {
   public:
     Bench(int bars, qint64 part) : bars_(bars), part_(part) {
-        mainPageHooks() = {};
-        registerMelokuViewEdit();
-        registerMelokuViewPosition();
-        registerMelokuViewScore();
-        registerMelokuViewAll();
-        registerMelokuViewScale();
-        registerMelokuViewInstWidget();
-        registerMelokuEditShortcuts();
-        registerMelokuViewEditScoreInfo();
-        registerMelokuMidiPlay();
+        benchdocs::registerMainPage();
         page.resize(1920, 1080);
         page.show();
         runUntil([&] { return page.buildCount() > 0; });
@@ -227,8 +209,33 @@ class Bench {
         const auto sounding = [&](qint64 r) {
             return scale.kindList.value(r) == 0 && scale.valueList.value(r) >= 0;
         };
+        QScrollArea* area = page.editCanvasScrollView();
+        if (onNotes) {
+            // The notes may stand on rows below the part of the canvas shown
+            // (a sanshin part's): the canvas is scrolled down to the first
+            // row with a note on screen.
+            for (qint64 row = 0; row + 1 < scale.count; ++row) {
+                if (!sounding(row) || (action == kDrag && !sounding(row + 1))) continue;
+                const QRectF band(left, double(row * Def::rowHeight), width, Def::rowHeight);
+                if (data().viewEdit->boxesNear(band).isEmpty()) continue;
+                const int top = area->verticalScrollBar()->value();
+                if (row * Def::rowHeight < top ||
+                    (row + 2) * Def::rowHeight > top + area->viewport()->height()) {
+                    area->verticalScrollBar()->setValue(int(row * Def::rowHeight) -
+                                                        2 * Def::rowHeight);
+                    settle();
+                }
+                break;
+            }
+        }
         for (qint64 row = 0; row + 1 < scale.count && out.size() < wanted * 4; ++row) {
             if (!sounding(row) || (action == kDrag && !sounding(row + 1))) continue;
+            // Only rows the canvas shows (a drag: its target row too).
+            const int top = area->verticalScrollBar()->value();
+            const qint64 lastRow = action == kDrag ? row + 1 : row;
+            if (row * Def::rowHeight < top ||
+                (lastRow + 1) * Def::rowHeight > top + area->viewport()->height())
+                continue;
             for (int x = left + 30; x < left + width - 30 && out.size() < wanted * 4;
                  x += onNotes ? 6 : 96) {
                 const QPointF at(x, double(row * Def::rowHeight + Def::rowHeight / 2));
