@@ -487,7 +487,7 @@ TEST(StripPicture, PaintingTheChangedAreaGivesTheWholeNewFrame) {
         c.drawTextBox(text, QFont(), Qt::black, QPointF(820, 25), 80, QSizeF(80, 40));
         c.drawRect(960, 20, 990, 60, kit::Paint::filled(Qt::black));
     };
-    const auto paintAll = [&](const MelokuStripPicture& picture) {
+    const auto paintAll = [&](MelokuStripPicture& picture) {
         QImage image(box, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);
