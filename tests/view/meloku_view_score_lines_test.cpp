@@ -86,6 +86,7 @@ class StripLines : public ::testing::TestWithParam<Case> {
         draw->rebuildPicture();
         ASSERT_TRUE(draw->picture.has_value());
         ASSERT_GE(lines().size(), 4) << "the piece must make several strip lines";
+        shown_ = draw->picture->ops();
     }
 
     const QList<MelokuPainterBase::StripLine>& lines() const {
@@ -171,7 +172,10 @@ class StripLines : public ::testing::TestWithParam<Case> {
     // only some lines paints again no more and no less than what changed.
     void expectSameAsWhole(const char* edit) {
         SCOPED_TRACE(edit);
-        const QList<CanvasOp> before = draw->picture->ops();
+        // What the strip showed before the edit: read when it was last
+        // brought up to date, as the view only ever shows it (reading it
+        // now would record its waiting lines from the edited list).
+        const QList<CanvasOp> before = shown_;
         draw->rebuildPicture();
         const QList<CanvasOp> whole = wholeWalk();
         const QList<CanvasOp> shown = draw->picture->ops();
@@ -189,9 +193,11 @@ class StripLines : public ::testing::TestWithParam<Case> {
             EXPECT_TRUE(draw->lastLinesRecorded().has_value()) << "recorded whole";
         else
             EXPECT_FALSE(draw->lastLinesRecorded().has_value());
+        shown_ = shown;
     }
 
     MelokuRepository repo;
+    QList<CanvasOp> shown_;
     QSizeF size;
     std::unique_ptr<MelokuViewScoreDraw> draw;
 };
