@@ -65,8 +65,12 @@ inline QString lyricsDocumentText(int bars, int notesPerBar) {
     addEveryOtherKind(repo);
     fillGrid(repo, bars, notesPerBar);
     MelokuData& d = repo.getData();
-    for (const MelokuScorePtr& e : d.scoreList)
-        for (MelokuSanshin& r : e->sanshinList) r.stringNo = 1 + (r.value % 3);
+    for (const MelokuScorePtr& e : d.scoreList) {
+        if (e->sanshinList.isEmpty()) continue;
+        repo.edit(e, [](MelokuScore& s) {
+            for (MelokuSanshin& r : s.sanshinList) r.stringNo = 1 + (r.value % 3);
+        });
+    }
     for (qint64 bar = 0; bar < bars; ++bar) {
         for (qint64 line = 0; line < 2; ++line) {
             auto lyric = std::make_shared<MelokuScore>();

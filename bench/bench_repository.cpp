@@ -90,13 +90,12 @@ void snapshotAfterSmallEdit(benchmark::State& state, bool byCommand) {
         const MelokuScorePtr& e = d.scoreList[rng.bounded(d.scoreList.size())];
         const double t = timed([&] {
             if (!byCommand) {
-                e->length += 1;
+                repo->edit(e, [](MelokuScore& s) { s.length += 1; });
                 repo->saveHistory();
                 return;
             }
             const MelokuEditScope command(*repo, MelokuEditScope::Snapshots::after);
-            repo->touchScore(e);
-            e->length += 1;
+            repo->edit(e, [](MelokuScore& s) { s.length += 1; });
         });
         state.SetIterationTime(t);
         times.push_back(t);
@@ -261,7 +260,8 @@ void BM_HistoryMemory(benchmark::State& state) {
         for (int i = 0; i < 100; ++i) {
             switch (i % 3) {
                 case 0:  // a field changed in place
-                    d.scoreList[rng.bounded(d.scoreList.size())]->length += 1;
+                    repo->edit(d.scoreList[rng.bounded(d.scoreList.size())],
+                               [](MelokuScore& s) { s.length += 1; });
                     break;
                 case 1:  // a note added
                     repo->addScore(repo_test::note(d, rng.bounded(partCount),

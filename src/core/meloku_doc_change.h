@@ -17,7 +17,7 @@
 // A converted shamisen event waiting for its chord to be complete, with the
 // strings its first note could be played on (a rest: string 2 only).
 struct MlkScoreAdd {
-    MelokuScorePtr score;
+    MelokuNewScorePtr score;
     bool string1Able = false;
     bool string2Able = false;
     bool string3Able = false;

@@ -504,8 +504,8 @@ bool MelokuDocLoader::checkEventRange(const MelokuScore& event) {
     return true;
 }
 
-void MelokuDocLoader::placeEvent(const std::shared_ptr<MelokuScore>& event) {
-    QList<std::shared_ptr<MelokuScore>>& list = document_.scoreList.edit();
+void MelokuDocLoader::placeEvent(const MelokuNewScorePtr& event) {
+    MelokuScoreList::List& list = document_.scoreList.edit();
     if (list.isEmpty() || list.last()->position <= event->position) {
         list.append(event);
     } else {

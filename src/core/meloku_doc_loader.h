@@ -119,7 +119,7 @@ class MelokuDocLoader {
     void addTuning(MelokuTuning tuning);
     // Puts an event in the list: at the end, or one place before the last
     // event when that one starts later. No other ordering.
-    void placeEvent(const std::shared_ptr<MelokuScore>& event);
+    void placeEvent(const MelokuNewScorePtr& event);
     bool checkEventRange(const MelokuScore& event);
     const MelokuChData* partAt(qint64 index) const;
 

@@ -1,6 +1,7 @@
 #include "core/meloku_key_change.h"
 
 #include <optional>
+#include <type_traits>
 
 #include "core/meloku_note_search.h"
 #include "model/def_instrument.h"
@@ -211,46 +212,51 @@ class Mover {
 };
 
 // Runs the rules over pieces 0..count-1 of one record list. In the check
-// pass nothing is written; in the apply pass each record is written as soon
-// as it is worked out. Returns false at the first record that cannot be
-// written.
-template <typename Record>
-bool movePieces(QList<Record>& list, qint64 count, const Mover& mover, bool apply) {
+// pass (a list read-only) nothing is written; in the apply pass each record
+// is written as soon as it is worked out. Returns false at the first record
+// that cannot be written.
+template <typename List>
+bool movePieces(List& list, qint64 count, const Mover& mover) {
+    using Record = typename std::remove_const_t<List>::value_type;
     const qsizetype pieces = count < list.size() ? static_cast<qsizetype>(count) : list.size();
     for (qsizetype i = 0; i < pieces; ++i) {
         const std::optional<Record> moved = mover.move(list.at(i));
         if (!moved) return false;
         // Writing only what changed keeps unchanged lists shared with the
         // undo history.
-        if (apply && !(*moved == list.at(i))) list[i] = *moved;
+        if constexpr (!std::is_const_v<List>) {
+            if (!(*moved == list.at(i))) list[i] = *moved;
+        }
     }
     return true;
 }
 
-bool moveEvent(MelokuScore& e, qint64 kind, const Mover& mover, bool apply) {
+// Checks the notes of `e` (read-only) or moves them (writable).
+template <typename Score>
+bool moveEvent(Score& e, qint64 kind, const Mover& mover) {
     switch (Def::instTraits(kind).records) {
         case Def::RecordList::Shakuhachi:
-            return movePieces(e.shakuhachiList, e.count, mover, apply);
+            return movePieces(e.shakuhachiList, e.count, mover);
         case Def::RecordList::Shinobue:
-            return movePieces(e.shinobueList, e.count, mover, apply);
+            return movePieces(e.shinobueList, e.count, mover);
         case Def::RecordList::Shamisen:
-            return movePieces(e.shamisenList, e.count, mover, apply);
+            return movePieces(e.shamisenList, e.count, mover);
         case Def::RecordList::Koto:
-            return movePieces(e.kotoList, e.count, mover, apply);
+            return movePieces(e.kotoList, e.count, mover);
         case Def::RecordList::Taishou:
-            return movePieces(e.taishouList, e.count, mover, apply);
+            return movePieces(e.taishouList, e.count, mover);
         case Def::RecordList::Sanshin:
-            return movePieces(e.sanshinList, e.count, mover, apply);
+            return movePieces(e.sanshinList, e.count, mover);
         case Def::RecordList::Biwa:
-            return movePieces(e.biwaList, e.count, mover, apply);
+            return movePieces(e.biwaList, e.count, mover);
         case Def::RecordList::Hichiriki:
-            return movePieces(e.hichirikiList, e.count, mover, apply);
+            return movePieces(e.hichirikiList, e.count, mover);
         case Def::RecordList::Ryuteki:
-            return movePieces(e.ryutekiList, e.count, mover, apply);
+            return movePieces(e.ryutekiList, e.count, mover);
         case Def::RecordList::Shou:
-            return movePieces(e.shouList, e.count, mover, apply);
+            return movePieces(e.shouList, e.count, mover);
         case Def::RecordList::Seiyou:
-            return movePieces(e.seiyouList, e.count, mover, apply);
+            return movePieces(e.seiyouList, e.count, mover);
         default:
             return false;
     }
@@ -265,10 +271,10 @@ bool movePart(const MelokuData& data, qint64 ch, qint64 kind, const Mover& mover
         // Comments, breath marks, ties and lyrics have no pitch.
         if (e->kind != MelokuScore::kindNote && e->kind != MelokuScore::kindNoteAlt) continue;
         if (!writer) {
-            if (!moveEvent(*e, kind, mover, false)) return false;
+            if (!moveEvent(*e, kind, mover)) return false;
             continue;
         }
-        writer->edit(e, [&](MelokuScore& s) { moveEvent(s, kind, mover, true); });
+        writer->edit(e, [&](MelokuScore& s) { moveEvent(s, kind, mover); });
     }
     return true;
 }

@@ -12,9 +12,11 @@ void melokuDataClear(MelokuData& data) {
     }
     // A note box of the edit canvas may still hold an event until the canvas
     // is rebuilt; it then shows the event without notes rather than a note of
-    // the old document.
+    // the old document. The events leave the document here, so no strip or
+    // snapshot has to hear of the change; each was built writable, and
+    // only its holders' view of it is read-only.
     for (const auto& event : data.scoreList) {
-        if (event) event->clearNoteRecords();
+        if (event) const_cast<MelokuScore&>(*event).clearNoteRecords();
     }
     data.document() = MelokuDocument{};
     data.ch = 0;

@@ -136,7 +136,7 @@ class MelokuData : public MelokuDocument {
     bool playing = false;
     MelokuSetting setting;
     std::shared_ptr<MelokuChData> copyChData;  // null: nothing copied
-    QList<std::shared_ptr<MelokuScore>> copyScoreList;
+    QList<MelokuScorePtr> copyScoreList;
     QList<std::shared_ptr<MelokuData>> historyList;  // oldest first, at most 100
     QPointer<MelokuBoolNotifier> fingeringNotifier;
     // True while playback is still preparing its sound after the play button

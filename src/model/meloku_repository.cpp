@@ -742,7 +742,7 @@ void MelokuRepository::scoreShift(qint64 from, qint64 shift) {
     for (const MelokuScorePtr& e : data->scoreList)
         if (e && e->position >= from) {
             noteTouched(e);
-            e->position += shift;
+            writable(e).position += shift;
         }
 }
 

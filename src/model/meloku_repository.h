@@ -125,7 +125,7 @@ class MelokuRepository {
     void scoreReplace(const MelokuScorePtr& event, Change&& change) {
         if (!event) return;
         takeOutForReplace(event);
-        std::forward<Change>(change)(*event);
+        std::forward<Change>(change)(writable(event));
         addScore(event);
     }
     // Moves every event at tick `from` or later by `shift` ticks (time
@@ -222,7 +222,7 @@ class MelokuRepository {
         if (!event) return;
         const KeptOrder kept = orderAround(*event);
         touchScore(event);
-        std::forward<Change>(change)(*event);
+        std::forward<Change>(change)(writable(event));
         keepOrderAround(kept, *event);
     }
 
@@ -272,6 +272,15 @@ class MelokuRepository {
 
   private:
     friend class MelokuEditScope;
+
+    // The one place where an event of the document is written. Everyone
+    // holds events read-only (MelokuScorePtr) so that a change cannot pass
+    // the notes taken by edit and scoreReplace; every event was built as a
+    // writable object (make_shared, clone, the reader), so writing it here,
+    // where the change is noted, is sound.
+    static MelokuScore& writable(const MelokuScorePtr& event) {
+        return const_cast<MelokuScore&>(*event);
+    }
 
     struct HistoryEntry {
         std::shared_ptr<MelokuData> snapshot;

@@ -50,7 +50,7 @@ void MelokuRepository::channelAdd(qint64 index, MelokuChDataPtr part, const QStr
     index = std::clamp<qint64>(index, 0, d.chList.size());
 
     for (const MelokuScorePtr& e : d.scoreList) {
-        if (e && e->kind != MelokuScore::kindLyric && e->ch >= index) ++e->ch;
+        if (e && e->kind != MelokuScore::kindLyric && e->ch >= index) ++writable(e).ch;
     }
     for (const MelokuTuningPtr& t : d.tuningList) {
         if (t && t->ch >= index) ++t->ch;
@@ -90,7 +90,7 @@ void MelokuRepository::channelDelete(qint64 index) {
         return e && e->kind != MelokuScore::kindLyric && e->ch == index;
     });
     for (const MelokuScorePtr& e : d.scoreList) {
-        if (e && e->kind != MelokuScore::kindLyric && e->ch > index) --e->ch;
+        if (e && e->kind != MelokuScore::kindLyric && e->ch > index) --writable(e).ch;
     }
     d.tuningList.removeIf([&](const MelokuTuningPtr& t) { return t && t->ch == index; });
     for (const MelokuTuningPtr& t : d.tuningList) {

@@ -12,6 +12,14 @@
 // identity (the event list, the note boxes, the batch registers all hold the
 // same std::shared_ptr), so MelokuScore::clone() hands out a fresh event that
 // shares nothing mutable with its source.
+//
+// Who may write an event: whoever builds a new one holds it as a
+// MelokuNewScorePtr (make_shared, clone) and fills it; once it is handed to
+// the repository everyone holds it as a MelokuScorePtr, which reads only. An
+// event of the document changes through MelokuRepository::edit or
+// scoreReplace alone, which note the change for the strip and the undo
+// history; a change that bypassed them would leave both stale, so it does not
+// compile.
 
 #include <QList>
 #include <QString>
@@ -218,8 +226,12 @@ struct MelokuScore {
     bool operator==(const MelokuScore&) const = default;
 };
 
-using MelokuScorePtr = std::shared_ptr<MelokuScore>;
+// An event as everyone but its builder and the repository holds it: read-only.
+using MelokuScorePtr = std::shared_ptr<const MelokuScore>;
+// A new event while it is being built, before the repository takes it.
+using MelokuNewScorePtr = std::shared_ptr<MelokuScore>;
 // A shared pointer is two plain pointers and may be moved as bytes: an
 // insertion into a long event list then moves one block of memory instead of
 // every pointer behind it.
 Q_DECLARE_TYPEINFO(MelokuScorePtr, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(MelokuNewScorePtr, Q_RELOCATABLE_TYPE);

@@ -232,7 +232,7 @@ void MelokuViewModelEdit::onEditCopy(bool copy) {
     // A cut is an edit; a copy leaves the document alone and records nothing.
     MelokuEditScope scope(repository(), MelokuEditScope::Snapshots::after);
     if (copy) scope.cancel();
-    QList<MelokuScorePtr> copies;
+    QList<MelokuNewScorePtr> copies;
     copies.reserve(sources.size());
     for (const MelokuScorePtr& e : sources) copies.append(e->clone());
 
@@ -241,9 +241,9 @@ void MelokuViewModelEdit::onEditCopy(bool copy) {
         if (MelokuViewEdit* edit = d.viewEdit.data()) edit->removeTrackers(sources);
     }
     qint64 first = std::numeric_limits<qint64>::max();
-    for (const MelokuScorePtr& c : copies) first = std::min(first, c->position);
-    for (const MelokuScorePtr& c : copies) c->position -= first;
-    d.copyScoreList = copies;
+    for (const MelokuNewScorePtr& c : copies) first = std::min(first, c->position);
+    for (const MelokuNewScorePtr& c : copies) c->position -= first;
+    d.copyScoreList = QList<MelokuScorePtr>(copies.cbegin(), copies.cend());
     if (const MelokuChData* part = currentPart(d)) d.copyChData = part->clone();
 
     if (!copy) {
@@ -265,7 +265,7 @@ void MelokuViewModelEdit::onEditPaste() {
     QList<MelokuScorePtr> added;
     for (const MelokuScorePtr& c : d.copyScoreList) {
         if (!c) continue;
-        MelokuScorePtr e = c->clone();
+        MelokuNewScorePtr e = c->clone();
         if (e->kind != MelokuScore::kindLyric) e->ch = d.ch;
         e->position += at;
         added.append(e);

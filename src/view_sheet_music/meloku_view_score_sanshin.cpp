@@ -116,8 +116,8 @@ const std::array<QString, 3> kStrings{QStringLiteral("Ⅰ"), QStringLiteral("Ⅱ
 // The chord group of the note event at `index`: up to three notes of the part
 // at one tick form a group; the counters carry over from note to note.
 MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
-                                      const QList<std::shared_ptr<MelokuScore>>& list,
-                                      qsizetype index, qint64 channel) {
+                                      const QList<MelokuScorePtr>& list, qsizetype index,
+                                      qint64 channel) {
     if (g.k > 0) {
         ++g.c;
         if (g.c > g.k) g = {};

@@ -73,7 +73,7 @@ struct ShakuhachiState {
 class ShakuhachiRules {
   public:
     struct Context {
-        const QList<std::shared_ptr<MelokuScore>>* events = nullptr;
+        const QList<MelokuScorePtr>* events = nullptr;
         QList<qint64> barStarts;  // sorted: the bar test of the eighth pairs
         qint64 part = 0;
         qint64 school = 1;

@@ -207,11 +207,11 @@ TEST(MelokuDocChange, KeepsTimingAndTurnsKindOneIntoKindZero) {
     auto e = d.addNote(
         src, 40, 3,
         [](MelokuScore& s) {
+            s.length = 12;
             s.shakuhachiList = {MelokuShakuhachi{5, 0, 0}, MelokuShakuhachi{-1, 0, 0},
                                 MelokuShakuhachi{7, 0, 0}};
         },
         MelokuScore::kindNoteAlt);
-    e->length = 12;
     d.settle();
 
     EXPECT_FALSE(MelokuDocChange(d.repo).melokuChange(src, dst));

@@ -45,7 +45,7 @@ TEST(MelokuDocLoader, SakuraFileReadsBackAsItsDocument) {
     MelokuData& expected = built.getData();
     ASSERT_EQ(expected.scoreList.first()->kind, MelokuScore::kindLyric);
     auto lyricEvent = writable(expected.scoreList).takeFirst();
-    lyricEvent->length = 8;
+    writable(lyricEvent).length = 8;
     writable(expected.scoreList).append(lyricEvent);
     expectSameDocument(r.doc(), expected);
 }

@@ -82,7 +82,7 @@ inline MelokuTempoPtr normalTempo(qint64 position, qint64 bpm) {
                                                      .signature = {4, 4}});
 }
 
-inline MelokuScorePtr kotoNote(qint64 position, qint64 length, qint64 value) {
+inline MelokuNewScorePtr kotoNote(qint64 position, qint64 length, qint64 value) {
     auto e = std::make_shared<MelokuScore>();
     e->ch = 0;
     e->position = position;
@@ -91,7 +91,7 @@ inline MelokuScorePtr kotoNote(qint64 position, qint64 length, qint64 value) {
     return e;
 }
 
-inline MelokuScorePtr lyric(qint64 line, qint64 position, qint64 length, const QString& text) {
+inline MelokuNewScorePtr lyric(qint64 line, qint64 position, qint64 length, const QString& text) {
     auto e = std::make_shared<MelokuScore>();
     e->ch = line;
     e->position = position;

@@ -610,7 +610,7 @@ MelokuScorePtr everyFieldNote(const MelokuChData& part, qint64 ch, qint64 positi
     return e;
 }
 
-MelokuScorePtr plainEvent(qint64 kind, qint64 ch, qint64 position, qint64 length) {
+MelokuNewScorePtr plainEvent(qint64 kind, qint64 ch, qint64 position, qint64 length) {
     auto e = std::make_shared<MelokuScore>();
     e->kind = kind;
     e->ch = ch;

@@ -202,8 +202,8 @@ TEST_F(MelokuDataClearTest, KeepsTheWorkingState) {
     EXPECT_EQ(d.filePath, QStringLiteral("/tmp/六段.mlk"));
     EXPECT_EQ(d.editViewWidth, 1234.5);
     EXPECT_EQ(d.currentLength, 4);
-    EXPECT_EQ(d.scoreAddList, (QList<std::shared_ptr<MelokuScore>>{pending}));
-    EXPECT_EQ(d.scoreDeleteList, (QList<std::shared_ptr<MelokuScore>>{note}));
+    EXPECT_EQ(d.scoreAddList, (QList<MelokuScorePtr>{pending}));
+    EXPECT_EQ(d.scoreDeleteList, (QList<MelokuScorePtr>{note}));
     EXPECT_EQ(d.trackerList.size(), 2);
     EXPECT_EQ(d.trackerList[0].data(), &box1);
     EXPECT_EQ(d.selectedRow, 5);

@@ -124,8 +124,10 @@ TEST(MelokuRepositoryHistoryTest, EditsNeverReachASnapshot) {
     const DocState recorded = stateOf(d);
 
     // Edit everything in place, as the panels and dialogs do.
-    e->shamisenList[0].value = 9;
-    e->length = 4;
+    repo.edit(e, [](MelokuScore& s) {
+        s.shamisenList[0].value = 9;
+        s.length = 4;
+    });
     d.chList[1]->style = 0;
     d.tuningList[3]->customList[0] = 1;
     d.beatList[0]->signature[0] = 3;
@@ -140,7 +142,7 @@ TEST(MelokuRepositoryHistoryTest, EditsNeverReachASnapshot) {
     EXPECT_EQ(stateOf(d), recorded);
 
     // Editing the restored document leaves the restored snapshot alone.
-    d.scoreList[0]->shamisenList[0].value = 11;
+    repo.edit(d.scoreList[0], [](MelokuScore& s) { s.shamisenList[0].value = 11; });
     d.tuningList[3]->customList[1] = 0;
     d.beatList[0]->signature[1] = 2;
     d.tempoList[0]->signature[0] = 2;
@@ -156,7 +158,7 @@ TEST(MelokuRepositoryHistoryTest, AReferenceKeptIntoARecordListCannotReachTheHis
     MelokuData& d = repo.getData();
     const MelokuScorePtr e = note(d, 0, 0, 2);
     repo.addScore(e);
-    MelokuShamisen& kept = e->shamisenList[0];  // a panel holding on to a record
+    MelokuShamisen& kept = writable(e).shamisenList[0];  // a record held on to
     kept.value = 4;
     repo.saveHistory();
     const DocState four = stateOf(d);
@@ -177,8 +179,8 @@ TEST(MelokuRepositoryHistoryTest, AReferenceKeptIntoANameOrPayloadCannotReachThe
     repo.addScore(l);
     QString& name = d.chNameList[0];
     QString& otherName = d.chNameList[1];
-    QString& text = c->commentList[0].text;
-    QString& words = l->kashiList[0].text;
+    QString& text = writable(c).commentList[0].text;
+    QString& words = writable(l).kashiList[0].text;
     repo.saveHistory();
     const DocState recorded = stateOf(d);
 
@@ -396,7 +398,7 @@ TEST(MelokuRepositoryHistoryTest, SnapshotsShareUnchangedEvents) {
     repo.saveHistory();
     EXPECT_EQ(repo.historyEventCopies(), 2000);
 
-    d.scoreList[1000]->length = 2;
+    repo.edit(d.scoreList[1000], [](MelokuScore& s) { s.length = 2; });
     repo.scoreDeleteRegister(d.scoreList[10]);
     repo.scoreAddRegister(note(d, 1, 4));
     repo.scoreEditExecute();  // records the changed note, then edits
@@ -415,7 +417,7 @@ TEST(MelokuRepositoryHistoryTest, SnapshotsShareUnchangedEvents) {
     repo.scoreDeleteRegister(d.scoreList[1500]);
     const MelokuScorePtr moved = d.scoreList[20];
     repo.scoreDeleteRegister(moved);
-    moved->position += 64;
+    repo.edit(moved, [](MelokuScore& s) { s.position += 64; });
     repo.scoreAddRegister(moved);
     repo.scoreEditExecute();
     repo.saveHistory();
@@ -457,7 +459,7 @@ const LedgerCase ledgerCases[] = {
      {"B"}},
     {"ScoreInfoPanelChange",
      [](MelokuRepository& r, Marks& m) {
-         r.getData().scoreList[0]->shamisenList[0].technique = 2;
+         r.edit(r.getData().scoreList[0], [](MelokuScore& s) { s.shamisenList[0].technique = 2; });
          r.saveHistory();
          mark(m, "A", r);
      },
@@ -494,7 +496,7 @@ const LedgerCase ledgerCases[] = {
          MelokuData& d = r.getData();
          // Later events move back first, then the batch deletes.
          for (const auto& e : d.scoreList) {
-             if (e->position >= 16) e->position -= 8;
+             if (e->position >= 16) r.edit(e, [](MelokuScore& s) { s.position -= 8; });
          }
          mark(m, "M", r);
          r.scoreDeleteRegister(d.scoreList[1]);
@@ -528,7 +530,8 @@ const LedgerCase ledgerCases[] = {
      [](MelokuRepository& r, Marks& m) {
          r.saveHistory();
          for (const auto& e : r.getData().scoreList) {
-             if (!e->shamisenList.isEmpty()) e->shamisenList[0].value += 2;
+             if (!e->shamisenList.isEmpty())
+                 r.edit(e, [](MelokuScore& s) { s.shamisenList[0].value += 2; });
          }
          r.saveHistory();
          mark(m, "A", r);
@@ -660,7 +663,7 @@ void runRandomEdits(quint32 seed, int steps, bool asCommands = false, int events
                 }
                 if (auto e = anyEvent()) {
                     repo.scoreDeleteRegister(e);
-                    e->position = rng.bounded(64) * 8;
+                    repo.edit(e, [&](MelokuScore& s) { s.position = rng.bounded(64) * 8; });
                     repo.scoreAddRegister(e);
                 }
                 for (int k = rng.bounded(12); k > 0; --k) {
@@ -681,10 +684,17 @@ void runRandomEdits(quint32 seed, int steps, bool asCommands = false, int events
             }
             case 2:  // the score-info panel writes a record in place
                 if (auto e = anyEvent()) {
-                    if (asCommands) repo.touchScore(e);
-                    e->length = rng.bounded(1, 32);
-                    if (!e->shamisenList.isEmpty()) e->shamisenList[0].technique = rng.bounded(5);
-                    if (!e->kotoList.isEmpty()) e->kotoList[0].shoga = QStringLiteral("テ");
+                    const auto change = [&](MelokuScore& s) {
+                        s.length = rng.bounded(1, 32);
+                        if (!s.shamisenList.isEmpty()) s.shamisenList[0].technique = rng.bounded(5);
+                        if (!s.kotoList.isEmpty()) s.kotoList[0].shoga = QStringLiteral("テ");
+                    };
+                    // Outside a command the write goes untouched: a snapshot taken
+                    // outside a scope compares every event.
+                    if (asCommands)
+                        repo.edit(e, change);
+                    else
+                        change(writable(e));
                 }
                 save();
                 break;
@@ -814,13 +824,7 @@ TEST(MelokuRepositoryHistoryTest, CommandsOnALongListCopyOnlyWhatTheyChanged) {
     command([&] { repo.addScore(note(d, 3, 16000, 2)); }, 1);
     command([&] { repo.addScore(note(d, 4, 40000, 2)); }, 1);
     // A note changed in place by the score-info panel, far from the last edit.
-    command(
-        [&] {
-            const MelokuScorePtr e = d.scoreList[123];
-            repo.touchScore(e);
-            e->length = 5;
-        },
-        1);
+    command([&] { repo.edit(d.scoreList[123], [](MelokuScore& s) { s.length = 5; }); }, 1);
     // One batch removing a note near the start, moving one from the middle to
     // the end and adding one in between: the stretch spans most chunks.
     command(
@@ -828,7 +832,7 @@ TEST(MelokuRepositoryHistoryTest, CommandsOnALongListCopyOnlyWhatTheyChanged) {
             repo.scoreDeleteRegister(d.scoreList[7]);
             const MelokuScorePtr moved = d.scoreList[count / 2];
             repo.scoreDeleteRegister(moved);
-            moved->position = 40008;
+            repo.edit(moved, [](MelokuScore& s) { s.position = 40008; });
             repo.scoreAddRegister(moved);
             repo.scoreAddRegister(note(d, 2, 20000, 3));
             repo.scoreEditExecute(MelokuRepository::History::skip);

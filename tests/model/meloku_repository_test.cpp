@@ -5,6 +5,9 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <algorithm>
+#include <concepts>
+#include <type_traits>
+#include <utility>
 
 #include "meloku_repository_test_util.h"
 #include "model/def_pitch.h"
@@ -235,8 +238,7 @@ TEST(MelokuRepositoryTest, AddingTheSameObjectTwiceChangesNothing) {
     // and is met first stays where it is.
     const MelokuScorePtr b = note(d, 0, 64, 2);
     repo.addScore(b);
-    repo.touchScore(a);
-    a->position = 128;
+    repo.edit(a, [](MelokuScore& s) { s.position = 128; });
     repo.addScore(a);
     EXPECT_EQ(orderOf(d, {a, b}), (std::vector<int>{0, 1}));
 
@@ -311,10 +313,8 @@ TEST(MelokuRepositoryTest, AddScoreFollowsTheRuleOnAnyList) {
         MelokuScorePtr n = makeEvent();
         if (rng.bounded(5) == 0) {  // an event already there, perhaps moved in place
             n = d.scoreList[rng.bounded(d.scoreList.size())];
-            if (rng.bounded(2) == 0) {
-                repo.touchScore(n);
-                n->position = rng.bounded(40) * 4;
-            }
+            if (rng.bounded(2) == 0)
+                repo.edit(n, [&](MelokuScore& s) { s.position = rng.bounded(40) * 4; });
         }
         QList<MelokuScorePtr> expected = d.scoreList;
         const qsizetype at = literalPlace(expected, n, d);
@@ -359,7 +359,7 @@ TEST(MelokuRepositoryTest, BatchRemovesBeforeItAddsSoAMovedNoteEndsOnceAtItsNewP
     // The canvas moves a note: registered for removal, moved, registered for
     // addition.
     repo.scoreDeleteRegister(a);
-    a->position = 64;
+    repo.edit(a, [](MelokuScore& s) { s.position = 64; });
     repo.scoreAddRegister(a);
     repo.scoreEditExecute();
     EXPECT_EQ(orderOf(d, {a, b, c}), (std::vector<int>{1, 0, 2}));
@@ -402,11 +402,48 @@ TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsT
             }
         }
         for (const MelokuScorePtr& e : removals) repo.scoreDeleteRegister(e);
-        if (rng.bounded(4) == 0) removals.first()->position = 400;  // moved after registering
+        if (rng.bounded(4) == 0)  // moved after registering, without a touch
+            writable(removals.first()).position = 400;
         repo.scoreEditExecute();
         ASSERT_EQ(d.scoreList, expected) << "round " << round;
     }
 }
+
+// ---- Who may write an event -----------------------------------------------------------
+
+// An event written past the repository would leave the strip and the undo
+// history stale, so such a write must not compile: the lists, the registers
+// and what undo hands to the views give events out read-only. Each check
+// is shown to see a write where one is possible (a list of new events).
+template <typename List>
+concept writesAnEventField = requires(const List& list, qint64 v) {
+    list.at(0)->position = v;
+};
+template <typename List>
+concept writesAnEventRecord = requires(const List& list) {
+    (*list.begin())->kotoList.clear();
+};
+template <typename List>
+concept handsOutAWritableEvent = requires(const List& list) {
+    { list.at(0) } -> std::convertible_to<MelokuNewScorePtr>;
+};
+template <typename List>
+concept replacesAnEntry = requires(List& list, MelokuScorePtr e) {
+    list.edit().append(e);
+};
+
+static_assert(writesAnEventField<QList<MelokuNewScorePtr>>);
+static_assert(writesAnEventRecord<QList<MelokuNewScorePtr>>);
+static_assert(handsOutAWritableEvent<QList<MelokuNewScorePtr>>);
+static_assert(!writesAnEventField<MelokuScoreList>);
+static_assert(!writesAnEventRecord<MelokuScoreList>);
+static_assert(!handsOutAWritableEvent<MelokuScoreList>);
+static_assert(!replacesAnEntry<MelokuScoreList>);
+static_assert(!writesAnEventField<decltype(MelokuRepository::UndoChange::added)>);
+static_assert(!writesAnEventRecord<decltype(MelokuRepository::UndoChange::removed)>);
+static_assert(!writesAnEventField<decltype(MelokuData::copyScoreList)>);
+static_assert(!std::is_assignable_v<
+              decltype((std::declval<const MelokuScoreList&>().at(0)->position)), qint64>);
 
 // ---- Events changed in place on the canvas ------------------------------------------
 
@@ -420,7 +457,7 @@ TEST(MelokuRepositoryTest, AReplacedEventStandsOnceAtItsNewPlace) {
     writable(d.scoreList).append(a);  // a stray second entry of the same event
     const qsizetype snapshots = d.historyList.size();
 
-    a->position = 64;
+    writable(a).position = 64;
     repo.scoreReplace(a);
     EXPECT_EQ(d.scoreList, (QList<MelokuScorePtr>{b, a, c}));
     EXPECT_EQ(d.historyList.size(), snapshots);
@@ -517,7 +554,7 @@ void expectBatchLikeOneByOne(bool fileOrder) {
     additions.append(additions[3]);  // the same object twice
     additions.append(start[5]);      // already in the list
     additions.append(removals[0]);   // removed and added again
-    removals[0]->position = 40;      // ... at a new place
+    writable(removals[0]).position = 40;  // ... at a new place
     for (const auto& e : removals) repo.scoreDeleteRegister(e);
     for (const auto& e : additions) repo.scoreAddRegister(e);
     repo.scoreEditExecute();
@@ -580,8 +617,8 @@ TEST_P(ChordBatchTest, EntersAsOneAtATimeWould) {
         repo.addScore(note(d, koto, c.position, 9));
         const MelokuScorePtr low = note(d, koto, c.position, 2);
         repo.addScore(low);
-        low->kotoList.first().value = 11;  // now in front of a lower key
-        repo.touchScore(low);
+        // now in front of a lower key
+        repo.edit(low, [](MelokuScore& s) { s.kotoList.first().value = 11; });
     }
     if (c.fileOrder) {
         QList<MelokuScorePtr> others, lyrics;
@@ -592,7 +629,7 @@ TEST_P(ChordBatchTest, EntersAsOneAtATimeWould) {
     const QList<MelokuScorePtr> start = d.scoreList;
     QList<MelokuScorePtr> chord;
     for (int i = 0; i < 3000; ++i) {
-        MelokuScorePtr e = note(d, koto, c.position, rng.bounded(1, 14));
+        MelokuNewScorePtr e = note(d, koto, c.position, rng.bounded(1, 14));
         if (c.mixed && rng.bounded(10) == 0) e->kotoList.clear();
         if (c.mixed && rng.bounded(40) == 0) e = comment(koto, c.position);
         chord.append(e);
@@ -711,8 +748,7 @@ TEST(MelokuRepositoryTest, LastPositionAndPlacesFollowEveryChange) {
                 break;
             case 3: {  // moved in place on the canvas, then put back
                 const MelokuScorePtr e = any();
-                repo.touchScore(e);
-                e->position = rng.bounded(80) * 4;
+                repo.edit(e, [&](MelokuScore& s) { s.position = rng.bounded(80) * 4; });
                 repo.scoreReplace(e);
                 break;
             }
@@ -798,7 +834,7 @@ TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
             case 4: {  // dragged: out of the list, moved, back in
                 const MelokuScorePtr e = any();
                 repo.scoreDeleteRegister(e);
-                e->position = rng.bounded(60) * 4;
+                repo.edit(e, [&](MelokuScore& s) { s.position = rng.bounded(60) * 4; });
                 repo.scoreAddRegister(e);
                 repo.scoreEditExecute(MelokuRepository::History::skip);
                 ASSERT_EQ(d.scoreList.list().count(e), 1) << "step " << step;
@@ -806,8 +842,7 @@ TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
             }
             case 5: {  // moved in place, then put back
                 const MelokuScorePtr e = any();
-                repo.touchScore(e);
-                e->position = rng.bounded(60) * 4;
+                repo.edit(e, [&](MelokuScore& s) { s.position = rng.bounded(60) * 4; });
                 repo.scoreReplace(e);
                 ASSERT_EQ(d.scoreList.list().count(e), 1) << "step " << step;
                 break;

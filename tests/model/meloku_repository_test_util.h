@@ -18,8 +18,8 @@ namespace repo_test {
 // shamisen note, the value of a koto, staff or narimono note, the hand of a
 // taiko note; the value for the other instruments; a lyrics-pitch part as
 // its sub-kind).
-inline MelokuScorePtr note(const MelokuData& d, qint64 ch, qint64 position, qint64 key = 1,
-                           qint64 length = 8) {
+inline MelokuNewScorePtr note(const MelokuData& d, qint64 ch, qint64 position, qint64 key = 1,
+                              qint64 length = 8) {
     auto e = std::make_shared<MelokuScore>();
     e->ch = ch;
     e->position = position;
@@ -77,7 +77,7 @@ inline MelokuScorePtr note(const MelokuData& d, qint64 ch, qint64 position, qint
     return e;
 }
 
-inline MelokuScorePtr comment(qint64 ch, qint64 position, const QString& text = QString()) {
+inline MelokuNewScorePtr comment(qint64 ch, qint64 position, const QString& text = QString()) {
     auto e = std::make_shared<MelokuScore>();
     e->ch = ch;
     e->position = position;
@@ -86,7 +86,7 @@ inline MelokuScorePtr comment(qint64 ch, qint64 position, const QString& text = 
     return e;
 }
 
-inline MelokuScorePtr lyric(qint64 line, qint64 position, const QString& text = QString()) {
+inline MelokuNewScorePtr lyric(qint64 line, qint64 position, const QString& text = QString()) {
     auto e = std::make_shared<MelokuScore>();
     e->ch = line;
     e->position = position;

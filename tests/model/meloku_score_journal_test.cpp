@@ -36,7 +36,7 @@ TEST(MelokuScoreJournal, TheOperationsNoteWhatTheyAddRemoveAndMove) {
     const quint64 afterAdd = repo.scoreJournal().serial();
     // A drag: the note is registered for removal, moved, then added again.
     repo.scoreDeleteRegister(a);
-    a->position = 40;
+    repo.edit(a, [](MelokuScore& s) { s.position = 40; });
     repo.scoreAddRegister(a);
     repo.scoreEditExecute(MelokuRepository::History::skip);
     const auto seen = changedSince(repo, afterAdd, &known);

@@ -36,8 +36,8 @@ inline MelokuKoto kotoPiece(qint64 value, qint64 press = 0, qint64 technique = 0
 }
 
 // A koto note of part `ch`, one record per piece (several make a chord).
-inline MelokuScorePtr kotoNote(qint64 ch, qint64 position, qint64 length,
-                               QList<MelokuKoto> pieces) {
+inline MelokuNewScorePtr kotoNote(qint64 ch, qint64 position, qint64 length,
+                                  QList<MelokuKoto> pieces) {
     auto e = std::make_shared<MelokuScore>();
     e->ch = ch;
     e->position = position;

@@ -18,3 +18,11 @@ struct MelokuScoreListTestAccess {
 inline QList<MelokuScorePtr>& writable(MelokuScoreList& list) {
     return MelokuScoreListTestAccess::of(list);
 }
+
+// An event of a document, for writing past the repository: the shape a
+// change that forgot the journal or the touch would leave, or a record held
+// on to by reference. The program can no longer write so; tests use it to see
+// that the snapshots and the list operations still hold up against it.
+inline MelokuScore& writable(const MelokuScorePtr& event) {
+    return const_cast<MelokuScore&>(*event);
+}

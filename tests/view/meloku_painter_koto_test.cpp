@@ -37,10 +37,10 @@ class KotoStrip : public ::testing::Test {
         data().beatList = {beat};
     }
     // A note event of this part; pieces given as (value, press, technique, sweep).
-    std::shared_ptr<MelokuScore> note(qint64 pos, qint64 len, QList<MelokuKoto> pieces,
-                                      qint64 ch = 0) {
-        writable(data().scoreList).append(docbuild::kotoNote(ch, pos, len, std::move(pieces)));
-        return data().scoreList.last();
+    MelokuNewScorePtr note(qint64 pos, qint64 len, QList<MelokuKoto> pieces, qint64 ch = 0) {
+        MelokuNewScorePtr e = docbuild::kotoNote(ch, pos, len, std::move(pieces));
+        writable(data().scoreList).append(e);
+        return e;
     }
     static MelokuKoto piece(qint64 value, qint64 press = 0, qint64 technique = 0,
                             qint64 sweep = 0) {
@@ -643,7 +643,7 @@ TEST_F(KotoPages, AChordsMarksAndShogaStandClearOfItsOtherNumeral) {
     draw();
     clear(canvas.recording().ops(), QStringLiteral("五"),
           {koto::techniqueGlyph(3), QStringLiteral("テン")});
-    data().scoreList[1]->kotoList = {pageUpper};
+    writable(data().scoreList[1]).kotoList = {pageUpper};
     print();
     clear(painter->getPages().picture(0).ops(), QStringLiteral("五"),
           {koto::techniqueGlyph(1), QStringLiteral("テ"), QStringLiteral("ン")});

@@ -48,7 +48,7 @@ class StripOnDemand : public ::testing::TestWithParam<const char*> {
         for (int copy = 0; copy < 8; ++copy) {
             for (const MelokuScorePtr& e : d.scoreList) {
                 if (e->kind == MelokuScore::kindLyric) continue;
-                MelokuScorePtr c = e->clone();
+                MelokuNewScorePtr c = e->clone();
                 c->position += copy * span;
                 events.append(c);
             }

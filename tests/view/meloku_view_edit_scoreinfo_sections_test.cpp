@@ -15,7 +15,7 @@ using scoreinfo_test::ScoreInfoTest;
 
 TEST_F(ScoreInfoTest, ShakuhachiHoleRowsWriteTheCodeHoleByHole) {
     usePart(0);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shakuhachiList.append(MelokuShakuhachi{.value = 3});
     open(e);
     QCheckBox* box = check(QStringLiteral("fingering"));
@@ -50,7 +50,7 @@ TEST_F(ScoreInfoTest, ShakuhachiHoleRowsWriteTheCodeHoleByHole) {
 
 TEST_F(ScoreInfoTest, AStoredShakuhachiCodeOpensHoleByHole) {
     usePart(0);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shakuhachiList.append(MelokuShakuhachi{.value = 3, .customFingering = 12341});
     open(e);
     EXPECT_TRUE(check(QStringLiteral("fingering"))->isChecked());
@@ -68,7 +68,7 @@ TEST_F(ScoreInfoTest, AStoredShakuhachiCodeOpensHoleByHole) {
 
 TEST_F(ScoreInfoTest, AHoleStateOutsideTheListShowsNothingUntilAnotherRowWrites) {
     usePart(0);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shakuhachiList.append(MelokuShakuhachi{.value = 3, .customFingering = 15201});
     open(e);
     EXPECT_EQ(holeStates(), (QStringList{QStringLiteral("開"), QString(), QStringLiteral("閉"),
@@ -95,7 +95,7 @@ TEST_F(ScoreInfoTest, HoleCodesDecodeAndEncode) {
 TEST_F(ScoreInfoTest, ARestOfTheBambooFlutesHasNoSection) {
     for (qint64 inst : {0, 1}) {
         usePart(inst);
-        MelokuScorePtr e = event(0);
+        MelokuNewScorePtr e = event(0);
         e->shakuhachiList.append(MelokuShakuhachi{.value = -1});
         e->shinobueList.append(MelokuShinobue{.value = -1});
         open(e);
@@ -105,7 +105,7 @@ TEST_F(ScoreInfoTest, ARestOfTheBambooFlutesHasNoSection) {
 
 TEST_F(ScoreInfoTest, ShinobueHoleOneHalfAndTheOrnamentMark) {
     usePart(1);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shinobueList.append(MelokuShinobue{.value = 10});
     open(e);
     check(QStringLiteral("fingering"))->click();
@@ -126,14 +126,14 @@ TEST_F(ScoreInfoTest, ShinobueHoleOneHalfAndTheOrnamentMark) {
 
 TEST_F(ScoreInfoTest, HichirikiTechniqueAndTheFreeKanaOfBothGagakuWinds) {
     usePart(10);
-    MelokuScorePtr note = event(0);
+    MelokuNewScorePtr note = event(0);
     note->hichirikiList.append(MelokuHichiriki{.type = 1, .value = 51});
     open(note);
     EXPECT_EQ(selected(QStringLiteral("technique")), QStringLiteral("無し"));
     click(QStringLiteral("technique"), QStringLiteral("叩き"));
     EXPECT_EQ(note->hichirikiList.first().technique, 1);
 
-    MelokuScorePtr kana = event(0, 8);
+    MelokuNewScorePtr kana = event(0, 8);
     kana->hichirikiList.append(MelokuHichiriki{.type = 2, .value = 50, .variant = 3});
     open(kana);
     EXPECT_EQ(combo(QStringLiteral("kana"))->currentText(), QStringLiteral("エ"));
@@ -141,19 +141,19 @@ TEST_F(ScoreInfoTest, HichirikiTechniqueAndTheFreeKanaOfBothGagakuWinds) {
     choose(QStringLiteral("kana"), QStringLiteral("ン"));
     EXPECT_EQ(kana->hichirikiList.first().variant, 45);
 
-    MelokuScorePtr named = event(0, 16);
+    MelokuNewScorePtr named = event(0, 16);
     named->hichirikiList.append(MelokuHichiriki{.type = 2, .value = 3});
     open(named);
     EXPECT_EQ(content(), nullptr);
 
     usePart(11);
-    MelokuScorePtr ryuteki = event(0, 24);
+    MelokuNewScorePtr ryuteki = event(0, 24);
     ryuteki->ryutekiList.append(MelokuRyuteki{.type = 2, .value = 50, .variant = 99});
     open(ryuteki);
     EXPECT_EQ(combo(QStringLiteral("kana"))->currentText(), QStringLiteral("ア"));
     choose(QStringLiteral("kana"), QStringLiteral("ワ"));
     EXPECT_EQ(ryuteki->ryutekiList.first().variant, 43);
-    MelokuScorePtr ryutekiNote = event(0, 32);
+    MelokuNewScorePtr ryutekiNote = event(0, 32);
     ryutekiNote->ryutekiList.append(MelokuRyuteki{.type = 1, .value = 3});
     open(ryutekiNote);
     EXPECT_EQ(content(), nullptr);
@@ -163,7 +163,7 @@ TEST_F(ScoreInfoTest, HichirikiTechniqueAndTheFreeKanaOfBothGagakuWinds) {
 
 TEST_F(ScoreInfoTest, KotoSweepWithItsLastStringSurvivesReselection) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5, 1));
     open(e);
     EXPECT_FALSE(shown(combo(QStringLiteral("lastString"))));
@@ -193,7 +193,7 @@ TEST_F(ScoreInfoTest, KotoSweepWithItsLastStringSurvivesReselection) {
 
 TEST_F(ScoreInfoTest, SeventeenStringSweepsReachTheUpperStrings) {
     usePart(4);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(15));
     open(e);
     click(QStringLiteral("technique"), QStringLiteral("裏連"));
@@ -209,7 +209,7 @@ TEST_F(ScoreInfoTest, SeventeenStringSweepsReachTheUpperStrings) {
 
 TEST_F(ScoreInfoTest, AThirteenStringPartShowsNoStringForAnUpperSweepAndKeepsIt) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5, 0, 55));
     open(e);
     EXPECT_EQ(selected(QStringLiteral("technique")), QStringLiteral("裏連"));
@@ -223,12 +223,12 @@ TEST_F(ScoreInfoTest, AThirteenStringPartShowsNoStringForAnUpperSweepAndKeepsIt)
 
 TEST_F(ScoreInfoTest, KotoRestHasNoSectionAndTheSungSyllablesAreStored) {
     usePart(3);
-    MelokuScorePtr rest = event(0);
+    MelokuNewScorePtr rest = event(0);
     rest->kotoList.append(kotoRecord(-1));
     open(rest);
     EXPECT_EQ(content(), nullptr);
 
-    MelokuScorePtr e = event(0, 8);
+    MelokuNewScorePtr e = event(0, 8);
     e->kotoList.append(kotoRecord(52, 0, 0, QStringLiteral("ツン")));
     open(e);
     QLineEdit* f = field(QStringLiteral("kotoTextEditController"));
@@ -242,7 +242,7 @@ TEST_F(ScoreInfoTest, KotoRestHasNoSectionAndTheSungSyllablesAreStored) {
 
 TEST_F(ScoreInfoTest, TaishouFingerMarkAndTechnique) {
     usePart(5);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->taishouList.append(MelokuTaishou{.value = 4, .fingering = 2});
     open(e);
     EXPECT_EQ(selected(QStringLiteral("fingering")), QStringLiteral("二"));
@@ -251,7 +251,7 @@ TEST_F(ScoreInfoTest, TaishouFingerMarkAndTechnique) {
     EXPECT_EQ(e->taishouList.first().fingering, 5);
     EXPECT_EQ(e->taishouList.first().technique, 2);
 
-    MelokuScorePtr rest = event(0, 8);
+    MelokuNewScorePtr rest = event(0, 8);
     rest->taishouList.append(MelokuTaishou{.value = -1});
     open(rest);
     EXPECT_EQ(content(), nullptr);
@@ -279,7 +279,7 @@ TEST_F(ScoreInfoTest, NarimonoLineLabelsFollowTheDrumLine) {
     usePart(8, 0, 7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drum);
-        MelokuScorePtr e = event(0);
+        MelokuNewScorePtr e = event(0);
         e->narimonoList.append(MelokuNarimono{.drum = c.drum, .value = 1, .connectLine = 1});
         open(e);
         EXPECT_EQ(labels(QStringLiteral("connectLine")), c.labels);
@@ -287,7 +287,7 @@ TEST_F(ScoreInfoTest, NarimonoLineLabelsFollowTheDrumLine) {
         click(QStringLiteral("connectLine"), c.labels.at(4));
         EXPECT_EQ(e->narimonoList.first().connectLine, 4);
     }
-    MelokuScorePtr call = event(0);
+    MelokuNewScorePtr call = event(0);
     call->narimonoList.append(MelokuNarimono{.drum = 5, .value = 1});
     open(call);
     EXPECT_EQ(content(), nullptr);
@@ -295,7 +295,7 @@ TEST_F(ScoreInfoTest, NarimonoLineLabelsFollowTheDrumLine) {
 
 TEST_F(ScoreInfoTest, ANarimonoEventOfSeveralRecordsUsesTheSelectedPiece) {
     usePart(8, 0, 7);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->count = 3;
     e->narimonoList = {MelokuNarimono{.drum = 1, .value = 1}, MelokuNarimono{.drum = 3, .value = 1},
                        MelokuNarimono{.drum = 6, .value = 1}};
@@ -315,7 +315,7 @@ TEST_F(ScoreInfoTest, ShamisenStringNumbersAreOfferedOnlyInKenseiNotation) {
     for (qint64 style : {0, 1, 2, 3}) {
         SCOPED_TRACE(style);
         usePart(2, 0, style);
-        MelokuScorePtr e = event(0);
+        MelokuNewScorePtr e = event(0);
         e->shamisenList.append(MelokuShamisen{.value = 5});
         open(e);
         EXPECT_EQ(group(QStringLiteral("stringShow")) != nullptr, style == 2);
@@ -327,7 +327,7 @@ TEST_F(ScoreInfoTest, ShamisenStringNumbersAreOfferedOnlyInKenseiNotation) {
 
 TEST_F(ScoreInfoTest, ShamisenNoteMarksAndTheRestString) {
     usePart(2);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shamisenList.append(MelokuShamisen{.value = 5});
     open(e);
     click(QStringLiteral("fingering"), QStringLiteral("IV"));
@@ -338,7 +338,7 @@ TEST_F(ScoreInfoTest, ShamisenNoteMarksAndTheRestString) {
     EXPECT_EQ(s.technique, 3);
     EXPECT_EQ(s.plectrum, 1);
 
-    MelokuScorePtr rest = event(0, 8);
+    MelokuNewScorePtr rest = event(0, 8);
     rest->shamisenList.append(MelokuShamisen{.value = -1, .stringNo = 2});
     open(rest);
     EXPECT_EQ(group(QStringLiteral("fingering")), nullptr);
@@ -350,7 +350,7 @@ TEST_F(ScoreInfoTest, ShamisenNoteMarksAndTheRestString) {
 
 TEST_F(ScoreInfoTest, ShamisenTieRows) {
     usePart(2);
-    MelokuScorePtr e = event(MelokuScore::kindTie);
+    MelokuNewScorePtr e = event(MelokuScore::kindTie);
     e->tieList.append(MelokuTie{.startString = 0, .endString = 2, .shape = 0});
     open(e);
     EXPECT_EQ(selected(QStringLiteral("startString")), QString());
@@ -364,7 +364,7 @@ TEST_F(ScoreInfoTest, SanshinShowsItsSectionForNotesAndRests) {
     usePart(6);
     for (qint64 value : {4, -1}) {
         SCOPED_TRACE(value);
-        MelokuScorePtr e = event(0);
+        MelokuNewScorePtr e = event(0);
         e->sanshinList.append(MelokuSanshin{.value = value});
         open(e);
         click(QStringLiteral("technique"), QStringLiteral("小弾"));
@@ -379,7 +379,7 @@ TEST_F(ScoreInfoTest, SanshinShowsItsSectionForNotesAndRests) {
 
 TEST_F(ScoreInfoTest, BiwaStringTechniquesCarryTheirString) {
     usePart(9);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->biwaList.append(MelokuBiwa{.value = 2});
     open(e);
     const auto b = [&e] { return e->biwaList.first(); };
@@ -415,7 +415,7 @@ TEST_F(ScoreInfoTest, BiwaStringTechniquesCarryTheirString) {
 
 TEST_F(ScoreInfoTest, ABiwaStringOutsideTheListShowsNothingAndIsKept) {
     usePart(9);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->biwaList.append(MelokuBiwa{.value = 2, .technique = 4, .techniqueString = 7});
     open(e);
     ASSERT_TRUE(shown(combo(QStringLiteral("techniqueString"))));
@@ -428,7 +428,7 @@ TEST_F(ScoreInfoTest, ABiwaStringOutsideTheListShowsNothingAndIsKept) {
 
 TEST_F(ScoreInfoTest, ABiwaTieNeverSetShowsTheFirstStringWithoutWritingIt) {
     usePart(9);
-    MelokuScorePtr e = event(MelokuScore::kindTie);
+    MelokuNewScorePtr e = event(MelokuScore::kindTie);
     e->tieList.append(MelokuTie{});
     open(e);
     EXPECT_EQ(selected(QStringLiteral("startString")), QStringLiteral("一弦"));
@@ -439,7 +439,7 @@ TEST_F(ScoreInfoTest, ABiwaTieNeverSetShowsTheFirstStringWithoutWritingIt) {
     EXPECT_EQ(e->tieList.first().endString, 3);
     EXPECT_EQ(e->tieList.first().startString, 0);
 
-    MelokuScorePtr set = event(MelokuScore::kindTie, 8);
+    MelokuNewScorePtr set = event(MelokuScore::kindTie, 8);
     set->tieList.append(MelokuTie{.startString = 2, .endString = 4});
     open(set);
     EXPECT_EQ(selected(QStringLiteral("startString")), QStringLiteral("二弦"));

@@ -24,9 +24,9 @@ TEST_F(ScoreInfoTest, NoBoxOrTwoBoxesGiveAnEmptyPanelOfZeroSize) {
     EXPECT_EQ(panel->findChild<QLabel*>(), nullptr);
 
     usePart(3);
-    MelokuScorePtr a = event(0);
+    MelokuNewScorePtr a = event(0);
     a->kotoList.append(kotoRecord(2));
-    MelokuScorePtr b = event(0, 8);
+    MelokuNewScorePtr b = event(0, 8);
     b->kotoList.append(kotoRecord(3));
     open(a);
     auto* second = new MelokuRectTracker(repository, viewModel, b);
@@ -39,7 +39,7 @@ TEST_F(ScoreInfoTest, NoBoxOrTwoBoxesGiveAnEmptyPanelOfZeroSize) {
 
 TEST_F(ScoreInfoTest, OneBoxGivesTitleDividerAndCloseInAColumnOfTheWindowHeight) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(2));
     open(e);
     ASSERT_FALSE(panel->isEmptyPanel());
@@ -59,7 +59,7 @@ TEST_F(ScoreInfoTest, OneBoxGivesTitleDividerAndCloseInAColumnOfTheWindowHeight)
 
 TEST_F(ScoreInfoTest, CloseLowersTheFlagAndKeepsTheSelection) {
     usePart(0);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shakuhachiList.append(MelokuShakuhachi{.value = 3});
     open(e);
     panel->findChild<QPushButton*>(QStringLiteral("scoreInfoClose"))->click();
@@ -84,7 +84,7 @@ TEST_F(ScoreInfoTest, EventsWithoutASectionShowTitleAndCloseOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         usePart(c.inst);
-        MelokuScorePtr e = event(c.kind);
+        MelokuNewScorePtr e = event(c.kind);
         e->tieList.append(MelokuTie{.startString = 1, .endString = 1, .shape = 0});
         e->taikoList.append(MelokuTaiko{.hand = 1});
         e->shouList.append(MelokuShou{});
@@ -115,7 +115,7 @@ TEST_F(ScoreInfoTest, ContentByEventKindAndPanelKind) {
 
 TEST_F(ScoreInfoTest, ALyricInAShamisenPartShowsTheLyricFieldOnly) {
     usePart(2);
-    MelokuScorePtr e = event(MelokuScore::kindLyric);
+    MelokuNewScorePtr e = event(MelokuScore::kindLyric);
     e->kashiList.append(MelokuKashi{.text = QStringLiteral("はる")});
     e->shamisenList.append(MelokuShamisen{.value = 3});
     open(e);
@@ -128,7 +128,7 @@ TEST_F(ScoreInfoTest, ALyricInAShamisenPartShowsTheLyricFieldOnly) {
 
 TEST_F(ScoreInfoTest, ACommentInALyricsPartEditsItsLyricEntry) {
     usePart(14);
-    MelokuScorePtr e = comment(QStringLiteral("c"));
+    MelokuNewScorePtr e = comment(QStringLiteral("c"));
     e->kashiList.append(MelokuKashi{.text = QStringLiteral("k")});
     open(e);
     QLineEdit* f = field(QStringLiteral("songTextEditController"));
@@ -145,7 +145,7 @@ TEST_F(ScoreInfoTest, ACommentInALyricsPartEditsItsLyricEntry) {
 
 TEST_F(ScoreInfoTest, ALyricsPitchPartTakesItsNotationInstrument) {
     usePart(15, 3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(4));
     open(e);
     click(QStringLiteral("technique"), QStringLiteral("消爪"));
@@ -164,7 +164,7 @@ TEST_F(ScoreInfoTest, RecordListsTooShortForThePieceShowNoSection) {
         usePart(c.inst);
         // One record for piece 0 in every note list, no payload entry; the
         // box shows piece 1.
-        MelokuScorePtr e = event(c.kind);
+        MelokuNewScorePtr e = event(c.kind);
         e->shakuhachiList.append(MelokuShakuhachi{});
         e->shinobueList.append(MelokuShinobue{});
         e->shamisenList.append(MelokuShamisen{});
@@ -185,7 +185,7 @@ TEST_F(ScoreInfoTest, RecordListsTooShortForThePieceShowNoSection) {
 
 TEST_F(ScoreInfoTest, EachTypedCharacterRecordsOneSnapshotAndRepaintsTheStrip) {
     usePart(3);
-    MelokuScorePtr e = comment(QString());
+    MelokuNewScorePtr e = comment(QString());
     open(e);
     EXPECT_EQ(newSnapshots(), 0) << "building records nothing";
     EXPECT_EQ(newRepaints(), 0);
@@ -209,7 +209,7 @@ TEST_F(ScoreInfoTest, EachTypedCharacterRecordsOneSnapshotAndRepaintsTheStrip) {
 
 TEST_F(ScoreInfoTest, TheRepeatSignRecordsOneSnapshotAndLeavesTheStrip) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5));
     open(e);
     click(QStringLiteral("repeatMark"), QStringLiteral("常に繰り返し記号を使用"));
@@ -220,7 +220,7 @@ TEST_F(ScoreInfoTest, TheRepeatSignRecordsOneSnapshotAndLeavesTheStrip) {
 
 TEST_F(ScoreInfoTest, WithoutAStripTheEditIsStillRecorded) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5));
     open(e, 0, /*stripLive=*/false);
     click(QStringLiteral("technique"), QStringLiteral("消爪"));
@@ -231,7 +231,7 @@ TEST_F(ScoreInfoTest, WithoutAStripTheEditIsStillRecorded) {
 
 TEST_F(ScoreInfoTest, ChoosingWhatIsStoredAlreadyRecordsNothing) {
     usePart(2);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shamisenList.append(MelokuShamisen{.value = 3, .fingering = 2});
     open(e);
     click(QStringLiteral("fingering"), QStringLiteral("II"));
@@ -243,7 +243,7 @@ TEST_F(ScoreInfoTest, ChoosingWhatIsStoredAlreadyRecordsNothing) {
 
 TEST_F(ScoreInfoTest, ATupletPieceEditsItsOwnRecordOnly) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->count = 3;
     for (qint64 v : {2, 3, 4}) e->kotoList.append(kotoRecord(v));
     open(e, 1);
@@ -257,7 +257,7 @@ TEST_F(ScoreInfoTest, ATupletPieceEditsItsOwnRecordOnly) {
 
 TEST_F(ScoreInfoTest, AStaleEventIsNeverWrittenAndThePanelHides) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5));
     repository.saveHistory();
 
@@ -287,7 +287,7 @@ TEST_F(ScoreInfoTest, AStaleEventIsNeverWrittenAndThePanelHides) {
 
 TEST_F(ScoreInfoTest, AStaleSelectionBuildsAnEmptyPanel) {
     usePart(3);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->kotoList.append(kotoRecord(5));
     writable(data().scoreList).clear();
     open(e);
@@ -298,7 +298,7 @@ TEST_F(ScoreInfoTest, AStaleSelectionBuildsAnEmptyPanel) {
 
 TEST_F(ScoreInfoTest, PastedLineBreaksAndControlCharactersBecomeSpaces) {
     usePart(3);
-    MelokuScorePtr e = comment(QString());
+    MelokuNewScorePtr e = comment(QString());
     open(e);
     QLineEdit* f = field(QStringLiteral("commentTextEditController"));
     QGuiApplication::clipboard()->setText(QStringLiteral("x\ny\u0001z\r\nw"));
@@ -319,8 +319,8 @@ TEST_F(ScoreInfoTest, SingleLineTurnsEveryControlCharacterIntoOneSpace) {
 
 TEST_F(ScoreInfoTest, ACommaIsTypedAsIsAndReopensAsAFullWidthComma) {
     usePart(3);
-    MelokuScorePtr e = comment(QString());
-    MelokuScorePtr k = event(0, 8);
+    MelokuNewScorePtr e = comment(QString());
+    MelokuNewScorePtr k = event(0, 8);
     k->kotoList.append(kotoRecord(5));
     open(e);
     QTest::keyClicks(field(QStringLiteral("commentTextEditController")), QStringLiteral("a,b"));
@@ -344,7 +344,7 @@ TEST_F(ScoreInfoTest, ALongCommentIsShownWholeAndSavesAndReopensIntact) {
     usePart(3);
     QString longText;
     for (int i = 0; i < 5000; ++i) longText.append(QChar(u'あ' + i % 40));
-    MelokuScorePtr e = comment(longText);
+    MelokuNewScorePtr e = comment(longText);
     open(e);
     QLineEdit* f = field(QStringLiteral("commentTextEditController"));
     EXPECT_EQ(f->text(), longText);
@@ -364,7 +364,7 @@ TEST_F(ScoreInfoTest, ALongCommentIsShownWholeAndSavesAndReopensIntact) {
 
 TEST_F(ScoreInfoTest, DropDownsAreChosenFromOnlyAndTakeNoFocus) {
     usePart(0);
-    MelokuScorePtr e = event(0);
+    MelokuNewScorePtr e = event(0);
     e->shakuhachiList.append(MelokuShakuhachi{.value = 3, .customFingering = 11111});
     open(e);
     DropDown* c = combo(QStringLiteral("hole0"));

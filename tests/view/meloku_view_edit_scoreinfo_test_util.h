@@ -49,8 +49,9 @@ class ScoreInfoTest : public ::testing::Test {
             .inst = inst, .subInst = subInst, .playInst = 0, .style = style, .sound = 1};
     }
 
-    // An event of the current part at `position`, in the document.
-    MelokuScorePtr event(qint64 kind, qint64 position = 0) {
+    // An event of the current part at `position`, in the document, still
+    // being filled by the test.
+    MelokuNewScorePtr event(qint64 kind, qint64 position = 0) {
         auto e = std::make_shared<MelokuScore>();
         e->ch = data().ch;
         e->position = position;
@@ -59,8 +60,8 @@ class ScoreInfoTest : public ::testing::Test {
         writable(data().scoreList).append(e);
         return e;
     }
-    MelokuScorePtr comment(const QString& text) {
-        MelokuScorePtr e = event(MelokuScore::kindComment);
+    MelokuNewScorePtr comment(const QString& text) {
+        MelokuNewScorePtr e = event(MelokuScore::kindComment);
         e->commentList.append(MelokuComment{.target = 0, .text = text});
         return e;
     }

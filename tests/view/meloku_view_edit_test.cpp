@@ -710,9 +710,9 @@ TEST_F(EditCanvasTest, RubberBandSelectsWhatItReachesIntoNotWhatItTouches) {
     scene()->selectedLine(5, std::nullopt);
     const qsizetype before = snapshots();
     drag({0, 0}, {{20, 10}, {49, 30}});
-    QSet<MelokuScore*> chosen;
+    QSet<const MelokuScore*> chosen;
     for (const auto& box : data().selectedTrackerList) chosen.insert(box->score.get());
-    EXPECT_EQ(chosen, (QSet<MelokuScore*>{a.get(), c.get()}));
+    EXPECT_EQ(chosen, (QSet<const MelokuScore*>{a.get(), c.get()}));
     EXPECT_TRUE(boxOf(a)->selected);
     EXPECT_FALSE(boxOf(b)->selected);
     EXPECT_EQ(selects, 1);

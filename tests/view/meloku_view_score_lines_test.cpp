@@ -65,7 +65,7 @@ class StripLines : public ::testing::TestWithParam<Case> {
         span = (span / 128 + 1) * 128;
         for (int copy = 0; copy < 4; ++copy) {
             for (const MelokuScorePtr& e : d.scoreList) {
-                MelokuScorePtr c = e->clone();
+                MelokuNewScorePtr c = e->clone();
                 c->position += copy * span;
                 events.append(c);
             }
@@ -208,7 +208,7 @@ TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
     const qint64 third = lines().at(2).start;
 
     // A note added in the middle of a line.
-    MelokuScorePtr added = noteFrom(second)->clone();
+    MelokuNewScorePtr added = noteFrom(second)->clone();
     added->position = second + 2;
     repo.addScore(added);
     expectSameAsWhole("add");
@@ -228,18 +228,19 @@ TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
     // A note moved into another line, the way a drag moves it.
     const MelokuScorePtr moved = noteFrom(second + 8);
     repo.scoreDeleteRegister(moved);
-    moved->position = third + 6;
+    repo.edit(moved, [&](MelokuScore& s) { s.position = third + 6; });
     repo.scoreAddRegister(moved);
     repo.scoreEditExecute(MelokuRepository::History::skip);
     expectSameAsWhole("move");
 
     // A note changed in place (its length and first record's value).
     const MelokuScorePtr changed = noteFrom(third);
-    repo.touchScore(changed);
-    changed->length = 4;
-    if (!changed->kotoList.isEmpty()) changed->kotoList.first().value = 11;
-    if (!changed->shamisenList.isEmpty()) changed->shamisenList.first().value = 3;
-    if (!changed->narimonoList.isEmpty()) changed->narimonoList.first().drum = 2;
+    repo.edit(changed, [](MelokuScore& s) {
+        s.length = 4;
+        if (!s.kotoList.isEmpty()) s.kotoList.first().value = 11;
+        if (!s.shamisenList.isEmpty()) s.shamisenList.first().value = 3;
+        if (!s.narimonoList.isEmpty()) s.narimonoList.first().drum = 2;
+    });
     expectSameAsWhole("change in place");
 
     // A lyric, then its text changed.
@@ -250,8 +251,7 @@ TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
     lyric->kashiList.append(MelokuKashi{QStringLiteral("はるかぜ")});
     repo.addScore(lyric);
     expectSameAsWhole("lyric");
-    repo.touchScore(lyric);
-    lyric->kashiList.first().text = QStringLiteral("あきかぜ");
+    repo.edit(lyric, [](MelokuScore& s) { s.kashiList.first().text = QStringLiteral("あきかぜ"); });
     expectSameAsWhole("lyric text");
 
     // A tie and a comment.
@@ -274,24 +274,25 @@ TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
     // it decides how the line's first note is drawn (a koto scoop, a Katei
     // slide's direction, a narimono join, a joined biwa ユリ).
     const MelokuScorePtr head = noteFrom(third);
-    repo.touchScore(head);
-    if (!head->kotoList.isEmpty()) head->kotoList.first().technique = 2;
-    if (!head->shamisenList.isEmpty()) head->shamisenList.first().technique = 3;
-    if (!head->biwaList.isEmpty()) {
-        head->biwaList.first() = MelokuBiwa{.value = 3, .press = 0, .stringNo = 2, .technique = 8};
-    }
+    repo.edit(head, [](MelokuScore& s) {
+        if (!s.kotoList.isEmpty()) s.kotoList.first().technique = 2;
+        if (!s.shamisenList.isEmpty()) s.shamisenList.first().technique = 3;
+        if (!s.biwaList.isEmpty())
+            s.biwaList.first() = MelokuBiwa{.value = 3, .press = 0, .stringNo = 2, .technique = 8};
+    });
     expectSameAsWhole("the first note of a line");
-    MelokuScorePtr before = head->clone();
+    MelokuNewScorePtr before = head->clone();
     // In the second line, ending where the first note of the third begins.
     before->position = third - 1;
     before->length = head->position - before->position;
     repo.addScore(before);
     expectSameAsWhole("a note just before a line");
-    repo.touchScore(before);
-    if (!before->kotoList.isEmpty()) before->kotoList.first().value += 1;
-    if (!before->shamisenList.isEmpty()) before->shamisenList.first().value += 5;
-    if (!before->narimonoList.isEmpty()) before->narimonoList.first().drum = 1;
-    if (!before->biwaList.isEmpty()) before->biwaList.first().value += 1;
+    repo.edit(before, [](MelokuScore& s) {
+        if (!s.kotoList.isEmpty()) s.kotoList.first().value += 1;
+        if (!s.shamisenList.isEmpty()) s.shamisenList.first().value += 5;
+        if (!s.narimonoList.isEmpty()) s.narimonoList.first().drum = 1;
+        if (!s.biwaList.isEmpty()) s.biwaList.first().value += 1;
+    });
     expectSameAsWhole("the note just before a line changed");
 }
 
@@ -300,14 +301,14 @@ TEST_P(StripLines, EveryKindOfEditShowsWhatAWholeRecordingShows) {
 // and chords just before and on a line's first tick.
 TEST_P(StripLines, EditsAtLineEdgesShowWhatAWholeRecordingShows) {
     const qint64 third = lines().at(2).start;
-    const MelokuScorePtr model = noteFrom(lines().at(1).start)->clone();
+    const MelokuNewScorePtr model = noteFrom(lines().at(1).start)->clone();
     // One plainly named piece: no rest, no fingering diagram.
     model->count = 1;
     if (!model->shakuhachiList.isEmpty())
         model->shakuhachiList = {MelokuShakuhachi{.value = 9, .alt = 0}};
     if (!model->sanshinList.isEmpty()) model->sanshinList.resize(1);
     const auto noteAt = [&](qint64 position, qint64 length) {
-        MelokuScorePtr n = model->clone();
+        MelokuNewScorePtr n = model->clone();
         n->position = position;
         n->length = length;
         return n;
@@ -329,11 +330,9 @@ TEST_P(StripLines, EditsAtLineEdgesShowWhatAWholeRecordingShows) {
     const MelokuScorePtr follower = noteAt(third + 4, 6);
     repo.addScore(follower);
     expectSameAsWhole("the note after it, in the next line");
-    repo.touchScore(follower);
-    follower->length = 5;
+    repo.edit(follower, [](MelokuScore& s) { s.length = 5; });
     expectSameAsWhole("the next note's length changed");
-    repo.touchScore(follower);
-    follower->length = 6;
+    repo.edit(follower, [](MelokuScore& s) { s.length = 6; });
     expectSameAsWhole("the next note's length changed back");
     repo.scoreDeleteRegister(follower);
     repo.scoreEditExecute(MelokuRepository::History::skip);
@@ -342,17 +341,16 @@ TEST_P(StripLines, EditsAtLineEdgesShowWhatAWholeRecordingShows) {
     expectSameAsWhole("the next note put back");
     // Dragged away and back, the way a drag moves it.
     repo.scoreDeleteRegister(follower);
-    follower->position = third + 12;
+    repo.edit(follower, [&](MelokuScore& s) { s.position = third + 12; });
     repo.scoreAddRegister(follower);
     repo.scoreEditExecute(MelokuRepository::History::skip);
     expectSameAsWhole("the next note dragged away");
     repo.scoreDeleteRegister(follower);
-    follower->position = third + 4;
+    repo.edit(follower, [&](MelokuScore& s) { s.position = third + 4; });
     repo.scoreAddRegister(follower);
     repo.scoreEditExecute(MelokuRepository::History::skip);
     expectSameAsWhole("the next note dragged back");
-    repo.touchScore(over);
-    over->length = 4;
+    repo.edit(over, [](MelokuScore& s) { s.length = 4; });
     expectSameAsWhole("the note over the line start shortened");
 
     // A chord of three just before the line, and one on its first tick.
@@ -392,7 +390,7 @@ TEST_P(StripLines, ATuningChangeRecordsTheWholePartAgain) {
 // one that puts back more (a tuning change here) records the whole part.
 TEST_P(StripLines, UndoOfEventsRecordsTheLinesItReaches) {
     repo.saveHistory();
-    MelokuScorePtr added = noteFrom(lines().at(1).start)->clone();
+    MelokuNewScorePtr added = noteFrom(lines().at(1).start)->clone();
     added->position += 2;
     repo.addScore(added);
     repo.saveHistory();

@@ -494,10 +494,9 @@ TEST_F(EditOps, TuningDeletionTakesOnlyTheCurrentPartsChange) {
 
 TEST_F(EditOps, TimeInsertionMovesLaterEventsOnly) {
     note(56);
-    MelokuScorePtr at63 = note(56);
-    at63->position = 63;
+    repo.edit(note(56), [](MelokuScore& s) { s.position = 63; });
     note(64);
-    note(104)->position = 100;
+    repo.edit(note(104), [](MelokuScore& s) { s.position = 100; });
     data.currentLength = 8;
     MelokuScorePtr lyric = vm.scoreGenerate(72, rowOfKind(MelokuScore::kindLyric), 1);
     repo.changeCh(kShakuhachiPart);
@@ -527,9 +526,9 @@ TEST_F(EditOps, TimeInsertionMovesLaterEventsOnly) {
 
 TEST_F(EditOps, TimeDeletionAsksThenRemovesAndCloses) {
     for (qint64 p : {56, 64, 88, 96, 104}) note(p);
-    data.scoreList.at(2)->position = 95;  // 88 -> 95, still inside
+    repo.edit(data.scoreList.at(2), [](MelokuScore& s) { s.position = 95; });  // 88 -> 95, inside
     MelokuScorePtr at100 = data.scoreList.at(4);
-    at100->position = 100;
+    repo.edit(at100, [](MelokuScore& s) { s.position = 100; });
     repo.saveHistory();
 
     data.selectedRange = {64, 96};

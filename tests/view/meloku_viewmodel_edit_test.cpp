@@ -11,6 +11,7 @@
 #include "model/meloku_scale.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "view/meloku_rect_tracker.h"
 
 namespace {
@@ -458,10 +459,10 @@ TEST_F(EditViewModelTest, BoxesForTheCurrentPartAndEveryLyric) {
     repository.changeCh(shamisen);
 
     viewModel.resetTrackers(viewModel);
-    QList<MelokuScore*> shown;
+    QList<const MelokuScore*> shown;
     for (const auto& b : data().trackerList) shown.append(b->score.get());
-    EXPECT_EQ(shown, (QList<MelokuScore*>{own.get(), tuplet.get(), tuplet.get(), tuplet.get(),
-                                          lyric.get()}));
+    EXPECT_EQ(shown, (QList<const MelokuScore*>{own.get(), tuplet.get(), tuplet.get(), tuplet.get(),
+                                                lyric.get()}));
     EXPECT_FALSE(shown.contains(foreign.get()));
     const auto pieces = viewModel.removeTracker(tuplet);
     ASSERT_EQ(pieces.size(), 3);
@@ -485,9 +486,11 @@ TEST_F(EditViewModelTest, PlacesBoxesFromTheirEvent) {
     EXPECT_EQ(viewModel.addTracker(viewModel, comment).first()->inResizeZone({1, 1}), false);
 
     const auto triplet = viewModel.scoreGenerate(0, 2, 3);
-    for (auto& [piece, row] : {std::pair{1, 5}, std::pair{2, 4}})
-        triplet->shakuhachiList[piece] =
-            MelokuShakuhachi{.value = valueOf(row), .alt = scale().altList.value(row)};
+    repository.edit(triplet, [&](MelokuScore& s) {
+        for (auto& [piece, row] : {std::pair{1, 5}, std::pair{2, 4}})
+            s.shakuhachiList[piece] =
+                MelokuShakuhachi{.value = valueOf(row), .alt = scale().altList.value(row)};
+    });
     const auto pieces = viewModel.addTracker(viewModel, triplet);
     ASSERT_EQ(pieces.size(), 3);
     QList<QRectF> rects;
@@ -541,7 +544,7 @@ TEST_F(EditViewModelTest, ScoreResetTakesTheRowAndPutsTheEventBackOnce) {
     viewModel.deleteScores({e});
     ASSERT_FALSE(data().scoreList.contains(e));
 
-    e->position = 40;
+    writable(e).position = 40;  // out of the list: no door notes it
     viewModel.scoreReset(e, 5, 0);
     EXPECT_EQ(e->shamisenList.first().value, valueOf(5));
     EXPECT_EQ(data().scoreList.list().count(e), 1);
@@ -571,7 +574,7 @@ TEST_F(EditViewModelTest, ScoreResetTakesTheRowAndPutsTheEventBackOnce) {
     const auto other = viewModel.scoreGenerate(16, 3, 1);
     const auto triplet = viewModel.scoreGenerate(24, 3, 3);
     viewModel.deleteScores({triplet});
-    triplet->position = 8;
+    writable(triplet).position = 8;
     for (qint64 piece = 0; piece < 3; ++piece) viewModel.scoreReset(triplet, 6, piece);
     EXPECT_EQ(data().scoreList.list().count(triplet), 1);
     EXPECT_LT(data().scoreList.indexOf(triplet), data().scoreList.indexOf(other));

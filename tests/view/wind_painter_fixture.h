@@ -39,7 +39,7 @@ struct Doc {
         e->count = count;
         e->kind = kind;
         writable(data().scoreList).append(e);
-        return *data().scoreList.last();
+        return *e;
     }
     void lyric(qint64 line, qint64 position, const QString& text) {
         add(line, position, 0, 1, MelokuScore::kindLyric).kashiList.append(MelokuKashi{text});

@@ -33,7 +33,7 @@ class MelokuRepository;
 struct MelokuData;
 struct MelokuScore;
 struct MelokuTuning;
-using MelokuScorePtr = std::shared_ptr<MelokuScore>;
+using MelokuScorePtr = std::shared_ptr<const MelokuScore>;
 
 namespace kit {
 class TimeGrid;
