@@ -228,10 +228,9 @@ class MelokuRepository {
 
     // Touching. The event lists are written through this class alone
     // (MelokuScoreList), so every addition, removal and reordering is noted;
-    // a change in place made through edit() is touched as well. Code that
-    // still changes an event it holds directly (a note box holding its
-    // event) touches it, before or after the change; the edit scopes of
-    // commands that rewrite parts of the document touch everything.
+    // events are handed out read-only (MelokuScorePtr), so a change in place
+    // goes through edit() or scoreReplace(), which touch it. The edit scopes
+    // of commands that rewrite parts of the document touch everything.
     //  - A snapshot recorded while an edit scope is open (every command's)
     //    takes over the frozen copy of each event that is the same object at
     //    the same place as in the newest snapshot without looking at its
