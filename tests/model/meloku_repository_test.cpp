@@ -831,10 +831,10 @@ TEST(MelokuRepositoryTest, TheLyricsTailOfAFileIsKeptThroughEdits) {
                 ASSERT_EQ(d.scoreList, expected) << "step " << step;
                 break;
             }
-            case 4: {  // dragged: out of the list, moved, back in
+            case 4: {  // out of the list, moved unheard of, back in: one batch
                 const MelokuScorePtr e = any();
                 repo.scoreDeleteRegister(e);
-                repo.edit(e, [&](MelokuScore& s) { s.position = rng.bounded(60) * 4; });
+                writable(e).position = rng.bounded(60) * 4;
                 repo.scoreAddRegister(e);
                 repo.scoreEditExecute(MelokuRepository::History::skip);
                 ASSERT_EQ(d.scoreList.list().count(e), 1) << "step " << step;
