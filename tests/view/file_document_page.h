@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "kanzora_test_paths.h"
 #include "model/def_canvas.h"
@@ -20,6 +21,7 @@
 #include "model/meloku_repository.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_rect_tracker.h"
@@ -75,6 +77,41 @@ class FileDocumentPage {
         return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
                d.viewScore->melokuViewScoreDraw &&
                d.viewScore->melokuViewScoreDraw->picture.has_value();
+    }
+
+    // Makes the open piece `copies` times as long, with a lyric of the
+    // current part at every bar after every other event (as a document read
+    // from a file keeps them), and starts the history afresh; the page is
+    // not built again.
+    void lengthen(int copies) {
+        MelokuData& d = data();
+        QList<MelokuScorePtr> events, lyrics;
+        qint64 span = 0;
+        for (const MelokuScorePtr& e : d.scoreList) span = qMax(span, e->position + e->length);
+        span = (span / 128 + 1) * 128;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (const MelokuScorePtr& e : d.scoreList) {
+                if (e->kind == MelokuScore::kindLyric) continue;
+                MelokuScorePtr c = e->clone();
+                c->position += copy * span;
+                events.append(c);
+            }
+        }
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+            return std::tuple(a->position, a->ch) < std::tuple(b->position, b->ch);
+        });
+        for (qint64 bar = 0; bar < copies * span / 32; ++bar) {
+            auto lyric = std::make_shared<MelokuScore>();
+            lyric->kind = MelokuScore::kindLyric;
+            lyric->ch = d.ch;
+            lyric->position = bar * 32;
+            lyric->kashiList.append(MelokuKashi{QStringLiteral("はな")});
+            lyrics.append(lyric);
+        }
+        writable(d.scoreList) = events + lyrics;
+        repo().touchAllScores();
+        repo().clearHistory();
+        repo().saveHistory();
     }
 
     QWidget* canvas() { return qobject_cast<QGraphicsView*>(page->editCanvasView())->viewport(); }
