@@ -25,6 +25,7 @@ enum class BuiltBy { open, partSwitch, wholeUndo };
 struct Case {
     const char* document;  // under tests/data/look
     BuiltBy builtBy;
+    int copies = 8;  // the piece made this many times as long
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -57,7 +58,7 @@ class CanvasOnDemand : public ::testing::TestWithParam<Case> {
         FileDocumentPage page;
         EXPECT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam().document) +
                               QStringLiteral(".mlk")));
-        page.lengthen(8);
+        page.lengthen(GetParam().copies);
         page.scrollTo(0);
         switch (GetParam().builtBy) {
             case BuiltBy::open: {
@@ -235,16 +236,16 @@ TEST_P(CanvasOnDemand, ActsAsACanvasWithEveryBoxBuilt) {
 }
 
 const Case kCases[] = {
-    {"koto", BuiltBy::open},          {"shamisen_bunka", BuiltBy::partSwitch},
-    {"narimono", BuiltBy::wholeUndo}, {"shakuhachi_kinko", BuiltBy::open},
-    {"sanshin", BuiltBy::partSwitch}, {"shou", BuiltBy::wholeUndo},
+    {"koto", BuiltBy::open, 8},           {"shamisen_bunka", BuiltBy::partSwitch, 8},
+    {"narimono", BuiltBy::wholeUndo, 8},  {"shakuhachi_kinko", BuiltBy::open, 8},
+    {"sanshin", BuiltBy::partSwitch, 32}, {"shou", BuiltBy::wholeUndo, 8},
 };
 
-INSTANTIATE_TEST_SUITE_P(Notations, CanvasOnDemand, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             const char* by[] = {"Open", "PartSwitch", "WholeUndo"};
-                             return std::string(info.param.document) + "_" +
-                                    by[int(info.param.builtBy)];
-                         });
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const by[] = {"Open", "PartSwitch", "WholeUndo"};
+    return std::string(info.param.document) + "_" + by[int(info.param.builtBy)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, CanvasOnDemand, ::testing::ValuesIn(kCases), caseName);
 
 }  // namespace
