@@ -271,7 +271,7 @@ void MelokuViewEdit::collectWaiting() {
     std::vector<const MelokuScorePtr*> shown;
     quint64 orders = 0;
     for (const MelokuScorePtr& event : d.scoreList) {
-        if (!event || (event->kind != MelokuScore::kindLyric && event->ch != d.ch)) continue;
+        if (!event || !viewModel->showsBoxesOf(*event)) continue;
         shown.push_back(&event);
         orders += quint64(qBound<qint64>(1, event->count, kMaxPieces));
     }
@@ -281,8 +281,9 @@ void MelokuViewEdit::collectWaiting() {
         const MelokuScore& event = **e;
         // A box lies between its event's start and end (a comment shows a
         // quarter note's width, a breath mark a sliver left of its start);
-        // a damaged length may point backwards.
-        const qint64 from = qMin(event.position, event.position + qMin<qint64>(event.length, 0));
+        // a damaged length that points backwards may take a box twice its
+        // length back.
+        const qint64 from = event.position + 2 * qMin<qint64>(event.length, 0);
         const qint64 to = event.position + qMax<qint64>(event.length, 8);
         const qint64 key = floorDiv(from * Def::pxPerTick - 2, kWaitingWidth);
         WaitingStretch& stretch = waiting_[key];
@@ -295,8 +296,8 @@ void MelokuViewEdit::collectWaiting() {
 }
 
 void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator stretch) {
-    // Taken out first: building may lay the page out again, never this
-    // stretch twice.
+    // Taken out first, so that nothing reached while it is built builds it
+    // again.
     const std::vector<Waiting> events = std::move(stretch->second.events);
     waiting_.erase(stretch);
     for (const Waiting& w : events) {
@@ -313,15 +314,9 @@ void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator str
 void MelokuViewEdit::buildBoxesBetween(qreal left, qreal right) {
     for (auto it = waiting_.begin();
          it != waiting_.end() && qreal(it->first * kWaitingWidth) <= right;) {
-        if (it->second.reach >= left) {
-            const auto next = std::next(it);
-            const qint64 nextKey = next == waiting_.end() ? 0 : next->first;
-            const bool last = next == waiting_.end();
-            buildStretch(it);
-            it = last ? waiting_.end() : waiting_.find(nextKey);
-        } else {
-            ++it;
-        }
+        const auto next = std::next(it);
+        if (it->second.reach >= left) buildStretch(it);  // erases this stretch alone
+        it = next;
     }
 }
 
@@ -499,7 +494,7 @@ void MelokuViewEdit::replaceTrackers(const QList<MelokuScorePtr>& removed,
         }
     }
     for (const MelokuScorePtr& event : added) {
-        if (!event || (event->kind != MelokuScore::kindLyric && event->ch != data.ch)) continue;
+        if (!event || !viewModel->showsBoxesOf(*event)) continue;
         for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) addBox(box);
     }
     afterTrackerEdited();
