@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "kanzora_test_paths.h"
@@ -19,6 +20,7 @@
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "model/meloku_scale.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/score_list_access.h"
@@ -149,6 +151,17 @@ class FileDocumentPage {
         for (MelokuRectTracker* b : data().viewEdit->boxesNear(QRectF(at, QSizeF(1, 1))))
             if (b && b->containsPoint(at)) return true;
         return false;
+    }
+
+    // The empty cell of the first sounding row at a tick, if any.
+    std::optional<QPoint> emptyCellAt(qint64 tick) {
+        const MelokuScale& scale = repo().getScaleData();
+        for (qint64 row = 0; row < scale.count; ++row) {
+            if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
+            const QPoint at = cell(tick, row);
+            if (!boxAt(at)) return at;
+        }
+        return std::nullopt;
     }
 
     MelokuViewEditWidget* editView() {

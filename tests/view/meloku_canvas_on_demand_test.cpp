@@ -96,17 +96,6 @@ class CanvasOnDemand : public ::testing::TestWithParam<Case> {
         return out;
     }
 
-    // The first empty cell of a row that writes notes at `tick`.
-    static std::optional<QPoint> emptyCell(FileDocumentPage& page, qint64 tick) {
-        const MelokuScale& scale = page.repo().getScaleData();
-        for (qint64 row = 0; row < scale.count; ++row) {
-            if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
-            const QPoint at = FileDocumentPage::cell(tick, row);
-            if (!page.boxAt(at)) return at;
-        }
-        return std::nullopt;
-    }
-
     void script(FileDocumentPage& page, bool eager, Run& out) {
         MelokuViewModelEdit& edits = MelokuViewModelEdit::provide(*page.page);
         const qint64 last = page.repo().getScoreLastPos();
@@ -152,12 +141,12 @@ class CanvasOnDemand : public ::testing::TestWithParam<Case> {
         // A jump to the middle, a note tapped in.
         page.scrollTo(mid);
         turn();
-        if (const auto at = emptyCell(page, mid + 8)) page.tap(*at);
+        if (const auto at = page.emptyCellAt(mid + 8)) page.tap(*at);
         turn();
         note("tap", area(mid, mid + kBar));
 
         // A rubber band over four bars, copied, pasted four bars on.
-        if (const auto from = emptyCell(page, mid - 2 * kBar))
+        if (const auto from = page.emptyCellAt(mid - 2 * kBar))
             band(*from, QPoint(int((mid + 2 * kBar) * Def::pxPerTick), int(height) - 2));
         note("band", area(mid - 2 * kBar, mid + 2 * kBar));
         edits.onEditCopy(true);
@@ -197,7 +186,7 @@ class CanvasOnDemand : public ::testing::TestWithParam<Case> {
         note("drag", area(end - kBar, end + 3 * kBar));
 
         // A rubber band over the last bars, deleted.
-        if (const auto from = emptyCell(page, end + kBar))
+        if (const auto from = page.emptyCellAt(end + kBar))
             band(*from, QPoint(int((end + 3 * kBar) * Def::pxPerTick), int(height) - 2));
         note("band at the end", area(end + kBar, end + 3 * kBar));
         edits.onEditDelete();

@@ -17,17 +17,6 @@
 
 namespace {
 
-// The empty cell of the first sounding row at a tick, if any.
-std::optional<QPoint> emptyCellAt(FileDocumentPage& page, qint64 tick) {
-    const MelokuScale& scale = page.repo().getScaleData();
-    for (qint64 row = 0; row < scale.count; ++row) {
-        if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
-        const QPoint at = FileDocumentPage::cell(tick, row);
-        if (!page.boxAt(at)) return at;
-    }
-    return std::nullopt;
-}
-
 const QList<MelokuPainterBase::StripLine>& stripLines(FileDocumentPage& page) {
     return page.strip()->stripPainter()->stripLines();
 }
@@ -68,7 +57,7 @@ TEST_P(StripOnDemand, LinesRecordedAsTheyComeIntoViewShowWhatAWholeRecordingShow
         page.scrollTo(tick);
         ASSERT_TRUE(waits::until([&] { return stripLines(page).at(k).recorded; }))
             << "the line that came into view was painted unrecorded";
-        const std::optional<QPoint> at = emptyCellAt(page, tick);
+        const std::optional<QPoint> at = page.emptyCellAt(tick);
         ASSERT_TRUE(at);
         const qsizetype before = page.data().scoreList.size();
         const int builds = page.page->buildCount();
