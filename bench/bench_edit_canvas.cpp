@@ -78,7 +78,7 @@ void BM_ClickAddsANote(benchmark::State& state) {
     const int offset = int(sheet * 6 / 2) / 48 * 48;
     scroll.horizontalScrollBar()->setValue(offset);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    if (d.trackerList.isEmpty()) {
+    if (!canvas->melokuViewEdit || !canvas->melokuViewEdit->isLoaded()) {
         state.SkipWithError("the canvas did not load");
         qInstallMessageHandler(previous);
         return;

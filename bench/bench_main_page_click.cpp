@@ -352,8 +352,11 @@ class Bench {
                 const qint64 column = from + 8 * kBarTicks;
                 const auto copy = [&](int) {
                     edits().clearSelectedTracker();
-                    for (const auto& box : data().trackerList) {
-                        if (!box || !box->score || box->pieceIndex != 0) continue;
+                    // The boxes of those bars (built first if still waiting).
+                    const QRectF bars(qreal(from * Def::pxPerTick), 0,
+                                      qreal(8 * kBarTicks * Def::pxPerTick), 1e6);
+                    for (MelokuRectTracker* box : data().viewEdit->boxesNear(bars)) {
+                        if (!box->score || box->pieceIndex != 0) continue;
                         const MelokuScore& e = *box->score;
                         if (e.ch == data().ch && e.kind != MelokuScore::kindLyric &&
                             e.position >= from && e.position < from + 8 * kBarTicks)
@@ -375,9 +378,9 @@ class Bench {
                     const int left = scroll()->value();
                     const int width = page.editCanvasScrollView()->viewport()->width();
                     std::vector<MelokuRectTracker*> lyrics;
-                    for (const auto& box : data().trackerList) {
-                        if (!box || !box->score || box->score->kind != MelokuScore::kindLyric)
-                            continue;
+                    const QRectF screen(left, 0, width, 1e6);
+                    for (MelokuRectTracker* box : data().viewEdit->boxesNear(screen)) {
+                        if (!box->score || box->score->kind != MelokuScore::kindLyric) continue;
                         const QRectF r = box->globalRect();
                         if (r.left() > left + 30 && r.right() < left + width - 30)
                             lyrics.push_back(box);

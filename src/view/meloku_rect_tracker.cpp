@@ -77,9 +77,10 @@ qint64 tupletLengthOfWidth(qreal width, qint64 pieces, qint64 otherwise) {
     return otherwise;
 }
 
+quint64 lastCreationOrder = 0;
+
 quint64 nextCreationOrder() {
-    static quint64 next = 0;
-    return ++next;
+    return ++lastCreationOrder;
 }
 
 }  // namespace
@@ -98,6 +99,16 @@ MelokuRectTracker::MelokuRectTracker(MelokuRepository& repository_, MelokuViewMo
 }
 
 MelokuRectTracker::~MelokuRectTracker() = default;
+
+quint64 MelokuRectTracker::reserveCreationOrders(quint64 count) {
+    const quint64 first = lastCreationOrder + 1;
+    lastCreationOrder += count;
+    return first;
+}
+
+void MelokuRectTracker::takeReservedOrder(quint64 order) {
+    creationOrder_ = order;
+}
 
 MelokuViewEdit* MelokuRectTracker::game() const {
     return qobject_cast<MelokuViewEdit*>(scene());

@@ -73,8 +73,14 @@ class MelokuRectTracker : public QGraphicsObject, public MelokuDragTarget {
     enum { Type = UserType + 10 };
     int type() const override { return Type; }
     // Boxes are made in the order they join the box list, so this number
-    // tells their order in it without a search.
+    // tells their order in it without a search. A box built later than its
+    // place in that order (the canvas builds the boxes of a long piece as
+    // they come into view) takes a number reserved when its place was
+    // given.
     quint64 creationOrder() const { return creationOrder_; }
+    // `count` numbers after every one given so far; the first is returned.
+    static quint64 reserveCreationOrders(quint64 count);
+    void takeReservedOrder(quint64 order);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
@@ -47,6 +48,11 @@ qint64 floorDiv(qint64 a, qint64 b) {
     if ((a % b != 0) && (a < 0)) --q;
     return q;
 }
+
+// The creation orders kept for an event's boxes: one per piece, and a box is
+// built per note record present, never more; no event of a document that
+// fits in memory holds more records than this.
+constexpr qint64 kMaxPieces = qint64(1) << 24;
 
 // The screen sheet of the document as it is now, in ticks.
 qint64 sheetLengthOf(const MelokuRepository& repository) {
@@ -251,11 +257,81 @@ void MelokuViewEdit::fill() {
     addItem(area);
     selectionArea = area;
 
-    viewModel->resetTrackers(*viewModel);
-    for (const QPointer<MelokuRectTracker>& box : std::as_const(data.trackerList))
-        if (box) addBox(box);
+    data.trackerList.clear();
+    data.selectedTrackerList.clear();
+    collectWaiting();
 
     if (data.selectedPos) drawColumnLine(data.selectedPos);
+}
+
+void MelokuViewEdit::collectWaiting() {
+    const MelokuData& d = repository->getData();
+    // Every lyric event and every event of the current part, in document
+    // order, as a whole build makes their boxes.
+    std::vector<const MelokuScorePtr*> shown;
+    quint64 orders = 0;
+    for (const MelokuScorePtr& event : d.scoreList) {
+        if (!event || !viewModel->showsBoxesOf(*event)) continue;
+        shown.push_back(&event);
+        orders += quint64(qBound<qint64>(1, event->count, kMaxPieces));
+    }
+    quint64 order = MelokuRectTracker::reserveCreationOrders(orders);
+    waitingAt_.reserve(shown.size());
+    for (const MelokuScorePtr* e : shown) {
+        const MelokuScore& event = **e;
+        // A box lies between its event's start and end (a comment shows a
+        // quarter note's width, a breath mark a sliver left of its start);
+        // a damaged length that points backwards may take a box twice its
+        // length back.
+        const qint64 from = event.position + 2 * qMin<qint64>(event.length, 0);
+        const qint64 to = event.position + qMax<qint64>(event.length, 8);
+        const qint64 key = floorDiv(from * Def::pxPerTick - 2, kWaitingWidth);
+        WaitingStretch& stretch = waiting_[key];
+        const qreal reach = qreal(to * Def::pxPerTick + 2);
+        if (stretch.events.empty() || reach > stretch.reach) stretch.reach = reach;
+        waitingAt_.emplace(e->get(), std::make_pair(key, stretch.events.size()));
+        stretch.events.push_back({*e, order});
+        order += quint64(qBound<qint64>(1, event.count, kMaxPieces));
+    }
+}
+
+void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator stretch) {
+    // Taken out first, so that nothing reached while it is built builds it
+    // again.
+    const std::vector<Waiting> events = std::move(stretch->second.events);
+    waiting_.erase(stretch);
+    for (const Waiting& w : events) {
+        if (!w.event) continue;  // left the document meanwhile
+        waitingAt_.erase(w.event.get());
+        quint64 order = w.order;
+        for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, w.event)) {
+            box->takeReservedOrder(order++);
+            addBox(box);
+        }
+    }
+}
+
+void MelokuViewEdit::buildBoxesBetween(qreal left, qreal right) {
+    for (auto it = waiting_.begin();
+         it != waiting_.end() && qreal(it->first * kWaitingWidth) <= right;) {
+        const auto next = std::next(it);
+        if (it->second.reach >= left) buildStretch(it);  // erases this stretch alone
+        it = next;
+    }
+}
+
+void MelokuViewEdit::buildAllBoxes() {
+    while (!waiting_.empty()) buildStretch(waiting_.begin());
+}
+
+void MelokuViewEdit::forgetWaiting(const MelokuScorePtr& event) {
+    if (!event) return;
+    const auto at = waitingAt_.find(event.get());
+    if (at == waitingAt_.end()) return;
+    const auto stretch = waiting_.find(at->second.first);
+    if (stretch != waiting_.end() && at->second.second < stretch->second.events.size())
+        stretch->second.events[at->second.second].event.reset();
+    waitingAt_.erase(at);
 }
 
 namespace {
@@ -375,6 +451,7 @@ void MelokuViewEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
     MelokuData& data = repository->getData();
     bool removed = false;
     for (const MelokuScorePtr& event : events) {
+        forgetWaiting(event);
         const QList<MelokuRectTracker*> boxes = viewModel->removeTracker(event);
         for (MelokuRectTracker* box : boxes) {
             data.selectedTrackerList.removeIf(
@@ -394,8 +471,10 @@ void MelokuViewEdit::replaceTrackers(const QList<MelokuScorePtr>& removed,
     MelokuData& data = repository->getData();
     std::unordered_set<const MelokuScore*> gone;
     gone.reserve(size_t(removed.size()));
-    for (const MelokuScorePtr& e : removed)
+    for (const MelokuScorePtr& e : removed) {
         if (e) gone.insert(e.get());
+        forgetWaiting(e);
+    }
     if (!gone.empty()) {
         QList<MelokuRectTracker*> boxes;
         data.trackerList.removeIf([&](const QPointer<MelokuRectTracker>& box) {
@@ -415,7 +494,7 @@ void MelokuViewEdit::replaceTrackers(const QList<MelokuScorePtr>& removed,
         }
     }
     for (const MelokuScorePtr& event : added) {
-        if (!event || (event->kind != MelokuScore::kindLyric && event->ch != data.ch)) continue;
+        if (!event || !viewModel->showsBoxesOf(*event)) continue;
         for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) addBox(box);
     }
     afterTrackerEdited();
@@ -472,7 +551,7 @@ void MelokuViewEdit::closeMenuAnchor() {
     if (menuController && menuController->isOpen()) menuController->close();
 }
 
-QGraphicsObject* MelokuViewEdit::dragTargetAt(const QPointF& point) const {
+QGraphicsObject* MelokuViewEdit::dragTargetAt(const QPointF& point) {
     if (!loaded_) return nullptr;
     // Boxes share one priority; the one added last lies on top.
     const QList<MelokuRectTracker*> boxes = boxesNear(QRectF(point, QSizeF(0, 0)));
@@ -483,10 +562,11 @@ QGraphicsObject* MelokuViewEdit::dragTargetAt(const QPointF& point) const {
     return nullptr;
 }
 
-QList<MelokuRectTracker*> MelokuViewEdit::boxesNear(const QRectF& area) const {
+QList<MelokuRectTracker*> MelokuViewEdit::boxesNear(const QRectF& area) {
     QList<MelokuRectTracker*> found;
     // One pixel around, so that edges and the sliver of a breath mark count.
     const QRectF probe = area.normalized().adjusted(-1, -1, 1, 1);
+    buildBoxesBetween(probe.left(), probe.right());
     for (QGraphicsItem* item : items(probe, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
         if (auto* box = qgraphicsitem_cast<MelokuRectTracker*>(item)) found.append(box);
     }
@@ -667,6 +747,17 @@ void MelokuViewEditWidget::hideEvent(QHideEvent* event) {
 void MelokuViewEditWidget::wheelEvent(QWheelEvent* event) {
     // The canvas never scrolls itself: the scroll views around it do.
     event->ignore();
+}
+
+void MelokuViewEditWidget::paintEvent(QPaintEvent* event) {
+    if (melokuViewEdit && melokuViewEdit->isLoaded() && melokuViewEdit->hasWaitingBoxes()) {
+        // A little beside what is painted as well, so that a short scroll
+        // mostly finds its boxes built.
+        const QRectF painted = mapToScene(event->rect()).boundingRect();
+        constexpr qreal kMargin = 512;
+        melokuViewEdit->buildBoxesBetween(painted.left() - kMargin, painted.right() + kMargin);
+    }
+    QGraphicsView::paintEvent(event);
 }
 
 // ---- registration ------------------------------------------------------------------------

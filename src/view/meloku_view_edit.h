@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "model/meloku_ch_data.h"
 #include "model/meloku_score.h"
@@ -124,7 +126,7 @@ class MelokuViewEdit : public MelokuPlayLineScene {
 
     // The component that gets a drag pressed at this point: the last box
     // holding it, else the rubber band; null before the scene has loaded.
-    QGraphicsObject* dragTargetAt(const QPointF& point) const;
+    QGraphicsObject* dragTargetAt(const QPointF& point);
 
     std::function<void()> onSelect;
     std::function<void()> onLayout;
@@ -138,8 +140,26 @@ class MelokuViewEdit : public MelokuPlayLineScene {
 
     // The boxes of this scene whose area comes near `area`, in the order of
     // the box list (found through the scene's index, so the cost does not
-    // grow with the number of boxes).
-    QList<MelokuRectTracker*> boxesNear(const QRectF& area) const;
+    // grow with the number of boxes); the boxes still waiting there are
+    // built first.
+    QList<MelokuRectTracker*> boxesNear(const QRectF& area);
+
+    // A long piece has tens of thousands of boxes, and building them all
+    // before the first paint would make every part switch, open and page
+    // rebuild wait for them. So the scene keeps the events of its boxes
+    // waiting, by stretch of the canvas, and builds a stretch's boxes when
+    // a paint, a search for boxes or an edit first reaches it. A box built
+    // late sorts in the box list where it would have stood had it been built
+    // with the scene (see MelokuRectTracker::creationOrder), so whatever
+    // reads the boxes finds what a whole build gives.
+    //
+    // Builds the waiting boxes that may reach into canvas pixels
+    // [left, right] (every row).
+    void buildBoxesBetween(qreal left, qreal right);
+    // Builds every waiting box (for whatever reads the whole box list).
+    void buildAllBoxes();
+    // True while some box of the scene is still waiting to be built.
+    bool hasWaitingBoxes() const { return !waiting_.empty(); }
     // The grid (null before the scene has loaded).
     const MelokuViewEditBackground* background() const { return background_; }
 
@@ -159,6 +179,28 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     // hang under content-less groups, one per this many canvas pixels.
     static constexpr qint64 kGroupWidth = 4096;
     std::map<qint64, QGraphicsItem*> groups_;
+
+    // The events whose boxes are still to be built, in the order of the
+    // document when the scene was filled, with the creation order their
+    // first box takes; an event taken out of the document meanwhile is
+    // cleared. Keyed by stretch of kWaitingWidth pixels (about five bars)
+    // from the leftmost pixel any box of the event may reach.
+    static constexpr qint64 kWaitingWidth = 1024;
+    struct Waiting {
+        MelokuScorePtr event;
+        quint64 order = 0;
+    };
+    struct WaitingStretch {
+        std::vector<Waiting> events;
+        qreal reach = 0;  // the rightmost pixel any of its boxes may reach
+    };
+    std::map<qint64, WaitingStretch> waiting_;
+    // Where each waiting event stands: its stretch and its index there.
+    std::unordered_map<const MelokuScore*, std::pair<qint64, size_t>> waitingAt_;
+    void collectWaiting();
+    void buildStretch(std::map<qint64, WaitingStretch>::iterator stretch);
+    // The event's boxes will never be built (it left the document).
+    void forgetWaiting(const MelokuScorePtr& event);
 
     MelokuViewEditBackground* background_ = nullptr;
     Qt::CursorShape mouseCursor_ = Qt::ArrowCursor;
@@ -200,6 +242,9 @@ class MelokuViewEditWidget : public QGraphicsView {
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Builds the waiting boxes of what is about to be painted (and a margin
+    // beside it) first.
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void openMenuAt(const QPointF& point);

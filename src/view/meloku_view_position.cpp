@@ -84,8 +84,21 @@ void MelokuViewModelPosition::overlapTracker(double x1, double x2) {
     if (c > d) std::swap(c, d);
     MelokuData& data = repository.getData();
     data.selectedTrackerList.clear();
-    for (const QPointer<MelokuRectTracker>& box : data.trackerList) {
-        if (box.isNull()) continue;
+    // The canvas builds the boxes of a long piece as they come into view:
+    // those that may reach into the range are built first. The rest, not
+    // built yet, are not selected, as a box is not when it is built.
+    if (MelokuViewEdit* edit = data.viewEdit.data(); edit && edit->isLoaded())
+        edit->buildBoxesBetween(c, d);
+    QList<MelokuRectTracker*> boxes;
+    boxes.reserve(data.trackerList.size());
+    for (const QPointer<MelokuRectTracker>& box : std::as_const(data.trackerList))
+        if (box) boxes.append(box.data());
+    // In the order of the box list as a whole build makes it.
+    std::sort(boxes.begin(), boxes.end(),
+              [](const MelokuRectTracker* a, const MelokuRectTracker* b) {
+                  return a->creationOrder() < b->creationOrder();
+              });
+    for (MelokuRectTracker* box : std::as_const(boxes)) {
         const QRectF r = box->globalRect();
         const bool overlaps = r.left() < d && r.right() > c;
         box->markSelected(overlaps);

@@ -329,11 +329,12 @@ void MelokuViewModelEdit::resetTrackers(MelokuViewModelEdit& boxViewModel) {
     // A copy of the list: building boxes never changes it, but the copy is
     // cheap and keeps the walk independent of the document.
     const QList<MelokuScorePtr> events = d.scoreList;
-    for (const MelokuScorePtr& event : events) {
-        if (!event) continue;
-        if (event->kind == MelokuScore::kindLyric || event->ch == d.ch)
-            addTracker(boxViewModel, event);
-    }
+    for (const MelokuScorePtr& event : events)
+        if (event && showsBoxesOf(*event)) addTracker(boxViewModel, event);
+}
+
+bool MelokuViewModelEdit::showsBoxesOf(const MelokuScore& event) const {
+    return event.kind == MelokuScore::kindLyric || event.ch == data().ch;
 }
 
 qint64 MelokuViewModelEdit::rowOf(const MelokuScore& event, qint64 pieceIndex) const {

@@ -43,6 +43,9 @@ class MelokuViewModelEdit : public QObject {
     // lyric event and every event of the current part, in document order.
     // The caller adds every box of MelokuData::trackerList to its scene.
     void resetTrackers(MelokuViewModelEdit& boxViewModel);
+    // Whether the canvas shows boxes of `event`: a lyric, or an event of the
+    // current part.
+    bool showsBoxesOf(const MelokuScore& event) const;
     // Builds the boxes of `event` (one per piece), finds their rows, appends
     // them to MelokuData::trackerList and returns them; the caller adds them
     // to its scene and owns them from then on.

@@ -12,14 +12,18 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "kanzora_test_paths.h"
 #include "model/def_canvas.h"
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "model/meloku_scale.h"
 #include "model/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_clock.h"
 #include "view/meloku_rect_tracker.h"
@@ -77,6 +81,41 @@ class FileDocumentPage {
                d.viewScore->melokuViewScoreDraw->picture.has_value();
     }
 
+    // Makes the open piece `copies` times as long, with a lyric of the
+    // current part at every bar after every other event (as a document read
+    // from a file keeps them), and starts the history afresh; the page is
+    // not built again.
+    void lengthen(int copies) {
+        MelokuData& d = data();
+        QList<MelokuScorePtr> events, lyrics;
+        qint64 span = 0;
+        for (const MelokuScorePtr& e : d.scoreList) span = qMax(span, e->position + e->length);
+        span = (span / 128 + 1) * 128;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (const MelokuScorePtr& e : d.scoreList) {
+                if (e->kind == MelokuScore::kindLyric) continue;
+                MelokuNewScorePtr c = e->clone();
+                c->position += copy * span;
+                events.append(c);
+            }
+        }
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+            return std::tuple(a->position, a->ch) < std::tuple(b->position, b->ch);
+        });
+        for (qint64 bar = 0; bar < copies * span / 32; ++bar) {
+            auto lyric = std::make_shared<MelokuScore>();
+            lyric->kind = MelokuScore::kindLyric;
+            lyric->ch = d.ch;
+            lyric->position = bar * 32;
+            lyric->kashiList.append(MelokuKashi{QStringLiteral("はな")});
+            lyrics.append(lyric);
+        }
+        writable(d.scoreList) = events + lyrics;
+        repo().touchAllScores();
+        repo().clearHistory();
+        repo().saveHistory();
+    }
+
     QWidget* canvas() { return qobject_cast<QGraphicsView*>(page->editCanvasView())->viewport(); }
     // Scrolls the canvas so that `tick` is in view.
     void scrollTo(qint64 tick) {
@@ -112,6 +151,17 @@ class FileDocumentPage {
         for (MelokuRectTracker* b : data().viewEdit->boxesNear(QRectF(at, QSizeF(1, 1))))
             if (b && b->containsPoint(at)) return true;
         return false;
+    }
+
+    // The empty cell of the first sounding row at a tick, if any.
+    std::optional<QPoint> emptyCellAt(qint64 tick) {
+        const MelokuScale& scale = repo().getScaleData();
+        for (qint64 row = 0; row < scale.count; ++row) {
+            if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
+            const QPoint at = cell(tick, row);
+            if (!boxAt(at)) return at;
+        }
+        return std::nullopt;
     }
 
     MelokuViewEditWidget* editView() {

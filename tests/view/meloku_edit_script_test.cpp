@@ -1,7 +1,8 @@
 // Seeded random edit scripts over documents opened from files as the open
 // command opens them, driven through the entry points the user reaches (the
 // canvas's pointer events, the canvas and ruler menus with the dialogs they
-// open, the edit commands, the part commands, undo). After every step:
+// open, the edit commands, the part commands, undo, jumps along the piece).
+// After every step:
 //  - the newest undo snapshot holds exactly the live events;
 //  - an undo gives back exactly the document text written when the snapshot
 //    it returns to was recorded;
@@ -75,9 +76,17 @@ class EditScript : public ::testing::TestWithParam<Script> {
         before = now;
     }
 
-    // The current part's boxes on the canvas.
+    // The current part's boxes on the canvas near some tick (the canvas
+    // builds those still waiting there first), or anywhere when none is.
     QList<MelokuRectTracker*> boxes() {
         QList<MelokuRectTracker*> out;
+        MelokuViewEdit* edit = data().viewEdit.data();
+        if (!edit) return out;
+        const qreal x = qreal(someTick() * Def::pxPerTick);
+        for (MelokuRectTracker* b : edit->boxesNear(QRectF(x - 600, 0, 1200, 1e6)))
+            if (b->score && b->isVisible()) out.append(b);
+        if (!out.isEmpty()) return out;
+        edit->buildAllBoxes();
         for (const auto& b : data().trackerList)
             if (b && b->score && b->isVisible()) out.append(b);
         return out;
@@ -307,6 +316,7 @@ class EditScript : public ::testing::TestWithParam<Script> {
     // and where it stands.
     QStringList boxSignatures() {
         QStringList out;
+        if (MelokuViewEdit* edit = data().viewEdit.data()) edit->buildAllBoxes();
         for (const auto& b : data().trackerList) {
             if (!b || !b->score) continue;
             const MelokuScore& e = *b->score;
@@ -323,8 +333,15 @@ class EditScript : public ::testing::TestWithParam<Script> {
         return page.rebuilt();
     }
 
+    // A jump of the canvas and strip to some tick: what comes into view is
+    // painted (the canvas builds the boxes still waiting there).
+    QString jump() {
+        page.scrollTo(someTick());
+        return QStringLiteral("jump");
+    }
+
     QString step() {
-        switch (pick(14)) {
+        switch (pick(15)) {
             case 0:
             case 1:
             case 2:
@@ -348,6 +365,8 @@ class EditScript : public ::testing::TestWithParam<Script> {
                 return marker();
             case 12:
                 return part();
+            case 13:
+                return jump();
             default:
                 return undo();
         }

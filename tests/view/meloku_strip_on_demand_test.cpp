@@ -17,17 +17,6 @@
 
 namespace {
 
-// The empty cell of the first sounding row at a tick, if any.
-std::optional<QPoint> emptyCellAt(FileDocumentPage& page, qint64 tick) {
-    const MelokuScale& scale = page.repo().getScaleData();
-    for (qint64 row = 0; row < scale.count; ++row) {
-        if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
-        const QPoint at = FileDocumentPage::cell(tick, row);
-        if (!page.boxAt(at)) return at;
-    }
-    return std::nullopt;
-}
-
 const QList<MelokuPainterBase::StripLine>& stripLines(FileDocumentPage& page) {
     return page.strip()->stripPainter()->stripLines();
 }
@@ -37,37 +26,9 @@ class StripOnDemand : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam()) +
                               QStringLiteral(".mlk")));
-        // The piece eight times over, with a lyric at every bar after every
-        // other event (as a document read from a file keeps them), so that
-        // the strip runs over many screens.
-        MelokuData& d = page.data();
-        QList<MelokuScorePtr> events, lyrics;
-        qint64 span = 0;
-        for (const MelokuScorePtr& e : d.scoreList) span = qMax(span, e->position + e->length);
-        span = (span / 128 + 1) * 128;
-        for (int copy = 0; copy < 8; ++copy) {
-            for (const MelokuScorePtr& e : d.scoreList) {
-                if (e->kind == MelokuScore::kindLyric) continue;
-                MelokuNewScorePtr c = e->clone();
-                c->position += copy * span;
-                events.append(c);
-            }
-        }
-        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
-            return std::tuple(a->position, a->ch) < std::tuple(b->position, b->ch);
-        });
-        for (qint64 bar = 0; bar < 8 * span / 32; ++bar) {
-            auto lyric = std::make_shared<MelokuScore>();
-            lyric->kind = MelokuScore::kindLyric;
-            lyric->ch = d.ch;
-            lyric->position = bar * 32;
-            lyric->kashiList.append(MelokuKashi{QStringLiteral("はな")});
-            lyrics.append(lyric);
-        }
-        writable(d.scoreList) = events + lyrics;
-        page.repo().touchAllScores();
-        page.repo().clearHistory();
-        page.repo().saveHistory();
+        // The piece eight times over, with a lyric at every bar, so that the
+        // strip runs over many screens.
+        page.lengthen(8);
         // Built anew as a part switch builds it, at the start of the piece.
         page.scrollTo(0);
         ASSERT_TRUE(page.rebuilt());
@@ -96,7 +57,7 @@ TEST_P(StripOnDemand, LinesRecordedAsTheyComeIntoViewShowWhatAWholeRecordingShow
         page.scrollTo(tick);
         ASSERT_TRUE(waits::until([&] { return stripLines(page).at(k).recorded; }))
             << "the line that came into view was painted unrecorded";
-        const std::optional<QPoint> at = emptyCellAt(page, tick);
+        const std::optional<QPoint> at = page.emptyCellAt(tick);
         ASSERT_TRUE(at);
         const qsizetype before = page.data().scoreList.size();
         const int builds = page.page->buildCount();

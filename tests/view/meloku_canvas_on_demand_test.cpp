@@ -1,0 +1,240 @@
+// The edit canvas of a long document builds its note boxes as they come into
+// view. Whatever the user does after the canvas is built anew (a document
+// opened from a file, a part switch, an undo that restores the whole page):
+// jumps, a tap, a rubber band, a ruler range, copy, cut, paste, a drag, a
+// deletion, undo and a range over the whole piece, the boxes found over the
+// range acted on, the boxes selected (in their order) and the document left
+// are those of the same script on a canvas whose boxes were all built first.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "model/meloku_edit_scope.h"
+#include "model/meloku_scale.h"
+#include "view/file_document_page.h"
+#include "view/meloku_selection_area.h"
+#include "view/meloku_viewmodel_edit.h"
+
+namespace {
+
+enum class BuiltBy { open, partSwitch, wholeUndo };
+
+struct Case {
+    const char* document;  // under tests/data/look
+    BuiltBy builtBy;
+    int copies = 8;  // the piece made this many times as long
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.document << "_" << int(c.builtBy);
+}
+
+constexpr qint64 kBar = 32;
+
+QString signature(const MelokuRectTracker& b) {
+    const MelokuScore& e = *b.score;
+    return QString::asprintf("%lld %lld %lld %lld %lld piece %lld at %g,%g %gx%g%s", e.position,
+                             e.ch, e.kind, e.length, e.count, b.pieceIndex, b.pos().x(),
+                             b.pos().y(), b.size().width(), b.size().height(),
+                             b.selected ? " selected" : "");
+}
+
+class CanvasOnDemand : public ::testing::TestWithParam<Case> {
+  protected:
+    // What one run saw, step by step.
+    struct Run {
+        QStringList log;
+        // Whether boxes still waited before the range over the whole piece.
+        bool waitedToTheEnd = false;
+    };
+
+    // Opens the document made long, brings the canvas up as the case says
+    // (with every box built at once when `eager`) and runs the script.
+    Run run(bool eager) {
+        Run out;
+        FileDocumentPage page;
+        EXPECT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam().document) +
+                              QStringLiteral(".mlk")));
+        page.lengthen(GetParam().copies);
+        page.scrollTo(0);
+        switch (GetParam().builtBy) {
+            case BuiltBy::open: {
+                QTemporaryDir dir;
+                const QString path = dir.filePath(QStringLiteral("long.mlk"));
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(page.repo().dataSave().join(QLatin1Char('\n')).toUtf8());
+                file.close();
+                EXPECT_TRUE(page.page->viewModel().openFile(path));
+                break;
+            }
+            case BuiltBy::partSwitch:
+                break;
+            case BuiltBy::wholeUndo: {
+                EXPECT_TRUE(page.rebuilt());
+                {
+                    const MelokuEditScope scope(page.repo(), MelokuEditScope::Snapshots::after);
+                    page.repo().tempoAdd(std::make_shared<MelokuTempo>(
+                        MelokuTempo{.position = 4 * kBar, .bpm = 90}));
+                }
+                page.page->undo();
+                break;
+            }
+        }
+        EXPECT_TRUE(page.rebuilt());
+        MelokuViewEdit* edit = page.data().viewEdit.data();
+        if (!edit) {
+            ADD_FAILURE() << "no canvas";
+            return out;
+        }
+        if (eager) edit->buildAllBoxes();
+        EXPECT_EQ(edit->hasWaitingBoxes(), !eager) << "a long piece's boxes off screen wait";
+        script(page, eager, out);
+        return out;
+    }
+
+    void script(FileDocumentPage& page, bool eager, Run& out) {
+        MelokuViewModelEdit& edits = MelokuViewModelEdit::provide(*page.page);
+        const qint64 last = page.repo().getScoreLastPos();
+        const qint64 mid = last / 2 / kBar * kBar;
+        // Far right, but where an edit never makes the sheet longer.
+        const qint64 end = qMax<qint64>(mid + 8 * kBar, (last / kBar - 4) * kBar);
+        const qreal height = page.repo().getScaleData().count * Def::rowHeight;
+        const auto area = [&](qint64 from, qint64 to) {
+            return QRectF(qreal(from * Def::pxPerTick), 0, qreal((to - from) * Def::pxPerTick),
+                          height);
+        };
+        // The document, the selection in its order and the boxes found over
+        // the range acted on, in theirs.
+        const auto note = [&](const char* step, QRectF acted) {
+            MelokuViewEdit* edit = page.data().viewEdit.data();
+            if (!edit) {
+                out.log.append(QString::fromLatin1(step) + QStringLiteral(": no canvas"));
+                return;
+            }
+            if (eager) edit->buildAllBoxes();  // a page built again builds them all as well
+            out.log.append(QString::fromLatin1(step) + QStringLiteral(" document: ") +
+                           page.repo().dataSave().join(QLatin1Char('|')));
+            QStringList selected;
+            for (const auto& b : page.data().selectedTrackerList)
+                if (b && b->score) selected.append(signature(*b));
+            out.log.append(QString::fromLatin1(step) + QStringLiteral(" selected: ") +
+                           selected.join(QLatin1Char('|')));
+            QStringList found;
+            for (MelokuRectTracker* b : edit->boxesNear(acted))
+                if (b->score) found.append(signature(*b));
+            out.log.append(QString::fromLatin1(step) + QStringLiteral(" found: ") +
+                           found.join(QLatin1Char('|')));
+        };
+        const auto band = [&](QPoint from, QPoint to) {
+            page.clock.advance(1'000'000);
+            page.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            page.mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+            page.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+            page.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        };
+        const auto turn = [&] { EXPECT_TRUE(waits::nextTurn() && waits::nextTurn()); };
+
+        // A jump to the middle, a note tapped in.
+        page.scrollTo(mid);
+        turn();
+        if (const auto at = page.emptyCellAt(mid + 8)) page.tap(*at);
+        turn();
+        note("tap", area(mid, mid + kBar));
+
+        // A rubber band over four bars, copied, pasted four bars on.
+        if (const auto from = page.emptyCellAt(mid - 2 * kBar))
+            band(*from, QPoint(int((mid + 2 * kBar) * Def::pxPerTick), int(height) - 2));
+        note("band", area(mid - 2 * kBar, mid + 2 * kBar));
+        edits.onEditCopy(true);
+        edits.selectedLine(mid + 4 * kBar, std::nullopt);
+        edits.onEditPaste();
+        turn();
+        note("paste", area(mid + 4 * kBar, mid + 8 * kBar));
+
+        // A range on the ruler, cut.
+        page.rulerMenuAfterDrag(mid - 6 * kBar, mid - 3 * kBar);
+        page.closeMenus();
+        note("ruler range", area(mid - 6 * kBar, mid - 3 * kBar));
+        edits.onEditCopy(false);
+        turn();
+        note("cut", area(mid - 6 * kBar, mid - 3 * kBar));
+
+        // A jump to the end, a note dragged a row down and on by a beat.
+        page.scrollTo(end);
+        turn();
+        MelokuRectTracker* dragged = nullptr;
+        if (MelokuViewEdit* edit = page.data().viewEdit.data())
+            for (MelokuRectTracker* b : edit->boxesNear(area(end, end + 2 * kBar)))
+                if (b->score && b->score->kind != MelokuScore::kindLyric && b->pieces() == 1) {
+                    dragged = b;
+                    break;
+                }
+        if (dragged) {
+            const QPoint from = dragged->globalRect().center().toPoint();
+            const QPoint to = from + QPoint(8 * Def::pxPerTick, Def::rowHeight);
+            page.clock.advance(1'000'000);
+            page.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            page.mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+            page.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+            page.mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        }
+        turn();
+        note("drag", area(end - kBar, end + 3 * kBar));
+
+        // A rubber band over the last bars, deleted.
+        if (const auto from = page.emptyCellAt(end + kBar))
+            band(*from, QPoint(int((end + 3 * kBar) * Def::pxPerTick), int(height) - 2));
+        note("band at the end", area(end + kBar, end + 3 * kBar));
+        edits.onEditDelete();
+        turn();
+        note("delete", area(end + kBar, end + 3 * kBar));
+
+        // Two undos, followed in place.
+        for (int i = 0; i < 2; ++i) {
+            page.page->undo();
+            turn();
+            EXPECT_TRUE(waits::until([&] { return page.loaded(); }));
+            note("undo", area(end - kBar, end + 3 * kBar));
+        }
+        page.scrollTo(mid);
+        turn();
+        note("undo seen in the middle", area(mid - 6 * kBar, mid + 8 * kBar));
+
+        // A range over the whole piece on the ruler selects every box.
+        if (MelokuViewEdit* edit = page.data().viewEdit.data())
+            out.waitedToTheEnd = edit->hasWaitingBoxes();
+        page.rulerMenuAfterDrag(0, last);
+        page.closeMenus();
+        note("whole range", area(0, last));
+        EXPECT_FALSE(page.data().selectedTrackerList.isEmpty());
+    }
+};
+
+TEST_P(CanvasOnDemand, ActsAsACanvasWithEveryBoxBuilt) {
+    const Run eager = run(true);
+    const Run lazy = run(false);
+    ASSERT_FALSE(eager.log.isEmpty());
+    EXPECT_TRUE(lazy.waitedToTheEnd) << "every box was built before it was needed";
+    ASSERT_EQ(lazy.log.size(), eager.log.size());
+    for (qsizetype i = 0; i < eager.log.size(); ++i)
+        ASSERT_EQ(lazy.log.at(i).toStdString(), eager.log.at(i).toStdString());
+}
+
+const Case kCases[] = {
+    {"koto", BuiltBy::open, 8},           {"shamisen_bunka", BuiltBy::partSwitch, 8},
+    {"narimono", BuiltBy::wholeUndo, 8},  {"shakuhachi_kinko", BuiltBy::open, 8},
+    {"sanshin", BuiltBy::partSwitch, 32}, {"shou", BuiltBy::wholeUndo, 8},
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const by[] = {"Open", "PartSwitch", "WholeUndo"};
+    return std::string(info.param.document) + "_" + by[int(info.param.builtBy)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, CanvasOnDemand, ::testing::ValuesIn(kCases), caseName);
+
+}  // namespace
