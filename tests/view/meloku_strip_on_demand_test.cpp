@@ -219,6 +219,44 @@ TEST_P(StripOnDemand, FurnitureRecordedByLineShowsTheWholeFurniture) {
     expectFramesShowTheWholeRecording(page);
 }
 
+// Read between an edit and the strip's update, the picture reads the
+// document as it is now: a line waiting far off screen is not recorded from
+// the state the walk kept before the edit.
+TEST_P(StripOnDemand, ReadBeforeItsUpdateThePictureReadsTheDocumentAsItIsNow) {
+    MelokuViewScoreDraw* strip = page.strip();
+    const int part = strip->channel;
+    const qsizetype k = stripLines(page).size() * 3 / 4;
+    ASSERT_FALSE(stripLines(page).at(k).recorded);
+    const qint64 from = stripLines(page).at(k - 1).start;
+    MelokuScorePtr note;
+    for (const MelokuScorePtr& e : page.data().scoreList)
+        if (e->ch == part && e->kind == MelokuScore::kindNote && e->position >= from) {
+            note = e;
+            break;
+        }
+    ASSERT_TRUE(note);
+    const auto freshOps = [&] {
+        MelokuViewScoreDraw fresh(page.repo(), part, QPointF(), strip->size());
+        return fresh._buildPicture(false).ops();
+    };
+    // A note added in the line before the waiting one (the walk state at
+    // the waiting line's start may change), then a tuning change (every
+    // line changes).
+    MelokuScorePtr added = note->clone();
+    added->position += 1;
+    page.repo().addScore(added);
+    EXPECT_TRUE(strip->stale());
+    EXPECT_TRUE(strip->picture->ops() == freshOps());
+    EXPECT_FALSE(strip->stale());
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->ch = part;
+    tuning->position = stripLines(page).at(1).start;
+    tuning->tuning = 2;
+    page.repo().tuningAdd(tuning);
+    EXPECT_TRUE(strip->stale());
+    EXPECT_TRUE(strip->picture->ops() == freshOps());
+}
+
 INSTANTIATE_TEST_SUITE_P(Notations, StripOnDemand,
                          ::testing::Values("koto", "shamisen_bunka", "shamisen_katei", "narimono",
                                            "shakuhachi_tozan", "sanshin", "biwa", "taiko"));

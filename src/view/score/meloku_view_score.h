@@ -129,6 +129,9 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // The area the last rebuild asked to paint again (empty: none); none
     // when it asked for the whole strip.
     std::optional<QRectF> lastAreaRepainted() const { return lastArea_; }
+    // Whether the document moved on since the picture was last brought up
+    // to date (anything that loads or reads it brings it up to date first).
+    bool stale() const;
     // The painter whose lines the picture shows; null when it draws its
     // strip in one piece.
     const MelokuPainterBase* stripPainter() const { return lines_; }
@@ -149,9 +152,6 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // have been recorded with the rest; none when it cannot (a whole
     // recording is then on its way).
     std::optional<kit::Recording> recordLayer(std::size_t i);
-    // Whether the document moved on since the picture was last brought up
-    // to date.
-    bool stale() const;
     // The picture's refresher (see MelokuStripPicture::setRefresher).
     std::optional<MelokuStripPicture> refreshPicture();
     // The layers of a picture of lines: 0 the ground, then the marks of each
