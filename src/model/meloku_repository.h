@@ -190,11 +190,15 @@ class MelokuRepository {
     // What the last undo did to the document, for views that follow it as
     // they follow an edit. `whole`: it rewrote the document, or nothing
     // happened (views are built again); otherwise it changed only the events
-    // of the list, taking out `removed` and putting in `added`.
+    // of the list, taking out `removed` and putting in `added`, and with
+    // `markers` the time signatures, tempos or repeats (restored as new
+    // records).
     struct UndoChange {
         bool whole = true;
         QList<MelokuScorePtr> removed;
         QList<MelokuScorePtr> added;
+        // Not whole: the time signatures, tempos or repeats were restored too.
+        bool markers = false;
     };
     const UndoChange& lastUndo() const { return lastUndo_; }
     // Forgets every snapshot; the document and the edited flag stay.

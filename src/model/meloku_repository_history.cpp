@@ -528,11 +528,23 @@ bool sameRecords(const QList<std::shared_ptr<T>>& a, const QList<std::shared_ptr
 
 // Whether the document's fields other than its events hold what the
 // snapshot's hold.
-bool sameFields(const MelokuData& d, const MelokuData& snapshot) {
+// The marker lists: time signatures, tempos and repeats (each list of its
+// own type).
+template <typename Field>
+constexpr bool isMarkerField(Field) {
+    return std::is_same_v<Field, decltype(&MelokuDocument::beatList)> ||
+           std::is_same_v<Field, decltype(&MelokuDocument::tempoList)> ||
+           std::is_same_v<Field, decltype(&MelokuDocument::repeatList)>;
+}
+
+// Whether the document's fields but the events equal the snapshot's, the
+// marker lists left out or not.
+bool sameFields(const MelokuData& d, const MelokuData& snapshot, bool markers = true) {
     bool same = true;
     forEachDocumentField([&](auto field) {
         using T = std::remove_cvref_t<decltype(d.*field)>;
         if (!same) return;
+        if (!markers && isMarkerField(field)) return;
         if constexpr (std::is_same_v<T, MelokuScoreList>) {
             // The events are frozen apart.
         } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringList>) {
@@ -714,16 +726,27 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
     if (!restored || frozenFromOf != &newest || !liveIsNewest() ||
         newest.count != d.scoreList.size())
         return false;
-    // A change of part, name, marker or text, or of the current part, is
-    // restored whole: views follow it by being built again.
-    if (d.ch != target.ch || !sameFields(d, target)) return false;
+    // A change of part, name or text, or of the current part, is restored
+    // whole: views follow it by being built again. The markers are restored
+    // with the events, for the views to follow in place as after their edit.
+    if (d.ch != target.ch || !sameFields(d, target, false)) return false;
+    const bool markers = !sameFields(d, target);
 
     const DifferingStretch stretch = differingStretch(newest, *restored);
     const qsizetype lo = stretch.lo;
     const qsizetype hiLive = newest.count - stretch.tail;
     const qsizetype hiRestored = restored->count - stretch.tail;
     QList<MelokuScorePtr>& list = d.scoreList.edit();
-    UndoChange change{.whole = false};
+    UndoChange change{.whole = false, .markers = markers};
+    if (markers) {
+        forEachDocumentField([&](auto field) {
+            if (!isMarkerField(field)) return;
+            using T = std::remove_cvref_t<decltype(d.*field)>;
+            if constexpr (!std::is_same_v<T, MelokuScoreList> && !std::is_same_v<T, QString> &&
+                          !std::is_same_v<T, QStringList>)
+                d.*field = restoreRecords(target.*field);
+        });
+    }
     change.removed = list.mid(lo, hiLive - lo);
     change.added.reserve(hiRestored - lo);
     forEachFrozen(*restored, lo, hiRestored,

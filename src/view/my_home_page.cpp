@@ -711,12 +711,15 @@ void MyHomePage::runDrawerAction(DrawerEntry which) {
 void MyHomePage::undo() {
     viewModel_->undo();
     setWindowTitleFromDocument();
-    // An undo that changed a few events is followed as an edit is; the rest
-    // (parts, markers, texts, another current part) builds the page again.
+    // An undo that changed a few events and the markers is followed as an
+    // edit is; the rest (parts, texts, another current part) builds the page
+    // again.
     const MelokuRepository::UndoChange& change = repository_->lastUndo();
-    const auto& follow = melokuSceneLinks().canvasReplaceEvents;
-    if (!change.whole && !rebuildPending_ && follow &&
-        follow(dataOf(*repository_), change.removed, change.added))
+    const MelokuSceneLinks& links = melokuSceneLinks();
+    MelokuData& data = dataOf(*repository_);
+    if (!change.whole && !rebuildPending_ && links.canvasReplaceEvents &&
+        links.canvasReplaceEvents(data, change.removed, change.added) &&
+        (!change.markers || (links.canvasFollowMarkers && links.canvasFollowMarkers(data))))
         return;
     requestRebuild();
 }

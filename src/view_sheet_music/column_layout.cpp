@@ -62,16 +62,22 @@ kit::NotationStyle style() {
     return s;
 }
 
-void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, qreal m,
-                      qreal half) {
+void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, qreal m, qreal half,
+                      bool ticks, bool spans) {
     const kit::Paint line = kit::Paint::stroke(1.0);
-    const qint64 end = grid.end();
-    for (const qint64 t : grid.barStarts())
-        canvas.drawRect(px * t, m - half, px * t + 1.5, m + half, kFill);
-    canvas.drawLine(0, m - half, px * end, m - half, line);
-    canvas.drawLine(0, m + half, px * end, m + half, line);
-    for (qint64 t = 0; t < end; t += 8) canvas.drawLine(px * t, m - half, px * t, m + half, line);
-    for (qint64 t = 4; t < end; t += 8) canvas.drawLine(px * t, m - 6, px * t, m + half, line);
+    const qint64 end = grid.alongEnd();
+    if (ticks)
+        for (const qint64 t : grid.barStarts())
+            canvas.drawRect(px * t, m - half, px * t + 1.5, m + half, kFill);
+    if (spans) {
+        canvas.drawLine(0, m - half, px * grid.end(), m - half, line);
+        canvas.drawLine(0, m + half, px * grid.end(), m + half, line);
+    }
+    if (!ticks) return;
+    for (qint64 t = grid.firstStep(0, 8); t < end; t += 8)
+        canvas.drawLine(px * t, m - half, px * t, m + half, line);
+    for (qint64 t = grid.firstStep(4, 8); t < end; t += 8)
+        canvas.drawLine(px * t, m - 6, px * t, m + half, line);
 }
 
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd, qreal pxPerTick) {

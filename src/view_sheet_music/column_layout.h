@@ -45,8 +45,9 @@ kit::NotationStyle style();
 // The beat-box grid of a strip (koto, Katei shamisen) around its middle
 // line m, `half` above and below, up to the grid's end at pxPerTick: bar
 // blocks, the frame, a line at every beat and a shorter one at every half.
+// ticks: the marks at the ticks of the grid's window; spans: the frame.
 void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal pxPerTick, qreal m,
-                      qreal half);
+                      qreal half, bool ticks = true, bool spans = true);
 
 // How far a painter's printed line `line` runs, in px from its top, the
 // last one to the printed end.

@@ -168,12 +168,14 @@ void MelokuPainterBiwa::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuni
            texts.labelFont);
 }
 
-void MelokuPainterBiwa::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(canvas, grid);
+void MelokuPainterBiwa::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                           FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
     const qreal c = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
     const qreal end = px * qreal(grid.end());
     const kit::Paint line = kit::Paint::stroke(1);
+    if (!parts.spans) return;
     for (qint64 n = 4; n >= 1; --n)
         canvas.drawLine(0, stringY(c, n, 1), end, stringY(c, n, 1), line);
     drawRepeats(canvas, repository->getData(), px, c, 1);

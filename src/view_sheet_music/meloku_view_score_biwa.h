@@ -45,7 +45,8 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     };
 
   protected:
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     MelokuEventStatePtr eventState() const override { return fieldsState(std::tie(run_)); }

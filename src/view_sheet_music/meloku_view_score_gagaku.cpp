@@ -110,14 +110,18 @@ void MelokuPainterGagaku::drawCell(kit::Canvas& canvas, Cell cell, const QRectF&
     kit::drawAtlasCell(canvas, atlasImage(), sheet_, cell.column, cell.row, target);
 }
 
-void MelokuPainterGagaku::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(canvas, grid);
+void MelokuPainterGagaku::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                             FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
+    if (!parts.ticks) return;
     const qreal m = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
     for (const kit::TimeSection& s : grid.sections()) {
         if (s.barTicks <= 0) continue;
-        qint64 k = 0;
-        for (qint64 b = s.start; b < s.end && b < grid.end(); b += s.barTicks, ++k)
+        // A bar's mark counts the bars from its section's start.
+        const qint64 first = grid.firstStep(s.start, s.barTicks);
+        qint64 k = (first - s.start) / s.barTicks;
+        for (qint64 b = first; b < s.end && b < grid.end() && grid.holds(b); b += s.barTicks, ++k)
             drawCell(
                 canvas, Cell{barMarkColumn(k), rowMarks},
                 QRectF(px * b + kStrip.barMarkLeft, m + kStrip.barMark, kStripGlyph, kStripGlyph));

@@ -59,7 +59,8 @@ class MelokuPainterGagaku : public MelokuPainterBase {
     // The fingering column of a fingering note; nullopt draws nothing.
     virtual std::optional<int> fingeringColumn(const MelokuGagakuPiece& piece) const = 0;
 
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;

@@ -176,13 +176,14 @@ void MelokuPainterKoto::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuni
 
 // ---- the edit strip ---------------------------------------------------------------------------
 
-void MelokuPainterKoto::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    canvas.fillReplace(Qt::white);
-    MelokuPainterBase::drawStripFurniture(canvas, grid);
+void MelokuPainterKoto::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                           FurnitureParts parts) {
+    if (parts.whole()) canvas.fillReplace(Qt::white);
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
     const qreal kPx = Def::pxPerTick;
     const qreal yc = size.height() / 2.0;
-    columns::drawBeatBoxStrip(canvas, grid, kPx, yc, kFrame);
-    if (!repository) return;
+    columns::drawBeatBoxStrip(canvas, grid, kPx, yc, kFrame, parts.ticks, parts.spans);
+    if (!repository || !parts.spans) return;
     for (const auto& repeat : repository->getData().repeatList) {
         if (!repeat) continue;
         kit::repeatSign(canvas, kit::LineAxes{false}, kPx * repeat->position,

@@ -31,7 +31,8 @@ class MelokuPainterKoto : public MelokuPainterBase {
                    int fontSize, qreal x, qreal y, qreal squeeze) const;
 
   protected:
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     void beginLineEvents(qsizetype first, qsizetype end) override;

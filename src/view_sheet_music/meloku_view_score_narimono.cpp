@@ -209,20 +209,30 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
     MelokuPainterBase::createPicture(sz);
 }
 
-void MelokuPainterNarimono::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& time) {
-    MelokuPainterBase::drawStripFurniture(grid, time);
-    const qint64 sheet = time.end();
+void MelokuPainterNarimono::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& time,
+                                               FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(grid, time, parts);
+    const qint64 sheet = time.alongEnd();
     const qreal c = size.height() / 2.0 - kRow;
+    const qreal start = kStripPx * qreal(time.alongStart());
     const qreal end = kStripPx * qreal(sheet);
     const kit::Paint black = kit::Paint::stroke(1);
-    for (qreal y : {c - 59, c - 54, c + 108, c + 113}) grid.drawLine(0, y, end, y, black);
-    for (qint64 t = 8; t < sheet; t += 16)
-        grid.drawLine(kStripPx * t, c - 54, kStripPx * t, c + 108, black);
-    for (qreal y : {c, c + 54})
-        for (qreal x = 0; x < end; x += 6) grid.drawLine(x, y, x + 3, y, black);
-    for (qint64 t = 0; t < sheet; t += 16)
-        for (qreal y = c - 49; y < c + 93; y += 20)
-            grid.drawLine(kStripPx * t, y, kStripPx * t, y + 15, black);
+    if (parts.spans)
+        for (qreal y : {c - 59, c - 54, c + 108, c + 113})
+            grid.drawLine(0, y, kStripPx * qreal(time.end()), y, black);
+    if (parts.ticks) {
+        for (qint64 t = time.firstStep(8, 16); t < sheet; t += 16)
+            grid.drawLine(kStripPx * t, c - 54, kStripPx * t, c + 108, black);
+        // Dashes every 6 px from the strip's start, those starting in the window.
+        const qint64 firstDash = qint64(std::ceil(start / 6));
+        for (qreal y : {c, c + 54})
+            for (qint64 n = firstDash; qreal(6 * n) < end; ++n)
+                grid.drawLine(qreal(6 * n), y, qreal(6 * n) + 3, y, black);
+        for (qint64 t = time.firstStep(0, 16); t < sheet; t += 16)
+            for (qreal y = c - 49; y < c + 93; y += 20)
+                grid.drawLine(kStripPx * t, y, kStripPx * t, y + 15, black);
+    }
+    if (!parts.spans) return;
     for (const auto& repeat : repository->getData().repeatList) {
         if (!repeat) continue;
         const qreal x0 = kStripPx * repeat->position;

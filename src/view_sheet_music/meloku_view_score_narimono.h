@@ -43,7 +43,8 @@ class MelokuPainterNarimono : public MelokuPainterBase {
 
   protected:
     void createPicture(QSize size) override;
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     // What the walk carries from one note event to the next.

@@ -406,16 +406,19 @@ void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& ev
     }
 }
 
-void MelokuPainterSanshin::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& timeGrid) {
+void MelokuPainterSanshin::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& timeGrid,
+                                              FurnitureParts parts) {
     // The shared grey beat lines, then a bar at every beat that cuts the box
     // row into one box per beat, and the row's three rules.
-    MelokuPainterBase::drawStripFurniture(grid, timeGrid);
+    MelokuPainterBase::drawStripFurniture(grid, timeGrid, parts);
     const qreal g = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
     const kit::Paint line = kit::Paint::stroke(1);
     const kit::Paint fill = kit::Paint::filled();
-    for (const qint64 t : timeGrid.beatStarts())
-        grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
+    if (parts.ticks)
+        for (const qint64 t : timeGrid.beatStarts())
+            grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
+    if (!parts.spans) return;
     for (const qreal y : {g - 45, g - 20, g + 22.5})
         grid.drawLine(0, y, timeGrid.end() * px, y, line);
 

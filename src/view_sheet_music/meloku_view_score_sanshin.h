@@ -31,7 +31,8 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     };
 
   protected:
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     // The strip carries the chord group from note to note (a group's notes

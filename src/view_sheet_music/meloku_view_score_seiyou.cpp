@@ -100,19 +100,22 @@ int MelokuPainterSeiyou::dotsOf(qint64 length) {
     return 0;
 }
 
-void MelokuPainterSeiyou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(canvas, grid);
-    const qint64 end = grid.end();
+void MelokuPainterSeiyou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                             FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
     const qreal m = size.height() / 2.0;
     const qreal px = Def::pxPerTick;
     const kit::Paint black = kit::Paint::stroke(1);
     const kit::Paint ink = kit::Paint::filled();
     const qreal lowTop = m + kStaffGap, lowFoot = m + kStaffGap * kStaffLines;
     const qreal upTop = m - kStaffGap * kStaffLines, upFoot = m - kStaffGap;
-    for (const qint64 b : grid.barStarts()) {
-        canvas.drawLine(px * b, lowTop, px * b, lowFoot, black);
-        canvas.drawLine(px * b, upFoot, px * b, upTop, black);
-    }
+    if (parts.ticks)
+        for (const qint64 b : grid.barStarts()) {
+            canvas.drawLine(px * b, lowTop, px * b, lowFoot, black);
+            canvas.drawLine(px * b, upFoot, px * b, upTop, black);
+        }
+    if (!parts.spans) return;
+    const qint64 end = grid.end();
     for (int j = 1; j <= kStaffLines; ++j) {
         canvas.drawLine(0, m + kStaffGap * j, px * end, m + kStaffGap * j, black);
         canvas.drawLine(0, m - kStaffGap * j, px * end, m - kStaffGap * j, black);

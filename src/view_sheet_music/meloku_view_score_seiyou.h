@@ -28,7 +28,8 @@ class MelokuPainterSeiyou : public MelokuPainterBase {
   protected:
     // Never printed: the pages stay empty.
     void createPicture(QSize size) override { Q_UNUSED(size); }
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
 };

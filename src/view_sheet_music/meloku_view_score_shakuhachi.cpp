@@ -391,13 +391,15 @@ int MelokuPainterShakuhachi::shakuhachiFingering(qint64 value, qint64 alt, qint6
     return kAllClosed;
 }
 
-void MelokuPainterShakuhachi::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(canvas, grid);
+void MelokuPainterShakuhachi::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                                 FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
     const qreal m = size.height() / 2.0;
     const kit::Paint black = kit::Paint::stroke(1);
-    for (const qint64 t : grid.barStarts())
-        canvas.drawLine(kPx * t, m - 20, kPx * t, m + 20, black);
-    if (!repository) return;
+    if (parts.ticks)
+        for (const qint64 t : grid.barStarts())
+            canvas.drawLine(kPx * t, m - 20, kPx * t, m + 20, black);
+    if (!repository || !parts.spans) return;
     for (const auto& rp : repository->getData().repeatList) {
         if (!rp) continue;
         kit::repeatSign(canvas, kit::LineAxes{false}, kPx * rp->position,

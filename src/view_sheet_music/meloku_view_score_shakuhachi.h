@@ -107,7 +107,8 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     static int shakuhachiFingering(qint64 value, qint64 alt, qint64 school);
 
   protected:
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     // A line's walk starts from the state the walk had there; the rules

@@ -263,30 +263,33 @@ void MelokuPainterShamisen::drawStyled(const QString& text, kit::Canvas& canvas,
 
 // The strips of the three notations run on the shared pipeline: a style row
 // each, the grid and repeat signs as furniture, the notes through the hook.
-void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(c, grid);
+void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,
+                                               FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(c, grid, parts);
     const qreal m = size.height() / 2.0;
     const qint64 end = grid.end();
     const Style notation = style();
-    qreal repeatHalf = 24;
+    const qreal repeatHalf = notation == Katei ? 36 : 24;
     if (notation == Bunka) {
         // A three-line tablature, string 3 on top.
-        for (const qint64 t : grid.barStarts())
-            c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
-        for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
+        if (parts.ticks)
+            for (const qint64 t : grid.barStarts())
+                c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
+        if (parts.spans)
+            for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
     } else if (notation == Katei) {
         // Beat boxes.
-        columns::drawBeatBoxStrip(c, grid, kPx, m, 36);
-        repeatHalf = 36;
+        columns::drawBeatBoxStrip(c, grid, kPx, m, repeatHalf, parts.ticks, parts.spans);
     } else {
         const bool aoyanagi = rawStyle() == 3;
         const qreal barHalf = aoyanagi ? 24 : 20;
-        for (const qint64 t : grid.barStarts())
-            c.drawLine(kPx * t, m - barHalf, kPx * t, m + barHalf, linePaint());
-        if (aoyanagi)
+        if (parts.ticks)
+            for (const qint64 t : grid.barStarts())
+                c.drawLine(kPx * t, m - barHalf, kPx * t, m + barHalf, linePaint());
+        if (aoyanagi && parts.spans)
             for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
     }
-    if (!repository) return;
+    if (!repository || !parts.spans) return;
     for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
         drawRepeatMarks(c, *r, Def::pxPerTick, m, repeatHalf);

@@ -45,7 +45,8 @@ class MelokuPainterShamisen : public MelokuPainterBase {
   protected:
     void createScore(QSize size) override;
     void createPicture(QSize size) override;
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     void beginLineEvents(qsizetype first, qsizetype end) override;
@@ -109,7 +110,7 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal mid, qreal stack,
                         bool aoyanagi, bool kensei) const;
 
-    QList<qint64> bars_;     // the bar list of the last pages built
+    QList<qint64> bars_;  // the bar list of the last pages built
     // The walk's state: the Katei run, chord stacking, Bunka brackets.
     KateiState kateiState_;
     QSet<const MelokuScore*> kateiRunStarts_;

@@ -35,8 +35,10 @@ QList<BarMark> barMarks(const kit::TimeGrid& grid) {
     QList<BarMark> marks;
     for (const kit::TimeSection& sec : grid.sections()) {
         if (sec.barTicks <= 0) continue;
-        qint64 i = 0;
-        for (qint64 b = sec.start; b < sec.end && b < grid.end(); b += sec.barTicks, ++i)
+        const qint64 first = grid.firstStep(sec.start, sec.barTicks);
+        qint64 i = (first - sec.start) / sec.barTicks;
+        for (qint64 b = first; b < sec.end && b < grid.end() && grid.holds(b);
+             b += sec.barTicks, ++i)
             marks.append({b, i});
     }
     return marks;
@@ -74,8 +76,10 @@ const kit::NotationStyle& MelokuPainterShou::shouStyle() {
 MelokuPainterShou::MelokuPainterShou(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, shouStyle()) {}
 
-void MelokuPainterShou::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(c, grid);
+void MelokuPainterShou::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,
+                                           FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(c, grid, parts);
+    if (!parts.ticks) return;
     const qreal g = size.height() / 2.0;
     for (const BarMark& b : barMarks(grid))
         kit::drawAtlasCell(c, repository->getData().imageShouLarge, kit::atlas::shou,

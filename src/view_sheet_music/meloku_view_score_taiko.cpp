@@ -108,8 +108,10 @@ MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository
     : MelokuPainterBase(channel, repository, kStyle) {}
 
 // The taiko line adds its centre rule.
-void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid) {
-    MelokuPainterBase::drawStripFurniture(c, grid);
+void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,
+                                            FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(c, grid, parts);
+    if (!parts.spans) return;
     const qreal g = size.height() / 2.0;
     c.drawLine(0, g, kPx * grid.end(), g, kit::Paint::stroke(kStrip.stroke));
 }

@@ -20,7 +20,8 @@ class MelokuPainterTaiko : public MelokuPainterBase {
                   bool onPaper) const;
 
   protected:
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;

@@ -116,9 +116,10 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     }
 }
 
-void MelokuPainterTaishou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    canvas.fillReplace(Qt::white);
-    MelokuPainterBase::drawStripFurniture(canvas, grid);
+void MelokuPainterTaishou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                              FurnitureParts parts) {
+    if (parts.whole()) canvas.fillReplace(Qt::white);
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
 }
 
 void MelokuPainterTaishou::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {

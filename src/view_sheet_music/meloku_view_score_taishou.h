@@ -27,7 +27,8 @@ class MelokuPainterTaishou : public MelokuPainterBase {
     static kit::CipherLengthMarks lengthMarks(qint64 length, qint64 count);
 
   protected:
-    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) override;
+    void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                            FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;

@@ -157,6 +157,16 @@ TEST_P(StripEditEntries, MarkerEditsAreFollowedInPlace) {
     ASSERT_TRUE(page.choose(ruler, repeat, {}, Then::inPlace));
     ASSERT_EQ(page.data().repeatList.size(), repeats + 1);
     inPlace("repeat inserted", true);
+    // Its undo is followed in place as the edit was.
+    page.page->undo();
+    ASSERT_TRUE(waits::nextTurn());
+    ASSERT_TRUE(waits::until([&] { return page.loaded(); }));
+    ASSERT_EQ(page.data().repeatList.size(), repeats);
+    EXPECT_TRUE(page.repo().lastUndo().markers);
+    inPlace("repeat insert undone", true);
+    ASSERT_TRUE(page.choose(page.rulerMenuAfterDrag(at, at + 2 * bar), repeat, {}, Then::inPlace));
+    ASSERT_EQ(page.data().repeatList.size(), repeats + 1);
+    inPlace("repeat inserted again", true);
 
     ASSERT_TRUE(page.choose(page.canvasMenuAt(FileDocumentPage::cell(at + bar, 0)),
                             QStringLiteral("繰り返し記号削除"), {}, Then::inPlace));
@@ -184,6 +194,15 @@ TEST_P(StripEditEntries, MarkerEditsAreFollowedInPlace) {
     ASSERT_EQ(page.data().beatList.size(), beats + 1);
     // Fewer beats a bar from the middle on may give the sheet more bars.
     if (page.page->buildCount() == builds) inPlace("time signature inserted", false);
+    EXPECT_TRUE(page.gridIsFresh());
+    EXPECT_TRUE(page.stripIsFresh());
+    // Undone, the sheet has its length of before the insert: in place.
+    builds = page.page->buildCount();
+    page.page->undo();
+    ASSERT_TRUE(waits::nextTurn());
+    ASSERT_TRUE(waits::until([&] { return page.loaded(); }));
+    ASSERT_EQ(page.data().beatList.size(), beats);
+    if (page.page->buildCount() == builds) inPlace("time signature insert undone", false);
     EXPECT_TRUE(page.gridIsFresh());
     EXPECT_TRUE(page.stripIsFresh());
 }

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +21,58 @@ namespace {
 
 const QList<MelokuPainterBase::StripLine>& stripLines(FileDocumentPage& page) {
     return page.strip()->stripPainter()->stripLines();
+}
+
+// Two repeats, the second across the start of line `k` (with both marks).
+void addRepeats(FileDocumentPage& page, qint64 crossing) {
+    MelokuData& d = page.data();
+    d.repeatList.append(std::make_shared<MelokuRepeat>(MelokuRepeat{32, 64, 2, 0}));
+    d.repeatList.append(std::make_shared<MelokuRepeat>(MelokuRepeat{crossing - 16, 48, 3, 1}));
+}
+
+// The strip as frames show it, tile by tile over its whole width (the
+// furniture's rules and the lines loaded as the tiles reach them), against
+// the whole part recorded afresh: the same pixels, and read whole, the same
+// operations.
+void expectFramesShowTheWholeRecording(FileDocumentPage& page) {
+    MelokuViewScoreDraw* strip = page.strip();
+    ASSERT_TRUE(strip && strip->picture);
+    MelokuViewScoreDraw fresh(page.repo(), strip->channel, QPointF(), strip->size());
+    MelokuStripPicture expected = fresh._buildPicture(false);
+    // The fresh recording read whole: its furniture in one drawing.
+    const kit::Recording& flat = expected.flat();
+    const auto frame = [&](const auto& replay, const QRectF& tile) {
+        QImage image(tile.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(-tile.topLeft());
+        painter.setClipRect(tile);
+        replay(painter, tile);
+        return image;
+    };
+    const auto byLayers = [&](QPainter& p, const QRectF& tile) { strip->picture->replay(p, tile); };
+    const auto whole = [&](QPainter& p, const QRectF& tile) { flat.replay(p, tile); };
+    const QSizeF size = strip->size();
+    constexpr qreal kTile = 3000;
+    for (qreal left = 0; left < size.width(); left += kTile) {
+        const QRectF tile(left, 0, qMin(kTile, size.width() - left), size.height());
+        const QImage shown = frame(byLayers, tile), wanted = frame(whole, tile);
+        // Where two marks cross, the one drawn later rounds the blend: the
+        // order of the marks and the spans may move a pixel by a level.
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+                   std::abs(qBlue(a) - qBlue(b)) <= 2;
+        };
+        std::optional<QPoint> at;
+        for (int y = 0; y < shown.height() && !at; ++y)
+            for (int x = 0; x < shown.width() && !at; ++x)
+                if (!near(shown.pixel(x, y), wanted.pixel(x, y))) at = QPoint(x, y);
+        if (!at) continue;
+        ADD_FAILURE() << "the frame differs first at x " << left + at->x() << ", y " << at->y()
+                      << ": " << std::hex << shown.pixel(*at) << " for " << wanted.pixel(*at);
+        break;
+    }
+    EXPECT_TRUE(strip->picture->ops() == expected.ops());
 }
 
 class StripOnDemand : public ::testing::TestWithParam<const char*> {
@@ -111,8 +165,82 @@ TEST_P(StripOnDemand, EveryWayOfReadingThePictureRecordsWhatItReads) {
     EXPECT_EQ(page.stripLinesWaiting(), 0);
 }
 
+// The furniture's rules are recorded line by line as frames reach them;
+// with the repeat signs apart they paint what the whole furniture paints,
+// and whatever reads the picture whole gets the furniture whole.
+TEST_P(StripOnDemand, FurnitureRecordedByLineShowsTheWholeFurniture) {
+    addRepeats(page, stripLines(page).at(stripLines(page).size() / 2).start);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    MelokuViewScoreDraw* strip = page.strip();
+    const std::size_t count = std::size_t(stripLines(page).size());
+    std::size_t waiting = 0;
+    for (std::size_t i = 1; i <= count; ++i) waiting += strip->picture->isPending(i) ? 1 : 0;
+    EXPECT_GT(waiting, count / 2) << "the rules of the lines off screen are recorded already";
+    expectFramesShowTheWholeRecording(page);
+}
+
+// Read between an edit and the strip's update, the picture reads the
+// document as it is now: a line waiting far off screen is not recorded from
+// the state the walk kept before the edit.
+TEST_P(StripOnDemand, ReadBeforeItsUpdateThePictureReadsTheDocumentAsItIsNow) {
+    MelokuViewScoreDraw* strip = page.strip();
+    const int part = strip->channel;
+    const qsizetype k = stripLines(page).size() * 3 / 4;
+    ASSERT_FALSE(stripLines(page).at(k).recorded);
+    const qint64 from = stripLines(page).at(k - 1).start;
+    MelokuScorePtr note;
+    for (const MelokuScorePtr& e : page.data().scoreList)
+        if (e->ch == part && e->kind == MelokuScore::kindNote && e->position >= from) {
+            note = e;
+            break;
+        }
+    ASSERT_TRUE(note);
+    const auto freshOps = [&] {
+        MelokuViewScoreDraw fresh(page.repo(), part, QPointF(), strip->size());
+        return fresh._buildPicture(false).ops();
+    };
+    // A note added in the line before the waiting one (the walk state at
+    // the waiting line's start may change), then a tuning change (every
+    // line changes).
+    MelokuScorePtr added = note->clone();
+    added->position += 1;
+    page.repo().addScore(added);
+    EXPECT_TRUE(strip->stale());
+    EXPECT_TRUE(strip->picture->ops() == freshOps());
+    EXPECT_FALSE(strip->stale());
+    auto tuning = std::make_shared<MelokuTuning>();
+    tuning->ch = part;
+    tuning->position = stripLines(page).at(1).start;
+    tuning->tuning = 2;
+    page.repo().tuningAdd(tuning);
+    EXPECT_TRUE(strip->stale());
+    EXPECT_TRUE(strip->picture->ops() == freshOps());
+}
+
 INSTANTIATE_TEST_SUITE_P(Notations, StripOnDemand,
                          ::testing::Values("koto", "shamisen_bunka", "shamisen_katei", "narimono",
                                            "shakuhachi_tozan", "sanshin", "biwa", "taiko"));
+
+// Every notation's strip, with the repeats its look document has.
+class StripFurnitureByLine : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StripFurnitureByLine, FramesShowTheWholeRecording) {
+    FileDocumentPage page;
+    ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam()) +
+                          QStringLiteral(".mlk")));
+    const qsizetype lines = page.strip()->stripPainter() ? stripLines(page).size() : 0;
+    addRepeats(page, lines > 1 ? stripLines(page).at(1).start : 128);
+    ASSERT_TRUE(page.rebuilt());
+    expectFramesShowTheWholeRecording(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, StripFurnitureByLine,
+                         ::testing::Values("biwa", "hichiriki", "koto", "koto17", "koto_marks",
+                                           "narimono", "ryuteki", "sanshin", "shakuhachi_kinko",
+                                           "shakuhachi_tozan", "shamisen_aoyanagi",
+                                           "shamisen_bunka", "shamisen_katei",
+                                           "shamisen_katei_koto", "shamisen_kensei", "shinobue",
+                                           "shou", "taiko", "taishou", "western_staff"));
 
 }  // namespace

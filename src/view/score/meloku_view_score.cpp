@@ -27,6 +27,7 @@ void MelokuStripPicture::addLayer(kit::Recording layer) {
 QRectF MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
     const QRectF whole(QPointF(0, 0), QSizeF(size_));
     if (i >= layers_.size()) return QRectF();
+    if (inCut(i)) cutWholeRecorded_.reset();
     // An edit changes a stretch of the line's operations; those before and
     // after it are drawn as they were.
     const QList<kit::CanvasOp>& was = layers_[i].ops();
@@ -61,7 +62,24 @@ void MelokuStripPicture::setPending(std::size_t i, std::pair<qreal, qreal> ink) 
     if (i >= layers_.size()) return;
     pending_[i] = true;
     ink_[i] = ink;
+    if (inCut(i)) cutWholeRecorded_.reset();
     flat_.reset();
+}
+
+void MelokuStripPicture::setCut(std::size_t first, std::size_t count,
+                                std::function<kit::Recording()> whole) {
+    cutFirst_ = first;
+    cutCount_ = count;
+    cutWhole_ = std::move(whole);
+    cutWholeRecorded_.reset();
+    flat_.reset();
+}
+
+void MelokuStripPicture::refresh() {
+    if (!refresher_) return;
+    // A copy: taking the new picture's place replaces the refresher too.
+    const Refresher refresher = refresher_;
+    if (std::optional<MelokuStripPicture> next = refresher()) *this = std::move(*next);
 }
 
 bool MelokuStripPicture::meets(std::size_t i, const QRectF& cull) const {
@@ -79,8 +97,14 @@ bool MelokuStripPicture::pendingIn(const QRectF& cull) const {
 }
 
 void MelokuStripPicture::load(const QRectF& cull) {
+    refresh();
+    loadLayers(cull, true);
+}
+
+void MelokuStripPicture::loadLayers(const QRectF& cull, bool cut) {
     if (!loader_) return;
     for (std::size_t i = 0; i < layers_.size(); ++i) {
+        if (!cut && inCut(i)) continue;
         if (!meets(i, cull)) continue;
         if (std::optional<kit::Recording> layer = loader_(i)) setLayer(i, std::move(*layer));
     }
@@ -113,13 +137,22 @@ void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) {
 }
 
 const kit::Recording& MelokuStripPicture::flat() {
-    load();
+    refresh();
+    // The pieces of the cut drawing are not needed: it is read whole.
+    loadLayers(QRectF(), false);
     if (!flat_) {
         kit::Canvas canvas(size_);
         if (!layers_.empty()) canvas.drawRecording(layers_.front());
         canvas.save();
         canvas.clipRect(QRectF(QPointF(0, 0), QSizeF(size_)));
-        for (std::size_t i = 1; i < layers_.size(); ++i) canvas.drawRecording(layers_[i]);
+        for (std::size_t i = 1; i < layers_.size(); ++i) {
+            if (!inCut(i)) {
+                canvas.drawRecording(layers_[i]);
+            } else if (i == cutFirst_ && cutWhole_) {
+                if (!cutWholeRecorded_) cutWholeRecorded_ = cutWhole_();
+                canvas.drawRecording(*cutWholeRecorded_);
+            }
+        }
         canvas.restore();
         flat_ = canvas.take();
     }
@@ -217,12 +250,25 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
         MelokuPainterMusic* painter = composer_->painters.front().get();
         lines_ = dynamic_cast<MelokuPainterBase*>(painter);
         if (lines_ && !lines_->stripLines().isEmpty()) {
-            picture.addLayer(lines_->stripFurniture());
+            // The furniture's marks are recorded line by line as they come
+            // into view (a long strip's furniture is most of its
+            // operations), its spans at once; what reads the picture whole
+            // reads the furniture whole.
+            const qsizetype count = lines_->stripLines().size();
+            for (qsizetype k = 0; k < count; ++k) {
+                picture.addLayer(kit::Recording(box));
+                picture.setPending(picture.layerCount() - 1, lines_->stripMarksInk(k));
+            }
+            picture.addLayer(lines_->stripSpans());
+            MelokuPainterBase* painter = lines_;
+            picture.setCut(1, std::size_t(count) + 1,
+                           [painter] { return painter->wholeStripFurniture(); });
             for (const auto& line : lines_->stripLines()) {
                 picture.addLayer(line.recording);
                 if (!line.recorded) picture.setPending(picture.layerCount() - 1, line.ink);
             }
             picture.setLoader([this](std::size_t i) { return recordLayer(i); });
+            picture.setRefresher([this] { return refreshPicture(); });
             // The picture shows the layers, so the painter's page (left
             // blank) need not stay.
             lines_->dropStripPage();
@@ -262,16 +308,21 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
             return e && (e->kind == MelokuScore::kindLyric || e->ch == channel);
         }))
         return std::nullopt;
-    // Layer 0 is the ground, 1 the furniture, then the lines.
     const auto& lines = lines_->stripLines();
-    if (picture->layerCount() != std::size_t(lines.size()) + 2) return std::nullopt;
+    if (picture->layerCount() != firstLine() + std::size_t(lines.size())) return std::nullopt;
     QRectF area;
     const auto reach = [&](const QRectF& reached) {
         if (!reached.isEmpty()) area = area.isNull() ? reached : area.united(reached);
     };
     for (const qsizetype k : *recorded)
-        reach(picture->setLayer(std::size_t(k) + 2, lines.at(k).recording));
-    if (repeats) reach(picture->setLayer(1, lines_->recordStripFurniture()));
+        reach(picture->setLayer(firstLine() + std::size_t(k), lines.at(k).recording));
+    if (repeats) {
+        // The repeat signs are among the spans, a layer of their own: a
+        // repeat added to a long piece records a few operations, not the
+        // whole furniture.
+        lines_->forgetStripFurniture();
+        reach(picture->setLayer(spanLayer(), lines_->stripSpans()));
+    }
     *inputs_ = std::move(now);
     journalAt_ = repository.scoreJournal().serial();
     lastLines_ = recorded->size();
@@ -290,10 +341,50 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     return area;
 }
 
+std::size_t MelokuViewScoreDraw::spanLayer() const {
+    return lines_ ? std::size_t(lines_->stripLines().size()) + 1 : 1;
+}
+
+bool MelokuViewScoreDraw::stale() const {
+    return inputs_ &&
+           (repository.scoreJournal().serial() != journalAt_ || !(inputsNow() == *inputs_));
+}
+
+std::optional<MelokuStripPicture> MelokuViewScoreDraw::refreshPicture() {
+    if (!stale()) return std::nullopt;
+    lastArea_ = updateLines();
+    if (lastArea_) {
+        if (!lastArea_->isEmpty()) update(*lastArea_);
+        return std::nullopt;
+    }
+    lastLines_.reset();
+    update();
+    return _buildPicture();
+}
+
 std::optional<kit::Recording> MelokuViewScoreDraw::recordLayer(std::size_t i) {
-    // Layer 0 is the ground, 1 the furniture, then the lines.
-    const qsizetype k = qsizetype(i) - 2;
-    if (lines_ && k >= 0 && k < lines_->stripLines().size() && lines_->ensureStripLine(k))
+    // A line is recorded from the state the walk kept when the picture was
+    // last brought up to date: from a document that moved on since, it would
+    // start from a state that no longer holds.
+    if (!stale() && lines_ && i >= 1 && i < spanLayer()) {
+        const qsizetype k = qsizetype(i) - 1;
+        kit::Recording marks = lines_->stripMarksOfLine(k);
+#ifndef NDEBUG
+        // A line's marks are loaded when their promised span comes into
+        // view: an operation beyond it would stay unseen.
+        const auto [left, right] = lines_->stripMarksInk(k);
+        for (const kit::CanvasOp& op : marks.ops()) {
+            const QRectF b = op.bounds.normalized();
+            if (b.width() == 0 || b.height() == 0) continue;
+            if (b.left() < left || b.right() > right)
+                qFatal("a strip line's furniture marks reach beyond the span promised for them");
+        }
+#endif
+        return marks;
+    }
+    const qsizetype k = qsizetype(i) - qsizetype(firstLine());
+    if (!stale() && lines_ && k >= 0 && k < lines_->stripLines().size() &&
+        lines_->ensureStripLine(k))
         return lines_->stripLines().at(k).recording;
     // The list lost the form the line walk needs: the part is recorded
     // whole, at once, on the next turn.
@@ -307,10 +398,12 @@ std::optional<kit::Recording> MelokuViewScoreDraw::recordLayer(std::size_t i) {
 
 MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
     if (!picture) return MelokuStripPicture();
+    picture->refresh();
     MelokuStripPicture whole = *picture;
+    whole.setRefresher({});
     whole.setLoader([this](std::size_t i) -> std::optional<kit::Recording> {
-        if (!lines_ || i < 2) return std::nullopt;
-        return lines_->stripLineAside(qsizetype(i) - 2);
+        if (!lines_ || i < firstLine()) return std::nullopt;
+        return lines_->stripLineAside(qsizetype(i - firstLine()));
     });
     whole.load();
     return whole;
@@ -342,9 +435,7 @@ void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsIte
     const QRectF cull = exposed.isEmpty() ? boundingRect() : exposed;
     // A line recorded now must start from the walk state the picture holds:
     // when the document moved on since, the picture follows it first.
-    if (picture->pendingIn(cull) && inputs_ &&
-        (repository.scoreJournal().serial() != journalAt_ || !(inputsNow() == *inputs_)))
-        rebuildPicture();
+    if (picture->pendingIn(cull) && stale()) rebuildPicture();
     picture->replay(*painter, cull);
     painter->restore();
 }

@@ -64,6 +64,18 @@ class MelokuStripPicture {
     // recorded.
     const kit::Recording& flat();
     const QList<kit::CanvasOp>& ops() { return flat().ops(); }
+    // Layers [first, first + count) are one drawing cut in pieces, which a
+    // frame replays piece by piece; flat() puts in their place the drawing
+    // whole, as `whole` records it (asked once after a change of a piece).
+    void setCut(std::size_t first, std::size_t count, std::function<kit::Recording()> whole);
+    // Asked before anything loads or reads the layers: a new picture to
+    // take this one's place when the document moved on since it was
+    // recorded and it cannot follow in place; none when it is up to date
+    // (it may then have followed in place).
+    using Refresher = std::function<std::optional<MelokuStripPicture>()>;
+    void setRefresher(Refresher refresher) { refresher_ = std::move(refresher); }
+    // Brings the picture up to the document through the refresher.
+    void refresh();
 
   private:
     QSize size_;
@@ -71,6 +83,13 @@ class MelokuStripPicture {
     std::vector<bool> pending_;
     std::vector<std::pair<qreal, qreal>> ink_;  // of the pending layers
     Loader loader_;
+    Refresher refresher_;
+    std::size_t cutFirst_ = 0, cutCount_ = 0;
+    std::function<kit::Recording()> cutWhole_;
+    std::optional<kit::Recording> cutWholeRecorded_;
+    bool inCut(std::size_t i) const { return i >= cutFirst_ && i < cutFirst_ + cutCount_; }
+    // Loads the pending layers that meet cull, the cut ones too or not.
+    void loadLayers(const QRectF& cull, bool cut);
     bool meets(std::size_t i, const QRectF& cull) const;
     // Per layer, the device x its operations reach (left > right: none yet
     // known); worked out on the first culled replay after a change.
@@ -110,6 +129,9 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // The area the last rebuild asked to paint again (empty: none); none
     // when it asked for the whole strip.
     std::optional<QRectF> lastAreaRepainted() const { return lastArea_; }
+    // Whether the document moved on since the picture was last brought up
+    // to date (anything that loads or reads it brings it up to date first).
+    bool stale() const;
     // The painter whose lines the picture shows; null when it draws its
     // strip in one piece.
     const MelokuPainterBase* stripPainter() const { return lines_; }
@@ -126,9 +148,16 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // picture must be recorded whole.
     std::optional<QRectF> updateLines();
     // The loader of the picture's pending layers: records line layer i (the
-    // painter's line i - 2) as it would have been recorded with the rest;
-    // none when it cannot (a whole recording is then on its way).
+    // painter's line i - firstLine()) or the furniture marks of a line as they would
+    // have been recorded with the rest; none when it cannot (a whole
+    // recording is then on its way).
     std::optional<kit::Recording> recordLayer(std::size_t i);
+    // The picture's refresher (see MelokuStripPicture::setRefresher).
+    std::optional<MelokuStripPicture> refreshPicture();
+    // The layers of a picture of lines: 0 the ground, then the marks of each
+    // line, the spans, and the lines.
+    std::size_t spanLayer() const;
+    std::size_t firstLine() const { return spanLayer() + 1; }
 
     QSizeF size_;
     std::unique_ptr<MelokuPainterScore> composer_;

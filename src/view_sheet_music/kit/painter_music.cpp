@@ -286,14 +286,17 @@ void MelokuPainterBase::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuni
     textAt(canvas, tuningName(tuning.tuning), anchor, texts.tuning, texts.labelFont);
 }
 
-void MelokuPainterBase::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid) {
-    kit::drawBeatLines(canvas, grid, Def::pxPerTick, size.height());
+void MelokuPainterBase::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                           FurnitureParts parts) {
+    if (parts.ticks) kit::drawBeatLines(canvas, grid, Def::pxPerTick, size.height());
     if (!style_ || !style_->rowFurniture || !repository) return;
     const qreal px = Def::pxPerTick;
     const qreal m = size.height() / 2.0;
     const kit::Paint line = kit::Paint::stroke(1);
-    for (const qint64 t : grid.barStarts()) canvas.drawLine(px * t, m - 20, px * t, m + 20, line);
-    kit::rowRepeats(canvas, repository->getData().repeatList, px, m, 1, 1);
+    if (parts.ticks)
+        for (const qint64 t : grid.barStarts())
+            canvas.drawLine(px * t, m - 20, px * t, m + 20, line);
+    if (parts.spans) kit::rowRepeats(canvas, repository->getData().repeatList, px, m, 1, 1);
 }
 
 void MelokuPainterBase::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
@@ -310,13 +313,18 @@ void MelokuPainterBase::createScore(QSize size) {
     stripLines_.clear();
     drawnLine_.clear();
     stripFurniture_ = kit::Recording(size);
+    stripGrid_.reset();
     pages.addPage(size, false);
     kit::Canvas& canvas = pages.canvas(0);
     if (repository && style_) {
         const MelokuData& data = repository->getData();
         const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-        const kit::TimeGrid grid(data.beatList, end);
-        stripFurniture_ = furnitureOf(grid);
+        stripGrid_ = std::make_shared<const kit::TimeGrid>(data.beatList, end);
+        const kit::TimeGrid& grid = *stripGrid_;
+        // On demand the furniture is recorded as the lines are, as they come
+        // into view; the whole of it only when something reads it whole.
+        stripFurnitureKept_ = !stripOnDemand_;
+        if (stripFurnitureKept_) stripFurniture_ = furnitureOf(grid);
         stripEvents(data, grid.barList());
         if (stripOnDemand_) return;
         canvas.drawRecording(stripFurniture_);
@@ -333,7 +341,7 @@ kit::Recording MelokuPainterBase::furnitureOf(const kit::TimeGrid& grid) {
     // The white ground of the page goes with the furniture, under the lines.
     kit::Canvas furniture(size);
     furniture.fillReplace(Qt::white);
-    drawStripFurniture(furniture, grid);
+    drawStripFurniture(furniture, grid, FurnitureParts{});
     return furniture.take();
 }
 
@@ -342,8 +350,43 @@ const kit::Recording& MelokuPainterBase::recordStripFurniture() {
         const MelokuData& data = repository->getData();
         const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
         stripFurniture_ = furnitureOf(kit::TimeGrid(data.beatList, end));
+        stripFurnitureKept_ = true;
     }
     return stripFurniture_;
+}
+
+const kit::Recording& MelokuPainterBase::wholeStripFurniture() {
+    return stripFurnitureKept_ ? stripFurniture_ : recordStripFurniture();
+}
+
+std::pair<qint64, qint64> MelokuPainterBase::stripMarksWindow(qsizetype k) const {
+    constexpr qint64 last = std::numeric_limits<qint64>::max();
+    const qint64 from = k <= 0 ? 0 : stripLines_.at(k).start;
+    const qint64 to = k + 1 < stripLines_.size() ? stripLines_.at(k + 1).start : last;
+    return {from, to};
+}
+
+kit::Recording MelokuPainterBase::stripMarksOfLine(qsizetype k) {
+    kit::Canvas marks(size);
+    if (stripGrid_ && k >= 0 && k < stripLines_.size()) {
+        const auto [from, to] = stripMarksWindow(k);
+        drawStripFurniture(marks, stripGrid_->window(from, to), FurnitureParts{true, false});
+    }
+    return marks.take();
+}
+
+kit::Recording MelokuPainterBase::stripSpans() {
+    kit::Canvas spans(size);
+    if (stripGrid_) drawStripFurniture(spans, *stripGrid_, FurnitureParts{false, true});
+    return spans.take();
+}
+
+std::pair<qreal, qreal> MelokuPainterBase::stripMarksInk(qsizetype k) const {
+    if (!stripGrid_ || k < 0 || k >= stripLines_.size()) return {1, 0};
+    const auto [from, to] = stripMarksWindow(k);
+    const qreal px = Def::pxPerTick;
+    const qint64 end = qMin(to, stripGrid_->end());
+    return {px * qreal(from) - kMarksReach, px * qreal(qMax(from, end)) + kMarksReach};
 }
 
 qsizetype MelokuPainterBase::stripLineOf(qint64 tick) const {

@@ -232,11 +232,30 @@ class MelokuPainterBase : public MelokuPainterMusic {
         std::pair<qreal, qreal> ink{1, 0};
     };
     const QList<StripLine>& stripLines() const { return stripLines_; }
+    // The strip's whole furniture as createScore recorded it; empty when
+    // the strip is recorded on demand (then recordStripFurniture).
     const kit::Recording& stripFurniture() const { return stripFurniture_; }
-    // Records the strip's furniture again from the document as it is now:
-    // on the strip the repeat signs are furniture, which no line's walk
+    // Records the strip's whole furniture again from the document as it is
+    // now: on the strip the repeat signs are furniture, which no line's walk
     // reads, so a change of the repeats records this alone.
     const kit::Recording& recordStripFurniture();
+    // The whole furniture as last recorded, recorded now when none is kept
+    // (on demand, or after forgetStripFurniture).
+    const kit::Recording& wholeStripFurniture();
+    // The repeats changed: the whole furniture kept is out of date.
+    void forgetStripFurniture() { stripFurnitureKept_ = false; }
+    // The furniture cut for a view that records it as it comes into view:
+    // the marks at the ticks of strip line k (from its start to the next
+    // line's; line 0 from tick 0, the last line on to every later tick), and
+    // the spans apart (FurnitureParts). Drawn in order over a white ground,
+    // the marks of every line and then the spans put down the pixels of the
+    // whole furniture.
+    kit::Recording stripMarksOfLine(qsizetype k);
+    kit::Recording stripSpans();
+    // The device x span that the marks of line k may reach: its stretch and
+    // a margin of kMarksReach px either side.
+    static constexpr qreal kMarksReach = 128;
+    std::pair<qreal, qreal> stripMarksInk(qsizetype k) const;
     // Lets the page go that the last whole recording put together from the
     // furniture and the lines (a view that shows the lines keeps no copy).
     void dropStripPage() { pages.clear(); }
@@ -305,8 +324,19 @@ class MelokuPainterBase : public MelokuPainterMusic {
 
     // --- Hooks of the shared pipeline ---
     // The strip's furniture under the events (default: the grey beat lines,
-    // and the style's row furniture when it has one).
-    virtual void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid);
+    // and the style's row furniture when it has one), in two parts: the marks
+    // that stand at ticks, drawn only at the ticks the grid's window holds
+    // (the strip view records them line by line as they come into view), and
+    // the spans: the few rules that run the strip's whole length and the
+    // repeat signs. The whole furniture is both over the whole grid, in one
+    // drawing; what covers the whole strip at once goes with it alone.
+    struct FurnitureParts {
+        bool ticks = true;
+        bool spans = true;
+        bool whole() const { return ticks && spans; }
+    };
+    virtual void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                    FurnitureParts parts);
     // The furniture of the whole part as one printed line (bar marks,
     // repeat signs), tick 0 at its start, before it is cut into lines.
     // (default: the style's row furniture, when it has one).
@@ -442,6 +472,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
     qint64 lineReach_ = -1;
     QList<StripLine> stripLines_;
     kit::Recording stripFurniture_;
+    // The time grid of the last strip recording.
+    std::shared_ptr<const kit::TimeGrid> stripGrid_;
+    bool stripFurnitureKept_ = false;
+    // The window of ticks of strip line k's marks.
+    std::pair<qint64, qint64> stripMarksWindow(qsizetype k) const;
     // The strip line each drawn event lies in, and its tick when drawn (an
     // event moved in place has left it since).
     struct DrawnAt {

@@ -48,13 +48,30 @@ TimeGrid::TimeGrid(const QList<std::shared_ptr<MelokuBeat>>& beats, qint64 end) 
     }
 }
 
+TimeGrid TimeGrid::window(qint64 from, qint64 to) const {
+    TimeGrid seen = *this;
+    seen.from_ = qMax(from_, from);
+    seen.to_ = qMin(to_, to);
+    return seen;
+}
+
+qint64 TimeGrid::firstStep(qint64 start, qint64 step) const {
+    if (step <= 0 || from_ <= start) return start;
+    // Ceiling of (from - start) / step, both positive.
+    const qint64 n = (from_ - start + step - 1) / step;
+    return start + n * step;
+}
+
 QList<qint64> TimeGrid::steps(qint64 TimeSection::*step, bool withEnd) const {
     QList<qint64> out;
     for (const TimeSection& s : sections_) {
         const qint64 by = s.*step;
         if (by <= 0) continue;
+        if (s.end < from_ || s.start >= to_) continue;
         const qint64 stop = qMin(s.end, end_);
-        for (qint64 t = s.start; t < stop || (withEnd && t == stop); t += by) out.append(t);
+        for (qint64 t = firstStep(s.start, by); (t < stop || (withEnd && t == stop)) && t < to_;
+             t += by)
+            out.append(t);
     }
     return out;
 }

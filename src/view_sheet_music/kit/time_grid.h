@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QList>
 #include <QtGlobal>
+#include <limits>
 #include <memory>
 
 #include "view_sheet_music/kit/canvas.h"
@@ -35,6 +36,27 @@ class TimeGrid {
     qint64 end() const { return end_; }
     const QList<TimeSection>& sections() const { return sections_; }
 
+    // The same grid seen through a window of ticks [from, to): the tick
+    // lists below give only the ticks inside it, and what runs along the
+    // grid is drawn over alongStart()..alongEnd() alone. A drawing made
+    // window by window over windows that cut the ticks into stretches puts
+    // down every mark the whole grid would, each once. The whole grid's
+    // window holds every tick.
+    TimeGrid window(qint64 from, qint64 to) const;
+    bool holds(qint64 tick) const { return tick >= from_ && tick < to_; }
+    // Whether the window holds every tick: what covers the whole drawing at
+    // once goes with the whole drawing alone.
+    bool whole() const {
+        return from_ == std::numeric_limits<qint64>::min() &&
+               to_ == std::numeric_limits<qint64>::max();
+    }
+    // The stretch of [0, end) inside the window.
+    qint64 alongStart() const { return qMax<qint64>(from_, 0); }
+    qint64 alongEnd() const { return qMin(to_, end_); }
+    // The first tick start + n x step (n >= 0) inside or after the window's
+    // start: a walk over such ticks goes from there up to alongEnd().
+    qint64 firstStep(qint64 start, qint64 step) const;
+
     // Every section's bar starts below its end (and below the grid's end), in order.
     QList<qint64> barStarts() const;
     // Every section's beat ticks: start, start + beat, ... up to and including
@@ -54,6 +76,8 @@ class TimeGrid {
     QList<qint64> steps(qint64 TimeSection::*step, bool withEnd) const;
 
     qint64 end_ = 0;
+    qint64 from_ = std::numeric_limits<qint64>::min();
+    qint64 to_ = std::numeric_limits<qint64>::max();
     QList<TimeSection> sections_;
 };
 
