@@ -14,6 +14,37 @@ namespace {
 constexpr int kWesternStaff = int(Def::kindNumber(Def::InstKind::Seiyou));
 constexpr int kShamisen = int(Def::kindNumber(Def::InstKind::Shamisen));
 
+// The labels a column could not hold clear of its notes and texts, written
+// across its head between `top` and `bottom`, one a line, from `left` over
+// `width`: at the labels' size unless the lines need a smaller one to fit.
+void drawColumnHead(kit::Canvas& canvas, const QStringList& labels, qreal left, qreal width,
+                    qreal top, qreal bottom) {
+    if (labels.isEmpty()) return;
+    constexpr int kLargest = 40;
+    const auto fontOf = [](int size) {
+        return kit::FontRegistry::font(kit::FontRegistry::murecho, size);
+    };
+    int size = kLargest;
+    for (; size > 1; --size) {
+        qreal widest = 0;
+        qreal height = 0;
+        for (const QString& label : labels) {
+            const kit::TextMetrics m =
+                kit::measureText(label, fontOf(size), kit::textMaxWidth(label, size));
+            widest = qMax(widest, m.width);
+            height += m.lineHeight;
+        }
+        if (widest <= width && height <= bottom - top) break;
+    }
+    qreal y = top;
+    for (const QString& label : labels) {
+        const QFont font = fontOf(size);
+        const kit::WrittenText written(canvas);
+        kit::drawText(canvas, label, font, QPointF(left, y), kit::textMaxWidth(label, size));
+        y += kit::measureText(label, font, kit::textMaxWidth(label, size)).lineHeight;
+    }
+}
+
 std::map<int, MelokuPainterScore::Factory>& registry() {
     static std::map<int, MelokuPainterScore::Factory> map = MelokuPainterScore::builtInPainters();
     return map;
@@ -134,8 +165,20 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
         const int l = slot.part;
         const int i = slot.onPage;
         const int e = slot.offset;
-        if (l < int(painters.size()) && painters[l])
+        if (l < int(painters.size()) && painters[l]) {
             painters[l]->paintPicture(canvas, page, size, t, t);
+            if (!rows) {
+                // Above the column: below the page's margin, clear of the rule
+                // and of the parts' bracket; the first system's part names
+                // hold that room, so its labels stand above the names.
+                const bool brackets = columns3 && n >= 2;
+                const bool named = brackets && s < n;
+                const qreal top = named ? 4 : my;
+                const qreal bottom = named ? my - 2 : (brackets ? bracketTop : ruleTop) - 4;
+                drawColumnHead(canvas, painters[l]->headLabels(page, t), t + 6, a - 12, top,
+                               bottom);
+            }
+        }
         pageHasColumn = true;
         lastColumnX = t;
 

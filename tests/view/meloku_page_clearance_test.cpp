@@ -42,10 +42,9 @@ struct Notation {
     qint64 inst;
     qint64 style;  // -1: any
     // Whether its texts are checked against each other and the glyphs. The
-    // pages marked false still print labels over lyrics and note glyphs in
-    // their narrow columns (Aoyanagi: over the marks beside the numerals)
-    // and comments over the marks at a column's left edge; until those find
-    // a lane of their own only the other rules are held for them.
+    // pages marked false still print comments over the marks at a column's
+    // left edge; until those find a lane of their own only the other rules
+    // are held for them.
     bool overprints = true;
 };
 
@@ -58,7 +57,7 @@ const Notation kNotations[] = {
     {"ShamisenBunka", "shamisen_bunka", 2, 0},
     {"ShamisenKatei", "shamisen_katei", 2, 1, false},
     {"ShamisenKensei", "shamisen_kensei", 2, 2},
-    {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3, false},
+    {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3},
     {"Taishou", "taishou", 5, -1},
     {"Sanshin", "sanshin", 6, -1, false},
     {"Taiko", "taiko", 7, -1},
