@@ -15,8 +15,9 @@ constexpr int kWesternStaff = int(Def::kindNumber(Def::InstKind::Seiyou));
 constexpr int kShamisen = int(Def::kindNumber(Def::InstKind::Shamisen));
 
 // The labels a column could not hold clear of its notes and texts, written
-// across its head between `top` and `bottom`, one a line, from `left` over
-// `width`: at the labels' size unless the lines need a smaller one to fit.
+// across its head between `top` and `bottom`, from `left` over `width`, one
+// a line at the largest size that fits, up to the labels' size; where
+// breaking a label at its spaces lets the lines be larger, it is broken.
 void drawColumnHead(kit::Canvas& canvas, const QStringList& labels, qreal left, qreal width,
                     qreal top, qreal bottom) {
     if (labels.isEmpty()) return;
@@ -24,24 +25,47 @@ void drawColumnHead(kit::Canvas& canvas, const QStringList& labels, qreal left, 
     const auto fontOf = [](int size) {
         return kit::FontRegistry::font(kit::FontRegistry::murecho, size);
     };
-    int size = kLargest;
-    for (; size > 1; --size) {
-        qreal widest = 0;
-        qreal height = 0;
-        for (const QString& label : labels) {
-            const kit::TextMetrics m =
-                kit::measureText(label, fontOf(size), kit::textMaxWidth(label, size));
-            widest = qMax(widest, m.width);
-            height += m.lineHeight;
+    const auto lineHeight = [&](int size) {
+        return kit::measureText(QStringLiteral("調"), fontOf(size), size).lineHeight;
+    };
+    // The labels' lines, whole or broken at their spaces, and the largest size they fit at.
+    const auto linesOf = [&](bool broken) {
+        QList<QStringList> lines;
+        for (const QString& label : labels)
+            lines.append(broken ? label.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                : QStringList{label});
+        return lines;
+    };
+    const auto sizeFor = [&](const QList<QStringList>& lines) {
+        int size = kLargest;
+        for (; size > 1; --size) {
+            qreal widest = 0;
+            qsizetype count = 0;
+            for (const QStringList& label : lines) {
+                for (const QString& line : label)
+                    widest = qMax(
+                        widest,
+                        kit::measureText(line, fontOf(size), kit::textMaxWidth(line, size)).width);
+                count += label.size();
+            }
+            if (widest <= width && lineHeight(size) * qreal(count) <= bottom - top) break;
         }
-        if (widest <= width && height <= bottom - top) break;
+        return size;
+    };
+    QList<QStringList> lines = linesOf(false);
+    int size = sizeFor(lines);
+    if (const QList<QStringList> broken = linesOf(true); sizeFor(broken) > size) {
+        lines = broken;
+        size = sizeFor(broken);
     }
+    const QFont font = fontOf(size);
     qreal y = top;
-    for (const QString& label : labels) {
-        const QFont font = fontOf(size);
+    for (const QStringList& label : lines) {
         const kit::WrittenText written(canvas);
-        kit::drawText(canvas, label, font, QPointF(left, y), kit::textMaxWidth(label, size));
-        y += kit::measureText(label, font, kit::textMaxWidth(label, size)).lineHeight;
+        for (const QString& line : label) {
+            kit::drawText(canvas, line, font, QPointF(left, y), kit::textMaxWidth(line, size));
+            y += lineHeight(size);
+        }
     }
 }
 
