@@ -14,6 +14,61 @@ namespace {
 constexpr int kWesternStaff = int(Def::kindNumber(Def::InstKind::Seiyou));
 constexpr int kShamisen = int(Def::kindNumber(Def::InstKind::Shamisen));
 
+// The labels a column could not hold clear of its notes and texts, written
+// across its head between `top` and `bottom`, from `left` over `width`, one
+// a line at the largest size that fits, up to the labels' size; where
+// breaking a label at its spaces lets the lines be larger, it is broken.
+void drawColumnHead(kit::Canvas& canvas, const QStringList& labels, qreal left, qreal width,
+                    qreal top, qreal bottom) {
+    if (labels.isEmpty()) return;
+    constexpr int kLargest = 40;
+    const auto fontOf = [](int size) {
+        return kit::FontRegistry::font(kit::FontRegistry::murecho, size);
+    };
+    const auto lineHeight = [&](int size) {
+        return kit::measureText(QStringLiteral("調"), fontOf(size), size).lineHeight;
+    };
+    // The labels' lines, whole or broken at their spaces, and the largest size they fit at.
+    const auto linesOf = [&](bool broken) {
+        QList<QStringList> lines;
+        for (const QString& label : labels)
+            lines.append(broken ? label.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                : QStringList{label});
+        return lines;
+    };
+    const auto sizeFor = [&](const QList<QStringList>& lines) {
+        int size = kLargest;
+        for (; size > 1; --size) {
+            qreal widest = 0;
+            qsizetype count = 0;
+            for (const QStringList& label : lines) {
+                for (const QString& line : label)
+                    widest = qMax(
+                        widest,
+                        kit::measureText(line, fontOf(size), kit::textMaxWidth(line, size)).width);
+                count += label.size();
+            }
+            if (widest <= width && lineHeight(size) * qreal(count) <= bottom - top) break;
+        }
+        return size;
+    };
+    QList<QStringList> lines = linesOf(false);
+    int size = sizeFor(lines);
+    if (const QList<QStringList> broken = linesOf(true); sizeFor(broken) > size) {
+        lines = broken;
+        size = sizeFor(broken);
+    }
+    const QFont font = fontOf(size);
+    qreal y = top;
+    for (const QStringList& label : lines) {
+        const kit::WrittenText written(canvas);
+        for (const QString& line : label) {
+            kit::drawText(canvas, line, font, QPointF(left, y), kit::textMaxWidth(line, size));
+            y += lineHeight(size);
+        }
+    }
+}
+
 std::map<int, MelokuPainterScore::Factory>& registry() {
     static std::map<int, MelokuPainterScore::Factory> map = MelokuPainterScore::builtInPainters();
     return map;
@@ -134,8 +189,20 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
         const int l = slot.part;
         const int i = slot.onPage;
         const int e = slot.offset;
-        if (l < int(painters.size()) && painters[l])
+        if (l < int(painters.size()) && painters[l]) {
             painters[l]->paintPicture(canvas, page, size, t, t);
+            if (!rows) {
+                // Above the column: below the page's margin, clear of the rule
+                // and of the parts' bracket; the first system's part names
+                // hold that room, so its labels stand above the names.
+                const bool brackets = columns3 && n >= 2;
+                const bool named = brackets && s < n;
+                const qreal top = named ? 4 : my;
+                const qreal bottom = named ? my - 2 : (brackets ? bracketTop : ruleTop) - 4;
+                drawColumnHead(canvas, painters[l]->headLabels(page, t), t + 6, a - 12, top,
+                               bottom);
+            }
+        }
         pageHasColumn = true;
         lastColumnX = t;
 

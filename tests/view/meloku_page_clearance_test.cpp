@@ -41,11 +41,10 @@ struct Notation {
     const char* file;
     qint64 inst;
     qint64 style;  // -1: any
-    // Whether its texts are checked against each other and the glyphs. The
-    // pages marked false still print labels over lyrics and note glyphs in
-    // their narrow columns (Aoyanagi: over the marks beside the numerals)
-    // and comments over the marks at a column's left edge; until those find
-    // a lane of their own only the other rules are held for them.
+    // Whether all its texts are checked against each other and the glyphs.
+    // The pages marked false still print comments over the marks at a
+    // column's left edge; until those find a lane of their own only the
+    // labels (tuning names, tempos, time signatures) are checked there.
     bool overprints = true;
 };
 
@@ -58,7 +57,7 @@ const Notation kNotations[] = {
     {"ShamisenBunka", "shamisen_bunka", 2, 0},
     {"ShamisenKatei", "shamisen_katei", 2, 1, false},
     {"ShamisenKensei", "shamisen_kensei", 2, 2},
-    {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3, false},
+    {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3},
     {"Taishou", "taishou", 5, -1},
     {"Sanshin", "sanshin", 6, -1, false},
     {"Taiko", "taiko", 7, -1},
@@ -266,6 +265,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // among them.
         d.tuningList.clear();
         expectedTexts.clear();
+        labels = {QStringLiteral("♩＝100"), QStringLiteral("2／4"), QStringLiteral("4／4")};
         // The last one on the last beat of the piece.
         const qint64 tuningTicks[] = {120, 376, 632, 888, kEnd - 8 - 8 * (parts - 1)};
         for (int p = 0; p < parts; ++p) {
@@ -280,6 +280,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 d.tuningList.append(t);
                 const QString name = tuningNameOf(part, *t, d);
                 if (!name.isEmpty()) expectedTexts.append(withoutSpaces(name));
+                if (!name.isEmpty()) labels.append(withoutSpaces(name));
             }
         }
         QList<MelokuScorePtr> list;
@@ -454,13 +455,16 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 if (op.clipped && inkAt(i).count() > 0 &&
                     inkOf(rec, i, false).count() > inkAt(i).count())
                     faults.append(where + describe(i) + QStringLiteral(" is cut"));
-                if (!GetParam().overprints) continue;
+                const auto isLabel = [&](const CanvasOp& o) {
+                    return o.textId > 0 && labels.contains(withoutSpaces(texts[o.textId]));
+                };
                 for (qsizetype j = 0; j < ops.size(); ++j) {
                     if (j == i) continue;
                     const CanvasOp& other = ops.at(j);
                     const bool text = other.textId > 0 && other.kind == CanvasOp::Kind::Text;
                     if (text ? (other.textId == op.textId || j < i) : !isGlyph(other)) continue;
                     if (isWhite(other) || !op.bounds.intersects(other.bounds)) continue;
+                    if (!GetParam().overprints && !isLabel(op) && !isLabel(other)) continue;
                     const QRect both =
                         op.bounds.toAlignedRect().intersected(other.bounds.toAlignedRect());
                     const Ink& a = inkAt(i);
@@ -486,6 +490,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     MelokuRepository repository;
     MyHomePageViewModel model{repository};
     QStringList expectedTexts;
+    QStringList labels;  // every tuning name, tempo and time signature written
 };
 
 TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {

@@ -13,6 +13,7 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/label_lane.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -727,6 +728,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         return &pages.canvas(p.page);
     };
     const kit::NotationStyle::Texts& texts = style_->page;
+    headLabels_.clear();
     QPointF at;
     const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
     const bool tempos = isFirstPart() && style_->tempos && data.setting.printTempo;
@@ -772,13 +774,32 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         }
         return next;
     };
+    // Down a column the labels are drawn aside first and set down clear of
+    // the notes and texts once those are drawn; along a row they are drawn
+    // in place.
+    QList<PendingLabel> tempoLabels;
+    QList<PendingLabel> signatureLabels;
+    QList<PendingLabel> tuningLabels;
+    const auto label = [&](QList<PendingLabel>& into, qint64 tick, const auto& draw) {
+        kit::Canvas* c = place(tick, at);
+        if (!c) return;
+        if (!columns) {
+            draw(*c);
+            return;
+        }
+        kit::Canvas aside(c->size());
+        draw(aside);
+        const MelokuLinePoint p = realPos(tick);
+        into.append({p.page, p.line, tick, aside.take()});
+    };
     if (style_->tuningOnPages) {
         for (const auto& tuning : data.tuningList) {
             if (!tuning || tuning->ch != channel) continue;
             kit::NotationStyle::Texts spots = texts;
             if (!columns && spots.tuning.across == texts.tempo.across)
                 spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
-            if (kit::Canvas* c = place(tuning->position, at)) drawTuning(*c, *tuning, at, spots);
+            label(tuningLabels, tuning->position,
+                  [&](kit::Canvas& c) { drawTuning(c, *tuning, at, spots); });
         }
     }
     if (signatures) {
@@ -795,17 +816,18 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
             } else if (spot.across == texts.tempo.across) {
                 spot.along = afterTempo(s.start, spot.along);
             }
-            if (kit::Canvas* c = place(s.start, at))
-                textAt(*c, signatureLabel(s), at, spot, texts.labelFont);
+            label(signatureLabels, s.start,
+                  [&](kit::Canvas& c) { textAt(c, signatureLabel(s), at, spot, texts.labelFont); });
         }
     }
     if (tempos) {
         for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
             const auto& tempo = data.tempoList.at(i);
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
-            if (kit::Canvas* c = place(tempo->position, at))
-                textAt(*c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, texts.tempo,
+            label(tempoLabels, tempo->position, [&](kit::Canvas& c) {
+                textAt(c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, texts.tempo,
                        texts.labelFont);
+            });
         }
     }
     const bool lyrics = style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart();
@@ -829,4 +851,41 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     }
     walkIndex_ = -1;
     walkLineEnd_ = -1;
+    // The tempo first, the time signature that follows it, then the tuning names.
+    placeLabels(tempoLabels);
+    placeLabels(signatureLabels);
+    placeLabels(tuningLabels);
+}
+
+void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
+    // Paper kept between a label that had to move and the ink it moved from.
+    constexpr qreal kGap = 6;
+    const kit::LineGeometry g = lineGeometry();
+    for (PendingLabel& l : labels) {
+        if (l.drawing.isEmpty() || l.page < 0 || l.page >= pages.count()) continue;
+        kit::Canvas& page = pages.canvas(l.page);
+        const std::optional<qreal> move = kit::clearMoveDown(page.recording(), l.drawing, g.lineTop,
+                                                             g.lineTop + lineLength(l.line), kGap);
+        if (move) {
+            page.save();
+            page.translate(0, *move);
+            page.drawRecording(l.drawing);
+            page.restore();
+            continue;
+        }
+        // No stretch of its column is free: the label goes to the column's head.
+        for (const QString& text : kit::writtenTexts(l.drawing))
+            headLabels_.append({l.page, linePositions.value(l.line), l.tick, text});
+    }
+}
+
+QStringList MelokuPainterBase::headLabels(int page, int position) const {
+    QList<const HeadLabel*> found;
+    for (const HeadLabel& h : headLabels_)
+        if (h.page == page && h.position == position) found.append(&h);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const HeadLabel* a, const HeadLabel* b) { return a->tick < b->tick; });
+    QStringList texts;
+    for (const HeadLabel* h : found) texts.append(h->text);
+    return texts;
 }

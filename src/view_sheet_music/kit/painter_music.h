@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
 #include <memory>
@@ -98,6 +99,14 @@ class MelokuPainterMusic {
     virtual QList<int> getSongFirstLines() const = 0;
     // The printed lines' geometry: the composer walks its slots from it.
     virtual kit::LineGeometry lineGeometry() const = 0;
+    // The labels a page's column at `position` could not hold anywhere clear
+    // of its texts and glyphs, in the order of their ticks: the composer
+    // writes them at the column's head, above it.
+    virtual QStringList headLabels(int page, int position) const {
+        Q_UNUSED(page);
+        Q_UNUSED(position);
+        return {};
+    }
 };
 
 class MelokuPainterBase : public MelokuPainterMusic {
@@ -128,6 +137,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     int getSongStartOffset() const override { return songStartOffset; }
     QList<int> getSongFirstLines() const override { return songFirstLines; }
     kit::LineGeometry lineGeometry() const override;
+    QStringList headLabels(int page, int position) const override;
 
     // The part opens (closes) every system: it is the first (last) of the
     // parts composed together, or drawn alone.
@@ -462,6 +472,22 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // starts and ends along the time axis (no line: end before start).
     qreal walkLineStart_ = 0;
     qreal walkLineEnd_ = -1;
+    // A label of a column page, drawn aside and set down the column clear of
+    // the notes and texts once they are drawn (or at the column's head).
+    struct PendingLabel {
+        int page = 0;
+        int line = 0;
+        qint64 tick = 0;
+        kit::Recording drawing;
+    };
+    void placeLabels(QList<PendingLabel>& labels);
+    struct HeadLabel {
+        int page = 0;
+        int position = 0;
+        qint64 tick = 0;
+        QString text;
+    };
+    QList<HeadLabel> headLabels_;
     qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
