@@ -24,6 +24,15 @@ QImage inkIn(const Recording& rec, const QRect& area) {
     return image;
 }
 
+bool hasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] < kInk) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool inksOver(const CanvasOp& op) {
@@ -53,6 +62,9 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
         }
     }
     if (last < 0) return QPointF();
+    // Where it stands clear already it stays, inside the area or not.
+    const QRect place(box.left() + left, box.top() + first, right - left + 1, last - first + 1);
+    if (!hasInk(inkIn(page, place))) return QPointF();
     const QRect room = area.toAlignedRect();
     const int width = right - left + 1;
     const int length = last - first + 1;
@@ -79,7 +91,6 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
             const int b = qMin(room.height(), at + length + p);
             return inked[std::size_t(b)] == inked[std::size_t(a)];
         };
-        if (dx == 0 && here >= 0 && here <= lastStart && clear(here, 0)) return 0;
         for (int d = 0; d <= room.height(); ++d) {
             for (const int move : {d, -d}) {
                 const int at = here + move;
