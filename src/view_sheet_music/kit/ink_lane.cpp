@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,15 +25,6 @@ QImage inkIn(const Recording& rec, const QRect& area) {
     return image;
 }
 
-bool hasInk(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            if (row[x] < kInk) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool inksOver(const CanvasOp& op) {
@@ -48,53 +40,77 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
         if (inksOver(op)) bounds |= op.bounds;
     const QRect box = bounds.toAlignedRect();
     if (box.isEmpty()) return QPointF();
-    // The drawing's own ink: the page x it spans and its first and last rows.
+    // The drawing's own ink, and the box its ink spans within `box`.
     const QImage own = inkIn(drawing, box);
+    const QImage under = inkIn(page, box);
     int left = box.width(), right = -1, first = box.height(), last = -1;
+    bool meets = false;
     for (int y = 0; y < own.height(); ++y) {
         const uchar* row = own.constScanLine(y);
+        const uchar* other = under.constScanLine(y);
         for (int x = 0; x < own.width(); ++x) {
             if (row[x] >= kInk) continue;
+            meets = meets || other[x] < kInk;
             left = qMin(left, x);
             right = qMax(right, x);
             first = qMin(first, y);
             last = qMax(last, y);
         }
     }
-    if (last < 0) return QPointF();
     // Where it stands clear already it stays, inside the area or not.
-    const QRect place(box.left() + left, box.top() + first, right - left + 1, last - first + 1);
-    if (!hasInk(inkIn(page, place))) return QPointF();
+    if (last < 0 || !meets) return QPointF();
     const QRect room = area.toAlignedRect();
     const int width = right - left + 1;
     const int length = last - first + 1;
     if (room.height() < length || room.width() < width) return std::nullopt;
-    const QImage ink = inkIn(page, room);
+    const int pad = qMax(0, int(std::ceil(gap)));
+    // The drawing's ink grown by the gap, a row of bits at a time.
+    const int w = width + 2 * pad;
+    const int h = length + 2 * pad;
+    const int words = (w + 63) / 64;
+    std::vector<quint64> grown(std::size_t(h) * std::size_t(words), 0);
+    for (int y = 0; y < length; ++y) {
+        const uchar* row = own.constScanLine(first + y) + left;
+        for (int x = 0; x < width; ++x) {
+            if (row[x] >= kInk) continue;
+            for (int gy = y; gy <= y + 2 * pad; ++gy)
+                for (int gx = x; gx <= x + 2 * pad; ++gx)
+                    grown[std::size_t(gy) * std::size_t(words) + std::size_t(gx / 64)] |=
+                        quint64(1) << (gx % 64);
+        }
+    }
+    // The page's ink over the area and the gap around it.
+    const QRect around = room.adjusted(-pad, -pad, pad, pad);
+    const QImage ink = inkIn(page, around);
     const int inkLeft = box.left() + left - room.left();  // in the room
     const int here = box.top() + first - room.top();
     const int lastStart = room.height() - length;
-    const int pad = int(std::ceil(gap));
+    std::vector<quint64> lane(std::size_t(ink.height()) * std::size_t(words), 0);
     // The least move along the lane `dx` across from the drawing's own.
-    std::vector<int> inked(std::size_t(room.height()) + 1, 0);
     const auto along = [&](int dx) -> std::optional<int> {
-        const int from = inkLeft + dx;
+        const int from = inkLeft + dx;  // the ink's left in the room, = the grown ink's in `ink`
         if (from < 0 || from + width > room.width()) return std::nullopt;
-        // inked[k]: how many of the lane's rows before row k hold ink.
-        for (int y = 0; y < room.height(); ++y) {
+        std::fill(lane.begin(), lane.end(), 0);
+        for (int y = 0; y < ink.height(); ++y) {
             const uchar* row = ink.constScanLine(y) + from;
-            bool any = false;
-            for (int x = 0; x < width && !any; ++x) any = row[x] < kInk;
-            inked[std::size_t(y) + 1] = inked[std::size_t(y)] + (any ? 1 : 0);
+            for (int x = 0; x < w; ++x)
+                if (row[x] < kInk)
+                    lane[std::size_t(y) * std::size_t(words) + std::size_t(x / 64)] |= quint64(1)
+                                                                                       << (x % 64);
         }
-        const auto clear = [&](int at, int p) {
-            const int a = qMax(0, at - p);
-            const int b = qMin(room.height(), at + length + p);
-            return inked[std::size_t(b)] == inked[std::size_t(a)];
+        // Whether the grown ink with its top at room row `at` meets none.
+        const auto clear = [&](int at) {
+            for (int y = 0; y < h; ++y)
+                for (int k = 0; k < words; ++k)
+                    if (lane[std::size_t(at + y) * std::size_t(words) + std::size_t(k)] &
+                        grown[std::size_t(y) * std::size_t(words) + std::size_t(k)])
+                        return false;
+            return true;
         };
         for (int d = 0; d <= room.height(); ++d) {
             for (const int move : {d, -d}) {
                 const int at = here + move;
-                if (at >= 0 && at <= lastStart && clear(at, pad)) return move;
+                if (at >= 0 && at <= lastStart && clear(at)) return move;
             }
         }
         return std::nullopt;
