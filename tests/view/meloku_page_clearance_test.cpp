@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "kanzora_test_paths.h"
@@ -41,11 +42,11 @@ struct Notation {
     const char* file;
     qint64 inst;
     qint64 style;  // -1: any
-    // Whether its texts are checked against each other and the glyphs. The
-    // pages marked false still print labels over lyrics and note glyphs in
-    // their narrow columns (Aoyanagi: over the marks beside the numerals)
-    // and comments over the marks at a column's left edge; until those find
-    // a lane of their own only the other rules are held for them.
+    // Whether all its texts are checked against each other and the glyphs.
+    // The pages marked false still print labels over lyrics and note glyphs
+    // in their narrow columns (Aoyanagi: over the marks beside the
+    // numerals); until those find a lane of their own only the other rules
+    // are held for them, and comments are checked against everything.
     bool overprints = true;
 };
 
@@ -266,6 +267,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // among them.
         d.tuningList.clear();
         expectedTexts.clear();
+        comments.clear();
         // The last one on the last beat of the piece.
         const qint64 tuningTicks[] = {120, 376, 632, 888, kEnd - 8 - 8 * (parts - 1)};
         for (int p = 0; p < parts; ++p) {
@@ -360,6 +362,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 e->commentList = {MelokuComment{target, text}};
                 list.append(e);
                 if (!skippedComment(part, target)) expectedTexts.append(text);
+                comments.append(text);
             }
         }
         std::stable_sort(
@@ -426,6 +429,9 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             for (const CanvasOp& op : ops)
                 if (op.textId > 0 && op.kind == CanvasOp::Kind::Text) texts[op.textId] += op.text;
             for (const auto& [id, text] : texts) drawn.append(withoutSpaces(text));
+            std::set<int> commentIds;
+            for (const auto& [id, text] : texts)
+                if (comments.contains(text)) commentIds.insert(id);
             const QRect pageRect(0, 0, W, H);
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
@@ -454,12 +460,18 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 if (op.clipped && inkAt(i).count() > 0 &&
                     inkOf(rec, i, false).count() > inkAt(i).count())
                     faults.append(where + describe(i) + QStringLiteral(" is cut"));
-                if (!GetParam().overprints) continue;
+                // A comment never prints over anything, on every page; the
+                // other texts where the notation's pages hold them clear.
+                const bool comment = comments.contains(texts[op.textId]);
+                if (!GetParam().overprints && !comment && commentIds.empty()) continue;
                 for (qsizetype j = 0; j < ops.size(); ++j) {
                     if (j == i) continue;
                     const CanvasOp& other = ops.at(j);
                     const bool text = other.textId > 0 && other.kind == CanvasOp::Kind::Text;
                     if (text ? (other.textId == op.textId || j < i) : !isGlyph(other)) continue;
+                    if (!GetParam().overprints && !comment &&
+                        !(text && commentIds.count(other.textId)))
+                        continue;
                     if (isWhite(other) || !op.bounds.intersects(other.bounds)) continue;
                     const QRect both =
                         op.bounds.toAlignedRect().intersected(other.bounds.toAlignedRect());
@@ -486,6 +498,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     MelokuRepository repository;
     MyHomePageViewModel model{repository};
     QStringList expectedTexts;
+    QStringList comments;  // the texts of the document's comments
 };
 
 TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {
