@@ -37,14 +37,18 @@ TEST(KitInkLane, TheLeastMoveThatClearsTheInk) {
          {{0, 300, 10, 10}},
          {{0, 100, 10, 10}, {30, 300, 10, 10}},
          QPointF()},
-        // Down to 400 + 6 is 56 px, up to 300 - 6 - 100 is 156.
+        // Blocks across the whole column: along it only. Down to 400 + 6
+        // is 56 px, up to 300 - 6 - 100 is 156.
         {"slides the least along its lane",
-         {{0, 300, 40, 100}},
+         {{0, 300, 100, 100}},
          {{0, 350, 40, 100}},
          QPointF(0, 56)},
-        {"up where that is less", {{0, 300, 40, 100}}, {{0, 250, 40, 100}}, QPointF(0, -56)},
-        {"a tie goes down", {{0, 300, 40, 100}}, {{0, 300, 40, 100}}, QPointF(0, 106)},
-        {"never past the column's end", {{0, 900, 40, 100}}, {{0, 850, 40, 100}}, QPointF(0, -56)},
+        {"up where that is less", {{0, 300, 100, 100}}, {{0, 250, 40, 100}}, QPointF(0, -56)},
+        {"a tie goes down", {{0, 300, 100, 100}}, {{0, 300, 40, 100}}, QPointF(0, 106)},
+        {"never past the column's end", {{0, 900, 100, 100}}, {{0, 850, 40, 100}}, QPointF(0, -56)},
+        // Across or along, whichever is nearer (across in steps of 4 px).
+        {"across where that is nearer", {{0, 300, 40, 100}}, {{0, 350, 40, 100}}, QPointF(48, 0)},
+        {"along where that is nearer", {{0, 300, 60, 40}}, {{0, 330, 40, 100}}, QPointF(0, 16)},
         // The lane is inked its whole length: across, the least that frees
         // it, in steps of 4 px (40 + 6 -> 48).
         {"leaves a full lane", {{0, 0, 40, 1000}}, {{0, 300, 40, 100}}, QPointF(48, 0)},

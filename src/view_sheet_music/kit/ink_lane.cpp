@@ -115,15 +115,17 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
         }
         return std::nullopt;
     };
-    // Across a step at a time, the nearer side first.
+    // Along its lane and along every lane across a step at a time: the
+    // free place nearest its own.
     constexpr int kStep = 4;
-    for (int d = 0; d <= room.width(); d += kStep) {
-        for (const int dx : {-d, d}) {
-            if (const std::optional<int> dy = along(dx)) return QPointF(dx, *dy);
-            if (d == 0) break;
-        }
+    std::optional<QPointF> best;
+    for (int dx = -room.width() / kStep * kStep; dx <= room.width(); dx += kStep) {
+        const std::optional<int> dy = along(dx);
+        if (!dy) continue;
+        const QPointF move(dx, *dy);
+        if (!best || std::hypot(move.x(), move.y()) < std::hypot(best->x(), best->y())) best = move;
     }
-    return std::nullopt;
+    return best;
 }
 
 }  // namespace kit

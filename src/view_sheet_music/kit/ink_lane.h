@@ -1,8 +1,7 @@
 #pragma once
 // Setting a text drawn aside on a column page where its ink meets no other
-// ink: the text slides along its lane of the column, down or up, the least
-// that clears it of every text and note glyph already on the page, and
-// leaves the lane only where no stretch of it is free.
+// ink: the text moves the least, along the column or across it, that clears
+// it of every text and note glyph already on the page.
 
 #include <QPointF>
 #include <QRectF>
@@ -18,12 +17,12 @@ bool inksOver(const CanvasOp& op);
 
 // The least move that sets `drawing` on `page` with its ink clear of the
 // ink `page` lays, `gap` px of paper between them, and its ink inside
-// `area` (a column: x across it, y along it). The drawing keeps its lane
-// (the page x its ink spans) where any stretch of that lane is free, and
-// slides along it the least, down on a tie (after its tick rather than
-// before); only where none is free does it leave its lane, the least
-// distance across that frees a stretch. Where it stands clear already it
-// stays, however close. Empty when no place in the area is free.
+// `area` (a column: x across it, y along it): along the drawing's own lane
+// (the page x its ink spans) or along a lane beside it, across in steps of
+// 4 px, the free place nearest its own; on a tie along a lane it moves down,
+// after its tick rather than before. Where it stands clear already it
+// stays, however close, inside the area or not. Empty when no place in the
+// area is free.
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
                                  const QRectF& area, qreal gap);
 
