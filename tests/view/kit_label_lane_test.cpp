@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "view_sheet_music/kit/label_lane.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/text.h"
 
 using kit::Canvas;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "kanzora_test_paths.h"
@@ -41,25 +42,20 @@ struct Notation {
     const char* file;
     qint64 inst;
     qint64 style;  // -1: any
-    // Whether all its texts are checked against each other and the glyphs.
-    // The pages marked false still print comments over the marks at a
-    // column's left edge; until those find a lane of their own only the
-    // labels (tuning names, tempos, time signatures) are checked there.
-    bool overprints = true;
 };
 
 const Notation kNotations[] = {
-    {"Koto", "koto", 3, -1, false},
-    {"Koto17", "koto17", 4, -1, false},
-    {"ShakuhachiKinko", "shakuhachi_kinko", 0, 0, false},
-    {"ShakuhachiTozan", "shakuhachi_tozan", 0, 1, false},
+    {"Koto", "koto", 3, -1},
+    {"Koto17", "koto17", 4, -1},
+    {"ShakuhachiKinko", "shakuhachi_kinko", 0, 0},
+    {"ShakuhachiTozan", "shakuhachi_tozan", 0, 1},
     {"Shinobue", "shinobue", 1, -1},
     {"ShamisenBunka", "shamisen_bunka", 2, 0},
-    {"ShamisenKatei", "shamisen_katei", 2, 1, false},
+    {"ShamisenKatei", "shamisen_katei", 2, 1},
     {"ShamisenKensei", "shamisen_kensei", 2, 2},
     {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3},
     {"Taishou", "taishou", 5, -1},
-    {"Sanshin", "sanshin", 6, -1, false},
+    {"Sanshin", "sanshin", 6, -1},
     {"Taiko", "taiko", 7, -1},
     {"Narimono", "narimono", 8, -1},
     {"Biwa", "biwa", 9, -1},
@@ -265,7 +261,6 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // among them.
         d.tuningList.clear();
         expectedTexts.clear();
-        labels = {QStringLiteral("♩＝100"), QStringLiteral("2／4"), QStringLiteral("4／4")};
         // The last one on the last beat of the piece.
         const qint64 tuningTicks[] = {120, 376, 632, 888, kEnd - 8 - 8 * (parts - 1)};
         for (int p = 0; p < parts; ++p) {
@@ -280,7 +275,6 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 d.tuningList.append(t);
                 const QString name = tuningNameOf(part, *t, d);
                 if (!name.isEmpty()) expectedTexts.append(withoutSpaces(name));
-                if (!name.isEmpty()) labels.append(withoutSpaces(name));
             }
         }
         QList<MelokuScorePtr> list;
@@ -455,16 +449,12 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 if (op.clipped && inkAt(i).count() > 0 &&
                     inkOf(rec, i, false).count() > inkAt(i).count())
                     faults.append(where + describe(i) + QStringLiteral(" is cut"));
-                const auto isLabel = [&](const CanvasOp& o) {
-                    return o.textId > 0 && labels.contains(withoutSpaces(texts[o.textId]));
-                };
                 for (qsizetype j = 0; j < ops.size(); ++j) {
                     if (j == i) continue;
                     const CanvasOp& other = ops.at(j);
                     const bool text = other.textId > 0 && other.kind == CanvasOp::Kind::Text;
                     if (text ? (other.textId == op.textId || j < i) : !isGlyph(other)) continue;
                     if (isWhite(other) || !op.bounds.intersects(other.bounds)) continue;
-                    if (!GetParam().overprints && !isLabel(op) && !isLabel(other)) continue;
                     const QRect both =
                         op.bounds.toAlignedRect().intersected(other.bounds.toAlignedRect());
                     const Ink& a = inkAt(i);
@@ -490,7 +480,6 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     MelokuRepository repository;
     MyHomePageViewModel model{repository};
     QStringList expectedTexts;
-    QStringList labels;  // every tuning name, tempo and time signature written
 };
 
 TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {

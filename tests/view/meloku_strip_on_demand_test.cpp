@@ -203,7 +203,7 @@ TEST_P(StripOnDemand, ReadBeforeItsUpdateThePictureReadsTheDocumentAsItIsNow) {
     // A note added in the line before the waiting one (the walk state at
     // the waiting line's start may change), then a tuning change (every
     // line changes).
-    MelokuScorePtr added = note->clone();
+    MelokuNewScorePtr added = note->clone();
     added->position += 1;
     page.repo().addScore(added);
     EXPECT_TRUE(strip->stale());

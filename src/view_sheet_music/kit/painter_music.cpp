@@ -13,7 +13,7 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"
-#include "view_sheet_music/kit/label_lane.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -545,6 +545,7 @@ void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>&
         stripLines_.append(StripLine{l.start, l.ticks, {}, {}, {}, false, {}});
     if (stripLines_.isEmpty()) stripLines_.append(StripLine{0, 0, {}, {}, {}, false, {}});
     lastNoteTick_.reset();
+    QList<AsideText> comments;
     beginEvents();
     const QList<MelokuScorePtr>& list = data.scoreList;
     const std::optional<Entries> stretches = walkByLine ? walkStretches(list) : std::nullopt;
@@ -832,6 +833,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     }
     const bool lyrics = style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart();
     lastNoteTick_.reset();
+    QList<AsideText> comments;
     beginEvents();
     for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
         const MelokuScore* event = data.scoreList.at(i).get();
@@ -839,7 +841,14 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         walkIndex_ = i;
         kit::Canvas* c = place(event->position, at);
         if (!c) continue;
-        if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
+        if (columns && event->kind == MelokuScore::kindComment && event->ch == channel) {
+            // A comment is drawn aside and set down its column once the
+            // column's notes are drawn, clear of their marks.
+            kit::Canvas aside(c->size());
+            walkEvent(aside, *event, at, unit, texts, lyrics);
+            const MelokuLinePoint p = realPos(event->position);
+            comments.append({p.page, p.line, aside.take()});
+        } else if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
             kit::Canvas note(c->size());
@@ -851,7 +860,9 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     }
     walkIndex_ = -1;
     walkLineEnd_ = -1;
-    // The tempo first, the time signature that follows it, then the tuning names.
+    // The comments first, fitted among the notes; then the tempo, the time
+    // signature that follows it and the tuning names, clear of the comments too.
+    setDown(comments);
     placeLabels(tempoLabels);
     placeLabels(signatureLabels);
     placeLabels(tuningLabels);
@@ -888,4 +899,21 @@ QStringList MelokuPainterBase::headLabels(int page, int position) const {
     QStringList texts;
     for (const HeadLabel* h : found) texts.append(h->text);
     return texts;
+}
+
+void MelokuPainterBase::setDown(const QList<AsideText>& texts) {
+    // Paper kept between a text that had to move and the ink it moved from.
+    constexpr qreal kGap = 6;
+    const kit::LineGeometry g = lineGeometry();
+    for (const AsideText& t : texts) {
+        if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) continue;
+        kit::Canvas& page = pages.canvas(t.page);
+        const QRectF column(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line));
+        const QPointF move =
+            kit::clearMove(page.recording(), t.drawing, column, kGap).value_or(QPointF());
+        page.save();
+        page.translate(move.x(), move.y());
+        page.drawRecording(t.drawing);
+        page.restore();
+    }
 }

@@ -464,6 +464,14 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void saveLineState(StripLine& line) const;
     bool sameLineState(const StripLine& a, const StripLine& b) const;
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
+    // A text of a column page drawn aside, to be set down its column clear
+    // of what the column holds once the notes are drawn.
+    struct AsideText {
+        int page = 0;
+        int line = 0;
+        kit::Recording drawing;
+    };
+    void setDown(const QList<AsideText>& texts);
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
                    const kit::NotationStyle::Texts& texts, bool lyrics);
 

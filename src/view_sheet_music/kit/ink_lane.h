@@ -1,0 +1,44 @@
+#pragma once
+// Setting a text drawn aside on a column page where its ink meets no other
+// ink: the text moves the least, along the column or across it, that clears
+// it of every text and note glyph already on the page.
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "view_sheet_music/kit/canvas.h"
+
+namespace kit {
+
+// Whether an op lays ink a text must keep clear of: a text or a note's
+// glyph or mark; not the furniture's lines and blocks, not white ground.
+bool inksOver(const CanvasOp& op);
+
+// The least move that sets `drawing` on `page` with its ink clear of the
+// ink `page` lays, `gap` px of paper between them, and its ink inside
+// `area` (a column: x across it, y along it): along the drawing's own lane
+// (the page x its ink spans) or along a lane beside it, across in steps of
+// 4 px, the free place nearest its own; on a tie along a lane it moves down,
+// after its tick rather than before. Where it stands clear already it
+// stays, however close, inside the area or not. Empty when no place in the
+// area is free.
+std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
+                                 const QRectF& area, qreal gap);
+
+// The least move down the column (negative: up) that sets `label`, as drawn
+// on `page`, clear of the ink of every text and glyph of `page` in the
+// label's lane (the page x its ink spans), with `gap` px of paper between
+// them, and keeps its ink between `top` and `bottom`. Where the label
+// stands clear already it stays (0), however close. Empty when no stretch
+// of the lane between top and bottom is free.
+std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label, qreal top,
+                                   qreal bottom, qreal gap);
+
+// The written texts of a drawing, in drawing order: the characters of each
+// text (CanvasOp::textId) joined.
+QStringList writtenTexts(const Recording& drawing);
+
+}  // namespace kit
