@@ -206,17 +206,14 @@ TEST(MelokuRepositoryHistoryTest, UndoOfMoreThanEventsHandsOutNewObjects) {
     const auto parts = d.chList;
     const auto tunings = d.tuningList;
     const auto repeats = d.repeatList;
-    // Recorded before the marker, which the undo then takes away again.
-    repo.tempoAdd(std::make_shared<MelokuTempo>(MelokuTempo{.position = 32,
-                                                            .kind = MelokuTempo::kindNormal,
-                                                            .bpm = 90,
-                                                            .bpm2 = 90,
-                                                            .changePoint = 0,
-                                                            .signature = {4, 4}}));
+    // Recorded before the tuning change, which the undo then takes away
+    // again (a change of a part is restored whole).
+    repo.tuningAdd(
+        std::make_shared<MelokuTuning>(MelokuTuning{.ch = 0, .position = 32, .tuning = 1}));
     repo.saveHistory();
     repo.undo();
     EXPECT_TRUE(repo.lastUndo().whole);
-    EXPECT_EQ(d.tempoList.size(), 1);
+    EXPECT_EQ(d.tuningList.size(), tunings.size());
 
     const auto frozen = repo.historyScoreList(d.historyList.size() - 1);
     ASSERT_EQ(d.scoreList.size(), 5);

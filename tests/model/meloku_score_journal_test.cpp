@@ -84,13 +84,35 @@ TEST(MelokuScoreJournal, RewritesAndPlainTouchesTellEverythingChanged) {
     EXPECT_FALSE(known);
 
     repo.saveHistory();
-    repo.beatAdd(std::make_shared<MelokuBeat>(MelokuBeat{.bar = 2, .signature = {3, 4}}));
+    repo.tuningAdd(
+        std::make_shared<MelokuTuning>(MelokuTuning{.ch = 0, .position = 16, .tuning = 1}));
     repo.addScore(note(d, 0, 24));
     repo.saveHistory();
     at = repo.scoreJournal().serial();
     repo.undo();
     changedSince(repo, at, &known);
-    EXPECT_FALSE(known) << "an undo of more than events puts new events in place of all";
+    EXPECT_FALSE(known) << "an undo of a part's tuning puts new events in place of all";
+}
+
+TEST(MelokuScoreJournal, AnUndoOfAMarkerWithEventsNotesOnlyTheEvents) {
+    // Repeats, tempos and time signatures come back with the events, which
+    // the views follow as they follow an edit.
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    repo.addScore(note(d, 0, 8));
+    repo.saveHistory();
+    const qsizetype beats = d.beatList.size();
+    repo.beatAdd(std::make_shared<MelokuBeat>(MelokuBeat{.bar = 2, .signature = {3, 4}}));
+    const MelokuScorePtr added = note(d, 0, 24);
+    repo.addScore(added);
+    repo.saveHistory();
+    const quint64 at = repo.scoreJournal().serial();
+    repo.undo();
+    bool known = false;
+    EXPECT_EQ(changedSince(repo, at, &known), std::vector<const MelokuScore*>{added.get()});
+    EXPECT_TRUE(known);
+    EXPECT_TRUE(repo.lastUndo().markers);
+    EXPECT_EQ(d.beatList.size(), beats);
 }
 
 TEST(MelokuScoreJournal, AnUndoOfEventsAloneNotesWhatItTookOutAndPutBack) {
