@@ -244,8 +244,6 @@ class FileDocumentPage {
     bool stripIsFresh() {
         MelokuViewScoreDraw* s = strip();
         if (!s || !s->picture) return false;
-        // Brought up to date by the view itself, not by the reading below.
-        if (s->stale()) return false;
         MelokuViewScoreDraw fresh(repo(), s->channel, QPointF(), s->size());
         return fresh._buildPicture(false).ops() == s->wholePictureAside().ops();
     }
