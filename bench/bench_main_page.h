@@ -2,11 +2,19 @@
 // What the main-page benchmarks share: the page with every view the program
 // registers at start-up.
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsView>
+#include <QObject>
+#include <chrono>
+
 #include "view/meloku_midi_play.h"
 #include "view/meloku_view_edit.h"
 #include "view/meloku_view_main_hooks.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_viewmodel_edit_ops.h"
+#include "view/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_inst_widget.h"
 #include "view/panels/meloku_view_scale.h"
@@ -28,5 +36,52 @@ inline void registerMainPage() {
     registerMelokuViewEditScoreInfo();
     registerMelokuMidiPlay();
 }
+
+// Runs the event loop until `done` holds or `limit` passes (false then). As
+// the program's event loop does, what was let go with deleteLater (a removed
+// note's box, a replaced scene) goes, rather than piling up over the rounds.
+template <typename F>
+bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// A few turns of the event loop, deferred deletions included.
+inline void settle() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Counts the paints of whatever widgets the page shows as its canvas and
+// strip now: a part switch or an undo builds them anew.
+class PagePaints : public QObject {
+  public:
+    explicit PagePaints(MyHomePage& page) : page_(page) { qApp->installEventFilter(this); }
+    ~PagePaints() override { qApp->removeEventFilter(this); }
+    int canvas = 0;
+    int strip = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        if (watched == viewportOf(page_.editCanvasView())) ++canvas;
+        if (watched == viewportOf(page_.scoreStripView())) ++strip;
+        return false;
+    }
+
+  private:
+    static QObject* viewportOf(QWidget* view) {
+        auto* graphics = qobject_cast<QGraphicsView*>(view);
+        return graphics ? graphics->viewport() : nullptr;
+    }
+    MyHomePage& page_;
+};
 
 }  // namespace benchdocs

@@ -98,57 +98,15 @@ std::map<std::array<qint64, 3>, double>& table() {
 using Clock = std::chrono::steady_clock;
 using benchdocs::sendMouse;
 
-template <typename F>
-bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(120)) {
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        QCoreApplication::processEvents();
-        // As the program's event loop does: what was let go with deleteLater
-        // (a removed note's box, a replaced scene) goes, rather than piling
-        // up over the rounds.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using benchdocs::PagePaints;
+using benchdocs::runUntil;
+using benchdocs::settle;
 
 void moveMouse(QWidget* target, QPoint at) {
     QMouseEvent event(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)),
                       Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(target, &event);
 }
-
-// Counts the paints of whatever widgets the page shows as its canvas and
-// strip now: a part switch or an undo builds them anew.
-class PagePaints : public QObject {
-  public:
-    explicit PagePaints(MyHomePage& page) : page_(page) { qApp->installEventFilter(this); }
-    ~PagePaints() override { qApp->removeEventFilter(this); }
-    int canvas = 0;
-    int strip = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint) return false;
-        if (watched == viewportOf(page_.editCanvasView())) ++canvas;
-        if (watched == viewportOf(page_.scoreStripView())) ++strip;
-        return false;
-    }
-
-  private:
-    static QObject* viewportOf(QWidget* view) {
-        auto* graphics = qobject_cast<QGraphicsView*>(view);
-        return graphics ? graphics->viewport() : nullptr;
-    }
-    MyHomePage& page_;
-};
 
 // The benchmark document as the program writes it: the grid, sanshin notes
 // on a string, and lyrics on lines 0 and 1 at every bar.

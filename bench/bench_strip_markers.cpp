@@ -43,47 +43,9 @@ constexpr int kRounds = 7;
 constexpr qint64 kBarTicks = 32;
 using Clock = std::chrono::steady_clock;
 
-template <typename F>
-bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Counts the paints of the page's canvas and strip.
-class PagePaints : public QObject {
-  public:
-    explicit PagePaints(MyHomePage& page) : page_(page) { qApp->installEventFilter(this); }
-    ~PagePaints() override { qApp->removeEventFilter(this); }
-    int canvas = 0;
-    int strip = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint) return false;
-        if (watched == viewportOf(page_.editCanvasView())) ++canvas;
-        if (watched == viewportOf(page_.scoreStripView())) ++strip;
-        return false;
-    }
-
-  private:
-    static QObject* viewportOf(QWidget* view) {
-        auto* graphics = qobject_cast<QGraphicsView*>(view);
-        return graphics ? graphics->viewport() : nullptr;
-    }
-    MyHomePage& page_;
-};
+using benchdocs::PagePaints;
+using benchdocs::runUntil;
+using benchdocs::settle;
 
 void BM_RepeatAddAndUndo(benchmark::State& state) {
     const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
