@@ -63,18 +63,7 @@ long heapKb() {
     return long((info.uordblks + info.hblkhd) / 1024);
 }
 
-template <typename F>
-bool runUntil(F&& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents();
-        // What the program lets go with deleteLater goes in its event loop,
-        // which processEvents alone never lets run.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+using benchdocs::runUntil;
 
 // Counts the strip's paints.
 class StripPaints : public QObject {
