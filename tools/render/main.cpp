@@ -6,6 +6,11 @@
 //
 //   kanzora-render DOC.mlk [--part N[,M...]] [--strip OUT.png] [--pages DIR]
 //                          [--pdf OUT.pdf] [--layout K] [--set OPTION=0|1 ...]
+//                          [--ops DIR]
+//
+// --ops writes each recording (strip.ops, page_1.ops ...) as text, one line
+// an operation with every field, so that two builds can be compared
+// operation for operation with diff.
 
 #include <QApplication>
 #include <QBuffer>
@@ -27,6 +32,8 @@
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_score.h"
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
 
@@ -86,6 +93,64 @@ bool writeStrip(MelokuRepository& repository, int part, const QString& path) {
     return true;
 }
 
+// One line per operation, every field at full precision.
+QString describe(const kit::CanvasOp& op) {
+    QString line;
+    QTextStream out(&line);
+    out.setRealNumberPrecision(17);
+    const auto path = [&](const QPainterPath& p) {
+        out << " path(" << int(p.fillRule());
+        for (int i = 0; i < p.elementCount(); ++i) {
+            const QPainterPath::Element e = p.elementAt(i);
+            out << " " << int(e.type) << ":" << e.x << "," << e.y;
+        }
+        out << ")";
+    };
+    const auto rect = [&](const char* name, const QRectF& r) {
+        out << " " << name << "(" << r.x() << "," << r.y() << "," << r.width() << "," << r.height()
+            << ")";
+    };
+    const QTransform& t = op.transform;
+    out << int(op.kind) << " t(" << t.m11() << "," << t.m12() << "," << t.m13() << "," << t.m21()
+        << "," << t.m22() << "," << t.m23() << "," << t.m31() << "," << t.m32() << "," << t.m33()
+        << ")";
+    if (op.clipped) {
+        if (op.clipIsPath)
+            path(op.clipPath);
+        else
+            rect("clip", op.clipRect);
+    }
+    out << " paint(" << Qt::hex << op.paint.color.rgba() << Qt::dec << "," << op.paint.fill << ","
+        << op.paint.strokeWidth << "," << op.paint.antiAlias << ")";
+    out << " line(" << op.line.x1() << "," << op.line.y1() << "," << op.line.x2() << ","
+        << op.line.y2() << ")";
+    rect("rect", op.rect);
+    if (!op.path.isEmpty()) path(op.path);
+    if (!op.text.isEmpty()) out << " text(" << op.text << ") font(" << op.font.toString() << ")";
+    out << " max(" << op.maxWidth << ")";
+    if (!op.image.isNull())
+        out << " image(" << op.image.width() << "x" << op.image.height() << ","
+            << qHash(QByteArrayView(op.image.constBits(), op.image.sizeInBytes())) << ")";
+    rect("source", op.source);
+    out << " smooth(" << op.smooth << ")";
+    rect("bounds", op.bounds);
+    out << " id(" << op.textId << ")";
+    return line;
+}
+
+bool writeOps(const kit::Recording& recording, const QString& path) {
+    QByteArray text;
+    text += QByteArray::number(recording.size().width()) + "x" +
+            QByteArray::number(recording.size().height()) + "\n";
+    for (const kit::CanvasOp& op : recording.ops()) text += describe(op).toUtf8() + "\n";
+    MelokuFileIo::WriteError error;
+    if (!MelokuFileIo::writeBytes(path, text, &error)) {
+        err() << "cannot write " << path << ": " << error.reason << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +187,12 @@ int main(int argc, char** argv) {
         QStringLiteral("set"),
         QStringLiteral("a display or print option, as on the settings screen (repeatable)"),
         QStringLiteral("OPTION=0|1"));
-    parser.addOptions({partOption, stripOption, pagesOption, pdfOption, layoutOption, setOption});
+    const QCommandLineOption opsOption(
+        QStringLiteral("ops"),
+        QStringLiteral("write the strip's and the pages' operations as text into this folder"),
+        QStringLiteral("DIR"));
+    parser.addOptions(
+        {partOption, stripOption, pagesOption, pdfOption, layoutOption, setOption, opsOption});
     parser.process(application);
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
@@ -195,6 +265,28 @@ int main(int argc, char** argv) {
         if (!model.writePdf(*parts, layoutKind, path)) {
             err() << "the PDF could not be composed or written\n";
             ++failures;
+        }
+    }
+    if (parser.isSet(opsOption)) {
+        const QDir folder(parser.value(opsOption));
+        QDir().mkpath(folder.path());
+        const qint64 sheet = MyHomePage::sheetLength(repository.getScoreLastPos());
+        const int width = std::max(1, MyHomePage::sheetWidth(sheet, 0));
+        MelokuViewScoreDraw strip(repository, first, QPointF(0, 0),
+                                  QSizeF(width, Def::stripHeight));
+        if (!writeOps(strip._buildPicture().flat(), folder.filePath(QStringLiteral("strip.ops"))))
+            ++failures;
+        if (!Def::isKind(data.chList.at(first)->inst, Def::InstKind::Seiyou)) {
+            const MyHomePageViewModel::PageKind kind = model.pageKindOf(*parts, layoutKind);
+            MelokuPainterScore score(&repository, *parts, layoutKind);
+            score.init(kind.line, true, *parts);
+            for (int page = 0; page < score.pageCount; ++page) {
+                kit::Canvas canvas(kind.raster);
+                model.drawPage(score, *parts, layoutKind, page, canvas);
+                if (!writeOps(canvas.take(),
+                              folder.filePath(QStringLiteral("page_%1.ops").arg(page + 1))))
+                    ++failures;
+            }
         }
     }
     return failures == 0 ? 0 : 1;
