@@ -192,38 +192,28 @@ qint64 MelokuPainterShamisen::rawStyle() const {
     return part && *part ? (*part)->style : qint64(KenseiAoyanagi);
 }
 
-void MelokuPainterShamisen::paintPicture(kit::Canvas& canvas, int page, QSize size, int src,
-                                         int dst) {
-    if (pages.isEmpty()) create(size, true, channels, channel);
-    // Bunka prints rows, the other styles columns; the style may have changed since create.
-    lineForm = style() == Bunka ? LineForm::Rows : LineForm::Columns;
-    MelokuPainterBase::paintPicture(canvas, page, size, src, dst);
-}
-
 bool MelokuPainterShamisen::lyricsPitch() const {
     if (!repository) return false;
     const auto* part = kit::at(repository->getData().chList, channel);
     return part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
 }
 
-void MelokuPainterShamisen::useNotationStyle() {
-    const Style notation = style();
-    const kit::NotationStyle& row = notation == Bunka   ? kBunkaStyle
-                                    : notation == Katei ? kKateiStyle
-                                    : aoyanagi()        ? kAoyanagiStyle
-                                                        : kKenseiStyle;
+void MelokuPainterShamisen::create(QSize size, bool printMode, const QList<int>& channels,
+                                   int channel) {
+    // Every create reads the part's notation afresh, so a style switched on
+    // the part shows at the next draw; everything drawn until then keeps it.
+    this->channel = channel;
+    styleNumber_ = rawStyle();
+    notation_ = style();
+    const kit::NotationStyle& row = notation_ == Bunka   ? kBunkaStyle
+                                    : notation_ == Katei ? kKateiStyle
+                                    : aoyanagi()         ? kAoyanagiStyle
+                                                         : kKenseiStyle;
     style_ = &row;
     setLineGeometry(row.geometry);
-}
-
-void MelokuPainterShamisen::createScore(QSize size) {
-    useNotationStyle();
-    MelokuPainterBase::createScore(size);
-}
-
-void MelokuPainterShamisen::createPicture(QSize size) {
-    useNotationStyle();
-    MelokuPainterBase::createPicture(size);
+    // Bunka prints rows, the other notations columns.
+    lineForm = notation_ == Bunka ? LineForm::Rows : LineForm::Columns;
+    MelokuPainterBase::create(size, printMode, channels, channel);
 }
 
 void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas, QPointF offset,
@@ -231,7 +221,7 @@ void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas,
                                        qreal scale) const {
     drawStyled(text, canvas, offset,
                kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing),
-               fontSize, color, scale, printMode && style() != Bunka);
+               fontSize, color, scale, printMode && notation_ != Bunka);
 }
 
 void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
@@ -249,10 +239,10 @@ void MelokuPainterShamisen::drawStyled(const QString& text, kit::Canvas& canvas,
     QPointF at;
     if (vertical) {
         canvas.scale(1, scale);
-        at = QPointF(offset.x() + size.width() / 2.0, offset.y() / scale);
+        at = QPointF(offset.x(), offset.y() / scale);
     } else {
         canvas.scale(scale, 1);
-        at = QPointF(offset.x() / scale, offset.y() + size.height() / 2.0);
+        at = QPointF(offset.x() / scale, offset.y());
     }
     kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), color);
     canvas.restore();
@@ -268,7 +258,7 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
     MelokuPainterBase::drawStripFurniture(c, grid, parts);
     const qreal m = size.height() / 2.0;
     const qint64 end = grid.end();
-    const Style notation = style();
+    const Style notation = notation_;
     const qreal repeatHalf = notation == Katei ? 36 : 24;
     if (notation == Bunka) {
         // A three-line tablature, string 3 on top.
@@ -281,7 +271,7 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
         // Beat boxes.
         columns::drawBeatBoxStrip(c, grid, kPx, m, repeatHalf, parts.ticks, parts.spans);
     } else {
-        const bool aoyanagi = rawStyle() == 3;
+        const bool aoyanagi = this->aoyanagi();
         const qreal barHalf = aoyanagi ? 24 : 20;
         if (parts.ticks)
             for (const qint64 t : grid.barStarts())
@@ -293,14 +283,14 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
     for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
         drawRepeatMarks(c, *r, Def::pxPerTick, m, repeatHalf);
-        styledText(kit::repeatCountText(r->count), c, QPointF(kPx * r->position, -60), 12);
+        styledText(kit::repeatCountText(r->count), c, QPointF(kPx * r->position, m - 60), 12);
     }
 }
 
 void MelokuPainterShamisen::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     bars_ = grid.barList();
     if (!repository) return;
-    switch (style()) {
+    switch (notation_) {
         case Bunka:
             drawBunkaLine(line);
             break;
@@ -317,7 +307,7 @@ void MelokuPainterShamisen::drawLineFurniture(kit::Canvas& line, const kit::Time
 void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
                                        QPointF anchor, const kit::NotationStyle::Texts& texts) {
     QString name = Def::tuningNameShamisen(tuning.tuning, tuning.key);
-    const Style notation = style();
+    const Style notation = notation_;
     if (!printMode || notation == Bunka) {
         textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
         return;
@@ -351,13 +341,13 @@ void MelokuPainterShamisen::beginLineEvents(qsizetype first, qsizetype end) {
     kateiRunStarts_.clear();
     if (!repository) return;
     highestTupletString_ = highestTupletStrings(repository->getData(), channel, first, end);
-    if (printMode && style() == Katei) kateiRunStarts_ = kateiRunStarts();
+    if (printMode && notation_ == Katei) kateiRunStarts_ = kateiRunStarts();
 }
 
 void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
                                      qreal unit) {
     Q_UNUSED(unit);
-    const Style notation = style();
+    const Style notation = notation_;
     if (notation == Bunka) {
         bool bracket = false;
         if (e.count >= 2 && !e.shamisenList.isEmpty())
@@ -388,7 +378,7 @@ void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPoin
     havePrevious_ = true;
     previousPosition_ = e.position;
     previousLevel_ = level;
-    const bool kensei = rawStyle() == 2;
+    const bool kensei = styleNumber_ == 2;
     if (printMode)
         drawKenseiPageNote(c, e, anchor.x(), anchor.y(), level, strings, kensei);
     else
@@ -397,7 +387,7 @@ void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPoin
 
 void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
                                     qreal unit) {
-    const Style notation = style();
+    const Style notation = notation_;
     if (notation == Katei) {
         MelokuPainterBase::drawTie(c, e, anchor, unit);
         return;
@@ -459,7 +449,6 @@ void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPoint
 void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M,
                                           int k, bool bracket) const {
     const bool page = k != 1;
-    const qreal m = size.height() / 2.0;  // textDraw measures across the line from here
     const kit::Paint line = kit::Paint::stroke(page ? 2 : 1, kBlack);
     const qint64 len = e.length;
     const qint64 n = e.count;
@@ -494,7 +483,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
         auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
                         qreal scale = 1) {
-            styledText(s, c, QPointF(left, top - m), font, colour, spacing, scale);
+            styledText(s, c, QPointF(left, top), font, colour, spacing, scale);
         };
         if (r.value == -1) {
             for (qint64 j = 0; j < circles; ++j) {
@@ -534,8 +523,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             if (dots >= 2) dot(x + 26.0 * k - 6.25 * k);
             if (len == 28) {
                 if (page) {
-                    styledText(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T - m), 10,
-                               colour);
+                    styledText(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T), 10, colour);
                     dot(x + 396 - 18.75);
                 } else {
                     dot(x + 132 - 6.25);
@@ -572,9 +560,9 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
         c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
         if (page)
-            styledText(QString::number(n), c, QPointF(mid - 12, e0 - 114 - m), 48);
+            styledText(QString::number(n), c, QPointF(mid - 12, e0 - 114), 48);
         else
-            styledText(QString::number(n), c, QPointF(mid - 3, e0 - 36 - m), 12);
+            styledText(QString::number(n), c, QPointF(mid - 3, e0 - 36), 12);
     }
 }
 
@@ -584,7 +572,6 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
 void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid,
                                           bool lyricsPitch, KateiState& state) const {
     const MelokuData& data = repository->getData();
-    const qreal half = size.height() / 2.0;
     const qint64 p = e.position;
     const qint64 len = e.length;
     const qint64 n = e.count;
@@ -607,7 +594,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     const kit::Paint line = linePaint();
     auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing,
                        qreal scale) {
-        styledCursive(s, c, QPointF(left, top - half), font, spacing, scale);
+        styledCursive(s, c, QPointF(left, top), font, spacing, scale);
     };
     auto triangle = [&](qreal apexX, qreal top, qreal left, qreal right, qreal bottom) {
         QPainterPath t;
@@ -701,7 +688,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(b, y1, b, y2, line);
         c.drawLine(a, y2, midX - 6, y2, line);
         c.drawLine(b, y2, midX + 6, y2, line);
-        styledText(QString::number(n), c, QPointF(midX - 3, m - 32 - half), 12);
+        styledText(QString::number(n), c, QPointF(midX - 3, m - 32), 12);
     }
     state.hasEvent = true;
     state.eventPosition = p;
@@ -710,7 +697,6 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
 void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,
                                            qreal mid, qreal stack, bool aoyanagi,
                                            bool kensei) const {
-    const qreal m = size.height() / 2.0;
     const qint64 L = e.length;
     const qint64 n = e.count;
     if (n < 1) return;
@@ -719,7 +705,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     const qint64 b = shamisen::pieceLength(L, n);
     const qint64 dashes = shamisen::kenseiDashes(L, n);
     auto text = [&](const QString& s, qreal left, qreal top, int font, qreal scale = 1) {
-        styledText(s, c, QPointF(left, top - m), font, kBlack, 0, scale);
+        styledText(s, c, QPointF(left, top), font, kBlack, 0, scale);
     };
     const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
     qint64 highest = 2;  // smallest (2 - string) seen
@@ -791,6 +777,7 @@ void MelokuPainterShamisen::drawBunkaLine(kit::Canvas& line) const {
         if (!r) continue;
         drawRepeatMarks(line, *r, px, m, 72, 3);
         if (data.setting.printRepeat)
-            styledText(kit::repeatCountText(r->count), line, QPointF(px * r->position, -180), 36);
+            styledText(kit::repeatCountText(r->count), line, QPointF(px * r->position, m - 180),
+                       36);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The shamisen painter: one part in the notation style chosen for it
 // (0 Bunka, 1 Katei, anything else Kensei-Aoyanagi). The style is read from
-// the part at every use, so switching a part's style redraws it at once.
+// the part at every create, and the strip creates at every paint, so
+// switching a part's style redraws it at once.
 
 #include <QColor>
 #include <QHash>
@@ -26,15 +27,16 @@ class MelokuPainterShamisen : public MelokuPainterBase {
 
     MelokuPainterShamisen(int channel, MelokuRepository* repository);
 
-    void paintPicture(kit::Canvas& canvas, int page, QSize size, int src, int dst) override;
+    // Takes the part's notation: its style row, line geometry and line form
+    // hold until the next create.
+    void create(QSize size, bool printMode, const QList<int>& channels, int channel) override;
 
     // The notation style of the part as the painter draws it.
     Style style() const;
 
     // The shamisen's plain text (its own name: the base's text routines stay
-    // visible): the along-the-line coordinate absolute, the
-    // across-the-line one from the middle of size. A scale below 1 narrows
-    // the text along the line (along the column on Katei and Kensei pages).
+    // visible) with its top left at offset. A scale below 1 narrows the text
+    // along the line (along the column on Katei and Kensei pages).
     void styledText(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
                     QColor color = QColor(0xFF000000u), qreal letterSpacing = 0,
                     qreal scale = 1) const;
@@ -43,8 +45,6 @@ class MelokuPainterShamisen : public MelokuPainterBase {
                        qreal letterSpacing = 0, qreal scale = 1) const;
 
   protected:
-    void createScore(QSize size) override;
-    void createPicture(QSize size) override;
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
                             FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
@@ -68,14 +68,12 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the
     // part is missing).
     qint64 rawStyle() const;
-    bool aoyanagi() const { return rawStyle() == 3; }
+    bool aoyanagi() const { return styleNumber_ == 3; }
     bool lyricsPitch() const;
     // Both: a scale below 1 narrows the text along the line, which runs
     // down the column when vertical.
     void drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset, const QFont& font,
                     int fontSize, QColor color, qreal scale, bool vertical) const;
-    // Takes the style row of the part's notation (and its line geometry).
-    void useNotationStyle();
 
     // The line picture of the pages, one per notation.
     void drawBunkaLine(kit::Canvas& line) const;
@@ -110,6 +108,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal mid, qreal stack,
                         bool aoyanagi, bool kensei) const;
 
+    // The notation taken at the last create, and the part's style number then.
+    Style notation_ = Bunka;
+    qint64 styleNumber_ = 0;
     QList<qint64> bars_;  // the bar list of the last pages built
     // The walk's state: the Katei run, chord stacking, Bunka brackets.
     KateiState kateiState_;

@@ -107,7 +107,7 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
     const bool onBeat = p % 8 == 0;
     const qreal cq = shamisen::kateiSqueeze(len, n);
     auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing) {
-        styledCursive(s, c, QPointF(left - kCentre, top), font, spacing, cq);
+        styledCursive(s, c, QPointF(left, top), font, spacing, cq);
     };
     auto triangle = [&](kit::Canvas& on, qreal left, qreal top, qreal height) {
         QPainterPath t;
@@ -214,7 +214,7 @@ void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore&
     c.drawLine(x1, bottom, x2, bottom, kStroke);
     c.drawLine(x2, top, x2, mid - 24, kStroke);
     c.drawLine(x2, bottom, x2, mid + 24, kStroke);
-    styledText(QString::number(n), c, QPointF(e + 12 - kCentre, mid - 36), 48);
+    styledText(QString::number(n), c, QPointF(e + 12, mid - 36), 48);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,7 +227,7 @@ void MelokuPainterShamisen::drawKenseiLine(kit::Canvas& line) const {
     const qreal X = size.width() / 2.0;
     line.fillReplace(Qt::white);
     for (const qint64 t : bars_) line.drawRect(X - 72, px * t, X + 72, px * t + 4.5, kFill);
-    if (rawStyle() == 3)
+    if (aoyanagi())
         for (const qreal x : {X - kStringGap, X, X + kStringGap})
             line.drawLine(x, 0, x, px * printedEnd(), kStroke);
     for (const auto& r : data.repeatList) {
@@ -259,7 +259,7 @@ void MelokuPainterShamisen::drawKenseiPageNote(kit::Canvas& c, const MelokuScore
     const bool close = n >= 2 && L < kKenseiTupletRoom * (n + 1);
     const qreal V = L > 3 && !close ? 1 : 0.5;
     auto text = [&](const QString& s, qreal dx, qreal top, int font, qreal scale) {
-        styledText(s, c, QPointF(left + dx, top), font, QColor(0xFF000000u), 0, scale);
+        styledText(s, c, QPointF(X + dx, top), font, QColor(0xFF000000u), 0, scale);
     };
     const qint64 pieces = qMin<qint64>(n, ev.shamisenList.size());
     qint64 lowest = 3;  // the lowest string of the pieces (Aoyanagi brackets)

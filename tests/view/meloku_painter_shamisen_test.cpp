@@ -218,7 +218,7 @@ TEST(ShamisenPainter, TextDrawScaleNarrowsAlongTheStrip) {
     kit::Canvas c(QSize(3000, 200));
     p.paint(c, QSize(3000, 200));
     kit::Canvas t(QSize(3000, 200));
-    p.styledText(QStringLiteral("12"), t, QPointF(40, 10), 23, QColor(0xFF000000u), 0, 0.5);
+    p.styledText(QStringLiteral("12"), t, QPointF(40, 110), 23, QColor(0xFF000000u), 0, 0.5);
     const auto ops = t.recording().ops();
     ASSERT_EQ(ops.size(), 1);
     const QRectF box = ops[0].deviceRect();
