@@ -360,12 +360,8 @@ void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPoin
         return;
     }
     if (notation == Katei) {
-        if (!printMode) {
-            drawKateiNote(c, e, anchor.y(), lyricsPitch(), kateiState_);
-            return;
-        }
         if (kateiRunStarts_.contains(&e)) kateiState_.run.clear();
-        drawKateiPageNote(c, e, anchor.x(), anchor.y(), lyricsPitch(), kateiState_);
+        drawKateiNote(c, e, anchor, lyricsPitch(), kateiState_);
         return;
     }
     // Chord notes (all but Aoyanagi's, which stand on their strings): the
@@ -564,134 +560,6 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         else
             styledText(QString::number(n), c, QPointF(mid - 3, e0 - 36), 12);
     }
-}
-
-// ---------------------------------------------------------------------------
-// Katei strip: brush-font labels in a band of 8-tick beat boxes.
-
-void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid,
-                                          bool lyricsPitch, KateiState& state) const {
-    const MelokuData& data = repository->getData();
-    const qint64 p = e.position;
-    const qint64 len = e.length;
-    const qint64 n = e.count;
-    // Several note events at one tick stack upwards, 30 px each.
-    qreal d = lyricsPitch ? -30 : 0;
-    if (state.hasEvent && state.eventPosition == p) {
-        state.stack += 30;
-        d -= state.stack;
-    } else {
-        state.stack = 0;
-    }
-    const qreal m = mid + d;
-    if (n < 1) {  // a count of 0 has no pieces to spread over
-        state.hasEvent = true;
-        state.eventPosition = p;
-        return;
-    }
-    const bool onBeat = p % 8 == 0;
-    const qreal cq = shamisen::kateiSqueeze(len, n);
-    const kit::Paint line = linePaint();
-    auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing,
-                       qreal scale) {
-        styledCursive(s, c, QPointF(left, top), font, spacing, scale);
-    };
-    auto triangle = [&](qreal apexX, qreal top, qreal left, qreal right, qreal bottom) {
-        QPainterPath t;
-        t.moveTo(apexX, top);
-        t.lineTo(right, bottom);
-        t.lineTo(left, bottom);
-        t.closeSubpath();
-        c.drawPath(t, line);
-    };
-    const QList<beatbox::HoldMark> holds =
-        lyricsPitch ? QList<beatbox::HoldMark>() : beatbox::holdMarks(len, n, onBeat);
-
-    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
-    for (qint64 i = 0; i < pieces; ++i) {
-        const MelokuShamisen& r = e.shamisenList.at(i);
-        const qreal x0 = kPx * p + kPx * i * len / n;
-        const qint64 v = r.value;
-        if (v == -1) {
-            const qreal q = x0 + 3.75;
-            if (len > 7 && onBeat)
-                c.drawOval(q, m + 4, q + 15, m + 19, line);
-            else if (len > 7)
-                triangle(q + 7.5, m + 4, q, q + 15, m + 19);
-            else  // the Katei strip narrows a short rest by the squeeze
-                triangle(q + 7.5 * cq, m + 4, q, q + 15 * cq, m + 19);
-            for (const beatbox::HoldMark& h : holds) {
-                const qreal x = q + kPx * h.offset;
-                if (h.half)
-                    triangle(x + 7.5, m + 4, x, x + 15, m + 19);
-                else
-                    c.drawOval(x, m + 4, x + 15, m + 19, line);
-            }
-        } else {
-            const shamisen::KateiGlyph glyph = shamisen::kateiGlyph(state.run, r);
-            if (glyph == shamisen::KateiGlyph::SlideDown ||
-                glyph == shamisen::KateiGlyph::SlideUp) {
-                const MelokuImage& img = glyph == shamisen::KateiGlyph::SlideDown
-                                             ? data.imageShamisenKateiSurisage
-                                             : data.imageShamisenKateiSuriage;
-                if (img && !img->isNull())
-                    c.drawImageRect(
-                        img, QRectF(img->rect()),
-                        QRectF(QPointF(x0 + 2, m + 2), QPointF(x0 + 2 + 18 * cq, m + 20)));
-            } else if (glyph == shamisen::KateiGlyph::Repeated) {
-                cursive(shamisen::kateiTechniqueMark(r.technique), x0 + 2, m - 5, 20, 0, cq);
-            } else {
-                const bool low = r.stringNo == 1;
-                const qreal left = low ? x0 + 2 : x0 + 4;
-                const qreal top = low ? m - 4 : m - 5;
-                const int font = low ? 18 : 20;
-                cursive(Def::scaleNameShamisenKatei(v, r.stringNo), left, top, font, -4, cq);
-                const qint64 w = shamisen::kateiPosition(v);
-                if (shamisen::kateiSharp(w))
-                    cursive(QStringLiteral("#"), left - 5 * cq, top - 3, font, 0, cq);
-                const int dots = shamisen::kateiOctaveDots(w);
-                if (dots >= 1)
-                    c.drawOval(x0 + 20 * cq, m + 8, x0 + 20 * cq + 4, m + 12, fillPaint());
-                if (dots >= 2)
-                    c.drawOval(x0 + 15 * cq, m + 8, x0 + 15 * cq + 4, m + 12, fillPaint());
-                cursive(shamisen::kateiTechniqueMark(r.technique), x0 + 5 * cq, m + 15, 15, 0, cq);
-            }
-            cursive(shamisen::kateiFingerMark(r.fingering), x0 + 5 * cq, m - 20, 15, 0, cq);
-            for (const beatbox::HoldMark& h : holds) {
-                const qreal x = x0 + 5 + kPx * h.offset;
-                if (h.half) {
-                    triangle(x + 7.5 * cq, m + 2.5, x, x + 15 * cq, m + 17.5);
-                    c.drawOval(x + 30.0 / 7, m + 10, x + 30.0 / 7 + 6, m + 16, fillPaint());
-                } else {
-                    c.drawOval(x, m + 2.5, x + 15, m + 17.5, line);
-                    c.drawOval(x + 3.75, m + 6.25, x + 11.25, m + 13.75, fillPaint());
-                }
-            }
-        }
-        if (lyricsPitch) {
-            const qint64 b = n == 1 ? len : len / (n - 1);
-            if (b > 4) {
-                const qreal y = m + (v == -1 ? 19 : 15);
-                c.drawLine(x0 + 24, y, x0 + kPx * b - 1, y, line);
-            }
-        }
-        state.run.took(r);
-    }
-    if (n >= 2) {
-        const qreal a = kPx * p + qreal((Def::pxPerTick * len) / (n + 1)) - 4;
-        const qreal b = kPx * p + qreal((Def::pxPerTick * len * n) / (n + 1)) + 4;
-        const qreal z = lyricsPitch ? 15 : 0;
-        const qreal y1 = m - 20 + z;
-        const qreal y2 = m - 24 + z;
-        const qreal midX = (a + b) / 2;
-        c.drawLine(a, y1, a, y2, line);
-        c.drawLine(b, y1, b, y2, line);
-        c.drawLine(a, y2, midX - 6, y2, line);
-        c.drawLine(b, y2, midX + 6, y2, line);
-        styledText(QString::number(n), c, QPointF(midX - 3, m - 32), 12);
-    }
-    state.hasEvent = true;
-    state.eventPosition = p;
 }
 
 void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,

@@ -91,11 +91,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
         shamisen::KateiRun run;  // the piece drawn last
         bool operator==(const KateiState&) const = default;
     };
-    void drawKateiNote(kit::Canvas& c, const MelokuScore& e, qreal mid, bool lyricsPitch,
-                       KateiState& state) const;
-    // One Katei note event on a page: its column's left edge X and the top y0 of its tick.
-    void drawKateiPageNote(kit::Canvas& c, const MelokuScore& e, qreal X, qreal y0,
-                           bool lyricsPitch, KateiState& state);
+    // One Katei note event at its anchor, on the strip or a page.
+    void drawKateiNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor, bool lyricsPitch,
+                       KateiState& state);
     // The Katei pages start the run of pieces afresh at the first event of
     // every column and at every event on a bar line: the notes after which
     // that happened.

@@ -1,8 +1,7 @@
-// The shamisen painter's notes down the columns of its pages: Katei
-// (brush-font labels in beat boxes, 28 px a tick, in the column layout the
-// koto and shakuhachi share) and Kensei-Aoyanagi (numbered notation, 18 px
-// a tick, in 500-px slots), and the Kensei-Aoyanagi line picture. The shared
-// pipeline cuts the line picture into columns and walks the events.
+// The shamisen painter's pages: where the Katei run of pieces starts afresh
+// (the column layout the koto and shakuhachi share), the Kensei-Aoyanagi
+// notes (numbered notation, 18 px a tick, in 500-px slots) and line picture.
+// The shared pipeline cuts the line picture into columns and walks the events.
 
 #include <QPainterPath>
 #include <algorithm>
@@ -21,36 +20,6 @@ namespace {
 
 const kit::Paint kStroke = kit::Paint::stroke(2.0);
 const kit::Paint kFill = kit::Paint::filled();
-
-// ---- Katei ----
-
-constexpr qreal kKateiTick = columns::tickHeight;
-// Chord notes at one tick step this far right, one column of labels each.
-constexpr qreal kKateiStackStep = 74;
-// Across the column, from the column's (stacked) left edge e.
-constexpr qreal kCentre = columns::lineWidth / 2.0;
-
-// Where the label group of a piece lies: string 1 is written smaller.
-struct KateiLabel {
-    qreal dx;  // left from e
-    qreal dy;  // top from the piece's y
-    int font;
-};
-constexpr KateiLabel kKateiLabelHigh{48, -8, 80};
-constexpr KateiLabel kKateiLabelLow{40, 0, 72};
-constexpr qreal kKateiLabelSpacing = -16;
-// Technique marks left of the label: hajiki sits lower than uchi and sukui.
-constexpr qreal kKateiMarkDx = -12;
-constexpr qreal kKateiHajikiDy = 20;
-constexpr qreal kKateiMarkDy = 8;
-constexpr int kKateiMarkFont = 60;
-constexpr qreal kKateiFingerDx = 132;
-// A lyrics-pitch part holds its notes with a line instead of hold marks.
-constexpr qreal kKateiHoldNote = 210;
-constexpr qreal kKateiHoldRest = 118;
-constexpr qreal kKateiLyricsPitchBracket = 70;
-
-// ---- Kensei-Aoyanagi ----
 
 constexpr qreal kKenseiTick = 18;
 constexpr qreal kStringGap = MelokuPainterShamisen::aoyanagiStringGap;
@@ -86,135 +55,6 @@ QSet<const MelokuScore*> MelokuPainterShamisen::kateiRunStarts() const {
         fresh = false;
     }
     return starts;
-}
-
-void MelokuPainterShamisen::drawKateiPageNote(kit::Canvas& c, const MelokuScore& ev, qreal X,
-                                              qreal y0, bool lyricsPitch, KateiState& state) {
-    const MelokuData& data = repository->getData();
-    const qint64 p = ev.position;
-    const qint64 len = ev.length;
-    const qint64 n = ev.count;
-    // Several note events at one tick stand side by side.
-    if (state.hasEvent && state.eventPosition == p)
-        state.stack += kKateiStackStep;
-    else
-        state.stack = 0;
-    state.hasEvent = true;
-    state.eventPosition = p;
-    if (n < 1) return;  // a count of 0 has no pieces to spread over
-    const qreal e = X + state.stack;
-    const qreal I = e + kCentre;
-    const bool onBeat = p % 8 == 0;
-    const qreal cq = shamisen::kateiSqueeze(len, n);
-    auto cursive = [&](const QString& s, qreal left, qreal top, int font, qreal spacing) {
-        styledCursive(s, c, QPointF(left, top), font, spacing, cq);
-    };
-    auto triangle = [&](kit::Canvas& on, qreal left, qreal top, qreal height) {
-        QPainterPath t;
-        t.moveTo(left + 35, top);
-        t.lineTo(left + 70, top + height);
-        t.lineTo(left, top + height);
-        t.closeSubpath();
-        on.drawPath(t, kStroke);
-    };
-    // The tick of piece i, and a hold line from `from` px below it to its
-    // `ticks`-th tick, cut at the columns' ends.
-    auto pieceTick = [&](qint64 i) { return qreal(p) + qreal(i) * qreal(len) / qreal(n); };
-    auto holdLine = [&](qint64 i, qreal dx, qreal from, qint64 ticks) {
-        const qreal top = kKateiTick * pieceTick(i);
-        columns::holdLine(*this, dx, top + from, top + kKateiTick * qreal(ticks) - 1, printedEnd(),
-                          kStroke);
-    };
-    const QList<beatbox::HoldMark> holds =
-        lyricsPitch ? QList<beatbox::HoldMark>() : beatbox::holdMarks(len, n, onBeat);
-    const qint64 b = shamisen::pieceLength(len, n);
-
-    const qint64 pieces = qMin<qint64>(n, ev.shamisenList.size());
-    for (qint64 i = 0; i < pieces; ++i) {
-        const MelokuShamisen& r = ev.shamisenList.at(i);
-        const qreal y = y0 + kKateiTick * qreal(i) * qreal(len) / qreal(n);
-        const qint64 v = r.value;
-        if (v == -1) {
-            const qreal left = e + 48;
-            if (len > 7 && onBeat)
-                c.drawOval(left, y + 17.5, left + 70, y + 87.5, kStroke);
-            else  // a short rest is squeezed along the column
-                triangle(c, left, y + 17.5, len > 7 ? 70 : 70 * cq);
-            for (const beatbox::HoldMark& h : holds) {
-                QPointF at;
-                kit::Canvas* hc = columns::spotOf(*this, pieceTick(i) + qreal(h.offset),
-                                                  state.stack + 48, 17.5, at);
-                if (!hc) continue;
-                if (h.half)
-                    triangle(*hc, at.x(), at.y(), 70);
-                else
-                    hc->drawOval(at.x(), at.y(), at.x() + 70, at.y() + 70, kStroke);
-            }
-            if (lyricsPitch && b > 4) holdLine(i, state.stack + kKateiHoldRest, 112, b);
-        } else {
-            const shamisen::KateiGlyph glyph = shamisen::kateiGlyph(state.run, r);
-            switch (glyph) {
-                case shamisen::KateiGlyph::SlideDown:
-                case shamisen::KateiGlyph::SlideUp: {
-                    const bool down = glyph == shamisen::KateiGlyph::SlideDown;
-                    const MelokuImage& img =
-                        down ? data.imageShamisenKateiSurisage : data.imageShamisenKateiSuriage;
-                    if (img && !img->isNull())
-                        c.drawImageRect(
-                            img, QRectF(img->rect()),
-                            QRectF(QPointF(e + 36, y + 12), QPointF(e + 120, y + 12 + 84 * cq)));
-                    break;
-                }
-                case shamisen::KateiGlyph::Repeated:
-                    cursive(shamisen::kateiTechniqueMark(r.technique), e + kKateiLabelHigh.dx,
-                            y + kKateiLabelHigh.dy, kKateiLabelHigh.font, 0);
-                    break;
-                case shamisen::KateiGlyph::Label: {
-                    const KateiLabel& look = r.stringNo == 1 ? kKateiLabelLow : kKateiLabelHigh;
-                    const qreal left = e + look.dx;
-                    const qreal top = y + look.dy;
-                    cursive(Def::scaleNameShamisenKatei(v, r.stringNo), left, top, look.font,
-                            kKateiLabelSpacing);
-                    const qint64 w = shamisen::kateiPosition(v);
-                    if (shamisen::kateiSharp(w))
-                        cursive(QStringLiteral("#"), left - 20, top - 20 * cq, look.font, 0);
-                    const int dots = shamisen::kateiOctaveDots(w);
-                    const qreal dotTop = y + 48 * cq;
-                    if (dots >= 1) c.drawOval(I - 20, dotTop, I - 4, dotTop + 16, kFill);
-                    if (dots >= 2) c.drawOval(I, dotTop, I + 16, dotTop + 16, kFill);
-                    const qreal markDy = r.technique == 1 ? kKateiHajikiDy : kKateiMarkDy;
-                    cursive(shamisen::kateiTechniqueMark(r.technique), e + kKateiMarkDx,
-                            y + markDy * cq, kKateiMarkFont, 0);
-                    break;
-                }
-            }
-            cursive(shamisen::kateiFingerMark(r.fingering), e + kKateiFingerDx,
-                    y + kKateiMarkDy * cq, kKateiMarkFont, 0);
-            // Each hold mark stands by the tick it falls on: what the column
-            // cannot hold continues at the top of the part's next column.
-            for (const beatbox::HoldMark& h : holds) {
-                QPointF at;
-                if (kit::Canvas* hc = columns::spotOf(*this, pieceTick(i) + qreal(h.offset),
-                                                      state.stack + 50, 20, at))
-                    beatbox::drawPageHoldMark(*hc, h.half, at.x(), at.y(), h.half ? 70 * cq : 70);
-            }
-            if (lyricsPitch && b > 4) holdLine(i, state.stack + kKateiHoldNote, 112, b);
-        }
-        state.run.took(r);
-    }
-    if (n < 2 || pieces < 1) return;
-    const qint64 step = qint64(kKateiTick) * len;
-    const qreal top = y0 + qreal(step / (n + 1)) - 16;
-    const qreal bottom = y0 + qreal(step * n / (n + 1)) + 16;
-    const qreal mid = (top + bottom) / 2;
-    const qreal z = lyricsPitch ? kKateiLyricsPitchBracket : 0;
-    const qreal x1 = e + 48 + z;
-    const qreal x2 = e + 32 + z;
-    c.drawLine(x1, top, x2, top, kStroke);
-    c.drawLine(x1, bottom, x2, bottom, kStroke);
-    c.drawLine(x2, top, x2, mid - 24, kStroke);
-    c.drawLine(x2, bottom, x2, mid + 24, kStroke);
-    styledText(QString::number(n), c, QPointF(e + 12, mid - 36), 48);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,335 @@
+// The shamisen's Katei note events, one glyph program for the strip (time
+// running right, 6 px a tick) and the pages (time running down a column, 28
+// px a tick): which glyphs and marks a piece gets, and in which order, is
+// decided once; a row of measures per mode places them.
+
+#include <QPainterPath>
+
+#include "model/def_canvas.h"
+#include "model/def_labels.h"
+#include "model/meloku_data.h"
+#include "model/meloku_repository.h"
+#include "view_sheet_music/beat_box_marks.h"
+#include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/meloku_view_score_shamisen.h"
+
+namespace {
+
+const QColor kBlack(0xFF000000u);
+
+// A spot from a piece's origin: along time and across it.
+struct Offset {
+    qreal along;
+    qreal across;
+};
+
+// The label group of a piece; string 1 is written smaller.
+struct KateiLabel {
+    Offset at;
+    int font;
+};
+
+// The Katei glyphs' measures in one mode. Where a comment says "squeezed",
+// the along part shrinks with a short piece (shamisen::kateiSqueeze).
+struct KateiRow {
+    qreal stroke;
+    qreal stackStep;        // each further note event at one tick moves this far across
+    qreal lyricsPitchLift;  // a lyrics-pitch part's notes stand this far across
+    Offset rest;            // a rest's circle or triangle, and its hold marks
+    qreal restSize;         // squeezed for a short rest's triangle
+    Offset slide;           // the slide picture, squeezed along
+    qreal slideSize;
+    Offset repeated;  // a repeated note's mark
+    KateiLabel low;
+    KateiLabel high;
+    qreal labelSpacing;
+    Offset sharp;  // from the label, squeezed along
+    Offset dot1;   // octave dots, squeezed along
+    Offset dot2;
+    qreal dotSize;
+    Offset mark;        // technique mark, squeezed along
+    qreal hajikiAlong;  // hajiki's mark, squeezed along
+    Offset finger;      // squeezed along
+    int markFont;
+    Offset hold;               // a sounding note's hold marks
+    qreal holdLineFrom;        // lyrics-pitch hold line: its start along,
+    qreal restHoldLine;        // across after a rest,
+    qreal noteHoldLine;        // and after a note
+    qreal bracketEnd;          // the tuplet bracket reaches past the outer pieces,
+    qreal bracketTip;          // its ends stand from here across
+    qreal bracketSpine;        // to its spine,
+    qreal bracketGap;          // which leaves this gap each side of the middle
+    qreal lyricsPitchBracket;  // a lyrics-pitch part's bracket moves across
+    Offset count;              // the tuplet's count from the bracket's middle
+    int countFont;
+    bool bracketWithoutPieces;  // the strip brackets a tuplet that has no pieces
+};
+
+constexpr qreal kCentre = columns::lineWidth / 2.0;
+
+// Strip: the lane line is the middle of the band, string pieces drawn
+// upright, chords stacked upwards. Pages: the lane line is the column's
+// left edge, chords side by side.
+constexpr KateiRow kKateiStrip{
+    .stroke = 1,
+    .stackStep = -30,
+    .lyricsPitchLift = -30,
+    .rest = {3.75, 4},
+    .restSize = 15,
+    .slide = {2, 2},
+    .slideSize = 18,
+    .repeated = {2, -5},
+    .low = {{2, -4}, 18},
+    .high = {{4, -5}, 20},
+    .labelSpacing = -4,
+    .sharp = {-5, -3},
+    .dot1 = {20, 8},
+    .dot2 = {15, 8},
+    .dotSize = 4,
+    .mark = {5, 15},
+    .hajikiAlong = 5,
+    .finger = {5, -20},
+    .markFont = 15,
+    .hold = {5, 2.5},
+    .holdLineFrom = 24,
+    .restHoldLine = 19,
+    .noteHoldLine = 15,
+    .bracketEnd = 4,
+    .bracketTip = -20,
+    .bracketSpine = -24,
+    .bracketGap = 6,
+    .lyricsPitchBracket = 15,
+    .count = {-3, -32},
+    .countFont = 12,
+    .bracketWithoutPieces = true,
+};
+constexpr KateiRow kKateiPage{
+    .stroke = 2,
+    .stackStep = 74,
+    .lyricsPitchLift = 0,
+    .rest = {17.5, 48},
+    .restSize = 70,
+    .slide = {12, 36},
+    .slideSize = 84,
+    .repeated = {-8, 48},
+    .low = {{0, 40}, 72},
+    .high = {{-8, 48}, 80},
+    .labelSpacing = -16,
+    .sharp = {-20, -20},
+    .dot1 = {48, kCentre - 20},
+    .dot2 = {48, kCentre},
+    .dotSize = 16,
+    .mark = {8, -12},
+    .hajikiAlong = 20,
+    .finger = {8, 132},
+    .markFont = 60,
+    .hold = {20, 50},
+    .holdLineFrom = 112,
+    .restHoldLine = 118,
+    .noteHoldLine = 210,
+    .bracketEnd = 16,
+    .bracketTip = 48,
+    .bracketSpine = 32,
+    .bracketGap = 24,
+    .lyricsPitchBracket = 70,
+    .count = {-36, 12},
+    .countFont = 48,
+    .bracketWithoutPieces = false,
+};
+
+// A triangle standing upright in the box whose top left is `at`, w wide and
+// h tall on the canvas.
+void uprightTriangle(kit::Canvas& c, QPointF at, qreal w, qreal h, const kit::Paint& paint) {
+    QPainterPath t;
+    t.moveTo(at.x() + w / 2, at.y());
+    t.lineTo(at.x() + w, at.y() + h);
+    t.lineTo(at.x(), at.y() + h);
+    t.closeSubpath();
+    c.drawPath(t, paint);
+}
+
+// The strip's hold mark with its top left at `at`: a circle with a dot for
+// a full beat, a triangle narrowed by the squeeze with a dot for a half.
+void drawStripHoldMark(kit::Canvas& c, bool half, QPointF at, qreal squeeze) {
+    const qreal x = at.x();
+    const qreal y = at.y();
+    if (half) {
+        uprightTriangle(c, at, 15 * squeeze, 15, kit::Paint::stroke(1, kBlack));
+        c.drawOval(x + 30.0 / 7, y + 7.5, x + 30.0 / 7 + 6, y + 13.5, kit::Paint::filled(kBlack));
+    } else {
+        c.drawOval(x, y, x + 15, y + 15, kit::Paint::stroke(1, kBlack));
+        c.drawOval(x + 3.75, y + 3.75, x + 11.25, y + 11.25, kit::Paint::filled(kBlack));
+    }
+}
+
+}  // namespace
+
+void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                          bool lyricsPitch, KateiState& state) {
+    const bool down = printMode;
+    const KateiRow& row = down ? kKateiPage : kKateiStrip;
+    const qreal unit = down ? columns::tickHeight : Def::pxPerTick;
+    // The anchor's coordinates along time and across it.
+    const qreal along0 = down ? anchor.y() : anchor.x();
+    const qreal across0 = down ? anchor.x() : anchor.y();
+    auto at = [down](qreal along, qreal across) {
+        return down ? QPointF(across, along) : QPointF(along, across);
+    };
+    const MelokuData& data = repository->getData();
+    const qint64 p = e.position;
+    const qint64 len = e.length;
+    const qint64 n = e.count;
+    // Several note events at one tick stack across.
+    if (state.hasEvent && state.eventPosition == p)
+        state.stack += row.stackStep;
+    else
+        state.stack = 0;
+    state.hasEvent = true;
+    state.eventPosition = p;
+    if (n < 1) return;  // a count of 0 has no pieces to spread over
+    const qreal line = across0 + ((lyricsPitch ? row.lyricsPitchLift : 0) + state.stack);
+    const bool onBeat = p % 8 == 0;
+    const qreal cq = shamisen::kateiSqueeze(len, n);
+    const kit::Paint stroke = kit::Paint::stroke(row.stroke, kBlack);
+    const kit::Paint fill = kit::Paint::filled(kBlack);
+    auto cursive = [&](const QString& s, qreal along, qreal across, int font, qreal spacing) {
+        styledCursive(s, c, at(along, across), font, spacing, cq);
+    };
+    // A box along x across on the canvas, its corner at (along, across).
+    auto oval = [&](kit::Canvas& on, QPointF corner, qreal alongSize, qreal acrossSize,
+                    const kit::Paint& paint) {
+        const QPointF far = down ? corner + QPointF(acrossSize, alongSize)
+                                 : corner + QPointF(alongSize, acrossSize);
+        on.drawOval(corner.x(), corner.y(), far.x(), far.y(), paint);
+    };
+    auto triangle = [&](kit::Canvas& on, QPointF corner, qreal alongSize, qreal acrossSize) {
+        if (down)
+            uprightTriangle(on, corner, acrossSize, alongSize, stroke);
+        else
+            uprightTriangle(on, corner, alongSize, acrossSize, stroke);
+    };
+    // The tick of piece i.
+    auto pieceTick = [&](qint64 i) { return qreal(p) + qreal(i) * qreal(len) / qreal(n); };
+    // Where a mark `ticks` after piece i stands: a page column that cannot
+    // hold it passes it to the top of the part's next column.
+    auto spot = [&](qint64 i, qreal pieceAlong, qint64 ticks, Offset off,
+                    QPointF& where) -> kit::Canvas* {
+        if (down)
+            return columns::spotOf(*this, pieceTick(i) + qreal(ticks), state.stack + off.across,
+                                   off.along, where);
+        where = at(pieceAlong + off.along + unit * ticks, line + off.across);
+        return &c;
+    };
+    // A lyrics-pitch part's hold line from piece i, `ticks` long, cut at the
+    // columns' ends on the pages.
+    auto holdLine = [&](qint64 i, qreal pieceAlong, qreal across, qint64 ticks) {
+        if (down) {
+            const qreal top = unit * pieceTick(i);
+            columns::holdLine(*this, state.stack + across, top + row.holdLineFrom,
+                              top + unit * qreal(ticks) - 1, printedEnd(), stroke);
+        } else {
+            const qreal y = line + across;
+            c.drawLine(pieceAlong + row.holdLineFrom, y, pieceAlong + unit * ticks - 1, y, stroke);
+        }
+    };
+    const QList<beatbox::HoldMark> holds =
+        lyricsPitch ? QList<beatbox::HoldMark>() : beatbox::holdMarks(len, n, onBeat);
+    const qint64 b = shamisen::pieceLength(len, n);
+
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    for (qint64 i = 0; i < pieces; ++i) {
+        const MelokuShamisen& r = e.shamisenList.at(i);
+        const qreal a = along0 + unit * qreal(i) * qreal(len) / qreal(n);
+        const qint64 v = r.value;
+        if (v == -1) {
+            const QPointF corner = at(a + row.rest.along, line + row.rest.across);
+            if (len > 7 && onBeat)
+                oval(c, corner, row.restSize, row.restSize, stroke);
+            else  // a short rest is squeezed along time
+                triangle(c, corner, len > 7 ? row.restSize : row.restSize * cq, row.restSize);
+            for (const beatbox::HoldMark& h : holds) {
+                QPointF where;
+                kit::Canvas* hc = spot(i, a, h.offset, row.rest, where);
+                if (!hc) continue;
+                if (h.half)
+                    triangle(*hc, where, row.restSize, row.restSize);
+                else
+                    oval(*hc, where, row.restSize, row.restSize, stroke);
+            }
+            if (lyricsPitch && b > 4) holdLine(i, a, row.restHoldLine, b);
+        } else {
+            const shamisen::KateiGlyph glyph = shamisen::kateiGlyph(state.run, r);
+            switch (glyph) {
+                case shamisen::KateiGlyph::SlideDown:
+                case shamisen::KateiGlyph::SlideUp: {
+                    const bool slideDown = glyph == shamisen::KateiGlyph::SlideDown;
+                    const MelokuImage& img = slideDown ? data.imageShamisenKateiSurisage
+                                                       : data.imageShamisenKateiSuriage;
+                    const qreal a0 = a + row.slide.along;
+                    const qreal c0 = line + row.slide.across;
+                    if (img && !img->isNull())
+                        c.drawImageRect(
+                            img, QRectF(img->rect()),
+                            QRectF(at(a0, c0), at(a0 + row.slideSize * cq, c0 + row.slideSize)));
+                    break;
+                }
+                case shamisen::KateiGlyph::Repeated:
+                    cursive(shamisen::kateiTechniqueMark(r.technique), a + row.repeated.along,
+                            line + row.repeated.across, row.high.font, 0);
+                    break;
+                case shamisen::KateiGlyph::Label: {
+                    const KateiLabel& look = r.stringNo == 1 ? row.low : row.high;
+                    const qreal la = a + look.at.along;
+                    const qreal lc = line + look.at.across;
+                    cursive(Def::scaleNameShamisenKatei(v, r.stringNo), la, lc, look.font,
+                            row.labelSpacing);
+                    const qint64 w = shamisen::kateiPosition(v);
+                    if (shamisen::kateiSharp(w))
+                        cursive(QStringLiteral("#"), la + row.sharp.along * cq,
+                                lc + row.sharp.across, look.font, 0);
+                    const int dots = shamisen::kateiOctaveDots(w);
+                    if (dots >= 1)
+                        oval(c, at(a + row.dot1.along * cq, line + row.dot1.across), row.dotSize,
+                             row.dotSize, fill);
+                    if (dots >= 2)
+                        oval(c, at(a + row.dot2.along * cq, line + row.dot2.across), row.dotSize,
+                             row.dotSize, fill);
+                    const qreal markAlong = r.technique == 1 ? row.hajikiAlong : row.mark.along;
+                    cursive(shamisen::kateiTechniqueMark(r.technique), a + markAlong * cq,
+                            line + row.mark.across, row.markFont, 0);
+                    break;
+                }
+            }
+            cursive(shamisen::kateiFingerMark(r.fingering), a + row.finger.along * cq,
+                    line + row.finger.across, row.markFont, 0);
+            // Each hold mark stands by the tick it falls on.
+            for (const beatbox::HoldMark& h : holds) {
+                QPointF where;
+                kit::Canvas* hc = spot(i, a, h.offset, row.hold, where);
+                if (!hc) continue;
+                if (down)
+                    beatbox::drawPageHoldMark(*hc, h.half, where.x(), where.y(),
+                                              h.half ? 70 * cq : 70);
+                else
+                    drawStripHoldMark(*hc, h.half, where, cq);
+            }
+            if (lyricsPitch && b > 4) holdLine(i, a, row.noteHoldLine, b);
+        }
+        state.run.took(r);
+    }
+    if (n < 2 || (pieces < 1 && !row.bracketWithoutPieces)) return;
+    // The bracket's ends stand at whole px.
+    const qint64 step = qint64(unit) * len;
+    const qreal first = along0 + qreal(step / (n + 1)) - row.bracketEnd;
+    const qreal last = along0 + qreal(step * n / (n + 1)) + row.bracketEnd;
+    const qreal mid = (first + last) / 2;
+    const qreal z = lyricsPitch ? row.lyricsPitchBracket : 0;
+    const qreal tip = line + row.bracketTip + z;
+    const qreal spine = line + row.bracketSpine + z;
+    c.drawLine(at(first, tip), at(first, spine), stroke);
+    c.drawLine(at(last, tip), at(last, spine), stroke);
+    c.drawLine(at(first, spine), at(mid - row.bracketGap, spine), stroke);
+    c.drawLine(at(last, spine), at(mid + row.bracketGap, spine), stroke);
+    styledText(QString::number(n), c, at(mid + row.count.along, line + row.count.across),
+               row.countFont);
+}
