@@ -375,10 +375,7 @@ void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPoin
     previousPosition_ = e.position;
     previousLevel_ = level;
     const bool kensei = styleNumber_ == 2;
-    if (printMode)
-        drawKenseiPageNote(c, e, anchor.x(), anchor.y(), level, strings, kensei);
-    else
-        drawKenseiNote(c, e, anchor.x(), anchor.y(), level, strings, kensei);
+    drawKenseiNote(c, e, anchor, level, strings, kensei);
 }
 
 void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
@@ -559,74 +556,6 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             styledText(QString::number(n), c, QPointF(mid - 12, e0 - 114), 48);
         else
             styledText(QString::number(n), c, QPointF(mid - 3, e0 - 36), 12);
-    }
-}
-
-void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0,
-                                           qreal mid, qreal stack, bool aoyanagi,
-                                           bool kensei) const {
-    const qint64 L = e.length;
-    const qint64 n = e.count;
-    if (n < 1) return;
-    const MelokuData& data = repository->getData();
-    const qint64 A = shamisen::spreadLength(L, n);
-    const qint64 b = shamisen::pieceLength(L, n);
-    const qint64 dashes = shamisen::kenseiDashes(L, n);
-    auto text = [&](const QString& s, qreal left, qreal top, int font, qreal scale = 1) {
-        styledText(s, c, QPointF(left, top), font, kBlack, 0, scale);
-    };
-    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
-    qint64 highest = 2;  // smallest (2 - string) seen
-    for (qint64 k = 0; k < pieces; ++k) {
-        const MelokuShamisen& r = e.shamisenList.at(k);
-        const qreal x = x0 + qreal(Def::pxPerTick * (k + 1) * A) / (n + 1);
-        const qreal cl = aoyanagi ? 24.0 * (2 - r.stringNo) - 5 : stack;
-        highest = qMin<qint64>(highest, 2 - r.stringNo);
-        const qreal K = mid + cl;
-        if (r.value == -1) {
-            text(QStringLiteral("0"), x - 6.25, K - 12.5, 25);
-            continue;
-        }
-        if (r.value < 0) continue;
-        const qint64 p = shamisen::pitchSum(data, channel, e.position, r);
-        if (p < 0) continue;
-        const qreal s = (L <= 1 || ((L == 2 || L == 3) && r.value >= 11)) ? 0.5 : 1;
-        const shamisen::Degree degree = shamisen::degreeOf(p);
-        text(degree.digit, x - 6.25, K - 12.5, 25, s);
-        if (degree.lowDot) text(QStringLiteral("・"), x - 11.25, K - 12.5, 25, s);
-        if (degree.highDots >= 1) text(QStringLiteral("・"), x + 2.75, K - 12.5, 25, s);
-        if (degree.highDots >= 2) text(QStringLiteral("・"), x + 8.75, K - 12.5, 25, s);
-        for (qint64 j = 1; j <= dashes; ++j)
-            text(QStringLiteral("―"), x - 11.25 + 48.0 * j, K - 12.5, 25);
-        auto dot = [&](qreal left) { c.drawOval(left, K, left + 3, K + 3, fillPaint()); };
-        if (kit::cipherLengthDots(L) >= 1) dot(x + 11.75);
-        if (kit::cipherLengthDots(L) >= 2) dot(x + 19.75);
-        if (L == 28) dot(x + 125.75);
-        const int underlines = shamisen::kenseiUnderlines(b);
-        if (underlines >= 1) c.drawLine(x - 2 * b, K + 17, x + 2 * b, K + 17, linePaint());
-        if (underlines >= 2) c.drawLine(x - 2 * b, K + 20, x + 2 * b, K + 20, linePaint());
-        if (underlines >= 3) c.drawLine(x - 2, K + 23, x + 2, K + 23, linePaint());
-        const QString numeral =
-            kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
-        text(numeral, x - 5.75, K + 12.5, 15);
-        text(shamisen::kenseiFingerMark(r.fingering), numeral.isEmpty() ? x - 6 : x + 2, K + 24,
-             12);
-        text(shamisen::kenseiTechniqueMark(r.technique), x - 8.75, K - 24.5, 15);
-        text(degree.sign, degree.flat ? x - 13.75 : x - 10.75, K - 16.5, 15);
-    }
-    if (n > 1 && pieces > 0) {
-        const qreal xf = x0 + qreal((Def::pxPerTick * L) / (n + 1));
-        const qreal xl = x0 + qreal((Def::pxPerTick * n * L) / (n + 1));
-        const qreal level = mid + (aoyanagi ? 24.0 * highest : stack);
-        const qreal D = xf - 4;
-        const qreal F = xl + 4;
-        const qreal middle = (D + F) / 2;
-        const qreal T = level - 26;
-        c.drawLine(D, level - 22, D, T, linePaint());
-        c.drawLine(F, level - 22, F, T, linePaint());
-        c.drawLine(D, T, middle - 6, T, linePaint());
-        c.drawLine(F, T, middle + 6, T, linePaint());
-        text(QString::number(n), middle - 3, level - 36, 12);
     }
 }
 

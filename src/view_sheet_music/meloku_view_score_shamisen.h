@@ -98,13 +98,10 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // every column and at every event on a bar line: the notes after which
     // that happened.
     QSet<const MelokuScore*> kateiRunStarts() const;
-    // One Kensei-Aoyanagi note event in the slot whose left edge is `left`,
-    // Kensei chord notes shifted right by `shift`.
-    void drawKenseiPageNote(kit::Canvas& c, const MelokuScore& e, qreal left, qreal y0, qreal shift,
-                            bool aoyanagi, bool kensei);
-    // One Kensei-Aoyanagi note or rest event; stack lifts Kensei chord notes.
-    void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal mid, qreal stack,
-                        bool aoyanagi, bool kensei) const;
+    // One Kensei-Aoyanagi note or rest event at its anchor, on the strip or
+    // a page; stack moves Kensei chord notes across.
+    void drawKenseiNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor, qreal stack,
+                        bool aoyanagi, bool kensei);
 
     // The notation taken at the last create, and the part's style number then.
     Style notation_ = Bunka;

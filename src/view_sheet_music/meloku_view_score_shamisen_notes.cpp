@@ -333,3 +333,242 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     styledText(QString::number(n), c, at(mid + row.count.along, line + row.count.across),
                row.countFont);
 }
+
+// ---------------------------------------------------------------------------
+// Kensei-Aoyanagi: numbered notation, the strip at 6 px a tick, the pages at
+// 18 px a tick down the middle of 500-px slots.
+
+namespace {
+
+// A text of a piece: from the piece's spot along time (a fixed part and one
+// that the squeeze scales) and across; `squeezed` texts are narrowed along
+// time by the squeeze.
+struct KenseiText {
+    qreal along;
+    qreal alongSqueezed;
+    qreal across;
+    int font;
+    bool squeezed;
+};
+
+struct KenseiRow {
+    qreal stroke;
+    // Aoyanagi's strings stand this far apart across (from string 2), the
+    // whole set moved by stringLift.
+    qreal stringStep;
+    qreal stringLift;
+    qint64 edgeString;
+    qreal (*squeeze)(qint64 length, qint64 count, qint64 value);
+    KenseiText rest;  // a rest's "0"
+    KenseiText digit;
+    KenseiText lowDot;
+    KenseiText highDot1;
+    KenseiText highDot2;
+    bool dashText;    // dashes as "―" (strip) or as bars across the column (pages)
+    KenseiText dash;  // the first dash; further ones dashStep further along
+    qreal dashStep;
+    qreal dashBar;  // a bar's width across and length along
+    qreal dashBarLength;
+    qreal dot1;  // length dots along from the piece
+    qreal dot2;
+    qreal dot28;  // the third dot of a 28-tick note
+    qreal dotSize;
+    qreal underline[3];    // underlines across
+    qreal underlineReach;  // px along each side per tick of the piece
+    qreal thirdReach;      // the third underline's half length
+    KenseiText numeral;
+    KenseiText finger;
+    KenseiText fingerBesideNumeral;
+    KenseiText technique;
+    KenseiText sharp;
+    KenseiText flat;
+    // The tuplet bracket: past the outer pieces, tips and spine across from
+    // its line, a gap each side of the middle, and the count.
+    qreal bracketEnd;
+    qreal bracketTip;
+    qreal bracketSpine;
+    qreal bracketGap;
+    KenseiText count;
+};
+
+constexpr KenseiRow kKenseiStrip{
+    .stroke = 1,
+    .stringStep = -24,
+    .stringLift = -5,
+    .edgeString = 0,
+    .squeeze = shamisen::kenseiStripSqueeze,
+    .rest = {-6.25, 0, -12.5, 25, false},
+    .digit = {-6.25, 0, -12.5, 25, true},
+    .lowDot = {-11.25, 0, -12.5, 25, true},
+    .highDot1 = {2.75, 0, -12.5, 25, true},
+    .highDot2 = {8.75, 0, -12.5, 25, true},
+    .dashText = true,
+    .dash = {-11.25, 0, -12.5, 25, false},
+    .dashStep = 48,
+    .dashBar = 0,
+    .dashBarLength = 0,
+    .dot1 = 11.75,
+    .dot2 = 19.75,
+    .dot28 = 125.75,
+    .dotSize = 3,
+    .underline = {17, 20, 23},
+    .underlineReach = 2,
+    .thirdReach = 2,
+    .numeral = {-5.75, 0, 12.5, 15, false},
+    .finger = {-6, 0, 24, 12, false},
+    .fingerBesideNumeral = {2, 0, 24, 12, false},
+    .technique = {-8.75, 0, -24.5, 15, false},
+    .sharp = {-10.75, 0, -16.5, 15, false},
+    .flat = {-13.75, 0, -16.5, 15, false},
+    .bracketEnd = 4,
+    .bracketTip = -22,
+    .bracketSpine = -26,
+    .bracketGap = 6,
+    .count = {-3, 0, -36, 12, false},
+};
+constexpr KenseiRow kKenseiPage{
+    .stroke = 2,
+    .stringStep = MelokuPainterShamisen::aoyanagiStringGap,
+    .stringLift = 0,
+    .edgeString = 3,
+    .squeeze = shamisen::kenseiPageSqueeze,
+    .rest = {-49.5, 0, -18.75, 75, false},
+    .digit = {-12, -37.5, -18.75, 75, true},
+    .lowDot = {-12, -37.5, -33.75, 75, true},
+    .highDot1 = {-12, -37.5, 8.25, 75, true},
+    .highDot2 = {-12, -37.5, 26.25, 75, true},
+    .dashText = false,
+    .dash = {-45, 0, 0, 0, false},
+    .dashStep = 144,
+    .dashBar = 4.5,
+    .dashBarLength = 75,
+    .dot1 = 35.25,
+    .dot2 = 59.25,
+    .dot28 = 377.25,
+    .dotSize = 9,
+    .underline = {-36, -45, -54},
+    .underlineReach = Def::pxPerTick,
+    .thirdReach = 6,
+    .numeral = {-6, -22.5, 48.75, 45, true},
+    .finger = {0, 3, 24, 36, true},
+    .fingerBesideNumeral = {0, 27, 24, 36, true},
+    .technique = {0, -22.5, 48.75, 45, true},
+    .sharp = {-21, -22.5, -38.25, 45, true},
+    .flat = {-30, -22.5, -38.25, 45, true},
+    .bracketEnd = 12,
+    .bracketTip = -60,
+    .bracketSpine = -72,
+    .bracketGap = 18,
+    .count = {-27, 0, -96, 36, false},
+};
+
+}  // namespace
+
+void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                           qreal stack, bool aoyanagi, bool kensei) {
+    const qint64 L = e.length;
+    const qint64 n = e.count;
+    if (n < 1) return;
+    const bool down = printMode;
+    const KenseiRow& row = down ? kKenseiPage : kKenseiStrip;
+    const qreal unit = down ? lineGeometry().pxPerTick : Def::pxPerTick;
+    // The anchor along time, and the slot's middle line across it.
+    const qreal along0 = down ? anchor.y() : anchor.x();
+    const qreal across0 = down ? anchor.x() + size.width() / 2.0 : anchor.y();
+    auto at = [down](qreal along, qreal across) {
+        return down ? QPointF(across, along) : QPointF(along, across);
+    };
+    const MelokuData& data = repository->getData();
+    const qint64 A = shamisen::spreadLength(L, n);
+    const qint64 b = shamisen::pieceLength(L, n);
+    const qint64 dashes = shamisen::kenseiDashes(L, n);
+    const kit::Paint stroke = kit::Paint::stroke(row.stroke, kBlack);
+    const kit::Paint fill = kit::Paint::filled(kBlack);
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    // Across of a piece's line: Aoyanagi's on its string, the others on
+    // the slot's line (chord notes moved by stack).
+    auto lineOf = [&](qint64 stringNo) {
+        return aoyanagi ? row.stringStep * qreal(stringNo - 2) + row.stringLift : stack;
+    };
+    // The bracket's line: the string nearest the bracket's side, no further
+    // out than edgeString.
+    qreal edge = row.stringStep * qreal(row.edgeString - 2);
+    for (qint64 k = 0; k < pieces; ++k) {
+        const MelokuShamisen& r = e.shamisenList.at(k);
+        const qreal a = along0 + qreal(qint64(unit) * (k + 1) * A) / qreal(n + 1);
+        const qreal strings = row.stringStep * qreal(r.stringNo - 2);
+        edge = qMin(edge, strings);
+        const qreal line = across0 + lineOf(r.stringNo);
+        auto text = [&](const QString& s, const KenseiText& t, qreal squeeze) {
+            styledText(s, c, at(a + t.along + t.alongSqueezed * squeeze, line + t.across), t.font,
+                       kBlack, 0, t.squeezed ? squeeze : 1);
+        };
+        if (r.value == -1) {
+            text(QStringLiteral("0"), row.rest, 1);
+            continue;
+        }
+        const qint64 p = shamisen::pitchSum(data, channel, e.position, r);
+        if (p < 0) continue;
+        const qreal s = row.squeeze(L, n, r.value);
+        const shamisen::Degree degree = shamisen::degreeOf(p);
+        text(degree.digit, row.digit, s);
+        if (degree.lowDot) text(QStringLiteral("・"), row.lowDot, s);
+        if (degree.highDots >= 1) text(QStringLiteral("・"), row.highDot1, s);
+        if (degree.highDots >= 2) text(QStringLiteral("・"), row.highDot2, s);
+        // Length marks stand by the tick they fall on: on a page, what the
+        // column cannot hold continues at the top of the part's next column.
+        auto mark = [&](qreal along, qreal alongSize, qreal acrossSize) {
+            if (!down) {
+                c.drawOval(a + along, line, a + along + alongSize, line + acrossSize, fill);
+                return;
+            }
+            const qreal tick = qreal(e.position) + qreal((k + 1) * A) / qreal(n + 1);
+            QPointF where;
+            if (kit::Canvas* mc =
+                    columns::spotOf(*this, tick + along / unit, line - anchor.x(), 0, where, unit))
+                mc->drawOval(where.x(), where.y(), where.x() + acrossSize, where.y() + alongSize,
+                             fill);
+        };
+        for (qint64 j = 1; j <= dashes; ++j) {
+            if (row.dashText)
+                styledText(QStringLiteral("―"), c,
+                           at(a + row.dash.along + row.dashStep * qreal(j), line + row.dash.across),
+                           row.dash.font);
+            else
+                mark(row.dash.along + row.dashStep * qreal(j), row.dashBarLength, row.dashBar);
+        }
+        if (kit::cipherLengthDots(L) >= 1) mark(row.dot1, row.dotSize, row.dotSize);
+        if (kit::cipherLengthDots(L) >= 2) mark(row.dot2, row.dotSize, row.dotSize);
+        if (L == 28) mark(row.dot28, row.dotSize, row.dotSize);
+        const int underlines = shamisen::kenseiUnderlines(b);
+        const qreal reach = row.underlineReach * qreal(b);
+        for (int u = 0; u < underlines; ++u) {
+            const qreal across = line + row.underline[u];
+            const qreal half = u < 2 ? reach : row.thirdReach;
+            c.drawLine(at(a - half, across), at(a + half, across), stroke);
+        }
+        const QString numeral =
+            kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
+        text(numeral, row.numeral, s);
+        text(shamisen::kenseiFingerMark(r.fingering),
+             numeral.isEmpty() ? row.finger : row.fingerBesideNumeral, s);
+        text(shamisen::kenseiTechniqueMark(r.technique), row.technique, s);
+        text(degree.sign, degree.flat ? row.flat : row.sharp, s);
+    }
+    if (n < 2 || pieces < 1) return;
+    // The bracket stands on the side of the notes, at the outermost string
+    // there in Aoyanagi. Its ends stand at whole px.
+    const qreal level = across0 + (aoyanagi ? edge : stack);
+    const qint64 step = qint64(unit) * L;
+    const qreal first = along0 + qreal(step / (n + 1)) - row.bracketEnd;
+    const qreal last = along0 + qreal(step * n / (n + 1)) + row.bracketEnd;
+    const qreal middle = (first + last) / 2;
+    const qreal tip = level + row.bracketTip;
+    const qreal spine = level + row.bracketSpine;
+    c.drawLine(at(first, tip), at(first, spine), stroke);
+    c.drawLine(at(last, tip), at(last, spine), stroke);
+    c.drawLine(at(first, spine), at(middle - row.bracketGap, spine), stroke);
+    c.drawLine(at(last, spine), at(middle + row.bracketGap, spine), stroke);
+    styledText(QString::number(n), c, at(middle + row.count.along, level + row.count.across),
+               row.count.font);
+}

@@ -104,6 +104,17 @@ qint64 kenseiDashes(qint64 length, qint64 count) {
     return 0;
 }
 
+qreal kenseiStripSqueeze(qint64 length, qint64 count, qint64 value) {
+    Q_UNUSED(count);
+    return length <= 1 || ((length == 2 || length == 3) && value >= 11) ? 0.5 : 1;
+}
+
+qreal kenseiPageSqueeze(qint64 length, qint64 count, qint64 value) {
+    Q_UNUSED(value);
+    const bool close = count >= 2 && length < 4 * (count + 1);
+    return length > 3 && !close ? 1 : 0.5;
+}
+
 QString kenseiFingerMark(qint64 fingering) {
     return pick(kKenseiFingers, fingering - 1);
 }

@@ -89,6 +89,12 @@ qint64 kenseiDashes(qint64 length, qint64 count);
 inline int kenseiUnderlines(qint64 b) {
     return b < 1 || b > 7 ? 0 : b > 3 ? 1 : b > 1 ? 2 : 3;
 }
+// How much a piece's digit is narrowed along time. The strip narrows the
+// shortest notes, and 2- and 3-tick notes from value 11 (two-figure
+// positions); the pages narrow every note up to 3 ticks and the pieces of a
+// tuplet closer than 4 ticks, whose digits would run into each other.
+qreal kenseiStripSqueeze(qint64 length, qint64 count, qint64 value);
+qreal kenseiPageSqueeze(qint64 length, qint64 count, qint64 value);
 QString kenseiFingerMark(qint64 fingering);     // "一".."五"; empty outside
 QString kenseiStringNumeral(qint64 stringNo);   // "Ⅰ".."Ⅲ"; empty outside
 QString kenseiTechniqueMark(qint64 technique);  // hajiki "∪", sukui "∨"; empty else
