@@ -143,6 +143,21 @@ kit::NotationStyle kenseiStyle(qreal out, qreal comment, qreal tunings, qreal te
     return s;
 }
 
+// The Bunka tablature in each mode: the pages draw the strip's glyphs k
+// times as large with 2-px lines, but for the few marks they place apart.
+struct BunkaRow {
+    int scale;
+    qreal stroke;
+    qreal suriShift;    // a squeezed suri bracket moves this far back
+    qreal kokiDx;       // "コキ" from the note's x
+    bool dot28Mark;     // a 28-tick note's third dot has a "・" before it
+    qreal countAlong;   // the tuplet's count from the bracket's middle
+    qreal countAcross;  // and from its line
+    int countFont;
+};
+constexpr BunkaRow kBunkaStrip{1, 1, 3, -12.5, false, -3, -36, 12};
+constexpr BunkaRow kBunkaPage{3, 2, 18, -27.5, true, -12, -114, 48};
+
 const kit::NotationStyle kBunkaStyle = bunkaStyle();
 const kit::NotationStyle kKateiStyle = kateiStyle();
 const kit::NotationStyle kKenseiStyle = kenseiStyle(0, 32, 400, 450, 450);
@@ -352,11 +367,7 @@ void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPoin
         bool bracket = false;
         if (e.count >= 2 && !e.shamisenList.isEmpty())
             bracket = highestTupletString_.value(e.position) <= e.shamisenList.first().stringNo;
-        // A page row's anchor is its top; the tablature lies about its middle.
-        if (printMode)
-            drawBunkaNote(c, e, anchor.x(), anchor.y() + size.height() / 2.0, 3, bracket);
-        else
-            drawBunkaNote(c, e, anchor.x(), anchor.y(), 1, bracket);
+        drawBunkaNote(c, e, anchor, bracket);
         return;
     }
     if (notation == Katei) {
@@ -439,25 +450,21 @@ void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPoint
     c.drawPath(path, kit::Paint::stroke(printMode ? 2 : 1, kBlack));
 }
 
-void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M,
-                                          int k, bool bracket) const {
-    const bool page = k != 1;
-    const kit::Paint line = kit::Paint::stroke(page ? 2 : 1, kBlack);
+void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                          bool bracket) const {
+    const BunkaRow& row = printMode ? kBunkaPage : kBunkaStrip;
+    const int k = row.scale;
+    const qreal x0 = anchor.x();
+    // A page row's anchor is its top; the tablature lies about its middle.
+    const qreal M = printMode ? anchor.y() + size.height() / 2.0 : anchor.y();
+    const kit::Paint line = kit::Paint::stroke(row.stroke, kBlack);
     const qint64 len = e.length;
     const qint64 n = e.count;
     if (n < 1) return;
-    const qint64 F = (len >= 16 && n == 1) ? 8 : len;
-    const qint64 c2 = n < 2 ? len : len / (n - 1);  // underline length
+    const qint64 F = shamisen::spreadLength(len, n);
+    const qint64 c2 = shamisen::pieceLength(len, n);  // underline length
     const qint64 d = (len <= 4 && n >= 2) ? qint64(Def::pxPerTick) * k : 0;
-    qint64 dashes = 0;
-    if (n < 2) {
-        if (len == 16)
-            dashes = 1;
-        else if (len >= 24 && len <= 31)
-            dashes = 2;
-        else if (len >= 32)
-            dashes = (len - 32) / 8 + 3;
-    }
+    const qint64 dashes = shamisen::kenseiDashes(len, n);
     const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
     const qint64 unit = qint64(Def::pxPerTick) * k;  // px per tick
     const bool suriBrackets = repository->getData().setting.printShamisenSuri;
@@ -501,8 +508,8 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
                 text(str(*s), x - shift * k - 6.25 * k, T, 23 * k, -4.0 * k, scale);
             if (r.technique == 3 && suriBrackets) {
                 if (scale == 0.5)
-                    text(QStringLiteral("(   )"), page ? x - 18 - 18.75 : x - 3 - 6.25, T, 25 * k,
-                         0, scale);
+                    text(QStringLiteral("(   )"), x - row.suriShift - 6.25 * k, T, 25 * k, 0,
+                         scale);
                 else
                     text(QStringLiteral("(  )"), x - 8.0 * k - 6.25 * k, T, 25 * k, 0, scale);
             }
@@ -515,12 +522,10 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             if (dots >= 1) dot(x + 18.0 * k - 6.25 * k);
             if (dots >= 2) dot(x + 26.0 * k - 6.25 * k);
             if (len == 28) {
-                if (page) {
-                    styledText(QStringLiteral("・"), c, QPointF(x + 360 - 18.75, T), 10, colour);
-                    dot(x + 396 - 18.75);
-                } else {
-                    dot(x + 132 - 6.25);
-                }
+                if (row.dot28Mark)
+                    styledText(QStringLiteral("・"), c, QPointF(x + 120.0 * k - 6.25 * k, T), 10,
+                               colour);
+                dot(x + 132.0 * k - 6.25 * k);
             }
             if (r.fingering >= 1 && r.fingering <= 5)
                 text(str(kFingers[std::size_t(r.fingering - 1)]), x - 7.5 * k, N - 22.5 * k,
@@ -528,7 +533,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             if (const auto* mark = entry(kBunkaTechniques, r.technique - 1)) {
                 const bool suri = r.technique == 3;
                 if (!(suri && suriBrackets)) {
-                    const qreal dx = (r.technique == 4 && page) ? -27.5 : mark->dx * k;
+                    const qreal dx = r.technique == 4 ? row.kokiDx : mark->dx * k;
                     text(str(mark->text), x + dx, N + mark->dy * k, 15 * k);
                 }
             }
@@ -552,10 +557,8 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(right, e0 - 22.0 * k, right, e0 - 26.0 * k, line);
         c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
         c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
-        if (page)
-            styledText(QString::number(n), c, QPointF(mid - 12, e0 - 114), 48);
-        else
-            styledText(QString::number(n), c, QPointF(mid - 3, e0 - 36), 12);
+        styledText(QString::number(n), c, QPointF(mid + row.countAlong, e0 + row.countAcross),
+                   row.countFont);
     }
 }
 

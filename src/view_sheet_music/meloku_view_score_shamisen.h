@@ -79,10 +79,8 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void drawBunkaLine(kit::Canvas& line) const;
     void drawKenseiLine(kit::Canvas& line) const;
 
-    // One Bunka note or rest event with origin x0 (its tick) and middle line
-    // M; k is 1 on the strip and 3 on pages.
-    void drawBunkaNote(kit::Canvas& c, const MelokuScore& e, qreal x0, qreal M, int k,
-                       bool bracket) const;
+    // One Bunka note or rest event at its anchor, on the strip or a page.
+    void drawBunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor, bool bracket) const;
     // What the Katei style carries from one note event to the next.
     struct KateiState {
         bool hasEvent = false;  // the part had a note event before
