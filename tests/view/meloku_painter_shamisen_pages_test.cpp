@@ -783,3 +783,69 @@ TEST(ShamisenColumnPages, TextsOnAColumnsLastTickStandWholeInIt) {
         }
     }
 }
+
+// --- strip and pages alike ---
+
+namespace {
+
+// The texts a painter writes, in order, on its strip or on all its pages.
+QStringList writtenTexts(const kit::Recording& r) {
+    QStringList out;
+    for (const CanvasOp& op : ofKind(r, CanvasOp::Kind::Text)) out << op.text;
+    return out;
+}
+
+QStringList stripTexts(Doc& doc) {
+    MelokuPainterShamisen p(0, &doc.repo);
+    kit::Canvas c(QSize(3000, 200));
+    p.paint(c, QSize(3000, 200));
+    return writtenTexts(c.recording());
+}
+
+QStringList pageTexts(Doc& doc, QSize size) {
+    MelokuPainterShamisen p(0, &doc.repo);
+    p.create(size, true, {0}, 0);
+    QStringList out;
+    for (int i = 0; i < p.getPages().count(); ++i) out << writtenTexts(p.getPages().picture(i));
+    return out;
+}
+
+}  // namespace
+
+// Every notation decides a note event's glyphs and marks once for the strip
+// and the pages: the texts of a bar of varied notes (techniques, fingers,
+// sharps, octave dots, rests, a triplet) come in the same order on both.
+TEST(ShamisenNotations, StripAndPagesWriteTheSameMarksInTheSameOrder) {
+    struct Case {
+        qint64 style;
+        QSize pageSize;
+    };
+    const QList<Case> cases = {
+        {0, QSize(2894, 600)}, {1, kColumnSize}, {2, kColumnSize}, {3, kColumnSize}};
+    for (const Case& k : cases) {
+        Doc doc(k.style);
+        notesOnly(doc);
+        setBeats(doc, {{0, {4, 4}}});
+        doc.note(0, 8, {rec(16, 3, 1, 0, 2)});
+        doc.note(8, 8, {rec(12, 2, 2, 0, 1)});
+        doc.note(16, 4, {rec(-1, 2)});
+        doc.note(20, 4, {rec(24, 1, 3, 0, 3)});
+        doc.note(24, 8, {rec(1, 2, 0, 0, 4), rec(2, 2), rec(9, 3, 1)});
+        doc.note(32, 8, {rec(4, 1, 4)});
+        // Empty, the part writes only what stands beside its notes.
+        Doc empty(k.style);
+        notesOnly(empty);
+        setBeats(empty, {{0, {4, 4}}});
+        const auto noteTexts = [](QStringList all, const QStringList& beside) {
+            for (const QString& t : beside) all.removeOne(t);
+            all.removeAll(QString());
+            return all;
+        };
+        const QStringList onStrip = noteTexts(stripTexts(doc), stripTexts(empty));
+        const QStringList onPages =
+            noteTexts(pageTexts(doc, k.pageSize), pageTexts(empty, k.pageSize));
+        EXPECT_GE(onStrip.size(), 8) << k.style;
+        EXPECT_EQ(onStrip, onPages) << k.style << " strip: " << onStrip.join(' ').toStdString()
+                                    << " pages: " << onPages.join(' ').toStdString();
+    }
+}
