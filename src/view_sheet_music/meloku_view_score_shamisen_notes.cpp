@@ -1,7 +1,8 @@
-// The shamisen's Katei note events, one glyph program for the strip (time
-// running right, 6 px a tick) and the pages (time running down a column, 28
-// px a tick): which glyphs and marks a piece gets, and in which order, is
-// decided once; a row of measures per mode places them.
+// The shamisen's Katei and Kensei-Aoyanagi note events, one glyph program
+// each for the strip (time running right, 6 px a tick) and the pages (time
+// running down a column, 28 and 18 px a tick): which glyphs and marks a piece
+// gets, and in which order, is decided once; a row of measures per mode
+// places them.
 
 #include <QPainterPath>
 

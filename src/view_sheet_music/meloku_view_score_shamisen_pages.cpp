@@ -3,17 +3,10 @@
 // of the Kensei-Aoyanagi slots. The shared pipeline cuts the line picture
 // into columns and walks the events.
 
-#include <QPainterPath>
 #include <algorithm>
 
-#include "model/def_canvas.h"
-#include "model/def_instrument.h"
-#include "model/def_labels.h"
-#include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
-#include "view_sheet_music/beat_box_marks.h"
-#include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/meloku_view_score_shamisen.h"
 
 namespace {
