@@ -19,8 +19,9 @@ class MelokuPainterKoto : public MelokuPainterBase {
   public:
     // A printed column's width on paper.
     static constexpr int columnWidth = 280;
-    // On the pages a chord's later notes stand this far right of the earlier ones.
-    static constexpr qreal pageChordStep = 70;
+    // On the pages a chord's later notes stand this far right of the earlier ones:
+    // the widest numerals' ink a few pixels apart.
+    static constexpr qreal pageChordStep = 86;
     // On the pages the labels of changes stand this far into the column.
     static constexpr qreal pageLabelAcross = 122;
 
