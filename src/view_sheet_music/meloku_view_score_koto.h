@@ -2,7 +2,8 @@
 // The koto painter: koto and 17-string koto parts, and lyrics-pitch parts
 // written in koto notation. The edit strip runs left to right at 6 px per
 // tick, the pages down columns; the shared pipeline walks the events and
-// this painter draws the notes. The glyph decisions themselves are in
+// this painter draws the notes, with one program for both given the
+// medium's row of geometry. The glyph decisions themselves are in
 // koto_glyph_rules.h.
 
 #include <QHash>
@@ -18,12 +19,16 @@ class MelokuPainterKoto : public MelokuPainterBase {
   public:
     // A printed column's width on paper.
     static constexpr int columnWidth = 280;
-    // On the pages a chord's later notes stand this far right of the earlier ones.
-    static constexpr qreal pageChordStep = 70;
+    // On the pages a chord's later notes stand this far right of the earlier ones:
+    // the widest numerals' ink a few pixels apart.
+    static constexpr qreal pageChordStep = 86;
     // On the pages the labels of changes stand this far into the column.
     static constexpr qreal pageLabelAcross = 122;
 
     MelokuPainterKoto(int channel, MelokuRepository* repository);
+
+    // The notes' geometry on the strip or on a page: one row each.
+    struct NoteMode;
 
     // A name with its press marks at (x, y) in the given size and squeeze; the
     // marks scale with `scale` (1 on the strip).
@@ -52,17 +57,30 @@ class MelokuPainterKoto : public MelokuPainterBase {
                     const kit::NotationStyle::Texts& texts) override;
 
   private:
-    // The edit strip.
-    void drawStripNote(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal e, qreal base);
-    void drawRest(kit::Canvas& canvas, const koto::Timing& t, qreal pieceX, qreal baseline) const;
-    void drawSounding(kit::Canvas& canvas, const MelokuKoto& piece, const koto::Timing& t,
-                      qreal pieceX, qreal baseline) const;
-    void drawBracket(kit::Canvas& canvas, const MelokuScore& ev, qreal x, qreal baseline) const;
+    // One piece of a note event: its tick, the place its glyph offsets
+    // count from, how far along it starts (the strip's x, a page's part
+    // length) and its marks' place across (the strip's y, a page's offset
+    // from the column).
+    struct Piece {
+        qreal tick = 0;
+        QPointF at;
+        qreal along = 0;
+        qreal across = 0;
+    };
+    // A note event's glyphs, on the strip or a page: `across` is the note's
+    // place in its chord.
+    void drawEvent(kit::Canvas& canvas, const MelokuScore& ev, const NoteMode& mode, QPointF anchor,
+                   qreal across);
+    void drawPiece(kit::Canvas& canvas, const NoteMode& mode, const MelokuKoto& piece,
+                   const koto::Timing& t, const Piece& place);
+    kit::Canvas* spot(kit::Canvas& canvas, const NoteMode& mode, const Piece& piece, qreal ticks,
+                      QPointF offset, QPointF& at);
+    void holdLine(kit::Canvas& canvas, const NoteMode& mode, const Piece& piece, qreal across,
+                  qint64 ticks);
 
     // Clean-copy pages.
     void drawPageTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                         const kit::NotationStyle::Texts& texts);
-    void drawPageNote(kit::Canvas& canvas, const MelokuScore& ev, qreal xc, qreal ye, qreal shift);
     qint64 inst() const;
     bool lyricsPitch() const;
     // Starts a walk over list entries [first, end).

@@ -29,6 +29,7 @@
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/koto_glyph_rules.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
@@ -506,6 +507,110 @@ void PrintTo(const Notation& n, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNotations),
+                         [](const ::testing::TestParamInfo<Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The notes of a chord on a koto page stand side by side: their numerals
+// never touch, each a few pixels clear of the other's ink, as on the strip.
+constexpr int kChordGap = 8;
+
+// Whether two ops' ink comes within `gap` px of each other.
+bool inkWithin(const Ink& a, const Ink& b, int gap) {
+    const QRect near = a.area.adjusted(-gap, -gap, gap, gap).intersected(b.area);
+    for (int y = near.top(); y <= near.bottom(); ++y)
+        for (int x = near.left(); x <= near.right(); ++x)
+            if (b.isInk(x, y) && a.any(QRect(x - gap, y - gap, 2 * gap + 1, 2 * gap + 1)))
+                return true;
+    return false;
+}
+
+class ChordClearance : public PageClearance {};
+
+TEST_P(ChordClearance, TheNumeralsOfAChordKeepTheirInkApart) {
+    const koto::PartStrings strings = koto::PartStrings::ofKind(GetParam().inst);
+    QStringList numerals;
+    for (qint64 v = 1; v <= strings.highest; ++v) numerals.append(koto::stringName(v, strings));
+    // Every two strings, in either order: the wide numerals and the narrow.
+    QList<std::pair<qint64, qint64>> pairs;
+    for (qint64 a = 1; a <= strings.highest; ++a)
+        for (qint64 b = 1; b <= strings.highest; ++b)
+            if (a != b) pairs.append({a, b});
+    qsizetype next = 0;
+    QStringList faults;
+    for (int parts = 1; parts <= 3; ++parts) {
+        const QString built = build(parts, false, true);
+        ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+        MelokuData& d = repository.getData();
+        // Every note of one string becomes a chord of the next two strings,
+        // every chord of the document takes the next two.
+        QList<MelokuScorePtr>& list = writable(d.scoreList);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            MelokuScore& a = writable(list[i]);
+            if (a.kind != MelokuScore::kindNote || a.kotoList.size() != 1 || a.count != 1) continue;
+            const auto& [lower, upper] = pairs.at(next++ % pairs.size());
+            // Plain names: no press marks, no sweep's last string beside them.
+            a.kotoList.first().value = lower;
+            a.kotoList.first().press = 0;
+            a.kotoList.first().sweep = 0;
+            const bool chord = i + 1 < list.size() && list[i + 1]->kind == a.kind &&
+                               list[i + 1]->ch == a.ch && list[i + 1]->position == a.position;
+            if (!chord) list.insert(i + 1, a.clone());
+            writable(list[i + 1]).kotoList = {a.kotoList.first()};
+            writable(list[i + 1]).kotoList.first().value = upper;
+            writable(list[i + 1]).kotoList.first().technique = 0;
+            ++i;
+        }
+        repository.touchAllScores();
+        QList<int> chosen;
+        for (int p = 0; p < parts; ++p) chosen.append(p);
+        const int layout = Def::selectedInst(*d.chList.first());
+        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+        MelokuPainterScore score(&repository, chosen, layout);
+        score.init(kind.line, true, chosen);
+        ASSERT_GT(score.pageCount, 0);
+        for (int page = 0; page < score.pageCount; ++page) {
+            kit::Canvas canvas(kind.raster);
+            model.drawPage(score, chosen, layout, page, canvas);
+            const kit::Recording rec = canvas.take();
+            const QList<CanvasOp>& ops = rec.ops();
+            QList<qsizetype> glyphs;
+            for (qsizetype i = 0; i < ops.size(); ++i)
+                if (ops.at(i).kind == CanvasOp::Kind::Text && ops.at(i).textId == 0 &&
+                    numerals.contains(ops.at(i).text))
+                    glyphs.append(i);
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                for (qsizetype j = i + 1; j < glyphs.size(); ++j) {
+                    const CanvasOp& a = ops.at(glyphs[i]);
+                    const CanvasOp& b = ops.at(glyphs[j]);
+                    // A chord's notes stand side by side at one height.
+                    if (qAbs(a.bounds.top() - b.bounds.top()) >= 1) continue;
+                    if (!a.bounds.adjusted(-kChordGap, -kChordGap, kChordGap, kChordGap)
+                             .intersects(b.bounds))
+                        continue;
+                    if (inkWithin(inkOf(rec, glyphs[i]), inkOf(rec, glyphs[j]), kChordGap))
+                        faults.append(QStringLiteral("%1 part(s) page %2: \"%3\" at %4,%5 and "
+                                                     "\"%6\" at %7,%8 come closer than %9 px")
+                                          .arg(parts)
+                                          .arg(page + 1)
+                                          .arg(a.text)
+                                          .arg(a.bounds.left())
+                                          .arg(a.bounds.top())
+                                          .arg(b.text)
+                                          .arg(b.bounds.left())
+                                          .arg(b.bounds.top())
+                                          .arg(kChordGap));
+                }
+            }
+        }
+    }
+    EXPECT_GE(next, pairs.size());  // every pair was drawn
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(KotoNotations, ChordClearance,
+                         ::testing::Values(kNotations[0], kNotations[1]),
                          [](const ::testing::TestParamInfo<Notation>& info) {
                              return std::string(info.param.name);
                          });

@@ -442,15 +442,15 @@ TEST_F(KotoPages, NoteGlyphsChordsAndShoga) {
     note(0, 8, {withShoga});
     note(0, 8, {piece(7)});
     print();
-    // The chord stands where a single note would, its two numerals 70 px
-    // apart around that place.
+    // The chord stands where a single note would, its two numerals 86 px
+    // apart around that place: their ink clear of each other.
     const auto five = pageTexts(0, "五");
     ASSERT_EQ(five.size(), 1);
-    EXPECT_EQ(five[0].deviceRect().topLeft(), QPointF(1614 - 92 + 140 - 35, -8));
+    EXPECT_EQ(five[0].deviceRect().topLeft(), QPointF(1614 - 92 + 140 - 43, -8));
     EXPECT_EQ(five[0].font.pixelSize(), 80);
     const auto seven = pageTexts(0, "七");
     ASSERT_EQ(seven.size(), 1);
-    EXPECT_EQ(seven[0].deviceRect().left(), 1614 - 92 + 140 + 35);  // the chord's second note
+    EXPECT_EQ(seven[0].deviceRect().left(), 1614 - 92 + 140 + 43);  // the chord's second note
     const auto shoga = pageTexts(0, "ツ");
     ASSERT_EQ(shoga.size(), 1);
     EXPECT_EQ(shoga[0].deviceRect().left(), 1614 + 40 + 140);
@@ -519,6 +519,20 @@ TEST_F(KotoPages, RepetitionMarkFollowsTheRun) {
         EXPECT_EQ(repeats, c.repeats)
             << c.setting << " " << c.secondPress << " " << c.repeatMark << " " << c.secondAt;
     }
+}
+
+// A string the part does not have draws nothing on the pages either: no
+// repetition or scoop mark stands for it.
+TEST_F(KotoPages, AStringThePartLacksDrawsNoMark) {
+    data().setting.printKotoRepeat = true;
+    note(0, 8, {piece(14)});
+    note(8, 8, {piece(14)});         // would repeat the note before
+    note(16, 8, {piece(14, 0, 2)});  // would scoop from it
+    note(24, 8, {piece(5)});
+    print();
+    EXPECT_TRUE(pageTexts(0, koto::repeatGlyph()).isEmpty());
+    EXPECT_TRUE(pageTexts(0, koto::scoopGlyph()).isEmpty());
+    EXPECT_EQ(pageTexts(0, "五").size(), 1);
 }
 
 TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {

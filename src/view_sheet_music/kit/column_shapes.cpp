@@ -14,6 +14,23 @@ void tieAlong(Canvas& canvas, LineAxes axes, qreal along0, qreal along1, qreal a
     canvas.drawPath(path, Paint::stroke(stroke));
 }
 
+qreal tupletBracketAlong(Canvas& canvas, LineAxes axes, qreal along0, qint64 spanPx, qint64 n,
+                         qreal across, qreal s, qreal reach, const Paint& line) {
+    const qreal first = along0 + qreal(spanPx / (n + 1)) - reach;
+    const qreal last = along0 + qreal(spanPx * n / (n + 1)) + reach;
+    const qreal mid = (first + last) / 2;
+    const auto stroke = [&](qreal a0, qreal c0, qreal a1, qreal c1) {
+        const QPointF from = axes.at(a0, c0);
+        const QPointF to = axes.at(a1, c1);
+        canvas.drawLine(from.x(), from.y(), to.x(), to.y(), line);
+    };
+    stroke(first, across + 4 * s, first, across);
+    stroke(last, across + 4 * s, last, across);
+    stroke(first, across, mid - 6 * s, across);
+    stroke(last, across, mid + 6 * s, across);
+    return mid;
+}
+
 void columnTie(Canvas& canvas, qreal x, qreal y, qreal y2, qreal bow, qreal stroke) {
     tieAlong(canvas, LineAxes{true}, y, y2, x, bow, stroke);
 }

@@ -21,6 +21,12 @@ struct LineAxes {
     }
 };
 
+// A tuplet's bracket over a span of `spanPx` px from `along0` holding n
+// pieces: ends `reach` px beyond the outer pieces, hooks 4s long towards
+// across + 4s, a gap of 12s around its middle. Returns the middle along.
+qreal tupletBracketAlong(Canvas& canvas, LineAxes axes, qreal along0, qint64 spanPx, qint64 n,
+                         qreal across, qreal s, qreal reach, const Paint& line);
+
 // A tie along a line from `along0` to `along1` at `across`, bowing to
 // across + bow; the row and the column forms are this one curve.
 void tieAlong(Canvas& canvas, LineAxes axes, qreal along0, qreal along1, qreal across, qreal bow,

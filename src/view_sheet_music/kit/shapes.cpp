@@ -11,13 +11,7 @@ namespace kit {
 
 QPointF tupletBracket(Canvas& canvas, qreal x0, qint64 spanPx, qint64 n, qreal y, qreal s,
                       const Paint& line) {
-    const qreal left = x0 + qreal(spanPx / (n + 1)) - 4;
-    const qreal right = x0 + qreal(spanPx * n / (n + 1)) + 4;
-    const qreal mid = (left + right) / 2;
-    canvas.drawLine(left, y + 4 * s, left, y, line);
-    canvas.drawLine(right, y + 4 * s, right, y, line);
-    canvas.drawLine(left, y, mid - 6 * s, y, line);
-    canvas.drawLine(right, y, mid + 6 * s, y, line);
+    const qreal mid = tupletBracketAlong(canvas, LineAxes{false}, x0, spanPx, n, y, s, 4, line);
     return {mid - 3 * s, y - 12 * s};
 }
 
