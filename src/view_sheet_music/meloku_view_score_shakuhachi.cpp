@@ -152,118 +152,135 @@ struct ShakuhachiGlyphRow {
 
 namespace {
 
+// clang-format off
 constexpr ShakuhachiGlyphRow kGlyphRows[2] = {
     // The strip: time along x, across from the middle line.
-    {.unit = kPx,
-     .chordShift = -15,
-     .stroke = 1,
-     .wholePixels = false,
-     .shortRest = {-10, -15},
-     .shortRestFont = 20,
-     .circleAcross = 0,
-     .circleTime = {-7.5, 7.5},
-     .circleCross = {-7.5, 7.5},
-     .holeTime = {-5, 5},
-     .holeFirst = -25,
-     .holeStep = 10,
-     .mainKana = {-15, -25},
-     .mainFont = 30,
-     .secondKana = {-20, -5},
-     .secondAfterHa = {-20, -20},
-     .secondFont = 15,
-     .comma = {-7, -48},
-     .commaFont = 40,
-     .markFirst = {-4, -6},
-     .markStep = {0, 7},
-     .markAfterU = 2,
-     .markFont = 10,
-     .registerMarks = {{{8, -38}, {8, -25}, {8, -25}}},
-     .registerFont = 15,
-     .dotAcross = 0,
-     .dots = {{{15, 20}, {24, 28}, {131, 134}}},
-     .dashAcross = 0,
-     .dash = {-13, 13},
-     .tozanAcross = {12, 15, 18},
-     .quarter = {-23, 23},
-     .pairOpen = {-10, 12},
-     .pairClose = {-13, 10},
-     .eighth = {-11, 11},
-     .flagFrom = {-3, 12},
-     .flagTo = {3, 18},
+    {.unit = kPx, .chordShift = -15, .stroke = 1, .wholePixels = false,
+     .shortRest = {-10, -15}, .shortRestFont = 20,
+     .circleAcross = 0, .circleTime = {-7.5, 7.5}, .circleCross = {-7.5, 7.5},
+     .holeTime = {-5, 5}, .holeFirst = -25, .holeStep = 10,
+     .mainKana = {-15, -25}, .mainFont = 30,
+     .secondKana = {-20, -5}, .secondAfterHa = {-20, -20}, .secondFont = 15,
+     .comma = {-7, -48}, .commaFont = 40,
+     .markFirst = {-4, -6}, .markStep = {0, 7}, .markAfterU = 2, .markFont = 10,
+     .registerMarks = {{{8, -38}, {8, -25}, {8, -25}}}, .registerFont = 15,
+     .dotAcross = 0, .dots = {{{15, 20}, {24, 28}, {131, 134}}},
+     .dashAcross = 0, .dash = {-13, 13},
+     .tozanAcross = {12, 15, 18}, .quarter = {-23, 23}, .pairOpen = {-10, 12},
+     .pairClose = {-13, 10}, .eighth = {-11, 11}, .flagFrom = {-3, 12}, .flagTo = {3, 18},
      .tozanStep = 3,
-     .kinkoAcross = {-1, -4, 2},
-     .kinkoStep = 3,
-     .beatCircleTime = {-24, -16},
-     .beatCircleCross = {7, 15},
-     .beatMark = {5, -30},
-     .beatStep = {-5, -30},
-     .longBeatStep = {3, -3},
-     .beatFont = 40,
-     .bracketHook = {-20, -24},
-     .bracketEnd = 4,
-     .bracketGap = 6,
-     .bracketNumber = {-3, -36},
+     .kinkoAcross = {-1, -4, 2}, .kinkoStep = 3,
+     .beatCircleTime = {-24, -16}, .beatCircleCross = {7, 15},
+     .beatMark = {5, -30}, .beatStep = {-5, -30}, .longBeatStep = {3, -3}, .beatFont = 40,
+     .bracketHook = {-20, -24}, .bracketEnd = 4, .bracketGap = 6, .bracketNumber = {-3, -36},
      .bracketFont = 12,
      .breath = {-35, -25}},
     // A page column: time down the column, across from its left edge.
-    {.unit = columns::tickHeight,
-     .chordShift = -70,
-     .stroke = 2,
-     .wholePixels = true,
-     .shortRest = {-40, -80},
-     .shortRestFont = 80,
-     .circleAcross = 65,
-     .circleTime = {-35, 35},
-     .circleCross = {0, 70},
-     .holeTime = {-20, 20},
-     .holeFirst = 40,
-     .holeStep = 40,
-     .mainKana = {-100, -100},
-     .mainFont = 120,
-     .secondKana = {-20, -120},
-     .secondAfterHa = {-80, -120},
-     .secondFont = 60,
-     .comma = {-192, -72},
-     .commaFont = 160,
-     .markFirst = {-24, -60},
-     .markStep = {28, 0},
-     .markAfterU = 8,
-     .markFont = 40,
-     .registerMarks = {{{-120, -20}, {-68, -20}, {-100, -20}}},
-     .registerFont = 60,
-     .dotAcross = 100,
-     .dots = {{{70, 90}, {106, 122}, {610, 622}}},
-     .dashAcross = 100,
-     .dash = {-52, 72},
-     .tozanAcross = {188, 200, 212},
-     .quarter = {-92, 92},
-     .pairOpen = {-40, 48},
-     .pairClose = {-52, 40},
-     .eighth = {-44, 44},
-     .flagFrom = {-12, 188},
-     .flagTo = {12, 212},
+    {.unit = columns::tickHeight, .chordShift = -70, .stroke = 2, .wholePixels = true,
+     .shortRest = {-40, -80}, .shortRestFont = 80,
+     .circleAcross = 65, .circleTime = {-35, 35}, .circleCross = {0, 70},
+     .holeTime = {-20, 20}, .holeFirst = 40, .holeStep = 40,
+     .mainKana = {-100, -100}, .mainFont = 120,
+     .secondKana = {-20, -120}, .secondAfterHa = {-80, -120}, .secondFont = 60,
+     .comma = {-192, -72}, .commaFont = 160,
+     .markFirst = {-24, -60}, .markStep = {28, 0}, .markAfterU = 8, .markFont = 40,
+     .registerMarks = {{{-120, -20}, {-68, -20}, {-100, -20}}}, .registerFont = 60,
+     .dotAcross = 100, .dots = {{{70, 90}, {106, 122}, {610, 622}}},
+     .dashAcross = 100, .dash = {-52, 72},
+     .tozanAcross = {188, 200, 212}, .quarter = {-92, 92}, .pairOpen = {-40, 48},
+     .pairClose = {-52, 40}, .eighth = {-44, 44}, .flagFrom = {-12, 188}, .flagTo = {12, 212},
      .tozanStep = 12,
-     .kinkoAcross = {100, 84, 108},
-     .kinkoStep = 14,
-     .beatCircleTime = {-96, -64},
-     .beatCircleCross = {148, 180},
-     .beatMark = {-100, -4},
-     .beatStep = {-20, -140},
-     .longBeatStep = {14, -14},
-     .beatFont = 160,
-     .bracketHook = {60, 44},
-     .bracketEnd = 16,
-     .bracketGap = 24,
-     .bracketNumber = {-36, -128},
+     .kinkoAcross = {100, 84, 108}, .kinkoStep = 14,
+     .beatCircleTime = {-96, -64}, .beatCircleCross = {148, 180},
+     .beatMark = {-100, -4}, .beatStep = {-20, -140}, .longBeatStep = {14, -14}, .beatFont = 160,
+     .bracketHook = {60, 44}, .bracketEnd = 16, .bracketGap = 24, .bracketNumber = {-36, -128},
      .bracketFont = 48,
      .breath = {20, 60}},
 };
+// clang-format on
 
 const ShakuhachiGlyphRow& glyphRow(bool page) {
     return kGlyphRows[page ? 1 : 0];
 }
 
 }  // namespace
+
+// Where one piece of a note event lies, in the coordinates of a placement.
+struct ShakuhachiPiece {
+    qreal at = 0;       // the piece along the time axis from tick 0
+    qreal chord = 0;    // the shift of a note stacked on another at its tick
+    qreal squeeze = 1;  // 1, or 0.5 for short pieces
+};
+
+// Where one drawing's glyphs stand. The strip runs time along x from tick 0
+// and the cross axis down from its middle line; a page column runs time down
+// from the column's first tick and the cross axis right from its left edge.
+struct ShakuhachiPlacement {
+    bool page = false;  // the page's row of the glyph table, time down the column
+    kit::Canvas* canvas = nullptr;
+    qreal cross = 0;       // the strip's middle line, or the column's left edge
+    qint64 firstTick = 0;  // a page column's first tick
+};
+
+// The glyphs of shakuhachi notation, each drawn by one function for the strip
+// and the pages: the rules decide what is drawn, the placement and its row of
+// the glyph table where and how large.
+class ShakuhachiGlyphs {
+  public:
+    ShakuhachiGlyphs(MelokuPainterBase& painter, const ShakuhachiPlacement& placement);
+
+    void shortRest(const ShakuhachiPiece& p);
+    // The rest's circle (repeat 0) and its repetitions for every further 8 ticks.
+    void restCircle(const ShakuhachiPiece& p, int repeat);
+    // Hole `hole` (0 the back hole) of a fingering diagram with its digit 1..4.
+    void hole(const ShakuhachiPiece& p, int hole, int digit);
+    void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q);
+    void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q, bool afterHa);
+    void commaMark(const ShakuhachiPiece& p);
+    void markChar(const ShakuhachiPiece& p, const QString& c, int i, bool afterU);
+    void registerMark(const ShakuhachiPiece& p, int reg, int school);
+    // 0 the first dot, 1 the second, 2 the dot of a dotted half.
+    void lengthDot(const ShakuhachiPiece& p, int which);
+    void dash(const ShakuhachiPiece& p, int i);
+    // Tozan rhythm lines.
+    void quarterLine(const ShakuhachiPiece& p);
+    void pairLine(const ShakuhachiPiece& p, int a);  // 1 opens, 2 closes
+    void singleEighth(const ShakuhachiPiece& p);
+    void shortLines(const ShakuhachiPiece& p, qint64 o);
+    // Kinko rhythm lines and beat marks.
+    void kinkoLines(const ShakuhachiPiece& p, qint64 o);
+    void beatCircle(const ShakuhachiPiece& p);
+    void beatMark(const ShakuhachiPiece& p, int side);
+    void longBeatMark(const ShakuhachiPiece& p, int l);
+    // The bracket over a tuplet of n pieces over display length d.
+    void bracket(qint64 position, qint64 d, qint64 n, qreal chord);
+    // The breath mark of an event at `time`.
+    void breath(qreal time);
+
+  private:
+    // A place on the time axis and across it, on the canvas that holds it.
+    struct Spot {
+        kit::Canvas* canvas;
+        qreal time;
+        qreal cross;
+    };
+    QPointF point(qreal time, qreal cross) const;
+    qreal time(const ShakuhachiPiece& p) const;
+    qreal lineCross(const ShakuhachiPiece& p) const;
+    qreal textCross(const ShakuhachiPiece& p) const;
+    Spot later(const ShakuhachiPiece& p, int eighths, qreal across) const;
+    qreal tupletTime(qint64 position, qint64 num, qint64 den) const;
+    void line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal c2) const;
+    // A line along the time axis over `span` of a piece, `across` from it.
+    void rule(const ShakuhachiPiece& p, const ShakuhachiGlyphRow::Span& span, qreal across) const;
+    void oval(kit::Canvas& c, qreal t1, qreal t2, qreal c1, qreal c2, const kit::Paint& paint,
+              bool half = false) const;
+    void text(const QString& t, qreal time, qreal cross, int size, qreal squeeze) const;
+
+    MelokuPainterBase& painter_;
+    ShakuhachiPlacement at_;
+    const ShakuhachiGlyphRow& row_;
+};
 
 // ---- The glyphs --------------------------------------------------------------
 
@@ -315,8 +332,10 @@ void ShakuhachiGlyphs::line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal 
     c.drawLine(point(t1, c1), point(t2, c2), kit::Paint::stroke(row_.stroke));
 }
 
-void ShakuhachiGlyphs::timeLine(qreal from, qreal to, qreal cross) const {
-    line(*at_.canvas, from, cross, to, cross);
+void ShakuhachiGlyphs::rule(const ShakuhachiPiece& p, const ShakuhachiGlyphRow::Span& span,
+                            qreal across) const {
+    const qreal cross = lineCross(p) + across;
+    line(*at_.canvas, time(p) + span.from, cross, time(p) + span.to, cross);
 }
 
 void ShakuhachiGlyphs::oval(kit::Canvas& c, qreal t1, qreal t2, qreal c1, qreal c2,
@@ -404,8 +423,7 @@ void ShakuhachiGlyphs::registerMark(const ShakuhachiPiece& p, int reg, int schoo
 }
 
 void ShakuhachiGlyphs::lengthDot(const ShakuhachiPiece& p, int which) {
-    const ShakuhachiGlyphRow::Span& dot = row_.dots[std::size_t(which)];
-    timeLine(time(p) + dot.from, time(p) + dot.to, lineCross(p) + row_.dotAcross);
+    rule(p, row_.dots[std::size_t(which)], row_.dotAcross);
 }
 
 void ShakuhachiGlyphs::dash(const ShakuhachiPiece& p, int i) {
@@ -414,36 +432,29 @@ void ShakuhachiGlyphs::dash(const ShakuhachiPiece& p, int i) {
 }
 
 void ShakuhachiGlyphs::quarterLine(const ShakuhachiPiece& p) {
-    timeLine(time(p) + row_.quarter.from, time(p) + row_.quarter.to,
-             lineCross(p) + row_.tozanAcross[0]);
+    rule(p, row_.quarter, row_.tozanAcross[0]);
 }
 
 void ShakuhachiGlyphs::pairLine(const ShakuhachiPiece& p, int a) {
-    const ShakuhachiGlyphRow::Span& s = a == 1 ? row_.pairOpen : row_.pairClose;
-    timeLine(time(p) + s.from, time(p) + s.to, lineCross(p) + row_.tozanAcross[0]);
+    rule(p, a == 1 ? row_.pairOpen : row_.pairClose, row_.tozanAcross[0]);
 }
 
 void ShakuhachiGlyphs::singleEighth(const ShakuhachiPiece& p) {
-    timeLine(time(p) + row_.eighth.from, time(p) + row_.eighth.to,
-             lineCross(p) + row_.tozanAcross[0]);
+    rule(p, row_.eighth, row_.tozanAcross[0]);
     line(*at_.canvas, time(p) + row_.flagFrom.time, lineCross(p) + row_.flagFrom.cross,
          time(p) + row_.flagTo.time, lineCross(p) + row_.flagTo.cross);
 }
 
 void ShakuhachiGlyphs::shortLines(const ShakuhachiPiece& p, qint64 o) {
     const qreal half = row_.tozanStep * o;
-    for (int k = 0; k < (o == 1 ? 3 : 2); ++k)
-        timeLine(time(p) - half, time(p) + half, lineCross(p) + row_.tozanAcross[std::size_t(k)]);
+    for (int k = 0; k < (o == 1 ? 3 : 2); ++k) rule(p, {-half, half}, row_.tozanAcross[k]);
 }
 
 void ShakuhachiGlyphs::kinkoLines(const ShakuhachiPiece& p, qint64 o) {
     const qreal half = row_.kinkoStep * o;
-    const auto rule = [&](int k) {
-        timeLine(time(p) - half, time(p) + half, lineCross(p) + row_.kinkoAcross[std::size_t(k)]);
-    };
-    rule(0);
-    if (o <= 3) rule(1);
-    if (o == 1) rule(2);
+    rule(p, {-half, half}, row_.kinkoAcross[0]);
+    if (o <= 3) rule(p, {-half, half}, row_.kinkoAcross[1]);
+    if (o == 1) rule(p, {-half, half}, row_.kinkoAcross[2]);
 }
 
 void ShakuhachiGlyphs::beatCircle(const ShakuhachiPiece& p) {

@@ -18,83 +18,10 @@
 
 struct MelokuScore;
 
-// Where one piece of a note event lies, in the coordinates of a placement.
-struct ShakuhachiPiece {
-    qreal at = 0;       // the piece along the time axis from tick 0
-    qreal chord = 0;    // the shift of a note stacked on another at its tick
-    qreal squeeze = 1;  // 1, or 0.5 for short pieces
-};
-
-// Where one drawing's glyphs stand. The strip runs time along x from tick 0
-// and the cross axis down from its middle line; a page column runs time down
-// from the column's first tick and the cross axis right from its left edge.
-struct ShakuhachiPlacement {
-    bool page = false;  // the page's row of the glyph table, time down the column
-    kit::Canvas* canvas = nullptr;
-    qreal cross = 0;       // the strip's middle line, or the column's left edge
-    qint64 firstTick = 0;  // a page column's first tick
-};
-
-struct ShakuhachiGlyphRow;
-
-// The glyphs of shakuhachi notation, each drawn by one function for the strip
-// and the pages: the rules decide what is drawn, the placement and its row of
-// the glyph table where and how large.
-class ShakuhachiGlyphs {
-  public:
-    ShakuhachiGlyphs(MelokuPainterBase& painter, const ShakuhachiPlacement& placement);
-
-    void shortRest(const ShakuhachiPiece& p);
-    // The rest's circle (repeat 0) and its repetitions for every further 8 ticks.
-    void restCircle(const ShakuhachiPiece& p, int repeat);
-    // Hole `hole` (0 the back hole) of a fingering diagram with its digit 1..4.
-    void hole(const ShakuhachiPiece& p, int hole, int digit);
-    void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q);
-    void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q, bool afterHa);
-    void commaMark(const ShakuhachiPiece& p);
-    void markChar(const ShakuhachiPiece& p, const QString& c, int i, bool afterU);
-    void registerMark(const ShakuhachiPiece& p, int reg, int school);
-    // 0 the first dot, 1 the second, 2 the dot of a dotted half.
-    void lengthDot(const ShakuhachiPiece& p, int which);
-    void dash(const ShakuhachiPiece& p, int i);
-    // Tozan rhythm lines.
-    void quarterLine(const ShakuhachiPiece& p);
-    void pairLine(const ShakuhachiPiece& p, int a);  // 1 opens, 2 closes
-    void singleEighth(const ShakuhachiPiece& p);
-    void shortLines(const ShakuhachiPiece& p, qint64 o);
-    // Kinko rhythm lines and beat marks.
-    void kinkoLines(const ShakuhachiPiece& p, qint64 o);
-    void beatCircle(const ShakuhachiPiece& p);
-    void beatMark(const ShakuhachiPiece& p, int side);
-    void longBeatMark(const ShakuhachiPiece& p, int l);
-    // The bracket over a tuplet of n pieces over display length d.
-    void bracket(qint64 position, qint64 d, qint64 n, qreal chord);
-    // The breath mark of an event at `time`.
-    void breath(qreal time);
-
-  private:
-    // A place on the time axis and across it, on the canvas that holds it.
-    struct Spot {
-        kit::Canvas* canvas;
-        qreal time;
-        qreal cross;
-    };
-    QPointF point(qreal time, qreal cross) const;
-    qreal time(const ShakuhachiPiece& p) const;
-    qreal lineCross(const ShakuhachiPiece& p) const;
-    qreal textCross(const ShakuhachiPiece& p) const;
-    Spot later(const ShakuhachiPiece& p, int eighths, qreal across) const;
-    qreal tupletTime(qint64 position, qint64 num, qint64 den) const;
-    void line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal c2) const;
-    void timeLine(qreal from, qreal to, qreal cross) const;
-    void oval(kit::Canvas& c, qreal t1, qreal t2, qreal c1, qreal c2, const kit::Paint& paint,
-              bool half = false) const;
-    void text(const QString& t, qreal time, qreal cross, int size, qreal squeeze) const;
-
-    MelokuPainterBase& painter_;
-    ShakuhachiPlacement at_;
-    const ShakuhachiGlyphRow& row_;
-};
+// The glyphs of shakuhachi notation, each drawn by one function for the
+// strip and the pages, and where one drawing places them.
+class ShakuhachiGlyphs;
+struct ShakuhachiPlacement;
 
 // The states of one drawing of a part; they run through the whole part.
 struct ShakuhachiState {
