@@ -227,35 +227,139 @@ struct ShakuhachiPlacement {
 // the glyph table where and how large.
 class ShakuhachiGlyphs {
   public:
-    ShakuhachiGlyphs(MelokuPainterBase& painter, const ShakuhachiPlacement& placement);
-
-    void shortRest(const ShakuhachiPiece& p);
+    ShakuhachiGlyphs(MelokuPainterBase& painter, const ShakuhachiPlacement& placement)
+        : painter_(painter), at_(placement), row_(glyphRow(placement.page)) {}
+    void shortRest(const ShakuhachiPiece& p) {
+        text(QStringLiteral("ゝ"), time(p) + row_.shortRest.time,
+             textCross(p) + row_.shortRest.cross, row_.shortRestFont, 1);
+    }
     // The rest's circle (repeat 0) and its repetitions for every further 8 ticks.
-    void restCircle(const ShakuhachiPiece& p, int repeat);
+    void restCircle(const ShakuhachiPiece& p, int repeat) {
+        const Spot s = later(p, repeat, row_.circleAcross);
+        if (!s.canvas) return;
+        oval(*s.canvas, s.time + row_.circleTime.from, s.time + row_.circleTime.to,
+             s.cross + row_.circleCross.from, s.cross + row_.circleCross.to,
+             kit::Paint::stroke(row_.stroke));
+    }
     // Hole `hole` (0 the back hole) of a fingering diagram with its digit 1..4.
-    void hole(const ShakuhachiPiece& p, int hole, int digit);
-    void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q);
-    void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q, bool afterHa);
-    void commaMark(const ShakuhachiPiece& p);
-    void markChar(const ShakuhachiPiece& p, const QString& c, int i, bool afterU);
-    void registerMark(const ShakuhachiPiece& p, int reg, int school);
+    void hole(const ShakuhachiPiece& p, int i, int digit) {
+        const qreal c1 = lineCross(p) + row_.holeFirst + row_.holeStep * i, c2 = c1 + row_.holeStep;
+        const qreal t1 = time(p) + row_.holeTime.from, t2 = time(p) + row_.holeTime.to;
+        switch (digit) {
+            case 1:
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::stroke(row_.stroke));
+                break;
+            case 2:
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::filled());
+                break;
+            case 3:
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::stroke(row_.stroke), true);
+                break;
+            case 4:
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::filled(QColor(0xFFF5F5F5u)));
+                break;
+            default:
+                break;
+        }
+    }
+    void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q) {
+        text(kana, time(p) + row_.mainKana.time * q * p.squeeze,
+             textCross(p) + row_.mainKana.cross * q, int(row_.mainFont * q), p.squeeze);
+    }
+    void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q, bool afterHa) {
+        const ShakuhachiGlyphRow::Offset& o = afterHa ? row_.secondAfterHa : row_.secondKana;
+        text(kana, time(p) + o.time * p.squeeze, textCross(p) + o.cross, int(row_.secondFont * q),
+             p.squeeze);
+    }
+    void commaMark(const ShakuhachiPiece& p) {
+        text(QStringLiteral("、"), time(p) + row_.comma.time * p.squeeze,
+             textCross(p) + row_.comma.cross, row_.commaFont, p.squeeze);
+    }
+    void markChar(const ShakuhachiPiece& p, const QString& ch, int i, bool afterU) {
+        const qreal d = afterU ? row_.markAfterU : 0;
+        text(ch, time(p) + row_.markFirst.time * p.squeeze - d + row_.markStep.time * i,
+             textCross(p) + row_.markFirst.cross - d + row_.markStep.cross * i, row_.markFont,
+             p.squeeze);
+    }
+    void registerMark(const ShakuhachiPiece& p, int reg, int school) {
+        const auto mark = [&](const QString& t, const ShakuhachiGlyphRow::Offset& o) {
+            text(t, time(p) + o.time * p.squeeze, textCross(p) + o.cross, row_.registerFont,
+                 p.squeeze);
+        };
+        if (reg == 2) {
+            mark(QStringLiteral("大"), row_.registerMarks[0]);
+            mark(QStringLiteral("甲"), row_.registerMarks[1]);
+        } else if (reg == 1) {
+            mark(QStringLiteral("甲"), row_.registerMarks[2]);
+        } else {
+            mark(school == 0 ? QStringLiteral("呂") : QStringLiteral("乙"), row_.registerMarks[2]);
+        }
+    }
     // 0 the first dot, 1 the second, 2 the dot of a dotted half.
-    void lengthDot(const ShakuhachiPiece& p, int which);
-    void dash(const ShakuhachiPiece& p, int i);
+    void lengthDot(const ShakuhachiPiece& p, int which) {
+        rule(p, row_.dots[std::size_t(which)], row_.dotAcross);
+    }
+    void dash(const ShakuhachiPiece& p, int i) {
+        const Spot s = later(p, i, row_.dashAcross);
+        if (s.canvas)
+            line(*s.canvas, s.time + row_.dash.from, s.cross, s.time + row_.dash.to, s.cross);
+    }
     // Tozan rhythm lines.
-    void quarterLine(const ShakuhachiPiece& p);
-    void pairLine(const ShakuhachiPiece& p, int a);  // 1 opens, 2 closes
-    void singleEighth(const ShakuhachiPiece& p);
-    void shortLines(const ShakuhachiPiece& p, qint64 o);
+    void quarterLine(const ShakuhachiPiece& p) { rule(p, row_.quarter, row_.tozanAcross[0]); }
+    void pairLine(const ShakuhachiPiece& p, int a) {
+        rule(p, a == 1 ? row_.pairOpen : row_.pairClose, row_.tozanAcross[0]);
+    }
+    void singleEighth(const ShakuhachiPiece& p) {
+        rule(p, row_.eighth, row_.tozanAcross[0]);
+        line(*at_.canvas, time(p) + row_.flagFrom.time, lineCross(p) + row_.flagFrom.cross,
+             time(p) + row_.flagTo.time, lineCross(p) + row_.flagTo.cross);
+    }
+    void shortLines(const ShakuhachiPiece& p, qint64 o) {
+        const qreal half = row_.tozanStep * o;
+        for (int k = 0; k < (o == 1 ? 3 : 2); ++k) rule(p, {-half, half}, row_.tozanAcross[k]);
+    }
     // Kinko rhythm lines and beat marks.
-    void kinkoLines(const ShakuhachiPiece& p, qint64 o);
-    void beatCircle(const ShakuhachiPiece& p);
-    void beatMark(const ShakuhachiPiece& p, int side);
-    void longBeatMark(const ShakuhachiPiece& p, int l);
+    void kinkoLines(const ShakuhachiPiece& p, qint64 o) {
+        const qreal half = row_.kinkoStep * o;
+        rule(p, {-half, half}, row_.kinkoAcross[0]);
+        if (o <= 3) rule(p, {-half, half}, row_.kinkoAcross[1]);
+        if (o == 1) rule(p, {-half, half}, row_.kinkoAcross[2]);
+    }
+    void beatCircle(const ShakuhachiPiece& p) {
+        oval(*at_.canvas, time(p) + row_.beatCircleTime.from, time(p) + row_.beatCircleTime.to,
+             lineCross(p) + row_.beatCircleCross.from, lineCross(p) + row_.beatCircleCross.to,
+             kit::Paint::stroke(row_.stroke));
+    }
+    void beatMark(const ShakuhachiPiece& p, int side) {
+        text(QStringLiteral("、"), time(p) + row_.beatStep.time * side + row_.beatMark.time,
+             textCross(p) + row_.beatStep.cross * side + row_.beatMark.cross, row_.beatFont, 1);
+    }
+    void longBeatMark(const ShakuhachiPiece& p, int l) {
+        text(QStringLiteral("、"), time(p) + row_.longBeatStep.time * l + row_.beatMark.time,
+             textCross(p) + row_.longBeatStep.cross * l + row_.beatMark.cross, row_.beatFont, 1);
+    }
     // The bracket over a tuplet of n pieces over display length d.
-    void bracket(qint64 position, qint64 d, qint64 n, qreal chord);
+    void bracket(qint64 position, qint64 d, qint64 n, qreal chord) {
+        const ShakuhachiPiece piece{0, chord, 1};
+        const qreal c = lineCross(piece);
+        const qreal ta = tupletTime(position, d, n + 1) - row_.bracketEnd;
+        const qreal tb = tupletTime(position, n * d, n + 1) + row_.bracketEnd;
+        const qreal mid = (ta + tb) / 2;
+        const qreal hook = c + row_.bracketHook.from, bar = c + row_.bracketHook.to;
+        kit::Canvas& canvas = *at_.canvas;
+        line(canvas, ta, hook, ta, bar);
+        line(canvas, tb, hook, tb, bar);
+        line(canvas, ta, bar, mid - row_.bracketGap, bar);
+        line(canvas, tb, bar, mid + row_.bracketGap, bar);
+        painter_.textDraw(
+            QString::number(n), canvas,
+            point(mid + row_.bracketNumber.time, textCross(piece) + row_.bracketNumber.cross),
+            row_.bracketFont);
+    }
     // The breath mark of an event at `time`.
-    void breath(qreal time);
+    void breath(qreal t) {
+        line(*at_.canvas, t, at_.cross + row_.breath.from, t, at_.cross + row_.breath.to);
+    }
 
   private:
     // A place on the time axis and across it, on the canvas that holds it.
@@ -264,236 +368,57 @@ class ShakuhachiGlyphs {
         qreal time;
         qreal cross;
     };
-    QPointF point(qreal time, qreal cross) const;
-    qreal time(const ShakuhachiPiece& p) const;
-    qreal lineCross(const ShakuhachiPiece& p) const;
-    qreal textCross(const ShakuhachiPiece& p) const;
-    Spot later(const ShakuhachiPiece& p, int eighths, qreal across) const;
-    qreal tupletTime(qint64 position, qint64 num, qint64 den) const;
-    void line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal c2) const;
+    QPointF point(qreal time, qreal cross) const {
+        return at_.page ? QPointF(cross, time) : QPointF(time, cross);
+    }
+    // The rules place a piece from tick 0; a page column starts at its first tick.
+    qreal time(const ShakuhachiPiece& p) const { return p.at - row_.unit * qreal(at_.firstTick); }
+    qreal lineCross(const ShakuhachiPiece& p) const { return at_.cross + p.chord; }
+    // The text routines set the strip's texts from its middle line themselves.
+    qreal textCross(const ShakuhachiPiece& p) const { return (at_.page ? at_.cross : 0) + p.chord; }
+    // A mark every further 8 ticks of a long note or rest. On a page it stands
+    // in the column that holds its tick, so that it continues at the top of the
+    // part's next column rather than below the frame.
+    Spot later(const ShakuhachiPiece& p, int eighths, qreal across) const {
+        if (at_.page && eighths > 0) {
+            QPointF at;
+            kit::Canvas* c = columns::spotOf(painter_, p.at / row_.unit + 8.0 * eighths,
+                                             p.chord + across, 0, at);
+            return {c, at.y(), at.x()};
+        }
+        return {at_.canvas, time(p) + 8 * row_.unit * eighths, lineCross(p) + across};
+    }
+    // A tuplet's boundary num/den ticks after its position.
+    qreal tupletTime(qint64 position, qint64 num, qint64 den) const {
+        if (row_.wholePixels) {
+            const qint64 unit = qint64(row_.unit);
+            return qreal(unit * (position - at_.firstTick) + unit * num / den);
+        }
+        return row_.unit * qreal(position - at_.firstTick) + row_.unit * qreal(num) / qreal(den);
+    }
+    void line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal c2) const {
+        c.drawLine(point(t1, c1), point(t2, c2), kit::Paint::stroke(row_.stroke));
+    }
     // A line along the time axis over `span` of a piece, `across` from it.
-    void rule(const ShakuhachiPiece& p, const ShakuhachiGlyphRow::Span& span, qreal across) const;
+    void rule(const ShakuhachiPiece& p, const ShakuhachiGlyphRow::Span& span, qreal across) const {
+        const qreal cross = lineCross(p) + across;
+        line(*at_.canvas, time(p) + span.from, cross, time(p) + span.to, cross);
+    }
     void oval(kit::Canvas& c, qreal t1, qreal t2, qreal c1, qreal c2, const kit::Paint& paint,
-              bool half = false) const;
-    void text(const QString& t, qreal time, qreal cross, int size, qreal squeeze) const;
+              bool half = false) const {
+        const QPointF a = point(t1, c1), b = point(t2, c2);
+        c.drawOval(a.x(), a.y(), b.x(), b.y(), paint);
+        if (half)
+            c.drawArc(a.x(), a.y(), b.x(), b.y(), 1.570795, 3.14159, true, kit::Paint::filled());
+    }
+    void text(const QString& t, qreal time, qreal cross, int size, qreal squeeze) const {
+        painter_.textDrawCursive(t, *at_.canvas, point(time, cross), size, squeeze);
+    }
 
     MelokuPainterBase& painter_;
     ShakuhachiPlacement at_;
     const ShakuhachiGlyphRow& row_;
 };
-
-// ---- The glyphs --------------------------------------------------------------
-
-ShakuhachiGlyphs::ShakuhachiGlyphs(MelokuPainterBase& painter, const ShakuhachiPlacement& placement)
-    : painter_(painter), at_(placement), row_(glyphRow(placement.page)) {}
-
-QPointF ShakuhachiGlyphs::point(qreal time, qreal cross) const {
-    return at_.page ? QPointF(cross, time) : QPointF(time, cross);
-}
-
-// The rules place a piece from tick 0; a page column starts at its first tick.
-qreal ShakuhachiGlyphs::time(const ShakuhachiPiece& p) const {
-    return p.at - row_.unit * qreal(at_.firstTick);
-}
-
-qreal ShakuhachiGlyphs::lineCross(const ShakuhachiPiece& p) const {
-    return at_.cross + p.chord;
-}
-
-// The text routines set the strip's texts from its middle line themselves.
-qreal ShakuhachiGlyphs::textCross(const ShakuhachiPiece& p) const {
-    return (at_.page ? at_.cross : 0) + p.chord;
-}
-
-// A mark every further 8 ticks of a long note or rest. On a page it stands
-// in the column that holds its tick, so that it continues at the top of the
-// part's next column rather than below the frame.
-ShakuhachiGlyphs::Spot ShakuhachiGlyphs::later(const ShakuhachiPiece& p, int eighths,
-                                               qreal across) const {
-    if (at_.page && eighths > 0) {
-        QPointF at;
-        kit::Canvas* c =
-            columns::spotOf(painter_, p.at / row_.unit + 8.0 * eighths, p.chord + across, 0, at);
-        return {c, at.y(), at.x()};
-    }
-    return {at_.canvas, time(p) + 8 * row_.unit * eighths, lineCross(p) + across};
-}
-
-// A tuplet's boundary num/den ticks after its position.
-qreal ShakuhachiGlyphs::tupletTime(qint64 position, qint64 num, qint64 den) const {
-    if (row_.wholePixels) {
-        const qint64 unit = qint64(row_.unit);
-        return qreal(unit * (position - at_.firstTick) + unit * num / den);
-    }
-    return row_.unit * qreal(position - at_.firstTick) + row_.unit * qreal(num) / qreal(den);
-}
-
-void ShakuhachiGlyphs::line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal c2) const {
-    c.drawLine(point(t1, c1), point(t2, c2), kit::Paint::stroke(row_.stroke));
-}
-
-void ShakuhachiGlyphs::rule(const ShakuhachiPiece& p, const ShakuhachiGlyphRow::Span& span,
-                            qreal across) const {
-    const qreal cross = lineCross(p) + across;
-    line(*at_.canvas, time(p) + span.from, cross, time(p) + span.to, cross);
-}
-
-void ShakuhachiGlyphs::oval(kit::Canvas& c, qreal t1, qreal t2, qreal c1, qreal c2,
-                            const kit::Paint& paint, bool half) const {
-    const QPointF a = point(t1, c1), b = point(t2, c2);
-    c.drawOval(a.x(), a.y(), b.x(), b.y(), paint);
-    if (half) c.drawArc(a.x(), a.y(), b.x(), b.y(), 1.570795, 3.14159, true, kit::Paint::filled());
-}
-
-void ShakuhachiGlyphs::text(const QString& t, qreal time, qreal cross, int size,
-                            qreal squeeze) const {
-    painter_.textDrawCursive(t, *at_.canvas, point(time, cross), size, squeeze);
-}
-
-void ShakuhachiGlyphs::shortRest(const ShakuhachiPiece& p) {
-    text(QStringLiteral("ゝ"), time(p) + row_.shortRest.time, textCross(p) + row_.shortRest.cross,
-         row_.shortRestFont, 1);
-}
-
-void ShakuhachiGlyphs::restCircle(const ShakuhachiPiece& p, int repeat) {
-    const Spot s = later(p, repeat, row_.circleAcross);
-    if (!s.canvas) return;
-    oval(*s.canvas, s.time + row_.circleTime.from, s.time + row_.circleTime.to,
-         s.cross + row_.circleCross.from, s.cross + row_.circleCross.to,
-         kit::Paint::stroke(row_.stroke));
-}
-
-void ShakuhachiGlyphs::hole(const ShakuhachiPiece& p, int i, int digit) {
-    const qreal c1 = lineCross(p) + row_.holeFirst + row_.holeStep * i, c2 = c1 + row_.holeStep;
-    const qreal t1 = time(p) + row_.holeTime.from, t2 = time(p) + row_.holeTime.to;
-    switch (digit) {
-        case 1:
-            oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::stroke(row_.stroke));
-            break;
-        case 2:
-            oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::filled());
-            break;
-        case 3:
-            oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::stroke(row_.stroke), true);
-            break;
-        case 4:
-            oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::filled(QColor(0xFFF5F5F5u)));
-            break;
-        default:
-            break;
-    }
-}
-
-void ShakuhachiGlyphs::mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q) {
-    text(kana, time(p) + row_.mainKana.time * q * p.squeeze, textCross(p) + row_.mainKana.cross * q,
-         int(row_.mainFont * q), p.squeeze);
-}
-
-void ShakuhachiGlyphs::secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q,
-                                  bool afterHa) {
-    const ShakuhachiGlyphRow::Offset& o = afterHa ? row_.secondAfterHa : row_.secondKana;
-    text(kana, time(p) + o.time * p.squeeze, textCross(p) + o.cross, int(row_.secondFont * q),
-         p.squeeze);
-}
-
-void ShakuhachiGlyphs::commaMark(const ShakuhachiPiece& p) {
-    text(QStringLiteral("、"), time(p) + row_.comma.time * p.squeeze,
-         textCross(p) + row_.comma.cross, row_.commaFont, p.squeeze);
-}
-
-void ShakuhachiGlyphs::markChar(const ShakuhachiPiece& p, const QString& ch, int i, bool afterU) {
-    const qreal d = afterU ? row_.markAfterU : 0;
-    text(ch, time(p) + row_.markFirst.time * p.squeeze - d + row_.markStep.time * i,
-         textCross(p) + row_.markFirst.cross - d + row_.markStep.cross * i, row_.markFont,
-         p.squeeze);
-}
-
-void ShakuhachiGlyphs::registerMark(const ShakuhachiPiece& p, int reg, int school) {
-    const auto mark = [&](const QString& t, const ShakuhachiGlyphRow::Offset& o) {
-        text(t, time(p) + o.time * p.squeeze, textCross(p) + o.cross, row_.registerFont, p.squeeze);
-    };
-    if (reg == 2) {
-        mark(QStringLiteral("大"), row_.registerMarks[0]);
-        mark(QStringLiteral("甲"), row_.registerMarks[1]);
-    } else if (reg == 1) {
-        mark(QStringLiteral("甲"), row_.registerMarks[2]);
-    } else {
-        mark(school == 0 ? QStringLiteral("呂") : QStringLiteral("乙"), row_.registerMarks[2]);
-    }
-}
-
-void ShakuhachiGlyphs::lengthDot(const ShakuhachiPiece& p, int which) {
-    rule(p, row_.dots[std::size_t(which)], row_.dotAcross);
-}
-
-void ShakuhachiGlyphs::dash(const ShakuhachiPiece& p, int i) {
-    const Spot s = later(p, i, row_.dashAcross);
-    if (s.canvas) line(*s.canvas, s.time + row_.dash.from, s.cross, s.time + row_.dash.to, s.cross);
-}
-
-void ShakuhachiGlyphs::quarterLine(const ShakuhachiPiece& p) {
-    rule(p, row_.quarter, row_.tozanAcross[0]);
-}
-
-void ShakuhachiGlyphs::pairLine(const ShakuhachiPiece& p, int a) {
-    rule(p, a == 1 ? row_.pairOpen : row_.pairClose, row_.tozanAcross[0]);
-}
-
-void ShakuhachiGlyphs::singleEighth(const ShakuhachiPiece& p) {
-    rule(p, row_.eighth, row_.tozanAcross[0]);
-    line(*at_.canvas, time(p) + row_.flagFrom.time, lineCross(p) + row_.flagFrom.cross,
-         time(p) + row_.flagTo.time, lineCross(p) + row_.flagTo.cross);
-}
-
-void ShakuhachiGlyphs::shortLines(const ShakuhachiPiece& p, qint64 o) {
-    const qreal half = row_.tozanStep * o;
-    for (int k = 0; k < (o == 1 ? 3 : 2); ++k) rule(p, {-half, half}, row_.tozanAcross[k]);
-}
-
-void ShakuhachiGlyphs::kinkoLines(const ShakuhachiPiece& p, qint64 o) {
-    const qreal half = row_.kinkoStep * o;
-    rule(p, {-half, half}, row_.kinkoAcross[0]);
-    if (o <= 3) rule(p, {-half, half}, row_.kinkoAcross[1]);
-    if (o == 1) rule(p, {-half, half}, row_.kinkoAcross[2]);
-}
-
-void ShakuhachiGlyphs::beatCircle(const ShakuhachiPiece& p) {
-    oval(*at_.canvas, time(p) + row_.beatCircleTime.from, time(p) + row_.beatCircleTime.to,
-         lineCross(p) + row_.beatCircleCross.from, lineCross(p) + row_.beatCircleCross.to,
-         kit::Paint::stroke(row_.stroke));
-}
-
-void ShakuhachiGlyphs::beatMark(const ShakuhachiPiece& p, int side) {
-    text(QStringLiteral("、"), time(p) + row_.beatStep.time * side + row_.beatMark.time,
-         textCross(p) + row_.beatStep.cross * side + row_.beatMark.cross, row_.beatFont, 1);
-}
-
-void ShakuhachiGlyphs::longBeatMark(const ShakuhachiPiece& p, int l) {
-    text(QStringLiteral("、"), time(p) + row_.longBeatStep.time * l + row_.beatMark.time,
-         textCross(p) + row_.longBeatStep.cross * l + row_.beatMark.cross, row_.beatFont, 1);
-}
-
-void ShakuhachiGlyphs::bracket(qint64 position, qint64 d, qint64 n, qreal chord) {
-    const ShakuhachiPiece piece{0, chord, 1};
-    const qreal c = lineCross(piece);
-    const qreal ta = tupletTime(position, d, n + 1) - row_.bracketEnd;
-    const qreal tb = tupletTime(position, n * d, n + 1) + row_.bracketEnd;
-    const qreal mid = (ta + tb) / 2;
-    const qreal hook = c + row_.bracketHook.from, bar = c + row_.bracketHook.to;
-    kit::Canvas& canvas = *at_.canvas;
-    line(canvas, ta, hook, ta, bar);
-    line(canvas, tb, hook, tb, bar);
-    line(canvas, ta, bar, mid - row_.bracketGap, bar);
-    line(canvas, tb, bar, mid + row_.bracketGap, bar);
-    painter_.textDraw(
-        QString::number(n), canvas,
-        point(mid + row_.bracketNumber.time, textCross(piece) + row_.bracketNumber.cross),
-        row_.bracketFont);
-}
-
-void ShakuhachiGlyphs::breath(qreal t) {
-    line(*at_.canvas, t, at_.cross + row_.breath.from, t, at_.cross + row_.breath.to);
-}
 
 // ---- Rules -----------------------------------------------------------------
 
