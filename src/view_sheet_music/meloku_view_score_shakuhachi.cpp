@@ -92,137 +92,333 @@ bool contains(const auto& table, qint64 v) {
     return std::find(table.begin(), table.end(), v) != table.end();
 }
 
-// ---- The strip's geometry ----------------------------------------------------
+}  // namespace
 
-class StripGlyphs : public ShakuhachiGlyphs {
+// ---- The glyph table -----------------------------------------------------------
+
+// Every glyph's offsets, sizes and stroke: one row for the strip, one for a
+// page column. Offsets run from a piece's place along the time axis and
+// across it; the time offsets of a name's texts shrink with a short piece's
+// squeeze, the cross offsets never do.
+struct ShakuhachiGlyphRow {
+    struct Offset {
+        qreal time;
+        qreal cross;
+    };
+    struct Span {
+        qreal from;
+        qreal to;
+    };
+    qreal unit;        // px per tick
+    qreal chordShift;  // a note stacked on another at its tick, across
+    qreal stroke;
+    bool wholePixels;  // a tuplet's bracket ends on whole pixels
+    Offset shortRest;
+    int shortRestFont;
+    qreal circleAcross;  // the rest's circle, from its spot across
+    Span circleTime, circleCross;
+    Span holeTime;  // a fingering diagram's holes, one step apart across
+    qreal holeFirst, holeStep;
+    Offset mainKana;  // the name's kana, scaled by the label's size
+    qreal mainFont;
+    Offset secondKana, secondAfterHa;
+    qreal secondFont;
+    Offset comma;
+    int commaFont;
+    Offset markFirst, markStep;  // the annotation's characters
+    qreal markAfterU;
+    int markFont;
+    std::array<Offset, 3> registerMarks;  // 大 over 甲 (register 2), 甲 under it, a mark alone
+    int registerFont;
+    qreal dotAcross;
+    std::array<Span, 3> dots;
+    qreal dashAcross;
+    Span dash;
+    std::array<qreal, 3> tozanAcross;  // the Tozan rhythm lines' places across
+    Span quarter, pairOpen, pairClose, eighth;
+    Offset flagFrom, flagTo;
+    qreal tozanStep;  // half a short line's length per tick
+    std::array<qreal, 3> kinkoAcross;
+    qreal kinkoStep;
+    Span beatCircleTime, beatCircleCross;
+    Offset beatMark, beatStep, longBeatStep;
+    int beatFont;
+    Span bracketHook;
+    qreal bracketEnd, bracketGap;
+    Offset bracketNumber;
+    int bracketFont;
+    Span breath;
+};
+
+namespace {
+
+// clang-format off
+constexpr ShakuhachiGlyphRow kGlyphRows[2] = {
+    // The strip: time along x, across from the middle line.
+    {.unit = kPx, .chordShift = -15, .stroke = 1, .wholePixels = false,
+     .shortRest = {-10, -15}, .shortRestFont = 20,
+     .circleAcross = 0, .circleTime = {-7.5, 7.5}, .circleCross = {-7.5, 7.5},
+     .holeTime = {-5, 5}, .holeFirst = -25, .holeStep = 10,
+     .mainKana = {-15, -25}, .mainFont = 30,
+     .secondKana = {-20, -5}, .secondAfterHa = {-20, -20}, .secondFont = 15,
+     .comma = {-7, -48}, .commaFont = 40,
+     .markFirst = {-4, -6}, .markStep = {0, 7}, .markAfterU = 2, .markFont = 10,
+     .registerMarks = {{{8, -38}, {8, -25}, {8, -25}}}, .registerFont = 15,
+     .dotAcross = 0, .dots = {{{15, 20}, {24, 28}, {131, 134}}},
+     .dashAcross = 0, .dash = {-13, 13},
+     .tozanAcross = {12, 15, 18}, .quarter = {-23, 23}, .pairOpen = {-10, 12},
+     .pairClose = {-13, 10}, .eighth = {-11, 11}, .flagFrom = {-3, 12}, .flagTo = {3, 18},
+     .tozanStep = 3,
+     .kinkoAcross = {-1, -4, 2}, .kinkoStep = 3,
+     .beatCircleTime = {-24, -16}, .beatCircleCross = {7, 15},
+     .beatMark = {5, -30}, .beatStep = {-5, -30}, .longBeatStep = {3, -3}, .beatFont = 40,
+     .bracketHook = {-20, -24}, .bracketEnd = 4, .bracketGap = 6, .bracketNumber = {-3, -36},
+     .bracketFont = 12,
+     .breath = {-35, -25}},
+    // A page column: time down the column, across from its left edge.
+    {.unit = columns::tickHeight, .chordShift = -70, .stroke = 2, .wholePixels = true,
+     .shortRest = {-40, -80}, .shortRestFont = 80,
+     .circleAcross = 65, .circleTime = {-35, 35}, .circleCross = {0, 70},
+     .holeTime = {-20, 20}, .holeFirst = 40, .holeStep = 40,
+     .mainKana = {-100, -100}, .mainFont = 120,
+     .secondKana = {-20, -120}, .secondAfterHa = {-80, -120}, .secondFont = 60,
+     .comma = {-192, -72}, .commaFont = 160,
+     .markFirst = {-24, -60}, .markStep = {28, 0}, .markAfterU = 8, .markFont = 40,
+     .registerMarks = {{{-120, -20}, {-68, -20}, {-100, -20}}}, .registerFont = 60,
+     .dotAcross = 100, .dots = {{{70, 90}, {106, 122}, {610, 622}}},
+     .dashAcross = 100, .dash = {-52, 72},
+     .tozanAcross = {188, 200, 212}, .quarter = {-92, 92}, .pairOpen = {-40, 48},
+     .pairClose = {-52, 40}, .eighth = {-44, 44}, .flagFrom = {-12, 188}, .flagTo = {12, 212},
+     .tozanStep = 12,
+     .kinkoAcross = {100, 84, 108}, .kinkoStep = 14,
+     .beatCircleTime = {-96, -64}, .beatCircleCross = {148, 180},
+     .beatMark = {-100, -4}, .beatStep = {-20, -140}, .longBeatStep = {14, -14}, .beatFont = 160,
+     .bracketHook = {60, 44}, .bracketEnd = 16, .bracketGap = 24, .bracketNumber = {-36, -128},
+     .bracketFont = 48,
+     .breath = {20, 60}},
+};
+// clang-format on
+
+const ShakuhachiGlyphRow& glyphRow(bool page) {
+    return kGlyphRows[page ? 1 : 0];
+}
+
+}  // namespace
+
+// Where one piece of a note event lies, in the coordinates of a placement.
+struct ShakuhachiPiece {
+    qreal at = 0;       // the piece along the time axis from tick 0
+    qreal chord = 0;    // the shift of a note stacked on another at its tick
+    qreal squeeze = 1;  // 1, or 0.5 for short pieces
+};
+
+// Where one drawing's glyphs stand. The strip runs time along x from tick 0
+// and the cross axis down from its middle line; a page column runs time down
+// from the column's first tick and the cross axis right from its left edge.
+struct ShakuhachiPlacement {
+    bool page = false;  // the page's row of the glyph table, time down the column
+    kit::Canvas* canvas = nullptr;
+    qreal cross = 0;       // the strip's middle line, or the column's left edge
+    qint64 firstTick = 0;  // a page column's first tick
+};
+
+// The glyphs of shakuhachi notation, each drawn by one function for the strip
+// and the pages: the rules decide what is drawn, the placement and its row of
+// the glyph table where and how large.
+class ShakuhachiGlyphs {
   public:
-    StripGlyphs(const MelokuPainterShakuhachi& painter, kit::Canvas& canvas, qreal middle)
-        : p_(painter), c_(canvas), m_(middle) {}
-
-    void shortRest(const ShakuhachiPiece& p) override {
-        p_.textDrawCursive(QStringLiteral("ゝ"), c_, {p.at - 10, p.chord - 15}, 20, 1);
+    ShakuhachiGlyphs(MelokuPainterBase& painter, const ShakuhachiPlacement& placement)
+        : painter_(painter), at_(placement), row_(glyphRow(placement.page)) {}
+    void shortRest(const ShakuhachiPiece& p) {
+        text(QStringLiteral("ゝ"), time(p) + row_.shortRest.time,
+             textCross(p) + row_.shortRest.cross, row_.shortRestFont, 1);
     }
-    void restCircle(const ShakuhachiPiece& p, int repeat) override {
-        const qreal x = p.at + 48.0 * repeat;
-        const qreal y = m_ + p.chord;
-        c_.drawOval(x - 7.5, y - 7.5, x + 7.5, y + 7.5, stroke());
+    // The rest's circle (repeat 0) and its repetitions for every further 8 ticks.
+    void restCircle(const ShakuhachiPiece& p, int repeat) {
+        const Spot s = later(p, repeat, row_.circleAcross);
+        if (!s.canvas) return;
+        oval(*s.canvas, s.time + row_.circleTime.from, s.time + row_.circleTime.to,
+             s.cross + row_.circleCross.from, s.cross + row_.circleCross.to,
+             kit::Paint::stroke(row_.stroke));
     }
-    void hole(const ShakuhachiPiece& p, int i, int digit) override {
-        const qreal l = p.at - 5, r = p.at + 5;
-        const qreal t = m_ + p.chord - 25 + 10 * i, b = t + 10;
+    // Hole `hole` (0 the back hole) of a fingering diagram with its digit 1..4.
+    void hole(const ShakuhachiPiece& p, int i, int digit) {
+        const qreal c1 = lineCross(p) + row_.holeFirst + row_.holeStep * i, c2 = c1 + row_.holeStep;
+        const qreal t1 = time(p) + row_.holeTime.from, t2 = time(p) + row_.holeTime.to;
         switch (digit) {
             case 1:
-                c_.drawOval(l, t, r, b, stroke());
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::stroke(row_.stroke));
                 break;
             case 2:
-                c_.drawOval(l, t, r, b, kit::Paint::filled());
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::filled());
                 break;
             case 3:
-                c_.drawOval(l, t, r, b, stroke());
-                c_.drawArc(l, t, r, b, 1.570795, 3.14159, true, kit::Paint::filled());
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::stroke(row_.stroke), true);
                 break;
             case 4:
-                c_.drawOval(l, t, r, b, kit::Paint::filled(QColor(0xFFF5F5F5u)));
+                oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::filled(QColor(0xFFF5F5F5u)));
                 break;
             default:
                 break;
         }
     }
-    void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q) override {
-        p_.textDrawCursive(kana, c_, {p.at - 15 * q * p.squeeze, p.chord - 25 * q}, int(30 * q),
-                           p.squeeze);
+    void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q) {
+        text(kana, time(p) + row_.mainKana.time * q * p.squeeze,
+             textCross(p) + row_.mainKana.cross * q, int(row_.mainFont * q), p.squeeze);
     }
-    void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q, bool afterHa) override {
-        p_.textDrawCursive(kana, c_, {p.at - 20 * p.squeeze, p.chord + (afterHa ? -20 : -5)},
-                           int(15 * q), p.squeeze);
+    void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q, bool afterHa) {
+        const ShakuhachiGlyphRow::Offset& o = afterHa ? row_.secondAfterHa : row_.secondKana;
+        text(kana, time(p) + o.time * p.squeeze, textCross(p) + o.cross, int(row_.secondFont * q),
+             p.squeeze);
     }
-    void commaMark(const ShakuhachiPiece& p) override {
-        p_.textDrawCursive(QStringLiteral("、"), c_, {p.at - 7 * p.squeeze, p.chord - 48}, 40,
-                           p.squeeze);
+    void commaMark(const ShakuhachiPiece& p) {
+        text(QStringLiteral("、"), time(p) + row_.comma.time * p.squeeze,
+             textCross(p) + row_.comma.cross, row_.commaFont, p.squeeze);
     }
-    void markChar(const ShakuhachiPiece& p, const QString& ch, int i, bool afterU) override {
-        const qreal d = afterU ? 2 : 0;
-        p_.textDrawCursive(ch, c_, {p.at - 4 * p.squeeze - d, p.chord - 6 - d + 7 * i}, 10,
-                           p.squeeze);
+    void markChar(const ShakuhachiPiece& p, const QString& ch, int i, bool afterU) {
+        const qreal d = afterU ? row_.markAfterU : 0;
+        text(ch, time(p) + row_.markFirst.time * p.squeeze - d + row_.markStep.time * i,
+             textCross(p) + row_.markFirst.cross - d + row_.markStep.cross * i, row_.markFont,
+             p.squeeze);
     }
-    void registerMark(const ShakuhachiPiece& p, int reg, int school) override {
-        const qreal x = p.at + 8 * p.squeeze;
-        auto mark = [&](const QString& t, qreal y) {
-            p_.textDrawCursive(t, c_, {x, p.chord + y}, 15, p.squeeze);
+    void registerMark(const ShakuhachiPiece& p, int reg, int school) {
+        const auto mark = [&](const QString& t, const ShakuhachiGlyphRow::Offset& o) {
+            text(t, time(p) + o.time * p.squeeze, textCross(p) + o.cross, row_.registerFont,
+                 p.squeeze);
         };
         if (reg == 2) {
-            mark(QStringLiteral("大"), -38);
-            mark(QStringLiteral("甲"), -25);
+            mark(QStringLiteral("大"), row_.registerMarks[0]);
+            mark(QStringLiteral("甲"), row_.registerMarks[1]);
         } else if (reg == 1) {
-            mark(QStringLiteral("甲"), -25);
+            mark(QStringLiteral("甲"), row_.registerMarks[2]);
         } else {
-            mark(school == 0 ? QStringLiteral("呂") : QStringLiteral("乙"), -25);
+            mark(school == 0 ? QStringLiteral("呂") : QStringLiteral("乙"), row_.registerMarks[2]);
         }
     }
-    void lengthDot(const ShakuhachiPiece& p, int which) override {
-        static constexpr qreal ends[3][2] = {{15, 20}, {24, 28}, {131, 134}};
-        line(p.at + ends[which][0], y(p), p.at + ends[which][1], y(p));
+    // 0 the first dot, 1 the second, 2 the dot of a dotted half.
+    void lengthDot(const ShakuhachiPiece& p, int which) {
+        rule(p, row_.dots[std::size_t(which)], row_.dotAcross);
     }
-    void dash(const ShakuhachiPiece& p, int i) override {
-        line(p.at + 48.0 * i - 13, y(p), p.at + 48.0 * i + 13, y(p));
+    void dash(const ShakuhachiPiece& p, int i) {
+        const Spot s = later(p, i, row_.dashAcross);
+        if (s.canvas)
+            line(*s.canvas, s.time + row_.dash.from, s.cross, s.time + row_.dash.to, s.cross);
     }
-    void quarterLine(const ShakuhachiPiece& p) override {
-        line(p.at - 23, y(p) + 12, p.at + 23, y(p) + 12);
+    // Tozan rhythm lines.
+    void quarterLine(const ShakuhachiPiece& p) { rule(p, row_.quarter, row_.tozanAcross[0]); }
+    void pairLine(const ShakuhachiPiece& p, int a) {
+        rule(p, a == 1 ? row_.pairOpen : row_.pairClose, row_.tozanAcross[0]);
     }
-    void pairLine(const ShakuhachiPiece& p, int a) override {
-        if (a == 1)
-            line(p.at - 10, y(p) + 12, p.at + 12, y(p) + 12);
-        else
-            line(p.at - 13, y(p) + 12, p.at + 10, y(p) + 12);
+    void singleEighth(const ShakuhachiPiece& p) {
+        rule(p, row_.eighth, row_.tozanAcross[0]);
+        line(*at_.canvas, time(p) + row_.flagFrom.time, lineCross(p) + row_.flagFrom.cross,
+             time(p) + row_.flagTo.time, lineCross(p) + row_.flagTo.cross);
     }
-    void singleEighth(const ShakuhachiPiece& p) override {
-        line(p.at - 11, y(p) + 12, p.at + 11, y(p) + 12);
-        line(p.at - 3, y(p) + 12, p.at + 3, y(p) + 18);
+    void shortLines(const ShakuhachiPiece& p, qint64 o) {
+        const qreal half = row_.tozanStep * o;
+        for (int k = 0; k < (o == 1 ? 3 : 2); ++k) rule(p, {-half, half}, row_.tozanAcross[k]);
     }
-    void shortLines(const ShakuhachiPiece& p, qint64 o) override {
-        line(p.at - 3.0 * o, y(p) + 12, p.at + 3.0 * o, y(p) + 12);
-        line(p.at - 3.0 * o, y(p) + 15, p.at + 3.0 * o, y(p) + 15);
-        if (o == 1) line(p.at - 3, y(p) + 18, p.at + 3, y(p) + 18);
+    // Kinko rhythm lines and beat marks.
+    void kinkoLines(const ShakuhachiPiece& p, qint64 o) {
+        const qreal half = row_.kinkoStep * o;
+        rule(p, {-half, half}, row_.kinkoAcross[0]);
+        if (o <= 3) rule(p, {-half, half}, row_.kinkoAcross[1]);
+        if (o == 1) rule(p, {-half, half}, row_.kinkoAcross[2]);
     }
-    void kinkoLines(const ShakuhachiPiece& p, qint64 o) override {
-        line(p.at - 3.0 * o, y(p) - 1, p.at + 3.0 * o, y(p) - 1);
-        if (o <= 3) line(p.at - 3.0 * o, y(p) - 4, p.at + 3.0 * o, y(p) - 4);
-        if (o == 1) line(p.at - 3, y(p) + 2, p.at + 3, y(p) + 2);
+    void beatCircle(const ShakuhachiPiece& p) {
+        oval(*at_.canvas, time(p) + row_.beatCircleTime.from, time(p) + row_.beatCircleTime.to,
+             lineCross(p) + row_.beatCircleCross.from, lineCross(p) + row_.beatCircleCross.to,
+             kit::Paint::stroke(row_.stroke));
     }
-    void beatCircle(const ShakuhachiPiece& p) override {
-        c_.drawOval(p.at - 24, y(p) + 7, p.at - 16, y(p) + 15, stroke());
+    void beatMark(const ShakuhachiPiece& p, int side) {
+        text(QStringLiteral("、"), time(p) + row_.beatStep.time * side + row_.beatMark.time,
+             textCross(p) + row_.beatStep.cross * side + row_.beatMark.cross, row_.beatFont, 1);
     }
-    void beatMark(const ShakuhachiPiece& p, int s) override {
-        p_.textDrawCursive(QStringLiteral("、"), c_, {p.at - 5.0 * s + 5, p.chord - 30.0 * s - 30},
-                           40, 1);
+    void longBeatMark(const ShakuhachiPiece& p, int l) {
+        text(QStringLiteral("、"), time(p) + row_.longBeatStep.time * l + row_.beatMark.time,
+             textCross(p) + row_.longBeatStep.cross * l + row_.beatMark.cross, row_.beatFont, 1);
     }
-    void longBeatMark(const ShakuhachiPiece& p, int l) override {
-        p_.textDrawCursive(QStringLiteral("、"), c_, {p.at + 3.0 * l + 5, p.chord - 3.0 * l - 30},
-                           40, 1);
+    // The bracket over a tuplet of n pieces over display length d.
+    void bracket(qint64 position, qint64 d, qint64 n, qreal chord) {
+        const ShakuhachiPiece piece{0, chord, 1};
+        const qreal c = lineCross(piece);
+        const qreal ta = tupletTime(position, d, n + 1) - row_.bracketEnd;
+        const qreal tb = tupletTime(position, n * d, n + 1) + row_.bracketEnd;
+        const qreal mid = (ta + tb) / 2;
+        const qreal hook = c + row_.bracketHook.from, bar = c + row_.bracketHook.to;
+        kit::Canvas& canvas = *at_.canvas;
+        line(canvas, ta, hook, ta, bar);
+        line(canvas, tb, hook, tb, bar);
+        line(canvas, ta, bar, mid - row_.bracketGap, bar);
+        line(canvas, tb, bar, mid + row_.bracketGap, bar);
+        painter_.textDraw(
+            QString::number(n), canvas,
+            point(mid + row_.bracketNumber.time, textCross(piece) + row_.bracketNumber.cross),
+            row_.bracketFont);
     }
-    void bracket(qint64 position, qint64 d, qint64 n, qreal chord) override {
-        const qreal y0 = m_ + chord;
-        const qreal xa = kPx * position + kPx * d / (n + 1) - 4;
-        const qreal xb = kPx * position + kPx * n * d / (n + 1) + 4;
-        const qreal mid = (xa + xb) / 2;
-        line(xa, y0 - 20, xa, y0 - 24);
-        line(xb, y0 - 20, xb, y0 - 24);
-        line(xa, y0 - 24, mid - 6, y0 - 24);
-        line(xb, y0 - 24, mid + 6, y0 - 24);
-        p_.textDraw(QString::number(n), c_, {mid - 3, chord - 36}, 12);
+    // The breath mark of an event at `time`.
+    void breath(qreal t) {
+        line(*at_.canvas, t, at_.cross + row_.breath.from, t, at_.cross + row_.breath.to);
     }
 
   private:
-    static kit::Paint stroke() { return kit::Paint::stroke(1); }
-    qreal y(const ShakuhachiPiece& p) const { return m_ + p.chord; }
-    void line(qreal x1, qreal y1, qreal x2, qreal y2) { c_.drawLine(x1, y1, x2, y2, stroke()); }
+    // A place on the time axis and across it, on the canvas that holds it.
+    struct Spot {
+        kit::Canvas* canvas;
+        qreal time;
+        qreal cross;
+    };
+    QPointF point(qreal time, qreal cross) const {
+        return at_.page ? QPointF(cross, time) : QPointF(time, cross);
+    }
+    // The rules place a piece from tick 0; a page column starts at its first tick.
+    qreal time(const ShakuhachiPiece& p) const { return p.at - row_.unit * qreal(at_.firstTick); }
+    qreal lineCross(const ShakuhachiPiece& p) const { return at_.cross + p.chord; }
+    // The text routines set the strip's texts from its middle line themselves.
+    qreal textCross(const ShakuhachiPiece& p) const { return (at_.page ? at_.cross : 0) + p.chord; }
+    // A mark every further 8 ticks of a long note or rest. On a page it stands
+    // in the column that holds its tick, so that it continues at the top of the
+    // part's next column rather than below the frame.
+    Spot later(const ShakuhachiPiece& p, int eighths, qreal across) const {
+        if (at_.page && eighths > 0) {
+            QPointF at;
+            kit::Canvas* c = columns::spotOf(painter_, p.at / row_.unit + 8.0 * eighths,
+                                             p.chord + across, 0, at);
+            return {c, at.y(), at.x()};
+        }
+        return {at_.canvas, time(p) + 8 * row_.unit * eighths, lineCross(p) + across};
+    }
+    // A tuplet's boundary num/den ticks after its position.
+    qreal tupletTime(qint64 position, qint64 num, qint64 den) const {
+        if (row_.wholePixels) {
+            const qint64 unit = qint64(row_.unit);
+            return qreal(unit * (position - at_.firstTick) + unit * num / den);
+        }
+        return row_.unit * qreal(position - at_.firstTick) + row_.unit * qreal(num) / qreal(den);
+    }
+    void line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal c2) const {
+        c.drawLine(point(t1, c1), point(t2, c2), kit::Paint::stroke(row_.stroke));
+    }
+    // A line along the time axis over `span` of a piece, `across` from it.
+    void rule(const ShakuhachiPiece& p, const ShakuhachiGlyphRow::Span& span, qreal across) const {
+        const qreal cross = lineCross(p) + across;
+        line(*at_.canvas, time(p) + span.from, cross, time(p) + span.to, cross);
+    }
+    void oval(kit::Canvas& c, qreal t1, qreal t2, qreal c1, qreal c2, const kit::Paint& paint,
+              bool half = false) const {
+        const QPointF a = point(t1, c1), b = point(t2, c2);
+        c.drawOval(a.x(), a.y(), b.x(), b.y(), paint);
+        if (half)
+            c.drawArc(a.x(), a.y(), b.x(), b.y(), 1.570795, 3.14159, true, kit::Paint::filled());
+    }
+    void text(const QString& t, qreal time, qreal cross, int size, qreal squeeze) const {
+        painter_.textDrawCursive(t, *at_.canvas, point(time, cross), size, squeeze);
+    }
 
-    const MelokuPainterShakuhachi& p_;
-    kit::Canvas& c_;
-    qreal m_;
+    MelokuPainterBase& painter_;
+    ShakuhachiPlacement at_;
+    const ShakuhachiGlyphRow& row_;
 };
-
-}  // namespace
 
 // ---- Rules -----------------------------------------------------------------
 
@@ -412,12 +608,12 @@ void MelokuPainterShakuhachi::beginEvents() {
     state_ = ShakuhachiState();
     if (!repository) return;
     if (printMode) {
-        context_ = rulesContext(bars_, columns::tickHeight, -70);
+        context_ = rulesContext(bars_, true);
         return;
     }
     const MelokuData& data = repository->getData();
     const qint64 end = Def::sheetMaxRow(repository->getScoreLastPos(), false, data.beatList);
-    context_ = rulesContext(kit::TimeGrid(data.beatList, end).barStarts(), kPx, -15);
+    context_ = rulesContext(kit::TimeGrid(data.beatList, end).barStarts(), false);
     context_.readAhead = [this](qint64 tick) { readAhead(tick); };
 }
 
@@ -436,11 +632,7 @@ void MelokuPainterShakuhachi::drawNote(kit::Canvas& canvas, const MelokuScore& e
     const qsizetype i = walkIndex();
     const auto& list = repository->getData().scoreList;
     if (i < 0 || i >= list.size() || list.at(i).get() != &event) return;
-    if (printMode) {
-        drawPageNote(canvas, i, event, anchor);
-        return;
-    }
-    StripGlyphs glyphs(*this, canvas, anchor.y());
+    ShakuhachiGlyphs glyphs(*this, placement(canvas, event, anchor));
     ShakuhachiRules::drawNote(context_, i, state_, glyphs);
 }
 
@@ -449,16 +641,13 @@ void MelokuPainterShakuhachi::drawMark(kit::Canvas& canvas, const MelokuScore& e
     if (event.kind == MelokuScore::kindNoteAlt) {
         drawNote(canvas, event, anchor, unit);
     } else if (event.kind == MelokuScore::kindBreath) {
-        const kit::Paint paint = kit::Paint::stroke(printMode ? 2 : 1);
-        if (printMode)
-            canvas.drawLine(anchor.x() + 20, anchor.y(), anchor.x() + 60, anchor.y(), paint);
-        else
-            canvas.drawLine(anchor.x(), anchor.y() - 35, anchor.x(), anchor.y() - 25, paint);
+        ShakuhachiGlyphs(*this, placement(canvas, event, anchor))
+            .breath(printMode ? anchor.y() : anchor.x());
     }
 }
 
 ShakuhachiRules::Context MelokuPainterShakuhachi::rulesContext(const QList<qint64>& barStarts,
-                                                               qreal unit, qreal chordShift) const {
+                                                               bool page) const {
     const MelokuData& data = repository->getData();
     const MelokuChData* part =
         kit::at(data.chList, channel) ? data.chList.at(channel).get() : nullptr;
@@ -468,7 +657,16 @@ ShakuhachiRules::Context MelokuPainterShakuhachi::rulesContext(const QList<qint6
     ctx.part = channel;
     ctx.school = part ? part->style : 1;
     ctx.fingeringOn = data.setting.printShakuhachiFingering;
-    ctx.unit = unit;
-    ctx.chordShift = chordShift;
+    ctx.unit = glyphRow(page).unit;
+    ctx.chordShift = glyphRow(page).chordShift;
     return ctx;
+}
+
+ShakuhachiPlacement MelokuPainterShakuhachi::placement(kit::Canvas& canvas,
+                                                       const MelokuScore& event,
+                                                       QPointF anchor) const {
+    if (!printMode) return {false, &canvas, anchor.y(), 0};
+    // A note is written whole in the column of its start; its later length
+    // marks follow the ticks they fall on.
+    return {true, &canvas, anchor.x(), event.position - realPos(event.position).x};
 }

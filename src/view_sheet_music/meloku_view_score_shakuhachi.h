@@ -4,8 +4,8 @@
 // The notation rules (which glyphs a note, rest or tuplet gets, and the
 // states that run through a part: register memory, the Tozan eighth pairs,
 // the Kinko beat marks) are written once in ShakuhachiRules. They draw
-// through a ShakuhachiGlyphs geometry, so the strip and the printed columns
-// place the same decisions each in their own coordinates.
+// through ShakuhachiGlyphs, each glyph one function, placed on the strip or
+// a printed column by a row of one glyph table.
 
 #include <QList>
 #include <QSize>
@@ -18,45 +18,10 @@
 
 struct MelokuScore;
 
-// Where one piece of a note event lies, in the coordinates of a geometry.
-struct ShakuhachiPiece {
-    qreal at = 0;       // the piece along the time axis (strip x)
-    qreal chord = 0;    // the shift of a note stacked on another at its tick
-    qreal squeeze = 1;  // 1, or 0.5 for short pieces
-};
-
-// The glyphs of shakuhachi notation in one geometry. The rules decide what is
-// drawn; a geometry only knows where and how large.
-class ShakuhachiGlyphs {
-  public:
-    virtual ~ShakuhachiGlyphs() = default;
-    virtual void shortRest(const ShakuhachiPiece& p) = 0;
-    // The rest's circle (repeat 0) and its repetitions for every further 8 ticks.
-    virtual void restCircle(const ShakuhachiPiece& p, int repeat) = 0;
-    // Hole `hole` (0 the back hole) of a fingering diagram with its digit 1..4.
-    virtual void hole(const ShakuhachiPiece& p, int hole, int digit) = 0;
-    virtual void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q) = 0;
-    virtual void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q,
-                            bool afterHa) = 0;
-    virtual void commaMark(const ShakuhachiPiece& p) = 0;
-    virtual void markChar(const ShakuhachiPiece& p, const QString& c, int i, bool afterU) = 0;
-    virtual void registerMark(const ShakuhachiPiece& p, int reg, int school) = 0;
-    // 0 the first dot, 1 the second, 2 the dot of a dotted half.
-    virtual void lengthDot(const ShakuhachiPiece& p, int which) = 0;
-    virtual void dash(const ShakuhachiPiece& p, int i) = 0;
-    // Tozan rhythm lines.
-    virtual void quarterLine(const ShakuhachiPiece& p) = 0;
-    virtual void pairLine(const ShakuhachiPiece& p, int a) = 0;  // 1 opens, 2 closes
-    virtual void singleEighth(const ShakuhachiPiece& p) = 0;
-    virtual void shortLines(const ShakuhachiPiece& p, qint64 o) = 0;
-    // Kinko rhythm lines and beat marks.
-    virtual void kinkoLines(const ShakuhachiPiece& p, qint64 o) = 0;
-    virtual void beatCircle(const ShakuhachiPiece& p) = 0;
-    virtual void beatMark(const ShakuhachiPiece& p, int side) = 0;
-    virtual void longBeatMark(const ShakuhachiPiece& p, int l) = 0;
-    // The bracket over a tuplet of n pieces over display length d.
-    virtual void bracket(qint64 position, qint64 d, qint64 n, qreal chord) = 0;
-};
+// The glyphs of shakuhachi notation, each drawn by one function for the
+// strip and the pages, and where one drawing places them.
+class ShakuhachiGlyphs;
+struct ShakuhachiPlacement;
 
 // The states of one drawing of a part; they run through the whole part.
 struct ShakuhachiState {
@@ -127,11 +92,11 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the
-    // time axis of a geometry (px per tick, a chord's shift).
-    ShakuhachiRules::Context rulesContext(const QList<qint64>& barStarts, qreal unit,
-                                          qreal chordShift) const;
-    void drawPageNote(kit::Canvas& canvas, qsizetype index, const MelokuScore& event,
-                      QPointF anchor);
+    // time axis of the strip or the pages (px per tick, a chord's shift).
+    ShakuhachiRules::Context rulesContext(const QList<qint64>& barStarts, bool page) const;
+    // Where the glyphs of an event drawn at `anchor` stand.
+    ShakuhachiPlacement placement(kit::Canvas& canvas, const MelokuScore& event,
+                                  QPointF anchor) const;
 
     ShakuhachiRules::Context context_;
     ShakuhachiState state_;

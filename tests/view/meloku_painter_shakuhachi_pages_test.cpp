@@ -397,3 +397,98 @@ TEST_F(ShakuhachiPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {
 }
 
 }  // namespace
+
+// The texts a recording writes for notes (the names, their marks, the rests'
+// kana, the Kinko beat marks, the tuplet counts), in the order written: their
+// text, font size and squeeze along the time axis.
+struct Written {
+    QString text;
+    int size;
+    qreal squeeze;
+};
+QList<Written> writtenGlyphs(const QList<CanvasOp>& ops, bool page, int sizeDivisor) {
+    QList<Written> out;
+    for (const CanvasOp& op : ops) {
+        if (op.kind != CanvasOp::Kind::Text) continue;
+        out.append({op.text, op.font.pixelSize() / sizeDivisor,
+                    page ? op.transform.m22() : op.transform.m11()});
+    }
+    return out;
+}
+
+// The strip and a page write the same glyphs of a note in the same order,
+// four times as large on paper (to a pixel) and squeezed alike: a glyph rule
+// changed for one of them only shows here.
+TEST_F(ShakuhachiPages, ThePageWritesTheGlyphsTheStripWrites) {
+    struct Case {
+        const char* what;
+        qint64 school;
+        bool fingering;
+        QList<std::pair<qint64, QList<Rec>>> notes;  // length and records, one after another
+    };
+    QList<std::pair<qint64, QList<Rec>>> everyName;
+    for (qint64 v = 0; v <= 31; ++v)
+        for (qint64 alt = 0; alt <= 2; ++alt) everyName.append({4, {{v, alt}}});
+    const QList<std::pair<qint64, QList<Rec>>> rhythms = {{8, {{9}}},
+                                                          {4, {{5}}},
+                                                          {4, {{5}}},
+                                                          {2, {{12}}},
+                                                          {2, {{29}}},
+                                                          {4, {{-1}}},
+                                                          {24, {{-1}}},
+                                                          {8, {{9}, {10}, {11}}},
+                                                          {6, {{20}}},
+                                                          {7, {{21}}},
+                                                          {3, {{22}}},
+                                                          {14, {{15}}},
+                                                          {28, {{17}}},
+                                                          {32, {{19}}},
+                                                          {12, {{-1}, {9}, {27, 1}}},
+                                                          {1, {{13, 1}}},
+                                                          {16, {{9}, {10}, {11}, {12}, {13}}}};
+    const QList<Case> cases = {
+        {"Tozan names", 1, false, everyName},
+        {"Kinko names", 0, false, everyName},
+        {"Tozan rhythms", 1, false, rhythms},
+        {"Kinko rhythms", 0, false, rhythms},
+        {"diagrams keep rests and counts", 1, true, rhythms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shakuhachi_test::resetDocument(d(), c.school);
+        d().setting.printShakuhachiFingering = c.fingering;
+        qint64 at = 0;
+        for (const auto& [length, recs] : c.notes) {
+            note(at, length, recs);
+            at += length;
+        }
+        // A chord: a second note at the last note's tick.
+        note(at - c.notes.last().first, c.notes.last().first, {{12}});
+        sortEvents();
+
+        MelokuPainterShakuhachi stripPainter(0, &repo);
+        const QSize stripSize(int(6 * at + 200), 200);
+        kit::Canvas strip(stripSize);
+        stripPainter.paint(strip, stripSize);
+        const QList<Written> onStrip = writtenGlyphs(strip.recording().ops(), false, 1);
+        ASSERT_FALSE(onStrip.isEmpty());
+
+        print();
+        QList<CanvasOp> pageOps;
+        for (int p = 0; p < painter->getPages().count(); ++p)
+            pageOps += painter->getPages().picture(p).ops();
+        QList<Written> onPage = writtenGlyphs(pageOps, true, 4);
+        // The page's own texts (title block, part name, tempo) are not the notes'.
+        onPage.removeIf([&](const Written& w) {
+            return std::none_of(onStrip.begin(), onStrip.end(),
+                                [&](const Written& s) { return s.text == w.text; });
+        });
+        EXPECT_EQ(onPage.size(), onStrip.size());
+        for (qsizetype i = 0; i < std::min(onPage.size(), onStrip.size()); ++i) {
+            EXPECT_EQ(onPage[i].text, onStrip[i].text) << i;
+            EXPECT_EQ(onPage[i].size, onStrip[i].size) << i << " " << onStrip[i].text.toStdString();
+            EXPECT_EQ(onPage[i].squeeze, onStrip[i].squeeze)
+                << i << " " << onStrip[i].text.toStdString();
+        }
+    }
+}
