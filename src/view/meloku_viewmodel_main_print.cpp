@@ -181,10 +181,12 @@ bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, in
 }
 
 // Title and author across the top of a first page whose columns fill it,
-// above the columns' first texts (150 px down): the author at the right,
-// the title centred in the room left of it, on at most two lines.
-void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx) {
-    constexpr qreal kTop = 10;
+// below the page's margin and above the columns' first texts (150 px down):
+// the author at the right, the title centred in the room left of it, on at
+// most two lines, smaller where its lines would not end above the columns.
+void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx, int my) {
+    const qreal top = my;
+    constexpr qreal kColumns = 150;
     constexpr int kSize = 90;
     qreal right = W - mx;
     if (data.setting.printAuthor && !data.author.isEmpty()) {
@@ -193,21 +195,24 @@ void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx)
             kit::measureText(data.author, kit::FontRegistry::font(kit::FontRegistry::murecho, size),
                              kit::textMaxWidth(data.author, size))
                 .width;
-        MyHomePageViewModel::textDraw(data.author, canvas, QPointF(right - width, kTop), size, 0);
+        MyHomePageViewModel::textDraw(data.author, canvas, QPointF(right - width, top), size, 0);
         right -= width + kTitleGap;
     }
     if (!data.setting.printTitle) return;
     const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
     const qreal room = right - mx;
-    const kit::FittedTitle fit = kit::fitTitle(title, kSize, room, room, false);
-    const qreal step =
-        kit::measureText(title.left(1),
-                         kit::FontRegistry::font(kit::FontRegistry::murecho, fit.size), fit.size)
+    const auto stepOf = [&](int size) {
+        return kit::measureText(title.left(1),
+                                kit::FontRegistry::font(kit::FontRegistry::murecho, size), size)
             .lineHeight;
+    };
+    kit::FittedTitle fit = kit::fitTitle(title, kSize, room, room, false);
+    while (fit.size > 1 && top + stepOf(fit.size) * qreal(fit.lines.size()) > kColumns)
+        fit = kit::fitTitle(title, fit.size - 1, room, room, false);
+    const qreal step = stepOf(fit.size);
     for (qsizetype i = 0; i < fit.lines.size(); ++i)
-        MyHomePageViewModel::textDraw(fit.lines.at(i), canvas,
-                                      QPointF((mx + right) / 2, kTop + step * qreal(i)), fit.size,
-                                      1);
+        MyHomePageViewModel::textDraw(
+            fit.lines.at(i), canvas, QPointF((mx + right) / 2, top + step * qreal(i)), fit.size, 1);
 }
 
 // The tuning of one part at the start of the piece, written in its column of
@@ -384,7 +389,7 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
                             score.painters.front() &&
                             !score.painters.front()->lineGeometry().titleBeside(n);
         if (across) {
-            drawTitleAcross(canvas, data, W, mx);
+            drawTitleAcross(canvas, data, W, mx, my);
         } else if (data.setting.printTitle) {
             const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
             if (block.vertical) {

@@ -193,14 +193,19 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
             painters[l]->paintPicture(canvas, page, size, t, t);
             if (!rows) {
                 // Above the column: below the page's margin, clear of the rule
-                // and of the parts' bracket; the first system's part names
-                // hold that room, so its labels stand above the names.
+                // and of the parts' bracket. The first system's part names
+                // hold that room, so its labels stand below the names,
+                // between the bracket and the rule, clear of the bracket's
+                // slanted ends; above the names is the edge of the paper,
+                // where printers print nothing.
                 const bool brackets = columns3 && n >= 2;
                 const bool named = brackets && s < n;
-                const qreal top = named ? 4 : my;
-                const qreal bottom = named ? my - 2 : (brackets ? bracketTop : ruleTop) - 4;
-                drawColumnHead(canvas, painters[l]->headLabels(page, t), t + 6, a - 12, top,
-                               bottom);
+                const qreal top = named ? bracketTop + 4 : my;
+                const qreal bottom = (named ? ruleTop : brackets ? bracketTop : ruleTop) - 4;
+                const int slantLeft = named && l == n - 1 ? 30 : 0;
+                const int slantRight = named && l == 0 ? 30 : 0;
+                drawColumnHead(canvas, painters[l]->headLabels(page, t), t + 6 + slantLeft,
+                               a - 12 - slantLeft - slantRight, top, bottom);
             }
         }
         pageHasColumn = true;

@@ -37,6 +37,15 @@ TEST(KitInkLane, TheLeastMoveThatClearsTheInk) {
          {{0, 300, 10, 10}},
          {{0, 100, 10, 10}, {30, 300, 10, 10}},
          QPointF()},
+        // Clear, but with 3 px of paper where 6 are kept: off by 3 more.
+        {"clear but closer than the gap: moves",
+         {{0, 300, 100, 100}},
+         {{0, 403, 40, 100}},
+         QPointF(0, 3)},
+        {"clear beside it but closer than the gap: moves",
+         {{0, 300, 40, 100}},
+         {{43, 300, 40, 100}},
+         QPointF(4, 0)},
         // Blocks across the whole column: along it only. Down to 400 + 6
         // is 56 px, up to 300 - 6 - 100 is 156.
         {"slides the least along its lane",

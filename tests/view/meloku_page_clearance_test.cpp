@@ -1,15 +1,17 @@
 // Clean-copy pages of every printed notation with one, two and three parts,
 // checked op by op: each drawing call of a composed page is rendered alone,
 // and no text's ink may fall on another text's or on a note glyph's, nothing
-// may ink the footer band or the paper beyond the page, no text may be cut
-// by a clip, and every comment and later tuning name of the document must
-// be drawn whole.
+// may ink the top margin, the footer band or the paper beyond the page, no
+// text may be cut by a clip, a comment or label set down a column keeps a
+// margin of paper from the note glyphs, and every comment and later tuning
+// name of the document must be drawn whole.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -67,6 +69,8 @@ const Notation kNotations[] = {
 
 constexpr qint64 kBars = 36;  // of 4/4, 32 ticks each, but for a short 2/4 stretch
 constexpr qint64 kEnd = kBars * 32;
+// Paper kept between a text set down a column and a note glyph.
+constexpr int kPaperAround = 6;
 
 const QString kTitle40 = QStringLiteral(
     "春の海と六段の調べによる三味線と箏と尺八のための小品集第一番より序破急の段の一つ");
@@ -390,6 +394,14 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // Below the frame of the framed column layouts, else from the footer's top.
         const int footerTop = layout == 3 ? 3746 : layout == 6 ? 2466 : H - my - 50;
         const QStringList footer = {d.chNameList.first(), kAppName};
+        // Down columns the comments and labels are set among the notes.
+        const bool columns = kind.line.height() > kind.line.width();
+        static const QRegularExpression signature(QStringLiteral("^[0-9]+／[0-9]+$"));
+        const auto setDown = [&](const QString& text) {
+            const QString t = withoutSpaces(text);
+            return expectedTexts.contains(t) || t.startsWith(QStringLiteral("♩＝")) ||
+                   signature.match(t).hasMatch();
+        };
         for (int page = 0; page < score.pageCount; ++page) {
             kit::Canvas canvas(kind.raster);
             model.drawPage(score, chosen, layout, page, canvas);
@@ -430,7 +442,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 const bool footerText = op.textId > 0 && op.deviceRect().top() >= footerTop &&
                                         (footer.contains(texts[op.textId]) ||
                                          texts[op.textId] == QString::number(page + 1));
-                if (!pageRect.contains(r) || (r.bottom() >= footerTop && !footerText)) {
+                if (!pageRect.contains(r) || r.top() < my ||
+                    (r.bottom() >= footerTop && !footerText)) {
                     const Ink& ink = inkAt(i);
                     bool out = false;
                     for (const QRect& band : {QRect(-100000, -100000, 200000 + W, 100000),
@@ -439,6 +452,9 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                         out = out || ink.any(band);
                     if (out)
                         faults.append(where + describe(i) + QStringLiteral(" runs off the page"));
+                    // Above the page's margin many printers print nothing.
+                    else if (ink.any(QRect(0, 0, W, my)))
+                        faults.append(where + describe(i) + QStringLiteral(" inks the top margin"));
                     else if (!footerText && ink.any(QRect(0, footerTop, W, H - footerTop)))
                         faults.append(where + describe(i) +
                                       QStringLiteral(" inks the footer band"));
@@ -467,6 +483,30 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     if (meet)
                         faults.append(where + describe(i) + QStringLiteral(" overprints ") +
                                       describe(j));
+                }
+                // A comment or label set down a column keeps paper around
+                // it from every note glyph, however it came to stand there.
+                if (!columns || !setDown(texts[op.textId])) continue;
+                for (qsizetype j = 0; j < ops.size(); ++j) {
+                    const CanvasOp& glyph = ops.at(j);
+                    if (!isGlyph(glyph) || isWhite(glyph)) continue;
+                    const QRect near = glyph.bounds.toAlignedRect().adjusted(
+                        -kPaperAround, -kPaperAround, kPaperAround, kPaperAround);
+                    const QRect both = op.bounds.toAlignedRect().intersected(near);
+                    if (both.isEmpty()) continue;
+                    const Ink& a = inkAt(i);
+                    const Ink& b = inkAt(j);
+                    bool close = false;
+                    for (int y = both.top(); y <= both.bottom() && !close; ++y)
+                        for (int x = both.left(); x <= both.right() && !close; ++x)
+                            close = a.isInk(x, y) &&
+                                    b.any(QRect(x - kPaperAround, y - kPaperAround,
+                                                2 * kPaperAround + 1, 2 * kPaperAround + 1));
+                    if (close)
+                        faults.append(
+                            where + describe(i) +
+                            QStringLiteral(" keeps less than %1 px from ").arg(kPaperAround) +
+                            describe(j));
                 }
             }
         }

@@ -26,6 +26,40 @@ QImage inkIn(const Recording& rec, const QRect& area) {
     return image;
 }
 
+// A drawing's ink: the box its inking ops span (device pixels), what they
+// lay there on white, and the pixels of that box the ink covers (empty
+// where none).
+struct DrawnInk {
+    QRect box;
+    QImage image;
+    QRect ink;
+};
+
+DrawnInk drawnInk(const Recording& drawing) {
+    DrawnInk own;
+    QRectF bounds;
+    for (const CanvasOp& op : drawing.ops())
+        if (inksOver(op)) bounds |= op.bounds;
+    own.box = bounds.toAlignedRect();
+    if (own.box.isEmpty()) return own;
+    own.image = inkIn(drawing, own.box);
+    int left = own.box.width(), right = -1, first = own.box.height(), last = -1;
+    for (int y = 0; y < own.image.height(); ++y) {
+        const uchar* row = own.image.constScanLine(y);
+        for (int x = 0; x < own.image.width(); ++x) {
+            if (row[x] >= kInk) continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            first = qMin(first, y);
+            last = qMax(last, y);
+        }
+    }
+    if (last >= 0)
+        own.ink =
+            QRect(own.box.left() + left, own.box.top() + first, right - left + 1, last - first + 1);
+    return own;
+}
+
 }  // namespace
 
 bool inksOver(const CanvasOp& op) {
@@ -36,34 +70,12 @@ bool inksOver(const CanvasOp& op) {
 
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
                                  const QRectF& area, qreal gap) {
-    QRectF bounds;
-    for (const CanvasOp& op : drawing.ops())
-        if (inksOver(op)) bounds |= op.bounds;
-    const QRect box = bounds.toAlignedRect();
-    if (box.isEmpty()) return QPointF();
-    // The drawing's own ink, and the box its ink spans within `box`.
-    const QImage own = inkIn(drawing, box);
-    const QImage under = inkIn(page, box);
-    int left = box.width(), right = -1, first = box.height(), last = -1;
-    bool meets = false;
-    for (int y = 0; y < own.height(); ++y) {
-        const uchar* row = own.constScanLine(y);
-        const uchar* other = under.constScanLine(y);
-        for (int x = 0; x < own.width(); ++x) {
-            if (row[x] >= kInk) continue;
-            meets = meets || other[x] < kInk;
-            left = qMin(left, x);
-            right = qMax(right, x);
-            first = qMin(first, y);
-            last = qMax(last, y);
-        }
-    }
-    // Where it stands clear already it stays, inside the area or not.
-    if (last < 0 || !meets) return QPointF();
-    const QRect room = area.toAlignedRect();
-    const int width = right - left + 1;
-    const int length = last - first + 1;
-    if (room.height() < length || room.width() < width) return std::nullopt;
+    const DrawnInk own = drawnInk(drawing);
+    if (own.ink.isEmpty()) return QPointF();
+    const int left = own.ink.left() - own.box.left();
+    const int first = own.ink.top() - own.box.top();
+    const int width = own.ink.width();
+    const int length = own.ink.height();
     const int pad = qMax(0, int(std::ceil(gap)));
     // The drawing's ink grown by the gap, a row of bits at a time.
     const int w = width + 2 * pad;
@@ -71,7 +83,7 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
     const int words = (w + 63) / 64;
     std::vector<quint64> grown(std::size_t(h) * std::size_t(words), 0);
     for (int y = 0; y < length; ++y) {
-        const uchar* row = own.constScanLine(first + y) + left;
+        const uchar* row = own.image.constScanLine(first + y) + left;
         for (int x = 0; x < width; ++x) {
             if (row[x] >= kInk) continue;
             for (int gy = y; gy <= y + 2 * pad; ++gy)
@@ -80,34 +92,43 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
                         quint64(1) << (gx % 64);
         }
     }
+    // Page ink `ink` laid over the grown ink with its top left at (x, y) of `ink`.
+    std::vector<quint64> lane;
+    const auto laneOf = [&](const QImage& ink, int x) {
+        lane.assign(std::size_t(ink.height()) * std::size_t(words), 0);
+        for (int y = 0; y < ink.height(); ++y) {
+            const uchar* row = ink.constScanLine(y) + x;
+            for (int k = 0; k < w; ++k)
+                if (row[k] < kInk)
+                    lane[std::size_t(y) * std::size_t(words) + std::size_t(k / 64)] |= quint64(1)
+                                                                                       << (k % 64);
+        }
+    };
+    // Whether the grown ink with its top at lane row `at` meets none.
+    const auto clear = [&](int at) {
+        for (int y = 0; y < h; ++y)
+            for (int k = 0; k < words; ++k)
+                if (lane[std::size_t(at + y) * std::size_t(words) + std::size_t(k)] &
+                    grown[std::size_t(y) * std::size_t(words) + std::size_t(k)])
+                    return false;
+        return true;
+    };
+    // Where it stands clear already, the gap kept, it stays, inside the area or not.
+    laneOf(inkIn(page, own.ink.adjusted(-pad, -pad, pad, pad)), 0);
+    if (clear(0)) return QPointF();
+    const QRect room = area.toAlignedRect();
+    if (room.height() < length || room.width() < width) return std::nullopt;
     // The page's ink over the area and the gap around it.
     const QRect around = room.adjusted(-pad, -pad, pad, pad);
     const QImage ink = inkIn(page, around);
-    const int inkLeft = box.left() + left - room.left();  // in the room
-    const int here = box.top() + first - room.top();
+    const int inkLeft = own.ink.left() - room.left();  // in the room
+    const int here = own.ink.top() - room.top();
     const int lastStart = room.height() - length;
-    std::vector<quint64> lane(std::size_t(ink.height()) * std::size_t(words), 0);
     // The least move along the lane `dx` across from the drawing's own.
     const auto along = [&](int dx) -> std::optional<int> {
         const int from = inkLeft + dx;  // the ink's left in the room, = the grown ink's in `ink`
         if (from < 0 || from + width > room.width()) return std::nullopt;
-        std::fill(lane.begin(), lane.end(), 0);
-        for (int y = 0; y < ink.height(); ++y) {
-            const uchar* row = ink.constScanLine(y) + from;
-            for (int x = 0; x < w; ++x)
-                if (row[x] < kInk)
-                    lane[std::size_t(y) * std::size_t(words) + std::size_t(x / 64)] |= quint64(1)
-                                                                                       << (x % 64);
-        }
-        // Whether the grown ink with its top at room row `at` meets none.
-        const auto clear = [&](int at) {
-            for (int y = 0; y < h; ++y)
-                for (int k = 0; k < words; ++k)
-                    if (lane[std::size_t(at + y) * std::size_t(words) + std::size_t(k)] &
-                        grown[std::size_t(y) * std::size_t(words) + std::size_t(k)])
-                        return false;
-            return true;
-        };
+        laneOf(ink, from);
         for (int d = 0; d <= room.height(); ++d) {
             for (const int move : {d, -d}) {
                 const int at = here + move;
@@ -131,32 +152,17 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
 
 std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label, qreal top,
                                    qreal bottom, qreal gap) {
-    // The label's ink: the rows and the page x it spans.
-    QRectF bounds;
-    for (const CanvasOp& op : label.ops())
-        if (inksOver(op)) bounds = bounds.united(op.bounds);
-    const QRect box = bounds.toAlignedRect();
-    if (box.isEmpty()) return 0.0;
-    const QImage own = inkIn(label, box);
-    int left = box.width(), right = -1, first = box.height(), last = -1;
-    for (int y = 0; y < own.height(); ++y) {
-        const uchar* row = own.constScanLine(y);
-        for (int x = 0; x < own.width(); ++x) {
-            if (row[x] >= kInk) continue;
-            left = qMin(left, x);
-            right = qMax(right, x);
-            first = qMin(first, y);
-            last = qMax(last, y);
-        }
-    }
-    if (last < 0) return 0.0;
-    const int inkTop = box.top() + first;
-    const int length = last - first + 1;
-    // The lane down the column, and which of its rows the page inks.
+    const DrawnInk own = drawnInk(label);
+    if (own.ink.isEmpty()) return 0.0;
+    const int length = own.ink.height();
+    const int pad = qMax(0, int(std::ceil(gap)));
+    // The lane down the column, the gap beside the label's ink included, and
+    // which of its rows the page inks.
     const int laneTop = int(std::floor(top));
     const int laneBottom = int(std::ceil(bottom));
     if (laneBottom - laneTop < length) return std::nullopt;
-    const QRect lane(box.left() + left, laneTop, right - left + 1, laneBottom - laneTop);
+    const QRect lane(own.ink.left() - pad, laneTop, own.ink.width() + 2 * pad,
+                     laneBottom - laneTop);
     const QImage others = inkIn(page, lane);
     // inked[k]: rows of the lane inked before row k.
     std::vector<int> inked(std::size_t(lane.height()) + 1, 0);
@@ -166,21 +172,19 @@ std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label
         for (int x = 0; x < lane.width() && !any; ++x) any = row[x] < kInk;
         inked[std::size_t(y) + 1] = inked[std::size_t(y)] + (any ? 1 : 0);
     }
-    // Whether the label's rows from lane row `at`, widened by `pad`, meet no ink.
-    const auto clear = [&](int at, int pad) {
+    // Whether the label's rows from lane row `at`, widened by the gap, meet no ink.
+    const auto clear = [&](int at) {
         const int a = qMax(0, at - pad);
         const int b = qMin(lane.height(), at + length + pad);
         return inked[std::size_t(b)] == inked[std::size_t(a)];
     };
-    const int here = inkTop - laneTop;
+    const int here = own.ink.top() - laneTop;
     const int lastStart = lane.height() - length;
-    if (here >= 0 && here <= lastStart && clear(here, 0)) return 0.0;
-    const int pad = int(std::ceil(gap));
-    for (int d = 1; d <= lane.height(); ++d) {
+    for (int d = 0; d <= lane.height(); ++d) {
         // On a tie the label moves down, after the tick it names, not before.
         for (const int move : {d, -d}) {
             const int at = here + move;
-            if (at >= 0 && at <= lastStart && clear(at, pad)) return qreal(move);
+            if (at >= 0 && at <= lastStart && clear(at)) return qreal(move);
         }
     }
     return std::nullopt;

@@ -22,18 +22,18 @@ bool inksOver(const CanvasOp& op);
 // `area` (a column: x across it, y along it): along the drawing's own lane
 // (the page x its ink spans) or along a lane beside it, across in steps of
 // 4 px, the free place nearest its own; on a tie along a lane it moves down,
-// after its tick rather than before. Where it stands clear already it
-// stays, however close, inside the area or not. Empty when no place in the
+// after its tick rather than before. Where it stands clear already, the
+// gap kept, it stays, inside the area or not. Empty when no place in the
 // area is free.
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
                                  const QRectF& area, qreal gap);
 
 // The least move down the column (negative: up) that sets `label`, as drawn
 // on `page`, clear of the ink of every text and glyph of `page` in the
-// label's lane (the page x its ink spans), with `gap` px of paper between
-// them, and keeps its ink between `top` and `bottom`. Where the label
-// stands clear already it stays (0), however close. Empty when no stretch
-// of the lane between top and bottom is free.
+// label's lane (the page x its ink spans and the gap either side), with
+// `gap` px of paper between them, and keeps its ink between `top` and
+// `bottom`. Where the label stands clear already, the gap kept, it stays
+// (0). Empty when no stretch of the lane between top and bottom is free.
 std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label, qreal top,
                                    qreal bottom, qreal gap);
 

@@ -216,6 +216,10 @@ void MelokuPainterBase::reserveSong(const kit::SlotWalker& walker, const kit::Li
 
 namespace {
 
+// Paper kept between a comment or label set down a column and any ink
+// around it, whether it had to move or stood clear where it was drawn.
+constexpr qreal kPaperAroundSetText = 6;
+
 // How wide a text is written along a row.
 qreal rowTextWidth(const QString& text, int fontSize) {
     return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
@@ -869,14 +873,13 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
 }
 
 void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
-    // Paper kept between a label that had to move and the ink it moved from.
-    constexpr qreal kGap = 6;
     const kit::LineGeometry g = lineGeometry();
     for (PendingLabel& l : labels) {
         if (l.drawing.isEmpty() || l.page < 0 || l.page >= pages.count()) continue;
         kit::Canvas& page = pages.canvas(l.page);
-        const std::optional<qreal> move = kit::clearMoveDown(page.recording(), l.drawing, g.lineTop,
-                                                             g.lineTop + lineLength(l.line), kGap);
+        const std::optional<qreal> move =
+            kit::clearMoveDown(page.recording(), l.drawing, g.lineTop,
+                               g.lineTop + lineLength(l.line), kPaperAroundSetText);
         if (move) {
             page.save();
             page.translate(0, *move);
@@ -902,15 +905,14 @@ QStringList MelokuPainterBase::headLabels(int page, int position) const {
 }
 
 void MelokuPainterBase::setDown(const QList<AsideText>& texts) {
-    // Paper kept between a text that had to move and the ink it moved from.
-    constexpr qreal kGap = 6;
     const kit::LineGeometry g = lineGeometry();
     for (const AsideText& t : texts) {
         if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) continue;
         kit::Canvas& page = pages.canvas(t.page);
         const QRectF column(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line));
         const QPointF move =
-            kit::clearMove(page.recording(), t.drawing, column, kGap).value_or(QPointF());
+            kit::clearMove(page.recording(), t.drawing, column, kPaperAroundSetText)
+                .value_or(QPointF());
         page.save();
         page.translate(move.x(), move.y());
         page.drawRecording(t.drawing);
