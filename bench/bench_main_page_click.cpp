@@ -10,8 +10,8 @@
 //   drag    a note dragged one row down
 //   undo    the undo of a note just added by a click
 //   paste   eight bars of the part's notes pasted at a column on screen
-//   long paste  150 bars of the part's notes (600 at four a bar) pasted
-//           right behind them, and its undo
+//   long paste  the 150 bars of the part's notes before the screen (600 at
+//           four a bar) pasted right behind them, and its undo
 //   lyric   one character typed into the lyric field of the score-info panel
 //   scroll  the canvas (and with it the strip) moved on by one screen
 //   switch  a part switch to the part, from the part next to it
@@ -345,13 +345,14 @@ class Bench {
             }
             case kLongPaste:
             case kLongPasteUndo: {
-                // 150 bars of the part's notes copied from the left of the
-                // screen and pasted right behind them; the undo round pastes
-                // untimed and times the undo.
+                // The 150 bars of the part's notes before the screen, copied
+                // and pasted right behind them, on screen (where both views
+                // show the paste); the undo round pastes untimed and times
+                // the undo.
                 constexpr qint64 kLongBars = 150;
                 const qint64 left = qint64(scroll()->value() / Def::pxPerTick);
-                const qint64 from = (left / kBarTicks + 1) * kBarTicks;
-                const qint64 column = from + kLongBars * kBarTicks;
+                const qint64 column = (left / kBarTicks + 1) * kBarTicks;
+                const qint64 from = qMax<qint64>(0, column - kLongBars * kBarTicks);
                 const auto copy = [&](int) {
                     edits().clearSelectedTracker();
                     const QRectF bars(qreal(from * Def::pxPerTick), 0,

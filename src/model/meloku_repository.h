@@ -310,6 +310,9 @@ class MelokuRepository {
                                            const std::vector<MelokuScorePtr>& batch);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
+    // The next snapshot compares every event with the one before; the list's
+    // order and the journal stay as they are.
+    void compareAllScores();
     // Also notes where in the list the event stands (found by its position
     // and part), as a stretch changed in place.
     void noteTouched(const MelokuScorePtr& event);
