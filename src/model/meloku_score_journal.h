@@ -67,14 +67,14 @@ class MelokuScoreJournal {
     void note(const MelokuScorePtr& event) {
         if (!event) return;
         ++serial_;
-        entries_.push_back(Entry{event, event->ch, event->position, isLyric(*event)});
+        entries_.push_back(Entry{event, placeOf(*event)});
         if (entries_.size() > kMax) drop();
     }
     // Notes that any event may have changed.
     void noteAll() {
         ++serial_;
         entries_.clear();
-        blocks_.clear();
+        dropped_.clear();
         allAt_ = serial_;
     }
     // Where the record stands now: a reader keeps it and later asks for what
@@ -99,12 +99,13 @@ class MelokuScoreJournal {
         unlisted = {};
         if (this->since(since, out)) return true;
         if (since > serial_ || since < allAt_) return false;
-        // Every entry dropped after `since` lies in a block kept.
-        const quint64 firstListed = serial_ - entries_.size() + 1;
-        if (firstListed > since + 1 && (blocks_.empty() || blocks_.front().first > since + 1))
-            return false;
-        for (const Block& b : blocks_)
-            if (b.last > since) unlisted.add(b.where);
+        // Every entry dropped after `since` is among those kept.
+        if (dropped_.empty() || since + 1 < droppedFrom_) return false;
+        for (auto d = dropped_.begin() + std::ptrdiff_t(since + 1 - droppedFrom_);
+             d != dropped_.end(); ++d) {
+            unlisted.add(d->noted.ch, d->noted.lyric, d->noted.position);
+            unlisted.add(d->dropped.ch, d->dropped.lyric, d->dropped.position);
+        }
         out.clear();
         for (const Entry& e : entries_) out.push_back(e.event);
         return true;
@@ -112,25 +113,27 @@ class MelokuScoreJournal {
 
   private:
     static constexpr std::size_t kMax = 512;
-    // Dropped entries are kept as where they stood, a block per kMax of
-    // them, for so many blocks: a reader that far behind records everything.
-    static constexpr std::size_t kBlocks = 64;
+    // Of so many entries dropped from the list, where their events stood is
+    // kept: a reader further behind records everything.
+    static constexpr std::size_t kDroppedMax = 32768;
 
-    struct Entry {
-        MelokuScorePtr event;
-        // Where the event stood when it was noted.
+    struct Place {
         qint64 ch = 0;
         qint64 position = 0;
         bool lyric = false;
     };
-    struct Block {
-        quint64 first = 0;  // the serials of the entries dropped into it
-        quint64 last = 0;
-        std::size_t count = 0;
-        Unlisted where;
+    struct Entry {
+        MelokuScorePtr event;
+        Place noted;  // where the event stood when it was noted
+    };
+    struct Dropped {
+        Place noted;
+        Place dropped;  // where it stood when it left the list
     };
 
-    static bool isLyric(const MelokuScore& e) { return e.kind == MelokuScore::kindLyric; }
+    static Place placeOf(const MelokuScore& e) {
+        return {e.ch, e.position, e.kind == MelokuScore::kindLyric};
+    }
 
     void list(quint64 since, std::vector<MelokuScorePtr>& out) const {
         const quint64 count = serial_ - since;
@@ -142,18 +145,13 @@ class MelokuScoreJournal {
     // The oldest entry leaves the list: where its event stood when noted and
     // where it stands now are kept (a later change in place notes it anew).
     void drop() {
-        const Entry& e = entries_.front();
-        const quint64 serial = serial_ - entries_.size() + 1;
-        if (blocks_.empty() || blocks_.back().count >= kMax) {
-            blocks_.push_back(Block{serial, serial, 0, {}});
-            if (blocks_.size() > kBlocks) blocks_.pop_front();
-        }
-        Block& b = blocks_.back();
-        b.last = serial;
-        ++b.count;
-        b.where.add(e.ch, e.lyric, e.position);
-        b.where.add(e.event->ch, isLyric(*e.event), e.event->position);
+        if (dropped_.empty()) droppedFrom_ = serial_ - entries_.size() + 1;
+        dropped_.push_back(Dropped{entries_.front().noted, placeOf(*entries_.front().event)});
         entries_.pop_front();
+        if (dropped_.size() > kDroppedMax) {
+            dropped_.pop_front();
+            ++droppedFrom_;
+        }
     }
 
     // Every note and noteAll counts one; a reader that starts at 0 finds
@@ -164,7 +162,9 @@ class MelokuScoreJournal {
     quint64 allAt_ = 1;
     // The latest entries, the last one noted at serial_ (none after noteAll).
     std::deque<Entry> entries_;
-    // The entries dropped since the last noteAll, oldest first, contiguous
-    // and ending right before entries_.front().
-    std::deque<Block> blocks_;
+    // The places of the entries dropped since the last noteAll, oldest
+    // first, the first one noted at droppedFrom_, the last one right before
+    // entries_.front().
+    std::deque<Dropped> dropped_;
+    quint64 droppedFrom_ = 0;
 };
