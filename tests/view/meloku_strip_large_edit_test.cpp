@@ -46,19 +46,7 @@ class StripLargeEdits : public ::testing::TestWithParam<const char*> {
                    e->position < to;
         });
     }
-    // Selects the boxes of those events.
-    bool select(qint64 from, qint64 to) {
-        edits().clearSelectedTracker();
-        page.data().viewEdit->buildAllBoxes();
-        for (const auto& box : page.data().trackerList) {
-            if (!box || !box->score || box->pieceIndex != 0) continue;
-            const MelokuScore& e = *box->score;
-            if (e.ch == page.data().ch && e.kind != MelokuScore::kindLyric && e.position >= from &&
-                e.position < to)
-                edits().addSelectedTracker(box);
-        }
-        return edits().isCopyEnabled();
-    }
+    bool select(qint64 from, qint64 to) { return page.selectPartNotes(from, to); }
 
     // The strip line that holds a tick.
     qsizetype lineOf(qint64 tick) {
