@@ -10,6 +10,8 @@
 //   drag    a note dragged one row down
 //   undo    the undo of a note just added by a click
 //   paste   eight bars of the part's notes pasted at a column on screen
+//   long paste  the 150 bars of the part's notes before the screen (600 at
+//           four a bar) pasted right behind them, and its undo
 //   lyric   one character typed into the lyric field of the score-info panel
 //   scroll  the canvas (and with it the strip) moved on by one screen
 //   switch  a part switch to the part, from the part next to it
@@ -73,11 +75,24 @@ const int kRounds = qEnvironmentVariableIsSet("KANZORA_BENCH_ROUNDS")
                         : 7;
 constexpr qint64 kBarTicks = 32;
 
-enum Action { kClick, kDelete, kDrag, kUndo, kPaste, kLyric, kScroll, kSwitch, kActions };
+enum Action {
+    kClick,
+    kDelete,
+    kDrag,
+    kUndo,
+    kPaste,
+    kLyric,
+    kScroll,
+    kSwitch,
+    kLongPaste,
+    kLongPasteUndo,
+    kActions
+};
 constexpr std::array<const char*, kActions> kActionNames = {
-    "click adds a note",    "double-click delete",    "drag a note one row",
-    "undo of the last add", "paste of 8 bars",        "one lyric character typed",
-    "scroll one screen",    "part switch to the part"};
+    "click adds a note",    "double-click delete",     "drag a note one row",
+    "undo of the last add", "paste of 8 bars",         "one lyric character typed",
+    "scroll one screen",    "part switch to the part", "paste of 150 bars",
+    "undo of that paste"};
 
 // part: 3 koto, 0 Bunka shamisen, 8 narimono, 1 shakuhachi, 6 sanshin.
 struct Notation {
@@ -327,6 +342,40 @@ class Bench {
                     return edits().isPasteEnabled();
                 };
                 return rounds(copy, [&](int) { edits().onEditPaste(); });
+            }
+            case kLongPaste:
+            case kLongPasteUndo: {
+                // The 150 bars of the part's notes before the screen, copied
+                // and pasted right behind them, on screen (where both views
+                // show the paste); the undo round pastes untimed and times
+                // the undo.
+                constexpr qint64 kLongBars = 150;
+                const qint64 left = qint64(scroll()->value() / Def::pxPerTick);
+                const qint64 column = (left / kBarTicks + 1) * kBarTicks;
+                const qint64 from = qMax<qint64>(0, column - kLongBars * kBarTicks);
+                const auto copy = [&](int) {
+                    edits().clearSelectedTracker();
+                    const QRectF bars(qreal(from * Def::pxPerTick), 0,
+                                      qreal(kLongBars * kBarTicks * Def::pxPerTick), 1e6);
+                    for (MelokuRectTracker* box : data().viewEdit->boxesNear(bars)) {
+                        if (!box->score || box->pieceIndex != 0) continue;
+                        const MelokuScore& e = *box->score;
+                        if (e.ch == data().ch && e.kind != MelokuScore::kindLyric &&
+                            e.position >= from && e.position < from + kLongBars * kBarTicks)
+                            edits().addSelectedTracker(box);
+                    }
+                    if (!edits().isCopyEnabled()) return false;
+                    edits().onEditCopy(true);
+                    edits().clearSelectedTracker();
+                    edits().selectedLine(column, std::nullopt);
+                    if (!edits().isPasteEnabled()) return false;
+                    if (action == kLongPaste) return true;
+                    const int before = paints.strip;
+                    edits().onEditPaste();
+                    return runUntil([&] { return paints.strip > before; });
+                };
+                if (action == kLongPaste) return rounds(copy, [&](int) { edits().onEditPaste(); });
+                return rounds(copy, [&](int) { page.undo(); });
             }
             case kLyric: {
                 // A lyric box on screen selected by a click, then a key typed

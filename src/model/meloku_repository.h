@@ -182,10 +182,11 @@ class MelokuRepository {
     // With two snapshots or more: drops the newest, restores the one before
     // it into the document, selects its current part and shows the undo
     // notice. Otherwise nothing happens. When the document is still the
-    // dropped snapshot and the two differ in events alone, only the events
-    // that differ are taken out and put back (as new objects); the others,
-    // and the parts, names and markers, stay the objects they are. Otherwise
-    // the whole document is restored as new objects.
+    // dropped snapshot and the two differ in events and markers alone, only
+    // the events that differ are taken out and put back (as new objects),
+    // and changed markers restored as new records; the other events, and the
+    // parts and names, stay the objects they are. Otherwise the whole
+    // document is restored as new objects.
     void undo();
     // What the last undo did to the document, for views that follow it as
     // they follow an edit. `whole`: it rewrote the document, or nothing
@@ -197,7 +198,6 @@ class MelokuRepository {
         bool whole = true;
         QList<MelokuScorePtr> removed;
         QList<MelokuScorePtr> added;
-        // Not whole: the time signatures, tempos or repeats were restored too.
         bool markers = false;
     };
     const UndoChange& lastUndo() const { return lastUndo_; }
@@ -310,6 +310,9 @@ class MelokuRepository {
                                            const std::vector<MelokuScorePtr>& batch);
     // Notes an event that an operation of this class changes or puts back.
     void noteTouched(const MelokuScore* event);
+    // The next snapshot compares every event with the one before; the list's
+    // order and the journal stay as they are.
+    void compareAllScores();
     // Also notes where in the list the event stands (found by its position
     // and part), as a stretch changed in place.
     void noteTouched(const MelokuScorePtr& event);

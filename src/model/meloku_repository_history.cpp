@@ -936,10 +936,13 @@ void MelokuRepository::touchScore(const MelokuScorePtr& event) {
 
 void MelokuRepository::noteTouched(const MelokuScore* event) {
     if (!event || allScoresTouched) return;
-    // Past a few hundred the comparison of the whole list is as cheap.
+    // Past a few hundred the comparison of the whole list is as cheap. Every
+    // event touched here was noted in the journal by the caller, which
+    // records where the edit reached: the views need not take it as a change
+    // of everything.
     constexpr size_t touchedMax = 256;
     if (touchedScores.size() >= touchedMax) {
-        touchAllScores();
+        compareAllScores();
         return;
     }
     touchedScores.push_back(event);
@@ -948,6 +951,10 @@ void MelokuRepository::noteTouched(const MelokuScore* event) {
 void MelokuRepository::touchAllScores() {
     forgetListOrder();
     journal.noteAll();
+    compareAllScores();
+}
+
+void MelokuRepository::compareAllScores() {
     allScoresTouched = true;
     touchedScores.clear();
     listEdits = {};

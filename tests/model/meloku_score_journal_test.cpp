@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "meloku_repository_test_util.h"
 #include "model/meloku_repository.h"
 
@@ -148,6 +150,98 @@ TEST(MelokuScoreJournal, AReaderTooFarBehindIsToldEverythingChanged) {
     EXPECT_EQ(out.size(), 10u);
     EXPECT_FALSE(journal.since(journal.serial() + 1, out)) << "a serial it never gave";
     EXPECT_FALSE(journal.since(0, out));
+
+    // Past the entries it lists it still tells where the events stood, up
+    // to a point: a reader behind tens of thousands of notes records anew.
+    MelokuScoreJournal::Unlisted unlisted;
+    EXPECT_TRUE(journal.since(start, out, unlisted));
+    for (int i = 0; i < 40'000; ++i) journal.note(e);
+    EXPECT_FALSE(journal.since(start, out, unlisted));
+    EXPECT_FALSE(journal.since(0, out, unlisted));
+    EXPECT_FALSE(journal.since(journal.serial() + 1, out, unlisted));
+    EXPECT_TRUE(journal.since(journal.serial() - 20'000, out, unlisted));
+    journal.noteAll();
+    EXPECT_FALSE(journal.since(journal.serial() - 1, out, unlisted)) << "everything changed";
+    EXPECT_TRUE(journal.since(journal.serial(), out, unlisted));
+    EXPECT_TRUE(out.empty() && unlisted.empty());
+}
+
+TEST(MelokuScoreJournal, PastTheListTheStretchesWhereEventsStoodBeforeAndAfterTheirChanges) {
+    MelokuScoreJournal journal;
+    using Span = MelokuScoreJournal::TickSpan;
+    const auto event = [](qint64 ch, qint64 position, qint64 kind = MelokuScore::kindNote) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = ch;
+        e->position = position;
+        e->kind = kind;
+        return e;
+    };
+    const quint64 start = journal.serial();
+    // Noted, then moved in place and to another part: the first entry drops
+    // out of the list with both of its places.
+    const auto moved = event(2, 16);
+    journal.note(moved);
+    const_cast<MelokuScore&>(*moved).position = 9000;
+    const_cast<MelokuScore&>(*moved).ch = 3;
+    journal.note(event(2, 40, MelokuScore::kindLyric));
+    for (int i = 0; i < 100; ++i) journal.note(event(0, 800 + 8 * i));
+    // The latest hundreds are listed, elsewhere.
+    std::vector<MelokuScorePtr> listed;
+    for (int i = 0; i < 600; ++i) {
+        listed.push_back(event(1, 20'000 + i));
+        journal.note(listed.back());
+    }
+    std::vector<MelokuScorePtr> out;
+    EXPECT_FALSE(journal.since(start, out)) << "more than it lists";
+    MelokuScoreJournal::Unlisted unlisted;
+    ASSERT_TRUE(journal.since(start, out, unlisted));
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), listed.back());
+    // Every event noted is listed or lies in a stretch of its part.
+    const qsizetype listedFrom = qsizetype(listed.size() - out.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), listed.begin() + listedFrom));
+    EXPECT_EQ(unlisted.parts.at(0), (Span{800, 800 + 8 * 99}));
+    EXPECT_EQ(unlisted.parts.at(2), (Span{16, 16}));
+    EXPECT_EQ(unlisted.parts.at(3), (Span{9000, 9000}));
+    EXPECT_EQ(unlisted.lyrics, (Span{40, 40}));
+    EXPECT_EQ(unlisted.parts.at(1), (Span{20'000, 20'000 + listedFrom - 1}));
+    // A reader that is listed everything it missed is told no stretch.
+    ASSERT_TRUE(journal.since(journal.serial() - 5, out, unlisted));
+    EXPECT_EQ(out.size(), 5u);
+    EXPECT_TRUE(unlisted.empty());
+}
+
+TEST(MelokuScoreJournal, APasteOfHundredsAndItsUndoAreToldByStretch) {
+    // More events than the history looks up one by one, and than the record
+    // lists: the record still tells where they went, not that anything may
+    // have changed.
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    QList<MelokuScorePtr> piece;
+    for (qint64 t = 0; t < 4000; t += 8) piece.append(note(d, 0, t));
+    repo.addScores(piece);
+    repo.saveHistory();
+    QList<MelokuScorePtr> paste;
+    for (qint64 t = 8000; t < 8000 + 8 * 600; t += 8) paste.append(note(d, 0, t, 2));
+    const quint64 before = repo.scoreJournal().serial();
+    repo.addScores(paste);
+    repo.saveHistory();
+    std::vector<MelokuScorePtr> out;
+    MelokuScoreJournal::Unlisted unlisted;
+    ASSERT_TRUE(repo.scoreJournal().since(before, out, unlisted));
+    ASSERT_TRUE(unlisted.parts.contains(0));
+    EXPECT_EQ(unlisted.parts.at(0).first, 8000);
+    EXPECT_LE(unlisted.parts.at(0).last, 8000 + 8 * 599);
+    EXPECT_EQ(out.back().get(), paste.back().get());
+
+    const quint64 beforeUndo = repo.scoreJournal().serial();
+    repo.undo();
+    EXPECT_FALSE(repo.lastUndo().whole);
+    EXPECT_EQ(d.scoreList.size(), piece.size());
+    ASSERT_TRUE(repo.scoreJournal().since(beforeUndo, out, unlisted));
+    ASSERT_TRUE(unlisted.parts.contains(0));
+    EXPECT_GE(unlisted.parts.at(0).first, 8000);
+    EXPECT_LE(unlisted.parts.at(0).last, 8000 + 8 * 599);
 }
 
 }  // namespace

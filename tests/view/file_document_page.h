@@ -33,6 +33,7 @@
 #include "view/meloku_view_menu_anchor.h"
 #include "view/meloku_view_position.h"
 #include "view/meloku_view_scene_links.h"
+#include "view/meloku_viewmodel_edit.h"
 #include "view/meloku_viewmodel_main.h"
 #include "view/my_home_page.h"
 #include "view/score/meloku_view_score.h"
@@ -114,6 +115,22 @@ class FileDocumentPage {
         repo().touchAllScores();
         repo().clearHistory();
         repo().saveHistory();
+    }
+
+    // Selects the boxes of the current part's events other than lyrics that
+    // start in [from, to) (every box built first); whether they can be copied.
+    bool selectPartNotes(qint64 from, qint64 to) {
+        MelokuViewModelEdit& edits = MelokuViewModelEdit::provide(*page);
+        edits.clearSelectedTracker();
+        if (MelokuViewEdit* edit = data().viewEdit.data()) edit->buildAllBoxes();
+        for (const auto& box : data().trackerList) {
+            if (!box || !box->score || box->pieceIndex != 0) continue;
+            const MelokuScore& e = *box->score;
+            if (e.ch == data().ch && e.kind != MelokuScore::kindLyric && e.position >= from &&
+                e.position < to)
+                edits.addSelectedTracker(box);
+        }
+        return edits.isCopyEnabled();
     }
 
     QWidget* canvas() { return qobject_cast<QGraphicsView*>(page->editCanvasView())->viewport(); }

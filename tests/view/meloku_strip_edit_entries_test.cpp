@@ -37,17 +37,7 @@ class StripEditEntries : public ::testing::TestWithParam<Entry> {
     MelokuViewModelEdit& edits() { return MelokuViewModelEdit::provide(*page.page); }
 
     // Selects the boxes of the part's notes that start in [from, to).
-    bool select(qint64 from, qint64 to) {
-        edits().clearSelectedTracker();
-        for (const auto& box : page.data().trackerList) {
-            if (!box || !box->score || box->pieceIndex != 0) continue;
-            const MelokuScore& e = *box->score;
-            if (e.ch == page.data().ch && e.kind != MelokuScore::kindLyric && e.position >= from &&
-                e.position < to)
-                edits().addSelectedTracker(box);
-        }
-        return edits().isCopyEnabled();
-    }
+    bool select(qint64 from, qint64 to) { return page.selectPartNotes(from, to); }
 
     // After the edit's turns of the event loop: recorded by line, as a
     // fresh recording shows it, on the page as it was built.

@@ -287,7 +287,10 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
 std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     if (!picture || !lines_ || !inputs_) return std::nullopt;
     std::vector<MelokuScorePtr> changed;
-    if (!repository.scoreJournal().since(journalAt_, changed)) return std::nullopt;
+    // A large edit lists only its latest events; the others are known by the
+    // stretch of ticks where they stood.
+    MelokuScoreJournal::Unlisted unlisted;
+    if (!repository.scoreJournal().since(journalAt_, changed, unlisted)) return std::nullopt;
     Inputs now = inputsNow();
     bool repeats = false;
     if (!(now == *inputs_)) {
@@ -300,13 +303,15 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
         if (!(rest == *inputs_)) return std::nullopt;
         repeats = now.repeatList != inputs_->repeatList;
     }
-    const auto recorded = lines_->updateStripLines(changed);
+    const auto recorded = lines_->updateStripLines(changed, unlisted);
     if (!recorded) return std::nullopt;
     // No line recorded again is only right when no changed event is drawn
     // on this strip; otherwise the mark below would pass the edit by for good.
-    if (recorded->empty() && std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
-            return e && (e->kind == MelokuScore::kindLyric || e->ch == channel);
-        }))
+    if (recorded->empty() && (unlisted.lyrics || unlisted.parts.contains(channel) ||
+                              std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
+                                  return e &&
+                                         (e->kind == MelokuScore::kindLyric || e->ch == channel);
+                              })))
         return std::nullopt;
     const auto& lines = lines_->stripLines();
     if (picture->layerCount() != firstLine() + std::size_t(lines.size())) return std::nullopt;
@@ -325,7 +330,7 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     }
     *inputs_ = std::move(now);
     journalAt_ = repository.scoreJournal().serial();
-    lastLines_ = recorded->size();
+    lastLines_ = *recorded;
 #ifndef NDEBUG
     // A debug build (every test run) checks each update against the whole
     // part recorded afresh.

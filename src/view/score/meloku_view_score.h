@@ -125,7 +125,12 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     void rebuildPicture();
     // How many lines the last rebuild recorded again; none when it recorded
     // the whole part.
-    std::optional<std::size_t> lastLinesRecorded() const { return lastLines_; }
+    std::optional<std::size_t> lastLinesRecorded() const {
+        return lastLines_ ? std::optional<std::size_t>(lastLines_->size()) : std::nullopt;
+    }
+    // Which lines the last rebuild recorded again, by the painter's index;
+    // none when it recorded the whole part.
+    const std::optional<std::vector<qsizetype>>& lastLinesRecordedAt() const { return lastLines_; }
     // The area the last rebuild asked to paint again (empty: none); none
     // when it asked for the whole strip.
     std::optional<QRectF> lastAreaRepainted() const { return lastArea_; }
@@ -164,7 +169,7 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     MelokuPainterBase* lines_ = nullptr;  // the composer's painter, when it records by line
     std::unique_ptr<Inputs> inputs_;
     quint64 journalAt_ = 0;
-    std::optional<std::size_t> lastLines_;
+    std::optional<std::vector<qsizetype>> lastLines_;
     std::optional<QRectF> lastArea_;
 };
 

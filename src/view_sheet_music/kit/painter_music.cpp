@@ -590,7 +590,7 @@ void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>&
 }
 
 std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
-    const std::vector<MelokuScorePtr>& changed) {
+    const std::vector<MelokuScorePtr>& changed, const MelokuScoreJournal::Unlisted& unlisted) {
     if (!repository || !style_ || printMode || stripLines_.isEmpty() || !eventStateKnown())
         return std::nullopt;
     if (!stripLines_.constFirst().hasState) return std::nullopt;
@@ -619,6 +619,16 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
         }
         if (!placed) return std::nullopt;
     }
+    // Events known only by the stretch where they stood: every line from the
+    // stretch's first tick to its last, and the lines that read ahead into it.
+    const auto stretch = [&](const MelokuScoreJournal::TickSpan& span) {
+        addReachingLines(dirty, span.first);
+        for (qsizetype k = stripLineOf(span.first); k <= stripLineOf(span.last); ++k)
+            dirty.push_back(k);
+    };
+    if (const auto part = unlisted.parts.find(channel); part != unlisted.parts.end())
+        stretch(part->second);
+    if (unlisted.lyrics) stretch(*unlisted.lyrics);
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     std::vector<qsizetype> recorded;

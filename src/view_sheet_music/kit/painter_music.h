@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/meloku_score_journal.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/notation_style.h"
@@ -303,8 +304,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // of this strip lies in no line before the edit nor in the list now):
     // then record the strip whole. An empty answer means no changed event
     // reaches the strip.
+    // `unlisted` adds the changed events that are not listed, by where they
+    // stood before and after their changes: the lines of those stretches of
+    // ticks (this part's and the lyrics') are recorded again.
     std::optional<std::vector<qsizetype>> updateStripLines(
-        const std::vector<MelokuScorePtr>& changed);
+        const std::vector<MelokuScorePtr>& changed,
+        const MelokuScoreJournal::Unlisted& unlisted = {});
 
   protected:
     // The fields every painter keeps.
