@@ -496,8 +496,14 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
         }
     }
     lineReach_ = -1;
+    // Only the part's own events and the lyrics draw on its strip: the
+    // repository keeps where they stand, so that a line of a long piece of
+    // many parts does not pass over every other part's events.
+    const std::vector<qsizetype>& shown = repository->shownIndexes(channel);
     for (const auto& [first, end] : entries) {
-        for (qsizetype i = first; i < end; ++i) {
+        for (auto at = std::lower_bound(shown.cbegin(), shown.cend(), first);
+             at != shown.cend() && *at < end; ++at) {
+            const qsizetype i = *at;
             const MelokuScore* event = data.scoreList.at(i).get();
             if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
                 line.drawn.push_back(event);
