@@ -373,21 +373,26 @@ std::vector<qsizetype> shownByWalk(const QList<MelokuScorePtr>& list, qint64 ch)
 }  // namespace
 #endif
 
-const std::vector<qsizetype>& MelokuRepository::shownIndexes(qint64 ch) const {
+bool MelokuRepository::partIndexKept() const {
     const QList<MelokuScorePtr>& list = data->scoreList;
-    const MelokuScore* first = list.isEmpty() ? nullptr : list.constFirst().get();
-    const MelokuScore* last = list.isEmpty() ? nullptr : list.constLast().get();
-    PartIndex* index = partIndex_.get();
-    if (!index || index->serial != journal.serial() || index->storage != list.constData() ||
-        index->size != list.size() || index->first != first || index->last != last) {
+    const PartIndex* index = partIndex_.get();
+    return index && index->serial == journal.serial() && index->storage == list.constData() &&
+           index->size == list.size() &&
+           index->first == (list.isEmpty() ? nullptr : list.constFirst().get()) &&
+           index->last == (list.isEmpty() ? nullptr : list.constLast().get());
+}
+
+const std::vector<qsizetype>& MelokuRepository::shownIndexes(qint64 ch) const {
+    if (!partIndexKept()) {
         // Any doubt finds them again: one walk for every part.
+        const QList<MelokuScorePtr>& list = data->scoreList;
         partIndex_ = std::make_unique<PartIndex>();
-        index = partIndex_.get();
+        PartIndex* index = partIndex_.get();
         index->serial = journal.serial();
         index->storage = list.constData();
         index->size = list.size();
-        index->first = first;
-        index->last = last;
+        index->first = list.isEmpty() ? nullptr : list.constFirst().get();
+        index->last = list.isEmpty() ? nullptr : list.constLast().get();
         std::vector<qsizetype>* part = nullptr;
         qint64 partCh = 0;
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -404,20 +409,29 @@ const std::vector<qsizetype>& MelokuRepository::shownIndexes(qint64 ch) const {
             part->push_back(i);
         }
     }
-    auto shown = index->shown.find(ch);
-    if (shown == index->shown.end()) {
+    return shownOfKept(ch);
+}
+
+const std::vector<qsizetype>* MelokuRepository::keptShownIndexes(qint64 ch) const {
+    return partIndexKept() ? &shownOfKept(ch) : nullptr;
+}
+
+const std::vector<qsizetype>& MelokuRepository::shownOfKept(qint64 ch) const {
+    PartIndex& index = *partIndex_;
+    auto shown = index.shown.find(ch);
+    if (shown == index.shown.end()) {
         static const std::vector<qsizetype> none;
-        const auto part = index->parts.find(ch);
-        const std::vector<qsizetype>& own = part != index->parts.end() ? part->second : none;
+        const auto part = index.parts.find(ch);
+        const std::vector<qsizetype>& own = part != index.parts.end() ? part->second : none;
         std::vector<qsizetype> merged;
-        merged.reserve(own.size() + index->lyrics.size());
-        std::merge(own.cbegin(), own.cend(), index->lyrics.cbegin(), index->lyrics.cend(),
+        merged.reserve(own.size() + index.lyrics.size());
+        std::merge(own.cbegin(), own.cend(), index.lyrics.cbegin(), index.lyrics.cend(),
                    std::back_inserter(merged));
-        shown = index->shown.emplace(ch, std::move(merged)).first;
+        shown = index.shown.emplace(ch, std::move(merged)).first;
     }
 #ifndef NDEBUG
     // A debug build checks the kept indexes against a walk of the list.
-    if (shown->second != shownByWalk(list, ch))
+    if (shown->second != shownByWalk(data->scoreList, ch))
         qFatal(
             "shownIndexes: the kept indexes differ from the list: an event changed without "
             "MelokuRepository::touchScore");

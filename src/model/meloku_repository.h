@@ -268,6 +268,11 @@ class MelokuRepository {
     // changes (the record of changes moves on, or the list is another one);
     // the reference holds until then.
     const std::vector<qsizetype>& shownIndexes(qint64 ch) const;
+    // The same when they are kept for the list as it is now, without the
+    // walk that finds them again after a change; null otherwise (for a view
+    // that walks a few lines, for which a walk of the whole list would cost
+    // more than passing over the other parts' events there).
+    const std::vector<qsizetype>* keptShownIndexes(qint64 ch) const;
 
     // ---- Document file (defined with the document reader and writer) ------
 
@@ -441,4 +446,6 @@ class MelokuRepository {
     // The indexes shownIndexes hands out, with the list they were found for.
     struct PartIndex;
     mutable std::unique_ptr<PartIndex> partIndex_;
+    bool partIndexKept() const;
+    const std::vector<qsizetype>& shownOfKept(qint64 ch) const;
 };

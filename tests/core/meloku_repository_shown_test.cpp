@@ -42,19 +42,22 @@ void expectEveryPartAsWalked(const MelokuRepository& repo) {
     for (qint64 ch = 0; ch <= parts; ++ch) {
         SCOPED_TRACE(ch);
         EXPECT_EQ(repo.shownIndexes(ch), walked(repo, ch));
+        const std::vector<qsizetype>* kept = repo.keptShownIndexes(ch);
+        ASSERT_TRUE(kept) << "found, they are not kept";
+        EXPECT_EQ(*kept, walked(repo, ch));
     }
 }
 
-// A document of several parts with comments and lyrics on two lines, written
-// out and read back: the file puts the lyrics behind every other event.
+// A document of several parts with a comment of each part and lyrics on two
+// lines at every bar, written out and read back: the file puts the lyrics
+// behind every other event.
 QString documentText() {
     MelokuRepository source;
     QList<MelokuScorePtr> events;
     for (qint64 bar = 0; bar < 24; ++bar) {
         const qint64 at = bar * 32;
         for (qint64 ch = 0; ch < source.getData().chList.size(); ++ch)
-            events.append(event(ch, at + 8 * (ch % 3),
-                                ch % 4 == 3 ? MelokuScore::kindComment : MelokuScore::kindNote));
+            events.append(event(ch, at + 8 * (ch % 3), MelokuScore::kindComment));
         events.append(event(0, at, MelokuScore::kindLyric));
         events.append(event(1, at + 16, MelokuScore::kindLyric));
     }
@@ -81,7 +84,7 @@ TEST(RepositoryShownIndexes, StayThoseOfAWalkThroughEveryChangeOfTheList) {
          [&] {
              MelokuScorePtr e;
              for (const MelokuScorePtr& x : list)
-                 if (x->ch == 4 && x->kind == MelokuScore::kindNote) e = x;
+                 if (x->ch == 4 && x->kind != MelokuScore::kindLyric) e = x;
              repo.scoreReplace(e, [](MelokuScore& s) { s.ch = 5; });
          }},
         {"a note removed",
@@ -113,6 +116,7 @@ TEST(RepositoryShownIndexes, StayThoseOfAWalkThroughEveryChangeOfTheList) {
         // would be handed out if it were trusted.
         for (qint64 ch = 0; ch < repo.getData().chList.size(); ++ch) (void)repo.shownIndexes(ch);
         step.change();
+        EXPECT_EQ(repo.keptShownIndexes(0), nullptr) << "kept across a change of the list";
         expectEveryPartAsWalked(repo);
     }
 }

@@ -469,7 +469,8 @@ bool MelokuPainterBase::sameLineState(const StripLine& a, const StripLine& b) co
 }
 
 void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries,
-                                        bool restore, bool keep) {
+                                        bool restore, bool keep,
+                                        const std::vector<qsizetype>* shown) {
     StripLine& line = stripLines_[k];
     if (restore) {
         // The later stretches hold lyrics alone: the first one holds the
@@ -497,22 +498,27 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
         }
     }
     lineReach_ = -1;
-    // Only the part's own events and the lyrics draw on its strip: the
-    // repository keeps where they stand, so that a line of a long piece of
-    // many parts does not pass over every other part's events.
-    const std::vector<qsizetype>& shown = repository->shownIndexes(channel);
-    for (const auto& [first, end] : entries) {
-        for (auto at = std::lower_bound(shown.cbegin(), shown.cend(), first);
-             at != shown.cend() && *at < end; ++at) {
-            const qsizetype i = *at;
-            const MelokuScore* event = data.scoreList.at(i).get();
-            if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
-                line.drawn.push_back(event);
-                drawnLine_[event] = DrawnAt{k, event->position};
-            }
-            walkIndex_ = i;
-            walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
+    const auto walk = [&](qsizetype i) {
+        const MelokuScore* event = data.scoreList.at(i).get();
+        if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
+            line.drawn.push_back(event);
+            drawnLine_[event] = DrawnAt{k, event->position};
         }
+        walkIndex_ = i;
+        walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
+    };
+    // Only the part's own events and the lyrics draw on its strip: where the
+    // repository keeps where they stand, a line of a long piece of many
+    // parts does not pass over every other part's events.
+    if (!shown) shown = repository->keptShownIndexes(channel);
+    for (const auto& [first, end] : entries) {
+        if (!shown) {
+            for (qsizetype i = first; i < end; ++i) walk(i);
+            continue;
+        }
+        for (auto at = std::lower_bound(shown->cbegin(), shown->cend(), first);
+             at != shown->cend() && *at < end; ++at)
+            walk(*at);
     }
     walkIndex_ = -1;
     line.reach = lineReach_;
@@ -533,12 +539,18 @@ bool MelokuPainterBase::walkStripTo(qsizetype k) {
     const MelokuData& data = repository->getData();
     const std::optional<Entries> stretches = walkStretches(data.scoreList);
     if (!stretches) return false;
+    // Many lines are walked over the part's own events (and the lyrics)
+    // alone, a few over their whole stretch of the list unless the indexes
+    // are at hand.
+    constexpr qsizetype kManyLines = 16;
+    const std::vector<qsizetype>* shown =
+        k - stripWalked_ >= kManyLines ? &repository->shownIndexes(channel) : nullptr;
     for (; stripWalked_ <= k; ++stripWalked_) {
         const qsizetype j = stripWalked_;
         if (!stripLines_.at(j).hasState) return false;
         // From the state kept at its start, as a line recorded again alone;
         // the state it ends in is where the next line starts.
-        recordStripLine(data, j, lineEntries(data.scoreList, *stretches, j), true, false);
+        recordStripLine(data, j, lineEntries(data.scoreList, *stretches, j), true, false, shown);
         if (j + 1 < stripLines_.size()) saveLineState(stripLines_[j + 1]);
     }
     return true;
@@ -617,8 +629,10 @@ void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>&
         // In order of position each line's events are a stretch of each
         // part of the list, walked in turn; the state at each line's start
         // is kept.
+        const std::vector<qsizetype>* shown = &repository->shownIndexes(channel);
         for (qsizetype k = 0; k < stripLines_.size(); ++k)
-            recordStripLine(data, k, lineEntries(list, *stretches, k), false, !stripOnDemand_);
+            recordStripLine(data, k, lineEntries(list, *stretches, k), false, !stripOnDemand_,
+                            shown);
     } else {
         // Out of order, the walk goes through the list as it stands and no
         // line can be recorded again alone.
