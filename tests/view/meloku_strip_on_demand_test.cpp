@@ -218,55 +218,6 @@ TEST_P(StripOnDemand, ReadBeforeItsUpdateThePictureReadsTheDocumentAsItIsNow) {
     EXPECT_TRUE(strip->picture->ops() == freshOps());
 }
 
-// A part switch walks the lines up to the screen, not the whole part: the
-// lines far off screen are walked as an area near them is painted or read,
-// from the document as it is then. Edited before the walk reaches them, or
-// after a part change, they show what a whole recording shows.
-TEST_P(StripOnDemand, LinesFarOffScreenAreWalkedWhenReached) {
-    const qsizetype count = stripLines(page).size();
-    const auto walked = [&] { return page.strip()->stripPainter()->stripLinesWalked(); };
-    EXPECT_LT(walked(), count / 2) << "the part was walked whole before the first paint";
-    // Checking the whole picture reads every line, but leaves the walk where
-    // the view had it.
-    ASSERT_TRUE(page.stripIsFresh());
-    const qsizetype before = walked();
-    EXPECT_LT(before, count / 2);
-
-    // A note added far ahead of the walk, then that stretch scrolled into view.
-    const qsizetype k = count * 3 / 4;
-    const int part = page.strip()->channel;
-    MelokuScorePtr note;
-    for (const MelokuScorePtr& e : page.data().scoreList)
-        if (e->ch == part && e->kind == MelokuScore::kindNote &&
-            e->position >= stripLines(page).at(k).start) {
-            note = e;
-            break;
-        }
-    ASSERT_TRUE(note);
-    MelokuNewScorePtr added = note->clone();
-    added->position += 1;
-    page.repo().addScore(added);
-    ASSERT_TRUE(waits::nextTurn());
-    ASSERT_TRUE(page.stripIsFresh());
-    page.scrollTo(stripLines(page).at(k).start + 8);
-    ASSERT_TRUE(waits::until([&] { return stripLines(page).at(k).recorded; }));
-    ASSERT_TRUE(page.stripIsFresh());
-
-    // A part added in front renumbers every part; the view goes on with the
-    // part at the same place, built again at the same stretch.
-    page.repo().channelAdd(0, std::make_shared<MelokuChData>(*page.data().chList.at(part)),
-                           QStringLiteral("new"));
-    page.page->requestRebuild();
-    ASSERT_TRUE(page.rebuilt());
-    ASSERT_TRUE(page.stripIsFresh());
-    // Undo past the part change.
-    page.repo().saveHistory();
-    page.page->undo();
-    ASSERT_TRUE(waits::nextTurn());
-    ASSERT_TRUE(waits::until([&] { return page.loaded(); }));
-    ASSERT_TRUE(page.stripIsFresh());
-}
-
 INSTANTIATE_TEST_SUITE_P(Notations, StripOnDemand,
                          ::testing::Values("koto", "shamisen_bunka", "shamisen_katei", "narimono",
                                            "shakuhachi_tozan", "sanshin", "biwa", "taiko"));

@@ -21,8 +21,6 @@ void MelokuStripPicture::addLayer(kit::Recording layer) {
     reachKnown_.push_back(false);
     pending_.push_back(false);
     ink_.emplace_back(1, 0);
-    inkKnown_.push_back(true);
-    inkFrom_.push_back(0);
     flat_.reset();
 }
 
@@ -64,16 +62,8 @@ void MelokuStripPicture::setPending(std::size_t i, std::pair<qreal, qreal> ink) 
     if (i >= layers_.size()) return;
     pending_[i] = true;
     ink_[i] = ink;
-    inkKnown_[i] = true;
     if (inCut(i)) cutWholeRecorded_.reset();
     flat_.reset();
-}
-
-void MelokuStripPicture::setPendingFrom(std::size_t i, qreal from) {
-    if (i >= layers_.size()) return;
-    setPending(i, {1, 0});
-    inkKnown_[i] = false;
-    inkFrom_[i] = from;
 }
 
 void MelokuStripPicture::setCut(std::size_t first, std::size_t count,
@@ -95,15 +85,6 @@ void MelokuStripPicture::refresh() {
 bool MelokuStripPicture::meets(std::size_t i, const QRectF& cull) const {
     if (!pending_[i]) return false;
     if (cull.isEmpty()) return true;
-    if (!inkKnown_[i]) {
-        // A line far right of the area is not walked for it.
-        if (inkFrom_[i] > cull.right()) return false;
-        const std::optional<std::pair<qreal, qreal>> ink =
-            inkFinder_ ? inkFinder_(i, cull.right()) : std::nullopt;
-        if (!ink) return true;
-        ink_[i] = *ink;
-        inkKnown_[i] = true;
-    }
     // Only an operation with width and height meets a cull rectangle.
     const auto [left, right] = ink_[i];
     return left <= right && right >= cull.left() && left <= cull.right();
@@ -282,19 +263,10 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
             MelokuPainterBase* painter = lines_;
             picture.setCut(1, std::size_t(count) + 1,
                            [painter] { return painter->wholeStripFurniture(); });
-            // A line not walked yet is walked when an area near it is
-            // painted or read (the walk goes on from the last one walked).
-            const qsizetype walked = lines_->stripLinesWalked();
-            for (qsizetype k = 0; k < lines_->stripLines().size(); ++k) {
-                const auto& line = lines_->stripLines().at(k);
+            for (const auto& line : lines_->stripLines()) {
                 picture.addLayer(line.recording);
-                if (line.recorded) continue;
-                if (k < walked)
-                    picture.setPending(picture.layerCount() - 1, line.ink);
-                else
-                    picture.setPendingFrom(picture.layerCount() - 1, lines_->stripLineInkFrom(k));
+                if (!line.recorded) picture.setPending(picture.layerCount() - 1, line.ink);
             }
-            picture.setInkFinder([this](std::size_t i, qreal right) { return findInk(i, right); });
             picture.setLoader([this](std::size_t i) { return recordLayer(i); });
             picture.setRefresher([this] { return refreshPicture(); });
             // The picture shows the layers, so the painter's page (left
@@ -424,22 +396,6 @@ std::optional<kit::Recording> MelokuViewScoreDraw::recordLayer(std::size_t i) {
     return std::nullopt;
 }
 
-std::optional<std::pair<qreal, qreal>> MelokuViewScoreDraw::findInk(std::size_t i, qreal right) {
-    const qsizetype k = qsizetype(i) - qsizetype(firstLine());
-    if (!lines_ || k < 0 || k >= lines_->stripLines().size()) return std::nullopt;
-    if (k >= lines_->stripLinesWalked()) {
-        // One walk for every line the area may need, not one a line: the
-        // document is checked once.
-        if (stale()) return std::nullopt;
-        qsizetype last = k;
-        while (last + 1 < lines_->stripLines().size() &&
-               lines_->stripLineInkFrom(last + 1) <= right)
-            ++last;
-        if (!lines_->walkStripTo(last)) return std::nullopt;
-    }
-    return lines_->stripLines().at(k).ink;
-}
-
 MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
     if (!picture) return MelokuStripPicture();
     picture->refresh();
@@ -449,11 +405,7 @@ MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
         if (!lines_ || i < firstLine()) return std::nullopt;
         return lines_->stripLineAside(qsizetype(i - firstLine()));
     });
-    const qsizetype walked = lines_ ? lines_->stripLinesWalked() : 0;
     whole.load();
-    // The lines walked for the copy alone go on waiting to be walked, as
-    // they would without it.
-    if (lines_) lines_->forgetStripWalkFrom(walked);
     return whole;
 }
 

@@ -46,15 +46,6 @@ class MelokuStripPicture {
     // span ink (left > right: none). The loader records it (through
     // setLayer) before anything shows or reads it.
     void setPending(std::size_t i, std::pair<qreal, qreal> ink);
-    // Layer i is not recorded yet and where its ink lies is not known either,
-    // only that it lies right of device x `from`: the ink finder tells it
-    // when a cull reaches that far.
-    void setPendingFrom(std::size_t i, qreal from);
-    // The ink span of a pending layer set with setPendingFrom, for a cull
-    // reaching device x `right`; none when it cannot tell now (the layer is
-    // then loaded for any cull it may meet).
-    using InkFinder = std::function<std::optional<std::pair<qreal, qreal>>(std::size_t, qreal)>;
-    void setInkFinder(InkFinder finder) { inkFinder_ = std::move(finder); }
     using Loader = std::function<std::optional<kit::Recording>(std::size_t)>;
     void setLoader(Loader loader) { loader_ = std::move(loader); }
     bool isPending(std::size_t i) const { return i < pending_.size() && pending_[i]; }
@@ -90,12 +81,7 @@ class MelokuStripPicture {
     QSize size_;
     std::vector<kit::Recording> layers_;
     std::vector<bool> pending_;
-    // Of the pending layers: their ink, when known, else where it starts at
-    // the earliest.
-    mutable std::vector<std::pair<qreal, qreal>> ink_;
-    mutable std::vector<bool> inkKnown_;
-    std::vector<qreal> inkFrom_;
-    InkFinder inkFinder_;
+    std::vector<std::pair<qreal, qreal>> ink_;  // of the pending layers
     Loader loader_;
     Refresher refresher_;
     std::size_t cutFirst_ = 0, cutCount_ = 0;
@@ -166,10 +152,6 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // have been recorded with the rest; none when it cannot (a whole
     // recording is then on its way).
     std::optional<kit::Recording> recordLayer(std::size_t i);
-    // The ink span of picture layer i, a strip line not walked yet, walking
-    // the painter on to it and to the lines after it that may draw left of
-    // `right`; none when the document moved on since.
-    std::optional<std::pair<qreal, qreal>> findInk(std::size_t i, qreal right);
     // The picture's refresher (see MelokuStripPicture::setRefresher).
     std::optional<MelokuStripPicture> refreshPicture();
     // The layers of a picture of lines: 0 the ground, then the marks of each

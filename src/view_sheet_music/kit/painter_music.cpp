@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -523,69 +522,12 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
     walkIndex_ = -1;
     line.reach = lineReach_;
     line.ink = canvas.inkSpan();
-#ifndef NDEBUG
-    // A view does not walk a line for an area left of this.
-    if (line.ink.first <= line.ink.second && line.ink.first < stripLineInkFrom(k))
-        qFatal("a strip line's ink reaches left of where a line not walked yet may draw");
-#endif
     line.recorded = keep;
     line.recording = canvas.take();
 }
 
-bool MelokuPainterBase::walkStripTo(qsizetype k) {
-    k = qMin(k, stripLines_.size() - 1);
-    if (k < stripWalked_) return true;
-    if (!repository || !style_) return false;
-    const MelokuData& data = repository->getData();
-    const std::optional<Entries> stretches = walkStretches(data.scoreList);
-    if (!stretches) return false;
-    // Many lines are walked over the part's own events (and the lyrics)
-    // alone, a few over their whole stretch of the list unless the indexes
-    // are at hand.
-    constexpr qsizetype kManyLines = 16;
-    const std::vector<qsizetype>* shown =
-        k - stripWalked_ >= kManyLines ? &repository->shownIndexes(channel) : nullptr;
-    for (; stripWalked_ <= k; ++stripWalked_) {
-        const qsizetype j = stripWalked_;
-        if (!stripLines_.at(j).hasState) return false;
-        // From the state kept at its start, as a line recorded again alone;
-        // the state it ends in is where the next line starts.
-        recordStripLine(data, j, lineEntries(data.scoreList, *stretches, j), true, false, shown);
-        if (j + 1 < stripLines_.size()) saveLineState(stripLines_[j + 1]);
-    }
-    return true;
-}
-
-qreal MelokuPainterBase::stripLineInkFrom(qsizetype k) const {
-    if (k <= 0 || k >= stripLines_.size()) return -std::numeric_limits<qreal>::infinity();
-    return Def::pxPerTick * qreal(stripLines_.at(k).start) - kLineInkLead;
-}
-
-void MelokuPainterBase::forgetStripWalkFrom(qsizetype walked) {
-    if (walked < 0 || walked >= stripWalked_) return;
-    for (qsizetype k = walked; k < stripLines_.size(); ++k)
-        if (stripLines_.at(k).recorded) return;
-    for (qsizetype k = walked; k < stripLines_.size(); ++k) {
-        StripLine& line = stripLines_[k];
-        for (const MelokuScore* e : line.drawn) {
-            const auto it = drawnLine_.find(e);
-            if (it != drawnLine_.end() && it->second.line == k) drawnLine_.erase(it);
-        }
-        line.drawn.clear();
-        line.reach = -1;
-        line.ink = {1, 0};
-        // The first line not walked keeps the state it starts from.
-        if (k == walked) continue;
-        line.hasState = false;
-        line.state.reset();
-        line.lastNoteTick.reset();
-    }
-    stripWalked_ = walked;
-}
-
 bool MelokuPainterBase::ensureStripLine(qsizetype k) {
     if (k < 0 || k >= stripLines_.size() || stripLines_.at(k).recorded) return true;
-    if (!walkStripTo(k)) return false;
     if (!repository || !style_ || !stripLines_.at(k).hasState) return false;
     const MelokuData& data = repository->getData();
     const std::optional<Entries> stretches = walkStretches(data.scoreList);
@@ -619,16 +561,11 @@ void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>&
     beginEvents();
     const QList<MelokuScorePtr>& list = data.scoreList;
     const std::optional<Entries> stretches = walkByLine ? walkStretches(list) : std::nullopt;
-    stripWalked_ = stripLines_.size();
-    if (stretches && stripOnDemand_ && eventStateKnown()) {
-        // On demand the walk starts from here when a line is asked for
-        // (walkStripTo), and each line is recorded when it is asked for.
-        saveLineState(stripLines_[0]);
-        stripWalked_ = 0;
-    } else if (stretches) {
+    if (stretches) {
         // In order of position each line's events are a stretch of each
         // part of the list, walked in turn; the state at each line's start
         // is kept.
+        // On demand the lines are only walked here, and recorded when asked for.
         const std::vector<qsizetype>* shown = &repository->shownIndexes(channel);
         for (qsizetype k = 0; k < stripLines_.size(); ++k)
             recordStripLine(data, k, lineEntries(list, *stretches, k), false, !stripOnDemand_,
@@ -694,8 +631,6 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
     }
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-    // A line not walked yet will be walked from the document as it is then.
-    dirty.erase(std::lower_bound(dirty.begin(), dirty.end(), stripWalked_), dirty.end());
     std::vector<qsizetype> recorded;
     for (std::size_t d = 0; d < dirty.size(); ++d) {
         const qsizetype k = dirty[d];
@@ -706,11 +641,6 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
         StripLine after;
         saveLineState(after);
         StripLine& next = stripLines_[k + 1];
-        if (k + 1 >= stripWalked_) {
-            // The first line not walked starts where this one ends.
-            saveLineState(next);
-            continue;
-        }
         if (sameLineState(after, next)) continue;
         next.lastNoteTick = after.lastNoteTick;
         next.state = after.state;

@@ -282,24 +282,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // record the strip whole. Only right while the document is as at the
     // last recording or line update.
     bool ensureStripLine(qsizetype k);
-    // On demand the lines are walked only as far as something asks: a line
-    // of a long part far off screen is walked when it comes into view, an
-    // edit or a reader reaches it. Walks on up to line k (keeping each
-    // line's start state, reach and ink span), from the state the last walk
-    // left at the first line not walked yet; false when it cannot (the list
-    // lost the form the line walk needs). Only right while the document is
-    // as at the last recording or line update.
-    bool walkStripTo(qsizetype k);
-    // How many lines, from the first, have been walked.
-    qsizetype stripLinesWalked() const { return stripWalked_; }
-    // A line not walked yet draws nothing left of this device x (its start
-    // less kLineInkLead px): a view need not walk it for an area left of it.
-    static constexpr qreal kLineInkLead = 2048;
-    qreal stripLineInkFrom(qsizetype k) const;
-    // Forgets the walk of the lines from `walked` on when none of them is
-    // recorded, as if it had stopped there (a check that read every line
-    // leaves the view walking on as it would have without it).
-    void forgetStripWalkFrom(qsizetype walked);
     // Strip line k's recording, made as ensureStripLine makes it, but
     // without keeping it: a line that waited goes on waiting (for checks
     // that must not change what a view records when). None when it cannot.
@@ -525,9 +507,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
     qsizetype walkIndex_ = -1;
     qint64 lineReach_ = -1;
     QList<StripLine> stripLines_;
-    // Lines [0, stripWalked_) are walked; line stripWalked_ holds the state
-    // it starts from.
-    qsizetype stripWalked_ = 0;
     kit::Recording stripFurniture_;
     // The time grid of the last strip recording.
     std::shared_ptr<const kit::TimeGrid> stripGrid_;
