@@ -35,33 +35,6 @@ void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qi
     }
 }
 
-kit::NotationStyle style() {
-    kit::NotationStyle s;
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -40};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    s.page.lyric = {0, lyricAcross};
-    s.page.lyricPitch = lyricPitch;
-    s.page.lyricFont = lyricFont;
-    s.page.comment = {0, 0};
-    s.page.tuning = {0, 220};
-    s.page.signature = {0, 220};
-    s.page.tempo = {0, 220};
-    s.page.font = 52;
-    s.page.labelFont = 60;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    s.ties = true;
-    s.pageTie = {0, 200};
-    s.pageTieBow = 40;
-    s.pageStroke = 2;
-    s.textsWholeInColumn = true;
-    s.geometry = kit::frames::titleColumns;
-    return s;
-}
-
 void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, qreal m, qreal half,
                       bool ticks, bool spans) {
     const kit::Paint line = kit::Paint::stroke(1.0);

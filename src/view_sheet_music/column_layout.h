@@ -3,8 +3,9 @@
 // parts share: time runs down columns 280 px wide at 28 px per tick, each
 // column holding whole bars up to 128 ticks, placed right to left on
 // portrait pages with the first page's right 840 px kept for the title
-// block (the kit's title-column frame). Here: the columns' furniture and
-// style row, and the routines that keep a mark or label inside the columns.
+// block (the kit's title-column frame). Here: the columns' furniture and the
+// routines that keep a mark or label inside the columns; their style rows
+// are in the notations' table (../notation_styles.h).
 
 #include <QList>
 #include <QtGlobal>
@@ -36,12 +37,6 @@ enum class BeatLines { Drawn, None };
 // repeat, at `tick` px a tick.
 void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
                        qint64 printedLength, BeatLines beats, qreal tick = tickHeight);
-// The style row the column notations share: strip texts above and below
-// the middle line, page texts down the column (comments at its left edge,
-// the lyric band inside it, labels 220 px in), ties right of the notes, the
-// shared column geometry. A notation sets its strip lyric line and ties.
-kit::NotationStyle style();
-
 // The beat-box grid of a strip (koto, Katei shamisen) around its middle
 // line m, `half` above and below, up to the grid's end at pxPerTick: bar
 // blocks, the frame, a line at every beat and a shorter one at every half.

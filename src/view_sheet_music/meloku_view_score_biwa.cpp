@@ -9,6 +9,7 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -73,42 +74,6 @@ bool validString(qint64 n) {
 // The string lines' middle below a row's top on the pages.
 constexpr qreal kPageMiddle = 300;
 
-kit::NotationStyle biwaStyle() {
-    kit::NotationStyle s = kit::rowNotationStyle();
-    // The biwa draws its own string lines, repeat signs and ties (between
-    // strings), writes lyrics lower and comments higher on the strip.
-    s.rowFurniture = false;
-    s.ties = false;
-    s.strip.lyric = {0, 70};
-    s.strip.comment = {0, -90};
-    // The slot holds the row and, below it, its three lyric lines: the
-    // string lines and their glyphs fill the 500-px row itself.
-    s.page.lyric = {0, MelokuPainterBiwa::lyricTop};
-    s.page.lyricPitch = MelokuPainterBiwa::lyricPitch;
-    s.page.lyricFont = MelokuPainterBiwa::lyricFont;
-    s.page.comment = {0, 30};
-    // The tuning name on the tempo's line (after its labels), clear of the
-    // comments below and of the tuplet numbers under them.
-    s.page.tuning = s.page.tempo;
-    s.geometry = kit::frames::rows;
-    s.geometry.extent = MelokuPainterBiwa::slotHeight;
-    // A page takes only slots whose lyric band ends above the footer band
-    // (part name and page number 150 px above the page's bottom), once the
-    // composer has moved the rows 150 px down.
-    s.geometry.marginY = MelokuPainterBiwa::footerClearance;
-    // The first page's rows start below the author, who stands right of the
-    // middle under the title: a tuning name at the first row's end is on
-    // the row's top line.
-    s.geometry.firstOffset = MelokuPainterBiwa::firstPageOffset;
-    s.geometry.pxPerTick = Def::pxPerTick * MelokuPainterBiwa::pageScale;
-    s.geometry.longestLine = MelokuPainterBiwa::longestRowPx;
-    // The rows of one system (parts composed together) stand on one page.
-    s.geometry.wholeSystems = true;
-    return s;
-}
-
-const kit::NotationStyle kStyle = biwaStyle();
-
 // The start and end signs of every repeat around middle line c at scale s.
 void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, int s) {
     const kit::Paint line = kit::Paint::stroke(s == 1 ? 1 : 2);
@@ -135,7 +100,7 @@ void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, in
 }  // namespace
 
 MelokuPainterBiwa::MelokuPainterBiwa(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Biwa)) {}
 
 int MelokuPainterBiwa::scale() const {
     return printMode ? pageScale : 1;

@@ -6,7 +6,7 @@
 #include "model/def_sheet.h"
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
-#include "view_sheet_music/meloku_painter_family.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -65,8 +65,6 @@ struct PageLeft {
 };
 constexpr PageLeft kPage{};
 
-const kit::NotationStyle kGagakuStyle = hichirikiFamilyStyle();
-
 }  // namespace
 
 bool MelokuPainterGagaku::onGrid(qint64 position) {
@@ -99,7 +97,9 @@ std::optional<MelokuPainterGagaku::Cell> MelokuPainterGagaku::cellOf(const Melok
 MelokuPainterGagaku::MelokuPainterGagaku(int channel, MelokuRepository* repository,
                                          const kit::atlas::Sheet& sheet,
                                          MelokuImage MelokuData::*image)
-    : MelokuPainterBase(channel, repository, kGagakuStyle), sheet_(sheet), image_(image) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Gagaku)),
+      sheet_(sheet),
+      image_(image) {}
 
 std::shared_ptr<const QImage> MelokuPainterGagaku::atlasImage() const {
     if (!repository) return nullptr;

@@ -12,25 +12,11 @@
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
-// The koto notation: strip texts above and below the middle line, page
-// texts down the columns; the lyric band keeps all three lines inside the
-// part's own column.
-kit::NotationStyle kotoStyle() {
-    kit::NotationStyle s = columns::style();
-    // The labels of changes stand between the numerals and the lyric band,
-    // so that neither overprints them.
-    s.page.tuning.across = MelokuPainterKoto::pageLabelAcross;
-    s.page.signature.across = MelokuPainterKoto::pageLabelAcross;
-    s.page.tempo.across = MelokuPainterKoto::pageLabelAcross;
-    s.strip.lyric = {0, 50};
-    s.stripTie = {0, 5};
-    s.stripTieBow = 10;
-    return s;
-}
-const kit::NotationStyle kStyle = kotoStyle();
+const kit::NotationStyle& kStyle = notations::style(notations::Koto);
 
 // The strip's frame reaches this far above and below its middle.
 constexpr qreal kFrame = 36;

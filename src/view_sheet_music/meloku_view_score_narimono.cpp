@@ -10,6 +10,7 @@
 #include "model/def_sheet.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -59,49 +60,15 @@ void drawStroke(kit::Canvas& canvas, const MelokuImage& atlas, const MelokuNarim
 }
 
 // Page geometry.
-constexpr qreal kPagePx = 18;
-constexpr qreal kLongestLine = 2304;  // 128 ticks
-constexpr int kLineTop = 800;
-constexpr int kWide = 760;
-constexpr int kNarrow = 520;
-// Lyric lines right of the drums, all three inside the column (from the
-// column's middle drum line).
-constexpr qreal kLyricLeft = 184;
+constexpr qreal kPagePx = MelokuPainterNarimono::pagePxPerTick;
+constexpr qreal kLyricLeft = MelokuPainterNarimono::lyricLeft;
 constexpr qreal kPageShorten = 36;
 constexpr qint64 kNarrowStyle = 3;
 constexpr qint64 kFluteBit = 4;
 
-// The middle drum line of a column `extent` wide.
-qreal drumMiddle(int extent) {
-    return extent == kNarrow ? kNarrow / 2.0 : kWide / 2.0 + 120;
+constexpr qreal drumMiddle(int extent) {
+    return MelokuPainterNarimono::drumMiddle(extent);
 }
-
-// The strip writes lyrics in a band at its bottom, the pages right of the
-// drums in the first part's columns; no tuning, time-signature or tempo
-// labels. The wide and the narrow column are two rows.
-kit::NotationStyle narimonoStyle(int extent) {
-    kit::NotationStyle s;
-    s.strip.lyric = {0, Def::stripHeight / 2.0 - 32};
-    s.strip.lyricPitch = 15;
-    s.strip.font = 15;
-    s.page.lyric = {0, drumMiddle(extent) + kLyricLeft};
-    s.page.lyricPitch = 25;
-    s.page.lyricFont = 25;
-    s.page.font = 45;
-    s.signatures = false;
-    s.tempos = false;
-    s.lyricPart = kit::LyricPart::First;
-    s.longFirstBarAlone = true;
-    s.geometry = kit::frames::windColumns;
-    s.geometry.pxPerTick = kPagePx;
-    s.geometry.extent = extent;
-    s.geometry.longestLine = kLongestLine;
-    s.geometry.lineTop = kLineTop;
-    return s;
-}
-
-const kit::NotationStyle kWideStyle = narimonoStyle(kWide);
-const kit::NotationStyle kNarrowStyleRow = narimonoStyle(kNarrow);
 
 // The joining line from anchor a to anchor b, each end shortened by `shorten`
 // along the line. Nothing when the anchors coincide or lie so close that the
@@ -146,7 +113,7 @@ std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kWideStyle) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::NarimonoWide)) {}
 
 QString MelokuPainterNarimono::callText(qint64 drum, qint64 value) {
     if (drum < kFirstCall || drum > kLastCall) return {};
@@ -204,7 +171,8 @@ qint64 MelokuPainterNarimono::partStyle() const {
 
 void MelokuPainterNarimono::createPicture(QSize sz) {
     // The part's option picks the narrow or the wide column.
-    style_ = partStyle() == kNarrowStyle ? &kNarrowStyleRow : &kWideStyle;
+    style_ = &notations::style(partStyle() == kNarrowStyle ? notations::NarimonoNarrow
+                                                           : notations::NarimonoWide);
     setLineGeometry(style_->geometry);
     MelokuPainterBase::createPicture(sz);
 }

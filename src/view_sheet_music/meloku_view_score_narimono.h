@@ -13,6 +13,18 @@ struct MelokuNarimono;
 
 class MelokuPainterNarimono : public MelokuPainterBase {
   public:
+    // A part prints in wide or narrow columns (its style) at 18 px a tick,
+    // its three lyric lines from this far right of the column's middle drum
+    // line, all inside the column.
+    static constexpr int wideColumn = 760;
+    static constexpr int narrowColumn = 520;
+    static constexpr qreal lyricLeft = 184;
+    static constexpr qreal pagePxPerTick = 18;
+    // The middle drum line of a column `extent` wide.
+    static constexpr qreal drumMiddle(int extent) {
+        return extent == narrowColumn ? narrowColumn / 2.0 : wideColumn / 2.0 + 120;
+    }
+
     MelokuPainterNarimono(int channel, MelokuRepository* repository);
 
     // The call text of a call record (drum 5..8), empty for none.

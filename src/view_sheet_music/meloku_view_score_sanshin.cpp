@@ -11,6 +11,7 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -136,54 +137,15 @@ MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
     return g;
 }
 
-// The note lane's middle line, this far into a printed column.
-constexpr qreal kPageMiddle = 90;
-// The lane of labels right of the notes, written downwards.
-constexpr qreal kPageLabels = kPageMiddle + 80;
+constexpr qreal kPageMiddle = MelokuPainterSanshin::pageMiddle;
 
-kit::NotationStyle sanshinStyle() {
-    kit::NotationStyle s;
-    s.strip.lyric = {0, 50};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -60};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    // Three lyric lines right of the notes, the last one still inside the
-    // column: 142 + 2 x 42 + 40 = 266 of its 270 px.
-    s.page.lyric = {0, kPageMiddle + 52};
-    s.page.lyricPitch = 42;
-    s.page.lyricFont = 40;
-    s.page.comment = {0, kPageMiddle - 45};
-    s.page.font = 52;
-    // Tuning changes stand in the lane of the time signatures and tempos,
-    // written downwards like them, so a long name prints whole.
-    s.page.tuning = {0, kPageLabels};
-    s.page.signature = {0, kPageLabels};
-    s.page.tempo = {0, kPageLabels};
-    s.page.labelFont = 60;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    // A label on a column's last beats ends with the column, above the frame.
-    s.textsWholeInColumn = true;
-    s.firstSignature = kit::FirstChange::Skipped;
-    s.firstTempo = kit::FirstChange::Skipped;
-    s.lyricPart = kit::LyricPart::First;
-    s.geometry = kit::frames::landscapeColumns;
-    s.geometry.extent = MelokuPainterSanshin::columnWidth;
-    s.geometry.pxPerTick = MelokuPainterSanshin::pagePxPerTick;
-    s.geometry.longestLine = MelokuPainterSanshin::longestColumnPx;
-    return s;
-}
-
-const kit::NotationStyle kStyle = sanshinStyle();
 // A tuning name is smaller than the other labels of its lane.
 constexpr int kPageTuningFont = 40;
 
 }  // namespace
 
 MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Sanshin)) {}
 
 void MelokuPainterSanshin::beginEvents() {
     groups_.clear();

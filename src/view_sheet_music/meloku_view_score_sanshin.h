@@ -19,6 +19,7 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     static constexpr int pagePxPerTick = 24;      // clean copy
     static constexpr int longestColumnPx = 2304;  // 96 ticks
     static constexpr int layoutKind = 6;          // the composer's landscape column layout
+    static constexpr qreal pageMiddle = 90;       // the note lane's middle line, into a column
 
     MelokuPainterSanshin(int channel, MelokuRepository* repository);
 

@@ -7,6 +7,7 @@
 #include "model/meloku_repository.h"
 #include "model/meloku_score.h"
 #include "view_sheet_music/kit/shapes.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -57,29 +58,14 @@ constexpr int kSymbolW = 20;
 constexpr int kSymbolH = 30;
 constexpr int kRestTop = -45;
 constexpr int kLongShift = 12;  // quarter and longer stand this far right
-constexpr int kLyricTop = 60;
-constexpr int kLyricLine = 15;
-constexpr int kCommentTop = -90;
 constexpr int kRepeatTop = -80;
 constexpr int kTextFont = 15;
 constexpr int kSmallFont = 12;
 
-kit::NotationStyle seiyouStyle() {
-    kit::NotationStyle s;
-    s.strip.lyric = {0, kLyricTop};
-    s.strip.lyricPitch = kLyricLine;
-    s.strip.comment = {0, kCommentTop};
-    s.strip.font = kTextFont;
-    s.geometry = kit::frames::rows;
-    s.geometry.extent = MelokuPainterSeiyou::lineHeight;
-    return s;
-}
-const kit::NotationStyle kStyle = seiyouStyle();
-
 }  // namespace
 
 MelokuPainterSeiyou::MelokuPainterSeiyou(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Seiyou)) {}
 
 MelokuPainterSeiyou::Step MelokuPainterSeiyou::stepOf(qint64 value) {
     if (value < 0 || value > kHighestValue) return {0, false};

@@ -13,6 +13,7 @@
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -565,16 +566,7 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
 
 namespace {
 
-// The shakuhachi notation: texts above and below the strip's middle line,
-// down the columns on the pages with the lyric band inside the part's column.
-kit::NotationStyle shakuhachiStyle() {
-    kit::NotationStyle s = columns::style();
-    s.strip.lyric = {0, 30};
-    s.stripTie = {0, -20};
-    s.stripTieBow = -10;
-    return s;
-}
-const kit::NotationStyle kStyle = shakuhachiStyle();
+const kit::NotationStyle& kStyle = notations::style(notations::Shakuhachi);
 
 }  // namespace
 

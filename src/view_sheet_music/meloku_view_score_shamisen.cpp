@@ -16,6 +16,7 @@
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -76,73 +77,6 @@ void drawRepeatMarks(kit::Canvas& c, const MelokuRepeat& r, qreal pxPerTick, qre
     c.drawOval(x1 - 10 * k, m + 3 * k, x1 - 8 * k, m + 5 * k, fillPaint());
 }
 
-// The three notations' style rows. The strips write lyrics below the middle
-// line, comments and tuning names above; the Katei strip ties as the shared
-// curve, the others by strings (their own hook).
-void setStripTexts(kit::NotationStyle& s, qreal comment, bool ties) {
-    s.strip = kit::NotationStyle::Texts();
-    s.strip.lyric = {0, 50};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, comment};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    s.tuningOnStrip = true;
-    s.ties = ties;
-    s.stripTie = {0, -5};
-    s.stripTieBow = -10;
-}
-
-// Bunka pages: the strip's tablature three times as large in the rows of
-// the horizontally written notations, their texts and lyric band; the
-// tablature's lines and ties are its own.
-kit::NotationStyle bunkaStyle() {
-    kit::NotationStyle s = kit::rowNotationStyle();
-    setStripTexts(s, -60, false);
-    s.rowFurniture = false;
-    return s;
-}
-
-// Katei pages: the column layout koto and shakuhachi share, tuning changes
-// after the start beside the column.
-kit::NotationStyle kateiStyle() {
-    kit::NotationStyle s = columns::style();
-    setStripTexts(s, -40, true);
-    return s;
-}
-
-// Kensei-Aoyanagi pages: 18 px a tick, columns of up to 192 ticks in 500-px
-// slots around a centre line 140 px into the slot. Lyrics stand right of the
-// line, comments at its left (Kensei) or in a column of their own right of
-// the lyric band (Aoyanagi, whose outer string lines push every text beside
-// the column 60 px further out). Every tempo is labelled, time signatures
-// from the second on. Tuning names, tempos and time signatures stand the
-// given px into the slot: Kensei's right of the lyric band, clear of the
-// marks beside the numerals, a time signature after the tempo of its tick.
-kit::NotationStyle kenseiStyle(qreal out, qreal comment, qreal tunings, qreal tempos,
-                               qreal signatures) {
-    kit::NotationStyle s;
-    setStripTexts(s, -60, false);
-    s.page = {.lyric = {0, 260 + out},
-              .lyricPitch = 36,
-              .comment = {0, comment},
-              .tuning = {0, tunings},
-              .signature = {0, signatures},
-              .tempo = {0, tempos},
-              .font = 39,
-              .lyricFont = 39,
-              .labelFont = 45};
-    s.tuningOnPages = true;
-    s.textsWholeInColumn = true;
-    s.firstSignature = kit::FirstChange::Skipped;
-    s.firstTempo = kit::FirstChange::Labelled;
-    s.geometry = kit::frames::titleColumns;
-    s.geometry.pxPerTick = 18;
-    s.geometry.extent = 500;
-    s.geometry.longestLine = 18 * 192;
-    return s;
-}
-
 // The Bunka tablature in each mode: the pages draw the strip's glyphs k
 // times as large with 2-px lines, but for the few marks they place apart.
 struct BunkaRow {
@@ -158,10 +92,10 @@ struct BunkaRow {
 constexpr BunkaRow kBunkaStrip{1, 1, 3, -12.5, false, -3, -36, 12};
 constexpr BunkaRow kBunkaPage{3, 2, 18, -27.5, true, -12, -114, 48};
 
-const kit::NotationStyle kBunkaStyle = bunkaStyle();
-const kit::NotationStyle kKateiStyle = kateiStyle();
-const kit::NotationStyle kKenseiStyle = kenseiStyle(0, 32, 400, 450, 450);
-const kit::NotationStyle kAoyanagiStyle = kenseiStyle(60, 452, 200 + 60, 200 + 60, 230 + 60);
+const kit::NotationStyle& kBunkaStyle = notations::style(notations::ShamisenBunka);
+const kit::NotationStyle& kKateiStyle = notations::style(notations::ShamisenKatei);
+const kit::NotationStyle& kKenseiStyle = notations::style(notations::ShamisenKensei);
+const kit::NotationStyle& kAoyanagiStyle = notations::style(notations::ShamisenAoyanagi);
 
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;

@@ -10,6 +10,7 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -38,16 +39,8 @@ constexpr std::array<Step, 12> kSteps{{
 }};
 
 constexpr qint64 kHighest = 35;
-constexpr int kPaperPxPerTick = 18;
 
 constexpr qreal kCentre = 300;  // a row's centre line below its top
-
-kit::NotationStyle shinobueStyle() {
-    kit::NotationStyle s = kit::rowNotationStyle();
-    s.geometry.pxPerTick = kPaperPxPerTick;
-    return s;
-}
-const kit::NotationStyle kStyle = shinobueStyle();
 
 }  // namespace
 
@@ -158,7 +151,7 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
 }
 
 MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Shinobue)) {}
 
 void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                      qreal unit) {

@@ -12,7 +12,7 @@
 #include "view_sheet_music/kit/song_paginator.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/kit/time_grid.h"
-#include "view_sheet_music/meloku_painter_family.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -68,13 +68,8 @@ bool MelokuPainterShou::cellOf(const MelokuShou& rec, bool onGrid, int& column, 
     return true;
 }
 
-const kit::NotationStyle& MelokuPainterShou::shouStyle() {
-    static const kit::NotationStyle style = hichirikiFamilyStyle();
-    return style;
-}
-
 MelokuPainterShou::MelokuPainterShou(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, shouStyle()) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Gagaku)) {}
 
 void MelokuPainterShou::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,
                                            FurnitureParts parts) {

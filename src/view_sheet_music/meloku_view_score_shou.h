@@ -4,7 +4,7 @@
 // marks numbered per time-signature section; columns right to left on paper.
 
 #include "model/meloku_score.h"
-#include "view_sheet_music/meloku_painter_family.h"
+#include "view_sheet_music/kit/painter_music.h"
 
 class MelokuPainterShou : public MelokuPainterBase {
   public:
@@ -25,7 +25,4 @@ class MelokuPainterShou : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
-
-  private:
-    static const kit::NotationStyle& shouStyle();
 };

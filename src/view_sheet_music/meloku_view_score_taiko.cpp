@@ -11,6 +11,7 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ struct Mode {
 constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
 
-kit::NotationStyle taikoStyle() {
-    // Ties hang below the centre rule.
-    kit::NotationStyle s = kit::rowNotationStyle();
-    s.stripTie = {0, 15};
-    s.stripTieBow = 10;
-    s.pageTie = {0, 345};
-    s.pageTieBow = 30;
-    s.pageStroke = kPaper.stroke;
-    s.geometry.extent = MelokuPainterTaiko::paperExtent;
-    return s;
-}
-const kit::NotationStyle kStyle = taikoStyle();
 constexpr qreal kRule = 300;  // a row's centre rule below its top
 
 }  // namespace
@@ -105,7 +94,7 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x
 }
 
 MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Taiko)) {}
 
 // The taiko line adds its centre rule.
 void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,

@@ -9,17 +9,13 @@
 #include "model/def_tuning.h"
 #include "model/meloku_data.h"
 #include "model/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
 
 namespace {
 
 constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPageCentre = 300;  // a row's centre line below its top
-
-kit::NotationStyle taishouStyle() {
-    return kit::rowNotationStyle();
-}
-const kit::NotationStyle kStyle = taishouStyle();
 
 // One octave of keys: the digit and whether it is raised.
 struct Degree {
@@ -47,7 +43,7 @@ constexpr std::array<qreal, 4> kLowDotDrop{0, 2, 5, 8};
 }  // namespace
 
 MelokuPainterTaishou::MelokuPainterTaishou(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Taishou)) {}
 
 MelokuPainterTaishou::Glyph MelokuPainterTaishou::glyphOf(qint64 value) {
     if (value < 0) return {};

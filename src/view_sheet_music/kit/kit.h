@@ -48,7 +48,8 @@
 //                    page frames kit::frames::{titleColumns, windColumns,
 //                    landscapeColumns, rows}; kit::NotationStyle, a notation's
 //                    style row: text spots and fonts of strip and pages, label
-//                    flags, ties, lyric part, geometry.
+//                    flags, ties, lyric part, geometry. Every notation's row
+//                    is in the one table of ../notation_styles.cpp.
 // shapes.h         kit::floorMod, tupletBracket, tie, rowRepeats, plainText.
 // song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
 //                    -> SongLayout; hand it to placeSong() when the song is printed.
@@ -58,8 +59,10 @@
 //                    image, sheet, column, row, target): nothing for a missing
 //                    image or a cell outside the sheet.
 //
-// A painter on the shared pipeline, in short: build a kit::NotationStyle
-// row, pass it to MelokuPainterBase(channel, repository, style), and
+// A painter on the shared pipeline, in short: add its kit::NotationStyle
+// row to the table of ../notation_styles.cpp, pass
+// notations::style(notations::Yours) to MelokuPainterBase(channel,
+// repository, style), and
 // override only the hooks your notation needs:
 //   drawStripFurniture(canvas, grid)  the strip under the events (default beat lines)
 //   drawLineFurniture(line, grid)     bar marks and repeats of the whole part as one line

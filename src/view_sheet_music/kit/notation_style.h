@@ -3,7 +3,8 @@
 // notation besides its glyph rules. The numbers that used to stand inline in
 // every painter (where lyrics, comments and labels go, how large they are,
 // which changes get a label) and the geometry of its printed lines, which
-// the composer reads too.
+// the composer reads too. Every notation's row stands in the one table of
+// ../notation_styles.cpp.
 
 #include <QSize>
 #include <QtGlobal>
@@ -121,43 +122,5 @@ struct NotationStyle {
     bool textsWholeInColumn = false;
     LineGeometry geometry;
 };
-
-// The row of the horizontally written notations (taishou-goto, shinobue,
-// taiko): strip texts from the middle line, page texts from the row's top
-// with the row's centre line 300 px down, lyrics of the last part in the
-// row's own band, every change labelled, ties over the notes (a notation
-// whose ties hang below sets its own).
-inline NotationStyle rowNotationStyle() {
-    NotationStyle s;
-    s.strip.lyric = {0, 30};
-    s.strip.lyricPitch = 15;
-    s.strip.comment = {0, -40};
-    s.strip.tuning = {0, -80};
-    s.strip.font = 15;
-    s.strip.labelFont = 15;
-    s.page.lyric = rowLyric;
-    s.page.lyricPitch = rowLyricPitch;
-    s.page.lyricFont = rowLyricFont;
-    s.page.comment = {0, 120};
-    s.page.tuning = {0, 60};
-    s.page.signature = {15, 18};
-    s.page.tempo = {0, -15};
-    s.page.font = 45;
-    s.page.labelFont = 45;
-    s.tuningOnStrip = true;
-    s.tuningOnPages = true;
-    s.firstSignature = FirstChange::Labelled;
-    s.firstTempo = FirstChange::Labelled;
-    s.lyricPart = LyricPart::Last;
-    s.ties = true;
-    s.stripTie = {0, -5};
-    s.stripTieBow = -10;
-    s.pageTie = {0, 285};
-    s.pageTieBow = -30;
-    s.pageStroke = 2;
-    s.rowFurniture = true;
-    s.geometry = frames::rows;
-    return s;
-}
 
 }  // namespace kit
