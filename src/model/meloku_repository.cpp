@@ -3,7 +3,6 @@
 #include <QtDebug>
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -341,102 +340,6 @@ qsizetype MelokuRepository::listTail() const {
 std::optional<qsizetype> MelokuRepository::scoreLyricsTail() const {
     const qsizetype tail = listTail();
     return tail < 0 ? std::nullopt : std::optional<qsizetype>(tail);
-}
-
-struct MelokuRepository::PartIndex {
-    quint64 serial = 0;
-    const void* storage = nullptr;
-    qsizetype size = -1;
-    const MelokuScore* first = nullptr;
-    const MelokuScore* last = nullptr;
-    // Each part's own events and the lyrics, apart.
-    std::map<qint64, std::vector<qsizetype>> parts;
-    std::vector<qsizetype> lyrics;
-    // The two put together for the parts asked for.
-    std::map<qint64, std::vector<qsizetype>> shown;
-};
-
-#ifndef NDEBUG
-namespace {
-
-// The indexes of the events of `list` a view of part `ch` shows, by a walk
-// of the whole list.
-std::vector<qsizetype> shownByWalk(const QList<MelokuScorePtr>& list, qint64 ch) {
-    std::vector<qsizetype> out;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const MelokuScore* e = list.at(i).get();
-        if (e && (e->kind == MelokuScore::kindLyric || e->ch == ch)) out.push_back(i);
-    }
-    return out;
-}
-
-}  // namespace
-#endif
-
-bool MelokuRepository::partIndexKept() const {
-    const QList<MelokuScorePtr>& list = data->scoreList;
-    const PartIndex* index = partIndex_.get();
-    return index && index->serial == journal.serial() && index->storage == list.constData() &&
-           index->size == list.size() &&
-           index->first == (list.isEmpty() ? nullptr : list.constFirst().get()) &&
-           index->last == (list.isEmpty() ? nullptr : list.constLast().get());
-}
-
-const std::vector<qsizetype>& MelokuRepository::shownIndexes(qint64 ch) const {
-    if (!partIndexKept()) {
-        // Any doubt finds them again: one walk for every part.
-        const QList<MelokuScorePtr>& list = data->scoreList;
-        partIndex_ = std::make_unique<PartIndex>();
-        PartIndex* index = partIndex_.get();
-        index->serial = journal.serial();
-        index->storage = list.constData();
-        index->size = list.size();
-        index->first = list.isEmpty() ? nullptr : list.constFirst().get();
-        index->last = list.isEmpty() ? nullptr : list.constLast().get();
-        std::vector<qsizetype>* part = nullptr;
-        qint64 partCh = 0;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const MelokuScore* e = list.at(i).get();
-            if (!e) continue;
-            if (e->kind == MelokuScore::kindLyric) {
-                index->lyrics.push_back(i);
-                continue;
-            }
-            if (!part || partCh != e->ch) {
-                part = &index->parts[e->ch];
-                partCh = e->ch;
-            }
-            part->push_back(i);
-        }
-    }
-    return shownOfKept(ch);
-}
-
-const std::vector<qsizetype>* MelokuRepository::keptShownIndexes(qint64 ch) const {
-    return partIndexKept() ? &shownOfKept(ch) : nullptr;
-}
-
-const std::vector<qsizetype>& MelokuRepository::shownOfKept(qint64 ch) const {
-    PartIndex& index = *partIndex_;
-    auto shown = index.shown.find(ch);
-    if (shown == index.shown.end()) {
-        static const std::vector<qsizetype> none;
-        const auto part = index.parts.find(ch);
-        const std::vector<qsizetype>& own = part != index.parts.end() ? part->second : none;
-        std::vector<qsizetype> merged;
-        merged.reserve(own.size() + index.lyrics.size());
-        std::merge(own.cbegin(), own.cend(), index.lyrics.cbegin(), index.lyrics.cend(),
-                   std::back_inserter(merged));
-        shown = index.shown.emplace(ch, std::move(merged)).first;
-    }
-#ifndef NDEBUG
-    // A debug build checks the kept indexes against a walk of the list.
-    if (shown->second != shownByWalk(data->scoreList, ch))
-        qFatal(
-            "shownIndexes: the kept indexes differ from the list: an event changed without "
-            "MelokuRepository::touchScore");
-#endif
-    return shown->second;
 }
 
 bool MelokuRepository::listOrderKept() const {

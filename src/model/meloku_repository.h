@@ -261,18 +261,6 @@ class MelokuRepository {
     // wholly in order; nothing otherwise. Kept like scoresInOrder: no walk
     // after the operations of this class.
     std::optional<qsizetype> scoreLyricsTail() const;
-    // The list indexes of the events a view of part `ch` shows, in list
-    // order: the part's own events and every lyric event (whose ch names its
-    // lyric line), so that a view of one part need not walk the others'.
-    // Found for every part in one walk of the list and kept until the list
-    // changes (the record of changes moves on, or the list is another one);
-    // the reference holds until then.
-    const std::vector<qsizetype>& shownIndexes(qint64 ch) const;
-    // The same when they are kept for the list as it is now, without the
-    // walk that finds them again after a change; null otherwise (for a view
-    // that walks a few lines, for which a walk of the whole list would cost
-    // more than passing over the other parts' events there).
-    const std::vector<qsizetype>* keptShownIndexes(qint64 ch) const;
 
     // ---- Document file (defined with the document reader and writer) ------
 
@@ -446,9 +434,4 @@ class MelokuRepository {
     int foldingEditScopes = 0;
     bool recordingCommand = false;
     UndoChange lastUndo_;
-    // The indexes shownIndexes hands out, with the list they were found for.
-    struct PartIndex;
-    mutable std::unique_ptr<PartIndex> partIndex_;
-    bool partIndexKept() const;
-    const std::vector<qsizetype>& shownOfKept(qint64 ch) const;
 };

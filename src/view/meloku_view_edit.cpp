@@ -268,12 +268,9 @@ void MelokuViewEdit::collectWaiting() {
     const MelokuData& d = repository->getData();
     // Every lyric event and every event of the current part, in document
     // order, as a whole build makes their boxes.
-    // The repository keeps where they stand, so that a long piece's other
-    // parts are not walked at every part switch.
     std::vector<const MelokuScorePtr*> shown;
     quint64 orders = 0;
-    for (const qsizetype i : repository->shownIndexes(d.ch)) {
-        const MelokuScorePtr& event = d.scoreList.at(i);
+    for (const MelokuScorePtr& event : d.scoreList) {
         if (!event || !viewModel->showsBoxesOf(*event)) continue;
         shown.push_back(&event);
         orders += quint64(qBound<qint64>(1, event->count, kMaxPieces));

@@ -472,8 +472,7 @@ bool MelokuPainterBase::sameLineState(const StripLine& a, const StripLine& b) co
 }
 
 void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries,
-                                        bool restore, bool keep,
-                                        const std::vector<qsizetype>* shown) {
+                                        bool restore, bool keep) {
     StripLine& line = stripLines_[k];
     if (restore) {
         // The later stretches hold lyrics alone: the first one holds the
@@ -501,27 +500,16 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
         }
     }
     lineReach_ = -1;
-    const auto walk = [&](qsizetype i) {
-        const MelokuScore* event = data.scoreList.at(i).get();
-        if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
-            line.drawn.push_back(event);
-            drawnLine_[event] = DrawnAt{k, event->position};
-        }
-        walkIndex_ = i;
-        walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
-    };
-    // Only the part's own events and the lyrics draw on its strip: where the
-    // repository keeps where they stand, a line of a long piece of many
-    // parts does not pass over every other part's events.
-    if (!shown) shown = repository->keptShownIndexes(channel);
     for (const auto& [first, end] : entries) {
-        if (!shown) {
-            for (qsizetype i = first; i < end; ++i) walk(i);
-            continue;
+        for (qsizetype i = first; i < end; ++i) {
+            const MelokuScore* event = data.scoreList.at(i).get();
+            if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
+                line.drawn.push_back(event);
+                drawnLine_[event] = DrawnAt{k, event->position};
+            }
+            walkIndex_ = i;
+            walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
         }
-        for (auto at = std::lower_bound(shown->cbegin(), shown->cend(), first);
-             at != shown->cend() && *at < end; ++at)
-            walk(*at);
     }
     walkIndex_ = -1;
     line.reach = lineReach_;
@@ -570,10 +558,8 @@ void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>&
         // part of the list, walked in turn; the state at each line's start
         // is kept.
         // On demand the lines are only walked here, and recorded when asked for.
-        const std::vector<qsizetype>* shown = &repository->shownIndexes(channel);
         for (qsizetype k = 0; k < stripLines_.size(); ++k)
-            recordStripLine(data, k, lineEntries(list, *stretches, k), false, !stripOnDemand_,
-                            shown);
+            recordStripLine(data, k, lineEntries(list, *stretches, k), false, !stripOnDemand_);
     } else {
         // Out of order, the walk goes through the list as it stands and no
         // line can be recorded again alone.

@@ -464,10 +464,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Records strip line k from its entries, starting from the state stored
     // with it (restore) or storing the state it starts from; without keep
     // it only walks the line (state, reach and ink span, no recording).
-    // `shown`: the list indexes of the events the strip shows (see
-    // MelokuRepository::shownIndexes), when at hand.
     void recordStripLine(const MelokuData& data, qsizetype k, const Entries& entries, bool restore,
-                         bool keep = true, const std::vector<qsizetype>* shown = nullptr);
+                         bool keep = true);
     void saveLineState(StripLine& line) const;
     bool sameLineState(const StripLine& a, const StripLine& b) const;
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
