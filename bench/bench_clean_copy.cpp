@@ -14,10 +14,10 @@
 #include <QGuiApplication>
 
 #include "bench_documents.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
-#include "view/meloku_viewmodel_main.h"
+#include "view/main/meloku_viewmodel_main.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "bench_main.h"
-#include "model/def_data.h"
-#include "model/def_instrument.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_text_codec.h"
+#include "model/def/def_data.h"
+#include "model/def/def_instrument.h"
+#include "model/document/meloku_text_codec.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 
 namespace {

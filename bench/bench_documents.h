@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "bench_main.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
 #include "model/meloku_repository_test_util.h"
+#include "model/repository/meloku_repository.h"
 #include "support/doc_builders.h"
 #include "support/score_list_access.h"
 

@@ -24,16 +24,16 @@
 #include <vector>
 
 #include "bench_documents.h"
-#include "model/def_sheet.h"
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
 #include "model/meloku_repository_test_util.h"
-#include "model/notice_service.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_view_edit.h"
-#include "view/meloku_viewmodel_edit.h"
+#include "view/canvas/meloku_view_edit.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
+#include "view/common/meloku_clock.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
 #include "core/meloku_musicxml_file.h"
-#include "model/meloku_repository.h"
+#include "model/repository/meloku_repository.h"
 
 namespace {
 
@@ -124,8 +124,10 @@ const Hostile kHostile[] = {
          return importtest::zipOf({{"score.musicxml", kEndless + QByteArray(60 << 20, ' ')}});
      }},
     // The same as plain files: 60 MB of spaces, 60 MB of nesting.
-    {"endless_text", "endless.musicxml", []() -> QByteArray { return kEndless + QByteArray(60 << 20, ' '); }},
-    {"nested_text", "deep.musicxml", []() -> QByteArray { return QByteArray("<a>").repeated(20 << 20); }},
+    {"endless_text", "endless.musicxml",
+     []() -> QByteArray { return kEndless + QByteArray(60 << 20, ' '); }},
+    {"nested_text", "deep.musicxml",
+     []() -> QByteArray { return QByteArray("<a>").repeated(20 << 20); }},
     // A part name of 10 MB, and a MIDI track name of 10 MB.
     {"long_part_name", "name.musicxml",
      []() -> QByteArray {

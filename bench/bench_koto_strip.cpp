@@ -14,12 +14,12 @@
 #include <QPainter>
 
 #include "bench_documents.h"
-#include "model/def_canvas.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_canvas.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
+#include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_koto.h"
 
 namespace {
 

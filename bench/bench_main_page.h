@@ -9,17 +9,17 @@
 #include <QObject>
 #include <chrono>
 
-#include "view/meloku_midi_play.h"
-#include "view/meloku_view_edit.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_position.h"
-#include "view/meloku_viewmodel_edit_ops.h"
-#include "view/my_home_page.h"
+#include "view/canvas/meloku_view_edit.h"
+#include "view/canvas/meloku_view_position.h"
+#include "view/canvas/meloku_viewmodel_edit_ops.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_inst_widget.h"
 #include "view/panels/meloku_view_scale.h"
-#include "view/score/meloku_view_all.h"
-#include "view/score/meloku_view_score.h"
+#include "view/sound/meloku_midi_play.h"
+#include "view/strip/meloku_view_all.h"
+#include "view/strip/meloku_view_strip.h"
 
 namespace benchdocs {
 

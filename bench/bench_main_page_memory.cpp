@@ -34,15 +34,15 @@
 #include "bench_main.h"
 #include "bench_main_page.h"
 #include "core/sound/synth_pool.h"
-#include "model/def_canvas.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_canvas.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/fake_platform.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_view_edit.h"
-#include "view/my_home_page.h"
-#include "view/score/meloku_view_score.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_view_edit.h"
+#include "view/common/meloku_clock.h"
+#include "view/main/my_home_page.h"
+#include "view/strip/meloku_view_strip.h"
 
 namespace {
 

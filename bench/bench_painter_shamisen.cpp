@@ -13,11 +13,11 @@
 #include <QGuiApplication>
 
 #include "bench_main.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_shamisen.h"
+#include "view_sheet_music/meloku_painter_shamisen.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QGuiApplication>
 
 #include "bench_main.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
-#include "view_sheet_music/meloku_view_score_narimono.h"
-#include "view_sheet_music/meloku_view_score_taishou.h"
+#include "view_sheet_music/meloku_painter_narimono.h"
+#include "view_sheet_music/meloku_painter_taishou.h"
 
 namespace {
 

@@ -49,10 +49,10 @@
 #include "core/sound/tempo_map.h"
 #include "core/sound/wav.h"
 #include "midi_bench_score.h"
-#include "model/meloku_data.h"
+#include "model/document/meloku_data.h"
 #include "support/fake_platform.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_midi_play.h"
+#include "view/common/meloku_clock.h"
+#include "view/sound/meloku_midi_play.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "bench_documents.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
 #include "model/meloku_repository_test_util.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <QPainter>
 
 #include "app/app.h"
-#include "bench_main.h"
 #include "bench_documents.h"
-#include "model/def_canvas.h"
-#include "view/score/meloku_view_score.h"
+#include "bench_main.h"
+#include "model/def/def_canvas.h"
+#include "view/strip/meloku_view_strip.h"
 
 namespace {
 

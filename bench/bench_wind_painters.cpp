@@ -10,12 +10,12 @@
 #include <QGuiApplication>
 
 #include "bench_main.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
-#include "view_sheet_music/meloku_view_score_shinobue.h"
-#include "view_sheet_music/meloku_view_score_shou.h"
-#include "view_sheet_music/meloku_view_score_taiko.h"
+#include "view_sheet_music/meloku_painter_shinobue.h"
+#include "view_sheet_music/meloku_painter_shou.h"
+#include "view_sheet_music/meloku_painter_taiko.h"
 
 namespace {
 

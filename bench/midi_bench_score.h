@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "model/def_data.h"
-#include "model/def_instrument.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_data.h"
+#include "model/def/def_instrument.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 
 namespace midibench {

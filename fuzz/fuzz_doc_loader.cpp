@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/meloku_repository.h"
-#include "model/meloku_text_codec.h"
+#include "model/document/meloku_text_codec.h"
+#include "model/repository/meloku_repository.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QtGlobal>
 
 #include "core/meloku_midi_loader.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 
 namespace fuzzimport {
 

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "core/meloku_note_search.h"
-#include "model/def_instrument.h"
-#include "model/def_pitch.h"
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_edit_scope.h"
 
 using NoteSearch::PartPitch;
 

@@ -11,8 +11,8 @@
 #include <QList>
 #include <QtGlobal>
 
-#include "model/meloku_repository.h"
-#include "model/meloku_score.h"
+#include "model/document/meloku_score.h"
+#include "model/repository/meloku_repository.h"
 
 // A converted shamisen event waiting for its chord to be complete, with the
 // strings its first note could be played on (a rest: string 2 only).

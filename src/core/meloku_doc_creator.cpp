@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/meloku_doc_records.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 
 namespace {
 

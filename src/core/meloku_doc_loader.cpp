@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/meloku_doc_records.h"
-#include "model/def_data.h"
-#include "model/def_instrument.h"
-#include "model/def_sheet.h"
+#include "model/def/def_data.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_sheet.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "core/meloku_doc_migration.h"
-#include "model/meloku_data.h"
+#include "model/document/meloku_data.h"
 
 class MelokuRepository;
 

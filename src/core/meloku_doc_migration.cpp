@@ -6,9 +6,9 @@
 
 #include "core/meloku_doc_loader.h"
 #include "core/meloku_doc_records.h"
-#include "model/def_sheet.h"
-#include "model/meloku_data.h"
-#include "model/meloku_score.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_score.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <set>
 #include <vector>
 
-#include "model/meloku_ch_data.h"
+#include "model/document/meloku_ch_data.h"
 
 class MelokuData;
 

@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 #include "core/meloku_doc_creator.h"
-#include "model/def_pitch.h"
-#include "model/meloku_ch_data.h"
-#include "model/meloku_score.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_ch_data.h"
+#include "model/document/meloku_score.h"
 
 namespace MelokuDocRecords {
 namespace {

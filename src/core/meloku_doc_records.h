@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include "model/def_instrument.h"
+#include "model/def/def_instrument.h"
 
 struct MelokuChData;
 struct MelokuScore;

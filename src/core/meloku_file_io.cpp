@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "model/notice_service.h"
+#include "model/services/notice_service.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

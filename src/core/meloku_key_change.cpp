@@ -4,10 +4,10 @@
 #include <type_traits>
 
 #include "core/meloku_note_search.h"
-#include "model/def_instrument.h"
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_instrument.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
 
 using NoteSearch::addSaturated;
 using NoteSearch::PartPitch;

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "core/meloku_midi_rules.h"
-#include "model/def_pitch.h"
-#include "model/def_wide.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_pitch.h"
+#include "model/def/def_wide.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 
 namespace MelokuMidi {
 namespace {

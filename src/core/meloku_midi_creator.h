@@ -24,8 +24,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/meloku_ch_data.h"
-#include "model/meloku_score.h"
+#include "model/document/meloku_ch_data.h"
+#include "model/document/meloku_score.h"
 
 class MelokuData;
 class MelokuRepository;

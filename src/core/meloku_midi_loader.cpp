@@ -7,12 +7,12 @@
 #include <deque>
 #include <memory>
 
-#include "model/def_tuning.h"
-#include "model/meloku_ch_data.h"
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_score.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_ch_data.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_score.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "core/meloku_midi_creator.h"
-#include "model/def_pitch.h"
-#include "model/def_wide.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_pitch.h"
+#include "model/def/def_wide.h"
+#include "model/repository/meloku_repository.h"
 
 namespace MelokuMidi {
 namespace {

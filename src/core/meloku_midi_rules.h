@@ -9,8 +9,8 @@
 #include <QtGlobal>
 #include <vector>
 
-#include "model/meloku_ch_data.h"
-#include "model/meloku_score.h"
+#include "model/document/meloku_ch_data.h"
+#include "model/document/meloku_score.h"
 
 class MelokuMidiCreator;
 class MelokuData;

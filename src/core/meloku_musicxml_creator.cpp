@@ -9,11 +9,11 @@
 
 #include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_rules.h"
-#include "model/def_instrument.h"
-#include "model/def_pitch.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_score.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_score.h"
+#include "model/repository/meloku_repository.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "model/def_instrument.h"
-#include "model/def_pitch.h"
-#include "model/meloku_data.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
 
 namespace NoteSearch {
 namespace {

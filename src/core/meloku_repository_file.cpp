@@ -7,10 +7,10 @@
 #include "core/meloku_doc_creator.h"
 #include "core/meloku_doc_loader.h"
 #include "core/meloku_file_io.h"
-#include "model/def_data.h"
-#include "model/def_sheet.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/def/def_data.h"
+#include "model/def/def_sheet.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "model/def_sheet.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/column_shapes.h"
 
 namespace columns {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "model/meloku_score.h"
+#include "model/document/meloku_score.h"
 #include "view_sheet_music/beat_box_marks.h"
 
 namespace koto {

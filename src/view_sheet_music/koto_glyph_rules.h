@@ -9,7 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "model/def_instrument.h"
+#include "model/def/def_instrument.h"
 
 struct MelokuKoto;
 

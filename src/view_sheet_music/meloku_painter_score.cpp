@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "model/def_instrument.h"
-#include "model/def_pitch.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/slot_walker.h"
 #include "view_sheet_music/kit/text.h"

@@ -6,13 +6,13 @@
 
 #include <QPainterPath>
 
-#include "model/def_canvas.h"
-#include "model/def_labels.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_canvas.h"
+#include "model/def/def_labels.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/meloku_view_score_shamisen.h"
+#include "view_sheet_music/meloku_painter_shamisen.h"
 
 namespace {
 

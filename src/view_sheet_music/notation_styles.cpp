@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include "model/def_canvas.h"
+#include "model/def/def_canvas.h"
 #include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/meloku_view_score_biwa.h"
-#include "view_sheet_music/meloku_view_score_koto.h"
-#include "view_sheet_music/meloku_view_score_narimono.h"
-#include "view_sheet_music/meloku_view_score_sanshin.h"
-#include "view_sheet_music/meloku_view_score_seiyou.h"
-#include "view_sheet_music/meloku_view_score_taiko.h"
+#include "view_sheet_music/meloku_painter_biwa.h"
+#include "view_sheet_music/meloku_painter_koto.h"
+#include "view_sheet_music/meloku_painter_narimono.h"
+#include "view_sheet_music/meloku_painter_sanshin.h"
+#include "view_sheet_music/meloku_painter_seiyou.h"
+#include "view_sheet_music/meloku_painter_taiko.h"
 
 namespace notations {
 

@@ -3,20 +3,20 @@
 
 #include <memory>
 
-#include "model/def_instrument.h"
+#include "model/def/def_instrument.h"
+#include "view_sheet_music/meloku_painter_biwa.h"
+#include "view_sheet_music/meloku_painter_gagaku.h"
+#include "view_sheet_music/meloku_painter_koto.h"
+#include "view_sheet_music/meloku_painter_narimono.h"
+#include "view_sheet_music/meloku_painter_sanshin.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_biwa.h"
-#include "view_sheet_music/meloku_view_score_gagaku.h"
-#include "view_sheet_music/meloku_view_score_koto.h"
-#include "view_sheet_music/meloku_view_score_narimono.h"
-#include "view_sheet_music/meloku_view_score_sanshin.h"
-#include "view_sheet_music/meloku_view_score_seiyou.h"
-#include "view_sheet_music/meloku_view_score_shakuhachi.h"
-#include "view_sheet_music/meloku_view_score_shamisen.h"
-#include "view_sheet_music/meloku_view_score_shinobue.h"
-#include "view_sheet_music/meloku_view_score_shou.h"
-#include "view_sheet_music/meloku_view_score_taiko.h"
-#include "view_sheet_music/meloku_view_score_taishou.h"
+#include "view_sheet_music/meloku_painter_seiyou.h"
+#include "view_sheet_music/meloku_painter_shakuhachi.h"
+#include "view_sheet_music/meloku_painter_shamisen.h"
+#include "view_sheet_music/meloku_painter_shinobue.h"
+#include "view_sheet_music/meloku_painter_shou.h"
+#include "view_sheet_music/meloku_painter_taiko.h"
+#include "view_sheet_music/meloku_painter_taishou.h"
 
 namespace {
 

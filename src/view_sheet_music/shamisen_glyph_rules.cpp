@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "model/def_pitch.h"
-#include "model/def_tuning.h"
-#include "model/meloku_data.h"
+#include "model/def/def_pitch.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
 
 namespace shamisen {
 

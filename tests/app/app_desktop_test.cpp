@@ -9,12 +9,12 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "model/meloku_repository.h"
+#include "model/repository/meloku_repository.h"
 #include "platform/platform.h"
 #include "platform/platform_qt.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/my_home_page.h"
+#include "view/main/my_home_page.h"
 
 namespace {
 

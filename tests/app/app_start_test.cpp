@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "support/fake_platform.h"
-#include "view/meloku_clock.h"
+#include "view/common/meloku_clock.h"
 
 namespace {
 

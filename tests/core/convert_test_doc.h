@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 
 namespace convert_test {

@@ -9,10 +9,10 @@
 #include "core/meloku_doc_records.h"
 #include "core/meloku_note_search.h"
 #include "meloku_doc_test_util.h"
-#include "model/def_instrument.h"
-#include "model/def_pitch.h"
-#include "model/def_scale.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/def/def_scale.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 
 using namespace doctest;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "convert_test_doc.h"
-#include "model/meloku_edit_scope.h"
+#include "model/repository/meloku_edit_scope.h"
 
 using convert_test::Doc;
 using convert_test::koto;

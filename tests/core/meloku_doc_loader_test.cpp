@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "meloku_doc_test_util.h"
-#include "model/def_sheet.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_sheet.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 
 using namespace doctest;

@@ -10,9 +10,9 @@
 #include "core/meloku_doc_loader.h"
 #include "core/meloku_doc_records.h"
 #include "meloku_doc_test_util.h"
-#include "model/def_sheet.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/def/def_sheet.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 
 using namespace doctest;
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <ostream>
 
-#include "model/def_data.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_data.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -22,9 +22,9 @@
 #include "core/meloku_musicxml_creator.h"
 #include "core/meloku_musicxml_file.h"
 #include "kanzora_test_paths.h"
-#include "model/def_pitch.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "musicxml_test_doc.h"
 
 namespace {

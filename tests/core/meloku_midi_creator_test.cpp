@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/midi_test_util.h"
-#include "model/def_pitch.h"
+#include "model/def/def_pitch.h"
 
 using miditest::Doc;
 using miditest::hex;

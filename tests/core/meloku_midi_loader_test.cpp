@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/meloku_import_test_util.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 
 using namespace importtest;
 

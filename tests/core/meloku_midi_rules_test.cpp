@@ -5,7 +5,7 @@
 
 #include "core/meloku_midi_creator.h"
 #include "core/midi_test_util.h"
-#include "model/def_pitch.h"
+#include "model/def/def_pitch.h"
 
 using miditest::ev;
 

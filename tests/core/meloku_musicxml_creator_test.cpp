@@ -15,9 +15,9 @@
 #include "core/meloku_midi_loader.h"
 #include "kanzora_test_paths.h"
 #include "midi_test_util.h"
-#include "model/def_data.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_data.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "musicxml_test_doc.h"
 
 namespace {

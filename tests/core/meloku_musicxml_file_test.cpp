@@ -8,7 +8,7 @@
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
 #include "kanzora_test_paths.h"
-#include "model/meloku_repository.h"
+#include "model/repository/meloku_repository.h"
 
 using namespace importtest;
 

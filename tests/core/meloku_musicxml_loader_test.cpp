@@ -5,8 +5,8 @@
 
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 
 using namespace importtest;
 

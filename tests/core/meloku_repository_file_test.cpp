@@ -9,11 +9,11 @@
 
 #include "kanzora_test_paths.h"
 #include "meloku_doc_test_util.h"
-#include "model/def_instrument.h"
-#include "model/def_scale.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_text_codec.h"
-#include "model/notice_service.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_scale.h"
+#include "model/document/meloku_text_codec.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/score_list_access.h"
 
 using namespace doctest;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <ostream>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -3,7 +3,7 @@
 // answers outside the tables, and agreement with the palettes that create the
 // notes.
 
-#include "model/def_labels.h"
+#include "model/def/def_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <array>
 
-#include "model/def_scale.h"
+#include "model/def/def_scale.h"
 
 namespace {
 

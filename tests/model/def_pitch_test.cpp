@@ -1,11 +1,11 @@
-#include "model/def_pitch.h"
+#include "model/def/def_pitch.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "model/def_tuning.h"
+#include "model/def/def_tuning.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "model/def_scale.h"
+#include "model/def/def_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "model/def_scale_frame.h"
+#include "model/def/def_scale_frame.h"
 
 using namespace Qt::StringLiterals;
 using Def::createScaleData;

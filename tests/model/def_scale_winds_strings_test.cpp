@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/def_scale.h"
+#include "model/def/def_scale.h"
 
 namespace {
 

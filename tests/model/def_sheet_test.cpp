@@ -1,4 +1,4 @@
-#include "model/def_sheet.h"
+#include "model/def/def_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/def_tuning.h"
+#include "model/def/def_tuning.h"
 
 #include <gtest/gtest.h>
 

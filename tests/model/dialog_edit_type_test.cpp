@@ -1,4 +1,4 @@
-#include "model/dialog_edit_type.h"
+#include "model/repository/dialog_edit_type.h"
 
 #include <gtest/gtest.h>
 

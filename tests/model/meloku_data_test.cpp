@@ -1,10 +1,10 @@
-#include "model/meloku_data.h"
+#include "model/document/meloku_data.h"
 
 #include <gtest/gtest.h>
 
 #include <QObject>
 
-#include "model/def_data.h"
+#include "model/def/def_data.h"
 #include "support/score_list_access.h"
 
 // The note boxes belong to the edit canvas; a bare QObject stands in for

@@ -1,4 +1,4 @@
-#include "model/meloku_edit_scope.h"
+#include "model/repository/meloku_edit_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "meloku_repository_test_util.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 
 using namespace repo_test;
 

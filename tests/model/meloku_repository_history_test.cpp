@@ -7,10 +7,10 @@
 #include <string>
 
 #include "meloku_repository_test_util.h"
-#include "model/def_scale.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/def/def_scale.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/score_list_access.h"
 
 using namespace repo_test;

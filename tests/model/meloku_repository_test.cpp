@@ -1,4 +1,4 @@
-#include "model/meloku_repository.h"
+#include "model/repository/meloku_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "meloku_repository_test_util.h"
-#include "model/def_pitch.h"
-#include "model/def_scale.h"
-#include "model/meloku_bool_notifier.h"
-#include "model/notice_service.h"
+#include "model/def/def_pitch.h"
+#include "model/def/def_scale.h"
+#include "model/services/meloku_bool_notifier.h"
+#include "model/services/notice_service.h"
 #include "support/score_list_access.h"
 
 using namespace repo_test;
@@ -551,9 +551,9 @@ void expectBatchLikeOneByOne(bool fileOrder) {
     QList<MelokuScorePtr> removals, additions;
     for (int i = 0; i < 60; ++i) removals.append(start[rng.bounded(start.size())]);
     for (int i = 0; i < 80; ++i) additions.append(makeEvent());
-    additions.append(additions[3]);  // the same object twice
-    additions.append(start[5]);      // already in the list
-    additions.append(removals[0]);   // removed and added again
+    additions.append(additions[3]);       // the same object twice
+    additions.append(start[5]);           // already in the list
+    additions.append(removals[0]);        // removed and added again
     writable(removals[0]).position = 40;  // ... at a new place
     for (const auto& e : removals) repo.scoreDeleteRegister(e);
     for (const auto& e : additions) repo.scoreAddRegister(e);

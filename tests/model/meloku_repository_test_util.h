@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 
 namespace repo_test {
 

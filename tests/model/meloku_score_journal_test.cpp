@@ -2,14 +2,14 @@
 // reached: what the repository's operations note, and when a reader is told
 // that everything changed.
 
-#include "model/meloku_score_journal.h"
+#include "model/repository/meloku_score_journal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "meloku_repository_test_util.h"
-#include "model/meloku_repository.h"
+#include "model/repository/meloku_repository.h"
 
 using namespace repo_test;
 

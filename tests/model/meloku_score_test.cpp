@@ -1,8 +1,8 @@
-#include "model/meloku_score.h"
+#include "model/document/meloku_score.h"
 
 #include <gtest/gtest.h>
 
-#include "model/meloku_ch_data.h"
+#include "model/document/meloku_ch_data.h"
 
 namespace {
 

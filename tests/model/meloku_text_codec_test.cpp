@@ -1,4 +1,4 @@
-#include "model/meloku_text_codec.h"
+#include "model/document/meloku_text_codec.h"
 
 #include <gtest/gtest.h>
 

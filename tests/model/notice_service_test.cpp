@@ -1,4 +1,4 @@
-#include "model/notice_service.h"
+#include "model/services/notice_service.h"
 
 #include <gtest/gtest.h>
 

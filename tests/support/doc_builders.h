@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "model/meloku_data.h"
+#include "model/document/meloku_data.h"
 
 namespace docbuild {
 

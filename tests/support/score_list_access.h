@@ -8,7 +8,7 @@
 
 #include <QList>
 
-#include "model/meloku_score_list.h"
+#include "model/document/meloku_score_list.h"
 
 struct MelokuScoreListTestAccess {
     static QList<MelokuScorePtr>& of(MelokuScoreList& list) { return list.list_; }

@@ -1,4 +1,4 @@
-#include "view/common_dialog.h"
+#include "view/dialogs/common_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "model/notice_service.h"
-#include "view/meloku_view_notice_service.h"
+#include "model/services/notice_service.h"
+#include "view/main/meloku_view_notice_service.h"
 
 namespace {
 

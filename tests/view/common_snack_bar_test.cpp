@@ -1,4 +1,4 @@
-#include "view/common_snack_bar.h"
+#include "view/main/common_snack_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <QTextLayout>
 #include <QWidget>
 
-#include "model/notice_service.h"
+#include "model/services/notice_service.h"
 #include "support/waits.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_view_notice_service.h"
+#include "view/common/meloku_clock.h"
+#include "view/main/meloku_view_notice_service.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/meloku_ch_data.h"
+#include "model/document/meloku_ch_data.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/time_grid.h"
 

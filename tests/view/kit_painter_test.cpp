@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/meloku_repository.h"
+#include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/painter_music.h"
 
 using kit::CanvasOp;

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/my_home_page.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 
 class MainPageTest : public ::testing::Test {
   protected:

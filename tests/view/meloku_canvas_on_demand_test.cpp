@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_scale.h"
+#include "model/document/meloku_scale.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "view/canvas/meloku_selection_area.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/file_document_page.h"
-#include "view/meloku_selection_area.h"
-#include "view/meloku_viewmodel_edit.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 
 #include "core/meloku_doc_change.h"
 #include "core/meloku_key_change.h"
-#include "model/def_instrument.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_scale.h"
+#include "model/def/def_instrument.h"
+#include "model/document/meloku_scale.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/file_document_page.h"
-#include "view/meloku_viewmodel_edit.h"
 #include "view/modal_dialog_driver.h"
 #include "view/panels/meloku_view_edit_scoreinfo_controls.h"
 

@@ -9,12 +9,12 @@
 
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "view/dialogs/meloku_midi_load_dialogs.h"
-#include "view/meloku_viewmodel_main.h"
+#include "view/main/meloku_viewmodel_main.h"
 
 using namespace importtest;
 

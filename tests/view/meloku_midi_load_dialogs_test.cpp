@@ -12,7 +12,7 @@
 
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
-#include "model/meloku_repository.h"
+#include "model/repository/meloku_repository.h"
 
 using namespace importtest;
 

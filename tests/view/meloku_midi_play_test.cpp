@@ -1,4 +1,4 @@
-#include "view/meloku_midi_play.h"
+#include "view/sound/meloku_midi_play.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,19 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "model/meloku_bool_notifier.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/meloku_bool_notifier.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/score_list_access.h"
 #include "support/waits.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_view_edit.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_position.h"
-#include "view/meloku_viewmodel_main.h"
-#include "view/my_home_page.h"
+#include "view/canvas/meloku_view_edit.h"
+#include "view/canvas/meloku_view_position.h"
+#include "view/common/meloku_clock.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view/main/my_home_page.h"
 
 namespace {
 

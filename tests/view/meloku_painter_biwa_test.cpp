@@ -1,16 +1,17 @@
 // The biwa painter: glyphs on the strip and the row pages.
 
+#include "view_sheet_music/meloku_painter_biwa.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include "canvas_ops_test_util.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "painter_layout_test_util.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_biwa.h"
 
 using kit::CanvasOp;
 

@@ -3,17 +3,16 @@
 // instrument draws leave the chart alone. The chart is rendered into a
 // transparent 220 x 60 image and sampled at the marks' centres.
 
-#include "view/panels/meloku_painter_fingering.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QStringList>
 #include <memory>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/doc_builders.h"
+#include "view/panels/meloku_fingering_chart.h"
 
 namespace {
 

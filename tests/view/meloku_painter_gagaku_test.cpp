@@ -1,14 +1,15 @@
 // The hichiriki and ryuteki strips: every glyph from its atlas cell at its place.
 
+#include "view_sheet_music/meloku_painter_gagaku.h"
+
 #include <gtest/gtest.h>
 
 #include "kanzora_paths.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_score.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_score.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_gagaku.h"
 
 using kit::CanvasOp;
 

@@ -1,14 +1,15 @@
 // The koto painter's edit strip and the koto glyph rules it shares with the pages.
 
+#include "view_sheet_music/meloku_painter_koto.h"
+
 #include <gtest/gtest.h>
 
-#include "model/def_tuning.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/doc_builders.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_koto.h"
 
 using kit::CanvasOp;
 using namespace Qt::Literals::StringLiterals;

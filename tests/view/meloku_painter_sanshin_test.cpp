@@ -1,18 +1,19 @@
 // The sanshin painter: the strip's note rules and the landscape column pages.
 
+#include "view_sheet_music/meloku_painter_sanshin.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
 #include <QImage>
 
 #include "canvas_ops_test_util.h"
-#include "model/def_labels.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_labels.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "painter_layout_test_util.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_sanshin.h"
 
 using kit::CanvasOp;
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/slot_walker.h"
 #include "view_sheet_music/kit/text.h"

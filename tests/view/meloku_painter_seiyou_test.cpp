@@ -1,14 +1,15 @@
 // The Western staff strip: staves, bar lines, repeats and the symbols of notes and rests.
 
+#include "view_sheet_music/meloku_painter_seiyou.h"
+
 #include <gtest/gtest.h>
 
 #include "kanzora_paths.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_score.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_score.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_seiyou.h"
 
 using kit::CanvasOp;
 

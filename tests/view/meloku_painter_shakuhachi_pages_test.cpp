@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/def_labels.h"
-#include "model/def_tuning.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_labels.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "shakuhachi_fixture.h"
 #include "support/score_list_access.h"
+#include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_koto.h"
-#include "view_sheet_music/meloku_view_score_shakuhachi.h"
+#include "view_sheet_music/meloku_painter_shakuhachi.h"
 
 using kit::CanvasOp;
 

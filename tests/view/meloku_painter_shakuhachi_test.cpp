@@ -1,17 +1,18 @@
 // The shakuhachi notation strip of both schools, read back from the recording canvas.
 
+#include "view_sheet_music/meloku_painter_shakuhachi.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/def_labels.h"
-#include "model/def_tuning.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_labels.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "shakuhachi_fixture.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_shakuhachi.h"
 
 using kit::CanvasOp;
 

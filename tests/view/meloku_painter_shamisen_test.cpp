@@ -1,17 +1,18 @@
 // The shamisen painter through the kit's recording canvas.
 
+#include "view_sheet_music/meloku_painter_shamisen.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <algorithm>
 
-#include "model/def_tuning.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "shamisen_fixture.h"
 #include "view_sheet_music/kit/notation_style.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_shamisen.h"
 
 using kit::CanvasOp;
 using namespace shamisen_test;

@@ -1,10 +1,11 @@
 // The shinobue painter through the recording canvas, with the notation's own numbers.
 
+#include "view_sheet_music/meloku_painter_shinobue.h"
+
 #include <gtest/gtest.h>
 
-#include "view_sheet_music/meloku_view_score_shinobue.h"
-#include "view_sheet_music/meloku_view_score_shou.h"
-#include "view_sheet_music/meloku_view_score_taiko.h"
+#include "view_sheet_music/meloku_painter_shou.h"
+#include "view_sheet_music/meloku_painter_taiko.h"
 #include "wind_painter_fixture.h"
 
 using kit::CanvasOp;

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/fake_platform.h"
 #include "support/score_list_access.h"
 #include "support/waits.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_scene_links.h"
-#include "view/my_home_page.h"
-#include "view/score/meloku_view_all.h"
-#include "view/score/meloku_view_score.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
+#include "view/strip/meloku_view_all.h"
+#include "view/strip/meloku_view_strip.h"
 
 namespace {
 

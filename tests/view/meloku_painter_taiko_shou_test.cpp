@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "view_sheet_music/meloku_view_score_shou.h"
-#include "view_sheet_music/meloku_view_score_taiko.h"
+#include "view_sheet_music/meloku_painter_shou.h"
+#include "view_sheet_music/meloku_painter_taiko.h"
 #include "wind_painter_fixture.h"
 
 using kit::CanvasOp;

@@ -1,13 +1,14 @@
 // The taishou-goto painter's strip, checked through the recording canvas.
 
+#include "view_sheet_music/meloku_painter_taishou.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas_ops_test_util.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/meloku_painter_score.h"
-#include "view_sheet_music/meloku_view_score_taishou.h"
 
 using kit::CanvasOp;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/def_sheet.h"
+#include "model/def/def_sheet.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "wind_painter_fixture.h"
 

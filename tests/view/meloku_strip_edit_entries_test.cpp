@@ -9,11 +9,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "model/def_instrument.h"
+#include "model/def/def_instrument.h"
 #include "support/waits.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/file_document_page.h"
-#include "view/meloku_viewmodel_edit.h"
 #include "view/modal_dialog_driver.h"
 
 namespace {

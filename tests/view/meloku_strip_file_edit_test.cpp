@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "model/meloku_scale.h"
+#include "model/document/meloku_scale.h"
 #include "view/file_document_page.h"
 
 namespace {

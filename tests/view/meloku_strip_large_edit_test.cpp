@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "support/waits.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/file_document_page.h"
-#include "view/meloku_viewmodel_edit.h"
 
 namespace {
 

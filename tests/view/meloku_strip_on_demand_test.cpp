@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "model/meloku_scale.h"
+#include "model/document/meloku_scale.h"
 #include "support/score_list_access.h"
 #include "view/file_document_page.h"
 

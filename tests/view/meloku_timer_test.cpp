@@ -1,4 +1,4 @@
-#include "view/meloku_timer.h"
+#include "view/common/meloku_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "view/meloku_clock.h"
+#include "view/common/meloku_clock.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QLayout>
 #include <QPushButton>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/waits.h"
 #include "view/dialogs/meloku_view_dialog_markers.h"
 

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "model/def_scale.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/def/def_scale.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QLayout>
 #include <QPushButton>
 
-#include "model/def.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/def/def.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/waits.h"
-#include "view/meloku_viewmodel_edit.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 
 namespace {
 

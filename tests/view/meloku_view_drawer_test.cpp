@@ -1,4 +1,4 @@
-#include "view/meloku_view_drawer.h"
+#include "view/main/meloku_view_drawer.h"
 
 #include <gtest/gtest.h>
 

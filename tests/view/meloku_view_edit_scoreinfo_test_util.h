@@ -13,14 +13,14 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/score_list_access.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_view_scene_links.h"
-#include "view/meloku_viewmodel_edit.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
 #include "view/panels/meloku_view_edit_scoreinfo_controls.h"
 

@@ -1,4 +1,4 @@
-#include "view/meloku_view_edit.h"
+#include "view/canvas/meloku_view_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,20 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTest>
 
-#include "model/meloku_data.h"
-#include "model/meloku_midi_play_interface.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_scale.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_scale.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/meloku_midi_play_interface.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_selection_area.h"
-#include "view/meloku_view_menu_anchor.h"
-#include "view/meloku_view_scene_links.h"
-#include "view/meloku_viewmodel_edit.h"
-#include "view/score/meloku_view_score.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_selection_area.h"
+#include "view/canvas/meloku_view_menu_anchor.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
+#include "view/common/meloku_clock.h"
+#include "view/strip/meloku_view_strip.h"
 
 namespace {
 

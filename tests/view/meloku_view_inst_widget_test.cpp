@@ -11,15 +11,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/doc_builders.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/my_home_page.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/panels/meloku_asset_images.h"
-#include "view/panels/meloku_painter_fingering.h"
+#include "view/panels/meloku_fingering_chart.h"
 #include "view/panels/meloku_view_background.h"
 
 namespace {

@@ -7,21 +7,21 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
+#include "view/canvas/meloku_view_edit.h"
+#include "view/canvas/meloku_view_menu.h"
+#include "view/canvas/meloku_view_menu_anchor.h"
+#include "view/canvas/meloku_view_position.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
-#include "view/meloku_view_edit.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_menu.h"
-#include "view/meloku_view_menu_anchor.h"
-#include "view/meloku_view_position.h"
-#include "view/meloku_view_scene_links.h"
-#include "view/meloku_viewmodel_edit.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/modal_dialog_driver.h"
-#include "view/my_home_page.h"
 
 namespace {
 

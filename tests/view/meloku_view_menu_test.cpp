@@ -1,4 +1,4 @@
-#include "view/meloku_view_menu.h"
+#include "view/canvas/meloku_view_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <QTest>
 #include <memory>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_view_menu_anchor.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
 #include "view/dialogs/meloku_view_dialog_tuning.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_view_menu_anchor.h"
-#include "view/meloku_viewmodel_edit.h"
 #include "view/modal_dialog_driver.h"
 
 namespace {

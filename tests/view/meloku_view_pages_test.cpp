@@ -23,15 +23,15 @@
 #include <algorithm>
 #include <functional>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "platform/platform_qt.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_viewmodel_main.h"
-#include "view/my_home_page.h"
+#include "view/common/meloku_clock.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view/main/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 #include "view/pages/meloku_view_musicinfo.h"
 #include "view/pages/meloku_view_new.h"

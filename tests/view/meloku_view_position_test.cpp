@@ -1,4 +1,4 @@
-#include "view/meloku_view_position.h"
+#include "view/canvas/meloku_view_position.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <QTest>
 #include <memory>
 
-#include "model/def_canvas.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_view_menu_anchor.h"
-#include "view/meloku_view_scene_links.h"
-#include "view/meloku_viewmodel_edit.h"
+#include "model/def/def_canvas.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_view_menu_anchor.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
+#include "view/common/meloku_clock.h"
 
 namespace {
 

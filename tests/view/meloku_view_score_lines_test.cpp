@@ -11,11 +11,11 @@
 #include <tuple>
 
 #include "kanzora_test_paths.h"
-#include "model/def_instrument.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_instrument.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
-#include "view/score/meloku_view_score.h"
+#include "view/strip/meloku_view_strip.h"
 #include "view/wind_painter_fixture.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/meloku_painter_score.h"

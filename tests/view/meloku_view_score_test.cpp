@@ -1,7 +1,5 @@
 // The notation strip, the full-score page and the palette-label chart.
 
-#include "view/score/meloku_view_score.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,17 +11,18 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_scene_links.h"
-#include "view/meloku_viewmodel_main.h"
-#include "view/my_home_page.h"
-#include "view/panels/meloku_painter_scale.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view/main/my_home_page.h"
+#include "view/panels/meloku_scale_labels.h"
 #include "view/panels/meloku_view_scale.h"
-#include "view/score/meloku_view_all.h"
+#include "view/strip/meloku_view_all.h"
+#include "view/strip/meloku_view_strip.h"
 
 namespace {
 

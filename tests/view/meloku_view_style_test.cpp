@@ -1,4 +1,4 @@
-#include "view/meloku_view_style.h"
+#include "view/common/meloku_view_style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/meloku_view_title_bar.h"
+#include "view/main/meloku_view_title_bar.h"
 
 #include <gtest/gtest.h>
 

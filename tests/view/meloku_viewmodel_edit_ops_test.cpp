@@ -1,4 +1,4 @@
-#include "view/meloku_viewmodel_edit_ops.h"
+#include "view/canvas/meloku_viewmodel_edit_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,18 @@
 #include <functional>
 #include <memory>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/score_list_access.h"
 #include "support/waits.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_view_edit.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_position.h"
-#include "view/meloku_viewmodel_edit.h"
-#include "view/my_home_page.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_view_edit.h"
+#include "view/canvas/meloku_view_position.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "view/meloku_viewmodel_edit.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <functional>
 
-#include "model/def_pitch.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_scale.h"
-#include "model/notice_service.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_scale.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/score_list_access.h"
-#include "view/meloku_rect_tracker.h"
+#include "view/canvas/meloku_rect_tracker.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/meloku_viewmodel_main_midi.h"
+#include "view/main/meloku_viewmodel_main_midi.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 
 #include "core/meloku_file_io.h"
 #include "core/meloku_midi_creator.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
-#include "view/meloku_view_drawer.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_viewmodel_main.h"
-#include "view/my_home_page.h"
+#include "view/main/meloku_view_drawer.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view/main/my_home_page.h"
 
 namespace {
 

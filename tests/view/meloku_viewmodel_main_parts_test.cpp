@@ -1,4 +1,4 @@
-#include "view/meloku_viewmodel_main_parts.h"
+#include "view/main/meloku_viewmodel_main_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +17,19 @@
 #include <functional>
 
 #include "core/convert_test_doc.h"
-#include "model/def_pitch.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
 #include "model/meloku_repository_test_util.h"
-#include "model/notice_service.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
+#include "view/common/meloku_view_icons.h"
 #include "view/dialogs/meloku_view_dialog_channel.h"
 #include "view/dialogs/meloku_view_dialog_tuning.h"
-#include "view/meloku_view_drawer.h"
-#include "view/meloku_view_icons.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_viewmodel_main.h"
-#include "view/my_home_page.h"
+#include "view/main/meloku_view_drawer.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view/main/my_home_page.h"
 
 namespace {
 

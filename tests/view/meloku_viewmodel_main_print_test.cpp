@@ -11,13 +11,13 @@
 #include <cerrno>
 
 #include "core/meloku_file_io.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/doc_builders.h"
 #include "support/fake_platform.h"
 #include "support/score_list_access.h"
-#include "view/meloku_viewmodel_main.h"
+#include "view/main/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/meloku_painter_score.h"
 

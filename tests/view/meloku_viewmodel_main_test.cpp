@@ -1,4 +1,4 @@
-#include "view/meloku_viewmodel_main.h"
+#include "view/main/meloku_viewmodel_main.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <cerrno>
 
 #include "core/meloku_file_io.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_text_codec.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_text_codec.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_viewmodel_edit.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
 
 namespace {
 

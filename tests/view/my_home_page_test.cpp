@@ -1,4 +1,4 @@
-#include "view/my_home_page.h"
+#include "view/main/my_home_page.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,20 @@
 
 #include "kanzora_test_paths.h"
 #include "main_page_fixture.h"
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_text_codec.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_text_codec.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
-#include "view/common_snack_bar.h"
-#include "view/meloku_clock.h"
-#include "view/meloku_view_drawer.h"
-#include "view/meloku_view_edit.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_title_bar.h"
-#include "view/meloku_viewmodel_main.h"
+#include "view/canvas/meloku_view_edit.h"
+#include "view/common/meloku_clock.h"
+#include "view/main/common_snack_bar.h"
+#include "view/main/meloku_view_drawer.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_view_title_bar.h"
+#include "view/main/meloku_viewmodel_main.h"
 #include "view/pages/meloku_view_full_page.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "model/meloku_data.h"
+#include "model/document/meloku_data.h"
 #include "support/doc_builders.h"
 #include "support/score_list_access.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "support/doc_builders.h"
 #include "support/score_list_access.h"
 #include "view_sheet_music/kit/kit.h"

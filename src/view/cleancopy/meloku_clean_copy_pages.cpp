@@ -4,8 +4,8 @@
 
 #include "view/cleancopy/meloku_view_picture.h"
 #include "view/cleancopy/preview_screen.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/my_home_page.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 
 void registerMelokuCleanCopyPages() {

@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "model/def_instrument.h"
-#include "model/def_sheet.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
-#include "view/meloku_view_style.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
+#include "view/common/meloku_view_style.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-#include "model/notice_service.h"
+#include "model/services/notice_service.h"
 #include "platform/platform.h"
-#include "view/meloku_view_icons.h"
-#include "view/meloku_viewmodel_main.h"
+#include "view/common/meloku_view_icons.h"
+#include "view/main/meloku_viewmodel_main.h"
 
 namespace {
 

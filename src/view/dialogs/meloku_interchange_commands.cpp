@@ -8,15 +8,15 @@
 #include "core/meloku_midi_loader.h"
 #include "core/meloku_musicxml_creator.h"
 #include "core/meloku_musicxml_file.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/notice_service.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "platform/platform.h"
+#include "view/canvas/meloku_view_edit.h"
 #include "view/dialogs/meloku_midi_load_dialogs.h"
-#include "view/meloku_view_edit.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_viewmodel_main.h"
-#include "view/my_home_page.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view/main/my_home_page.h"
 
 namespace MelokuInterchange {
 

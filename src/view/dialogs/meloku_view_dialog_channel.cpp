@@ -5,11 +5,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-#include "model/def_instrument.h"
-#include "model/def_pitch.h"
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
 
 namespace {
 

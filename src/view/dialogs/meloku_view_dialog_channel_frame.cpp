@@ -10,7 +10,7 @@
 #include <QValidator>
 #include <limits>
 
-#include "view/meloku_view_style.h"
+#include "view/common/meloku_view_style.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "view/meloku_view_style.h"
+#include "view/common/meloku_view_style.h"
 
 MelokuDialogFrame::MelokuDialogFrame(int bodyWidth, QWidget* parent)
     : QDialog(parent ? parent->window() : nullptr) {

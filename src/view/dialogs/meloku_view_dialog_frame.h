@@ -13,7 +13,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "model/dialog_edit_type.h"
+#include "model/repository/dialog_edit_type.h"
 
 class QComboBox;
 class QHBoxLayout;

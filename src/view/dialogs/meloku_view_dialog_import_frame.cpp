@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "view/meloku_view_style.h"
+#include "view/common/meloku_view_style.h"
 
 MelokuImportDialogFrame::MelokuImportDialogFrame(const QString& heading, QWidget* parent)
     : QDialog(parent) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "model/def.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "view/meloku_view_position.h"
+#include "model/def/def.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view/canvas/meloku_view_position.h"
 
 namespace {
 

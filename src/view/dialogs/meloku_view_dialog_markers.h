@@ -8,7 +8,7 @@
 #include <QList>
 #include <QtGlobal>
 
-#include "model/meloku_ch_data.h"
+#include "model/document/meloku_ch_data.h"
 
 class MelokuRepository;
 

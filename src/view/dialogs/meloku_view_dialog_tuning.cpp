@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "model/def.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/def/def.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "view/dialogs/meloku_view_dialog_markers.h"
 
 namespace {

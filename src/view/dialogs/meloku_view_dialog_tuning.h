@@ -17,8 +17,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "model/dialog_edit_type.h"
-#include "model/meloku_ch_data.h"
+#include "model/document/meloku_ch_data.h"
+#include "model/repository/dialog_edit_type.h"
 #include "view/dialogs/meloku_view_dialog_frame.h"
 
 class MelokuRepository;

@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "view/common/meloku_view_style.h"
 #include "view/dialogs/meloku_view_dialog_channel_frame.h"
-#include "view/meloku_view_style.h"
 
 namespace {
 constexpr int kAppBarHeight = 56;

@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_style.h"
-#include "view/my_home_page.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
+#include "view/common/meloku_view_style.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <QtDebug>
 #include <memory>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
 #include "platform/platform.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/meloku_view_style.h"
-#include "view/my_home_page.h"
+#include "view/common/meloku_view_style.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/pages/meloku_view_full_page.h"
 
 const char* const MelokuViewSetting::kSiteUrl = "https://kanzora.example/";

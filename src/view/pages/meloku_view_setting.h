@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "model/meloku_setting.h"
+#include "model/document/meloku_setting.h"
 
 class MelokuData;
 class MelokuRepository;

@@ -8,14 +8,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "model/def_instrument.h"
-#include "model/def_pitch.h"
-#include "model/meloku_bool_notifier.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "view/meloku_rect_tracker.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/my_home_page.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/meloku_bool_notifier.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo_controls.h"
 #include "view/panels/meloku_view_edit_scoreinfo_sections.h"
 

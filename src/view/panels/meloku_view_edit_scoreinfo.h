@@ -18,7 +18,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "model/meloku_score.h"
+#include "model/document/meloku_score.h"
 
 class MelokuBoolNotifier;
 class MelokuData;

@@ -13,11 +13,11 @@
 #include <QWheelEvent>
 #include <limits>
 
-#include "model/meloku_bool_notifier.h"
-#include "model/meloku_data.h"
-#include "model/meloku_edit_scope.h"
-#include "model/meloku_repository.h"
-#include "view/meloku_view_scene_links.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/meloku_bool_notifier.h"
+#include "view/canvas/meloku_view_scene_links.h"
 
 // ---- the edit ------------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/meloku_score.h"
+#include "model/document/meloku_score.h"
 
 class MelokuBoolNotifier;
 class MelokuData;

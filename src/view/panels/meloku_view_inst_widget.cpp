@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "view/meloku_view_main_hooks.h"
-#include "view/my_home_page.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
 #include "view/panels/meloku_asset_images.h"
-#include "view/panels/meloku_painter_fingering.h"
+#include "view/panels/meloku_fingering_chart.h"
 
 namespace {
 

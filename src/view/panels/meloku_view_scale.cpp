@@ -3,9 +3,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "view/meloku_view_main_hooks.h"
-#include "view/my_home_page.h"
-#include "view/panels/meloku_painter_scale.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
+#include "view/panels/meloku_scale_labels.h"
 
 MelokuViewScale::MelokuViewScale(MelokuRepository& repository, QSize box, QWidget* parent)
     : QWidget(parent), repository_(repository) {

@@ -76,9 +76,9 @@
 // The composer (../meloku_painter_score.h) finds a painter by notation kind
 // in the one table of ../painters.cpp: add a row there for a new notation.
 //
-// Geometry constants of the screen views are in model/def_canvas.h
+// Geometry constants of the screen views are in model/def/def_canvas.h
 // (Def::pxPerTick, Def::stripHeight); the notation kind of a part is
-// Def::notationKind (model/def_pitch.h).
+// Def::notationKind (model/def/def_pitch.h).
 
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/canvas.h"

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "model/def_canvas.h"
-#include "model/def_sheet.h"
-#include "model/meloku_data.h"
-#include "model/meloku_repository.h"
-#include "model/meloku_score.h"
+#include "model/def/def_canvas.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_score.h"
+#include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/meloku_score_journal.h"
+#include "model/repository/meloku_score_journal.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/notation_style.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/meloku_data.h"
+#include "model/document/meloku_data.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/text.h"

@@ -1,6 +1,6 @@
 #include "view_sheet_music/kit/time_grid.h"
 
-#include "model/meloku_ch_data.h"
+#include "model/document/meloku_ch_data.h"
 
 namespace kit {
 

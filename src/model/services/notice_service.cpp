@@ -1,0 +1,44 @@
+#include "model/services/notice_service.h"
+
+namespace {
+NoticeService* g_noticeService = nullptr;
+}
+
+NoticeService::~NoticeService() = default;
+
+NoticeService* NoticeService::instance() {
+    return g_noticeService;
+}
+
+NoticeService* NoticeService::setInstance(NoticeService* service) {
+    NoticeService* previous = g_noticeService;
+    g_noticeService = service;
+    return previous;
+}
+
+void CommonSnackBar::showSnackBar(const QString& text, int seconds) {
+    if (NoticeService* service = NoticeService::instance()) service->showSnackBar(text, seconds);
+}
+
+bool CommonDialog::showYesNoDialog(const QString& text, YesNoEnter enter) {
+    NoticeService* service = NoticeService::instance();
+    return service != nullptr && service->showYesNoDialog(text, enter);
+}
+
+RecordingNoticeService::RecordingNoticeService() : previous_(NoticeService::setInstance(this)) {}
+
+RecordingNoticeService::~RecordingNoticeService() {
+    // Only put the previous service back when nobody replaced this one in
+    // the meantime.
+    if (NoticeService::instance() == this) NoticeService::setInstance(previous_);
+}
+
+void RecordingNoticeService::showSnackBar(const QString& text, int seconds) {
+    notices.append({text, seconds});
+}
+
+bool RecordingNoticeService::showYesNoDialog(const QString& text, YesNoEnter enter) {
+    questions.append(text);
+    enterAnswers.append(enter);
+    return answer;
+}

@@ -1,0 +1,796 @@
+#include "view/canvas/meloku_view_edit.h"
+
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_scale.h"
+#include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
+#include "view/canvas/meloku_rect_tracker.h"
+#include "view/canvas/meloku_selection_area.h"
+#include "view/canvas/meloku_view_menu_anchor.h"
+#include "view/canvas/meloku_view_position.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/canvas/meloku_viewmodel_edit.h"
+#include "view/common/meloku_clock.h"
+#include "view/common/meloku_timer.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
+
+namespace {
+
+constexpr qint64 kQuickMicros = 300'000;
+constexpr int kMenuReopenMs = 100;
+constexpr int kNoticeSeconds = 2;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kSlotTint = 0xFFE3F2FD;
+constexpr QRgb kRestTint = 0xFFC8E6C9;
+constexpr QRgb kSymbolTint = 0xFFFFF9C4;
+constexpr QRgb kLyricTint = 0xFFFFEBEE;
+constexpr QRgb kRowLine = 0xFFB3E5FC;
+constexpr QRgb kBeatLine = 0xFFE0E0E0;
+constexpr QRgb kBarLine = 0xFF000000;
+
+// floor(a / b) for b > 0, also for negative a.
+qint64 floorDiv(qint64 a, qint64 b) {
+    qint64 q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+
+// The creation orders kept for an event's boxes: one per piece, and a box is
+// built per note record present, never more; no event of a document that
+// fits in memory holds more records than this.
+constexpr qint64 kMaxPieces = qint64(1) << 24;
+
+// The screen sheet of the document as it is now, in ticks.
+qint64 sheetLengthOf(const MelokuRepository& repository) {
+    return Def::sheetMaxRow(repository.getScoreLastPos(), false, repository.getData().beatList);
+}
+
+}  // namespace
+
+// ---- grid ------------------------------------------------------------------------
+
+MelokuViewEditBackground::MelokuViewEditBackground(MelokuRepository& repository_,
+                                                   const QSizeF& size)
+    : repository(&repository_), size_(size) {
+    setZValue(kPriority);
+    setAcceptedMouseButtons(Qt::NoButton);
+    // paint() needs the exposed rectangle to draw only that part.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+}
+
+QRectF MelokuViewEditBackground::boundingRect() const {
+    return QRectF(QPointF(0, 0), size_);
+}
+
+void MelokuViewEditBackground::onLoad() {
+    picture = buildPicture(repository->getScaleData(), sheetLengthOf(*repository),
+                           repository->getData().beatList);
+    update();
+}
+
+MelokuViewEditBackground::Picture MelokuViewEditBackground::buildPicture(
+    const MelokuScale& scale, qint64 sheet, const QList<MelokuBeatPtr>& beats) {
+    Picture p;
+    p.sheet = sheet;
+    p.rows = qMax(0, scale.count);
+
+    // Pitch slots alternate between tinted and plain; rests, symbols and
+    // lyrics have tints of their own and restart the alternation.
+    bool on = false;
+    for (int i = 0; i < p.rows; ++i) {
+        const int style = i < scale.styleList.size() ? scale.styleList.at(i) : -1;
+        QRgb fill = 0;
+        switch (style) {
+            case 0:
+                on = !on;
+                fill = on ? kSlotTint : 0;
+                break;
+            case 1:
+                fill = on ? kSlotTint : 0;
+                break;
+            case 2:
+                fill = kRestTint;
+                on = false;
+                break;
+            case 3:
+                fill = kSymbolTint;
+                on = false;
+                break;
+            case 4:
+                fill = kLyricTint;
+                on = false;
+                break;
+            default:
+                break;
+        }
+        p.rowFill.append(fill);
+    }
+
+    // One section per time signature: from the end of the one before to the
+    // bar of the next change (the last one to the end of the sheet).
+    qint64 start = 0;
+    for (qsizetype i = 0; i < beats.size(); ++i) {
+        const MelokuBeatPtr& beat = beats.at(i);
+        if (!beat) continue;
+        const qint64 bar = Def::barsToTicks(1, beat->signature);
+        const bool valid = bar > 0;
+        qint64 end = p.sheet;
+        if (i + 1 < beats.size() && beats.at(i + 1)) {
+            end = start + Def::barsToTicks(beat->bar, beats.at(i + 1)->bar, beat->signature);
+        }
+        // A change that goes back in time (a damaged document) gives an
+        // empty section, never one that runs backwards.
+        end = qMax(end, start);
+        Section s;
+        s.start = start;
+        s.end = end;
+        s.beat = valid ? 32 / beat->signature.at(1) : 0;
+        s.bar = bar;
+        p.sections.append(s);
+        start = end;
+    }
+    return p;
+}
+
+void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                     QWidget*) {
+    if (!picture) return;
+    const Picture& p = *picture;
+    QRectF exposed = option ? option->exposedRect : boundingRect();
+    exposed = exposed.intersected(boundingRect());
+    if (exposed.isEmpty()) return;
+
+    painter->fillRect(exposed, QColor::fromRgba(kWhite));
+
+    const qreal sheetRight = qreal(p.sheet) * Def::pxPerTick;
+    const qreal gridBottom = qreal(p.rows) * Def::rowHeight;
+
+    // Rows that reach into the exposed area (one more on each side for the
+    // anti-aliased lines).
+    const int rowFirst =
+        qMax<qint64>(0, floorDiv(qint64(std::floor(exposed.top())) - 1, Def::rowHeight));
+    const int rowLast =
+        qMin<qint64>(p.rows - 1, floorDiv(qint64(std::ceil(exposed.bottom())) + 1, Def::rowHeight));
+
+    for (int i = rowFirst; i <= rowLast; ++i) {
+        const QRgb fill = p.rowFill.value(i, 0);
+        if (!fill) continue;
+        const QRectF band =
+            QRectF(0, qreal(i) * Def::rowHeight, sheetRight, Def::rowHeight).intersected(exposed);
+        if (!band.isEmpty()) painter->fillRect(band, QColor::fromRgba(fill));
+    }
+
+    // The lines are one pixel wide, centred on their grid line, so each
+    // shades the two pixel rows (or columns) beside it. They are filled as
+    // thin rectangles rather than stroked: the stroker sends every pixel to
+    // the clip on its own, which costs many times more when the window
+    // repaints an uneven region (a panel or notice over the canvas).
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const qreal left = qMax<qreal>(0, exposed.left() - 1);
+    const qreal right = qMin(sheetRight, exposed.right() + 1);
+    if (right > left) {
+        const QColor rowLine = QColor::fromRgba(kRowLine);
+        for (int i = rowFirst; i <= rowLast; ++i) {
+            const qreal y = qreal(i) * Def::rowHeight;
+            painter->fillRect(QRectF(left, y - 0.5, right - left, 1), rowLine);
+        }
+    }
+
+    // Beat and bar lines of the exposed ticks only.
+    const qint64 tickFirst = floorDiv(qint64(std::floor(exposed.left())) - 1, Def::pxPerTick);
+    const qint64 tickLast = floorDiv(qint64(std::ceil(exposed.right())) + 1, Def::pxPerTick) + 1;
+    const qreal top = qMax<qreal>(0, exposed.top() - 1);
+    const qreal bottom = qMin(gridBottom, exposed.bottom() + 1);
+    auto drawLines = [&](const Section& s, qint64 step, QRgb colour) {
+        if (step <= 0 || bottom <= top) return;
+        const qint64 from = qMax(s.start, tickFirst);
+        const qint64 to = qMin(s.end, tickLast);
+        if (from > to) return;
+        // The first line at or after `from` on the section's own grid.
+        qint64 t = s.start + (from - s.start + step - 1) / step * step;
+        const QColor line = QColor::fromRgba(colour);
+        for (; t <= to; t += step) {
+            const qreal x = qreal(t) * Def::pxPerTick;
+            painter->fillRect(QRectF(x - 0.5, top, 1, bottom - top), line);
+        }
+    };
+    for (const Section& s : p.sections) {
+        if (s.end < tickFirst || s.start > tickLast) continue;
+        drawLines(s, s.beat, kBeatLine);
+        drawLines(s, s.bar, kBarLine);
+    }
+    painter->restore();
+}
+
+// ---- scene -------------------------------------------------------------------------
+
+MelokuViewEdit::MelokuViewEdit(std::function<void()> onSelect_, std::function<void()> onLayout_,
+                               std::function<void()> onEdited_, MelokuRepository& repository_,
+                               MelokuViewModelEdit& viewModel_,
+                               MelokuMenuController* menuController_, const QSizeF& viewportSize,
+                               QObject* parent)
+    : MelokuPlayLineScene(kLinePriority, parent),
+      onSelect(std::move(onSelect_)),
+      onLayout(std::move(onLayout_)),
+      onEdited(std::move(onEdited_)),
+      repository(&repository_),
+      viewModel(&viewModel_),
+      menuController(menuController_) {
+    setSceneRect(QRectF(QPointF(0, 0), viewportSize));
+}
+
+MelokuViewEdit::~MelokuViewEdit() = default;
+
+void MelokuViewEdit::onLoad() {
+    // The scene fills itself on the next turn, like every scene of the page.
+    QMetaObject::invokeMethod(
+        this, [this] { fill(); }, Qt::QueuedConnection);
+}
+
+void MelokuViewEdit::fill() {
+    if (loaded_) return;
+    loaded_ = true;
+    MelokuData& data = repository->getData();
+    const QSizeF size = sceneRect().size();
+    data.editViewWidth = size.width();
+
+    background_ = new MelokuViewEditBackground(*repository, size);
+    addItem(background_);
+    background_->onLoad();
+
+    auto* area = new SelectionArea(*viewModel, size);
+    addItem(area);
+    selectionArea = area;
+
+    data.trackerList.clear();
+    data.selectedTrackerList.clear();
+    collectWaiting();
+
+    if (data.selectedPos) drawColumnLine(data.selectedPos);
+}
+
+void MelokuViewEdit::collectWaiting() {
+    const MelokuData& d = repository->getData();
+    // Every lyric event and every event of the current part, in document
+    // order, as a whole build makes their boxes.
+    std::vector<const MelokuScorePtr*> shown;
+    quint64 orders = 0;
+    for (const MelokuScorePtr& event : d.scoreList) {
+        if (!event || !viewModel->showsBoxesOf(*event)) continue;
+        shown.push_back(&event);
+        orders += quint64(qBound<qint64>(1, event->count, kMaxPieces));
+    }
+    quint64 order = MelokuRectTracker::reserveCreationOrders(orders);
+    waitingAt_.reserve(shown.size());
+    for (const MelokuScorePtr* e : shown) {
+        const MelokuScore& event = **e;
+        // A box lies between its event's start and end (a comment shows a
+        // quarter note's width, a breath mark a sliver left of its start);
+        // a damaged length that points backwards may take a box twice its
+        // length back.
+        const qint64 from = event.position + 2 * qMin<qint64>(event.length, 0);
+        const qint64 to = event.position + qMax<qint64>(event.length, 8);
+        const qint64 key = floorDiv(from * Def::pxPerTick - 2, kWaitingWidth);
+        WaitingStretch& stretch = waiting_[key];
+        const qreal reach = qreal(to * Def::pxPerTick + 2);
+        if (stretch.events.empty() || reach > stretch.reach) stretch.reach = reach;
+        waitingAt_.emplace(e->get(), std::make_pair(key, stretch.events.size()));
+        stretch.events.push_back({*e, order});
+        order += quint64(qBound<qint64>(1, event.count, kMaxPieces));
+    }
+}
+
+void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator stretch) {
+    // Taken out first, so that nothing reached while it is built builds it
+    // again.
+    const std::vector<Waiting> events = std::move(stretch->second.events);
+    waiting_.erase(stretch);
+    for (const Waiting& w : events) {
+        if (!w.event) continue;  // left the document meanwhile
+        waitingAt_.erase(w.event.get());
+        quint64 order = w.order;
+        for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, w.event)) {
+            box->takeReservedOrder(order++);
+            addBox(box);
+        }
+    }
+}
+
+void MelokuViewEdit::buildBoxesBetween(qreal left, qreal right) {
+    for (auto it = waiting_.begin();
+         it != waiting_.end() && qreal(it->first * kWaitingWidth) <= right;) {
+        const auto next = std::next(it);
+        if (it->second.reach >= left) buildStretch(it);  // erases this stretch alone
+        it = next;
+    }
+}
+
+void MelokuViewEdit::buildAllBoxes() {
+    while (!waiting_.empty()) buildStretch(waiting_.begin());
+}
+
+void MelokuViewEdit::forgetWaiting(const MelokuScorePtr& event) {
+    if (!event) return;
+    const auto at = waitingAt_.find(event.get());
+    if (at == waitingAt_.end()) return;
+    const auto stretch = waiting_.find(at->second.first);
+    if (stretch != waiting_.end() && at->second.second < stretch->second.events.size())
+        stretch->second.events[at->second.second].event.reset();
+    waitingAt_.erase(at);
+}
+
+namespace {
+
+// A group of note boxes: it draws nothing and takes no clicks; the boxes
+// under it are placed in canvas pixels, as it stays at the origin.
+class BoxGroup : public QGraphicsItem {
+  public:
+    BoxGroup() {
+        setFlag(ItemHasNoContents);
+        setZValue(MelokuRectTracker::kPriority);
+    }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+}  // namespace
+
+void MelokuViewEdit::addBox(MelokuRectTracker* box) {
+    QGraphicsItem*& group = groups_[floorDiv(qint64(std::floor(box->pos().x())), kGroupWidth)];
+    if (!group) {
+        group = new BoxGroup;
+        addItem(group);
+    }
+    box->setParentItem(group);
+}
+
+void MelokuViewEdit::drawColumnLine(std::optional<qint64> tick) {
+    if (selectionLineShown) {
+        if (selectionLine) {
+            removeItem(selectionLine);
+            delete selectionLine.data();
+        }
+        selectionLine.clear();
+        selectionLineShown = false;
+    }
+    if (!tick) return;
+    auto* line = new MelokuRectComponent(QPointF(qreal(*tick) * Def::pxPerTick, 0),
+                                         QSizeF(kLineWidth, sceneRect().height()), kColumnLineColor,
+                                         kLinePriority);
+    addItem(line);
+    selectionLine = line;
+    selectionLineShown = true;
+}
+
+void MelokuViewEdit::selectedLine(std::optional<qint64> tick, std::optional<qint64> row) {
+    viewModel->selectedLine(tick, row);
+    drawColumnLine(tick);
+}
+
+void MelokuViewEdit::selectedLineResetAll(std::optional<qint64> tick, std::optional<qint64> row) {
+    selectedLine(tick, row);
+    MelokuData& data = repository->getData();
+    const auto& link = melokuSceneLinks().rulerSelectedLine;
+    if (!data.viewPosition.isNull() && link) link(data, tick);
+}
+
+void MelokuViewEdit::clearSelectedTracker() {
+    viewModel->clearSelectedTracker();
+}
+
+void MelokuViewEdit::addScoreByTap(const QPointF& point) {
+    // The page may be laid out again inside addTrackers, which replaces this
+    // scene: the steps after it use only the view model.
+    MelokuViewModelEdit& vm = *viewModel;
+    const MelokuEditScope scope(vm.repository(), MelokuEditScope::Snapshots::after);
+    clearSelectedTracker();
+    selectedLineResetAll(std::nullopt, std::nullopt);
+    const qint64 x = qint64(std::trunc(point.x()));
+    const qint64 y = qint64(std::trunc(point.y()));
+    const qint64 column = floorDiv(x, Def::pxPerTick);
+    const qint64 row = floorDiv(y, Def::rowHeight);
+    const MelokuScorePtr event = vm.scoreGenerate(column, row, 1);
+    // Queued first, so that the preview reaches its player before the
+    // notation strip (queued by addTrackers) is drawn again.
+    vm.beepSound(row);
+    if (event) addTrackers({event});
+}
+
+bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
+    const QPointF point(x, y);
+    MelokuRectTracker* hit = nullptr;
+    // The first box of the list under the point, edges included.
+    for (MelokuRectTracker* box : boxesNear(QRectF(point, QSizeF(0, 0)))) {
+        if (box->containsForClick(point)) {
+            hit = box;
+            break;
+        }
+    }
+    if (!hit) return false;
+    MelokuViewModelEdit& vm = *viewModel;
+    if (isDouble) {
+        // One undo must bring back exactly this note, so the state after the
+        // deletion is recorded as well.
+        const MelokuEditScope scope(vm.repository(), MelokuEditScope::Snapshots::after);
+        const MelokuScorePtr event = hit->score;
+        vm.deleteScores({event});
+        removeTrackers({event});
+        CommonSnackBar::showSnackBar(QStringLiteral("削除しました"), kNoticeSeconds);
+    } else {
+        vm.clearSelectedTracker();
+        vm.addSelectedTracker(hit);
+        if (onSelect) onSelect();
+    }
+    return true;
+}
+
+void MelokuViewEdit::addTrackers(const QList<MelokuScorePtr>& events) {
+    for (const MelokuScorePtr& event : events) {
+        const QList<MelokuRectTracker*> boxes = viewModel->addTracker(*viewModel, event);
+        for (MelokuRectTracker* box : boxes) addBox(box);
+    }
+    afterTrackerEdited();
+}
+
+void MelokuViewEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
+    MelokuData& data = repository->getData();
+    bool removed = false;
+    for (const MelokuScorePtr& event : events) {
+        forgetWaiting(event);
+        const QList<MelokuRectTracker*> boxes = viewModel->removeTracker(event);
+        for (MelokuRectTracker* box : boxes) {
+            data.selectedTrackerList.removeIf(
+                [box](const QPointer<MelokuRectTracker>& s) { return s == box; });
+            box->markSelected(false);
+            if (box->scene()) box->scene()->removeItem(box);
+            // The box may be the one whose drag is ending right now.
+            box->deleteLater();
+            removed = true;
+        }
+    }
+    if (removed) afterTrackerEdited();
+}
+
+void MelokuViewEdit::replaceTrackers(const QList<MelokuScorePtr>& removed,
+                                     const QList<MelokuScorePtr>& added) {
+    MelokuData& data = repository->getData();
+    std::unordered_set<const MelokuScore*> gone;
+    gone.reserve(size_t(removed.size()));
+    for (const MelokuScorePtr& e : removed) {
+        if (e) gone.insert(e.get());
+        forgetWaiting(e);
+    }
+    if (!gone.empty()) {
+        QList<MelokuRectTracker*> boxes;
+        data.trackerList.removeIf([&](const QPointer<MelokuRectTracker>& box) {
+            if (!box) return true;  // destroyed with its scene
+            if (!gone.count(box->score.get())) return false;
+            boxes.append(box.data());
+            return true;
+        });
+        if (!boxes.isEmpty()) {
+            data.selectedTrackerList.removeIf(
+                [&](const QPointer<MelokuRectTracker>& s) { return boxes.contains(s.data()); });
+        }
+        for (MelokuRectTracker* box : boxes) {
+            box->markSelected(false);
+            if (box->scene()) box->scene()->removeItem(box);
+            box->deleteLater();
+        }
+    }
+    for (const MelokuScorePtr& event : added) {
+        if (!event || !viewModel->showsBoxesOf(*event)) continue;
+        for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) addBox(box);
+    }
+    afterTrackerEdited();
+}
+
+void MelokuViewEdit::afterTrackerEdited() {
+    MelokuData& data = repository->getData();
+    const qint64 sheet = sheetLengthOf(*repository);
+    if (data.editViewWidth != double(sheet) * Def::pxPerTick) {
+        if (onLayout) onLayout();
+        return;
+    }
+    queueStripRepaint();
+    if (onEdited) onEdited();
+}
+
+bool MelokuViewEdit::afterMarkersEdited() {
+    MelokuData& data = repository->getData();
+    if (data.editViewWidth != double(sheetLengthOf(*repository)) * Def::pxPerTick) return false;
+    if (background_) background_->onLoad();
+    // The ruler draws its marks from the document at every paint.
+    if (MelokuViewPosition* ruler = data.viewPosition.data()) ruler->update();
+    queueStripRepaint();
+    if (onEdited) onEdited();
+    return true;
+}
+
+void MelokuViewEdit::queueStripRepaint() {
+    MelokuData& data = repository->getData();
+    if (data.viewScore.isNull() || stripRepaintQueued_) return;
+    stripRepaintQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            stripRepaintQueued_ = false;
+            MelokuData& d = repository->getData();
+            const auto& link = melokuSceneLinks().stripRebuildPicture;
+            if (!d.viewScore.isNull() && link) link(d);
+        },
+        Qt::QueuedConnection);
+}
+
+void MelokuViewEdit::handleMouseHover(const QPointF& point) {
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    // Every box under the pointer decides in turn, so the last one wins.
+    for (MelokuRectTracker* box : boxesNear(QRectF(point, QSizeF(0, 0)))) {
+        if (!box->containsPoint(point)) continue;
+        cursor = box->inResizeZone(point - box->pos()) ? Qt::SizeHorCursor : Qt::SizeAllCursor;
+    }
+    mouseCursor_ = cursor;
+}
+
+void MelokuViewEdit::closeMenuAnchor() {
+    if (menuController && menuController->isOpen()) menuController->close();
+}
+
+QGraphicsObject* MelokuViewEdit::dragTargetAt(const QPointF& point) {
+    if (!loaded_) return nullptr;
+    // Boxes share one priority; the one added last lies on top.
+    const QList<MelokuRectTracker*> boxes = boxesNear(QRectF(point, QSizeF(0, 0)));
+    for (auto it = boxes.crbegin(); it != boxes.crend(); ++it)
+        if ((*it)->containsPoint(point)) return *it;
+    if (selectionArea && selectionArea->boundingRect().contains(point - selectionArea->pos()))
+        return selectionArea;
+    return nullptr;
+}
+
+QList<MelokuRectTracker*> MelokuViewEdit::boxesNear(const QRectF& area) {
+    QList<MelokuRectTracker*> found;
+    // One pixel around, so that edges and the sliver of a breath mark count.
+    const QRectF probe = area.normalized().adjusted(-1, -1, 1, 1);
+    buildBoxesBetween(probe.left(), probe.right());
+    for (QGraphicsItem* item : items(probe, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        if (auto* box = qgraphicsitem_cast<MelokuRectTracker*>(item)) found.append(box);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const MelokuRectTracker* a, const MelokuRectTracker* b) {
+                  return a->creationOrder() < b->creationOrder();
+              });
+    return found;
+}
+
+// ---- host view --------------------------------------------------------------------------
+
+MelokuViewEditWidget::MelokuViewEditWidget(MelokuRepository& repository,
+                                           MelokuViewModelEdit& viewModel,
+                                           std::function<void()> onSelect_,
+                                           std::function<void()> onLayout_,
+                                           std::function<void()> onEdited_, QWidget* parent)
+    : QGraphicsView(parent),
+      onSelect(std::move(onSelect_)),
+      onLayout(std::move(onLayout_)),
+      onEdited(std::move(onEdited_)),
+      menuController(new MelokuMenuController(this)),
+      lastTapTime(MelokuClock::now()),
+      repository_(repository),
+      viewModel_(viewModel) {
+    setObjectName(QStringLiteral("editCanvas"));
+    setFrameShape(QFrame::NoFrame);
+    // The surrounding scroll views move the canvas; the view never scrolls.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
+    setRenderHint(QPainter::Antialiasing, true);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
+    viewport()->setMouseTracking(true);
+    menuController->keepOpenFor = [this](QObject* target, int button) {
+        // A right click on the canvas moves the menu itself.
+        auto* w = qobject_cast<QWidget*>(target);
+        return button == Qt::RightButton && w && (w == this || isAncestorOf(w));
+    };
+}
+
+MelokuViewEditWidget::~MelokuViewEditWidget() {
+    MelokuData& data = repository_.getData();
+    if (data.viewEdit == melokuViewEdit) data.viewEdit.clear();
+}
+
+void MelokuViewEditWidget::build() {
+    const QSizeF size = QSizeF(width(), height());
+    auto* scene = new MelokuViewEdit(onSelect, onLayout, onEdited, repository_, viewModel_,
+                                     menuController, size, this);
+    MelokuViewEdit* previous = melokuViewEdit;
+    melokuViewEdit = scene;
+    setScene(scene);
+    setSceneRect(scene->sceneRect());
+    repository_.getData().viewEdit = scene;
+    if (previous) previous->deleteLater();
+    if (!rightMenu) {
+        const auto& link = melokuSceneLinks().editRightMenu;
+        if (link) rightMenu = link(onLayout, this);
+        if (rightMenu) rightMenu->hide();
+    }
+    scene->onLoad();
+}
+
+void MelokuViewEditWidget::handleTapUp(const QPointF& point) {
+    if (!melokuViewEdit) return;
+    QPointer<MelokuViewEdit> scene = melokuViewEdit;
+    const qint64 now = MelokuClock::now();
+    const bool quick = now - lastTapTime < kQuickMicros;
+    lastTapTime = now;
+    if (!quick) {
+        if (!scene->checkTrackerClicked(false, point.x(), point.y()) && scene)
+            scene->addScoreByTap(point);
+    } else {
+        scene->checkTrackerClicked(true, point.x(), point.y());
+    }
+}
+
+void MelokuViewEditWidget::handleSecondaryTapDown(const QPointF& point) {
+    if (menuController->isOpen()) {
+        menuController->close();
+        MelokuTimer::singleShot(kMenuReopenMs, this, [this, point] { openMenuAt(point); });
+        return;
+    }
+    openMenuAt(point);
+}
+
+void MelokuViewEditWidget::openMenuAt(const QPointF& point) {
+    if (!melokuViewEdit) return;
+    const qint64 column = qint64(point.x()) / Def::pxPerTick;
+    const qint64 row = qint64(point.y()) / Def::rowHeight;
+    melokuViewEdit->selectedLineResetAll(column, row);
+    // Without registered menu content there is nothing to show.
+    if (rightMenu) menuController->open(viewport(), mapFromScene(point), rightMenu);
+}
+
+void MelokuViewEditWidget::mousePressEvent(QMouseEvent* event) {
+    const QPointF point = mapToScene(event->position().toPoint());
+    event->accept();
+    if (event->button() == Qt::RightButton) {
+        if (!pressed_) handleSecondaryTapDown(point);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = true;
+    dragging_ = false;
+    pressPoint_ = lastPoint_ = point;
+    dragTarget_ = melokuViewEdit ? melokuViewEdit->dragTargetAt(point) : nullptr;
+}
+
+void MelokuViewEditWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a quick pair is an ordinary press here: the click
+    // rules measure their own time.
+    mousePressEvent(event);
+}
+
+void MelokuViewEditWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF point = mapToScene(event->position().toPoint());
+    event->accept();
+    if (!pressed_) {
+        if (melokuViewEdit) {
+            melokuViewEdit->handleMouseHover(point);
+            viewport()->setCursor(melokuViewEdit->mouseCursor());
+        }
+        return;
+    }
+    if (!dragging_) {
+        if (point == pressPoint_) return;
+        dragging_ = true;
+        if (auto* target = dynamic_cast<MelokuDragTarget*>(dragTarget_.data()))
+            target->onDragStart(dragTarget_->mapFromScene(pressPoint_));
+    }
+    const QPointF delta = point - lastPoint_;
+    lastPoint_ = point;
+    if (auto* target = dynamic_cast<MelokuDragTarget*>(dragTarget_.data()))
+        target->onDragUpdate(delta);
+}
+
+void MelokuViewEditWidget::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    const QPointF point = mapToScene(event->position().toPoint());
+    const bool wasDragging = dragging_;
+    QPointer<QGraphicsObject> target = dragTarget_;
+    pressed_ = dragging_ = false;
+    dragTarget_.clear();
+    if (wasDragging) {
+        if (auto* t = dynamic_cast<MelokuDragTarget*>(target.data())) t->onDragEnd();
+    } else {
+        handleTapUp(point);
+    }
+}
+
+void MelokuViewEditWidget::cancelDrag() {
+    if (!pressed_) return;
+    const bool wasDragging = dragging_;
+    QPointer<QGraphicsObject> target = dragTarget_;
+    pressed_ = dragging_ = false;
+    dragTarget_.clear();
+    if (wasDragging)
+        if (auto* t = dynamic_cast<MelokuDragTarget*>(target.data())) t->onDragCancel();
+}
+
+void MelokuViewEditWidget::leaveEvent(QEvent* event) {
+    if (!pressed_) viewport()->unsetCursor();
+    QGraphicsView::leaveEvent(event);
+}
+
+void MelokuViewEditWidget::hideEvent(QHideEvent* event) {
+    cancelDrag();
+    QGraphicsView::hideEvent(event);
+}
+
+void MelokuViewEditWidget::wheelEvent(QWheelEvent* event) {
+    // The canvas never scrolls itself: the scroll views around it do.
+    event->ignore();
+}
+
+void MelokuViewEditWidget::paintEvent(QPaintEvent* event) {
+    if (melokuViewEdit && melokuViewEdit->isLoaded() && melokuViewEdit->hasWaitingBoxes()) {
+        // A little beside what is painted as well, so that a short scroll
+        // mostly finds its boxes built.
+        const QRectF painted = mapToScene(event->rect()).boundingRect();
+        constexpr qreal kMargin = 512;
+        melokuViewEdit->buildBoxesBetween(painted.left() - kMargin, painted.right() + kMargin);
+    }
+    QGraphicsView::paintEvent(event);
+}
+
+// ---- registration ------------------------------------------------------------------------
+
+void registerMelokuViewEdit() {
+    melokuSceneLinks().canvasReplaceEvents = [](MelokuData& data,
+                                                const QList<MelokuScorePtr>& removed,
+                                                const QList<MelokuScorePtr>& added) {
+        MelokuViewEdit* edit = data.viewEdit.data();
+        if (!edit || !edit->isLoaded()) return false;
+        edit->replaceTrackers(removed, added);
+        return true;
+    };
+    melokuSceneLinks().canvasFollowMarkers = [](MelokuData& data) {
+        MelokuViewEdit* edit = data.viewEdit.data();
+        return edit && edit->isLoaded() && edit->afterMarkersEdited();
+    };
+    mainPageHooks().editCanvas = [](MyHomePage& page, QSize box) -> QWidget* {
+        MelokuViewModelEdit& viewModel = MelokuViewModelEdit::provide(page);
+        QPointer<MyHomePage> p(&page);
+        auto* widget = new MelokuViewEditWidget(
+            page.repository(), viewModel,
+            [p] {
+                if (p) p->onSelect();
+            },
+            [p] {
+                if (p) p->onLayout();
+            },
+            [p] {
+                if (p) p->onEdited();
+            });
+        widget->setFixedSize(box);
+        widget->build();
+        return widget;
+    };
+}

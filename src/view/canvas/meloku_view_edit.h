@@ -1,0 +1,265 @@
+#pragma once
+// The edit canvas: the grid on which the user writes the current part, one
+// column per tick (6 px) and one row per entry of the part's input palette
+// (14 px).
+//
+// MelokuViewEdit is the scene. From bottom to top it holds the grid
+// (MelokuViewEditBackground), the rubber band (SelectionArea), one note box
+// per event or tuplet piece (MelokuRectTracker), the red line of the
+// selected column and the blue play line. MelokuViewEditWidget is the view
+// that hosts it in the main window: it turns the pointer into clicks, right
+// clicks, drags and hover, and owns the right-click menu.
+//
+// Everything that touches events, rows, the selection or the preview note
+// goes through the edit view model (MelokuViewModelEdit).
+
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "model/document/meloku_ch_data.h"
+#include "model/document/meloku_score.h"
+#include "view/canvas/meloku_view_play_line.h"
+
+class MelokuMenuController;
+class MelokuRectTracker;
+class MelokuRepository;
+class MelokuViewModelEdit;
+class SelectionArea;
+struct MelokuScale;
+
+// The grid: row tints by display style, row lines, beat and bar lines. Its
+// plan (tints and time-signature sections) is worked out once when it
+// loads; only the exposed part is drawn, so the cost of a frame does not
+// grow with the length of the piece.
+class MelokuViewEditBackground : public QGraphicsItem {
+  public:
+    static constexpr qreal kPriority = 0;
+
+    struct Section {
+        qint64 start = 0;  // first tick
+        qint64 end = 0;    // last tick that gets lines (included)
+        qint64 beat = 0;   // ticks between beat lines (0: none)
+        qint64 bar = 0;    // ticks between bar lines (0: none)
+        bool operator==(const Section&) const = default;
+    };
+    struct Picture {
+        qint64 sheet = 0;     // sheet length S in ticks
+        int rows = 0;         // palette rows N
+        QList<QRgb> rowFill;  // per row; 0 for an untinted row
+        QList<Section> sections;
+        bool operator==(const Picture&) const = default;
+    };
+
+    MelokuViewEditBackground(MelokuRepository& repository, const QSizeF& size);
+
+    // Works out the plan from the document and the palette.
+    void onLoad();
+    // The plan for a palette, a sheet of `sheet` ticks and time signatures.
+    static Picture buildPicture(const MelokuScale& scale, qint64 sheet,
+                                const QList<MelokuBeatPtr>& beats);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    MelokuRepository* repository;
+    // None until loaded; nothing is drawn while it is none.
+    std::optional<Picture> picture;
+
+  private:
+    QSizeF size_;
+};
+
+class MelokuViewEdit : public MelokuPlayLineScene {
+    Q_OBJECT
+  public:
+    static constexpr qreal kLinePriority = 20;
+    static inline const QColor kColumnLineColor{0xF4, 0x43, 0x36};
+
+    MelokuViewEdit(std::function<void()> onSelect, std::function<void()> onLayout,
+                   std::function<void()> onEdited, MelokuRepository& repository,
+                   MelokuViewModelEdit& viewModel, MelokuMenuController* menuController,
+                   const QSizeF& viewportSize, QObject* parent = nullptr);
+    ~MelokuViewEdit() override;
+
+    // Fills the scene on the next turn of the event loop (a new scene is
+    // empty for one turn).
+    void onLoad();
+    bool isLoaded() const { return loaded_; }
+
+    // Selects the column and row and draws (or removes) the column line.
+    void selectedLine(std::optional<qint64> tick, std::optional<qint64> row);
+    // The same, then the same column on the live ruler.
+    void selectedLineResetAll(std::optional<qint64> tick, std::optional<qint64> row);
+    // Unselects every box and forgets the selected column (the column line
+    // stays until the next column selection or rebuild).
+    void clearSelectedTracker();
+    // Adds a note at a canvas point, as a click on empty canvas does.
+    void addScoreByTap(const QPointF& point);
+    // True when a box lies under the point (edges included): selects it, or,
+    // with isDouble, deletes its event.
+    bool checkTrackerClicked(bool isDouble, qreal x, qreal y);
+    void addTrackers(const QList<MelokuScorePtr>& events);
+    void removeTrackers(const QList<MelokuScorePtr>& events);
+    // Takes the boxes of `removed` away and adds boxes for those of `added`
+    // that this canvas shows (the current part's and the lyrics), in one walk
+    // of the box list however many there are; then as after an edit.
+    void replaceTrackers(const QList<MelokuScorePtr>& removed, const QList<MelokuScorePtr>& added);
+    // After an edit: lays the page out again when the sheet no longer has
+    // the canvas's width, else repaints the notation strip on the next turn
+    // of the event loop (once for every edit until then), after the note
+    // preview that the edit started has reached its player.
+    void afterTrackerEdited();
+    // After a change of the time signatures, tempos or repeats: false when
+    // the sheet no longer has the canvas's width (the page must be laid out
+    // again); else the grid is drawn again, the ruler repainted and the
+    // strip repainted on the next turn of the event loop.
+    bool afterMarkersEdited();
+    void handleMouseHover(const QPointF& point);
+    Qt::CursorShape mouseCursor() const { return mouseCursor_; }
+    void closeMenuAnchor();
+
+    // The component that gets a drag pressed at this point: the last box
+    // holding it, else the rubber band; null before the scene has loaded.
+    QGraphicsObject* dragTargetAt(const QPointF& point);
+
+    std::function<void()> onSelect;
+    std::function<void()> onLayout;
+    std::function<void()> onEdited;
+    MelokuRepository* repository;
+    MelokuViewModelEdit* viewModel;
+    QPointer<MelokuMenuController> menuController;
+    QPointer<SelectionArea> selectionArea;
+    QPointer<MelokuRectComponent> selectionLine;
+    bool selectionLineShown = false;
+
+    // The boxes of this scene whose area comes near `area`, in the order of
+    // the box list (found through the scene's index, so the cost does not
+    // grow with the number of boxes); the boxes still waiting there are
+    // built first.
+    QList<MelokuRectTracker*> boxesNear(const QRectF& area);
+
+    // A long piece has tens of thousands of boxes, and building them all
+    // before the first paint would make every part switch, open and page
+    // rebuild wait for them. So the scene keeps the events of its boxes
+    // waiting, by stretch of the canvas, and builds a stretch's boxes when
+    // a paint, a search for boxes or an edit first reaches it. A box built
+    // late sorts in the box list where it would have stood had it been built
+    // with the scene (see MelokuRectTracker::creationOrder), so whatever
+    // reads the boxes finds what a whole build gives.
+    //
+    // Builds the waiting boxes that may reach into canvas pixels
+    // [left, right] (every row).
+    void buildBoxesBetween(qreal left, qreal right);
+    // Builds every waiting box (for whatever reads the whole box list).
+    void buildAllBoxes();
+    // True while some box of the scene is still waiting to be built.
+    bool hasWaitingBoxes() const { return !waiting_.empty(); }
+    // The grid (null before the scene has loaded).
+    const MelokuViewEditBackground* background() const { return background_; }
+
+  private:
+    void fill();
+    // Records the strip again on the next turn of the event loop (once for
+    // every edit until then).
+    void queueStripRepaint();
+    void drawColumnLine(std::optional<qint64> tick);
+    // Puts a note box into the scene under the group of its stretch of the
+    // canvas (see kGroupWidth).
+    void addBox(MelokuRectTracker* box);
+
+    // Qt walks every top-level item of a scene on each repaint and sorts
+    // them again after each addition; with thousands of note boxes at the
+    // top level a click would cost more the longer the piece. So the boxes
+    // hang under content-less groups, one per this many canvas pixels.
+    static constexpr qint64 kGroupWidth = 4096;
+    std::map<qint64, QGraphicsItem*> groups_;
+
+    // The events whose boxes are still to be built, in the order of the
+    // document when the scene was filled, with the creation order their
+    // first box takes; an event taken out of the document meanwhile is
+    // cleared. Keyed by stretch of kWaitingWidth pixels (about five bars)
+    // from the leftmost pixel any box of the event may reach.
+    static constexpr qint64 kWaitingWidth = 1024;
+    struct Waiting {
+        MelokuScorePtr event;
+        quint64 order = 0;
+    };
+    struct WaitingStretch {
+        std::vector<Waiting> events;
+        qreal reach = 0;  // the rightmost pixel any of its boxes may reach
+    };
+    std::map<qint64, WaitingStretch> waiting_;
+    // Where each waiting event stands: its stretch and its index there.
+    std::unordered_map<const MelokuScore*, std::pair<qint64, size_t>> waitingAt_;
+    void collectWaiting();
+    void buildStretch(std::map<qint64, WaitingStretch>::iterator stretch);
+    // The event's boxes will never be built (it left the document).
+    void forgetWaiting(const MelokuScorePtr& event);
+
+    MelokuViewEditBackground* background_ = nullptr;
+    Qt::CursorShape mouseCursor_ = Qt::ArrowCursor;
+    bool loaded_ = false;
+    bool stripRepaintQueued_ = false;
+};
+
+class MelokuViewEditWidget : public QGraphicsView {
+    Q_OBJECT
+  public:
+    MelokuViewEditWidget(MelokuRepository& repository, MelokuViewModelEdit& viewModel,
+                         std::function<void()> onSelect, std::function<void()> onLayout,
+                         std::function<void()> onEdited, QWidget* parent = nullptr);
+    ~MelokuViewEditWidget() override;
+
+    // Makes a new scene of the widget's size, registers it as the live
+    // canvas and starts its load.
+    void build();
+
+    // A primary click, at canvas pixels.
+    void handleTapUp(const QPointF& point);
+    // A press of the secondary button, at canvas pixels.
+    void handleSecondaryTapDown(const QPointF& point);
+
+    std::function<void()> onSelect;
+    std::function<void()> onLayout;
+    std::function<void()> onEdited;
+    MelokuMenuController* menuController;
+    QPointer<MelokuViewEdit> melokuViewEdit;
+    qint64 lastTapTime;
+    // The content of the right-click menu (none when no menu is registered).
+    QPointer<QWidget> rightMenu;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // Builds the waiting boxes of what is about to be painted (and a margin
+    // beside it) first.
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void openMenuAt(const QPointF& point);
+    void cancelDrag();
+
+    MelokuRepository& repository_;
+    MelokuViewModelEdit& viewModel_;
+    // The gesture in progress: a press of the primary button becomes a drag
+    // as soon as the pointer leaves the press point, else a click.
+    bool pressed_ = false;
+    bool dragging_ = false;
+    QPointF pressPoint_;
+    QPointF lastPoint_;
+    QPointer<QGraphicsObject> dragTarget_;
+};
+
+// Makes the main page build its edit canvas with MelokuViewEditWidget.
+void registerMelokuViewEdit();

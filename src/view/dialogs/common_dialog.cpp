@@ -1,0 +1,90 @@
+#include "view/dialogs/common_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "view/common/meloku_view_style.h"
+
+namespace {
+// The barrier's tint over the window behind the question.
+const QColor kBarrier(0, 0, 0, 138);
+}  // namespace
+
+YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("CommonDialog"));
+    setWindowTitle(QStringLiteral("確認"));
+    setModal(true);
+
+    box_ = new QFrame(this);
+    box_->setObjectName(QStringLiteral("CommonDialogBox"));
+    box_->setAutoFillBackground(true);
+    box_->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(box_);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(20);
+    auto* heading = new QLabel(QStringLiteral("確認"), box_);
+    QFont headingFont = heading->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+    auto* message = new QLabel(text, box_);
+    message->setObjectName(QStringLiteral("CommonDialogText"));
+    message->setWordWrap(true);
+    message->setMinimumWidth(360);
+    layout->addWidget(message);
+
+    no_ = new QPushButton(QStringLiteral("いいえ"), box_);
+    yes_ = new QPushButton(QStringLiteral("はい"), box_);
+    layout->addLayout(melokuDialogButtonRow(no_, yes_));
+    QPushButton* byEnter = enter == YesNoEnter::no ? no_ : yes_;
+    byEnter->setDefault(true);
+    byEnter->setFocus(Qt::OtherFocusReason);
+    connect(no_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The box in the middle of the barrier; the barrier covers the window it
+    // asks over, or just frames the box when there is none.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(box_);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    if (parent) {
+        QWidget* window = parent->window();
+        backdrop_ = window->grab();
+        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    }
+}
+
+void YesNoDialog::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!backdrop_.isNull()) painter.drawPixmap(rect(), backdrop_);
+    painter.fillRect(rect(), kBarrier);
+    QDialog::paintEvent(event);
+}
+
+void YesNoDialog::mousePressEvent(QMouseEvent* event) {
+    // Presses inside the box go to its own widgets; one that reaches the
+    // dialog outside the box is a click on the barrier.
+    if (!box_->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+bool YesNoDialog::ask(const QString& text, QWidget* parent, YesNoEnter enter) {
+    YesNoDialog dialog(text, parent ? parent->window() : nullptr, enter);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,585 @@
+// Clean copies of the main view model: each page composed by the score
+// composer, finished here with the title block, the tunings, the song text
+// and the footer, and encoded as PNG, one page at a time.
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QtDebug>
+#include <array>
+#include <future>
+#include <vector>
+
+#include "core/meloku_file_io.h"
+#include "core/page_rows.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_pitch.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
+#include "platform/platform.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/text.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+namespace {
+
+const QString kPngSuffix = QStringLiteral("png");
+constexpr int kPngWorkingNoticeSeconds = 5;
+constexpr int kSavedNoticeSeconds = 5;
+// The encoder's trade of speed for size: a light deflate packs a page of
+// notation almost as small as the strongest and in a fraction of the time.
+constexpr int kPngQuality = 70;
+
+// The page families of the layout kinds.
+enum class PageFamily {
+    Columns,    // 2, 3: vertical columns on portrait pages
+    Landscape,  // 6: the sanshin's columns on landscape pages
+    Wide,       // 8, 10, 11, 12: wide columns (narimono, gagaku winds)
+    Rows,       // every other kind: horizontal rows
+};
+
+PageFamily familyOf(int layoutKind) {
+    switch (layoutKind) {
+        case 2:
+        case 3:
+            return PageFamily::Columns;
+        case 6:
+            return PageFamily::Landscape;
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+            return PageFamily::Wide;
+        default:
+            return PageFamily::Rows;
+    }
+}
+
+// Where the title-block items of a page family stand.
+struct TitleBlock {
+    bool vertical;  // title and author written downwards
+    QPointF title;
+    int titleSize;
+    QPointF author;
+    int authorSize;
+    bool signatures;  // time signature and tempo written
+    QPointF beat;
+    QPointF tempo;
+};
+
+TitleBlock titleBlockOf(PageFamily family) {
+    switch (family) {
+        case PageFamily::Columns:
+            return {true, {2254, 350}, 120, {2634, 250}, 70, true, {1924, 260}, {1914, 170}};
+        case PageFamily::Landscape:
+            return {true, {3603, 350}, 120, {3833, 250}, 70, true, {3423, 260}, {3413, 170}};
+        case PageFamily::Wide:
+            return {true, {2424, 1050}, 120, {2634, 850}, 70, true, {2264, 260}, {2254, 170}};
+        case PageFamily::Rows:
+            break;
+    }
+    // Rows: the title centred on the page, the author right of the middle
+    // (x depends on its length), no time signature or tempo.
+    return {false, {1447, 100}, 130, {0, 200}, 100, false, {}, {}};
+}
+
+// The name of a pitch counted in semitones from A.
+QString pitchNameFromA(qint64 semitones) {
+    return Def::scaleName(semitones - 3);
+}
+
+// Copies an opaque page into `grey` (made or reused at the page's size)
+// when every pixel is grey; false when a pixel has colour. Bands of rows are
+// copied on worker threads.
+bool greyCopy(const QImage& page, QImage& grey) {
+    if (grey.size() != page.size() || grey.format() != QImage::Format_Grayscale8)
+        grey = QImage(page.size(), QImage::Format_Grayscale8);
+    if (grey.isNull() || page.depth() != 32) return false;
+    const int w = page.width();
+    const uchar* const from = page.constBits();
+    const qsizetype fromLine = page.bytesPerLine();
+    uchar* const to = grey.bits();  // detached here, before the threads write
+    const qsizetype toLine = grey.bytesPerLine();
+    const auto band = [=](int first, int end) {
+        // Without a branch per pixel: red, green and blue are equal exactly
+        // when each byte of the three matches its neighbour.
+        QRgb colour = 0;
+        for (int y = first; y < end && !colour; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(from + y * fromLine);
+            uchar* out = to + y * toLine;
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = in[x];
+                colour |= (p ^ (p >> 8)) & 0xFFFFu;
+                out[x] = uchar(p);
+            }
+        }
+        return colour == 0;
+    };
+    constexpr int kBandRows = 512;
+    std::vector<std::future<bool>> bands;
+    for (int first = 0; first < page.height(); first += kBandRows)
+        bands.push_back(std::async(std::launch::async | std::launch::deferred, band, first,
+                                   qMin(page.height(), first + kBandRows)));
+    bool allGrey = true;
+    for (std::future<bool>& b : bands) allGrey = b.get() && allGrey;
+    return allGrey;
+}
+
+// Space kept between a title and what stands next to it.
+constexpr qreal kTitleGap = 40;
+
+// The middle of the author's line on a row page: right of the page's
+// middle, by its length.
+qreal authorX(const QString& author) {
+    return 2644 - 50.0 * qreal(author.size());
+}
+
+QString withoutDashes(QString text) {
+    return text.remove(QLatin1Char('-'));
+}
+
+QString nameOfPart(const MelokuData& data, int part) {
+    return part >= 0 && part < data.chNameList.size() ? data.chNameList.at(part) : QString();
+}
+
+const MelokuChData* partOf(const MelokuData& data, int part) {
+    return part >= 0 && part < data.chList.size() ? data.chList.at(part).get() : nullptr;
+}
+
+// How far down a vertical title may run: above the tunings' column heads
+// (each part's name over its tuning when there are several) when they are
+// printed, else above the frame of the columns or the footer.
+qreal titleBottom(const MelokuData& data, const QList<int>& parts, PageFamily family, int H,
+                  int my) {
+    const bool tunings = data.setting.printTuning &&
+                         (family == PageFamily::Columns || family == PageFamily::Landscape);
+    qreal bottom = family == PageFamily::Columns     ? 3744
+                   : family == PageFamily::Landscape ? 2464
+                                                     : qreal(H - my - 50);
+    if (tunings) {
+        qreal top = family == PageFamily::Landscape ? 1607 : 2246.5;
+        if (parts.size() > 1) {
+            qsizetype longestName = 0;
+            for (const int p : parts) longestName = qMax(longestName, nameOfPart(data, p).size());
+            top -= 70.0 * qreal(longestName + 1);
+        }
+        bottom = qMin(bottom, top);
+    }
+    return bottom - kTitleGap;
+}
+
+// A page holds score lines unless the song text alone fills it.
+bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, int page) {
+    if (!data.setting.printSong || data.song.isEmpty()) return true;
+    if (page < score.songStartPage) return true;
+    return page == score.songStartPage && score.songStartOffset != 0;
+}
+
+// Title and author across the top of a first page whose columns fill it,
+// below the page's margin and above the columns' first texts (150 px down):
+// the author at the right, the title centred in the room left of it, on at
+// most two lines, smaller where its lines would not end above the columns.
+void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx, int my) {
+    const qreal top = my;
+    constexpr qreal kColumns = 150;
+    constexpr int kSize = 90;
+    qreal right = W - mx;
+    if (data.setting.printAuthor && !data.author.isEmpty()) {
+        const int size = 60;
+        const qreal width =
+            kit::measureText(data.author, kit::FontRegistry::font(kit::FontRegistry::murecho, size),
+                             kit::textMaxWidth(data.author, size))
+                .width;
+        MyHomePageViewModel::textDraw(data.author, canvas, QPointF(right - width, top), size, 0);
+        right -= width + kTitleGap;
+    }
+    if (!data.setting.printTitle) return;
+    const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+    const qreal room = right - mx;
+    const auto stepOf = [&](int size) {
+        return kit::measureText(title.left(1),
+                                kit::FontRegistry::font(kit::FontRegistry::murecho, size), size)
+            .lineHeight;
+    };
+    kit::FittedTitle fit = kit::fitTitle(title, kSize, room, room, false);
+    while (fit.size > 1 && top + stepOf(fit.size) * qreal(fit.lines.size()) > kColumns)
+        fit = kit::fitTitle(title, fit.size - 1, room, room, false);
+    const qreal step = stepOf(fit.size);
+    for (qsizetype i = 0; i < fit.lines.size(); ++i)
+        MyHomePageViewModel::textDraw(
+            fit.lines.at(i), canvas, QPointF((mx + right) / 2, top + step * qreal(i)), fit.size, 1);
+}
+
+// The tuning of one part at the start of the piece, written in its column of
+// the title block: free tunings as "調絃" and the pitch of each string.
+void drawPartTuning(kit::Canvas& canvas, const MelokuData& data, const MelokuChData& part,
+                    const MelokuTuning& tuning, PageFamily family, QPointF at) {
+    const bool pitch = data.setting.printTuningPitch;
+    const auto freeTuning = [&](int strings) {
+        MyHomePageViewModel::textDrawVertical(QStringLiteral("調絃"), canvas, at, 70);
+        for (int k = 0; k < strings; ++k) {
+            if (k >= 1 && k - 1 >= tuning.customList.size()) break;
+            const qint64 semitones = tuning.key + (k == 0 ? 0 : tuning.customList.at(k - 1));
+            MyHomePageViewModel::textDraw(pitchNameFromA(semitones), canvas,
+                                          QPointF(at.x() + 15, 2446.5 + 70.0 * k), 70, 0);
+        }
+    };
+    if (family == PageFamily::Landscape) {
+        MyHomePageViewModel::textDrawVertical(
+            withoutDashes(Def::tuningNameSanshin(tuning.tuning, tuning.key)), canvas, at, 70);
+        return;
+    }
+    switch (Def::InstKind(part.inst)) {
+        case Def::InstKind::Shakuhachi:
+            if (const QString length = Def::tuningNameShakuhachi(tuning.tuning); !length.isEmpty())
+                MyHomePageViewModel::textDrawVertical(length, canvas, at, 70);
+            break;
+        case Def::InstKind::Shamisen:
+            MyHomePageViewModel::textDrawVertical(
+                withoutDashes(Def::tuningNameShamisen(tuning.tuning, tuning.key)), canvas, at, 70);
+            break;
+        case Def::InstKind::Koto:
+            if (Def::isFreeTuning(part.inst, tuning.tuning))
+                freeTuning(13);
+            else if (tuning.tuning >= 0)
+                MyHomePageViewModel::textDrawVertical(
+                    Def::tuningNameKoto(tuning.tuning, tuning.key, pitch), canvas, at, 70);
+            break;
+        case Def::InstKind::Koto17:
+            if (Def::isFreeTuning(part.inst, tuning.tuning)) {
+                freeTuning(17);
+            } else if (tuning.tuning == 0) {
+                QString name = QStringLiteral("ダイアトニック調絃");
+                if (pitch && tuning.key >= 0)
+                    name += QStringLiteral("（") + Def::standardScaleName(tuning.key, 4) +
+                            QStringLiteral("）");
+                MyHomePageViewModel::textDrawVertical(name, canvas, at, 70);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+MyHomePageViewModel::PageKind MyHomePageViewModel::pageKindOf(const QList<int>& parts,
+                                                              int layoutKind) const {
+    switch (familyOf(layoutKind)) {
+        case PageFamily::Columns:
+            return {{2894, 4093}, {280, 4093}, {160, 50}};
+        case PageFamily::Landscape:
+            // The landscape raster is 2804 high: the footer stands above it.
+            return {{4093, 2804}, {180, 4093}, {160, 50}};
+        case PageFamily::Wide: {
+            if (layoutKind == 8) {
+                const MelokuChData* first =
+                    parts.isEmpty() ? nullptr : partOf(repository_.getData(), parts.first());
+                const int width = first && first->style == 3 ? 520 : 760;
+                return {{2894, 4093}, {width, 4093}, {160, 50}};
+            }
+            return {{2894, 4093}, {650, 4093}, {160, 50}};
+        }
+        case PageFamily::Rows:
+            break;
+    }
+    return {{2894, 4093}, {2894, 600}, {250, 100}};
+}
+
+void MyHomePageViewModel::textDraw(const QString& text, kit::Canvas& canvas, QPointF point,
+                                   int fontSize, int alignment) {
+    const kit::WrittenText written(canvas);
+    kit::textDrawPage(text, canvas, point, fontSize, alignment);
+}
+
+void MyHomePageViewModel::textDrawVertical(const QString& text, kit::Canvas& canvas, QPointF point,
+                                           int fontSize) {
+    const kit::WrittenText written(canvas);
+    kit::textDrawVerticalPage(text, canvas, point, fontSize);
+}
+
+const QImage* MyHomePageViewModel::renderPage(MelokuPainterScore& score, const QList<int>& parts,
+                                              int layoutKind, int page) {
+    const QSize raster = pageKindOf(parts, layoutKind).raster;
+    kit::Canvas canvas(raster);
+    drawPage(score, parts, layoutKind, page, canvas);
+    const kit::Recording recording = canvas.take();
+    if (pageRaster_.size() != raster)
+        pageRaster_ = QImage(raster, QImage::Format_ARGB32_Premultiplied);
+    if (pageRaster_.isNull()) return nullptr;
+    recording.rasterizeInto(pageRaster_, Qt::white);
+    // A page in black, white and the grey of smoothed edges is kept as a
+    // grey image: the same look from a quarter of the data, which is what
+    // the encoders spend their time on. A page with colour keeps it.
+    if (greyCopy(pageRaster_, pageGrey_)) return &pageGrey_;
+    pageColour_ = pageRaster_.convertToFormat(QImage::Format_RGB32);
+    return pageColour_.isNull() ? nullptr : &pageColour_;
+}
+
+QByteArray MyHomePageViewModel::encodePage(const QImage& page) {
+    // The pages drawn here (grey, or opaque colour) are packed by our own
+    // writer, band by band on several threads; anything else by Qt's.
+    if (page.format() == QImage::Format_Grayscale8) return pagerows::png(page);
+    if (page.format() == QImage::Format_RGB32)
+        return pagerows::png(page.convertToFormat(QImage::Format_RGB888));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (page.isNull() || !buffer.open(QIODevice::WriteOnly) ||
+        !page.save(&buffer, "PNG", kPngQuality)) {
+        return QByteArray();
+    }
+    return png;
+}
+
+void MyHomePageViewModel::releasePageRasters() {
+    pageRaster_ = QImage();
+    pageGrey_ = QImage();
+    pageColour_ = QImage();
+}
+
+QByteArray MyHomePageViewModel::createImage(MelokuPainterScore& score, const QList<int>& parts,
+                                            int layoutKind, int page) {
+    const QImage* image = renderPage(score, parts, layoutKind, page);
+    const QByteArray png = image ? encodePage(*image) : QByteArray();
+    if (!composing_) releasePageRasters();
+    if (png.isEmpty()) qWarning() << "cannot encode page" << page + 1 << "as PNG";
+    return png;
+}
+
+void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& parts,
+                                   int layoutKind, int page, kit::Canvas& canvas) {
+    const MelokuData& data = repository_.getData();
+    const PageKind kind = pageKindOf(parts, layoutKind);
+    const PageFamily family = familyOf(layoutKind);
+    const int W = kind.raster.width();
+    const int H = kind.raster.height();
+    const int mx = kind.margin.x();
+    const int my = kind.margin.y();
+    const int n = int(parts.size());
+    const kit::Paint black = kit::Paint::filled();
+
+    canvas.fillReplace(Qt::white);
+    score.page = page;
+    score.paint(canvas, kind.line);
+
+    // Frame rules of the two column layouts that draw them.
+    if (layoutKind == 3 || layoutKind == 6) {
+        const bool portrait = layoutKind == 3;
+        const qreal left = portrait ? 1894 : 3393;
+        const qreal right = portrait ? 2734 : 3933;
+        const qreal bottom = portrait ? 3744 : 2464;
+        if (page == 0) {
+            canvas.drawRect(left, 140, right, 142, black);
+            canvas.drawRect(left, bottom, right, bottom + 2, black);
+        }
+        if (holdsScoreLines(data, score, page))
+            canvas.drawRect(right - 2, 140, right, bottom, black);
+    }
+
+    if (page == 0) {
+        const TitleBlock block = titleBlockOf(family);
+        // Columns that fill the first page take the title block's room: title
+        // and author then stand across the page's top, above the columns.
+        const bool across = family == PageFamily::Wide && !score.painters.empty() &&
+                            score.painters.front() &&
+                            !score.painters.front()->lineGeometry().titleBeside(n);
+        if (across) {
+            drawTitleAcross(canvas, data, W, mx, my);
+        } else if (data.setting.printTitle) {
+            const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+            if (block.vertical) {
+                // Down to the tunings' column heads, or to the frame; a
+                // second column stands left of the first.
+                const qreal room = titleBottom(data, parts, family, H, my) - block.title.y();
+                const kit::FittedTitle fit =
+                    kit::fitTitle(title, block.titleSize, room, room, true);
+                for (qsizetype i = 0; i < fit.lines.size(); ++i)
+                    textDrawVertical(
+                        fit.lines.at(i), canvas,
+                        QPointF(block.title.x() - 1.25 * fit.size * qreal(i), block.title.y()),
+                        fit.size);
+            } else {
+                // A second line stands clear of the author, right of the middle.
+                const qreal authorLeft =
+                    data.setting.printAuthor && !data.author.isEmpty()
+                        ? authorX(data.author) -
+                              kit::measureText(data.author,
+                                               kit::FontRegistry::font(kit::FontRegistry::murecho,
+                                                                       block.authorSize),
+                                               kit::textMaxWidth(data.author, block.authorSize))
+                                      .width /
+                                  2 -
+                              kTitleGap
+                        : qreal(W - mx);
+                const qreal second = 2 * qMin(authorLeft - block.title.x(), block.title.x() - mx);
+                const kit::FittedTitle fit =
+                    kit::fitTitle(title, block.titleSize, W - 2 * mx, second, false);
+                const qreal step =
+                    kit::measureText(title.left(1),
+                                     kit::FontRegistry::font(kit::FontRegistry::murecho, fit.size),
+                                     fit.size)
+                        .lineHeight;
+                for (qsizetype i = 0; i < fit.lines.size(); ++i)
+                    textDraw(fit.lines.at(i), canvas, block.title + QPointF(0, step * qreal(i)),
+                             fit.size, 1);
+            }
+        }
+        if (data.setting.printAuthor && !across) {
+            if (block.vertical)
+                textDrawVertical(data.author, canvas, block.author, block.authorSize);
+            else
+                textDraw(data.author, canvas, QPointF(authorX(data.author), block.author.y()),
+                         block.authorSize, 1);
+        }
+        if (block.signatures && data.setting.printBeat && !data.beatList.isEmpty()) {
+            const auto& beat = data.beatList.first();
+            if (beat && beat->signature.size() >= 2)
+                textDraw(QString::number(beat->signature.at(0)) + QStringLiteral("／") +
+                             QString::number(beat->signature.at(1)),
+                         canvas, block.beat, 70, 0);
+        }
+        if (block.signatures && data.setting.printTempo && !data.tempoList.isEmpty()) {
+            const auto& tempo = data.tempoList.first();
+            if (tempo)
+                textDraw(QStringLiteral("♩＝") + QString::number(tempo->bpm), canvas, block.tempo,
+                         70, 0);
+        }
+        if (data.setting.printTuning &&
+            (family == PageFamily::Columns || family == PageFamily::Landscape)) {
+            const bool landscape = family == PageFamily::Landscape;
+            const qreal base = landscape ? 3643 : 2294;
+            const qreal baseLine = landscape ? 1607 : 2246.5;
+            qsizetype longestName = 0;
+            for (const int p : parts) longestName = qMax(longestName, nameOfPart(data, p).size());
+            for (int j = 0; j < n; ++j) {
+                const int p = parts.at(j);
+                const MelokuChData* part = partOf(data, p);
+                const MelokuTuningPtr tuning = Def::firstTuningOf(data.tuningList, p);
+                if (!part || !tuning) continue;
+                const qreal x = base + 65.0 * (n - 1) - 150.0 * j;
+                if (n > 1)
+                    textDrawVertical(nameOfPart(data, p), canvas,
+                                     QPointF(x, baseLine - 70.0 * qreal(longestName + 1)), 70);
+                drawPartTuning(canvas, data, *part, *tuning, family, QPointF(x, baseLine));
+            }
+        }
+    }
+
+    // The song text, on the pages the composer reserved for it.
+    if (data.setting.printSong && !data.song.isEmpty() && page >= score.songStartPage) {
+        const QStringList lines = data.song.split(QLatin1Char('\n'));
+        const int first = page < score.songFirstLines.size() ? score.songFirstLines.at(page) : 0;
+        const int offset = page == score.songStartPage ? score.songStartOffset : 0;
+        const int end = page + 1 < score.songFirstLines.size() && page + 1 < score.pageCount
+                            ? score.songFirstLines.at(page + 1)
+                            : int(lines.size());
+        for (int i = qMax(0, first); i < end && i < lines.size(); ++i) {
+            const QString& text = lines.at(i);
+            if (family == PageFamily::Rows) {
+                const qreal y = 100.0 + offset + 70.0 * (i - first);
+                if (y >= 3993) break;
+                textDraw(text, canvas, QPointF(250, y), 70, 0);
+            } else {
+                const qreal right = family == PageFamily::Landscape ? 3933 : 2734;
+                const qreal x = right - offset - 70.0 * (i - first);
+                if (x <= 160) break;
+                textDrawVertical(text, canvas, QPointF(x, 50), 70);
+            }
+        }
+    }
+
+    // Footer.
+    if (n == 1)
+        textDraw(nameOfPart(data, parts.first()), canvas, QPointF(mx / 2, H - my - 50), 70, 0);
+    if (score.pageCount > 1)
+        textDraw(QString::number(page + 1), canvas, QPointF(W - mx / 2, H - my - 50), 70, 0);
+    if (data.setting.printAppName)
+        textDraw(QStringLiteral("和楽器用楽譜作成・変換ソフト Kanzora"), canvas,
+                 QPointF(W / 2.0, H - my - 30), 50, 1);
+}
+
+bool MyHomePageViewModel::composeCleanCopyRasters(
+    const QList<int>& parts, int layoutKind,
+    const std::function<bool(int page, int pageCount, const QImage& raster)>& sink) {
+    if (parts.isEmpty()) return false;
+    const PageKind kind = pageKindOf(parts, layoutKind);
+    MelokuPainterScore score(&repository_, parts, layoutKind);
+    score.init(kind.line, true, parts);
+    const int count = score.pageCount;
+    if (count < 1) return false;
+    composing_ = true;
+    bool done = true;
+    for (int page = 0; page < count && done; ++page) {
+        const QImage* raster = renderPage(score, parts, layoutKind, page);
+        if (!raster) qWarning() << "cannot draw page" << page + 1;
+        done = raster && (!sink || sink(page, count, *raster));
+    }
+    composing_ = false;
+    releasePageRasters();
+    return done;
+}
+
+bool MyHomePageViewModel::composeCleanCopy(
+    const QList<int>& parts, int layoutKind,
+    const std::function<bool(int page, int pageCount, const QByteArray& png)>& sink) {
+    return composeCleanCopyRasters(
+        parts, layoutKind, [&](int page, int pageCount, const QImage& raster) {
+            const QByteArray png = encodePage(raster);
+            if (png.isEmpty()) {
+                qWarning() << "cannot encode page" << page + 1 << "as PNG";
+                return false;
+            }
+            return !sink || sink(page, pageCount, png);
+        });
+}
+
+QString MyHomePageViewModel::pngPagePath(const QString& path, int page, int pageCount) {
+    if (pageCount <= 1) return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    QString name = info.completeBaseName() + QLatin1Char('_') + QString::number(page + 1);
+    if (!suffix.isEmpty()) name += QLatin1Char('.') + suffix;
+    // The chosen folder exactly as given, separator included.
+    return path.left(path.size() - info.fileName().size()) + name;
+}
+
+void MyHomePageViewModel::pngSave(const QList<int>& parts, int layoutKind) {
+    auto* dialogs = platform::Registry::instance().fileDialogs();
+    if (!dialogs) return;
+    const std::optional<QString> chosen =
+        dialogs->saveFile(QStringLiteral("譜面の保存（PNG画像）"),
+                          documentName() + QStringLiteral(".png"), {kPngSuffix}, kPngSuffix);
+    if (!chosen) return;
+    const QString path = withSuffix(*chosen, kPngSuffix);
+    CommonSnackBar::showSnackBar(QStringLiteral("PNGファイルを作成中です..."),
+                                 kPngWorkingNoticeSeconds);
+    // A page that could not be composed has no write error, and so no reason.
+    MelokuFileIo::WriteError error;
+    if (!writePngPages(parts, layoutKind, path, &error)) {
+        MelokuFileIo::showFailureNotice(error.failure);
+        return;
+    }
+    CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kSavedNoticeSeconds);
+}
+
+bool MyHomePageViewModel::writePngPages(const QList<int>& parts, int layoutKind,
+                                        const QString& path, MelokuFileIo::WriteError* error) {
+    // Each page is complete on disk before the next one is composed; the
+    // first page that cannot be made or written ends the save, and pages
+    // written before it stay.
+    return composeCleanCopy(parts, layoutKind, [&](int page, int pageCount, const QByteArray& png) {
+        const QString file = pngPagePath(path, page, pageCount);
+        MelokuFileIo::WriteError written;
+        if (!MelokuFileIo::writeBytes(file, png, &written)) {
+            qWarning() << "cannot save" << file << written.reason;
+            if (error) *error = written;
+            return false;
+        }
+        return true;
+    });
+}

@@ -1,6 +1,0 @@
-#include "view/meloku_view_scene_links.h"
-
-MelokuSceneLinks& melokuSceneLinks() {
-    static MelokuSceneLinks links;
-    return links;
-}

@@ -1,0 +1,501 @@
+#include "view/strip/meloku_view_strip.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
+#include <algorithm>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_sheet.h"
+#include "model/repository/meloku_repository.h"
+#include "view/canvas/meloku_view_scene_links.h"
+#include "view/main/meloku_view_main_hooks.h"
+#include "view/main/my_home_page.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+// ---- the layered picture --------------------------------------------------------------------
+
+void MelokuStripPicture::addLayer(kit::Recording layer) {
+    layers_.push_back(std::move(layer));
+    reach_.emplace_back();
+    reachKnown_.push_back(false);
+    pending_.push_back(false);
+    ink_.emplace_back(1, 0);
+    flat_.reset();
+}
+
+QRectF MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
+    const QRectF whole(QPointF(0, 0), QSizeF(size_));
+    if (i >= layers_.size()) return QRectF();
+    if (inCut(i)) cutWholeRecorded_.reset();
+    // An edit changes a stretch of the line's operations; those before and
+    // after it are drawn as they were.
+    const QList<kit::CanvasOp>& was = layers_[i].ops();
+    const QList<kit::CanvasOp>& now = layer.ops();
+    const qsizetype shorter = qMin(was.size(), now.size());
+    qsizetype front = 0;
+    while (front < shorter && was[front] == now[front]) ++front;
+    qsizetype back = 0;
+    while (back < shorter - front && was[was.size() - 1 - back] == now[now.size() - 1 - back])
+        ++back;
+    QRectF area;
+    bool unbounded = false;
+    const auto cover = [&](const QList<kit::CanvasOp>& ops) {
+        for (qsizetype k = front; k < ops.size() - back; ++k) {
+            const QRectF b = ops[k].bounds.normalized();
+            if (b.isEmpty()) unbounded = true;
+            area = area.isNull() ? b : area.united(b);
+        }
+    };
+    cover(was);
+    cover(now);
+    layers_[i] = std::move(layer);
+    reachKnown_[i] = false;
+    pending_[i] = false;
+    flat_.reset();
+    if (unbounded) return whole;
+    // Anti-aliasing may touch the pixel just outside a bound.
+    return area.isNull() ? QRectF() : area.adjusted(-1, -1, 1, 1).intersected(whole);
+}
+
+void MelokuStripPicture::setPending(std::size_t i, std::pair<qreal, qreal> ink) {
+    if (i >= layers_.size()) return;
+    pending_[i] = true;
+    ink_[i] = ink;
+    if (inCut(i)) cutWholeRecorded_.reset();
+    flat_.reset();
+}
+
+void MelokuStripPicture::setCut(std::size_t first, std::size_t count,
+                                std::function<kit::Recording()> whole) {
+    cutFirst_ = first;
+    cutCount_ = count;
+    cutWhole_ = std::move(whole);
+    cutWholeRecorded_.reset();
+    flat_.reset();
+}
+
+void MelokuStripPicture::refresh() {
+    if (!refresher_) return;
+    // A copy: taking the new picture's place replaces the refresher too.
+    const Refresher refresher = refresher_;
+    if (std::optional<MelokuStripPicture> next = refresher()) *this = std::move(*next);
+}
+
+bool MelokuStripPicture::meets(std::size_t i, const QRectF& cull) const {
+    if (!pending_[i]) return false;
+    if (cull.isEmpty()) return true;
+    // Only an operation with width and height meets a cull rectangle.
+    const auto [left, right] = ink_[i];
+    return left <= right && right >= cull.left() && left <= cull.right();
+}
+
+bool MelokuStripPicture::pendingIn(const QRectF& cull) const {
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (meets(i, cull)) return true;
+    return false;
+}
+
+void MelokuStripPicture::load(const QRectF& cull) {
+    refresh();
+    loadLayers(cull, true);
+}
+
+void MelokuStripPicture::loadLayers(const QRectF& cull, bool cut) {
+    if (!loader_) return;
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        if (!cut && inCut(i)) continue;
+        if (!meets(i, cull)) continue;
+        if (std::optional<kit::Recording> layer = loader_(i)) setLayer(i, std::move(*layer));
+    }
+}
+
+void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) {
+    load(cull);
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        const kit::Recording& layer = layers_[i];
+        if (!cull.isEmpty()) {
+            if (!reachKnown_[i]) {
+                // Only an operation with width and height meets a cull rectangle.
+                bool any = false;
+                qreal left = 0, right = 0;
+                for (const kit::CanvasOp& op : layer.ops()) {
+                    const QRectF b = op.bounds.normalized();
+                    if (b.width() == 0 || b.height() == 0) continue;
+                    left = any ? qMin(left, b.left()) : b.left();
+                    right = any ? qMax(right, b.right()) : b.right();
+                    any = true;
+                }
+                reach_[i] = any ? std::pair{left, right} : std::pair<qreal, qreal>{1, 0};
+                reachKnown_[i] = true;
+            }
+            const auto [left, right] = reach_[i];
+            if (left > right || right < cull.left() || left > cull.right()) continue;
+        }
+        layer.replay(painter, cull);
+    }
+}
+
+const kit::Recording& MelokuStripPicture::flat() {
+    refresh();
+    // The pieces of the cut drawing are not needed: it is read whole.
+    loadLayers(QRectF(), false);
+    if (!flat_) {
+        kit::Canvas canvas(size_);
+        if (!layers_.empty()) canvas.drawRecording(layers_.front());
+        canvas.save();
+        canvas.clipRect(QRectF(QPointF(0, 0), QSizeF(size_)));
+        for (std::size_t i = 1; i < layers_.size(); ++i) {
+            if (!inCut(i)) {
+                canvas.drawRecording(layers_[i]);
+            } else if (i == cutFirst_ && cutWhole_) {
+                if (!cutWholeRecorded_) cutWholeRecorded_ = cutWhole_();
+                canvas.drawRecording(*cutWholeRecorded_);
+            }
+        }
+        canvas.restore();
+        flat_ = canvas.take();
+    }
+    return *flat_;
+}
+
+// ---- one part's strip ------------------------------------------------------------------------
+
+namespace {
+
+// The values behind a list of shared records (null stays null).
+template <typename T>
+std::vector<std::optional<T>> valuesOf(const QList<std::shared_ptr<T>>& list) {
+    std::vector<std::optional<T>> out;
+    out.reserve(std::size_t(list.size()));
+    for (const auto& p : list) out.push_back(p ? std::optional<T>(*p) : std::nullopt);
+    return out;
+}
+
+}  // namespace
+
+// Everything a strip line's drawing may read besides the events: when any of
+// it changes, the strip is recorded whole.
+struct MelokuViewScoreDraw::Inputs {
+    QSize box;
+    qint64 end = 0;
+    qint64 ch = 0;
+    QString title, author, comment, song;
+    QStringList chNameList;
+    std::vector<std::optional<MelokuChData>> chList;
+    std::vector<std::optional<MelokuTuning>> tuningList;
+    std::vector<std::optional<MelokuBeat>> beatList;
+    std::vector<std::optional<MelokuTempo>> tempoList;
+    std::vector<std::optional<MelokuRepeat>> repeatList;
+    MelokuSetting setting;
+    std::vector<const QImage*> images;
+    bool operator==(const Inputs&) const = default;
+};
+
+MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int channel,
+                                         const QPointF& position, const QSizeF& size,
+                                         QGraphicsItem* parent)
+    : QGraphicsObject(parent), repository(repository), channel(channel), size_(size) {
+    setPos(position);
+    setZValue(0);
+    // The exposed rectangle tells the replay which operations to skip.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+}
+
+MelokuViewScoreDraw::~MelokuViewScoreDraw() = default;
+
+MelokuViewScoreDraw::Inputs MelokuViewScoreDraw::inputsNow() const {
+    const MelokuData& d = repository.getData();
+    Inputs in;
+    in.box = size_.toSize();
+    in.end = Def::sheetMaxRow(repository.getScoreLastPos(), false, d.beatList);
+    in.ch = d.ch;
+    in.title = d.title;
+    in.author = d.author;
+    in.comment = d.comment;
+    in.song = d.song;
+    in.chNameList = d.chNameList;
+    in.chList = valuesOf(d.chList);
+    in.tuningList = valuesOf(d.tuningList);
+    in.beatList = valuesOf(d.beatList);
+    in.tempoList = valuesOf(d.tempoList);
+    in.repeatList = valuesOf(d.repeatList);
+    in.setting = d.setting;
+    for (const MelokuImage* image :
+         {&d.imageShamisenKateiSuriage, &d.imageShamisenKateiSurisage, &d.imageTaikoLarge,
+          &d.imageNarimonoLarge, &d.imageBiwaLarge, &d.imageHichirikiLarge, &d.imageRyutekiLarge,
+          &d.imageShouLarge})
+        in.images.push_back(image->get());
+    return in;
+}
+
+MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
+    const QSize box = size_.toSize();
+    MelokuStripPicture picture(box);
+    kit::Canvas ground(box);
+    ground.fillReplace(Qt::white);
+    picture.addLayer(ground.take());
+    const MelokuData& data = repository.getData();
+    int kind = 0;
+    if (channel >= 0 && channel < data.chList.size() && data.chList[channel])
+        kind = int(data.chList[channel]->inst);
+    journalAt_ = repository.scoreJournal().serial();
+    inputs_ = std::make_unique<Inputs>(inputsNow());
+    // The composer stays, so that an edit can record a few of its lines again.
+    composer_ = std::make_unique<MelokuPainterScore>(&repository, QList<int>{channel}, kind);
+    composer_->stripOnDemand = onDemand;
+    composer_->init(box, false, {channel});
+    lines_ = nullptr;
+    if (!composer_->painters.empty() && composer_->painters.front()) {
+        MelokuPainterMusic* painter = composer_->painters.front().get();
+        lines_ = dynamic_cast<MelokuPainterBase*>(painter);
+        if (lines_ && !lines_->stripLines().isEmpty()) {
+            // The furniture's marks are recorded line by line as they come
+            // into view (a long strip's furniture is most of its
+            // operations), its spans at once; what reads the picture whole
+            // reads the furniture whole.
+            const qsizetype count = lines_->stripLines().size();
+            for (qsizetype k = 0; k < count; ++k) {
+                picture.addLayer(kit::Recording(box));
+                picture.setPending(picture.layerCount() - 1, lines_->stripMarksInk(k));
+            }
+            picture.addLayer(lines_->stripSpans());
+            MelokuPainterBase* painter = lines_;
+            picture.setCut(1, std::size_t(count) + 1,
+                           [painter] { return painter->wholeStripFurniture(); });
+            for (const auto& line : lines_->stripLines()) {
+                picture.addLayer(line.recording);
+                if (!line.recorded) picture.setPending(picture.layerCount() - 1, line.ink);
+            }
+            picture.setLoader([this](std::size_t i) { return recordLayer(i); });
+            picture.setRefresher([this] { return refreshPicture(); });
+            // The picture shows the layers, so the painter's page (left
+            // blank) need not stay.
+            lines_->dropStripPage();
+        } else {
+            // A painter that draws its strip in one piece (paint puts its
+            // page together).
+            lines_ = nullptr;
+            kit::Canvas whole(box);
+            painter->paint(whole, box);
+            picture.addLayer(whole.take());
+        }
+    }
+    return picture;
+}
+
+std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
+    if (!picture || !lines_ || !inputs_) return std::nullopt;
+    std::vector<MelokuScorePtr> changed;
+    // A large edit lists only its latest events; the others are known by the
+    // stretch of ticks where they stood.
+    MelokuScoreJournal::Unlisted unlisted;
+    if (!repository.scoreJournal().since(journalAt_, changed, unlisted)) return std::nullopt;
+    Inputs now = inputsNow();
+    bool repeats = false;
+    if (!(now == *inputs_)) {
+        // A change of the tempos or repeats alone is followed: no line's walk
+        // reads them (the strip shows no tempo, and its repeat signs are
+        // furniture). Anything else records the part whole.
+        Inputs rest = now;
+        rest.tempoList = inputs_->tempoList;
+        rest.repeatList = inputs_->repeatList;
+        if (!(rest == *inputs_)) return std::nullopt;
+        repeats = now.repeatList != inputs_->repeatList;
+    }
+    const auto recorded = lines_->updateStripLines(changed, unlisted);
+    if (!recorded) return std::nullopt;
+    // No line recorded again is only right when no changed event is drawn
+    // on this strip; otherwise the mark below would pass the edit by for good.
+    if (recorded->empty() && (unlisted.lyrics || unlisted.parts.contains(channel) ||
+                              std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
+                                  return e &&
+                                         (e->kind == MelokuScore::kindLyric || e->ch == channel);
+                              })))
+        return std::nullopt;
+    const auto& lines = lines_->stripLines();
+    if (picture->layerCount() != firstLine() + std::size_t(lines.size())) return std::nullopt;
+    QRectF area;
+    const auto reach = [&](const QRectF& reached) {
+        if (!reached.isEmpty()) area = area.isNull() ? reached : area.united(reached);
+    };
+    for (const qsizetype k : *recorded)
+        reach(picture->setLayer(firstLine() + std::size_t(k), lines.at(k).recording));
+    if (repeats) {
+        // The repeat signs are among the spans, a layer of their own: a
+        // repeat added to a long piece records a few operations, not the
+        // whole furniture.
+        lines_->forgetStripFurniture();
+        reach(picture->setLayer(spanLayer(), lines_->stripSpans()));
+    }
+    *inputs_ = std::move(now);
+    journalAt_ = repository.scoreJournal().serial();
+    lastLines_ = *recorded;
+#ifndef NDEBUG
+    // A debug build (every test run) checks each update against the whole
+    // part recorded afresh.
+    // Lines still waiting are recorded for the check into a copy of the
+    // picture alone, so that the view goes on waiting for them as a release
+    // build does.
+    MelokuViewScoreDraw fresh(repository, channel, QPointF(), size_);
+    if (!(fresh._buildPicture(false).ops() == wholePictureAside().ops()))
+        qFatal(
+            "the strip recorded again by line differs from the whole part: an event changed "
+            "without MelokuRepository::touchScore, or a painter's walk state is incomplete");
+#endif
+    return area;
+}
+
+std::size_t MelokuViewScoreDraw::spanLayer() const {
+    return lines_ ? std::size_t(lines_->stripLines().size()) + 1 : 1;
+}
+
+bool MelokuViewScoreDraw::stale() const {
+    return inputs_ &&
+           (repository.scoreJournal().serial() != journalAt_ || !(inputsNow() == *inputs_));
+}
+
+std::optional<MelokuStripPicture> MelokuViewScoreDraw::refreshPicture() {
+    if (!stale()) return std::nullopt;
+    lastArea_ = updateLines();
+    if (lastArea_) {
+        if (!lastArea_->isEmpty()) update(*lastArea_);
+        return std::nullopt;
+    }
+    lastLines_.reset();
+    update();
+    return _buildPicture();
+}
+
+std::optional<kit::Recording> MelokuViewScoreDraw::recordLayer(std::size_t i) {
+    // A line is recorded from the state the walk kept when the picture was
+    // last brought up to date: from a document that moved on since, it would
+    // start from a state that no longer holds.
+    if (!stale() && lines_ && i >= 1 && i < spanLayer()) {
+        const qsizetype k = qsizetype(i) - 1;
+        kit::Recording marks = lines_->stripMarksOfLine(k);
+#ifndef NDEBUG
+        // A line's marks are loaded when their promised span comes into
+        // view: an operation beyond it would stay unseen.
+        const auto [left, right] = lines_->stripMarksInk(k);
+        for (const kit::CanvasOp& op : marks.ops()) {
+            const QRectF b = op.bounds.normalized();
+            if (b.width() == 0 || b.height() == 0) continue;
+            if (b.left() < left || b.right() > right)
+                qFatal("a strip line's furniture marks reach beyond the span promised for them");
+        }
+#endif
+        return marks;
+    }
+    const qsizetype k = qsizetype(i) - qsizetype(firstLine());
+    if (!stale() && lines_ && k >= 0 && k < lines_->stripLines().size() &&
+        lines_->ensureStripLine(k))
+        return lines_->stripLines().at(k).recording;
+    // The list lost the form the line walk needs: the part is recorded
+    // whole, at once, on the next turn.
+    QTimer::singleShot(0, this, [this] {
+        picture = _buildPicture(false);
+        lastLines_.reset();
+        update();
+    });
+    return std::nullopt;
+}
+
+MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
+    if (!picture) return MelokuStripPicture();
+    picture->refresh();
+    MelokuStripPicture whole = *picture;
+    whole.setRefresher({});
+    whole.setLoader([this](std::size_t i) -> std::optional<kit::Recording> {
+        if (!lines_ || i < firstLine()) return std::nullopt;
+        return lines_->stripLineAside(qsizetype(i - firstLine()));
+    });
+    whole.load();
+    return whole;
+}
+
+void MelokuViewScoreDraw::rebuildPicture() {
+    // A frame after an edit paints only what the lines recorded again changed:
+    // a screen of a busy strip costs more to paint than the edit itself.
+    lastArea_ = updateLines();
+    if (!lastArea_) {
+        picture = _buildPicture();
+        lastLines_.reset();
+        update();
+    } else if (!lastArea_->isEmpty()) {
+        update(*lastArea_);
+    }
+}
+
+QRectF MelokuViewScoreDraw::boundingRect() const {
+    return QRectF(QPointF(0, 0), size_);
+}
+
+void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                QWidget*) {
+    if (!picture) return;
+    painter->save();
+    painter->setClipRect(boundingRect(), Qt::IntersectClip);
+    const QRectF exposed = option ? option->exposedRect.intersected(boundingRect()) : QRectF();
+    const QRectF cull = exposed.isEmpty() ? boundingRect() : exposed;
+    // A line recorded now must start from the walk state the picture holds:
+    // when the document moved on since, the picture follows it first.
+    if (picture->pendingIn(cull) && stale()) rebuildPicture();
+    picture->replay(*painter, cull);
+    painter->restore();
+}
+
+// ---- the scene -------------------------------------------------------------------------------
+
+MelokuViewScore::MelokuViewScore(MelokuRepository& repository, const QSizeF& viewport,
+                                 QObject* parent)
+    : MelokuPlayLineScene(kPlayLinePriority, parent), repository(repository), viewport_(viewport) {
+    setBackgroundBrush(Qt::white);
+    setSceneRect(QRectF(QPointF(0, 0), viewport));
+}
+
+void MelokuViewScore::onLoad() {
+    QTimer::singleShot(0, this, [this] {
+        const MelokuData& data = repository.getData();
+        auto* draw = new MelokuViewScoreDraw(repository, int(data.ch), QPointF(0, 0), viewport_);
+        melokuViewScoreDraw = draw;
+        addItem(draw);
+        draw->onLoad();
+    });
+}
+
+void MelokuViewScore::rebuildPicture() {
+    if (melokuViewScoreDraw) melokuViewScoreDraw->rebuildPicture();
+}
+
+// ---- the host view ---------------------------------------------------------------------------
+
+MelokuViewScoreWidget::MelokuViewScoreWidget(MelokuRepository& repository, QSize size,
+                                             QWidget* parent)
+    : QGraphicsView(parent) {
+    setObjectName(QStringLiteral("melokuViewScore"));
+    setFrameShape(QFrame::NoFrame);
+    // The surrounding scroll view moves the strip; the view itself never scrolls.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
+    setInteractive(false);
+    setFixedSize(size);
+    scene_ = new MelokuViewScore(repository, QSizeF(size), this);
+    repository.getData().viewScore = scene_;
+    setScene(scene_);
+    setSceneRect(scene_->sceneRect());
+    scene_->onLoad();
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+void registerMelokuViewScore() {
+    mainPageHooks().scoreStrip = [](MyHomePage& page, QSize box) -> QWidget* {
+        return new MelokuViewScoreWidget(page.repository(), box);
+    };
+    melokuSceneLinks().stripRebuildPicture = [](MelokuData& data) {
+        if (MelokuViewScore* strip = data.viewScore.data()) strip->rebuildPicture();
+    };
+}

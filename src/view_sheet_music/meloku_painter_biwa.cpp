@@ -1,0 +1,347 @@
+#include "view_sheet_music/meloku_painter_biwa.h"
+
+#include <QPainterPath>
+#include <array>
+#include <numbers>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_sheet.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
+
+namespace {
+
+const QColor kWhite(0xFFFFFFFFu);
+
+// Atlas cells.
+constexpr int kCellHataki = 0;
+constexpr int kCellKarabachi = 1;
+constexpr int kCellRest = 2;
+
+enum class Triangle { None, Up, Down };
+struct Stroke {
+    bool drawn;
+    QPointF from;
+    QPointF to;
+};
+// Per technique 0..12: the plectrum-direction triangle beside a stopped
+// position, whether an open string gets its circle, and the circle's tail.
+// Joined ユリ (8) and スリ (11) lose triangle and circle (handled below).
+struct TechniqueShape {
+    Triangle triangle;
+    bool circle;
+    Stroke tail;
+};
+constexpr Stroke kTailUp{true, {3, -7.5}, {4.5, -12}};
+constexpr Stroke kTailDownLeft{true, {-3, 7.5}, {-4.5, 12}};
+constexpr Stroke kTailDownRight{true, {3, 7.5}, {4.5, 12}};
+constexpr Stroke kNoTail{false, {}, {}};
+const std::array<TechniqueShape, 13> kTechniques{{
+    {Triangle::Up, true, kTailUp},           // 0 無し
+    {Triangle::Up, true, kTailUp},           // 1 打チ撥
+    {Triangle::Down, true, kTailDownLeft},   // 2 スクイ
+    {Triangle::Up, true, kTailUp},           // 3 ハタキ撥
+    {Triangle::Up, true, kTailUp},           // 4 掻キ撥
+    {Triangle::Down, true, kTailDownRight},  // 5 返シ撥
+    {Triangle::Up, true, kTailUp},           // 6 切リ撥
+    {Triangle::None, false, kNoTail},        // 7 シゲ手
+    {Triangle::Up, true, kTailUp},           // 8 ユリ
+    {Triangle::Up, true, kNoTail},           // 9 ハジキ
+    {Triangle::None, false, kNoTail},        // 10 ウチ
+    {Triangle::None, true, kNoTail},         // 11 スリ
+    {Triangle::Up, true, kTailUp},           // 12 シャン
+}};
+
+// Positions 5 and above show a number and dots by the number of presses.
+struct PressMark {
+    const char* number;
+    int dots;
+};
+const std::array<PressMark, 8> kPressMarks{
+    {{"5", 0}, {"5", 1}, {"6", 0}, {"7", 0}, {"7", 1}, {"8", 0}, {"8", 1}, {"9", 0}}};
+
+// The string line of string n (1 lowest .. 4 highest) about the middle line.
+qreal stringY(qreal c, qint64 n, int s) {
+    return c + qreal(5 - 2 * n) * 12 * s;
+}
+
+bool validString(qint64 n) {
+    return n >= 1 && n <= 4;
+}
+
+// The string lines' middle below a row's top on the pages.
+constexpr qreal kPageMiddle = 300;
+
+// The start and end signs of every repeat around middle line c at scale s.
+void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, int s) {
+    const kit::Paint line = kit::Paint::stroke(s == 1 ? 1 : 2);
+    const kit::Paint fill = kit::Paint::filled();
+    const qreal top = c - 36 * s;
+    const qreal bottom = c + 36 * s;
+    for (const auto& r : d.repeatList) {
+        if (!r) continue;
+        const qreal u = r->position * px;
+        const qreal v = (r->position + r->length) * px;
+        canvas.drawLine(u + 6 * s, top, u + 6 * s, bottom, line);
+        canvas.drawRect(u, top, u + 3 * s, bottom, fill);
+        canvas.drawOval(u + 10 * s, c - 5 * s, u + 12 * s, c - 3 * s, fill);
+        canvas.drawOval(u + 10 * s, c + 3 * s, u + 12 * s, c + 5 * s, fill);
+        canvas.drawLine(v - 6 * s, top, v - 6 * s, bottom, line);
+        canvas.drawRect(v - 3 * s, top, v, bottom, fill);
+        canvas.drawOval(v - 10 * s, c - 5 * s, v - 8 * s, c - 3 * s, fill);
+        canvas.drawOval(v - 10 * s, c + 3 * s, v - 8 * s, c + 5 * s, fill);
+        kit::plainText(canvas, kit::repeatCountText(r->count), u, c - (s == 1 ? 85 : 255),
+                       s == 1 ? 12 : 36);
+    }
+}
+
+}  // namespace
+
+MelokuPainterBiwa::MelokuPainterBiwa(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, notations::style(notations::Biwa)) {}
+
+int MelokuPainterBiwa::scale() const {
+    return printMode ? pageScale : 1;
+}
+
+qreal MelokuPainterBiwa::middle(QPointF anchor) const {
+    return printMode ? anchor.y() + kPageMiddle : anchor.y();
+}
+
+void MelokuPainterBiwa::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                qreal unit) {
+    Q_UNUSED(unit);
+    const int s = scale();
+    const qreal x0 = anchor.x();
+    const qreal c = middle(anchor);
+    const MelokuTie* tie = kit::at(event.tieList, 0);
+    if (!tie || !validString(tie->startString) || !validString(tie->endString)) return;
+    const qint64 w = event.length * Def::pxPerTick * s;
+    const qreal y0 = stringY(c, tie->startString, s);
+    const qreal y1 = stringY(c, tie->endString, s);
+    QPainterPath p(QPointF(x0, y0 + 14 * s));
+    p.cubicTo(x0 + qreal(w / 4), y0 + 24 * s, x0 + qreal(3 * w / 4), y1 + 24 * s, x0 + w,
+              y1 + 14 * s);
+    canvas.drawPath(p, kit::Paint::stroke(s == 1 ? 1 : 2));
+}
+
+void MelokuPainterBiwa::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
+                                   const kit::NotationStyle::Texts& texts) {
+    textAt(canvas, Def::tuningNameBiwa(tuning.tuning, tuning.key), anchor, texts.tuning,
+           texts.labelFont);
+}
+
+void MelokuPainterBiwa::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                           FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
+    const qreal c = size.height() / 2.0;
+    const qreal px = Def::pxPerTick;
+    const qreal end = px * qreal(grid.end());
+    const kit::Paint line = kit::Paint::stroke(1);
+    if (!parts.spans) return;
+    for (qint64 n = 4; n >= 1; --n)
+        canvas.drawLine(0, stringY(c, n, 1), end, stringY(c, n, 1), line);
+    drawRepeats(canvas, repository->getData(), px, c, 1);
+}
+
+void MelokuPainterBiwa::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
+    const qreal px = lineGeometry().pxPerTick;
+    const kit::Paint line = kit::Paint::stroke(2);
+    for (qint64 n = 4; n >= 1; --n) {
+        const qreal y = stringY(kPageMiddle, n, pageScale);
+        row.drawLine(0, y, px * qreal(grid.end()), y, line);
+    }
+    drawRepeats(row, repository->getData(), px, kPageMiddle, pageScale);
+}
+
+void MelokuPainterBiwa::beginEvents() {
+    run_ = {};
+}
+
+void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                 qreal unit) {
+    Q_UNUSED(unit);
+    const MelokuData& d = repository->getData();
+    const int s = scale();
+    const qreal x0 = anchor.x();
+    const qreal c = middle(anchor);
+    Run& run = run_;
+    const kit::Paint line = kit::Paint::stroke(s == 1 ? 1 : 2);
+    const kit::Paint fill = kit::Paint::filled();
+    const qint64 tick = Def::pxPerTick * s;
+    const qint64 n = event.count;
+    const qint64 a = (event.length > 15 && n == 1) ? 8 : event.length;
+    const bool joined =
+        run.hasPrevious && run.previousPosition + run.previousLength == event.position;
+    const qreal xp0 = run.hasPrevious ? qreal(run.previousLength * tick) : 0;
+    const std::optional<MelokuBiwa> previousFirst = run.previousFirst;
+    const MelokuBiwa* prevFirst = previousFirst ? &*previousFirst : nullptr;
+
+    for (qint64 k = 0; k < n; ++k) {
+        const MelokuBiwa* r = kit::at(event.biwaList, k);
+        if (!r) break;  // fewer records than the count: nothing for the missing ones
+        const qreal x = x0 + qreal((k + 1) * tick * a) / qreal(n + 1);
+        const qint64 v = r->value;
+        if (v == -1) {
+            kit::drawAtlasCell(
+                canvas, d.imageBiwaLarge, kit::atlas::biwa, kCellRest, 0,
+                QRectF(QPointF(x - 15 * s, c - 65 * s), QPointF(x + 15 * s, c - 35 * s)));
+            continue;
+        }
+        if (!validString(r->stringNo)) continue;
+        const qint64 g = r->stringNo;
+        const qreal L = stringY(c, g, s);
+        if (v == 11 || v == 12) {
+            const qreal y0 = g == 1 ? c + 31 * s : c - 65 * s;
+            kit::drawAtlasCell(canvas, d.imageBiwaLarge, kit::atlas::biwa,
+                               v == 11 ? kCellHataki : kCellKarabachi, 0,
+                               QRectF(x, y0, 30 * s, 30 * s));
+            continue;
+        }
+        if (v < 0 || v > 9) continue;  // 10 and anything else: nothing
+        const qint64 t = r->technique;
+        if (t < 0 || t > 12) continue;
+        const TechniqueShape& shape = kTechniques[size_t(t)];
+        const bool loses = joined && (t == 8 || t == 11);  // joined ユリ and スリ
+        const kit::Paint& outlineOrFill = r->fingering != 0 ? fill : line;
+        auto pt = [&](QPointF off) { return QPointF(x + off.x() * s, L + off.y() * s); };
+
+        if (v >= 1) {
+            if (shape.triangle != Triangle::None && !loses) {
+                QPainterPath p;
+                if (shape.triangle == Triangle::Down) {
+                    p.moveTo(pt({0, -9}));
+                    p.lineTo(pt({9, -9}));
+                    p.lineTo(pt({-4.5, 9}));
+                } else {
+                    p.moveTo(pt({0, 9}));
+                    p.lineTo(pt({-9, 9}));
+                    p.lineTo(pt({4.5, -9}));
+                }
+                p.closeSubpath();
+                canvas.drawPath(p, outlineOrFill);
+            }
+            QString number;
+            qint64 dots = 0;
+            if (v >= 5) {
+                const PressMark m = (r->press >= 0 && r->press < qint64(kPressMarks.size()))
+                                        ? kPressMarks[size_t(r->press)]
+                                        : kPressMarks[0];
+                number = QString::fromLatin1(m.number);
+                dots = m.dots;
+            } else {
+                number = QString::number(v);
+                dots = r->press;
+            }
+            const QPointF at = pt({-3.75, -27.5});
+            kit::plainText(canvas, number, at.x(), at.y(), 15 * s);
+            if (dots >= 1) {
+                const QPointF p = pt({-7.2, 12.4});
+                canvas.drawOval(p.x(), p.y(), p.x() + 4.8 * s, p.y() + 4.8 * s, fill);
+            }
+            if (dots == 2) {
+                const QPointF p = pt({-9.6, 17.2});
+                canvas.drawOval(p.x(), p.y(), p.x() + 4.8 * s, p.y() + 4.8 * s, fill);
+            }
+        } else {
+            if (shape.circle && !loses) {
+                canvas.drawOval(x - 8 * s, L - 8 * s, x + 8 * s, L + 8 * s, line);
+            }
+            if (shape.tail.drawn) canvas.drawLine(pt(shape.tail.from), pt(shape.tail.to), line);
+        }
+
+        // Technique marks.
+        if (t == 1) {
+            const QPointF at = pt({-5.75, 10.5});
+            kit::plainText(canvas, QStringLiteral("×"), at.x(), at.y(), 15 * s);
+        }
+        const qint64 e = r->techniqueString;
+        qreal b = x;
+        qreal yE = L;
+        if (t == 3 || t == 4 || t == 5 || t == 12) {
+            if (validString(e) && e < g) {
+                b = x - qreal((g - e) * 24 * s) / 5;
+                yE = stringY(c, e, s);
+                canvas.drawLine(x - 3 * s, L + 10 * s, b - 3 * s, yE + 10 * s, line);
+                if (t == 12) {
+                    const qreal m = (x + b) / 2;
+                    const qreal my = (L + yE) / 2;
+                    canvas.drawLine(m - 10 * s, my - 10 * s, m + 10 * s, my + 10 * s, line);
+                }
+            }
+        }
+        if (t == 3) {
+            kit::plainText(canvas, QStringLiteral("△"), b - 23.75 * s, yE - 2.5 * s, 10 * s);
+            QPainterPath p(QPointF(b - 18 * s, yE + 10 * s));
+            p.cubicTo(b - 14 * s, yE + 20 * s, b - 6 * s, yE + 20 * s, b - 2 * s, yE + 10 * s);
+            canvas.drawPath(p, line);
+        }
+        if (t == 6) {
+            const qint64 e1 = validString(e) ? qMin(e, g) : g;
+            QPointF end;
+            if (e1 == g) {
+                end = pt({-4.2, 16});
+            } else {
+                const qreal dx = x - qreal((g - e1) * 24 * s) / 5;
+                end = QPointF(dx - 3 * s, stringY(c, e1, s) + 10 * s);
+            }
+            canvas.drawLine(pt({-3, 10}), end, line);
+            canvas.drawLine(end, end + QPointF(10 * s, 0), line);
+        }
+        if (t == 7) {
+            qreal sigma = 1;
+            for (qint64 i = 0; qreal(i) < qreal(event.length) / 2.0; ++i) {
+                canvas.drawLine(x0 + 12 * s * i, L + 12 * s * sigma, x0 + 12 * s * (i + 1),
+                                L - 12 * s * sigma, line);
+                sigma = -sigma;
+            }
+        }
+        if (t != 8) {
+            run.steps = 0;
+        } else if (joined) {
+            int delta = 0;
+            if (prevFirst) {
+                if (prevFirst->value != r->value)
+                    delta = prevFirst->value > r->value ? 1 : -1;
+                else if (prevFirst->press != r->press)
+                    delta = prevFirst->press > r->press ? 1 : -1;
+            }
+            const qint64 next = run.steps + delta;
+            canvas.drawOval(x - 2.4 * s, L + 8 * s * next, x + 2.4 * s, L + 8 * s * next + 4.8 * s,
+                            fill);
+            const qreal xp = x - xp0;
+            const qreal from = L + 8 * s * run.steps + 2.4 * s;
+            QPainterPath p(QPointF(xp, from));
+            p.cubicTo(xp + 2 * (x - xp) / 3, from, x, from, x, L + 8 * s * next + 2.4 * s);
+            canvas.drawPath(p, line);
+            run.steps = next;
+        }
+        if (t == 9) {
+            const qreal rr = 6 * s;
+            const qreal half = std::numbers::pi / 2;
+            auto arc = [&](qreal cx, qreal cy, qreal start) {
+                canvas.drawArc(cx - rr, cy - rr, cx + rr, cy + rr, start, half, false, line);
+            };
+            arc(x + 9 * s, L - 8 * s, 0);
+            arc(x + 27 * s, L - 8 * s, half);
+            arc(x + 21 * s, L - 2 * s, 0);
+            canvas.drawLine(x + 15 * s, L - 8 * s, x + 21 * s, L - 8 * s, line);
+        }
+        if (t == 10 || (t == 11 && joined))
+            canvas.drawOval(x - 6 * s, L - 6 * s, x + 6 * s, L + 6 * s, outlineOrFill);
+        if (t == 11 && joined) {
+            const qreal xp = x - xp0;
+            QPainterPath p(QPointF(xp + 2.4 * s, L));
+            p.cubicTo(xp + (x - xp) / 4, L + 6 * s, xp + 3 * (x - xp) / 4, L + 6 * s, x - 2.4 * s,
+                      L);
+            canvas.drawPath(p, line);
+        }
+    }
+    run.hasPrevious = true;
+    run.previousPosition = event.position;
+    run.previousLength = event.length;
+    const MelokuBiwa* first = kit::at(event.biwaList, 0);
+    run.previousFirst = first ? std::optional<MelokuBiwa>(*first) : std::nullopt;
+}

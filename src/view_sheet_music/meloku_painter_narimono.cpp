@@ -1,0 +1,355 @@
+#include "view_sheet_music/meloku_painter_narimono.h"
+
+#include <QLineF>
+#include <QPainterPath>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
+
+namespace {
+
+constexpr qreal kStripPx = Def::pxPerTick;
+constexpr QRgb kBlack = 0xFF000000u;
+constexpr QRgb kRed = 0xFFF44336u;
+constexpr QRgb kGreen = 0xFF4CAF50u;
+
+constexpr qint64 kFirstStroke = 1;
+constexpr qint64 kLastStroke = 4;
+constexpr qint64 kFirstCall = 5;
+constexpr qint64 kLastCall = 8;
+
+// Colour of each line: large drum, small drum, taiko right, taiko left.
+constexpr std::array<QRgb, 4> kLineColor{kBlack, kRed, kGreen, kGreen};
+
+// The calls of each player, by value - 1.
+const std::array<QList<const char*>, 4> kCalls{{
+    {"イヤ", "ヤア", "ハア", "ハ", "ハン", "ヤ", "ア", "ヤーア", "ヨーイ", "ハホンヤア", "ハヲ",
+     "ヨイ"},
+    {"ヤア", "ハア", "ヤ", "ハ", "ハン", "イヤ", "ハヲ", "ヨイ", "ヨーイ"},
+    {"イヤ", "ヤア", "ヤ", "ハア", "ハ", "ヨイ", "ハヲ"},
+    {"イヤ", "ヤア", "ヤ", "ハア", "ハ", "ヨイ", "ハヲ"},
+}};
+
+// Strip geometry, from the line of the taiko right hand (c).
+constexpr qreal kRow = 27;            // one drum row
+constexpr qreal kGlyph = 30;          // a stroke's box
+constexpr qreal kStripShorten = 8.1;  // a join stops short of each stroke
+constexpr qreal kArcDrop = 5.4;
+constexpr qreal kArcBulge = 13.5;
+
+bool isStroke(qint64 drum) {
+    return drum >= kFirstStroke && drum <= kLastStroke;
+}
+
+// A stroke record whose glyph the atlas holds; any other stroke draws nothing
+// and is never joined.
+bool drawsStroke(const MelokuNarimono& rec) {
+    return isStroke(rec.drum) &&
+           !kit::atlasCell(kit::atlas::narimono, rec.value - 1, rec.drum - 1).isEmpty();
+}
+
+void drawStroke(kit::Canvas& canvas, const MelokuImage& atlas, const MelokuNarimono& rec,
+                const QRectF& box) {
+    kit::drawAtlasCell(canvas, atlas, kit::atlas::narimono, rec.value - 1, rec.drum - 1, box);
+}
+
+// Page geometry.
+constexpr qreal kPagePx = MelokuPainterNarimono::pagePxPerTick;
+constexpr qreal kLyricLeft = MelokuPainterNarimono::lyricLeft;
+constexpr qreal kPageShorten = 36;
+constexpr qint64 kNarrowStyle = 3;
+constexpr qint64 kFluteBit = 4;
+
+constexpr qreal drumMiddle(int extent) {
+    return MelokuPainterNarimono::drumMiddle(extent);
+}
+
+// The joining line from anchor a to anchor b, each end shortened by `shorten`
+// along the line. Nothing when the anchors coincide or lie so close that the
+// shortened ends would cross.
+std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
+                                     MelokuPainterNarimono::Join::Shape shape, qreal arcDrop,
+                                     qreal arcBulge, bool alongY) {
+    const QPointF v = b - a;
+    const qreal len = std::hypot(v.x(), v.y());
+    if (!(len > 2 * shorten)) return std::nullopt;
+    const QPointF u = v * (shorten / len);
+    const QPointF p = a + u;
+    const QPointF q = b - u;
+    QPainterPath path;
+    using Shape = MelokuPainterNarimono::Join::Shape;
+    if (shape == Shape::Straight) {
+        path.moveTo(p);
+        path.lineTo(q);
+    } else if (shape == Shape::Arc) {
+        if (!alongY) {
+            path.moveTo(p.x(), p.y() + arcDrop);
+            path.cubicTo(p.x() + (q.x() - p.x()) / 4, p.y() + arcBulge,
+                         p.x() + 3 * (q.x() - p.x()) / 4, q.y() + arcBulge, q.x(), q.y() + arcDrop);
+        } else {
+            path.moveTo(p.x() + arcDrop, p.y());
+            path.cubicTo(p.x() + arcBulge, p.y() + (q.y() - p.y()) / 4, q.x() + arcBulge,
+                         p.y() + 3 * (q.y() - p.y()) / 4, q.x() + arcDrop, q.y());
+        }
+    } else {
+        path.moveTo(p);
+        if (!alongY) {
+            const qreal m = (p.x() + q.x()) / 2;
+            path.cubicTo(m, p.y(), m, q.y(), q.x(), q.y());
+        } else {
+            const qreal m = (p.y() + q.y()) / 2;
+            path.cubicTo(p.x(), m, q.x(), m, q.x(), q.y());
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, notations::style(notations::NarimonoWide)) {}
+
+QString MelokuPainterNarimono::callText(qint64 drum, qint64 value) {
+    if (drum < kFirstCall || drum > kLastCall) return {};
+    const auto& list = kCalls[std::size_t(drum - kFirstCall)];
+    const char* const* text = kit::at(list, value - 1);
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
+QColor MelokuPainterNarimono::drumColor(qint64 drum) {
+    if (isStroke(drum)) return QColor(kLineColor[std::size_t(drum - kFirstStroke)]);
+    if (drum >= kFirstCall && drum <= kLastCall)
+        return QColor(kLineColor[std::size_t(drum - kFirstCall)]);
+    return QColor(kBlack);
+}
+
+QColor MelokuPainterNarimono::commentColor(qint64 target) {
+    if (target >= 0 && target < qint64(kLineColor.size()))
+        return QColor(kLineColor[std::size_t(target)]);
+    return QColor(kBlack);
+}
+
+std::optional<MelokuPainterNarimono::Join> MelokuPainterNarimono::Joiner::next(
+    const MelokuNarimono& record, qint64 tick) {
+    const qint64 d = record.drum;
+    if (!isStroke(d)) return std::nullopt;
+    std::optional<Join> join;
+    if (record.connectLine == 1 || record.connectLine == 2) {
+        const int first = d <= 2 ? 1 : 3;
+        const auto& a = latest_[first];
+        const auto& b = latest_[first + 1];
+        int from = 0;
+        if (a && (!b || *a >= *b))
+            from = first;
+        else if (b)
+            from = first + 1;
+        if (from != 0) {
+            const Join::Shape wavy = from == d ? Join::Shape::Arc : Join::Shape::SCurve;
+            join =
+                Join{from, *latest_[from], record.connectLine == 1 ? Join::Shape::Straight : wavy};
+        }
+    } else if (record.connectLine == 3 || record.connectLine == 4) {
+        if (latest_[d])
+            join = Join{int(d), *latest_[d],
+                        record.connectLine == 3 ? Join::Shape::Straight : Join::Shape::Arc};
+    }
+    latest_[d] = tick;
+    return join;
+}
+
+qint64 MelokuPainterNarimono::partStyle() const {
+    const MelokuData& data = repository->getData();
+    const auto* p = kit::at(data.chList, channel);
+    return p && *p ? (*p)->style : 0;
+}
+
+void MelokuPainterNarimono::createPicture(QSize sz) {
+    // The part's option picks the narrow or the wide column.
+    style_ = &notations::style(partStyle() == kNarrowStyle ? notations::NarimonoNarrow
+                                                           : notations::NarimonoWide);
+    setLineGeometry(style_->geometry);
+    MelokuPainterBase::createPicture(sz);
+}
+
+void MelokuPainterNarimono::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& time,
+                                               FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(grid, time, parts);
+    const qint64 sheet = time.alongEnd();
+    const qreal c = size.height() / 2.0 - kRow;
+    const qreal start = kStripPx * qreal(time.alongStart());
+    const qreal end = kStripPx * qreal(sheet);
+    const kit::Paint black = kit::Paint::stroke(1);
+    if (parts.spans)
+        for (qreal y : {c - 59, c - 54, c + 108, c + 113})
+            grid.drawLine(0, y, kStripPx * qreal(time.end()), y, black);
+    if (parts.ticks) {
+        for (qint64 t = time.firstStep(8, 16); t < sheet; t += 16)
+            grid.drawLine(kStripPx * t, c - 54, kStripPx * t, c + 108, black);
+        // Dashes every 6 px from the strip's start, those starting in the window.
+        const qint64 firstDash = qint64(std::ceil(start / 6));
+        for (qreal y : {c, c + 54})
+            for (qint64 n = firstDash; qreal(6 * n) < end; ++n)
+                grid.drawLine(qreal(6 * n), y, qreal(6 * n) + 3, y, black);
+        for (qint64 t = time.firstStep(0, 16); t < sheet; t += 16)
+            for (qreal y = c - 49; y < c + 93; y += 20)
+                grid.drawLine(kStripPx * t, y, kStripPx * t, y + 15, black);
+    }
+    if (!parts.spans) return;
+    for (const auto& repeat : repository->getData().repeatList) {
+        if (!repeat) continue;
+        const qreal x0 = kStripPx * repeat->position;
+        const qreal x1 = kStripPx * (repeat->position + repeat->length);
+        grid.drawRect(x0 - 6, c - 54, x0 - 3, c + 108, kit::Paint::filled());
+        grid.drawRect(x1 + 3, c - 54, x1 + 6, c + 108, kit::Paint::filled());
+        kit::plainText(grid, kit::repeatCountText(repeat->count), x0, 0, 12);
+    }
+}
+
+void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeGrid& time) {
+    const MelokuData& data = repository->getData();
+    // The flute band is printed when the part's flute option bit is set.
+    const bool flute = (partStyle() & kFluteBit) != 0;
+    const qreal v = drumMiddle(lineGeometry().extent);
+    const qreal a = flute ? v - 480 : v - 240;
+    const qreal px = kPagePx;
+    const qint64 sheet = time.end();
+    const qreal end = px * qreal(sheet);
+    const kit::Paint black = kit::Paint::stroke(2);
+
+    for (qreal x : {a, a - 20, v + 240, v + 260}) col.drawLine(x, 0, x, end, black);
+    for (qint64 t = 8; t <= sheet; t += 16) col.drawLine(a, px * t, v + 240, px * t, black);
+    QList<qreal> dashed{v};
+    if (flute) dashed.append(v - 240);
+    for (qreal x : dashed)
+        for (qreal y = 0; y < end; y += 18) col.drawLine(x, y, x, y + 9, black);
+    for (qint64 t = 0; t <= sheet; t += 16)
+        for (qreal r = flute ? -475 : -235; r < 195; r += 60)
+            col.drawLine(v + r, px * t, v + r + 45, px * t, black);
+    for (const auto& repeat : data.repeatList) {
+        if (!repeat) continue;
+        const qreal y0 = px * repeat->position;
+        const qreal y1 = px * (repeat->position + repeat->length);
+        const qreal left = flute ? v - 432 : v - 216;
+        col.drawRect(left, y0 - 18, v + 216, y0 - 9, kit::Paint::filled());
+        col.drawRect(left, y1 + 9, v + 216, y1 + 18, kit::Paint::filled());
+    }
+    // The joining lines belong to the whole part: one may run from one
+    // printed line into the next.
+    Joiner joiner;
+    const auto columnX = [&](qint64 drum) { return qreal(2 - drum) * 120 + v; };
+    for (const auto& ev : data.scoreList) {
+        if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
+        for (qint64 k = 0; k < ev->count; ++k) {
+            const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
+            if (!rec) break;
+            if (!drawsStroke(*rec)) continue;
+            const auto join = joiner.next(*rec, ev->position);
+            if (!join) continue;
+            const QPointF from(columnX(join->fromDrum) + 60, px * qreal(join->fromTick) + 3);
+            const QPointF to(columnX(rec->drum) + 75, px * qreal(ev->position) + 3);
+            const auto path = joinPath(from, to, kPageShorten, join->shape, 24, 60, true);
+            if (path) col.drawPath(*path, kit::Paint::stroke(2, drumColor(rec->drum)));
+        }
+    }
+}
+
+void MelokuPainterNarimono::beginEvents() {
+    joiner_ = Joiner();
+    topLine_ = -1;
+    topCount_ = 0;
+}
+
+void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& event,
+                                        QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    const MelokuComment* cm = kit::at(event.commentList, 0);
+    if (!cm) return;
+    const QColor color = commentColor(cm->target);
+    if (!printMode) {
+        const qreal H = size.height();
+        qreal top = -3;
+        if (cm->target != 5)
+            top = H / 2 - 25 + kRow * qreal(cm->target - 2) + (cm->target == 4 ? 13.5 : 0);
+        kit::plainText(canvas, cm->text, anchor.x(), top, texts.font, color);
+        return;
+    }
+    const kit::WrittenText written(canvas);
+    const qreal X = anchor.x();
+    const qreal y = anchor.y();
+    const qreal v = drumMiddle(lineGeometry().extent);
+    const int font = texts.font;
+    if (cm->target >= 0 && cm->target <= 3) {
+        // The first line's comment ends before the lyric lines, which share
+        // its lane right of the drums.
+        const qreal left =
+            cm->target == 0 ? kLyricLeft - font - 7 : 120 * qreal(1 - cm->target) + 36;
+        kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v + left, y), font, color);
+    } else if (cm->target == 4) {
+        if ((partStyle() & kFluteBit) != 0)
+            kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v - 384, y), font, color);
+    } else if (cm->target >= 5) {
+        // Comments over the whole line stand side by side at the page's top.
+        const int line = realPos(event.position).line;
+        if (line != topLine_) {
+            topLine_ = line;
+            topCount_ = 0;
+        }
+        kit::textDrawVerticalPage(
+            cm->text, canvas, QPointF(X + v + 120 - 120 * qreal(topCount_++), 0), 2 * font, color);
+    }
+}
+
+void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                     qreal unit) {
+    Q_UNUSED(unit);
+    const MelokuImage& atlas = repository->getData().imageNarimonoLarge;
+    if (!printMode) {
+        const qreal x = anchor.x();
+        const qreal c = anchor.y() - kRow;
+        for (qint64 k = 0; k < event.count; ++k) {
+            const MelokuNarimono* rec = kit::at(event.narimonoList, k);
+            if (!rec) break;
+            const qint64 d = rec->drum;
+            if (isStroke(d)) {
+                if (!drawsStroke(*rec)) continue;  // a stroke outside the table
+                const qreal top = c + kRow * qreal(d - 3);
+                // A stroke at tick 0 stands whole at the strip's left edge.
+                drawStroke(canvas, atlas, *rec, QRectF(qMax(0.0, x - 15), top, kGlyph, kGlyph));
+                const auto join = joiner_.next(*rec, event.position);
+                if (!join) continue;
+                const auto at = [&](int drum, qint64 tick) {
+                    return QPointF(kStripPx * qreal(tick) - 1.5, c + kRow * qreal(drum - 3) + 13.5);
+                };
+                const auto path =
+                    joinPath(at(join->fromDrum, join->fromTick), at(int(d), event.position),
+                             kStripShorten, join->shape, kArcDrop, kArcBulge, false);
+                if (path) canvas.drawPath(*path, kit::Paint::stroke(1, drumColor(d)));
+            } else if (d >= kFirstCall && d <= kLastCall) {
+                const qreal top = c + kRow * qreal(d - 7) + 5;
+                kit::plainText(canvas, callText(d, rec->value), x, top, 15, drumColor(d));
+            }
+        }
+        return;
+    }
+    const qreal X = anchor.x();
+    const qreal y = anchor.y();
+    const qreal v = drumMiddle(lineGeometry().extent);
+    for (qint64 k = 0; k < event.count; ++k) {
+        const MelokuNarimono* rec = kit::at(event.narimonoList, k);
+        if (!rec) break;
+        const qint64 g = rec->drum;
+        if (drawsStroke(*rec)) {
+            const qreal left = X + v + 120 * qreal(2 - g) + 15;
+            drawStroke(canvas, atlas, *rec, QRectF(left, y - 45, 90, 90));
+        } else if (g >= kFirstCall && g <= kLastCall) {
+            kit::textDrawVerticalPage(callText(g, rec->value), canvas,
+                                      QPointF(X + v + 120 * qreal(6 - g) + 36, y), 45,
+                                      drumColor(g));
+        }
+    }
+}

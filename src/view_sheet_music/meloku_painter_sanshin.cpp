@@ -1,0 +1,446 @@
+#include "view_sheet_music/meloku_painter_sanshin.h"
+
+#include <QPainterPath>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_labels.h"
+#include "model/def/def_sheet.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
+
+namespace {
+
+const QColor kWhite(0xFFFFFFFFu);
+
+// Where a position label's pieces go, relative to the note's anchor (the
+// strip: x along the row from the piece's x, y from the middle line; a page:
+// x from the column's centre, y along the column from the piece's y).
+struct LabelPlace {
+    QPointF first;  // first character of a two-character label
+    QPointF second;
+    int twoSize;
+    QPointF withMark;  // a one-character label beside a small mark
+    int withMarkSize;
+    QPointF alone;  // a one-character label without a small mark
+    int aloneSize;
+    QPointF accidental;
+    int accidentalSize;
+    QPointF mark;
+    int markSize;
+    QRectF dot;  // left, top, right, bottom as a rectangle from its corners
+};
+
+// [0] full size, [1] reduced.
+const std::array<LabelPlace, 2> kStripLabel{{
+    {{15, -20},
+     {15, -5},
+     20,
+     {13, -15},
+     27,
+     {10, -20},
+     30,
+     {35, -15},
+     15,
+     {7, -15},
+     25,
+     QRectF(QPointF(22, -10), QPointF(27, -5))},
+    {{19, -15},
+     {19, 0},
+     14,
+     {17, -10},
+     19,
+     {14, -13},
+     21,
+     {31, -12},
+     11,
+     {12, -10},
+     18,
+     QRectF(QPointF(22, -7), QPointF(26, -3))},
+}};
+const std::array<LabelPlace, 2> kPageLabel{{
+    {{-28, 32},
+     {-28, 76},
+     56,
+     {-28, 32},
+     76,
+     {-44, 24},
+     84,
+     {28, 32},
+     44,
+     {-48, 40},
+     72,
+     QRectF(QPointF(-12, 40), QPointF(8, 60))},
+    {{-28, 36},
+     {-28, 76},
+     44,
+     {-24, 44},
+     56,
+     {-32, 40},
+     64,
+     {16, 36},
+     44,
+     {-40, 48},
+     56,
+     QRectF(QPointF(-8, 48), QPointF(8, 64))},
+}};
+
+// The technique marks 1 to 4 ("打音" "、", "掛音" hook, "打抜音" tilted
+// quadrilateral, "掻音" L), relative to the piece's anchor.
+struct TechniqueMarks {
+    QPointF comma;
+    int commaSize;
+    std::array<QPointF, 3> hook;
+    std::array<QPointF, 4> quad;
+    std::array<QPointF, 3> ell;
+};
+const TechniqueMarks kStripMarks{{25.5, -55},
+                                 40,
+                                 {{{30, -12}, {35, -12}, {35, -7}}},
+                                 {{{30, -12}, {32, -14}, {38, -8}, {36, -6}}},
+                                 {{{10, 9}, {10, 14}, {15, 14}}}};
+const TechniqueMarks kPageMarks{{0, -117},
+                                160,
+                                {{{15, 48}, {35, 48}, {35, 68}}},
+                                {{{24, 50}, {16, 58}, {40, 82}, {48, 74}}},
+                                {{{-40, 114}, {-40, 134}, {-20, 134}}}};
+
+const std::array<QString, 4> kFingers{QStringLiteral("１"), QStringLiteral("２"),
+                                      QStringLiteral("３"), QStringLiteral("４")};
+const std::array<QString, 3> kStrings{QStringLiteral("Ⅰ"), QStringLiteral("Ⅱ"),
+                                      QStringLiteral("Ⅲ")};
+
+// The chord group of the note event at `index`: up to three notes of the part
+// at one tick form a group; the counters carry over from note to note.
+MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
+                                      const QList<MelokuScorePtr>& list, qsizetype index,
+                                      qint64 channel) {
+    if (g.k > 0) {
+        ++g.c;
+        if (g.c > g.k) g = {};
+    }
+    if (g.k == 0) {
+        const qint64 pos = list.at(index)->position;
+        int found = 0;
+        for (qsizetype i = index + 1; i < list.size() && found < 2; ++i) {
+            const MelokuScore* e = list.at(i).get();
+            if (!e) continue;
+            if (e->position > pos) break;
+            if (e->kind == MelokuScore::kindNote && e->ch == channel && e->position == pos) ++found;
+        }
+        g = {found, 0};
+    }
+    return g;
+}
+
+constexpr qreal kPageMiddle = MelokuPainterSanshin::pageMiddle;
+
+// A tuning name is smaller than the other labels of its lane.
+constexpr int kPageTuningFont = 40;
+
+}  // namespace
+
+MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, notations::style(notations::Sanshin)) {}
+
+void MelokuPainterSanshin::beginEvents() {
+    groups_.clear();
+    group_ = {};
+    // The strip finds each note's group as its walk reaches it; a page walk
+    // passes over events outside every line, so the pages find them first,
+    // walking the part's notes in order.
+    if (!printMode) return;
+    Group group;
+    const auto& list = repository->getData().scoreList;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MelokuScore* e = list.at(i).get();
+        if (!e || e->ch != channel || e->kind != MelokuScore::kindNote) continue;
+        group = nextGroup(group, list, i, channel);
+        groups_.insert(e, group);
+    }
+}
+
+void MelokuPainterSanshin::beginLineEvents(qsizetype first, qsizetype end) {
+    Q_UNUSED(first);
+    Q_UNUSED(end);
+    group_ = {};
+}
+
+void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                    qreal unit) {
+    if (!printMode) {
+        const auto& list = repository->getData().scoreList;
+        const qsizetype i = walkIndex();
+        if (i < 0 || i >= list.size() || list.at(i).get() != &event) return;
+        group_ = nextGroup(group_, list, i, channel);
+        drawPieces(canvas, event, group_, anchor.x(), anchor.y(), false);
+        return;
+    }
+    const Group group = groups_.value(&event);
+    // Each piece stands at its own tick, in the column that holds it; what
+    // a column's last beat sets past the column's end moves up to end with
+    // the column, so it neither runs below the frame nor over the first note
+    // of the part's next column.
+    const qreal top = lineGeometry().lineTop;
+    int line = -1;
+    int page = 0;
+    qint64 lineTick = 0;
+    std::optional<kit::Canvas> drawn;
+    const auto place = [&] {
+        if (drawn) placeInLine(pages.canvas(page), drawn->take(), lineTick);
+    };
+    for (qint64 j = 0; j < event.count; ++j) {
+        const qint64 tick = event.position + qint64(std::floor(pieceStep(event, j, 1)));
+        const MelokuLinePoint p = realPos(tick);
+        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) continue;
+        if (p.line != line) {
+            place();
+            line = p.line;
+            page = p.page;
+            lineTick = tick;
+            drawn.emplace(canvas.size());
+        }
+        const qreal along = top + unit * qreal(event.position - lineStartTicks.at(p.line));
+        drawPieces(*drawn, event, group, along, qreal(p.y) + kPageMiddle, true, j);
+    }
+    place();
+}
+
+qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick) {
+    // Pieces share the note's length; a long single note draws as a short one.
+    const qint64 drawn = (event.count == 1 && event.length > 15) ? 8 : event.length;
+    return event.count > 0 ? qreal(piece) * pxPerTick * qreal(drawn) / qreal(event.count) : 0;
+}
+
+void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                      QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    // The first tuning stands in the title block on the pages.
+    if (printMode && tuning.position == 0) return;
+    textAt(canvas, Def::tuningNameSanshin(tuning.tuning, tuning.key), anchor, texts.tuning,
+           printMode ? kPageTuningFont : texts.labelFont);
+}
+
+void MelokuPainterSanshin::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                   qreal unit) {
+    const kit::Paint line = kit::Paint::stroke(printMode ? 2 : 1);
+    const qreal length = qreal(event.length) * unit;
+    const qint64 q1 = qint64(length / 4);
+    const qint64 q3 = qint64(3 * length / 4);
+    if (printMode) {
+        const qreal xc = anchor.x() + kPageMiddle;
+        const qreal y = anchor.y();
+        QPainterPath p(QPointF(xc + 20, y));
+        p.cubicTo(xc + 60, y + q1, xc + 60, y + q3, xc + 20, y + length);
+        canvas.drawPath(p, line);
+    } else {
+        const qreal x = anchor.x();
+        const qreal g = anchor.y();
+        QPainterPath p(QPointF(x, g + 15));
+        p.cubicTo(x + q1, g + 25, x + q3, g + 25, x + length, g + 15);
+        canvas.drawPath(p, line);
+    }
+}
+
+void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group,
+                                      qreal along, qreal mid, bool page, qint64 only) const {
+    // Labels in the brush font, other marks plain, at absolute points (an
+    // empty frame adds nothing to them).
+    const auto brush = [&](const QString& text, QPointF at, int fontSize) {
+        kit::textDrawCursive(kit::TextFrame{QSize(0, 0)}, text, canvas, at, fontSize, 1.0);
+    };
+    const auto plain = [&](const QString& text, QPointF at, int fontSize) {
+        kit::plainText(canvas, text, at.x(), at.y(), fontSize);
+    };
+    const kit::Paint line = kit::Paint::stroke(page ? 2 : 1);
+    const kit::Paint fill = kit::Paint::filled();
+    const TechniqueMarks& marks = page ? kPageMarks : kStripMarks;
+    const qreal pxPerTick = page ? pagePxPerTick : Def::pxPerTick;
+    const qint64 count = event.count;
+    if (count <= 0) return;
+    const qint64 drawn = (count == 1 && event.length > 15) ? 8 : event.length;
+    const bool onBeat = event.position % 8 == 0;
+    const int k = group.k;
+    const int c = group.c;
+
+    // Piece anchor: the strip's (K, g), the page's (x_c, R).
+    auto anchorOf = [&](qreal step) {
+        return page ? QPointF(mid, along + step) : QPointF(along + step, mid);
+    };
+    auto techniqueMarks = [&](const MelokuSanshin& r, QPointF a) {
+        switch (r.technique) {
+            case 1:
+                brush(QStringLiteral("、"), a + marks.comma, marks.commaSize);
+                break;
+            case 2:
+                canvas.drawLine(a + marks.hook[0], a + marks.hook[1], line);
+                canvas.drawLine(a + marks.hook[1], a + marks.hook[2], line);
+                break;
+            case 3: {
+                QPainterPath p(a + marks.quad[0]);
+                for (int i = 1; i < 4; ++i) p.lineTo(a + marks.quad[i]);
+                p.closeSubpath();
+                canvas.drawPath(p, line);
+                break;
+            }
+            case 4:
+                canvas.drawLine(a + marks.ell[0], a + marks.ell[1], line);
+                canvas.drawLine(a + marks.ell[1], a + marks.ell[2], line);
+                break;
+            default:
+                break;
+        }
+    };
+    auto openV = [&](const MelokuSanshin& r, QPointF a) {
+        if (r.technique != 5) return;
+        const QPointF p = page ? QPointF(a.x() - 60, a.y() + 18 * drawn - 16)
+                               : QPointF(a.x() + 6 * drawn - 14, a.y() + 7);
+        plain(QStringLiteral("Ｖ"), p, page ? 60 : 15);
+    };
+
+    for (qint64 j = 0; j < count; ++j) {
+        const MelokuSanshin* r = kit::at(event.sanshinList, j);
+        if (!r) break;  // fewer records than the count: nothing for the missing ones
+        if (r->value < -1 || r->value > 24 || r->stringNo < 1 || r->stringNo > 3 || r->alt < 0 ||
+            r->alt > 2)
+            continue;  // outside the label tables
+        if (only >= 0 && j != only) continue;
+        const QPointF a = anchorOf(pieceStep(event, j, pxPerTick));
+        if (r->value == -1) {
+            const QRectF rest =
+                page ? QRectF(QPointF(a.x() - 27, a.y() + 45), QPointF(a.x() + 27, a.y() + 99))
+                     : QRectF(QPointF(a.x() + 15, a.y() - 4), QPointF(a.x() + 33, a.y() + 14));
+            canvas.drawOval(rest.left(), rest.top(), rest.right(), rest.bottom(), line);
+            techniqueMarks(*r, a);
+            continue;
+        }
+        const bool reduced = !onBeat || k > 0 || r->technique == 6 || r->technique == 7;
+        if (!reduced) techniqueMarks(*r, a);  // the mark block of a full-size note
+        const Def::SanshinLabel label = Def::scaleNameSanshin(r->value, r->stringNo, r->alt);
+        const LabelPlace& place = (page ? kPageLabel : kStripLabel)[reduced ? 1 : 0];
+        // A reduced note of a chord group moves aside (strip) or up (page).
+        QPointF b = a;
+        if (reduced && k > 0) {
+            const qreal shift = page ? 30.0 * k - 54.0 * c : 10.0 * k - 18.0 * c;
+            b = page ? QPointF(a.x(), a.y() + shift) : QPointF(a.x() + shift, a.y());
+        }
+        // The length of a group bar: shorter the more notes share the beat.
+        const int groupSpan = page ? 400 / (k + 3) - 8 : 100 / (k + 3) - 2;
+        auto spanBar = [&](QPointF corner) {
+            if (page)
+                canvas.drawRect(corner.x(), corner.y(), corner.x() + 8, corner.y() + groupSpan,
+                                fill);
+            else
+                canvas.drawRect(corner.x(), corner.y(), corner.x() + groupSpan, corner.y() + 2,
+                                fill);
+        };
+        if (reduced && k > 0) spanBar(page ? b + QPointF(40, 48) : b + QPointF(12, -15));
+        if (label.label.size() == 2) {
+            brush(label.label.left(1), b + place.first, place.twoSize);
+            brush(label.label.mid(1), b + place.second, place.twoSize);
+        } else if (!label.mark.isEmpty()) {
+            brush(label.label, b + place.withMark, place.withMarkSize);
+        } else {
+            brush(label.label, b + place.alone, place.aloneSize);
+        }
+        plain(label.accidental, b + place.accidental, place.accidentalSize);
+        brush(label.mark, b + place.mark, place.markSize);
+        if (r->value >= 22) {
+            const QRectF d = place.dot.translated(b);
+            canvas.drawOval(d.left(), d.top(), d.right(), d.bottom(), fill);
+        }
+        if (reduced) techniqueMarks(*r, a);
+        openV(*r, a);
+        if (reduced && r->technique == 6)
+            spanBar(page ? b + QPointF(-40, 48) : b + QPointF(12, 15));
+        // Fingering and string number.
+        if (r->fingering >= 1 && r->fingering <= 4) {
+            const QPointF p = page ? a + QPointF(-60, 20) : a + QPointF(5, 15);
+            plain(kFingers[size_t(r->fingering - 1)], p, page ? 40 : 15);
+        }
+        if (r->stringShow == 1) {
+            const QPointF p = page ? a + QPointF(-60, 60) : a + QPointF(15, 15);
+            plain(kStrings[size_t(r->stringNo - 1)], p, page ? 40 : 15);
+        }
+    }
+}
+
+void MelokuPainterSanshin::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& timeGrid,
+                                              FurnitureParts parts) {
+    // The shared grey beat lines, then a bar at every beat that cuts the box
+    // row into one box per beat, and the row's three rules.
+    MelokuPainterBase::drawStripFurniture(grid, timeGrid, parts);
+    const qreal g = size.height() / 2.0;
+    const qreal px = Def::pxPerTick;
+    const kit::Paint line = kit::Paint::stroke(1);
+    const kit::Paint fill = kit::Paint::filled();
+    if (parts.ticks)
+        for (const qint64 t : timeGrid.beatStarts())
+            grid.drawRect(t * px, g - 20, t * px + 1.5, g + 22.5, fill);
+    if (!parts.spans) return;
+    for (const qreal y : {g - 45, g - 20, g + 22.5})
+        grid.drawLine(0, y, timeGrid.end() * px, y, line);
+
+    for (const auto& r : repository->getData().repeatList) {
+        if (!r) continue;
+        const qreal x0 = r->position * px;
+        const qreal x1 = (r->position + r->length) * px;
+        for (const int side : {1, -1}) {
+            const qreal x = side > 0 ? x0 : x1;
+            grid.drawLine(x + 2 * side, g - 20, x + 2 * side, g - 27, line);
+            grid.drawLine(x + 2 * side, g - 27, x + 15 * side, g - 27, line);
+            if (r->mark == 0) {
+                QPainterPath p(QPointF(x + 25 * side, g - 27));
+                p.lineTo(x + 15 * side, g - 32);
+                p.lineTo(x + 15 * side, g - 22);
+                p.closeSubpath();
+                grid.drawPath(p, line);
+            } else if (r->mark == 1) {
+                const qreal l = side > 0 ? x + 15 : x - 25;
+                grid.drawOval(l, g - 32, l + 10, g - 22, line);
+            }
+        }
+    }
+}
+
+void MelokuPainterSanshin::drawLineFurniture(kit::Canvas& strip, const kit::TimeGrid& timeGrid) {
+    const qreal c = kPageMiddle;
+    const qreal px = pagePxPerTick;
+    const qint64 end = timeGrid.end();
+    const kit::Paint line = kit::Paint::stroke(2);
+    const kit::Paint fill = kit::Paint::filled();
+    for (const qint64 t : timeGrid.beatStarts())
+        strip.drawRect(c - 54, t * px, c + 54, t * px + 6, fill);
+    for (const kit::TimeSection& s : timeGrid.sections()) {
+        const qint64 stop = qMin(s.end, end);
+        const qint64 twelve = s.denominator > 0 ? 384 / s.denominator : 0;
+        if (twelve > 0)
+            for (qint64 t = s.start; t < stop; t += twelve)
+                strip.drawRect(c - 54, t * px, c + 135, t * px + 6, fill);
+    }
+    if (!timeGrid.barList().isEmpty())
+        strip.drawRect(c - 54, end * px, c + 135, end * px + 6, fill);
+    for (const qreal x : {c - 54, c + 54, c + 135}) strip.drawLine(x, 0, x, end * px, line);
+    for (const auto& r : repository->getData().repeatList) {
+        if (!r) continue;
+        const qreal x0 = c + 60;
+        for (const int side : {1, -1}) {
+            const qreal y = (side > 0 ? r->position : r->position + r->length) * px;
+            strip.drawLine(x0, y + 8 * side, x0 + 28, y + 8 * side, line);
+            strip.drawLine(x0 + 28, y + 8 * side, x0 + 28, y + 60 * side, line);
+            if (r->mark == 0) {
+                QPainterPath p(QPointF(x0 + 28, y + 100 * side));
+                p.lineTo(x0 + 48, y + 60 * side);
+                p.lineTo(x0 + 8, y + 60 * side);
+                p.closeSubpath();
+                strip.drawPath(p, line);
+            } else if (r->mark == 1) {
+                const qreal t = side > 0 ? y + 60 : y - 100;
+                strip.drawOval(x0 + 8, t, x0 + 48, t + 40, line);
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+// The shakuhachi painter's clean-copy pages: the line picture with its
+// tuning labels and the columns shared with the koto layout. The part's
+// notes are written down the columns by the same rules and glyphs as the strip.
+
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/meloku_painter_shakuhachi.h"
+
+namespace {
+
+constexpr int kTuningFont = 40;
+
+}  // namespace
+
+void MelokuPainterShakuhachi::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
+    if (!repository) return;
+    bars_ = grid.barList();
+    // A shakuhachi column rules its bars only: the beats are read from the
+    // rhythm marks beside the notes.
+    columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd(),
+                               columns::BeatLines::None);
+}
+
+void MelokuPainterShakuhachi::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                         QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    const QString name = Def::tuningNameShakuhachi(tuning.tuning);
+    if (!printMode) {
+        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+        return;
+    }
+    // The tuning at the start is written in the title block, not beside the
+    // column; a later one stands whole in the column that holds its tick.
+    if (tuning.position == 0) return;
+    const qreal y = columns::labelTop(*this, tuning.position, anchor.y(),
+                                      kit::verticalTextLength(name, kTuningFont), printedEnd());
+    textAt(canvas, name, QPointF(anchor.x(), y), texts.tuning, kTuningFont);
+}

@@ -1,0 +1,517 @@
+#include "view_sheet_music/meloku_painter_shamisen.h"
+
+#include <QHash>
+#include <QPainterPath>
+#include <array>
+#include <cmath>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_labels.h"
+#include "model/def/def_pitch.h"
+#include "model/def/def_sheet.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/beat_box_marks.h"
+#include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/notation_styles.h"
+
+namespace {
+
+const QColor kBlack(0xFF000000u);
+constexpr qreal kPx = Def::pxPerTick;   // the strips run on the edit canvas's time scale
+const QColor kBackStroke(0xFF4CAF50u);  // back-plectrum notes in Bunka notation
+
+kit::Paint linePaint() {
+    return kit::Paint::stroke(1, kBlack);
+}
+kit::Paint fillPaint() {
+    return kit::Paint::filled(kBlack);
+}
+
+// Numbers of the stopping positions 0..24 in Bunka notation.
+constexpr std::array<const char16_t*, 25> kBunkaNumbers = {
+    u"0",  u"1",  u"2",  u"3",  u"#",  u"4",  u"5",  u"6",  u"7",  u"8",  u"9",  u"♭", u"10",
+    u"11", u"12", u"13", u"1#", u"14", u"15", u"16", u"17", u"18", u"19", u"1♭", u"20"};
+
+struct Mark {
+    const char16_t* text;
+    qreal dx;  // left edge from the note's x
+    qreal dy;  // top from the note's number line N
+};
+// Technique marks 1..6 below the number; "コキ" is wider, "オシ" sits lower.
+constexpr std::array<Mark, 6> kBunkaTechniques = {{{u"ハ", -7.5, 17.5},
+                                                   {u"ウ", -7.5, 17.5},
+                                                   {u"スリ", -7.5, 17.5},
+                                                   {u"コキ", -12.5, 17.5},
+                                                   {u"ス", -7.5, 17.5},
+                                                   {u"オシ", -7.5, 19.5}}};
+// Finger marks 1..5 above the number.
+constexpr std::array<const char16_t*, 5> kFingers = {u"Ⅰ", u"Ⅱ", u"Ⅲ", u"Ⅳ", u"Ⅴ"};
+
+template <typename T, std::size_t N>
+const T* entry(const std::array<T, N>& table, qint64 i) {
+    return i >= 0 && i < qint64(N) ? &table[std::size_t(i)] : nullptr;
+}
+
+QString str(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
+
+// Repeat marks across a band of half-height `half` about the middle line m;
+// k is 1 on strips and 3 on pages, whose thin lines are 2 px.
+void drawRepeatMarks(kit::Canvas& c, const MelokuRepeat& r, qreal pxPerTick, qreal m, qreal half,
+                     qreal k = 1) {
+    const kit::Paint thin = kit::Paint::stroke(k == 1 ? 1 : 2, kBlack);
+    const qreal x0 = pxPerTick * r.position;
+    const qreal x1 = pxPerTick * (r.position + r.length);
+    c.drawLine(x0 + 6 * k, m - half, x0 + 6 * k, m + half, thin);
+    c.drawRect(x0, m - half, x0 + 3 * k, m + half, fillPaint());
+    c.drawOval(x0 + 10 * k, m - 5 * k, x0 + 12 * k, m - 3 * k, fillPaint());
+    c.drawOval(x0 + 10 * k, m + 3 * k, x0 + 12 * k, m + 5 * k, fillPaint());
+    c.drawLine(x1 - 6 * k, m - half, x1 - 6 * k, m + half, thin);
+    c.drawRect(x1 - 3 * k, m - half, x1, m + half, fillPaint());
+    c.drawOval(x1 - 10 * k, m - 5 * k, x1 - 8 * k, m - 3 * k, fillPaint());
+    c.drawOval(x1 - 10 * k, m + 3 * k, x1 - 8 * k, m + 5 * k, fillPaint());
+}
+
+// The Bunka tablature in each mode: the pages draw the strip's glyphs k
+// times as large with 2-px lines, but for the few marks they place apart.
+struct BunkaRow {
+    int scale;
+    qreal stroke;
+    qreal suriShift;    // a squeezed suri bracket moves this far back
+    qreal kokiDx;       // "コキ" from the note's x
+    bool dot28Mark;     // a 28-tick note's third dot has a "・" before it
+    qreal countAlong;   // the tuplet's count from the bracket's middle
+    qreal countAcross;  // and from its line
+    int countFont;
+};
+constexpr BunkaRow kBunkaStrip{1, 1, 3, -12.5, false, -3, -36, 12};
+constexpr BunkaRow kBunkaPage{3, 2, 18, -27.5, true, -12, -114, 48};
+
+const kit::NotationStyle& kBunkaStyle = notations::style(notations::ShamisenBunka);
+const kit::NotationStyle& kKateiStyle = notations::style(notations::ShamisenKatei);
+const kit::NotationStyle& kKenseiStyle = notations::style(notations::ShamisenKensei);
+const kit::NotationStyle& kAoyanagiStyle = notations::style(notations::ShamisenAoyanagi);
+
+bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
+    return e.kind == kind && e.ch == channel;
+}
+
+// Among simultaneous tuplets only those starting on the highest string carry
+// the bracket: the highest first string of the part's tuplets at each tick,
+// from list entries [first, end) (the whole list by default).
+QHash<qint64, qint64> highestTupletStrings(const MelokuData& data, int channel, qsizetype first = 0,
+                                           qsizetype end = -1) {
+    QHash<qint64, qint64> highest;
+    const qsizetype stop = end < 0 ? data.scoreList.size() : qMin(end, data.scoreList.size());
+    for (qsizetype i = qMax<qsizetype>(0, first); i < stop; ++i) {
+        const auto& e = data.scoreList.at(i);
+        if (!e || !ownEvent(*e, channel, MelokuScore::kindNote) || e->count < 2) continue;
+        if (e->shamisenList.isEmpty()) continue;
+        const qint64 s = e->shamisenList.first().stringNo;
+        auto it = highest.find(e->position);
+        if (it == highest.end())
+            highest.insert(e->position, s);
+        else if (s > *it)
+            *it = s;
+    }
+    return highest;
+}
+
+}  // namespace
+
+MelokuPainterShamisen::MelokuPainterShamisen(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, 500, LineForm::Rows) {}
+
+MelokuPainterShamisen::Style MelokuPainterShamisen::style() const {
+    if (!repository) return Bunka;
+    const auto& parts = repository->getData().chList;
+    const auto* part = kit::at(parts, channel);
+    const qint64 s = part && *part ? (*part)->style : 0;
+    return s == 0 ? Bunka : s == 1 ? Katei : KenseiAoyanagi;
+}
+
+qint64 MelokuPainterShamisen::rawStyle() const {
+    if (!repository) return qint64(KenseiAoyanagi);
+    const auto* part = kit::at(repository->getData().chList, channel);
+    return part && *part ? (*part)->style : qint64(KenseiAoyanagi);
+}
+
+bool MelokuPainterShamisen::lyricsPitch() const {
+    if (!repository) return false;
+    const auto* part = kit::at(repository->getData().chList, channel);
+    return part && *part && Def::isKind((*part)->inst, Def::InstKind::LyricsPitch);
+}
+
+void MelokuPainterShamisen::create(QSize size, bool printMode, const QList<int>& channels,
+                                   int channel) {
+    // Every create reads the part's notation afresh, so a style switched on
+    // the part shows at the next draw; everything drawn until then keeps it.
+    this->channel = channel;
+    styleNumber_ = rawStyle();
+    notation_ = style();
+    const kit::NotationStyle& row = notation_ == Bunka   ? kBunkaStyle
+                                    : notation_ == Katei ? kKateiStyle
+                                    : aoyanagi()         ? kAoyanagiStyle
+                                                         : kKenseiStyle;
+    style_ = &row;
+    setLineGeometry(row.geometry);
+    // Bunka prints rows, the other notations columns.
+    lineForm = notation_ == Bunka ? LineForm::Rows : LineForm::Columns;
+    MelokuPainterBase::create(size, printMode, channels, channel);
+}
+
+void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                       int fontSize, QColor color, qreal letterSpacing,
+                                       qreal scale) const {
+    drawStyled(text, canvas, offset,
+               kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing),
+               fontSize, color, scale, printMode && notation_ != Bunka);
+}
+
+void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                          int fontSize, qreal letterSpacing, qreal scale) const {
+    drawStyled(text, canvas, offset,
+               kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize, letterSpacing),
+               fontSize, kBlack, scale, printMode);
+}
+
+void MelokuPainterShamisen::drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset,
+                                       const QFont& font, int fontSize, QColor color, qreal scale,
+                                       bool vertical) const {
+    if (text.isEmpty() || scale <= 0) return;
+    canvas.save();
+    QPointF at;
+    if (vertical) {
+        canvas.scale(1, scale);
+        at = QPointF(offset.x(), offset.y() / scale);
+    } else {
+        canvas.scale(scale, 1);
+        at = QPointF(offset.x() / scale, offset.y());
+    }
+    kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), color);
+    canvas.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Bunka strip: a three-line tablature, string 3 on top.
+
+// The strips of the three notations run on the shared pipeline: a style row
+// each, the grid and repeat signs as furniture, the notes through the hook.
+void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,
+                                               FurnitureParts parts) {
+    MelokuPainterBase::drawStripFurniture(c, grid, parts);
+    const qreal m = size.height() / 2.0;
+    const qint64 end = grid.end();
+    const Style notation = notation_;
+    const qreal repeatHalf = notation == Katei ? 36 : 24;
+    if (notation == Bunka) {
+        // A three-line tablature, string 3 on top.
+        if (parts.ticks)
+            for (const qint64 t : grid.barStarts())
+                c.drawLine(kPx * t, m + 24, kPx * t, m - 24, linePaint());
+        if (parts.spans)
+            for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
+    } else if (notation == Katei) {
+        // Beat boxes.
+        columns::drawBeatBoxStrip(c, grid, kPx, m, repeatHalf, parts.ticks, parts.spans);
+    } else {
+        const bool aoyanagi = this->aoyanagi();
+        const qreal barHalf = aoyanagi ? 24 : 20;
+        if (parts.ticks)
+            for (const qint64 t : grid.barStarts())
+                c.drawLine(kPx * t, m - barHalf, kPx * t, m + barHalf, linePaint());
+        if (aoyanagi && parts.spans)
+            for (const qreal y : {m - 24, m, m + 24}) c.drawLine(0, y, kPx * end, y, linePaint());
+    }
+    if (!repository || !parts.spans) return;
+    for (const auto& r : repository->getData().repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(c, *r, Def::pxPerTick, m, repeatHalf);
+        styledText(kit::repeatCountText(r->count), c, QPointF(kPx * r->position, m - 60), 12);
+    }
+}
+
+void MelokuPainterShamisen::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
+    bars_ = grid.barList();
+    if (!repository) return;
+    switch (notation_) {
+        case Bunka:
+            drawBunkaLine(line);
+            break;
+        case Katei:
+            columns::drawLineFurniture(line, repository->getData(), bars_, printedEnd(),
+                                       columns::BeatLines::Drawn);
+            break;
+        default:
+            drawKenseiLine(line);
+            break;
+    }
+}
+
+void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
+                                       QPointF anchor, const kit::NotationStyle::Texts& texts) {
+    QString name = Def::tuningNameShamisen(tuning.tuning, tuning.key);
+    const Style notation = notation_;
+    if (!printMode || notation == Bunka) {
+        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+        return;
+    }
+    // Beside the columns the title block names the tuning at the start.
+    if (tuning.position == 0) return;
+    const kit::WrittenText written(canvas);
+    int font = texts.labelFont;
+    if (notation == Katei) {
+        name.remove(QLatin1Char('-'));
+        font = kateiTuningFont;
+    }
+    // Whole in the column that holds its tick, never into the footer.
+    const qreal y =
+        columns::labelTop(*this, tuning.position, anchor.y(), kit::verticalTextLength(name, font),
+                          printedEnd(), lineGeometry().pxPerTick);
+    kit::textDrawVerticalPage(name, canvas, QPointF(anchor.x() + texts.tuning.across, y), font);
+}
+
+void MelokuPainterShamisen::beginEvents() {
+    beginLineEvents(0, -1);
+}
+
+void MelokuPainterShamisen::beginLineEvents(qsizetype first, qsizetype end) {
+    kateiState_ = KateiState();
+    havePrevious_ = false;
+    previousPosition_ = 0;
+    previousLevel_ = 0;
+    // Tuplets that start together share a tick, so a line's own events tell them.
+    highestTupletString_.clear();
+    kateiRunStarts_.clear();
+    if (!repository) return;
+    highestTupletString_ = highestTupletStrings(repository->getData(), channel, first, end);
+    if (printMode && notation_ == Katei) kateiRunStarts_ = kateiRunStarts();
+}
+
+void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                     qreal unit) {
+    Q_UNUSED(unit);
+    const Style notation = notation_;
+    if (notation == Bunka) {
+        bool bracket = false;
+        if (e.count >= 2 && !e.shamisenList.isEmpty())
+            bracket = highestTupletString_.value(e.position) <= e.shamisenList.first().stringNo;
+        drawBunkaNote(c, e, anchor, bracket);
+        return;
+    }
+    if (notation == Katei) {
+        if (kateiRunStarts_.contains(&e)) kateiState_.run.clear();
+        drawKateiNote(c, e, anchor, lyricsPitch(), kateiState_);
+        return;
+    }
+    // Chord notes (all but Aoyanagi's, which stand on their strings): the
+    // strip lifts them, the pages set them right of the previous note event.
+    const bool strings = aoyanagi();
+    const bool chord = havePrevious_ && previousPosition_ == e.position;
+    qreal level = 0;
+    if (chord && !printMode) level = previousLevel_ - 28;
+    if (chord && printMode && !strings) level = previousLevel_ + kenseiChordStep;
+    havePrevious_ = true;
+    previousPosition_ = e.position;
+    previousLevel_ = level;
+    const bool kensei = styleNumber_ == 2;
+    drawKenseiNote(c, e, anchor, level, strings, kensei);
+}
+
+void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                    qreal unit) {
+    const Style notation = notation_;
+    if (notation == Katei) {
+        MelokuPainterBase::drawTie(c, e, anchor, unit);
+        return;
+    }
+    const qreal length = unit * qreal(e.length);
+    if (printMode && notation != Bunka) {
+        // Down the column: Kensei ties stand right of the one line; Aoyanagi
+        // ties run from the start string's line to the end string's.
+        const qreal X = anchor.x() + size.width() / 2.0;
+        const qreal y0 = anchor.y();
+        const qreal d = std::floor(length);
+        qreal xs = X + 90;
+        qreal xe = X + 90;
+        if (aoyanagi()) {
+            if (e.tieList.isEmpty()) return;
+            xs = X + aoyanagiStringGap * qreal(e.tieList.first().startString - 2) + 36;
+            xe = X + aoyanagiStringGap * qreal(e.tieList.first().endString - 2) + 36;
+        }
+        QPainterPath tie(QPointF(xs, y0));
+        tie.cubicTo(xs + 30, y0 + std::floor(d / 4), xe + 30, y0 + std::floor(3 * d / 4), xe,
+                    y0 + length);
+        c.drawPath(tie, kit::Paint::stroke(2, kBlack));
+        return;
+    }
+    // Along a row: k is 1 on the strip and 3 on the pages, whose rows are
+    // anchored at their top.
+    const qreal k = printMode ? 3 : 1;
+    const qreal m = printMode ? anchor.y() + size.height() / 2.0 : anchor.y();
+    const qreal x0 = anchor.x();
+    const qreal x1 = x0 + length;
+    const qint64 span = qint64(x1 - x0);
+    QPainterPath path;
+    if (notation == Bunka) {
+        if (e.tieList.isEmpty()) return;
+        const MelokuTie& tie = e.tieList.first();
+        auto level = [m, k](qint64 s) { return m + k * (24.0 * qreal(3 - s) - 15); };
+        if (tie.shape != 0) {
+            path.moveTo(x0, level(tie.startString) + 6 * k);
+            path.lineTo(x1, level(tie.startString) + 6 * k);
+            path.lineTo(x1, level(tie.endString) + 6 * k);
+        } else {
+            path.moveTo(x0, level(tie.startString) + 5 * k);
+            path.cubicTo(x0 + span / 4, level(tie.startString) + 15 * k, x0 + 3 * span / 4,
+                         level(tie.endString) + 15 * k, x1, level(tie.endString) + 5 * k);
+        }
+    } else if (aoyanagi()) {
+        if (e.tieList.isEmpty()) return;
+        const qreal ys = m + 24.0 * (3 - e.tieList.first().startString);
+        const qreal ye = m + 24.0 * (3 - e.tieList.first().endString);
+        path.moveTo(x0, ys + 5);
+        path.cubicTo(x0 + span / 4, ys + 15, x0 + 3 * span / 4, ye + 15, x1, ye + 5);
+    } else {
+        path.moveTo(x0, m + 30);
+        path.cubicTo(x0 + span / 4, m + 40, x0 + 3 * span / 4, m + 40, x1, m + 30);
+    }
+    c.drawPath(path, kit::Paint::stroke(printMode ? 2 : 1, kBlack));
+}
+
+void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+                                          bool bracket) const {
+    const BunkaRow& row = printMode ? kBunkaPage : kBunkaStrip;
+    const int k = row.scale;
+    const qreal x0 = anchor.x();
+    // A page row's anchor is its top; the tablature lies about its middle.
+    const qreal M = printMode ? anchor.y() + size.height() / 2.0 : anchor.y();
+    const kit::Paint line = kit::Paint::stroke(row.stroke, kBlack);
+    const qint64 len = e.length;
+    const qint64 n = e.count;
+    if (n < 1) return;
+    const qint64 F = shamisen::spreadLength(len, n);
+    const qint64 c2 = shamisen::pieceLength(len, n);  // underline length
+    const qint64 d = (len <= 4 && n >= 2) ? qint64(Def::pxPerTick) * k : 0;
+    const qint64 dashes = shamisen::kenseiDashes(len, n);
+    const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
+    const qint64 unit = qint64(Def::pxPerTick) * k;  // px per tick
+    const bool suriBrackets = repository->getData().setting.printShamisenSuri;
+
+    qint64 highestOffset = 0;
+    bool any = false;
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    for (qint64 i = 0; i < pieces; ++i) {
+        const MelokuShamisen& r = e.shamisenList.at(i);
+        const qreal x = x0 + qreal((i + 1) * unit * F / (n + 1) + d / 2);
+        const qreal N = M + 24.0 * k * (2 - r.stringNo) - 5.0 * k;
+        const qreal T = N - 12.5 * k;
+        const qint64 off = 24 * k * (2 - r.stringNo);
+        highestOffset = any ? qMin(highestOffset, off) : off;
+        any = true;
+        const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
+        auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
+                        qreal scale = 1) {
+            styledText(s, c, QPointF(left, top), font, colour, spacing, scale);
+        };
+        if (r.value == -1) {
+            for (qint64 j = 0; j < circles; ++j) {
+                const qreal l = x - 6 + 48.0 * k * j;
+                c.drawOval(l, N, l + 10.0 * k, N + 10.0 * k, fillPaint());
+            }
+        } else if (r.value >= 0) {
+            const qint64 v = r.value;
+            qreal shift = 5;
+            qreal scale = 1.0;
+            if (len < 4 && v > 11) shift = 0, scale = 0.5;
+            if (len < 2) shift = 0, scale = 0.5;
+            if (len < 16 && v > 11 && n > 1) shift = 3, scale = 0.5;
+            if (len < 8 && n > 1) shift = 3, scale = 0.5;
+            if (len < 16 && n > 3) shift = 3, scale = 0.5;
+            if (len < 8 && v > 11 && n > 1) shift = 2, scale = 0.5;
+            if (v <= 11)
+                text(str(kBunkaNumbers[std::size_t(v)]), x - 6.25 * k, T, 23 * k, 0, scale);
+            else if (v == 23)
+                text(str(kBunkaNumbers[23]), x - 6.25 * k, T, 23 * k, -5.0 * k, scale);
+            else if (const auto* s = entry(kBunkaNumbers, v))
+                text(str(*s), x - shift * k - 6.25 * k, T, 23 * k, -4.0 * k, scale);
+            if (r.technique == 3 && suriBrackets) {
+                if (scale == 0.5)
+                    text(QStringLiteral("(   )"), x - row.suriShift - 6.25 * k, T, 25 * k, 0,
+                         scale);
+                else
+                    text(QStringLiteral("(  )"), x - 8.0 * k - 6.25 * k, T, 25 * k, 0, scale);
+            }
+            for (qint64 j = 1; j <= dashes; ++j)
+                text(QStringLiteral("―"), x - 5.0 * k + 48.0 * k * j - 6.25 * k, T, 25 * k);
+            auto dot = [&](qreal left) {
+                c.drawOval(left, N, left + 3.0 * k, N + 3.0 * k, fillPaint());
+            };
+            const qint64 dots = kit::cipherLengthDots(len);
+            if (dots >= 1) dot(x + 18.0 * k - 6.25 * k);
+            if (dots >= 2) dot(x + 26.0 * k - 6.25 * k);
+            if (len == 28) {
+                if (row.dot28Mark)
+                    styledText(QStringLiteral("・"), c, QPointF(x + 120.0 * k - 6.25 * k, T), 10,
+                               colour);
+                dot(x + 132.0 * k - 6.25 * k);
+            }
+            if (r.fingering >= 1 && r.fingering <= 5)
+                text(str(kFingers[std::size_t(r.fingering - 1)]), x - 7.5 * k, N - 22.5 * k,
+                     15 * k);
+            if (const auto* mark = entry(kBunkaTechniques, r.technique - 1)) {
+                const bool suri = r.technique == 3;
+                if (!(suri && suriBrackets)) {
+                    const qreal dx = r.technique == 4 ? row.kokiDx : mark->dx * k;
+                    text(str(mark->text), x + dx, N + mark->dy * k, 15 * k);
+                }
+            }
+        }
+        // Underlines, centred on the piece's slot.
+        const qreal cx = x - d / 2.0;
+        if (c2 > 0 && c2 <= 7) {
+            const qreal half = 2.0 * c2 * k;
+            c.drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line);
+            if (c2 <= 3) c.drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line);
+            if (c2 == 1) c.drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line);
+        }
+    }
+
+    if (n >= 2 && bracket && any) {
+        const qreal left = x0 + qreal(unit * F / (n + 1)) - 4;
+        const qreal right = x0 + qreal(unit * F * n / (n + 1)) + 4;
+        const qreal mid = (left + right) / 2;
+        const qreal e0 = M + highestOffset;
+        c.drawLine(left, e0 - 22.0 * k, left, e0 - 26.0 * k, line);
+        c.drawLine(right, e0 - 22.0 * k, right, e0 - 26.0 * k, line);
+        c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
+        c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
+        styledText(QString::number(n), c, QPointF(mid + row.countAlong, e0 + row.countAcross),
+                   row.countFont);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bunka pages: the strip's tablature three times as large, in rows.
+
+void MelokuPainterShamisen::drawBunkaLine(kit::Canvas& line) const {
+    const MelokuData& data = repository->getData();
+    const qreal m = size.height() / 2.0;
+    const qreal px = lineGeometry().pxPerTick;
+    const kit::Paint stroke = kit::Paint::stroke(2, kBlack);
+    for (const qint64 t : bars_) line.drawLine(px * t, m + 72, px * t, m - 72, stroke);
+    if (!bars_.isEmpty())
+        for (const qreal y : {m - 72, m, m + 72}) line.drawLine(0, y, px * printedEnd(), y, stroke);
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        drawRepeatMarks(line, *r, px, m, 72, 3);
+        if (data.setting.printRepeat)
+            styledText(kit::repeatCountText(r->count), line, QPointF(px * r->position, m - 180),
+                       36);
+    }
+}

@@ -1,0 +1,73 @@
+// The shamisen painter's pages: where the Katei run of pieces starts afresh
+// (in the column layout the koto and shakuhachi share), and the line picture
+// of the Kensei-Aoyanagi slots. The shared pipeline cuts the line picture
+// into columns and walks the events.
+
+#include <algorithm>
+
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/meloku_painter_shamisen.h"
+
+namespace {
+
+const kit::Paint kStroke = kit::Paint::stroke(2.0);
+const kit::Paint kFill = kit::Paint::filled();
+
+constexpr qreal kStringGap = MelokuPainterShamisen::aoyanagiStringGap;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Katei pages
+
+QSet<const MelokuScore*> MelokuPainterShamisen::kateiRunStarts() const {
+    // A repeated note or a slide always refers to a piece the reader sees
+    // above it: every event of any part that opens a column or stands on a
+    // bar line clears the run before the part's next note.
+    QSet<const MelokuScore*> starts;
+    if (!repository) return starts;
+    int previousLine = -2;
+    bool fresh = false;
+    for (const auto& ptr : repository->getData().scoreList) {
+        if (!ptr) continue;
+        const MelokuLinePoint at = realPos(ptr->position);
+        if (at.line < 0 || at.page >= pages.count()) continue;
+        if (at.line != previousLine ||
+            std::binary_search(bars_.begin(), bars_.end(), ptr->position))
+            fresh = true;
+        previousLine = at.line;
+        if (ptr->kind != MelokuScore::kindNote || ptr->ch != channel) continue;
+        if (fresh) starts.insert(ptr.get());
+        fresh = false;
+    }
+    return starts;
+}
+
+// ---------------------------------------------------------------------------
+// Kensei-Aoyanagi pages
+
+void MelokuPainterShamisen::drawKenseiLine(kit::Canvas& line) const {
+    // Bars, Aoyanagi's string lines and the repeat signs about the centre line.
+    const MelokuData& data = repository->getData();
+    const qreal px = lineGeometry().pxPerTick;
+    const qreal X = size.width() / 2.0;
+    line.fillReplace(Qt::white);
+    for (const qint64 t : bars_) line.drawRect(X - 72, px * t, X + 72, px * t + 4.5, kFill);
+    if (aoyanagi())
+        for (const qreal x : {X - kStringGap, X, X + kStringGap})
+            line.drawLine(x, 0, x, px * printedEnd(), kStroke);
+    for (const auto& r : data.repeatList) {
+        if (!r) continue;
+        const qreal s = px * r->position;
+        const qreal e = px * (r->position + r->length);
+        line.drawLine(X - 72, s + 18, X + 72, s + 18, kStroke);
+        line.drawRect(X - 72, s, X + 72, s + 9, kFill);
+        line.drawOval(X - 15, s + 30, X - 9, s + 36, kFill);
+        line.drawOval(X + 9, s + 30, X + 15, s + 36, kFill);
+        line.drawLine(X - 72, e - 18, X + 72, e - 18, kStroke);
+        line.drawRect(X - 72, e - 9, X + 72, e, kFill);
+        line.drawOval(X - 15, e - 30, X - 9, e - 24, kFill);
+        line.drawOval(X + 9, e - 30, X + 15, e - 24, kFill);
+    }
+}

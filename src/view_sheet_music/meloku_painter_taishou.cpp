@@ -1,0 +1,136 @@
+#include "view_sheet_music/meloku_painter_taishou.h"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <array>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_sheet.h"
+#include "model/def/def_tuning.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/notation_styles.h"
+
+namespace {
+
+constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
+constexpr qreal kStripPx = Def::pxPerTick;
+constexpr qreal kPageCentre = 300;  // a row's centre line below its top
+
+// One octave of keys: the digit and whether it is raised.
+struct Degree {
+    const char* digit;
+    bool sharp;
+};
+constexpr std::array<Degree, 12> kOctave{{{"1", false},
+                                          {"1", true},
+                                          {"2", false},
+                                          {"2", true},
+                                          {"3", false},
+                                          {"4", false},
+                                          {"4", true},
+                                          {"5", false},
+                                          {"5", true},
+                                          {"6", false},
+                                          {"6", true},
+                                          {"7", false}}};
+
+constexpr std::array<const char*, 8> kFingers{"○", "一", "二", "三", "四", "五", "六", "七"};
+
+// How far each underline pushes the low octave dot down.
+constexpr std::array<qreal, 4> kLowDotDrop{0, 2, 5, 8};
+
+}  // namespace
+
+MelokuPainterTaishou::MelokuPainterTaishou(int channel, MelokuRepository* repository)
+    : MelokuPainterBase(channel, repository, notations::style(notations::Taishou)) {}
+
+MelokuPainterTaishou::Glyph MelokuPainterTaishou::glyphOf(qint64 value) {
+    if (value < 0) return {};
+    const qint64 key = kit::floorMod(value, kKeys);
+    const Degree& d = kOctave[std::size_t(key % 12)];
+    return {QString::fromLatin1(d.digit), d.sharp ? QStringLiteral("#") : QString(),
+            key < 12 ? -1 : (key < 24 ? 0 : 1)};
+}
+
+QString MelokuPainterTaishou::fingerOf(qint64 fingering) {
+    if (fingering <= 0) return {};
+    return QString::fromUtf8(
+        kFingers[std::size_t(kit::floorMod(fingering, qint64(kFingers.size())))]);
+}
+
+kit::CipherLengthMarks MelokuPainterTaishou::lengthMarks(qint64 length, qint64 count) {
+    return kit::cipherLengthMarks(length, count);
+}
+
+QString MelokuPainterTaishou::tuningName(qint64 tuning) const {
+    if (tuning < 0 || tuning > 3) return {};
+    return Def::tuningNameTaishou(tuning);
+}
+
+void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0,
+                                     qreal y0, qreal s, qreal strokeWidth) const {
+    const qint64 n = event.count;
+    if (n < 1) return;
+    const kit::CipherLengthMarks m = lengthMarks(event.length, n);
+    const qreal pxPerTick = kStripPx * s;
+    const kit::Paint line = kit::Paint::stroke(strokeWidth);
+    const kit::Paint fill = kit::Paint::filled();
+    const auto oval = [&](qreal l, qreal t, qreal d) { canvas.drawOval(l, t, l + d, t + d, fill); };
+    const auto label = [&](const QString& t, qreal x, qreal top, int fontSize) {
+        kit::plainText(canvas, t, x, top, int(fontSize * s));
+    };
+    for (qint64 k = 0; k < n; ++k) {
+        const MelokuTaishou* rec = kit::at(event.taishouList, k);
+        if (!rec || rec->value < -1) continue;
+        const qreal x = x0 + pxPerTick * qreal(k + 1) * qreal(m.placement) / qreal(n + 1);
+        const bool rest = rec->value == -1;
+        const Glyph g = glyphOf(rec->value);
+        label(rest ? QStringLiteral("0") : g.digit, x - 6.25 * s, y0 - 12.5 * s, 25);
+        if (!rest) label(g.sharp, x - 11.75 * s, y0 - 22.5 * s, 15);
+        kit::drawCipherLengthMarks(canvas, m, x, y0, kit::cipherPieceTicks(event.length, n), s,
+                                   strokeWidth, {-2.5, 5, 0});
+        if (rest) continue;
+        if (g.octave < 0)
+            oval(x - 2.5 * s, y0 + (23.5 + kLowDotDrop[std::size_t(m.underlines)]) * s, 5 * s);
+        else if (g.octave > 0)
+            oval(x - 2.5 * s, y0 - 8.5 * s, 5 * s);
+        label(fingerOf(rec->fingering), x - 4.5 * s, y0 - 25 * s, 10);
+        if (rec->technique == 1) {
+            canvas.drawLine(x - 5 * s, y0 - 26 * s, x - 5 * s, y0 - 35 * s, line);
+            canvas.drawLine(x + 5 * s, y0 - 26 * s, x + 5 * s, y0 - 35 * s, line);
+            canvas.drawRect(x - 5 * s, y0 - 35 * s, x + 6 * s, y0 - 31 * s, fill);
+        } else if (rec->technique == 2) {
+            label(QStringLiteral("Ｖ"), x - 2.5 * s, y0 - 34 * s, 10);
+        }
+    }
+    if (n > 1) {
+        // The bracket's ends stand 4 px beyond the outer pieces at every scale.
+        const QPointF count = kit::tupletBracket(canvas, x0, qint64(pxPerTick) * event.length, n,
+                                                 y0 - 24 * s, s, line);
+        label(QString::number(n), count.x(), count.y(), 12);
+    }
+}
+
+void MelokuPainterTaishou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
+                                              FurnitureParts parts) {
+    if (parts.whole()) canvas.fillReplace(Qt::white);
+    MelokuPainterBase::drawStripFurniture(canvas, grid, parts);
+}
+
+void MelokuPainterTaishou::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid& grid) {
+    row.fillReplace(Qt::white);
+    MelokuPainterBase::drawLineFurniture(row, grid);
+}
+
+void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                    qreal unit) {
+    Q_UNUSED(unit);
+    const bool chord = chordNote();
+    if (printMode) {
+        const qreal c = anchor.y() + kPageCentre;
+        drawEvent(canvas, event, anchor.x(), chord ? c - 45 : c, 3, 2);
+    } else {
+        drawEvent(canvas, event, anchor.x(), chord ? anchor.y() - 15 : anchor.y(), 1, 1);
+    }
+}
