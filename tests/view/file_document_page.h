@@ -255,12 +255,14 @@ class FileDocumentPage {
     MelokuViewScoreDraw* strip() {
         return data().viewScore ? data().viewScore->melokuViewScoreDraw.data() : nullptr;
     }
-    // Whether the strip shows what recording the current part afresh and
-    // whole shows, operation by operation (the lines the strip has not
-    // recorded yet recorded aside: the strip goes on waiting for them).
+    // Whether the strip followed the document to where it is now (it knows
+    // of no change it has not taken in) and shows what recording the
+    // current part afresh and whole shows, operation by operation (the lines
+    // the strip has not recorded yet recorded aside: the strip goes on
+    // waiting for them).
     bool stripIsFresh() {
         MelokuViewScoreDraw* s = strip();
-        if (!s || !s->picture) return false;
+        if (!s || !s->picture || s->stale()) return false;
         MelokuViewScoreDraw fresh(repo(), s->channel, QPointF(), s->size());
         return fresh._buildPicture(false).ops() == s->wholePictureAside().ops();
     }

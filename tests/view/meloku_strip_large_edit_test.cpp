@@ -1,8 +1,10 @@
 // Edits of hundreds of notes at once (a paste, a cut, a delete of a range,
-// and their undos) on a long document read from a file with lyrics: the
-// notation strip records again only the lines of the stretch the edit
-// reached, not the whole part, and shows what recording the part afresh
-// shows; each undo gives back exactly the document before its edit.
+// and their undos) on a long document read from a file with lyrics, beside a
+// second part holding the same notes: the notation strip records again only
+// the lines of the stretch the edit reached, not the whole part, and shows
+// what recording the part afresh shows; each undo gives back exactly the
+// document before its edit, changing only the edited part's events, so that
+// the other part's strip records nothing.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "model/repository/meloku_edit_scope.h"
 #include "support/waits.h"
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/file_document_page.h"
@@ -25,6 +28,28 @@ class StripLargeEdits : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam()) +
                               QStringLiteral(".mlk")));
+        // One more part of the edited one's instrument with its notes: its
+        // events lie among the edited part's in the list.
+        MelokuRepository& repo = page.repo();
+        edited = page.data().ch;
+        copy = page.data().chList.size();
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::once);
+            repo.channelAdd(copy, std::make_shared<MelokuChData>(*page.data().chList.at(edited)),
+                            QStringLiteral("写し"));
+        }
+        QList<MelokuScorePtr> copies;
+        for (const MelokuScorePtr& e : page.data().scoreList) {
+            if (!e || e->ch != edited || e->kind == MelokuScore::kindLyric) continue;
+            MelokuNewScorePtr c = e->clone();
+            c->ch = copy;
+            copies.append(c);
+        }
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            repo.addScores(copies);
+        }
+        repo.changeCh(edited);
         // Long enough that a stretch of kNotes of the part's notes, pasted
         // right behind itself, stays well inside the piece.
         const qsizetype notes = partNotes(0, std::numeric_limits<qint64>::max());
@@ -81,14 +106,44 @@ class StripLargeEdits : public ::testing::TestWithParam<const char*> {
                 << "line " << k << " recorded, outside lines " << first << " to " << last;
         EXPECT_TRUE(page.stripIsFresh());
     }
+    // The undo names only the edited part's events of [from, to) as changed,
+    // and a strip of the other part records no line for it.
     void undo(const QString& before, const char* edit, qint64 from, qint64 to) {
+        SCOPED_TRACE(edit);
+        MelokuViewScoreDraw other(page.repo(), int(copy), QPointF(), page.strip()->size());
+        other.onLoad();
+        ASSERT_FALSE(other.stale());
+        const quint64 serial = page.repo().scoreJournal().serial();
         page.page->undo();
+        std::vector<MelokuScorePtr> changed;
+        MelokuScoreJournal::Unlisted unlisted;
+        ASSERT_TRUE(page.repo().scoreJournal().since(serial, changed, unlisted));
+        EXPECT_FALSE(changed.empty());
+        for (const MelokuScorePtr& e : changed) {
+            ASSERT_TRUE(e);
+            EXPECT_TRUE(e->ch == edited && e->kind != MelokuScore::kindLyric && e->position >= from &&
+                        e->position < to)
+                << "part " << e->ch << ", kind " << e->kind << " at " << e->position
+                << " named as changed";
+        }
+        EXPECT_FALSE(unlisted.lyrics);
+        for (const auto& [ch, span] : unlisted.parts)
+            EXPECT_TRUE(ch == edited && span.first >= from && span.last < to)
+                << "part " << ch << " from " << span.first << " to " << span.last
+                << " named as changed";
+        other.rebuildPicture();
+        ASSERT_TRUE(other.lastLinesRecordedAt().has_value())
+            << "the other part's strip was recorded whole";
+        EXPECT_TRUE(other.lastLinesRecordedAt()->empty())
+            << other.lastLinesRecordedAt()->size() << " lines of the other part recorded";
         expectLinesOf(edit, from, to);
         EXPECT_TRUE(text() == before) << edit << ": the undo did not give the document back";
     }
 
     FileDocumentPage page;
     int builds = 0;
+    qint64 edited = 0;  // the part edited
+    qint64 copy = 0;    // the part holding its notes, never edited
 };
 
 TEST_P(StripLargeEdits, RecordTheLinesOfTheirStretchAndUndoExactly) {

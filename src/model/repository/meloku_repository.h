@@ -184,9 +184,10 @@ class MelokuRepository {
     // notice. Otherwise nothing happens. When the document is still the
     // dropped snapshot and the two differ in events and markers alone, only
     // the events that differ are taken out and put back (as new objects),
-    // and changed markers restored as new records; the other events, and the
-    // parts and names, stay the objects they are. Otherwise the whole
-    // document is restored as new objects.
+    // and changed markers restored as new records; the other events (those
+    // among the changed ones included, whatever their part), and the parts
+    // and names, stay the objects they are. Otherwise the whole document is
+    // restored as new objects.
     void undo();
     // What the last undo did to the document, for views that follow it as
     // they follow an edit. `whole`: it rewrote the document, or nothing

@@ -747,20 +747,43 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
                 d.*field = restoreRecords(target.*field);
         });
     }
-    change.removed = list.mid(lo, hiLive - lo);
-    change.added.reserve(hiRestored - lo);
-    forEachFrozen(*restored, lo, hiRestored,
-                  [&](const Frozen& f) { change.added.append(thawScore(f.get())); });
+    // The stretch holds the events of every part between the first and the
+    // last change (a paste of one part's bars spans all the parts' events
+    // there). An event whose frozen copy the restored snapshot shares with
+    // the newest one is the same event: it stays the object it is, and only
+    // the others are taken out and thawed, so views follow what changed.
+    std::unordered_multimap<const MelokuFrozenScore*, qsizetype> standing;
+    standing.reserve(size_t(hiLive - lo));
+    {
+        qsizetype i = lo;
+        forEachFrozen(newest, lo, hiLive, [&](const Frozen& f) { standing.emplace(f.get(), i++); });
+    }
+    std::vector<bool> stays(size_t(hiLive - lo), false);
+    QList<MelokuScorePtr> stretchNow;
+    stretchNow.reserve(hiRestored - lo);
+    forEachFrozen(*restored, lo, hiRestored, [&](const Frozen& f) {
+        if (const auto at = standing.find(f.get()); at != standing.end()) {
+            stays[size_t(at->second - lo)] = true;
+            stretchNow.append(list[at->second]);
+            standing.erase(at);
+            return;
+        }
+        MelokuScorePtr thawed = thawScore(f.get());
+        change.added.append(thawed);
+        stretchNow.append(std::move(thawed));
+    });
+    for (qsizetype i = lo; i < hiLive; ++i)
+        if (!stays[size_t(i - lo)]) change.removed.append(list[i]);
 
-    const qsizetype put = change.added.size();
-    const qsizetype taken = change.removed.size();
+    const qsizetype put = stretchNow.size();
+    const qsizetype taken = hiLive - lo;
     std::optional<qsizetype> form;
     if (listOrderKept() && listOrder.tail >= 0) form = listOrder.tail;
     if (put < taken)
         list.remove(lo + put, taken - put);
     else if (put > taken)
         list.insert(lo + taken, put - taken, MelokuScorePtr());
-    for (qsizetype k = 0; k < put; ++k) list[lo + k] = change.added[k];
+    for (qsizetype k = 0; k < put; ++k) list[lo + k] = stretchNow[k];
     for (const MelokuScorePtr& e : change.removed) journal.note(e);
     for (const MelokuScorePtr& e : change.added) journal.note(e);
     // The list's form follows from the form before and the stretch, or else
@@ -774,7 +797,7 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
     frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiLive);
     std::vector<const MelokuScore*> placed;
     placed.reserve(size_t(put));
-    for (const MelokuScorePtr& e : change.added) placed.push_back(e.get());
+    for (const MelokuScorePtr& e : stretchNow) placed.push_back(e.get());
     frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
     frozenFromOf = restored;
     touchedScores.clear();
