@@ -234,8 +234,13 @@ TEST_F(ScoreInfoTest, ChoosingWhatIsStoredAlreadyRecordsNothing) {
     MelokuNewScorePtr e = event(0);
     e->shamisenList.append(MelokuShamisen{.value = 3, .fingering = 2});
     open(e);
+    // Nor does it tell the views of a change (the strip would be left
+    // behind the document, no repaint following).
+    const quint64 serial = repository.scoreJournal().serial();
     click(QStringLiteral("fingering"), QStringLiteral("II"));
     EXPECT_EQ(newSnapshots(), 0);
+    EXPECT_EQ(repository.scoreJournal().serial(), serial);
+    EXPECT_EQ(newRepaints(), 0);
     click(QStringLiteral("fingering"), QStringLiteral("III"));
     EXPECT_EQ(e->shamisenList.first().fingering, 3);
     EXPECT_EQ(newSnapshots(), 1);

@@ -53,13 +53,14 @@ bool ScoreInfoEdit::apply(const std::function<void(MelokuScore&)>& write, Repain
         hide();
         return false;
     }
+    // Written into a copy first: a write that changes nothing must not touch
+    // the event either, since a touch tells the views (the strip among them)
+    // that it changed, and no view would then be brought up to it.
+    MelokuScore after = *event_;
+    write(after);
+    if (after == *event_) return false;
     MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::after);
-    const MelokuScore before = *event_;
-    repository_.edit(event_, write);
-    if (*event_ == before) {
-        scope.cancel();
-        return false;
-    }
+    repository_.edit(event_, [&after](MelokuScore& e) { e = std::move(after); });
     MelokuData& data = repository_.getData();
     if (repaint == Repaint::strip && stripIsLive && stripIsLive(data)) {
         const auto& link = melokuSceneLinks().stripRebuildPicture;
