@@ -96,11 +96,7 @@ class StripLargeEdits : public ::testing::TestWithParam<const char*> {
         const auto& recorded = strip->lastLinesRecordedAt();
         ASSERT_TRUE(recorded.has_value()) << "the whole part was recorded";
         EXPECT_FALSE(recorded->empty());
-        // Narimono's undo of a delete is seen to record up to nine lines
-        // before its stretch (why is not known yet): still by line, still
-        // equal to a fresh recording, but wider than the others.
-        const qsizetype before = QByteArray(GetParam()) == "narimono" ? 10 : 1;
-        const qsizetype first = lineOf(from) - before, last = lineOf(to) + 1;
+        const qsizetype first = lineOf(from) - 1, last = lineOf(to) + 1;
         for (const qsizetype k : *recorded)
             EXPECT_TRUE(k >= first && k <= last)
                 << "line " << k << " recorded, outside lines " << first << " to " << last;

@@ -453,41 +453,60 @@ void forEachFrozen(const MelokuHistoryEvents& events, qsizetype from, qsizetype 
 // [lo, a.count - tail) stands where b's [lo, b.count - tail) stands. Chunks
 // and frozen events shared by both are passed without a look inside, so two
 // snapshots a small step apart are told apart in a walk over their chunks.
+// The two may cut the same run of events into chunks differently (one frozen
+// by comparing the whole list, the other by remaking the chunks of an
+// edit's stretch): the walk goes on across chunk ends until the events
+// differ, else the stretch would take in unchanged events up to a chunk's
+// end.
 struct DifferingStretch {
     qsizetype lo = 0;
     qsizetype tail = 0;
 };
 
+// How many events from the front of both (or from the back, `fromBack`) are
+// the same frozen objects, at most `most`.
+qsizetype sharedRun(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b, qsizetype most,
+                    bool fromBack) {
+    const auto chunkAt = [fromBack](const MelokuHistoryEvents& s, size_t i) -> const Chunk& {
+        return *s.chunks[fromBack ? s.chunks.size() - 1 - i : i];
+    };
+    const auto eventAt = [fromBack](const Chunk& c, size_t k) -> const Frozen& {
+        return c.events[fromBack ? c.events.size() - 1 - k : k];
+    };
+    qsizetype run = 0;
+    size_t ca = 0, cb = 0, ka = 0, kb = 0;
+    while (run < most && ca < a.chunks.size() && cb < b.chunks.size()) {
+        const Chunk& x = chunkAt(a, ca);
+        const Chunk& y = chunkAt(b, cb);
+        if (ka == 0 && kb == 0 && &x == &y) {
+            run += qsizetype(x.events.size());
+            ++ca;
+            ++cb;
+            continue;
+        }
+        if (ka == x.events.size()) {
+            ++ca;
+            ka = 0;
+            continue;
+        }
+        if (kb == y.events.size()) {
+            ++cb;
+            kb = 0;
+            continue;
+        }
+        if (eventAt(x, ka) != eventAt(y, kb)) break;
+        ++ka;
+        ++kb;
+        ++run;
+    }
+    return std::min(run, most);
+}
+
 DifferingStretch differingStretch(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b) {
     const qsizetype most = std::min(a.count, b.count);
     DifferingStretch out;
-    size_t c = 0;
-    while (c < a.chunks.size() && c < b.chunks.size() && a.chunks[c] == b.chunks[c])
-        out.lo += qsizetype(a.chunks[c++]->events.size());
-    if (c < a.chunks.size() && c < b.chunks.size()) {
-        const std::vector<Frozen>& ea = a.chunks[c]->events;
-        const std::vector<Frozen>& eb = b.chunks[c]->events;
-        size_t k = 0;
-        while (k < ea.size() && k < eb.size() && ea[k] == eb[k]) ++k;
-        out.lo += qsizetype(k);
-    }
-    out.lo = std::min(out.lo, most);
-    size_t ra = a.chunks.size();
-    size_t rb = b.chunks.size();
-    while (ra > 0 && rb > 0 && a.chunks[ra - 1] == b.chunks[rb - 1]) {
-        out.tail += qsizetype(a.chunks[ra - 1]->events.size());
-        --ra;
-        --rb;
-    }
-    if (ra > 0 && rb > 0) {
-        const std::vector<Frozen>& ea = a.chunks[ra - 1]->events;
-        const std::vector<Frozen>& eb = b.chunks[rb - 1]->events;
-        size_t k = 0;
-        while (k < ea.size() && k < eb.size() && ea[ea.size() - 1 - k] == eb[eb.size() - 1 - k])
-            ++k;
-        out.tail += qsizetype(k);
-    }
-    out.tail = std::min(out.tail, most - out.lo);
+    out.lo = sharedRun(a, b, most, false);
+    out.tail = sharedRun(a, b, most - out.lo, true);
     return out;
 }
 
