@@ -223,9 +223,11 @@ void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx,
         QRect ink;
         bool fits = false;
     };
-    const auto trial = [&](int size) {
+    // At most `most` px, wrapped as at the full size: one line down to half
+    // of it, two lines below.
+    const auto trial = [&](int most) {
         Trial t;
-        t.fit = kit::fitTitle(title, size, room, room, false);
+        t.fit = kit::fitTitle(title, kSize, room, room, false, most);
         t.ink = titleInk(t.fit.lines, t.fit.size, middle, top, stepOf(t.fit.size));
         t.fits = t.ink.height() <= kColumns - top;
         return t;
