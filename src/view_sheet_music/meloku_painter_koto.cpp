@@ -1,6 +1,7 @@
 #include "view_sheet_music/meloku_painter_koto.h"
 
 #include <QPainterPath>
+#include <algorithm>
 #include <array>
 
 #include "model/def/def_canvas.h"
@@ -11,6 +12,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -121,6 +123,74 @@ const MelokuPainterKoto::NoteMode kPageMode{
 // clang-format on
 
 const kit::Paint kFill = kit::Paint::filled();
+
+// On a page the pieces of a tuplet stand one below the other down the
+// column, where its glyphs are taller than the strip's are wide along time:
+// their squeeze keeps this much paper between one glyph's ink and the
+// next's (and a pixel either side for the rounding of the squeezed ink),
+// down to the narrowest squeeze a glyph takes.
+constexpr qreal kTupletInkGap = 10;
+constexpr qreal kLeastSqueeze = 0.25;
+
+// How far below its box's top the ink of a glyph set unsqueezed at `size`
+// begins and ends: the earliest top and the latest bottom over `texts`.
+struct InkSpan {
+    qreal top = 0;
+    qreal bottom = 0;
+};
+InkSpan inkSpan(const QStringList& texts, int size) {
+    kit::Canvas scratch;
+    const kit::TextFrame frame{QSize(), true};
+    for (const QString& text : texts)
+        kit::textDrawCursive(frame, text, scratch, QPointF(), size, 1);
+    const QRect ink = kit::drawnInk(scratch.take()).ink;
+    return {qreal(ink.top()), qreal(ink.bottom() + 1)};
+}
+
+// Where the ink of the glyphs a piece writes in its name's place on a page
+// runs, over the part's table: the plain names, symbols and marks, and the
+// pressed names, each from its own place.
+struct PlacedSpan {
+    qreal offset;
+    InkSpan span;
+};
+struct PageGlyphSpans {
+    PlacedSpan plain;
+    PlacedSpan pressed;
+};
+PageGlyphSpans pageGlyphSpans(const koto::PartStrings& strings) {
+    QStringList names;
+    for (qint64 v = 1; v <= strings.highest; ++v) names.append(koto::stringName(v, strings));
+    QStringList plain = names;
+    plain << koto::scoopGlyph() << koto::repeatGlyph() << QStringLiteral("サ")
+          << QStringLiteral("カ");
+    for (qint64 v = 51; !koto::symbolGlyph(v).isEmpty(); ++v) plain.append(koto::symbolGlyph(v));
+    return {{kPageMode.name.y(), inkSpan(plain, kPageMode.nameSize)},
+            {kPageMode.pressedName.y(), inkSpan(names, kPageMode.pressedSize)}};
+}
+
+// The squeeze along the column of a piece's glyphs on a page: the strip's,
+// and for a tuplet whose pieces stand closer than its glyphs' ink reaches,
+// as much more as keeps each glyph's ink clear of the next one's. Pressed
+// names stand lower and count only in a tuplet that holds one.
+qreal pageSqueeze(const koto::Timing& t, const koto::PartStrings& strings, bool pressed) {
+    if (t.count < 2) return t.squeeze;
+    static const PageGlyphSpans thirteen = pageGlyphSpans({false, 13});
+    static const PageGlyphSpans seventeen = pageGlyphSpans({true, 17});
+    const PageGlyphSpans& spans = strings.seventeen ? seventeen : thirteen;
+    QList<PlacedSpan> kinds{spans.plain};
+    if (pressed) kinds.append(spans.pressed);
+    const qreal step = kPageMode.unit * qreal(t.length) / qreal(t.count);
+    qreal q = t.squeeze;
+    for (const PlacedSpan& earlier : kinds) {
+        for (const PlacedSpan& later : kinds) {
+            const qreal reach = earlier.span.bottom - later.span.top;
+            if (reach <= 0) continue;
+            q = qMin(q, (step - kTupletInkGap + later.offset - earlier.offset) / reach);
+        }
+    }
+    return qMax(q, kLeastSqueeze);
+}
 
 // A rest's or hold's triangle in a box `box` wide from `at`, apex up,
 // narrowed along time by `narrow`.
@@ -308,7 +378,12 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
     }
     if (ev.count < 1) return;
     const kit::LineAxes axes{mode.page};
-    const koto::Timing t = koto::timingOf(ev.position, ev.length, ev.count);
+    koto::Timing t = koto::timingOf(ev.position, ev.length, ev.count);
+    if (mode.page) {
+        const bool pressed = std::any_of(ev.kotoList.cbegin(), ev.kotoList.cend(),
+                                         [](const MelokuKoto& piece) { return piece.press >= 1; });
+        t.squeeze = pageSqueeze(t, strings_, pressed);
+    }
     // The event's start along and the note's place across it; the strip
     // writes its texts from its middle line, its shapes from its top.
     const qreal start = mode.page ? anchor.y() : anchor.x();

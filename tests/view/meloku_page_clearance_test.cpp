@@ -551,8 +551,9 @@ INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNota
                              return std::string(info.param.name);
                          });
 
-// The notes of a chord on a koto page stand side by side: their numerals
-// never touch, each a few pixels clear of the other's ink, as on the strip.
+// The notes of a chord on a koto page stand side by side, those of a tuplet
+// one below the other down the column: their numerals never touch, each a
+// few pixels clear of the other's ink, as on the strip.
 constexpr int kChordGap = 8;
 
 // Whether two ops' ink comes within `gap` px of each other.
@@ -567,7 +568,12 @@ bool inkWithin(const Ink& a, const Ink& b, int gap) {
 
 class ChordClearance : public PageClearance {};
 
-TEST_P(ChordClearance, TheNumeralsOfAChordKeepTheirInkApart) {
+// How the test's two strings sound together: a chord sets their numerals
+// side by side, a tuplet one below the other, its pieces down to a tick and
+// a third apart.
+enum class Together { Chord, Tuplet };
+
+TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
     const koto::PartStrings strings = koto::PartStrings::ofKind(GetParam().inst);
     QStringList numerals;
     for (qint64 v = 1; v <= strings.highest; ++v) numerals.append(koto::stringName(v, strings));
@@ -576,23 +582,42 @@ TEST_P(ChordClearance, TheNumeralsOfAChordKeepTheirInkApart) {
     for (qint64 a = 1; a <= strings.highest; ++a)
         for (qint64 b = 1; b <= strings.highest; ++b)
             if (a != b) pairs.append({a, b});
-    qsizetype next = 0;
+    std::map<Together, qsizetype> next;
     QStringList faults;
-    for (int parts = 1; parts <= 3; ++parts) {
+    const std::pair<Together, int> cases[] = {{Together::Chord, 1},  {Together::Chord, 2},
+                                              {Together::Chord, 3},  {Together::Tuplet, 1},
+                                              {Together::Tuplet, 2}, {Together::Tuplet, 3}};
+    for (const auto& [together, parts] : cases) {
+        const QString how =
+            together == Together::Chord ? QStringLiteral("chords") : QStringLiteral("tuplets");
         const QString built = build(parts, false, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         MelokuData& d = repository.getData();
         // Every note of one string becomes a chord of the next two strings,
-        // every chord of the document takes the next two.
+        // every chord of the document takes the next two; or every note
+        // becomes a tuplet of the next two strings in turn: six pieces in a
+        // beat or longer, three in a half beat.
         QList<MelokuScorePtr>& list = writable(d.scoreList);
         for (qsizetype i = 0; i < list.size(); ++i) {
             MelokuScore& a = writable(list[i]);
             if (a.kind != MelokuScore::kindNote || a.kotoList.size() != 1 || a.count != 1) continue;
-            const auto& [lower, upper] = pairs.at(next++ % pairs.size());
+            const auto& [lower, upper] = pairs.at(next[together]++ % pairs.size());
             // Plain names: no press marks, no sweep's last string beside them.
             a.kotoList.first().value = lower;
             a.kotoList.first().press = 0;
             a.kotoList.first().sweep = 0;
+            if (together == Together::Tuplet) {
+                MelokuKoto piece = a.kotoList.first();
+                piece.technique = 0;
+                piece.shoga.clear();
+                a.count = a.length >= 8 ? 6 : 3;
+                a.kotoList.clear();
+                for (qint64 k = 0; k < a.count; ++k) {
+                    piece.value = k % 2 == 0 ? lower : upper;
+                    a.kotoList.append(piece);
+                }
+                continue;
+            }
             const bool chord = i + 1 < list.size() && list[i + 1]->kind == a.kind &&
                                list[i + 1]->ch == a.ch && list[i + 1]->position == a.position;
             if (!chord) list.insert(i + 1, a.clone());
@@ -623,14 +648,20 @@ TEST_P(ChordClearance, TheNumeralsOfAChordKeepTheirInkApart) {
                 for (qsizetype j = i + 1; j < glyphs.size(); ++j) {
                     const CanvasOp& a = ops.at(glyphs[i]);
                     const CanvasOp& b = ops.at(glyphs[j]);
-                    // A chord's notes stand side by side at one height.
-                    if (qAbs(a.bounds.top() - b.bounds.top()) >= 1) continue;
+                    // A chord's notes stand side by side at one height, a
+                    // tuplet's one below the other.
+                    const qreal apart = together == Together::Chord
+                                            ? a.bounds.top() - b.bounds.top()
+                                            : a.bounds.left() - b.bounds.left();
+                    if (qAbs(apart) >= 1) continue;
                     if (!a.bounds.adjusted(-kChordGap, -kChordGap, kChordGap, kChordGap)
                              .intersects(b.bounds))
                         continue;
                     if (inkWithin(inkOf(rec, glyphs[i]), inkOf(rec, glyphs[j]), kChordGap))
-                        faults.append(QStringLiteral("%1 part(s) page %2: \"%3\" at %4,%5 and "
-                                                     "\"%6\" at %7,%8 come closer than %9 px")
+                        faults.append(QStringLiteral("%1, %2 part(s) page %3: \"%4\" at %5,%6 "
+                                                     "and \"%7\" at %8,%9 come closer than "
+                                                     "%10 px")
+                                          .arg(how)
                                           .arg(parts)
                                           .arg(page + 1)
                                           .arg(a.text)
@@ -644,7 +675,9 @@ TEST_P(ChordClearance, TheNumeralsOfAChordKeepTheirInkApart) {
             }
         }
     }
-    EXPECT_GE(next, pairs.size());  // every pair was drawn
+    // Every pair was drawn, in chords and in tuplets.
+    EXPECT_GE(next[Together::Chord], pairs.size());
+    EXPECT_GE(next[Together::Tuplet], pairs.size());
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cerrno>
 
@@ -315,6 +316,71 @@ TEST_F(CleanCopy, ALongTitleShrinksToThePageWidthOnARowPage) {
         } else {
             EXPECT_LT(drawn->font.pixelSize(), 130);
             EXPECT_GT(drawn->font.pixelSize(), 80) << "no smaller than it must be";
+        }
+    }
+}
+
+TEST_F(CleanCopy, ATitleAcrossTheTopIsAsLargeAsItsInkAllows) {
+    // Three narimono parts fill the first page with their columns: the title
+    // goes across the page's top, its ink from the margin (50 px) to above
+    // the columns' first texts (150 px).
+    data().chList.clear();
+    data().chNameList.clear();
+    data().author.clear();
+    for (int p = 0; p < 3; ++p) addPart(8, QStringLiteral("鳴物"));
+    // Too long for one line at half the full size: two lines, whose ink
+    // then holds them smaller than the width would.
+    QString longTitle;
+    while (longTitle.size() < 80) longTitle += QStringLiteral("春の海と六段の調べによる小品集");
+    longTitle.truncate(80);
+    const QList<int> parts{0, 1, 2};
+    constexpr int kLayout = 8;
+    const MyHomePageViewModel::PageKind kind = model.pageKindOf(parts, kLayout);
+    for (const QString& title : {QStringLiteral("六段"), longTitle}) {
+        SCOPED_TRACE(title.size());
+        data().title = title;
+        MelokuPainterScore score(&repository, parts, kLayout);
+        score.init(kind.line, true, parts);
+        kit::Canvas canvas(kind.raster);
+        model.drawPage(score, parts, kLayout, 0, canvas);
+        const kit::Recording page = canvas.take();
+        // The title's lines alone, on white.
+        QImage ink(kind.raster, QImage::Format_Grayscale8);
+        ink.fill(Qt::white);
+        QPainter painter(&ink);
+        QStringList lines;
+        int size = 0;
+        for (qsizetype i = 0; i < page.ops().size(); ++i) {
+            const CanvasOp& op = page.ops().at(i);
+            if (op.kind != CanvasOp::Kind::Text || op.textId == 0 || !title.contains(op.text) ||
+                op.deviceRect().top() > 150)
+                continue;
+            page.replayOne(painter, i);
+            lines.append(op.text);
+            size = op.font.pixelSize();
+        }
+        painter.end();
+        ASSERT_EQ(lines.join(QString()), title);
+        int top = ink.height(), bottom = -1, left = ink.width(), right = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < ink.width(); ++x)
+                if (qGray(ink.pixel(x, y)) < 128) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        EXPECT_EQ(top, 50) << "its ink starts at the margin";
+        EXPECT_LT(bottom, 150) << "and ends above the columns";
+        EXPECT_GE(left, 160);
+        EXPECT_LE(right, kind.raster.width() - 160);
+        if (lines.size() == 1) {
+            EXPECT_EQ(size, 90) << "a line's ink fits at the full size";
+        } else {
+            // One size larger would take the ink of two lines a line's
+            // step and a glyph's height further: a few pixels.
+            EXPECT_EQ(lines.size(), 2);
+            EXPECT_GE(bottom, 150 - 5) << "no smaller than the room makes it, at " << size;
         }
     }
 }

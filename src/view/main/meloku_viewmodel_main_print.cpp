@@ -23,6 +23,7 @@
 #include "view/main/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -180,13 +181,23 @@ bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, in
     return page == score.songStartPage && score.songStartOffset != 0;
 }
 
+// Where the ink of a title's lines falls when they are drawn from `top`, a
+// line `step` below the one before, each centred on `middle`.
+QRect titleInk(const QStringList& lines, int size, qreal middle, qreal top, qreal step) {
+    kit::Canvas scratch;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        kit::textDrawPage(lines.at(i), scratch, QPointF(middle, top + step * qreal(i)), size, 1);
+    return kit::drawnInk(scratch.take()).ink;
+}
+
 // Title and author across the top of a first page whose columns fill it,
 // below the page's margin and above the columns' first texts (150 px down):
 // the author at the right, the title centred in the room left of it, on at
-// most two lines, smaller where its lines would not end above the columns.
+// most two lines. The title's ink starts at the margin, and it is as large
+// as its ink allows and still ends above the columns.
 void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx, int my) {
-    const qreal top = my;
-    constexpr qreal kColumns = 150;
+    const int top = my;
+    constexpr int kColumns = 150;
     constexpr int kSize = 90;
     qreal right = W - mx;
     if (data.setting.printAuthor && !data.author.isEmpty()) {
@@ -201,18 +212,47 @@ void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx,
     if (!data.setting.printTitle) return;
     const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
     const qreal room = right - mx;
+    const qreal middle = (mx + right) / 2;
     const auto stepOf = [&](int size) {
         return kit::measureText(title.left(1),
                                 kit::FontRegistry::font(kit::FontRegistry::murecho, size), size)
             .lineHeight;
     };
-    kit::FittedTitle fit = kit::fitTitle(title, kSize, room, room, false);
-    while (fit.size > 1 && top + stepOf(fit.size) * qreal(fit.lines.size()) > kColumns)
-        fit = kit::fitTitle(title, fit.size - 1, room, room, false);
-    const qreal step = stepOf(fit.size);
-    for (qsizetype i = 0; i < fit.lines.size(); ++i)
-        MyHomePageViewModel::textDraw(
-            fit.lines.at(i), canvas, QPointF((mx + right) / 2, top + step * qreal(i)), fit.size, 1);
+    struct Trial {
+        kit::FittedTitle fit;
+        QRect ink;
+        bool fits = false;
+    };
+    // At most `most` px, wrapped as at the full size: one line down to half
+    // of it, two lines below.
+    const auto trial = [&](int most) {
+        Trial t;
+        t.fit = kit::fitTitle(title, kSize, room, room, false, most);
+        t.ink = titleInk(t.fit.lines, t.fit.size, middle, top, stepOf(t.fit.size));
+        t.fits = t.ink.height() <= kColumns - top;
+        return t;
+    };
+    // Down from the full size: the ink's height grows about in proportion to
+    // the size, so each try starts near the fit; then up again while the
+    // next size fits as well.
+    Trial best = trial(kSize);
+    int tooLarge = kSize + 1;
+    while (!best.fits && best.fit.size > 1) {
+        tooLarge = best.fit.size;
+        const int guess = int(qreal(best.fit.size) * (kColumns - top) / qMax(1, best.ink.height()));
+        best = trial(qBound(1, guess, best.fit.size - 1));
+    }
+    while (best.fits && best.fit.size + 1 < tooLarge) {
+        const Trial larger = trial(best.fit.size + 1);
+        if (!larger.fits || larger.fit.size <= best.fit.size) break;
+        best = larger;
+    }
+    // Its ink's top on the margin.
+    const qreal from = best.ink.isEmpty() ? top : 2 * top - best.ink.top();
+    const qreal step = stepOf(best.fit.size);
+    for (qsizetype i = 0; i < best.fit.lines.size(); ++i)
+        MyHomePageViewModel::textDraw(best.fit.lines.at(i), canvas,
+                                      QPointF(middle, from + step * qreal(i)), best.fit.size, 1);
 }
 
 // The tuning of one part at the start of the piece, written in its column of

@@ -26,14 +26,7 @@ QImage inkIn(const Recording& rec, const QRect& area) {
     return image;
 }
 
-// A drawing's ink: the box its inking ops span (device pixels), what they
-// lay there on white, and the pixels of that box the ink covers (empty
-// where none).
-struct DrawnInk {
-    QRect box;
-    QImage image;
-    QRect ink;
-};
+}  // namespace
 
 DrawnInk drawnInk(const Recording& drawing) {
     DrawnInk own;
@@ -59,8 +52,6 @@ DrawnInk drawnInk(const Recording& drawing) {
             QRect(own.box.left() + left, own.box.top() + first, right - left + 1, last - first + 1);
     return own;
 }
-
-}  // namespace
 
 bool inksOver(const CanvasOp& op) {
     using K = CanvasOp::Kind;

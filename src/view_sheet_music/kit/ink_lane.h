@@ -3,7 +3,9 @@
 // ink: the text moves the least, along the column or across it, that clears
 // it of every text and note glyph already on the page.
 
+#include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,16 @@
 #include "view_sheet_music/kit/canvas.h"
 
 namespace kit {
+
+// A drawing's ink: the box its inking ops span (device pixels), what they
+// lay there on white, and the pixels of that box the ink covers (empty
+// where none).
+struct DrawnInk {
+    QRect box;
+    QImage image;
+    QRect ink;
+};
+DrawnInk drawnInk(const Recording& drawing);
 
 // Whether an op lays ink a text must keep clear of: a text or a note's
 // glyph or mark; not the furniture's lines and blocks, not white ground.

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -233,8 +234,12 @@ qreal rowTextWidth(const QString& text, int fontSize) {
 qreal inkEnd(const kit::Recording& drawing, bool columns) {
     qreal end = 0;
     for (const kit::CanvasOp& op : drawing.ops()) {
+        // A text's ink ends about its baseline, its ascent below its top as
+        // its transform sets it: a glyph squeezed along the column is shorter.
         if (columns && op.kind == kit::CanvasOp::Kind::Text)
-            end = qMax(end, op.deviceRect().top() + QFontMetricsF(op.font).ascent());
+            end = qMax(end, op.deviceRect().top() +
+                                QFontMetricsF(op.font).ascent() *
+                                    std::hypot(op.transform.m21(), op.transform.m22()));
         else
             end = qMax(end, columns ? op.bounds.bottom() : op.bounds.right());
     }

@@ -146,7 +146,8 @@ qreal verticalTextLength(const QString& text, int fontSize) {
     return length + 0.2 * last;
 }
 
-FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical) {
+FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical,
+                     int most) {
     const QStringList chars = graphemesOf(text);
     const auto lengthAt = [&](qsizetype from, qsizetype to, int s) {
         const QString part = chars.mid(from, to - from).join(QString());
@@ -156,17 +157,20 @@ FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom
             .width;
     };
     const qsizetype n = chars.size();
-    if (n == 0 || size < 1) return {size, {text}};
-    if (lengthAt(0, n, size) <= room) return {size, {text}};
+    const int largest = most > 0 ? qMin(size, most) : size;
+    if (n == 0 || largest < 1) return {largest, {text}};
+    if (lengthAt(0, n, largest) <= room) return {largest, {text}};
     // One line, shrunk no further than half its size.
     const int half = qMax(1, size / 2);
-    int s = size - 1;
-    // Lengths grow almost in proportion to the size: start near the fit.
-    s = qMin(s, qMax(half, int(size * room / qMax<qreal>(1, lengthAt(0, n, size)))));
-    while (s > half && lengthAt(0, n, s) > room) --s;
-    if (lengthAt(0, n, s) <= room) return {s, {text}};
+    int s = largest - 1;
+    if (largest > half) {
+        // Lengths grow almost in proportion to the size: start near the fit.
+        s = qMin(s, qMax(half, int(largest * room / qMax<qreal>(1, lengthAt(0, n, largest)))));
+        while (s > half && lengthAt(0, n, s) > room) --s;
+        if (lengthAt(0, n, s) <= room) return {s, {text}};
+    }
     // Two lines: the first takes as much as its room holds, the second the rest.
-    for (s = half; s >= 1; --s) {
+    for (s = qMin(half, largest); s >= 1; --s) {
         qsizetype lo = 0;
         qsizetype hi = n;
         while (lo < hi) {

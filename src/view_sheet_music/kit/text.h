@@ -78,12 +78,15 @@ qreal verticalTextLength(const QString& text, int fontSize);
 // a column when vertical) for the first line, `secondRoom` for a second.
 // It keeps its size when it fits one line; else it shrinks, down to half
 // that size; below that it is wrapped into two lines at half the size, and
-// only when those do not hold it shrinks further. Never cut.
+// only when those do not hold it shrinks further. Never cut. With `most`
+// (above 0) it is no larger than that: where another bound than its line's
+// room holds it smaller, it still wraps only below half of `size`.
 struct FittedTitle {
     int size = 0;
     QStringList lines;
 };
-FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical);
+FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical,
+                     int most = 0);
 
 // Marks what is drawn on a canvas while it lives as one written text of a
 // page (CanvasOp::textId): lyrics, comments, names, labels and titles, as
