@@ -4,6 +4,8 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_sheet.h"
@@ -98,6 +100,7 @@ bool MelokuStripPicture::pendingIn(const QRectF& cull) const {
 
 void MelokuStripPicture::load(const QRectF& cull) {
     refresh();
+    if (walker_) walker_(*this, cull);
     loadLayers(cull, true);
 }
 
@@ -263,11 +266,15 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
             MelokuPainterBase* painter = lines_;
             picture.setCut(1, std::size_t(count) + 1,
                            [painter] { return painter->wholeStripFurniture(); });
-            for (const auto& line : lines_->stripLines()) {
+            for (qsizetype k = 0; k < count; ++k) {
+                const auto& line = lines_->stripLines().at(k);
                 picture.addLayer(line.recording);
-                if (!line.recorded) picture.setPending(picture.layerCount() - 1, line.ink);
+                if (!line.recorded)
+                    picture.setPending(picture.layerCount() - 1, lines_->stripLineInk(k));
             }
             picture.setLoader([this](std::size_t i) { return recordLayer(i); });
+            picture.setWalker(
+                [this](MelokuStripPicture& shown, const QRectF& cull) { walkInto(shown, cull); });
             picture.setRefresher([this] { return refreshPicture(); });
             // The picture shows the layers, so the painter's page (left
             // blank) need not stay.
@@ -306,8 +313,9 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     const auto recorded = lines_->updateStripLines(changed, unlisted);
     if (!recorded) return std::nullopt;
     // No line recorded again is only right when no changed event is drawn
-    // on this strip; otherwise the mark below would pass the edit by for good.
-    if (recorded->empty() && (unlisted.lyrics || unlisted.parts.contains(channel) ||
+    // on this strip, or the edit lies past the lines walked so far;
+    // otherwise the mark below would pass the edit by for good.
+    if (recorded->empty() && !lines_->lastUpdatePassedWalk() && (unlisted.lyrics || unlisted.parts.contains(channel) ||
                               std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
                                   return e &&
                                          (e->kind == MelokuScore::kindLyric || e->ch == channel);
@@ -358,6 +366,7 @@ bool MelokuViewScoreDraw::stale() const {
 std::optional<MelokuStripPicture> MelokuViewScoreDraw::refreshPicture() {
     if (!stale()) return std::nullopt;
     lastArea_ = updateLines();
+    walkOn();
     if (lastArea_) {
         if (!lastArea_->isEmpty()) update(*lastArea_);
         return std::nullopt;
@@ -406,9 +415,17 @@ MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
     picture->refresh();
     MelokuStripPicture whole = *picture;
     whole.setRefresher({});
-    whole.setLoader([this](std::size_t i) -> std::optional<kit::Recording> {
+    whole.setWalker({});
+    // The lines the walk has not reached are walked aside together.
+    auto rest = std::make_shared<std::optional<std::vector<kit::Recording>>>();
+    whole.setLoader([this, rest](std::size_t i) -> std::optional<kit::Recording> {
         if (!lines_ || i < firstLine()) return std::nullopt;
-        return lines_->stripLineAside(qsizetype(i - firstLine()));
+        const qsizetype k = qsizetype(i - firstLine());
+        const qsizetype walked = lines_->stripWalked();
+        if (k < walked) return lines_->stripLineAside(k);
+        if (!*rest) *rest = lines_->stripRestAside();
+        if (std::size_t(k - walked) >= (*rest)->size()) return std::nullopt;
+        return (**rest)[std::size_t(k - walked)];
     });
     whole.load();
     return whole;
@@ -425,6 +442,52 @@ void MelokuViewScoreDraw::rebuildPicture() {
     } else if (!lastArea_->isEmpty()) {
         update(*lastArea_);
     }
+    walkOn();
+}
+
+void MelokuViewScoreDraw::walkInto(MelokuStripPicture& shown, const QRectF& cull) {
+    if (!lines_ || stale()) return;
+    lines_->walkStripPast(cull.isEmpty() ? std::numeric_limits<qreal>::max() : cull.right());
+    promiseWalked(shown);
+}
+
+void MelokuViewScoreDraw::promiseWalked(MelokuStripPicture& shown) {
+    // A line walked since promises its own ink span in place of everything
+    // after its start.
+    if (!lines_ || shown.layerCount() != firstLine() + std::size_t(lines_->stripLines().size()))
+        return;
+    for (qsizetype k = 0; k < lines_->stripWalked(); ++k) {
+        const std::size_t i = firstLine() + std::size_t(k);
+        const std::pair<qreal, qreal> ink = lines_->stripLineInk(k);
+        if (shown.isPending(i) && shown.pendingInk(i) != ink) shown.setPending(i, ink);
+    }
+}
+
+void MelokuViewScoreDraw::walkOn() {
+    if (!walkInBackground || !picture || !lines_ ||
+        lines_->stripWalked() >= lines_->stripLines().size())
+        return;
+    if (!walker_) {
+        // The rest of the part is walked a few lines a turn, so that the
+        // page answers in between and a later scroll finds its lines walked.
+        walker_ = new QTimer(this);
+        walker_->setInterval(0);
+        connect(walker_, &QTimer::timeout, this, [this] {
+            // The walk goes on from the state an update left: a document
+            // that moved on waits for the next update, which walks on.
+            if (!picture || !lines_ || stale()) {
+                walker_->stop();
+                return;
+            }
+            if (!lines_->walkStripTo(lines_->stripWalked() + kWalkStep)) {
+                walker_->stop();
+                return;
+            }
+            promiseWalked(*picture);
+            if (lines_->stripWalked() >= lines_->stripLines().size()) walker_->stop();
+        });
+    }
+    walker_->start();
 }
 
 QRectF MelokuViewScoreDraw::boundingRect() const {

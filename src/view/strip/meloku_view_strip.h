@@ -22,6 +22,7 @@
 #include "view_sheet_music/kit/canvas.h"
 
 class MelokuRepository;
+class QTimer;
 class MelokuPainterBase;
 class MelokuPainterScore;
 class MyHomePage;
@@ -49,6 +50,13 @@ class MelokuStripPicture {
     using Loader = std::function<std::optional<kit::Recording>(std::size_t)>;
     void setLoader(Loader loader) { loader_ = std::move(loader); }
     bool isPending(std::size_t i) const { return i < pending_.size() && pending_[i]; }
+    std::pair<qreal, qreal> pendingInk(std::size_t i) const {
+        return isPending(i) ? ink_[i] : std::pair<qreal, qreal>{1, 0};
+    }
+    // Asked before the pending layers that meet cull load: may promise
+    // narrower ink spans for them (setPending).
+    using Walker = std::function<void(MelokuStripPicture&, const QRectF&)>;
+    void setWalker(Walker walker) { walker_ = std::move(walker); }
     // Whether a pending layer's ink meets cull (any pending layer when
     // cull is empty).
     bool pendingIn(const QRectF& cull = QRectF()) const;
@@ -84,6 +92,7 @@ class MelokuStripPicture {
     std::vector<std::pair<qreal, qreal>> ink_;  // of the pending layers
     Loader loader_;
     Refresher refresher_;
+    Walker walker_;
     std::size_t cutFirst_ = 0, cutCount_ = 0;
     std::function<kit::Recording()> cutWhole_;
     std::optional<kit::Recording> cutWholeRecorded_;
@@ -141,6 +150,10 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // strip in one piece.
     const MelokuPainterBase* stripPainter() const { return lines_; }
 
+    // Whether the lines not walked yet are walked a few at a time while the
+    // page is idle (a test that edits past the walk turns it off).
+    static inline bool walkInBackground = true;
+
     QSizeF size() const { return size_; }
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -162,6 +175,15 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // The layers of a picture of lines: 0 the ground, then the marks of each
     // line, the spans, and the lines.
     std::size_t spanLayer() const;
+    // Walks the lines whose drawing may reach into cull (all when empty)
+    // before the picture loads the lines that meet it.
+    void walkInto(MelokuStripPicture& shown, const QRectF& cull);
+    // The lines walked since promise their own ink spans in the picture.
+    void promiseWalked(MelokuStripPicture& shown);
+    // Goes on walking the rest of the part in the background.
+    void walkOn();
+    static constexpr qsizetype kWalkStep = 8;
+    QTimer* walker_ = nullptr;
     std::size_t firstLine() const { return spanLayer() + 1; }
 
     QSizeF size_;
