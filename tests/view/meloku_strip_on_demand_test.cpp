@@ -219,13 +219,6 @@ TEST_P(StripOnDemand, ReadBeforeItsUpdateThePictureReadsTheDocumentAsItIsNow) {
     EXPECT_TRUE(strip->picture->ops() == freshOps());
 }
 
-// Keeps the strip's walk where the frames take it (no walking on while the
-// page is idle), for as long as it lives.
-struct WalkOnlyWhereShown {
-    WalkOnlyWhereShown() { MelokuViewScoreDraw::walkInBackground = false; }
-    ~WalkOnlyWhereShown() { MelokuViewScoreDraw::walkInBackground = true; }
-};
-
 // A part switch walks the strip only as far as the screen. An edit past the
 // walk records nothing (those lines are walked later, from the document as
 // it then stands), one before it records the lines it reached; an undo past
@@ -233,7 +226,6 @@ struct WalkOnlyWhereShown {
 // strip is what a whole recording shows, and reading the picture whole walks
 // it to the end.
 TEST_P(StripOnDemand, AnEditPastTheWalkWaitsForItAndOneBeforeItRecordsByLine) {
-    const WalkOnlyWhereShown held;
     // Long enough that the screen in the middle is far from both ends.
     page.lengthen(4);
     page.scrollTo(0);

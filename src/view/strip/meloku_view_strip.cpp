@@ -195,6 +195,37 @@ struct MelokuViewScoreDraw::Inputs {
     bool operator==(const Inputs&) const = default;
 };
 
+// A strip's composer as its view last brought it up to date, kept by the
+// page when the view goes: going back to the part while the document and
+// everything else the strip reads are as they were then (the same journal
+// serial and inputs) takes it up again, its walk and recorded lines with it.
+struct MelokuViewScoreDraw::Kept {
+    int channel = 0;
+    quint64 journalAt = 0;
+    std::unique_ptr<Inputs> inputs;
+    std::unique_ptr<MelokuPainterScore> composer;
+};
+
+// The kept composers of a page, the latest last; a child of the page, so that
+// none outlives the repository its painters read.
+struct MelokuViewScoreDraw::Keeper : QObject {
+    static constexpr std::size_t kCount = 3;
+    std::vector<Kept> kept;
+    static Keeper* of(QObject* page) {
+        if (!page) return nullptr;
+        for (QObject* child : page->children())
+            if (child->objectName() == QLatin1String("keptStrips")) return static_cast<Keeper*>(child);
+        auto* keeper = new Keeper;
+        keeper->setObjectName(QStringLiteral("keptStrips"));
+        keeper->setParent(page);
+        return keeper;
+    }
+};
+
+QObject* MelokuViewScoreDraw::keeperOf(QObject* page) {
+    return Keeper::of(page);
+}
+
 MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int channel,
                                          const QPointF& position, const QSizeF& size,
                                          QGraphicsItem* parent)
@@ -205,7 +236,21 @@ MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int chann
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
 }
 
-MelokuViewScoreDraw::~MelokuViewScoreDraw() = default;
+MelokuViewScoreDraw::~MelokuViewScoreDraw() {
+    auto* keeper = static_cast<Keeper*>(keeper_.data());
+    if (!keeper || !composer_ || !lines_ || !inputs_) return;
+    auto& kept = keeper->kept;
+    // Only what the document as it is now can take up again stays.
+    const quint64 now = repository.scoreJournal().serial();
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const Kept& k) {
+                                  return k.channel == channel || k.journalAt != now;
+                              }),
+               kept.end());
+    if (journalAt_ != now) return;
+    kept.push_back(Kept{channel, journalAt_, std::move(inputs_), std::move(composer_)});
+    if (kept.size() > Keeper::kCount) kept.erase(kept.begin());
+}
 
 MelokuViewScoreDraw::Inputs MelokuViewScoreDraw::inputsNow() const {
     const MelokuData& d = repository.getData();
@@ -244,10 +289,24 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
         kind = int(data.chList[channel]->inst);
     journalAt_ = repository.scoreJournal().serial();
     inputs_ = std::make_unique<Inputs>(inputsNow());
-    // The composer stays, so that an edit can record a few of its lines again.
-    composer_ = std::make_unique<MelokuPainterScore>(&repository, QList<int>{channel}, kind);
-    composer_->stripOnDemand = onDemand;
-    composer_->init(box, false, {channel});
+    reused_ = false;
+    if (auto* keeper = static_cast<Keeper*>(keeper_.data()); keeper && onDemand) {
+        auto& kept = keeper->kept;
+        const auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+            return k.channel == channel && k.journalAt == journalAt_ && *k.inputs == *inputs_;
+        });
+        if (it != kept.end()) {
+            composer_ = std::move(it->composer);
+            reused_ = true;
+        }
+        if (it != kept.end()) kept.erase(it);
+    }
+    if (!reused_) {
+        // The composer stays, so that an edit can record a few of its lines again.
+        composer_ = std::make_unique<MelokuPainterScore>(&repository, QList<int>{channel}, kind);
+        composer_->stripOnDemand = onDemand;
+        composer_->init(box, false, {channel});
+    }
     lines_ = nullptr;
     if (!composer_->painters.empty() && composer_->painters.front()) {
         MelokuPainterMusic* painter = composer_->painters.front().get();
@@ -366,7 +425,6 @@ bool MelokuViewScoreDraw::stale() const {
 std::optional<MelokuStripPicture> MelokuViewScoreDraw::refreshPicture() {
     if (!stale()) return std::nullopt;
     lastArea_ = updateLines();
-    walkOn();
     if (lastArea_) {
         if (!lastArea_->isEmpty()) update(*lastArea_);
         return std::nullopt;
@@ -439,10 +497,15 @@ void MelokuViewScoreDraw::rebuildPicture() {
         picture = _buildPicture();
         lastLines_.reset();
         update();
+#ifndef NDEBUG
+        // A composer taken up again must show what recording the part afresh shows.
+        MelokuViewScoreDraw fresh(repository, channel, QPointF(), size_);
+        if (reused_ && !(fresh._buildPicture(false).ops() == wholePictureAside().ops()))
+            qFatal("a kept strip taken up again differs from the whole part recorded afresh");
+#endif
     } else if (!lastArea_->isEmpty()) {
         update(*lastArea_);
     }
-    walkOn();
 }
 
 void MelokuViewScoreDraw::walkInto(MelokuStripPicture& shown, const QRectF& cull) {
@@ -461,33 +524,6 @@ void MelokuViewScoreDraw::promiseWalked(MelokuStripPicture& shown) {
         const std::pair<qreal, qreal> ink = lines_->stripLineInk(k);
         if (shown.isPending(i) && shown.pendingInk(i) != ink) shown.setPending(i, ink);
     }
-}
-
-void MelokuViewScoreDraw::walkOn() {
-    if (!walkInBackground || !picture || !lines_ ||
-        lines_->stripWalked() >= lines_->stripLines().size())
-        return;
-    if (!walker_) {
-        // The rest of the part is walked a few lines a turn, so that the
-        // page answers in between and a later scroll finds its lines walked.
-        walker_ = new QTimer(this);
-        walker_->setInterval(0);
-        connect(walker_, &QTimer::timeout, this, [this] {
-            // The walk goes on from the state an update left: a document
-            // that moved on waits for the next update, which walks on.
-            if (!picture || !lines_ || stale()) {
-                walker_->stop();
-                return;
-            }
-            if (!lines_->walkStripTo(lines_->stripWalked() + kWalkStep)) {
-                walker_->stop();
-                return;
-            }
-            promiseWalked(*picture);
-            if (lines_->stripWalked() >= lines_->stripLines().size()) walker_->stop();
-        });
-    }
-    walker_->start();
 }
 
 QRectF MelokuViewScoreDraw::boundingRect() const {
@@ -521,6 +557,7 @@ void MelokuViewScore::onLoad() {
     QTimer::singleShot(0, this, [this] {
         const MelokuData& data = repository.getData();
         auto* draw = new MelokuViewScoreDraw(repository, int(data.ch), QPointF(0, 0), viewport_);
+        draw->setKeeper(keeper_);
         melokuViewScoreDraw = draw;
         addItem(draw);
         draw->onLoad();
@@ -556,7 +593,11 @@ MelokuViewScoreWidget::MelokuViewScoreWidget(MelokuRepository& repository, QSize
 
 void registerMelokuViewScore() {
     mainPageHooks().scoreStrip = [](MyHomePage& page, QSize box) -> QWidget* {
-        return new MelokuViewScoreWidget(page.repository(), box);
+        auto* strip = new MelokuViewScoreWidget(page.repository(), box);
+        // The drawing loads on a later turn, after the keeper is known.
+        if (MelokuViewScore* scene = strip->scoreScene())
+            scene->setKeeper(MelokuViewScoreDraw::keeperOf(&page));
+        return strip;
     };
     melokuSceneLinks().stripRebuildPicture = [](MelokuData& data) {
         if (MelokuViewScore* strip = data.viewScore.data()) strip->rebuildPicture();

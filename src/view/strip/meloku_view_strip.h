@@ -22,7 +22,6 @@
 #include "view_sheet_music/kit/canvas.h"
 
 class MelokuRepository;
-class QTimer;
 class MelokuPainterBase;
 class MelokuPainterScore;
 class MyHomePage;
@@ -150,10 +149,6 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // strip in one piece.
     const MelokuPainterBase* stripPainter() const { return lines_; }
 
-    // Whether the lines not walked yet are walked a few at a time while the
-    // page is idle (a test that edits past the walk turns it off).
-    static inline bool walkInBackground = true;
-
     QSizeF size() const { return size_; }
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -180,10 +175,21 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     void walkInto(MelokuStripPicture& shown, const QRectF& cull);
     // The lines walked since promise their own ink spans in the picture.
     void promiseWalked(MelokuStripPicture& shown);
-    // Goes on walking the rest of the part in the background.
-    void walkOn();
-    static constexpr qsizetype kWalkStep = 8;
-    QTimer* walker_ = nullptr;
+
+  public:
+    // Where a page keeps the composers of the strips it showed last (see
+    // Kept): set before the drawing loads.
+    void setKeeper(QObject* keeper) { keeper_ = keeper; }
+    // A page's keeper, made on first ask.
+    static QObject* keeperOf(QObject* page);
+    // Whether the last whole build took up a kept composer.
+    bool reusedLast() const { return reused_; }
+
+  private:
+    struct Kept;
+    struct Keeper;
+    QPointer<QObject> keeper_;
+    bool reused_ = false;
     std::size_t firstLine() const { return spanLayer() + 1; }
 
     QSizeF size_;
@@ -212,9 +218,12 @@ class MelokuViewScore : public MelokuPlayLineScene {
     // Records the current part's drawing again; before the drawing exists it
     // does nothing (the load then records the document as it is by then).
     void rebuildPicture();
+    // Where the page keeps the strips it showed last.
+    void setKeeper(QObject* keeper) { keeper_ = keeper; }
 
   private:
     QSizeF viewport_;
+    QPointer<QObject> keeper_;
 };
 
 // The strip's host view: a fixed-size view of a new scene, built at every
