@@ -353,6 +353,57 @@ TEST_P(StripOnDemand, AnEditPastTheWalkWaitsForItAndOneBeforeItRecordsByLine) {
     EXPECT_TRUE(page.stripIsFresh());
 }
 
+// Going back to a part whose strip the page just showed takes its walk and
+// recorded lines up again only while the document is as it was: after an
+// edit of another part the strip is built afresh. Either way it shows what a
+// whole recording shows, and an edit after it records by line.
+TEST_P(StripOnDemand, BackToAPartTheKeptStripServesOnlyTheDocumentItWasRecordedFrom) {
+    const qint64 part = page.data().ch;
+    ASSERT_GE(page.data().chList.size(), 1);
+    // A second part to switch to, added like the part commands add one.
+    {
+        const MelokuEditScope scope(page.repo(), MelokuEditScope::Snapshots::once);
+        page.repo().channelAdd(page.data().chList.size(),
+                               std::make_shared<MelokuChData>(*page.data().chList.at(part)),
+                               QStringLiteral("other"));
+    }
+    page.repo().changeCh(part);
+    ASSERT_TRUE(page.rebuilt());
+    ASSERT_TRUE(waits::until([&] { return page.strip()->stripPainter()->stripWalked() > 0; }));
+    const qint64 other = page.data().chList.size() - 1;
+    const auto switchTo = [&](qint64 ch) {
+        page.repo().changeCh(ch);
+        return page.rebuilt();
+    };
+    struct Step {
+        const char* what;
+        bool editOther;  // an event of the other part added while it is away
+        bool reused;
+    };
+    const Step steps[] = {{"back without an edit", false, true},
+                          {"back after an edit of the other part", true, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(switchTo(other));
+        if (step.editOther) {
+            auto note = std::make_shared<MelokuScore>(*page.data().scoreList.first());
+            note->ch = other;
+            note->kind = MelokuScore::kindNote;
+            page.repo().addScore(note);
+        }
+        ASSERT_TRUE(switchTo(part));
+        EXPECT_EQ(page.strip()->reusedLast(), step.reused);
+        ASSERT_TRUE(page.stripIsFresh());
+        const std::optional<QPoint> at = page.emptyCellAt(stripLines(page).at(0).start + 8);
+        ASSERT_TRUE(at);
+        page.tap(*at);
+        ASSERT_TRUE(waits::nextTurn());
+        EXPECT_TRUE(page.strip()->lastLinesRecorded().has_value());
+        ASSERT_TRUE(page.stripIsFresh());
+        page.scrollTo(0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Notations, StripOnDemand,
                          ::testing::Values("koto", "shamisen_bunka", "shamisen_katei", "narimono",
                                            "shakuhachi_tozan", "sanshin", "biwa", "taiko"));
