@@ -57,6 +57,11 @@ class StripLargeEdits : public ::testing::TestWithParam<const char*> {
         page.lengthen(int(qMax<qsizetype>(8, 4 * kNotes / notes + 2)));
         page.scrollTo(0);
         ASSERT_TRUE(page.rebuilt());
+        // Read whole, so that every line is walked: the edits below reach
+        // lines far off screen, which record by line only once walked (past
+        // the walk an edit records nothing, see the on-demand strip tests).
+        ASSERT_TRUE(page.strip() && page.strip()->picture);
+        ASSERT_FALSE(page.strip()->picture->ops().isEmpty());
         builds = page.page->buildCount();
     }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/document/meloku_scale.h"
+#include "model/repository/meloku_edit_scope.h"
 #include "support/score_list_access.h"
 #include "view/file_document_page.h"
 
@@ -216,6 +217,191 @@ TEST_P(StripOnDemand, ReadBeforeItsUpdateThePictureReadsTheDocumentAsItIsNow) {
     page.repo().tuningAdd(tuning);
     EXPECT_TRUE(strip->stale());
     EXPECT_TRUE(strip->picture->ops() == freshOps());
+}
+
+// A part switch walks the strip only as far as the screen. An edit past the
+// walk records nothing (those lines are walked later, from the document as
+// it then stands), one before it records the lines it reached; an undo past
+// a part added builds the strip the same way again. After every step the
+// strip is what a whole recording shows, and reading the picture whole walks
+// it to the end.
+TEST_P(StripOnDemand, AnEditPastTheWalkWaitsForItAndOneBeforeItRecordsByLine) {
+    // Long enough that the screen in the middle is far from both ends.
+    page.lengthen(4);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    const auto walked = [&] { return page.strip()->stripPainter()->stripWalked(); };
+    ASSERT_TRUE(waits::until([&] { return walked() > 0; })) << "the first frame walked no line";
+    const qsizetype count = stripLines(page).size();
+    const qsizetype screen = walked();
+    ASSERT_LT(screen + 1, count * 3 / 4) << "the switch walked past the screen";
+    EXPECT_TRUE(page.stripIsFresh());
+    EXPECT_EQ(walked(), screen) << "a check of the strip walked it on";
+
+    const int part = page.strip()->channel;
+    // The middle one of the part's notes in line k (an added note then
+    // stays clear of the line's ends and of the list's end).
+    const auto noteIn = [&](qsizetype k) -> MelokuScorePtr {
+        const qint64 from = stripLines(page).at(k).start;
+        const qint64 to = k + 1 < count ? stripLines(page).at(k + 1).start : from + 1'000'000;
+        std::vector<MelokuScorePtr> found;
+        for (const MelokuScorePtr& e : page.data().scoreList)
+            if (e->ch == part && e->kind == MelokuScore::kindNote && e->position >= from &&
+                e->position < to)
+                found.push_back(e);
+        return found.empty() ? nullptr : found[found.size() / 2];
+    };
+    // Line k, or the nearest one holding notes going by `step`.
+    const auto withNotes = [&](qsizetype k, qsizetype step) {
+        while (k > 0 && k + 1 < count && !noteIn(k)) k += step;
+        return k;
+    };
+    const auto lineStart = [&](qsizetype k) { return stripLines(page).at(k).start; };
+    enum Op { add, remove, moveInto, moveOut };
+    struct Step {
+        const char* what;
+        qsizetype line;
+        Op op;
+        bool records;  // whether lines are recorded again (else none)
+    };
+    const qsizetype far = withNotes(count * 3 / 4, -1);
+    ASSERT_GT(far, screen + 1);
+    const Step steps[] = {
+        {"a note added far past the walk", far, add, false},
+        {"a note deleted far past the walk", far, remove, false},
+        {"a note added in the first line not walked", withNotes(screen, 1), add, false},
+        {"a note added in the last line walked", withNotes(screen - 1, -1), add, true},
+        {"a note deleted in the first line", 0, remove, true},
+        {"a note of line 0 moved past the walk", far, moveInto, true},
+        {"a note from past the walk moved into line 0", far, moveOut, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const MelokuScorePtr note = noteIn(step.line);
+        ASSERT_TRUE(note);
+        switch (step.op) {
+            case add: {
+                MelokuNewScorePtr added = note->clone();
+                added->position += 1;
+                page.repo().addScore(added);
+                break;
+            }
+            case remove:
+                page.repo().scoreDeleteRegister(note);
+                page.repo().scoreEditExecute(MelokuRepository::History::skip);
+                break;
+            case moveInto: {
+                const MelokuScorePtr first = noteIn(0);
+                ASSERT_TRUE(first);
+                const qint64 to = lineStart(step.line) + 1;
+                page.repo().scoreReplace(first, [&](MelokuScore& e) { e.position = to; });
+                break;
+            }
+            case moveOut:
+                page.repo().scoreReplace(note, [&](MelokuScore& e) { e.position = 3; });
+                break;
+        }
+        page.strip()->rebuildPicture();
+        const auto& lines = page.strip()->lastLinesRecordedAt();
+        ASSERT_TRUE(lines) << "the edit recorded the strip whole";
+        EXPECT_EQ(lines->empty(), !step.records);
+        for (const qsizetype k : *lines) EXPECT_LT(k, screen) << "a line past the walk recorded";
+        EXPECT_EQ(walked(), screen) << "the edit walked the strip on";
+        ASSERT_TRUE(page.stripIsFresh());
+    }
+
+    // Scrolled to the middle: the walk goes on to the screen, from the state
+    // the edits left at its end.
+    const qsizetype middle = count / 2;
+    page.scrollTo(lineStart(middle) + 8);
+    ASSERT_TRUE(waits::until([&] { return stripLines(page).at(middle).recorded; }));
+    EXPECT_GT(walked(), middle);
+    const qsizetype late = withNotes(count * 7 / 8, -1);
+    EXPECT_LT(walked(), late) << "the frame walked on to the end";
+    ASSERT_TRUE(page.stripIsFresh());
+
+    // Read whole, the picture walks and records every line.
+    {
+        MelokuViewScoreDraw fresh(page.repo(), part, QPointF(), page.strip()->size());
+        EXPECT_TRUE(page.strip()->picture->ops() == fresh._buildPicture(false).ops());
+    }
+    EXPECT_EQ(walked(), count);
+    EXPECT_EQ(page.stripLinesWaiting(), 0);
+
+    // A part added, then undone: the page is built again with the strip
+    // walked to the screen, and an edit past the walk still records nothing.
+    page.repo().saveHistory();
+    {
+        const MelokuEditScope scope(page.repo(), MelokuEditScope::Snapshots::once);
+        page.repo().channelAdd(page.data().chList.size(),
+                               std::make_shared<MelokuChData>(*page.data().chList.at(part)),
+                               QStringLiteral("added"));
+    }
+    ASSERT_TRUE(page.rebuilt());
+    const int builds = page.page->buildCount();
+    page.page->undo();
+    ASSERT_TRUE(waits::until([&] { return page.page->buildCount() > builds && page.loaded(); }));
+    ASSERT_TRUE(waits::until([&] { return walked() > 0; }));
+    ASSERT_LT(walked(), late);
+    ASSERT_TRUE(page.stripIsFresh());
+    MelokuNewScorePtr added = noteIn(late)->clone();
+    added->position += 1;
+    page.repo().addScore(added);
+    page.strip()->rebuildPicture();
+    ASSERT_TRUE(page.strip()->lastLinesRecordedAt());
+    EXPECT_TRUE(page.strip()->lastLinesRecordedAt()->empty());
+    EXPECT_TRUE(page.stripIsFresh());
+}
+
+// Going back to a part whose strip the page just showed takes its walk and
+// recorded lines up again only while the document is as it was: after an
+// edit of another part the strip is built afresh. Either way it shows what a
+// whole recording shows, and an edit after it records by line.
+TEST_P(StripOnDemand, BackToAPartTheKeptStripServesOnlyTheDocumentItWasRecordedFrom) {
+    const qint64 part = page.data().ch;
+    ASSERT_GE(page.data().chList.size(), 1);
+    // A second part to switch to, added like the part commands add one.
+    {
+        const MelokuEditScope scope(page.repo(), MelokuEditScope::Snapshots::once);
+        page.repo().channelAdd(page.data().chList.size(),
+                               std::make_shared<MelokuChData>(*page.data().chList.at(part)),
+                               QStringLiteral("other"));
+    }
+    page.repo().changeCh(part);
+    ASSERT_TRUE(page.rebuilt());
+    ASSERT_TRUE(waits::until([&] { return page.strip()->stripPainter()->stripWalked() > 0; }));
+    const qint64 other = page.data().chList.size() - 1;
+    const auto switchTo = [&](qint64 ch) {
+        page.repo().changeCh(ch);
+        return page.rebuilt();
+    };
+    struct Step {
+        const char* what;
+        bool editOther;  // an event of the other part added while it is away
+        bool reused;
+    };
+    const Step steps[] = {{"back without an edit", false, true},
+                          {"back after an edit of the other part", true, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(switchTo(other));
+        if (step.editOther) {
+            auto note = std::make_shared<MelokuScore>(*page.data().scoreList.first());
+            note->ch = other;
+            note->kind = MelokuScore::kindNote;
+            page.repo().addScore(note);
+        }
+        ASSERT_TRUE(switchTo(part));
+        EXPECT_EQ(page.strip()->reusedLast(), step.reused);
+        ASSERT_TRUE(page.stripIsFresh());
+        const std::optional<QPoint> at = page.emptyCellAt(stripLines(page).at(0).start + 8);
+        ASSERT_TRUE(at);
+        page.tap(*at);
+        ASSERT_TRUE(waits::nextTurn());
+        EXPECT_TRUE(page.strip()->lastLinesRecorded().has_value());
+        ASSERT_TRUE(page.stripIsFresh());
+        page.scrollTo(0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Notations, StripOnDemand,

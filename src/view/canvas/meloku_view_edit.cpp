@@ -14,6 +14,7 @@
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_part_entries.h"
 #include "model/repository/meloku_repository.h"
 #include "model/services/notice_service.h"
 #include "view/canvas/meloku_rect_tracker.h"
@@ -268,9 +269,12 @@ void MelokuViewEdit::collectWaiting() {
     const MelokuData& d = repository->getData();
     // Every lyric event and every event of the current part, in document
     // order, as a whole build makes their boxes.
+    // The list entries kept for the part walk only its events and the
+    // lyrics, not every part's.
     std::vector<const MelokuScorePtr*> shown;
     quint64 orders = 0;
-    for (const MelokuScorePtr& event : d.scoreList) {
+    for (const qsizetype i : *melokuPartEntries(*repository, d.ch)) {
+        const MelokuScorePtr& event = d.scoreList.at(i);
         if (!event || !viewModel->showsBoxesOf(*event)) continue;
         shown.push_back(&event);
         orders += quint64(qBound<qint64>(1, event->count, kMaxPieces));

@@ -4,6 +4,8 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_sheet.h"
@@ -98,6 +100,7 @@ bool MelokuStripPicture::pendingIn(const QRectF& cull) const {
 
 void MelokuStripPicture::load(const QRectF& cull) {
     refresh();
+    if (walker_) walker_(*this, cull);
     loadLayers(cull, true);
 }
 
@@ -192,6 +195,37 @@ struct MelokuViewScoreDraw::Inputs {
     bool operator==(const Inputs&) const = default;
 };
 
+// A strip's composer as its view last brought it up to date, kept by the
+// page when the view goes: going back to the part while the document and
+// everything else the strip reads are as they were then (the same journal
+// serial and inputs) takes it up again, its walk and recorded lines with it.
+struct MelokuViewScoreDraw::Kept {
+    int channel = 0;
+    quint64 journalAt = 0;
+    std::unique_ptr<Inputs> inputs;
+    std::unique_ptr<MelokuPainterScore> composer;
+};
+
+// The kept composers of a page, the latest last; a child of the page, so that
+// none outlives the repository its painters read.
+struct MelokuViewScoreDraw::Keeper : QObject {
+    static constexpr std::size_t kCount = 3;
+    std::vector<Kept> kept;
+    static Keeper* of(QObject* page) {
+        if (!page) return nullptr;
+        for (QObject* child : page->children())
+            if (child->objectName() == QLatin1String("keptStrips")) return static_cast<Keeper*>(child);
+        auto* keeper = new Keeper;
+        keeper->setObjectName(QStringLiteral("keptStrips"));
+        keeper->setParent(page);
+        return keeper;
+    }
+};
+
+QObject* MelokuViewScoreDraw::keeperOf(QObject* page) {
+    return Keeper::of(page);
+}
+
 MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int channel,
                                          const QPointF& position, const QSizeF& size,
                                          QGraphicsItem* parent)
@@ -202,7 +236,21 @@ MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int chann
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
 }
 
-MelokuViewScoreDraw::~MelokuViewScoreDraw() = default;
+MelokuViewScoreDraw::~MelokuViewScoreDraw() {
+    auto* keeper = static_cast<Keeper*>(keeper_.data());
+    if (!keeper || !composer_ || !lines_ || !inputs_) return;
+    auto& kept = keeper->kept;
+    // Only what the document as it is now can take up again stays.
+    const quint64 now = repository.scoreJournal().serial();
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const Kept& k) {
+                                  return k.channel == channel || k.journalAt != now;
+                              }),
+               kept.end());
+    if (journalAt_ != now) return;
+    kept.push_back(Kept{channel, journalAt_, std::move(inputs_), std::move(composer_)});
+    if (kept.size() > Keeper::kCount) kept.erase(kept.begin());
+}
 
 MelokuViewScoreDraw::Inputs MelokuViewScoreDraw::inputsNow() const {
     const MelokuData& d = repository.getData();
@@ -241,10 +289,24 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
         kind = int(data.chList[channel]->inst);
     journalAt_ = repository.scoreJournal().serial();
     inputs_ = std::make_unique<Inputs>(inputsNow());
-    // The composer stays, so that an edit can record a few of its lines again.
-    composer_ = std::make_unique<MelokuPainterScore>(&repository, QList<int>{channel}, kind);
-    composer_->stripOnDemand = onDemand;
-    composer_->init(box, false, {channel});
+    reused_ = false;
+    if (auto* keeper = static_cast<Keeper*>(keeper_.data()); keeper && onDemand) {
+        auto& kept = keeper->kept;
+        const auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+            return k.channel == channel && k.journalAt == journalAt_ && *k.inputs == *inputs_;
+        });
+        if (it != kept.end()) {
+            composer_ = std::move(it->composer);
+            reused_ = true;
+        }
+        if (it != kept.end()) kept.erase(it);
+    }
+    if (!reused_) {
+        // The composer stays, so that an edit can record a few of its lines again.
+        composer_ = std::make_unique<MelokuPainterScore>(&repository, QList<int>{channel}, kind);
+        composer_->stripOnDemand = onDemand;
+        composer_->init(box, false, {channel});
+    }
     lines_ = nullptr;
     if (!composer_->painters.empty() && composer_->painters.front()) {
         MelokuPainterMusic* painter = composer_->painters.front().get();
@@ -263,11 +325,15 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
             MelokuPainterBase* painter = lines_;
             picture.setCut(1, std::size_t(count) + 1,
                            [painter] { return painter->wholeStripFurniture(); });
-            for (const auto& line : lines_->stripLines()) {
+            for (qsizetype k = 0; k < count; ++k) {
+                const auto& line = lines_->stripLines().at(k);
                 picture.addLayer(line.recording);
-                if (!line.recorded) picture.setPending(picture.layerCount() - 1, line.ink);
+                if (!line.recorded)
+                    picture.setPending(picture.layerCount() - 1, lines_->stripLineInk(k));
             }
             picture.setLoader([this](std::size_t i) { return recordLayer(i); });
+            picture.setWalker(
+                [this](MelokuStripPicture& shown, const QRectF& cull) { walkInto(shown, cull); });
             picture.setRefresher([this] { return refreshPicture(); });
             // The picture shows the layers, so the painter's page (left
             // blank) need not stay.
@@ -306,8 +372,9 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     const auto recorded = lines_->updateStripLines(changed, unlisted);
     if (!recorded) return std::nullopt;
     // No line recorded again is only right when no changed event is drawn
-    // on this strip; otherwise the mark below would pass the edit by for good.
-    if (recorded->empty() && (unlisted.lyrics || unlisted.parts.contains(channel) ||
+    // on this strip, or the edit lies past the lines walked so far;
+    // otherwise the mark below would pass the edit by for good.
+    if (recorded->empty() && !lines_->lastUpdatePassedWalk() && (unlisted.lyrics || unlisted.parts.contains(channel) ||
                               std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
                                   return e &&
                                          (e->kind == MelokuScore::kindLyric || e->ch == channel);
@@ -406,9 +473,17 @@ MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
     picture->refresh();
     MelokuStripPicture whole = *picture;
     whole.setRefresher({});
-    whole.setLoader([this](std::size_t i) -> std::optional<kit::Recording> {
+    whole.setWalker({});
+    // The lines the walk has not reached are walked aside together.
+    auto rest = std::make_shared<std::optional<std::vector<kit::Recording>>>();
+    whole.setLoader([this, rest](std::size_t i) -> std::optional<kit::Recording> {
         if (!lines_ || i < firstLine()) return std::nullopt;
-        return lines_->stripLineAside(qsizetype(i - firstLine()));
+        const qsizetype k = qsizetype(i - firstLine());
+        const qsizetype walked = lines_->stripWalked();
+        if (k < walked) return lines_->stripLineAside(k);
+        if (!*rest) *rest = lines_->stripRestAside();
+        if (std::size_t(k - walked) >= (*rest)->size()) return std::nullopt;
+        return (**rest)[std::size_t(k - walked)];
     });
     whole.load();
     return whole;
@@ -422,8 +497,32 @@ void MelokuViewScoreDraw::rebuildPicture() {
         picture = _buildPicture();
         lastLines_.reset();
         update();
+#ifndef NDEBUG
+        // A composer taken up again must show what recording the part afresh shows.
+        MelokuViewScoreDraw fresh(repository, channel, QPointF(), size_);
+        if (reused_ && !(fresh._buildPicture(false).ops() == wholePictureAside().ops()))
+            qFatal("a kept strip taken up again differs from the whole part recorded afresh");
+#endif
     } else if (!lastArea_->isEmpty()) {
         update(*lastArea_);
+    }
+}
+
+void MelokuViewScoreDraw::walkInto(MelokuStripPicture& shown, const QRectF& cull) {
+    if (!lines_ || stale()) return;
+    lines_->walkStripPast(cull.isEmpty() ? std::numeric_limits<qreal>::max() : cull.right());
+    promiseWalked(shown);
+}
+
+void MelokuViewScoreDraw::promiseWalked(MelokuStripPicture& shown) {
+    // A line walked since promises its own ink span in place of everything
+    // after its start.
+    if (!lines_ || shown.layerCount() != firstLine() + std::size_t(lines_->stripLines().size()))
+        return;
+    for (qsizetype k = 0; k < lines_->stripWalked(); ++k) {
+        const std::size_t i = firstLine() + std::size_t(k);
+        const std::pair<qreal, qreal> ink = lines_->stripLineInk(k);
+        if (shown.isPending(i) && shown.pendingInk(i) != ink) shown.setPending(i, ink);
     }
 }
 
@@ -458,6 +557,7 @@ void MelokuViewScore::onLoad() {
     QTimer::singleShot(0, this, [this] {
         const MelokuData& data = repository.getData();
         auto* draw = new MelokuViewScoreDraw(repository, int(data.ch), QPointF(0, 0), viewport_);
+        draw->setKeeper(keeper_);
         melokuViewScoreDraw = draw;
         addItem(draw);
         draw->onLoad();
@@ -493,7 +593,11 @@ MelokuViewScoreWidget::MelokuViewScoreWidget(MelokuRepository& repository, QSize
 
 void registerMelokuViewScore() {
     mainPageHooks().scoreStrip = [](MyHomePage& page, QSize box) -> QWidget* {
-        return new MelokuViewScoreWidget(page.repository(), box);
+        auto* strip = new MelokuViewScoreWidget(page.repository(), box);
+        // The drawing loads on a later turn, after the keeper is known.
+        if (MelokuViewScore* scene = strip->scoreScene())
+            scene->setKeeper(MelokuViewScoreDraw::keeperOf(&page));
+        return strip;
     };
     melokuSceneLinks().stripRebuildPicture = [](MelokuData& data) {
         if (MelokuViewScore* strip = data.viewScore.data()) strip->rebuildPicture();

@@ -49,6 +49,13 @@ class MelokuStripPicture {
     using Loader = std::function<std::optional<kit::Recording>(std::size_t)>;
     void setLoader(Loader loader) { loader_ = std::move(loader); }
     bool isPending(std::size_t i) const { return i < pending_.size() && pending_[i]; }
+    std::pair<qreal, qreal> pendingInk(std::size_t i) const {
+        return isPending(i) ? ink_[i] : std::pair<qreal, qreal>{1, 0};
+    }
+    // Asked before the pending layers that meet cull load: may promise
+    // narrower ink spans for them (setPending).
+    using Walker = std::function<void(MelokuStripPicture&, const QRectF&)>;
+    void setWalker(Walker walker) { walker_ = std::move(walker); }
     // Whether a pending layer's ink meets cull (any pending layer when
     // cull is empty).
     bool pendingIn(const QRectF& cull = QRectF()) const;
@@ -84,6 +91,7 @@ class MelokuStripPicture {
     std::vector<std::pair<qreal, qreal>> ink_;  // of the pending layers
     Loader loader_;
     Refresher refresher_;
+    Walker walker_;
     std::size_t cutFirst_ = 0, cutCount_ = 0;
     std::function<kit::Recording()> cutWhole_;
     std::optional<kit::Recording> cutWholeRecorded_;
@@ -162,6 +170,26 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // The layers of a picture of lines: 0 the ground, then the marks of each
     // line, the spans, and the lines.
     std::size_t spanLayer() const;
+    // Walks the lines whose drawing may reach into cull (all when empty)
+    // before the picture loads the lines that meet it.
+    void walkInto(MelokuStripPicture& shown, const QRectF& cull);
+    // The lines walked since promise their own ink spans in the picture.
+    void promiseWalked(MelokuStripPicture& shown);
+
+  public:
+    // Where a page keeps the composers of the strips it showed last (see
+    // Kept): set before the drawing loads.
+    void setKeeper(QObject* keeper) { keeper_ = keeper; }
+    // A page's keeper, made on first ask.
+    static QObject* keeperOf(QObject* page);
+    // Whether the last whole build took up a kept composer.
+    bool reusedLast() const { return reused_; }
+
+  private:
+    struct Kept;
+    struct Keeper;
+    QPointer<QObject> keeper_;
+    bool reused_ = false;
     std::size_t firstLine() const { return spanLayer() + 1; }
 
     QSizeF size_;
@@ -190,9 +218,12 @@ class MelokuViewScore : public MelokuPlayLineScene {
     // Records the current part's drawing again; before the drawing exists it
     // does nothing (the load then records the document as it is by then).
     void rebuildPicture();
+    // Where the page keeps the strips it showed last.
+    void setKeeper(QObject* keeper) { keeper_ = keeper; }
 
   private:
     QSizeF viewport_;
+    QPointer<QObject> keeper_;
 };
 
 // The strip's host view: a fixed-size view of a new scene, built at every

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "model/def/def_sheet.h"
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_score.h"
+#include "model/repository/meloku_part_entries.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/column_shapes.h"
@@ -321,6 +323,7 @@ void MelokuPainterBase::drawLineFurniture(kit::Canvas& row, const kit::TimeGrid&
 void MelokuPainterBase::createScore(QSize size) {
     this->size = size;
     stripLines_.clear();
+    stripWalked_ = 0;
     drawnLine_.clear();
     stripFurniture_ = kit::Recording(size);
     stripGrid_.reset();
@@ -505,8 +508,14 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
         }
     }
     lineReach_ = -1;
+    // Only the part's own events and the lyrics draw: the walk passes the
+    // other parts' events by.
+    const std::shared_ptr<const std::vector<qsizetype>> shown =
+        melokuPartEntries(*repository, channel);
     for (const auto& [first, end] : entries) {
-        for (qsizetype i = first; i < end; ++i) {
+        for (auto at = std::lower_bound(shown->cbegin(), shown->cend(), first);
+             at != shown->cend() && *at < end; ++at) {
+            const qsizetype i = *at;
             const MelokuScore* event = data.scoreList.at(i).get();
             if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
                 line.drawn.push_back(event);
@@ -525,6 +534,7 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
 
 bool MelokuPainterBase::ensureStripLine(qsizetype k) {
     if (k < 0 || k >= stripLines_.size() || stripLines_.at(k).recorded) return true;
+    if (!walkStripTo(k + 1)) return false;
     if (!repository || !style_ || !stripLines_.at(k).hasState) return false;
     const MelokuData& data = repository->getData();
     const std::optional<Entries> stretches = walkStretches(data.scoreList);
@@ -533,8 +543,72 @@ bool MelokuPainterBase::ensureStripLine(qsizetype k) {
     return true;
 }
 
+bool MelokuPainterBase::walkStripTo(qsizetype end) {
+    end = qMin(end, stripLines_.size());
+    if (stripWalked_ >= end) return true;
+    if (!repository || !style_ || !stripLines_.at(stripWalked_).hasState) return false;
+    const MelokuData& data = repository->getData();
+    const std::optional<Entries> stretches = walkStretches(data.scoreList);
+    if (!stretches) return false;
+    // Each line starts from the state kept at its start, as an edit's
+    // update records a line, and leaves the state it ends in to the next.
+    for (qsizetype k = stripWalked_; k < end; ++k) {
+        recordStripLine(data, k, lineEntries(data.scoreList, *stretches, k), true, false);
+#ifndef NDEBUG
+        const auto [left, right] = stripLines_.at(k).ink;
+        if (left <= right && left < Def::pxPerTick * qreal(stripLines_.at(k).start) - kUnwalkedReach)
+            qFatal("a strip line's drawing reaches further back than a line not yet walked is "
+                   "taken to reach");
+#endif
+        if (k + 1 < stripLines_.size()) saveLineState(stripLines_[k + 1]);
+        stripWalked_ = k + 1;
+    }
+    return true;
+}
+
+bool MelokuPainterBase::walkStripPast(qreal x) {
+    qsizetype end = stripWalked_;
+    while (end < stripLines_.size() && stripLineInk(end).first <= x) ++end;
+    return walkStripTo(end);
+}
+
+std::pair<qreal, qreal> MelokuPainterBase::stripLineInk(qsizetype k) const {
+    if (k < 0 || k >= stripLines_.size()) return {1, 0};
+    if (k < stripWalked_) return stripLines_.at(k).ink;
+    return {Def::pxPerTick * qreal(stripLines_.at(k).start) - kUnwalkedReach,
+            std::numeric_limits<qreal>::max()};
+}
+
+std::vector<kit::Recording> MelokuPainterBase::stripRestAside() {
+    // The walk goes on over copies of everything it keeps, put back after,
+    // so that the lines not walked yet stay so.
+    const QList<StripLine> lines = stripLines_;
+    const auto drawn = drawnLine_;
+    const qsizetype walked = stripWalked_;
+    std::vector<kit::Recording> out;
+    const std::optional<Entries> stretches =
+        repository && style_ && walked < stripLines_.size() && stripLines_.at(walked).hasState
+            ? walkStretches(repository->getData().scoreList)
+            : std::nullopt;
+    for (qsizetype k = walked; stretches && k < stripLines_.size(); ++k) {
+        const MelokuData& data = repository->getData();
+        recordStripLine(data, k, lineEntries(data.scoreList, *stretches, k), true);
+        out.push_back(stripLines_.at(k).recording);
+        if (k + 1 < stripLines_.size()) saveLineState(stripLines_[k + 1]);
+    }
+    stripLines_ = lines;
+    drawnLine_ = drawn;
+    stripWalked_ = walked;
+    return out;
+}
+
 std::optional<kit::Recording> MelokuPainterBase::stripLineAside(qsizetype k) {
     if (k < 0 || k >= stripLines_.size()) return std::nullopt;
+    if (k >= stripWalked_) {
+        std::vector<kit::Recording> rest = stripRestAside();
+        if (std::size_t(k - stripWalked_) >= rest.size()) return std::nullopt;
+        return rest[std::size_t(k - stripWalked_)];
+    }
     const bool waited = !stripLines_.at(k).recorded;
     if (!ensureStripLine(k)) return std::nullopt;
     StripLine& line = stripLines_[k];
@@ -554,18 +628,27 @@ void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>&
         stripLines_.append(StripLine{l.start, l.ticks, {}, {}, {}, false, {}});
     if (stripLines_.isEmpty()) stripLines_.append(StripLine{0, 0, {}, {}, {}, false, {}});
     lastNoteTick_.reset();
-    QList<AsideText> comments;
-    beginEvents();
+    stripWalked_ = stripLines_.size();
     const QList<MelokuScorePtr>& list = data.scoreList;
     const std::optional<Entries> stretches = walkByLine ? walkStretches(list) : std::nullopt;
-    if (stretches) {
+    if (stretches && stripOnDemand_) {
+        // On demand the walk only starts here: it goes on line by line as
+        // the lines come into view or are asked for (walkStripTo), so that
+        // a long part shows its first screen without walking the rest.
+        const Entries first = lineEntries(list, *stretches, 0);
+        beginLineEvents(first.front().first, first.front().second);
+        saveLineState(stripLines_[0]);
+        for (StripLine& line : stripLines_) line.recorded = false;
+        stripWalked_ = 0;
+    } else if (stretches) {
         // In order of position each line's events are a stretch of each
         // part of the list, walked in turn; the state at each line's start
         // is kept.
-        // On demand the lines are only walked here, and recorded when asked for.
+        beginEvents();
         for (qsizetype k = 0; k < stripLines_.size(); ++k)
-            recordStripLine(data, k, lineEntries(list, *stretches, k), false, !stripOnDemand_);
+            recordStripLine(data, k, lineEntries(list, *stretches, k), false);
     } else {
+        beginEvents();
         // Out of order, the walk goes through the list as it stands and no
         // line can be recorded again alone.
         std::vector<kit::Canvas> lines;
@@ -599,6 +682,14 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
     if (!repository || !style_ || printMode || stripLines_.isEmpty() || !eventStateKnown())
         return std::nullopt;
     if (!stripLines_.constFirst().hasState) return std::nullopt;
+    updatePassedWalk_ = false;
+    // The lines the walk has not reached yet are walked from the document
+    // as it then stands: what an edit changes there needs no recording now.
+    const auto walked = [&](qsizetype k) {
+        if (k < stripWalked_) return true;
+        updatePassedWalk_ = true;
+        return false;
+    };
     const MelokuData& data = repository->getData();
     const QList<MelokuScorePtr>& list = data.scoreList;
     const std::optional<Entries> stretches = walkStretches(list);
@@ -622,7 +713,8 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
             dirty.push_back(stripLineOf(e->position));
             placed = true;
         }
-        if (!placed) return std::nullopt;
+        // Gone from the list and never drawn: where no line has walked yet.
+        if (!placed && walked(stripLineOf(e->position))) return std::nullopt;
     }
     // Events known only by the stretch where they stood: every line from the
     // stretch's first tick to its last, and the lines that read ahead into it.
@@ -636,6 +728,8 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
     if (unlisted.lyrics) stretch(*unlisted.lyrics);
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [&](qsizetype k) { return !walked(k); }),
+                dirty.end());
     std::vector<qsizetype> recorded;
     for (std::size_t d = 0; d < dirty.size(); ++d) {
         const qsizetype k = dirty[d];
@@ -649,6 +743,9 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
         if (sameLineState(after, next)) continue;
         next.lastNoteTick = after.lastNoteTick;
         next.state = after.state;
+        // The first line not walked yet takes the new state and is walked
+        // from it when its turn comes.
+        if (!walked(k + 1)) continue;
         if (d + 1 >= dirty.size() || dirty[d + 1] != k + 1)
             dirty.insert(dirty.begin() + std::ptrdiff_t(d + 1), k + 1);
     }
@@ -658,7 +755,7 @@ std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
 void MelokuPainterBase::addReachingLines(std::vector<qsizetype>& dirty, qint64 tick) const {
     // A line reads ahead only past its own start, so only the lines before
     // the tick's own can have read it.
-    const qsizetype own = stripLineOf(tick);
+    const qsizetype own = qMin(stripLineOf(tick), stripWalked_);
     for (qsizetype k = 0; k < own; ++k)
         if (stripLines_.at(k).reach >= tick) dirty.push_back(k);
 }

@@ -273,9 +273,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // On demand: the edit strip is wanted as its furniture and lines alone,
     // each line recorded when it is first asked for (ensureStripLine). create
     // then leaves its page blank instead of putting the whole part together
-    // once more, and walks the lines in order without recording them: the
-    // walk keeps each line's start state, reach and ink span, so that any
-    // line can be recorded later exactly as a whole recording would have.
+    // once more, and walks no line yet: as the walk goes on (walkStripTo) it
+    // keeps each line's start state, reach and ink span, so that any line
+    // can be recorded later exactly as a whole recording would have.
     // paint always records and puts the strip together.
     void setStripOnDemand(bool onDemand) { stripOnDemand_ = onDemand; }
     // Records strip line k if create left it for later. False when it
@@ -283,6 +283,27 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // record the strip whole. Only right while the document is as at the
     // last recording or line update.
     bool ensureStripLine(qsizetype k);
+    // On demand the walk goes through the lines in order only as far as
+    // it is asked to: lines [0, stripWalked()) are walked (their start
+    // state, reach and ink span known) and line stripWalked() holds the
+    // state it starts from. An edit past the walk records nothing: those
+    // lines are walked from the document as it then stands.
+    qsizetype stripWalked() const { return stripWalked_; }
+    // Walks the lines up to line `end` (not included). False when it cannot
+    // (as ensureStripLine).
+    bool walkStripTo(qsizetype end);
+    // Walks the lines whose drawing may reach device x or before it.
+    bool walkStripPast(qreal x);
+    // The device x span line k's drawing reaches: its ink span once it is
+    // walked; before, everything from kUnwalkedReach px before its start on
+    // (no drawing reaches further back from its line's start).
+    static constexpr qreal kUnwalkedReach = 1024;
+    std::pair<qreal, qreal> stripLineInk(qsizetype k) const;
+    // The recordings of the lines not walked yet, from stripWalked() on,
+    // walked and recorded aside: the walk stays where it was (for checks).
+    std::vector<kit::Recording> stripRestAside();
+    // Whether the last updateStripLines passed over lines not walked yet.
+    bool lastUpdatePassedWalk() const { return updatePassedWalk_; }
     // Strip line k's recording, made as ensureStripLine makes it, but
     // without keeping it: a line that waited goes on waiting (for checks
     // that must not change what a view records when). None when it cannot.
@@ -506,6 +527,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
     qreal lineLength(int line) const;
     std::optional<qint64> lastNoteTick_;
     bool stripOnDemand_ = false;
+    qsizetype stripWalked_ = 0;
+    bool updatePassedWalk_ = false;
     bool chordNote_ = false;
     qsizetype walkIndex_ = -1;
     qint64 lineReach_ = -1;

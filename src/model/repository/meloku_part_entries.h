@@ -1,0 +1,18 @@
+#pragma once
+// The entries of the event list that one part's views walk: the part's own
+// events and every lyric (a part's canvas and strip show every part's
+// lyrics), in list order. They are found for every part in one walk of the
+// list and kept while the list is the one they were found for: the same
+// journal serial (every change of the list moves it), storage, size and end
+// events. Going back and forth between parts without an edit then walks only
+// the shown part's events, not every part's.
+
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+class MelokuRepository;
+
+// The list indices of part ch's events and of every lyric, ascending.
+std::shared_ptr<const std::vector<qsizetype>> melokuPartEntries(const MelokuRepository& repository,
+                                                                qint64 ch);
