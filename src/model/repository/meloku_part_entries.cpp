@@ -16,8 +16,10 @@ struct Found {
     quint64 serial = 0;
     const void* storage = nullptr;
     qsizetype size = -1;
-    const MelokuScore* first = nullptr;
-    const MelokuScore* last = nullptr;
+    // Held, so that no later event can be made where these stood and pass
+    // for them: the same first and last event are the same objects.
+    MelokuScorePtr first;
+    MelokuScorePtr last;
     std::unordered_map<qint64, std::vector<qsizetype>> parts;
     std::vector<qsizetype> lyrics;
     std::unordered_map<qint64, std::shared_ptr<const std::vector<qsizetype>>> shown;
@@ -33,7 +35,7 @@ bool foundFor(const Found& f, const MelokuRepository& repository,
     return f.repository == &repository && f.serial == repository.scoreJournal().serial() &&
            f.storage == list.constData() && f.size == list.size() &&
            (list.isEmpty() ||
-            (f.first == list.constFirst().get() && f.last == list.constLast().get()));
+            (f.first == list.constFirst() && f.last == list.constLast()));
 }
 
 }  // namespace
@@ -56,8 +58,8 @@ std::shared_ptr<const std::vector<qsizetype>> melokuPartEntries(const MelokuRepo
         f.serial = repository.scoreJournal().serial();
         f.storage = list.constData();
         f.size = list.size();
-        f.first = list.isEmpty() ? nullptr : list.constFirst().get();
-        f.last = list.isEmpty() ? nullptr : list.constLast().get();
+        f.first = list.isEmpty() ? nullptr : list.constFirst();
+        f.last = list.isEmpty() ? nullptr : list.constLast();
     }
     std::shared_ptr<const std::vector<qsizetype>>& shown = f.shown[ch];
     if (!shown) {
