@@ -41,10 +41,11 @@ bool foundFor(const Found& f, const MelokuRepository& repository,
 }  // namespace
 
 std::shared_ptr<const std::vector<qsizetype>> melokuPartEntries(const MelokuRepository& repository,
-                                                                qint64 ch) {
+                                                                qint64 ch, bool find) {
     const QList<MelokuScorePtr>& list = repository.getData().scoreList;
     Found& f = found();
     if (!foundFor(f, repository, list)) {
+        if (!find) return nullptr;
         f = Found{};
         for (qsizetype i = 0; i < list.size(); ++i) {
             const MelokuScore* e = list.at(i).get();

@@ -13,6 +13,9 @@
 
 class MelokuRepository;
 
-// The list indices of part ch's events and of every lyric, ascending.
+// The list indices of part ch's events and of every lyric, ascending. With
+// find false, only when they are kept for the list as it is (null
+// otherwise): finding them walks the whole list, which an edit that reads a
+// few lines of it must not pay for.
 std::shared_ptr<const std::vector<qsizetype>> melokuPartEntries(const MelokuRepository& repository,
-                                                                qint64 ch);
+                                                                qint64 ch, bool find = true);

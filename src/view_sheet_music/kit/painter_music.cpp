@@ -508,22 +508,29 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
         }
     }
     lineReach_ = -1;
-    // Only the part's own events and the lyrics draw: the walk passes the
-    // other parts' events by.
-    const std::shared_ptr<const std::vector<qsizetype>> shown =
-        melokuPartEntries(*repository, channel);
-    for (const auto& [first, end] : entries) {
-        for (auto at = std::lower_bound(shown->cbegin(), shown->cend(), first);
-             at != shown->cend() && *at < end; ++at) {
-            const qsizetype i = *at;
-            const MelokuScore* event = data.scoreList.at(i).get();
-            if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
-                line.drawn.push_back(event);
-                drawnLine_[event] = DrawnAt{k, event->position};
-            }
-            walkIndex_ = i;
-            walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
+    const auto visit = [&](qsizetype i) {
+        const MelokuScore* event = data.scoreList.at(i).get();
+        if (event->kind == MelokuScore::kindLyric || event->ch == channel) {
+            line.drawn.push_back(event);
+            drawnLine_[event] = DrawnAt{k, event->position};
         }
+        walkIndex_ = i;
+        walkEvent(canvas, *event, QPointF(unit * event->position, middle), unit, texts, true);
+    };
+    // Only the part's own events and the lyrics draw: where the part's
+    // entries are kept for the list as it is (a part switch found them), the
+    // walk passes the other parts' events by; after an edit it reads the
+    // line's events as they stand rather than walk the whole list for them.
+    const std::shared_ptr<const std::vector<qsizetype>> shown =
+        melokuPartEntries(*repository, channel, false);
+    for (const auto& [first, end] : entries) {
+        if (!shown) {
+            for (qsizetype i = first; i < end; ++i) visit(i);
+            continue;
+        }
+        for (auto at = std::lower_bound(shown->cbegin(), shown->cend(), first);
+             at != shown->cend() && *at < end; ++at)
+            visit(*at);
     }
     walkIndex_ = -1;
     line.reach = lineReach_;
