@@ -139,6 +139,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     QList<int> getSongFirstLines() const override { return songFirstLines; }
     kit::LineGeometry lineGeometry() const override;
     QStringList headLabels(int page, int position) const override;
+    // The composer sets its pages' first system `px` lower than the others:
+    // each part's first printed line is then that much shorter.
+    void setFirstSystemDrop(int px);
 
     // The part opens (closes) every system: it is the first (last) of the
     // parts composed together, or drawn alone.
