@@ -60,7 +60,7 @@ class FakePainter : public MelokuPainterBase {
             } else {
                 // The first line is shorter where the first system stands lower.
                 const int bottom =
-                    (landscape ? 2304 : 3584) - (k == 0 ? lineGeometry().firstSystemDrop : 0);
+                    (landscape ? 2304 : 3584) - (k == 0 ? firstSystemDrop() : 0);
                 c.drawRect(t + 20, 0, t + scoreHeightPaper - 20, bottom, kit::Paint::filled(tint));
                 c.drawLine(t + scoreHeightPaper / 2, 0, t + scoreHeightPaper / 2, bottom,
                            kit::Paint::stroke(2));

@@ -28,10 +28,6 @@ struct LineGeometry {
     // The parts of one stretch of bars (a system) stand on one page: a slot
     // that opens a system goes to the next page unless the whole system fits.
     bool wholeSystems = true;
-    // How far the first system stands lower than the others on a composed
-    // page (its parts' names take the room above it): each part's first
-    // line is that much shorter.
-    int firstSystemDrop = 0;
 
     bool columns() const { return form != SlotWalker::Form::Rows; }
     QSize pageSize() const;

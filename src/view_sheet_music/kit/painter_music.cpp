@@ -160,12 +160,6 @@ kit::LineGeometry MelokuPainterBase::lineGeometry() const {
     return g;
 }
 
-void MelokuPainterBase::setFirstSystemDrop(int px) {
-    kit::LineGeometry g = lineGeometry();
-    g.firstSystemDrop = px;
-    setLineGeometry(g);
-}
-
 bool MelokuPainterBase::isFirstPart() const {
     return channels.isEmpty() || channels.constFirst() == channel;
 }
@@ -178,8 +172,8 @@ namespace {
 
 // The printed lines of a page: the first system's lines are shorter by what
 // it stands lower.
-kit::LineCutter pageLineCutter(const kit::LineGeometry& g) {
-    return kit::LineCutter(g.pxPerTick, g.longestLine, g.longestLine - g.firstSystemDrop);
+kit::LineCutter pageLineCutter(const kit::LineGeometry& g, int firstSystemDrop) {
+    return kit::LineCutter(g.pxPerTick, g.longestLine, g.longestLine - firstSystemDrop);
 }
 
 }  // namespace
@@ -187,7 +181,7 @@ kit::LineCutter pageLineCutter(const kit::LineGeometry& g) {
 kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
                                                const QList<qint64>& bars,
                                                const kit::LineGeometry& g) {
-    return layOutLines(line, pageLineCutter(g).cut(bars), g);
+    return layOutLines(line, pageLineCutter(g, firstSystemDrop_).cut(bars), g);
 }
 
 kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
@@ -736,7 +730,7 @@ void MelokuPainterBase::createPicture(QSize size) {
     kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
     printedEnd_ = grid.end();
     drawLineFurniture(line, grid);
-    QList<kit::PrintLine> lines = pageLineCutter(g).cut(grid.barList());
+    QList<kit::PrintLine> lines = pageLineCutter(g, firstSystemDrop_).cut(grid.barList());
     if (style_->longFirstBarAlone)
         lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
     reserveSong(layOutLines(line.recording(), lines, g), g);
