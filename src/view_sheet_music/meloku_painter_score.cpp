@@ -111,6 +111,10 @@ std::unique_ptr<MelokuPainterMusic> MelokuPainterScore::makePainter(int channel)
     return it->second(channel, repository);
 }
 
+bool MelokuPainterScore::namesOverFirstSystem() const {
+    return layoutKind == 3 && channels.size() >= 2;
+}
+
 void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& channels) {
     this->printMode = printMode;
     this->channels = channels;
@@ -118,8 +122,11 @@ void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& chan
     for (const int p : channels) {
         std::unique_ptr<MelokuPainterMusic> painter = makePainter(p);
         if (painter) {
-            if (auto* base = dynamic_cast<MelokuPainterBase*>(painter.get()))
+            if (auto* base = dynamic_cast<MelokuPainterBase*>(painter.get())) {
                 base->setStripOnDemand(stripOnDemand);
+                // The first system stands lower under the names: its lines are that much shorter.
+                if (printMode && namesOverFirstSystem()) base->setFirstSystemDrop(namesRoom);
+            }
             painter->create(size, printMode, channels, p);
             // The last part's painter closes the score: its page count and
             // song placement are the score's. A Western staff is never
@@ -169,8 +176,10 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
     const int closingBottom = columns3 ? 3734 : 2454;
     const int ruleBottom = columns3 ? 3744 : 2464;
 
+    const bool brackets = columns3 && n >= 2;
     bool pageHasColumn = false;
     int lastColumnX = 0;
+    int lastColumnTop = MelokuPainterBase::composedTop;
     // System lines join rows across their slot edges; drawn after every row
     // is copied, so that no later row's white ground cuts them.
     QList<QLineF> systemLines;
@@ -179,7 +188,7 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
         if (slot.opensPage) {
             // The full page's last column gets a closing line at its left edge.
             if (slot.page - 1 == page && pageHasColumn && (columns3 || columns6))
-                canvas.drawRect(lastColumnX, 150, lastColumnX + 2, closingBottom, fill);
+                canvas.drawRect(lastColumnX, lastColumnTop, lastColumnX + 2, closingBottom, fill);
             pageHasColumn = false;
         }
         if (slot.page > page) break;
@@ -189,27 +198,30 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
         const int l = slot.part;
         const int i = slot.onPage;
         const int e = slot.offset;
+        // The system under the parts' names stands lower, the names above it.
+        const bool named = brackets && s < n;
+        const int down = named ? namesRoom : 0;
+        const int top = ruleTop + down;
+        const int columnTop = MelokuPainterBase::composedTop + down;
         if (l < int(painters.size()) && painters[l]) {
+            if (down != 0) {
+                canvas.save();
+                canvas.translate(0, down);
+            }
             painters[l]->paintPicture(canvas, page, size, t, t);
+            if (down != 0) canvas.restore();
             if (!rows) {
-                // Above the column: below the page's margin, clear of the rule
-                // and of the parts' bracket. The first system's part names
-                // hold that room, so its labels stand below the names,
-                // between the bracket and the rule, clear of the bracket's
-                // slanted ends; above the names is the edge of the paper,
-                // where printers print nothing.
-                const bool brackets = columns3 && n >= 2;
-                const bool named = brackets && s < n;
-                const qreal top = named ? bracketTop + 4 : my;
-                const qreal bottom = (named ? ruleTop : brackets ? bracketTop : ruleTop) - 4;
-                const int slantLeft = named && l == n - 1 ? 30 : 0;
-                const int slantRight = named && l == 0 ? 30 : 0;
-                drawColumnHead(canvas, painters[l]->headLabels(page, t), t + 6 + slantLeft,
-                               a - 12 - slantLeft - slantRight, top, bottom);
+                // Above the column: below the page's margin (or the names),
+                // clear of the rule and of the parts' bracket; above the
+                // margin is the edge of the paper, where printers print
+                // nothing.
+                drawColumnHead(canvas, painters[l]->headLabels(page, t), t + 6, a - 12, my + down,
+                               (brackets ? bracketTop : ruleTop) + down - 4);
             }
         }
         pageHasColumn = true;
         lastColumnX = t;
+        lastColumnTop = columnTop;
 
         const int channel = l < channels.size() ? channels.at(l) : -1;
         const QString name =
@@ -217,22 +229,23 @@ void MelokuPainterScore::composePage(kit::Canvas& canvas, QSize size) {
                 ? repository->getData().chNameList.at(channel)
                 : QString();
         if (columns3 || columns6) {
-            canvas.drawRect(t, ruleTop, t + a, ruleTop + 2, fill);
+            canvas.drawRect(t, top, t + a, top + 2, fill);
             canvas.drawRect(t, ruleBottom, t + a, ruleBottom + 2, fill);
-            if (s == b - 1) canvas.drawRect(t, ruleTop, t + 2, ruleBottom, fill);
+            if (s == b - 1) canvas.drawRect(t, top, t + 2, ruleBottom, fill);
         }
-        if (columns3 && n >= 2) {
+        if (brackets) {
+            const int bracket = bracketTop + down;
             if (l == 0) {
-                canvas.drawLine(t + a, ruleTop, t + a - 30, bracketTop, line);
-                canvas.drawLine(t, bracketTop, t + a - 30, bracketTop, line);
+                canvas.drawLine(t + a, top, t + a - 30, bracket, line);
+                canvas.drawLine(t, bracket, t + a - 30, bracket, line);
             } else if (l == n - 1) {
-                canvas.drawLine(t, ruleTop, t + 30, bracketTop, line);
-                canvas.drawLine(t + 30, bracketTop, t + a, bracketTop, line);
-                canvas.drawRect(t, 150, t + 10, 3734, fill);
+                canvas.drawLine(t, top, t + 30, bracket, line);
+                canvas.drawLine(t + 30, bracket, t + a, bracket, line);
+                canvas.drawRect(t, columnTop, t + 10, closingBottom, fill);
             } else {
-                canvas.drawLine(t, bracketTop, t + a, bracketTop, line);
+                canvas.drawLine(t, bracket, t + a, bracket, line);
             }
-            if (s < n) {
+            if (named) {
                 const qreal x = t + a / 2.0 - (name.size() * 40) / 2.0 + 10;
                 const kit::WrittenText written(canvas);
                 kit::drawText(canvas, name, kit::FontRegistry::defaultFont(40), QPointF(x, 50), a);

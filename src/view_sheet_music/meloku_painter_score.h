@@ -62,9 +62,16 @@ class MelokuPainterScore {
     // Page geometry of the furniture.
     static constexpr int ruleTop = 140;
     static constexpr int bracketTop = 110;
+    // Bracketed columns (two parts or more of the column layout) print the
+    // parts' names over the first system, at the page's top margin; that
+    // system, its heads, bracket and rule stand this much lower than the
+    // others', so that its heads have the room the others' have.
+    static constexpr int namesRoom = 60;
 
   private:
     void composePage(kit::Canvas& canvas, QSize size);
+    // Whether the parts' names stand over the first system (bracketed columns).
+    bool namesOverFirstSystem() const;
     std::unique_ptr<MelokuPainterMusic> makePainter(int channel) const;
     int instOf(int channel) const;
 

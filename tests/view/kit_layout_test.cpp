@@ -80,6 +80,24 @@ TEST(KitLineCutter, WholeBarsUpToTheLongestLine) {
     }
 }
 
+// A first line that stands lower on its page gets a shorter limit: it holds
+// the whole bars that fit in it, every later line the usual ones.
+TEST(KitLineCutter, AShorterFirstLineHoldsTheBarsThatFitIt) {
+    const kit::TimeGrid g(beats({{0, 4, 4}}), 32 * 12);
+    struct Case {
+        qreal firstPx;
+        QList<kit::PrintLine> lines;
+    } cases[] = {
+        {3584, {{0, 128}, {128, 128}, {256, 128}}},
+        {3584 - 60, {{0, 96}, {96, 128}, {224, 128}, {352, 32}}},
+        {28 * 64, {{0, 64}, {64, 128}, {192, 128}, {320, 64}}},
+        // Not even the first bar: the first line closes empty.
+        {28 * 20, {{0, 0}, {0, 128}, {128, 128}, {256, 128}}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(kit::LineCutter(28, 3584, k.firstPx).cut(g.barList()), k.lines) << k.firstPx;
+}
+
 TEST(KitLineCutter, TooLongFirstBarLeavesAnEmptyFirstLine) {
     // 9/2: one bar of 144 ticks, then 4/4.
     const kit::TimeGrid g(beats({{0, 9, 2}, {1, 4, 4}}), 144 + 128);

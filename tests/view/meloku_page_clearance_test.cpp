@@ -31,6 +31,7 @@
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/main/my_home_page.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/koto_glyph_rules.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -266,15 +267,19 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // among them.
         d.tuningList.clear();
         expectedTexts.clear();
-        // The last one on the last beat of the piece.
-        const qint64 tuningTicks[] = {120, 376, 632, 888, kEnd - 8 - 8 * (parts - 1)};
+        // The last one on the last beat of the piece. Where the parts'
+        // names stand over the first system, one more in its bars, whose
+        // label its crowded column sends up to the column's head.
+        QList<qint64> tuningTicks = {120, 376, 632, 888, kEnd - 8 - 8 * (parts - 1)};
+        if (namesOverFirstSystem(part, parts)) tuningTicks.prepend(56);
         for (int p = 0; p < parts; ++p) {
             auto first = std::make_shared<MelokuTuning>(*tunings.first());
             first->ch = p;
             first->position = 0;
             d.tuningList.append(first);
-            for (qsizetype k = 0; k < qsizetype(std::size(tuningTicks)); ++k) {
-                auto t = std::make_shared<MelokuTuning>(*tunings.at((k + 1) % tunings.size()));
+            for (qsizetype k = 0; k < tuningTicks.size(); ++k) {
+                auto t = std::make_shared<MelokuTuning>(
+                    *tunings.at((k + 1) % tunings.size()));
                 t->ch = p;
                 t->position = tuningTicks[k] + 8 * p;
                 d.tuningList.append(t);
@@ -371,6 +376,11 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         return {};
     }
 
+    // Bracketed column systems: the parts' names stand over the first system.
+    static bool namesOverFirstSystem(const MelokuChData& part, int parts) {
+        return Def::selectedInst(part) == 3 && parts >= 2;
+    }
+
     // A narimono comment for the flute's line is written only when the part has a flute.
     static bool skippedComment(const MelokuChData& part, qint64 target) {
         return part.inst == 8 && target == 4 && (part.style & 4) == 0;
@@ -397,6 +407,25 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // Down columns the comments and labels are set among the notes.
         const bool columns = kind.line.height() > kind.line.width();
         static const QRegularExpression signature(QStringLiteral("^[0-9]+／[0-9]+$"));
+        // Where the names stand over the first system, the heads of its
+        // columns (each part's first line) have the room of the later
+        // systems' heads: a head prints its labels at the size a later
+        // system's head prints the same labels.
+        const bool named = namesOverFirstSystem(*d.chList.first(), parts);
+        QList<int> firstSystem;  // the first system's columns' left edges (page 1)
+        for (const auto& painter : score.painters)
+            if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+                base && !base->getLinePositions().isEmpty() && base->getLinePages().first() == 0)
+                firstSystem.append(base->getLinePositions().first());
+        const int laterBottom = MelokuPainterScore::bracketTop - 4;
+        const int firstTop = my + MelokuPainterScore::namesRoom;
+        const int firstBottom = laterBottom + MelokuPainterScore::namesRoom;
+        struct Head {
+            bool first = false;
+            std::set<QString> labels;
+            int size = 0;
+        };
+        std::map<std::pair<int, int>, Head> heads;  // by page and left edge
         const auto setDown = [&](const QString& text) {
             const QString t = withoutSpaces(text);
             return expectedTexts.contains(t) || t.startsWith(QStringLiteral("♩＝")) ||
@@ -434,6 +463,21 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             for (const CanvasOp& op : ops)
                 if (op.textId > 0 && op.kind == CanvasOp::Kind::Text) texts[op.textId] += op.text;
             for (const auto& [id, text] : texts) drawn.append(withoutSpaces(text));
+            for (const CanvasOp& op : ops) {
+                if (!named || op.textId == 0 || op.kind != CanvasOp::Kind::Text) continue;
+                if (d.chNameList.contains(texts[op.textId])) continue;
+                const QRectF r = op.deviceRect();
+                const auto inFirst = [&](int x) { return r.left() >= x && r.right() <= x + 280; };
+                const bool first = page == 0 && std::any_of(firstSystem.cbegin(),
+                                                            firstSystem.cend(), inFirst);
+                if (first ? r.top() < firstTop || r.bottom() > firstBottom
+                          : r.top() < my || r.bottom() > laterBottom)
+                    continue;
+                Head& head = heads[{page, int(r.left())}];
+                head.first = first;
+                head.labels.insert(texts[op.textId]);
+                head.size = op.font.pixelSize();
+            }
             const QRect pageRect(0, 0, W, H);
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
@@ -508,6 +552,22 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                             QStringLiteral(" keeps less than %1 px from ").arg(kPaperAround) +
                             describe(j));
                 }
+            }
+        }
+        if (named) {
+            const auto isFirst = [](const auto& h) { return h.second.first; };
+            if (std::none_of(heads.cbegin(), heads.cend(), isFirst))
+                faults.append(what + QStringLiteral(": the first system has no head"));
+            for (const auto& [at, head] : heads) {
+                if (!head.first) continue;
+                for (const auto& [laterAt, later] : heads)
+                    if (!later.first && later.labels == head.labels && later.size != head.size)
+                        faults.append(what + QStringLiteral(": the first system's head \"%1\" "
+                                                            "prints at %2 px, on page %3 at %4 px")
+                                                 .arg(*head.labels.begin())
+                                                 .arg(head.size)
+                                                 .arg(laterAt.first + 1)
+                                                 .arg(later.size));
             }
         }
         for (const QString& text : expectedTexts)

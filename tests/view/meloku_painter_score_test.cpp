@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/font_registry.h"
@@ -30,6 +32,9 @@ class FakePainter : public MelokuPainterBase {
     int layout;
     int lines;
     bool neverPrinted = false;
+    // The labels every column's head carries.
+    QStringList heads;
+    QStringList headLabels(int, int) const override { return heads; }
 
   protected:
     void createScore(QSize s) override {
@@ -53,7 +58,9 @@ class FakePainter : public MelokuPainterBase {
                 c.drawRect(20, t + 150, 2324, t + 350, kit::Paint::filled(tint));
                 c.drawLine(20, t + 250, 2324, t + 250, kit::Paint::stroke(2));
             } else {
-                const int bottom = landscape ? 2304 : 3584;
+                // The first line is shorter where the first system stands lower.
+                const int bottom =
+                    (landscape ? 2304 : 3584) - (k == 0 ? firstSystemDrop() : 0);
                 c.drawRect(t + 20, 0, t + scoreHeightPaper - 20, bottom, kit::Paint::filled(tint));
                 c.drawLine(t + scoreHeightPaper / 2, 0, t + scoreHeightPaper / 2, bottom,
                            kit::Paint::stroke(2));
@@ -79,6 +86,7 @@ class FakePainter : public MelokuPainterBase {
 struct Fixture {
     MelokuRepository repo;
     int lines = 20;
+    QStringList heads;
 
     Fixture() {
         // Only the parts a test adds.
@@ -98,7 +106,7 @@ struct Fixture {
     MelokuPainterScore composer(const QList<int>& channels, int layout) {
         MelokuPainterScore score(&repo, channels, layout);
         const int n = lines;
-        score.setChooser([n](int kind, int ch, MelokuRepository* r) {
+        score.setChooser([n, heads = heads](int kind, int ch, MelokuRepository* r) {
             std::unique_ptr<FakePainter> p;
             switch (kind) {
                 case 1:
@@ -117,6 +125,7 @@ struct Fixture {
                 default:
                     p = std::make_unique<FakePainter>(ch, r, 3, 280, n);
             }
+            p->heads = heads;
             return std::unique_ptr<MelokuPainterMusic>(std::move(p));
         });
         return score;
@@ -232,6 +241,83 @@ TEST(MelokuPainterScore, TwoColumnPartsComposeBracketedSystems) {
     EXPECT_EQ(names[1].text, QStringLiteral("尺八"));
     EXPECT_EQ(names[1].font.pixelSize(), 40);
     EXPECT_TRUE(furniture(p1, CanvasOp::Kind::Text).isEmpty());
+}
+
+// The first system of bracketed columns carries the parts' names at the top
+// margin; it stands lower than the others, so that its heads get the room
+// every other head gets and print at the same size, between the names and
+// the bracket, its columns still ending above the frame.
+TEST(MelokuPainterScore, TheFirstSystemsHeadsPrintAsLargeAsTheOthers) {
+    for (const int parts : {1, 2, 3}) {
+        SCOPED_TRACE(parts);
+        Fixture f;
+        f.heads = {QStringLiteral("平調子（壱越Ｄ）")};
+        QList<int> channels;
+        QStringList names;
+        for (int p = 0; p < parts; ++p) {
+            names.append(QStringLiteral("箏%1").arg(p + 1));
+            f.addPart(3, names.last());
+            channels.append(p);
+        }
+        MelokuPainterScore score = f.composer(channels, 3);
+        score.init(QSize(280, 4093), true, channels);
+        const int down = parts >= 2 ? MelokuPainterScore::namesRoom : 0;
+        const kit::Canvas p0 = composePage(score, 0);
+        const QList<int> columns = copiedAt(p0);
+        ASSERT_GT(columns.size(), parts);
+        // Heads, names and brackets of each column, first system and later ones.
+        QList<int> firstSizes;
+        QList<int> laterSizes;
+        qreal namesBottom = 0;
+        qreal firstHeadTop = 1e9;
+        qreal firstHeadBottom = 0;
+        for (const CanvasOp& op : furniture(p0, CanvasOp::Kind::Text)) {
+            const QRectF r = op.deviceRect();
+            if (names.contains(op.text)) {
+                namesBottom = qMax(namesBottom, r.top() + QFontMetricsF(op.font).height());
+                continue;
+            }
+            const qsizetype column = columns.indexOf(int(r.left()) - 6);
+            ASSERT_GE(column, 0) << op.text.toStdString() << " at " << r.left();
+            EXPECT_GE(r.top(), 50);
+            if (column < parts) {
+                firstSizes.append(op.font.pixelSize());
+                firstHeadTop = qMin(firstHeadTop, r.top());
+                firstHeadBottom = qMax(firstHeadBottom, r.bottom());
+            } else {
+                laterSizes.append(op.font.pixelSize());
+                EXPECT_LE(r.bottom(), (parts >= 2 ? 110 : 140) - 4) << op.text.toStdString();
+            }
+        }
+        ASSERT_EQ(firstSizes.size(), parts);
+        ASSERT_FALSE(laterSizes.isEmpty());
+        for (const int size : firstSizes + laterSizes) EXPECT_EQ(size, laterSizes.first());
+        if (parts >= 2) {
+            EXPECT_LE(namesBottom, firstHeadTop);
+            EXPECT_LE(firstHeadBottom, 110 + down - 4);
+        }
+        // The first system's furniture and lines stand lower by the names' room.
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            const int t = columns.at(k);
+            const int top = 140 + (k < parts ? down : 0);
+            EXPECT_TRUE(hasRect(p0, QRectF(QPointF(t, top), QPointF(t + 280, top + 2)))) << t;
+            bool bracket = false;
+            for (const CanvasOp& op : furniture(p0, CanvasOp::Kind::Line))
+                if (op.line.y1() == top - 30 && op.line.y2() == top - 30 &&
+                    op.line.x1() >= t && op.line.x2() <= t + 280)
+                    bracket = true;
+            EXPECT_EQ(bracket, parts >= 2) << t;
+        }
+        // Every line's music stands inside the frame: below its rule, ending above 3734.
+        for (const CanvasOp& op : opsOf(p0, CanvasOp::Kind::Rect)) {
+            if (!op.clipped || op.paint.color == QColor(Qt::white)) continue;
+            const QRectF r = op.deviceRect();
+            const qsizetype column = columns.indexOf(int(r.left()) - 20);
+            if (column < 0) continue;
+            EXPECT_GE(r.top(), 150 + (column < parts ? down : 0)) << r.left();
+            EXPECT_LE(r.bottom(), 3734) << r.left();
+        }
+    }
 }
 
 TEST(MelokuPainterScore, SevenPartsStartOnTheSecondPage) {

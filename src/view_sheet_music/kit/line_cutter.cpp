@@ -9,7 +9,8 @@ QList<PrintLine> LineCutter::cut(const QList<qint64>& bars) const {
         const bool last = j + 1 == bars.size();
         // Looking two bars ahead of the line start: every line after the
         // first holds at least one bar.
-        if (last || pxPerTick_ * qreal(bars.at(j + 1) - bars.at(c)) > longestPx_) {
+        const qreal longest = lines.isEmpty() ? firstLongestPx_ : longestPx_;
+        if (last || pxPerTick_ * qreal(bars.at(j + 1) - bars.at(c)) > longest) {
             lines.append({bars.at(c), bars.at(j) - bars.at(c)});
             c = j;
         }

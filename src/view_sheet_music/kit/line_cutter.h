@@ -19,13 +19,17 @@ struct PrintLine {
 
 class LineCutter {
   public:
-    LineCutter(qreal pxPerTick, qreal longestPx) : pxPerTick_(pxPerTick), longestPx_(longestPx) {}
+    LineCutter(qreal pxPerTick, qreal longestPx)
+        : pxPerTick_(pxPerTick), longestPx_(longestPx), firstLongestPx_(longestPx) {}
+    LineCutter(qreal pxPerTick, qreal longestPx, qreal firstLongestPx)
+        : pxPerTick_(pxPerTick), longestPx_(longestPx), firstLongestPx_(firstLongestPx) {}
 
     QList<PrintLine> cut(const QList<qint64>& barList) const;
 
   private:
     qreal pxPerTick_;
     qreal longestPx_;
+    qreal firstLongestPx_;
 };
 
 }  // namespace kit

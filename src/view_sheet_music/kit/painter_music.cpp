@@ -171,10 +171,20 @@ bool MelokuPainterBase::isLastPart() const {
     return channels.isEmpty() || channels.constLast() == channel;
 }
 
+namespace {
+
+// The printed lines of a page: the first system's lines are shorter by what
+// it stands lower.
+kit::LineCutter pageLineCutter(const kit::LineGeometry& g, int firstSystemDrop) {
+    return kit::LineCutter(g.pxPerTick, g.longestLine, g.longestLine - firstSystemDrop);
+}
+
+}  // namespace
+
 kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
                                                const QList<qint64>& bars,
                                                const kit::LineGeometry& g) {
-    return layOutLines(line, kit::LineCutter(g.pxPerTick, g.longestLine).cut(bars), g);
+    return layOutLines(line, pageLineCutter(g, firstSystemDrop_).cut(bars), g);
 }
 
 kit::SlotWalker MelokuPainterBase::layOutLines(const kit::Recording& line,
@@ -829,7 +839,7 @@ void MelokuPainterBase::createPicture(QSize size) {
     kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
     printedEnd_ = grid.end();
     drawLineFurniture(line, grid);
-    QList<kit::PrintLine> lines = kit::LineCutter(g.pxPerTick, g.longestLine).cut(grid.barList());
+    QList<kit::PrintLine> lines = pageLineCutter(g, firstSystemDrop_).cut(grid.barList());
     if (style_->longFirstBarAlone)
         lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
     reserveSong(layOutLines(line.recording(), lines, g), g);

@@ -139,6 +139,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
     QList<int> getSongFirstLines() const override { return songFirstLines; }
     kit::LineGeometry lineGeometry() const override;
     QStringList headLabels(int page, int position) const override;
+    // The composer sets its pages' first system `px` lower than the others:
+    // each part's first printed line is then that much shorter. Kept apart
+    // from the line geometry, which a painter may set again at every create.
+    void setFirstSystemDrop(int px) { firstSystemDrop_ = px; }
+    int firstSystemDrop() const { return firstSystemDrop_; }
 
     // The part opens (closes) every system: it is the first (last) of the
     // parts composed together, or drawn alone.
@@ -523,6 +528,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     };
     QList<HeadLabel> headLabels_;
     qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
+    int firstSystemDrop_ = 0;
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
     std::optional<qint64> lastNoteTick_;
