@@ -181,6 +181,17 @@ std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label
     return std::nullopt;
 }
 
+std::optional<int> inkBottomIn(const Recording& page, const QRect& lane) {
+    if (lane.isEmpty()) return std::nullopt;
+    const QImage ink = inkIn(page, lane);
+    for (int y = ink.height() - 1; y >= 0; --y) {
+        const uchar* row = ink.constScanLine(y);
+        for (int x = 0; x < ink.width(); ++x)
+            if (row[x] < kInk) return lane.top() + y + 1;
+    }
+    return std::nullopt;
+}
+
 QStringList writtenTexts(const Recording& drawing) {
     QStringList texts;
     std::map<int, qsizetype> index;

@@ -49,6 +49,10 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
 std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label, qreal top,
                                    qreal bottom, qreal gap);
 
+// Where the ink `page` lays in `lane` (device pixels) ends down it: just
+// below its lowest inked row; empty where it lays none there.
+std::optional<int> inkBottomIn(const Recording& page, const QRect& lane);
+
 // The written texts of a drawing, in drawing order: the characters of each
 // text (CanvasOp::textId) joined.
 QStringList writtenTexts(const Recording& drawing);

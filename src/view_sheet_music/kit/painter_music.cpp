@@ -233,6 +233,12 @@ namespace {
 // around it, whether it had to move or stood clear where it was drawn.
 constexpr qreal kPaperAroundSetText = 6;
 
+// Paper kept between a note's glyph group moved up at a column's end and
+// the ink of the notes before it, and the narrowest squeeze along the
+// column such a group takes.
+constexpr qreal kPaperBeforeMovedGroup = 10;
+constexpr qreal kLeastGroupSqueeze = 0.25;
+
 // How wide a text is written along a row.
 qreal rowTextWidth(const QString& text, int fontSize) {
     return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
@@ -269,17 +275,34 @@ qreal MelokuPainterBase::lineLength(int line) const {
 void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& drawing,
                                     qint64 tick) const {
     const MelokuLinePoint p = realPos(tick);
-    qreal back = 0;
-    if (p.line >= 0 && !drawing.ops().isEmpty()) {
-        const kit::LineGeometry g = lineGeometry();
-        const qreal over = inkEnd(drawing, g.columns()) - (g.lineTop + lineLength(p.line));
-        if (over > 0) back = qMin(over, g.pxPerTick * qreal(p.x));
-    }
+    const kit::LineGeometry g = lineGeometry();
+    const qreal end = p.line >= 0 ? g.lineTop + lineLength(p.line) : 0;
+    const qreal inkStop = drawing.ops().isEmpty() ? 0 : inkEnd(drawing, g.columns());
+    const qreal over = p.line >= 0 ? inkStop - end : 0;
     page.save();
-    if (lineForm == LineForm::Columns)
-        page.translate(0, -back);
-    else
-        page.translate(-back, 0);
+    if (over > 0 && g.columns()) {
+        // Up into the paper the notes before leave free, as far as it goes;
+        // what still runs past the column's end is squeezed along it, from
+        // the group's own top, so that nothing lands on the notes before it.
+        const QRect ink = kit::drawnInk(drawing).ink;
+        const qreal top = ink.isEmpty() ? inkStop : qreal(ink.top());
+        const int gap = int(std::ceil(kPaperBeforeMovedGroup));
+        const QRect lane(ink.left() - gap, int(std::floor(g.lineTop)), ink.width() + 2 * gap,
+                         int(std::floor(top)) - int(std::floor(g.lineTop)));
+        const std::optional<int> before = kit::inkBottomIn(page.recording(), lane);
+        const qreal free = before ? top - qreal(*before) - kPaperBeforeMovedGroup : top - g.lineTop;
+        const qreal up = qBound<qreal>(0, free, over);
+        qreal squeeze = 1;
+        if (over > up && inkStop > top)
+            squeeze = qBound(kLeastGroupSqueeze, (end - (top - up)) / (inkStop - top), 1.0);
+        // Where even the narrowest squeeze runs past, the rest moves up.
+        const qreal still = qMax<qreal>(0, top - up + (inkStop - top) * squeeze - end);
+        page.translate(0, -up - still + top);
+        page.scale(1, squeeze);
+        page.translate(0, -top);
+    } else if (over > 0) {
+        page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
+    }
     page.drawRecording(drawing);
     page.restore();
 }

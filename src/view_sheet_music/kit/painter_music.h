@@ -208,10 +208,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
 
     // Draws a drawing made for the printed line that holds `tick` (at its
-    // place on the page) onto `page`, moved back along the line, never above
-    // the tick's line top, so that its ink ends with the line: what a line's
-    // last beat sets past the line's end stays whole in the part's own slot,
-    // clear of the frame and of the next line's first note.
+    // place on the page) onto `page` so that its ink ends with the line:
+    // what a line's last beat sets past the line's end stays whole in the
+    // part's own slot, clear of the frame and of the next line's first note.
+    // Down a column it moves up only into the paper the ink before it leaves
+    // free, and what still runs past is squeezed along the column from the
+    // drawing's own top, so that it never lands on the notes before it.
     void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
 
     // One text at a spot from an anchor, in the one convention of the
