@@ -427,8 +427,15 @@ TEST_F(ShakuhachiPages, ThePageWritesTheGlyphsTheStripWrites) {
         QList<std::pair<qint64, QList<Rec>>> notes;  // length and records, one after another
     };
     QList<std::pair<qint64, QList<Rec>>> everyName;
-    for (qint64 v = 0; v <= 31; ++v)
-        for (qint64 alt = 0; alt <= 2; ++alt) everyName.append({4, {{v, alt}}});
+    for (qint64 v = 0; v <= 31; ++v) {
+        for (qint64 alt = 0; alt <= 2; ++alt) {
+            // A column's last half beat holds a rest: a name there whose ink
+            // runs past the column's end is fitted to it, which is where it
+            // stands, not the glyph rule compared here.
+            if (everyName.size() % 32 == 31) everyName.append({4, {{-1}}});
+            everyName.append({4, {{v, alt}}});
+        }
+    }
     const QList<std::pair<qint64, QList<Rec>>> rhythms = {{8, {{9}}},
                                                           {4, {{5}}},
                                                           {4, {{5}}},

@@ -272,11 +272,19 @@ qreal MelokuPainterBase::lineLength(int line) const {
     return lineGeometry().pxPerTick * qreal(end - lineStartTicks.at(line));
 }
 
+qreal MelokuPainterBase::columnRoom(int line) const {
+    const qreal room = lineGeometry().longestLine - (line == 0 ? firstSystemDrop_ : 0);
+    return qMax(room, lineLength(line));
+}
+
 void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& drawing,
                                     qint64 tick) const {
     const MelokuLinePoint p = realPos(tick);
     const kit::LineGeometry g = lineGeometry();
-    const qreal end = p.line >= 0 ? g.lineTop + lineLength(p.line) : 0;
+    // Down a column a drawing may run on below a line shorter than its
+    // column, in blank paper; along a row it ends with the line.
+    const qreal end =
+        p.line < 0 ? 0 : g.lineTop + (g.columns() ? columnRoom(p.line) : lineLength(p.line));
     const qreal inkStop = drawing.ops().isEmpty() ? 0 : inkEnd(drawing, g.columns());
     const qreal over = p.line >= 0 ? inkStop - end : 0;
     page.save();

@@ -208,9 +208,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void reserveSong(const kit::SlotWalker& walker, const kit::LineGeometry& geometry);
 
     // Draws a drawing made for the printed line that holds `tick` (at its
-    // place on the page) onto `page` so that its ink ends with the line:
-    // what a line's last beat sets past the line's end stays whole in the
-    // part's own slot, clear of the frame and of the next line's first note.
+    // place on the page) onto `page` so that its ink ends with the line's
+    // room (down a column, the column's end): what a line's last beat sets
+    // past it stays whole in the part's own slot, clear of the frame.
     // Down a column it moves up only into the paper the ink before it leaves
     // free, and what still runs past is squeezed along the column from the
     // drawing's own top, so that it never lands on the notes before it.
@@ -533,6 +533,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     int firstSystemDrop_ = 0;
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
+    // How far down its column printed line `line` may set ink, in px: the
+    // room the line cutter had for it, or the line's own length where a
+    // bar longer than that stands alone.
+    qreal columnRoom(int line) const;
     std::optional<qint64> lastNoteTick_;
     bool stripOnDemand_ = false;
     qsizetype stripWalked_ = 0;
