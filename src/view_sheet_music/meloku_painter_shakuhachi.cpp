@@ -298,7 +298,17 @@ class ShakuhachiGlyphs {
     }
     // 0 the first dot, 1 the second, 2 the dot of a dotted half.
     void lengthDot(const ShakuhachiPiece& p, int which) {
-        rule(p, row_.dots[std::size_t(which)], row_.dotAcross);
+        const ShakuhachiGlyphRow::Span& dot = row_.dots[std::size_t(which)];
+        // The dotted half's dot stands beats after the name: on a page, in
+        // the column that holds its tick, as the dashes do.
+        if (at_.page && which == 2) {
+            QPointF at;
+            kit::Canvas* c = columns::spotOf(painter_, (p.at + dot.from) / row_.unit,
+                                             p.chord + row_.dotAcross, 0, at);
+            if (c) line(*c, at.y(), at.x(), at.y() + dot.to - dot.from, at.x());
+            return;
+        }
+        rule(p, dot, row_.dotAcross);
     }
     void dash(const ShakuhachiPiece& p, int i) {
         const Spot s = later(p, i, row_.dashAcross);

@@ -295,6 +295,33 @@ TEST_F(ShakuhachiPages, ANoteAtTheColumnEndIsWrittenWholeInItsColumn) {
     EXPECT_EQ(countIn(0, CanvasOp::Kind::Text, 1334 - 300, 1334 + 279), 1);  // the later note only
 }
 
+TEST_F(ShakuhachiPages, ADottedHalfsDotStandsInTheColumnThatHoldsItsTick) {
+    // The texts of the first column, top to bottom, for a note at its last
+    // beat a dotted half long, or a beat long.
+    const auto firstColumn = [&](qint64 length) {
+        writable(d().scoreList).clear();
+        note(120, length, {{9}});
+        note(300, 8, {{9}});
+        print();
+        QList<QRectF> out;
+        for (const CanvasOp& op : ops(0, CanvasOp::Kind::Text))
+            if (op.deviceRect().left() >= X0 - 150 && op.deviceRect().right() <= X0 + 280)
+                out.append(op.deviceRect());
+        return out;
+    };
+    const QList<QRectF> beat = firstColumn(8);
+    const QList<QRectF> dotted = firstColumn(28);
+    // Its dot, 610 px after the note's name (set 4 ticks into its beat),
+    // falls in the next column; drawn with the note it ran below the first
+    // column's end, and the note was moved up to end with the column.
+    EXPECT_EQ(linesAt(0, {1334 + 100, 610 - 28 * 4, 1334 + 100, 622 - 28 * 4}), 1);
+    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Line)) {
+        if (op.deviceRect().left() == X0 + 100) EXPECT_LE(op.deviceRect().bottom(), 28 * 128);
+    }
+    ASSERT_FALSE(beat.isEmpty());
+    EXPECT_EQ(dotted, beat);
+}
+
 TEST_F(ShakuhachiPages, LyricsOnlyOnTheFirstPart) {
     addPart(0, 0, QStringLiteral("尺八二"));
     lyric(0, 0, QStringLiteral("あ"));
@@ -429,10 +456,12 @@ TEST_F(ShakuhachiPages, ThePageWritesTheGlyphsTheStripWrites) {
     QList<std::pair<qint64, QList<Rec>>> everyName;
     for (qint64 v = 0; v <= 31; ++v) {
         for (qint64 alt = 0; alt <= 2; ++alt) {
-            // A column's last half beat holds a rest: a name there whose ink
-            // runs past the column's end is fitted to it, which is where it
+            // A column's last beat holds a rest: a name there whose marks
+            // run past the column's end is fitted to it, which is where it
             // stands, not the glyph rule compared here.
-            if (everyName.size() % 32 == 31) everyName.append({4, {{-1}}});
+            qint64 slot = 0;  // half beats
+            for (const auto& [length, recs] : everyName) slot += length / 4;
+            if (slot % 32 == 30) everyName.append({8, {{-1}}});
             everyName.append({4, {{v, alt}}});
         }
     }

@@ -246,22 +246,22 @@ qreal rowTextWidth(const QString& text, int fontSize) {
         .width;
 }
 
-// How far along the line a drawing's ink reaches: down a column, a text's
-// glyphs end at its baseline (its box runs on by the font's descent and line
-// gap), other marks at their bounds; along a row, at their right.
-qreal inkEnd(const kit::Recording& drawing, bool columns) {
+// How far along a row a drawing reaches: to its ops' right.
+qreal rowEnd(const kit::Recording& drawing) {
     qreal end = 0;
-    for (const kit::CanvasOp& op : drawing.ops()) {
-        // A text's ink ends about its baseline, its ascent below its top as
-        // its transform sets it: a glyph squeezed along the column is shorter.
-        if (columns && op.kind == kit::CanvasOp::Kind::Text)
-            end = qMax(end, op.deviceRect().top() +
-                                QFontMetricsF(op.font).ascent() *
-                                    std::hypot(op.transform.m21(), op.transform.m22()));
-        else
-            end = qMax(end, columns ? op.bounds.bottom() : op.bounds.right());
-    }
+    for (const kit::CanvasOp& op : drawing.ops()) end = qMax(end, op.bounds.right());
     return end;
+}
+
+// Where a drawing lays ink, in device pixels: its texts', glyphs' and
+// marks' ink as drawn, and the lines and blocks it draws in other than white.
+QRectF drawnExtent(const kit::Recording& drawing) {
+    QRectF extent = kit::drawnInk(drawing).ink;
+    for (const kit::CanvasOp& op : drawing.ops())
+        if (!kit::inksOver(op) && op.paint.color != QColor(Qt::white) &&
+            (op.kind == kit::CanvasOp::Kind::Line || op.kind == kit::CanvasOp::Kind::Rect))
+            extent |= op.bounds;
+    return extent;
 }
 
 }  // namespace
@@ -281,38 +281,49 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
                                     qint64 tick) const {
     const MelokuLinePoint p = realPos(tick);
     const kit::LineGeometry g = lineGeometry();
-    // Down a column a drawing may run on below a line shorter than its
-    // column, in blank paper; along a row it ends with the line.
-    const qreal end =
-        p.line < 0 ? 0 : g.lineTop + (g.columns() ? columnRoom(p.line) : lineLength(p.line));
-    const qreal inkStop = drawing.ops().isEmpty() ? 0 : inkEnd(drawing, g.columns());
-    const qreal over = p.line >= 0 ? inkStop - end : 0;
     page.save();
-    if (over > 0 && g.columns()) {
-        // Up into the paper the notes before leave free, as far as it goes;
-        // what still runs past the column's end is squeezed along it, from
-        // the group's own top, so that nothing lands on the notes before it.
-        const QRect ink = kit::drawnInk(drawing).ink;
-        const qreal top = ink.isEmpty() ? inkStop : qreal(ink.top());
-        const int gap = int(std::ceil(kPaperBeforeMovedGroup));
-        const QRect lane(ink.left() - gap, int(std::floor(g.lineTop)), ink.width() + 2 * gap,
-                         int(std::floor(top)) - int(std::floor(g.lineTop)));
-        const std::optional<int> before = kit::inkBottomIn(page.recording(), lane);
-        const qreal free = before ? top - qreal(*before) - kPaperBeforeMovedGroup : top - g.lineTop;
-        const qreal up = qBound<qreal>(0, free, over);
-        qreal squeeze = 1;
-        if (over > up && inkStop > top)
-            squeeze = qBound(kLeastGroupSqueeze, (end - (top - up)) / (inkStop - top), 1.0);
-        // Where even the narrowest squeeze runs past, the rest moves up.
-        const qreal still = qMax<qreal>(0, top - up + (inkStop - top) * squeeze - end);
-        page.translate(0, -up - still + top);
-        page.scale(1, squeeze);
-        page.translate(0, -top);
-    } else if (over > 0) {
-        page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
+    if (p.line >= 0 && !drawing.ops().isEmpty()) {
+        if (g.columns()) {
+            fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line));
+        } else {
+            const qreal over = rowEnd(drawing) - (g.lineTop + lineLength(p.line));
+            if (over > 0) page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
+        }
     }
     page.drawRecording(drawing);
     page.restore();
+}
+
+void MelokuPainterBase::fitToColumn(kit::Canvas& page, const kit::Recording& drawing, qreal top,
+                                    qreal end) const {
+    // Its ops' boxes hold its ink: where they end within the column, so
+    // does the ink, and nothing is measured.
+    qreal boxEnd = top;
+    for (const kit::CanvasOp& op : drawing.ops())
+        if (op.paint.color != QColor(Qt::white)) boxEnd = qMax(boxEnd, op.bounds.bottom());
+    if (boxEnd <= end) return;
+    const QRectF ink = drawnExtent(drawing);
+    const qreal over = ink.bottom() - end;
+    if (ink.isEmpty() || over <= 0) return;
+    // Up into the paper the notes before it leave free, as far as it goes;
+    // what still runs past the column's end is squeezed along it, from its
+    // own top, so that it never lands on the notes before it.
+    const int gap = int(std::ceil(kPaperBeforeMovedGroup));
+    const QRect lane(int(std::floor(ink.left())) - gap, int(std::floor(top)),
+                     int(std::ceil(ink.width())) + 2 * gap,
+                     int(std::floor(ink.top())) - int(std::floor(top)));
+    const std::optional<int> before = kit::inkBottomIn(page.recording(), lane);
+    const qreal free = before ? ink.top() - qreal(*before) - kPaperBeforeMovedGroup
+                              : ink.top() - top;
+    const qreal up = qBound<qreal>(0, free, over);
+    const qreal squeeze =
+        over > up ? qBound(kLeastGroupSqueeze, (end - (ink.top() - up)) / ink.height(), 1.0)
+                  : 1.0;
+    // Where even the narrowest squeeze runs past, the rest moves up.
+    const qreal still = qMax<qreal>(0, ink.top() - up + ink.height() * squeeze - end);
+    page.translate(0, ink.top() - up - still);
+    page.scale(1, squeeze);
+    page.translate(0, -ink.top());
 }
 
 void MelokuPainterBase::textAt(kit::Canvas& canvas, const QString& text, QPointF anchor,

@@ -215,6 +215,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // free, and what still runs past is squeezed along the column from the
     // drawing's own top, so that it never lands on the notes before it.
     void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
+    // Moves (and if need be squeezes) what `page` draws next so that
+    // `drawing`'s ink, set down a column that runs from `top`, ends by `end`.
+    void fitToColumn(kit::Canvas& page, const kit::Recording& drawing, qreal top,
+                     qreal end) const;
 
     // One text at a spot from an anchor, in the one convention of the
     // pipeline: horizontal on the strip and on rows, set downwards on columns
