@@ -480,7 +480,7 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
             return ink.top() >= c.title.y() && ink.bottom() <= c.limit && ink.left() >= kMargin;
         };
         // Short; shrunk in one column; wrapped into two; and small in two.
-        for (const QString& title : {QStringLiteral("六段"), forty.left(20), forty, twoHundred}) {
+        for (const QString& title : {QStringLiteral("六段"), forty.left(22), forty, twoHundred}) {
             SCOPED_TRACE(title.size());
             data().title = title;
             MelokuPainterScore score(&repository, parts, c.layout);
