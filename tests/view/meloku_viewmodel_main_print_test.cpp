@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
 
 #include "core/meloku_file_io.h"
 #include "model/document/meloku_data.h"
@@ -20,6 +21,7 @@
 #include "support/score_list_access.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
@@ -381,6 +383,165 @@ TEST_F(CleanCopy, ATitleAcrossTheTopIsAsLargeAsItsInkAllows) {
             // step and a glyph's height further: a few pixels.
             EXPECT_EQ(lines.size(), 2);
             EXPECT_GE(bottom, 150 - 5) << "no smaller than the room makes it, at " << size;
+        }
+    }
+}
+
+// Where the ink of the chosen ops of a drawing falls (page px): they are
+// replayed together on white, and a pixel darker than half grey is ink.
+QRect inkOf(const kit::Recording& drawing, const std::function<bool(const CanvasOp&)>& chosen) {
+    QRectF box;
+    for (const CanvasOp& op : drawing.ops())
+        if (chosen(op)) box |= op.bounds;
+    const QRect area = box.toAlignedRect();
+    if (area.isEmpty()) return {};
+    QImage image(area.size(), QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    for (qsizetype i = 0; i < drawing.ops().size(); ++i)
+        if (chosen(drawing.ops().at(i))) drawing.replayOne(painter, i);
+    painter.end();
+    int top = -1, bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] >= 128) continue;
+            if (top < 0) top = y;
+            bottom = y;
+            left = qMin(left, x);
+            right = qMax(right, x);
+        }
+    }
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.topLeft());
+}
+
+TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
+    // The title block of column pages writes the title downwards from its
+    // top, at most 120 px, in the room above the tunings' column heads (with
+    // several parts, above the parts' names over them) or above the frame,
+    // 40 px of paper kept: as large as its ink allows, wrapped into a second
+    // column (1.25 x the size left of the first) only below half the size.
+    struct Case {
+        const char* name;
+        qint64 inst;
+        qint64 style;
+        int layout;
+        int parts;
+        QPointF title;  // where the block sets the title's first column
+        qreal limit;    // the lowest row its ink may reach
+    } cases[] = {
+        // Portrait title block: the tunings from y 2246.5; the parts' names
+        // ("一" and "二" after the instrument's) 3 x 70 px above them.
+        {"koto", 3, 0, 3, 1, {2254, 350}, 2246.5 - 40},
+        {"koto, 2 parts", 3, 0, 3, 2, {2254, 350}, 2246.5 - 210 - 40},
+        {"shakuhachi", 0, 0, 3, 1, {2254, 350}, 2246.5 - 40},
+        {"shakuhachi, 2 parts", 0, 0, 3, 2, {2254, 350}, 2246.5 - 210 - 40},
+        {"Katei shamisen", 2, 1, 3, 1, {2254, 350}, 2246.5 - 40},
+        {"Kensei shamisen, 2 parts", 2, 2, 2, 2, {2254, 350}, 2246.5 - 210 - 40},
+        // Landscape: the tunings from y 1607.
+        {"sanshin", 6, 0, 6, 1, {3603, 350}, 1607 - 40},
+        {"sanshin, 2 parts", 6, 0, 6, 2, {3603, 350}, 1607 - 210 - 40},
+        // Wind columns: down to the footer (4093 - 50 - 50).
+        {"hichiriki", 10, 0, 10, 1, {2424, 1050}, 3993 - 40},
+        {"ryuteki, 2 parts", 11, 0, 11, 2, {2424, 1050}, 3993 - 40},
+        {"narimono", 8, 0, 8, 1, {2424, 1050}, 3993 - 40},
+        {"narimono, 2 parts", 8, 0, 8, 2, {2424, 1050}, 3993 - 40},
+    };
+    const QString forty =
+        u"春の海と六段の調べによる箏と尺八と三味線のための小品集第一番変奏曲付き全五段之巻"_qs;
+    ASSERT_EQ(forty.size(), 40);
+    const QString twoHundred = forty.repeated(5);
+    constexpr int kNormal = 120;
+    constexpr int kHalf = kNormal / 2;
+    constexpr int kMargin = 160;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data().chList.clear();
+        data().chNameList.clear();
+        data().tuningList.clear();
+        for (int p = 0; p < c.parts; ++p) {
+            addPart(c.inst, QStringLiteral("楽") + QString(QChar(u"一二"[p])));
+            data().chList.last()->style = c.style;
+            addTuning(p, 0, 0, 5);
+        }
+        QList<int> parts;
+        for (int p = 0; p < c.parts; ++p) parts.append(p);
+        const MyHomePageViewModel::PageKind kind = model.pageKindOf(parts, c.layout);
+        // Whether the title's lines at a size, laid as the block lays them,
+        // keep their ink inside the room.
+        const auto fitsAt = [&](const QStringList& lines, int size) {
+            kit::Canvas scratch(kind.raster);
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                kit::textDrawVerticalPage(lines.at(i), scratch,
+                                          c.title - QPointF(1.25 * size * qreal(i), 0), size);
+            const QRect ink = inkOf(scratch.recording(), [](const CanvasOp&) { return true; });
+            return ink.top() >= c.title.y() && ink.bottom() <= c.limit && ink.left() >= kMargin;
+        };
+        // Short; shrunk in one column; wrapped into two; and small in two.
+        for (const QString& title : {QStringLiteral("六段"), forty.left(22), forty, twoHundred}) {
+            SCOPED_TRACE(title.size());
+            data().title = title;
+            MelokuPainterScore score(&repository, parts, c.layout);
+            score.init(kind.line, true, parts);
+            kit::Canvas canvas(kind.raster);
+            model.drawPage(score, parts, c.layout, 0, canvas);
+            const kit::Recording page = canvas.take();
+            // The written texts in drawing order; the title is one of them,
+            // or two in a row.
+            QList<int> ids;
+            QMap<int, QString> texts;
+            for (const CanvasOp& op : page.ops()) {
+                if (op.kind != CanvasOp::Kind::Text || op.textId <= 0) continue;
+                if (!texts.contains(op.textId)) ids.append(op.textId);
+                texts[op.textId] += op.text;
+            }
+            QList<int> titleIds;
+            for (qsizetype i = 0; i < ids.size() && titleIds.isEmpty(); ++i) {
+                if (texts[ids.at(i)] == title)
+                    titleIds = {ids.at(i)};
+                else if (i + 1 < ids.size() && texts[ids.at(i)] + texts[ids.at(i + 1)] == title)
+                    titleIds = {ids.at(i), ids.at(i + 1)};
+            }
+            ASSERT_FALSE(titleIds.isEmpty()) << "every character of the title is drawn";
+            QStringList lines;
+            for (const int id : titleIds) lines.append(texts[id]);
+            int size = 0;
+            QRectF first;
+            for (const CanvasOp& op : page.ops())
+                if (op.textId == titleIds.first() && first.isNull()) {
+                    size = op.font.pixelSize();
+                    first = op.deviceRect();
+                }
+            // Written downwards from the block's place.
+            EXPECT_NEAR(first.left(), c.title.x(), size / 2.0);
+            EXPECT_NEAR(first.top(), c.title.y(), 1);
+            const QRect ink = inkOf(page, [&](const CanvasOp& op) {
+                return op.kind == CanvasOp::Kind::Text && titleIds.contains(op.textId);
+            });
+            EXPECT_GE(ink.top(), c.title.y());
+            EXPECT_LE(ink.bottom(), c.limit);
+            EXPECT_GE(ink.left(), kMargin);
+            EXPECT_LE(size, kNormal);
+            if (lines.size() == 2) {
+                EXPECT_LE(size, kHalf) << "wrapped only below half the size";
+            }
+            if (size == kNormal) continue;
+            // One size larger does not fit: neither as one column (from half
+            // the size up) nor, up to half the size, as two, the first as long
+            // as fits on its own.
+            const int larger = size + 1;
+            if (larger >= kHalf) {
+                EXPECT_FALSE(fitsAt({title}, larger)) << "at " << size;
+            }
+            if (larger <= kHalf) {
+                qsizetype k = lines.first().size();
+                while (k > 0 && !fitsAt({title.left(k)}, larger)) --k;
+                const bool fits =
+                    k > 0 && (k == title.size() || fitsAt({title.left(k), title.mid(k)}, larger));
+                EXPECT_FALSE(fits) << "two columns at " << size;
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QtDebug>
 #include <array>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -181,13 +182,53 @@ bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, in
     return page == score.songStartPage && score.songStartOffset != 0;
 }
 
-// Where the ink of a title's lines falls when they are drawn from `top`, a
-// line `step` below the one before, each centred on `middle`.
-QRect titleInk(const QStringList& lines, int size, qreal middle, qreal top, qreal step) {
-    kit::Canvas scratch;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        kit::textDrawPage(lines.at(i), scratch, QPointF(middle, top + step * qreal(i)), size, 1);
-    return kit::drawnInk(scratch.take()).ink;
+// A title's lines as its block lays them from `at`: across, each centred
+// on at.x a line's step below the one before; down, each column 1.25 x the
+// size left of the one before.
+void layTitle(kit::Canvas& canvas, const QStringList& lines, int size, QPointF at, bool vertical) {
+    const qreal step =
+        vertical ? -1.25 * size
+                 : kit::measureText(lines.value(0).left(1),
+                                    kit::FontRegistry::font(kit::FontRegistry::murecho, size), size)
+                       .lineHeight;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (vertical)
+            MyHomePageViewModel::textDrawVertical(lines.at(i), canvas,
+                                                  at + QPointF(step * qreal(i), 0), size);
+        else
+            MyHomePageViewModel::textDraw(lines.at(i), canvas, at + QPointF(0, step * qreal(i)),
+                                          size, 1);
+    }
+}
+
+// How far along the way from `from` to `to` a page coordinate lies: 1 at `to`.
+qreal reach(qreal from, qreal to, qreal at) {
+    return (at - from) / (to - from);
+}
+
+// A title laid from `at` at the largest size, at most `size`, whose drawn
+// ink fills its room no more than fully (`fill` of the ink: 1 where it
+// meets the room's edge), wrapped as kit::fitTitleWhere wraps; and where
+// that ink falls.
+struct InkFittedTitle {
+    kit::FittedTitle fit;
+    QRect ink;
+};
+InkFittedTitle fitTitleByInk(const QString& title, int size, QPointF at, bool vertical,
+                             const std::function<qreal(const QRect& ink)>& fill) {
+    const auto inkOf = [&](const QStringList& lines, int s) {
+        kit::Canvas scratch;
+        layTitle(scratch, lines, s, at, vertical);
+        return kit::drawnInk(scratch.take()).ink;
+    };
+    InkFittedTitle out;
+    out.fit = kit::fitTitleWhere(title, size, [&](const QStringList& lines, int s) {
+        // Blank characters lay no ink: they stand anywhere.
+        const QRect ink = inkOf(lines, s);
+        return ink.isEmpty() ? 0 : fill(ink);
+    });
+    out.ink = inkOf(out.fit.lines, out.fit.size);
+    return out;
 }
 
 // Title and author across the top of a first page whose columns fill it,
@@ -211,48 +252,15 @@ void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx,
     }
     if (!data.setting.printTitle) return;
     const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
-    const qreal room = right - mx;
     const qreal middle = (mx + right) / 2;
-    const auto stepOf = [&](int size) {
-        return kit::measureText(title.left(1),
-                                kit::FontRegistry::font(kit::FontRegistry::murecho, size), size)
-            .lineHeight;
-    };
-    struct Trial {
-        kit::FittedTitle fit;
-        QRect ink;
-        bool fits = false;
-    };
-    // At most `most` px, wrapped as at the full size: one line down to half
-    // of it, two lines below.
-    const auto trial = [&](int most) {
-        Trial t;
-        t.fit = kit::fitTitle(title, kSize, room, room, false, most);
-        t.ink = titleInk(t.fit.lines, t.fit.size, middle, top, stepOf(t.fit.size));
-        t.fits = t.ink.height() <= kColumns - top;
-        return t;
-    };
-    // Down from the full size: the ink's height grows about in proportion to
-    // the size, so each try starts near the fit; then up again while the
-    // next size fits as well.
-    Trial best = trial(kSize);
-    int tooLarge = kSize + 1;
-    while (!best.fits && best.fit.size > 1) {
-        tooLarge = best.fit.size;
-        const int guess = int(qreal(best.fit.size) * (kColumns - top) / qMax(1, best.ink.height()));
-        best = trial(qBound(1, guess, best.fit.size - 1));
-    }
-    while (best.fits && best.fit.size + 1 < tooLarge) {
-        const Trial larger = trial(best.fit.size + 1);
-        if (!larger.fits || larger.fit.size <= best.fit.size) break;
-        best = larger;
-    }
-    // Its ink's top on the margin.
-    const qreal from = best.ink.isEmpty() ? top : 2 * top - best.ink.top();
-    const qreal step = stepOf(best.fit.size);
-    for (qsizetype i = 0; i < best.fit.lines.size(); ++i)
-        MyHomePageViewModel::textDraw(best.fit.lines.at(i), canvas,
-                                      QPointF(middle, from + step * qreal(i)), best.fit.size, 1);
+    // Fitted as drawn from the margin, then moved so that its ink starts there.
+    const InkFittedTitle fitted =
+        fitTitleByInk(title, kSize, QPointF(middle, top), false, [&](const QRect& ink) {
+            return qMax(qreal(ink.height()) / (kColumns - top),
+                        qMax(reach(middle, mx, ink.left()), reach(middle, right, ink.right())));
+        });
+    const qreal from = fitted.ink.isEmpty() ? top : 2 * top - fitted.ink.top();
+    layTitle(canvas, fitted.fit.lines, fitted.fit.size, QPointF(middle, from), false);
 }
 
 // The tuning of one part at the start of the piece, written in its column of
@@ -433,16 +441,16 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
         } else if (data.setting.printTitle) {
             const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
             if (block.vertical) {
-                // Down to the tunings' column heads, or to the frame; a
-                // second column stands left of the first.
-                const qreal room = titleBottom(data, parts, family, H, my) - block.title.y();
-                const kit::FittedTitle fit =
-                    kit::fitTitle(title, block.titleSize, room, room, true);
-                for (qsizetype i = 0; i < fit.lines.size(); ++i)
-                    textDrawVertical(
-                        fit.lines.at(i), canvas,
-                        QPointF(block.title.x() - 1.25 * fit.size * qreal(i), block.title.y()),
-                        fit.size);
+                // Down to the tunings' column heads, or to the frame, and
+                // inside the page's margin: a second column stands left of
+                // the first.
+                const qreal bottom = titleBottom(data, parts, family, H, my);
+                const InkFittedTitle fitted =
+                    fitTitleByInk(title, block.titleSize, block.title, true, [&](const QRect& ink) {
+                        return qMax(reach(block.title.y(), bottom, ink.bottom()),
+                                    reach(block.title.x(), mx, ink.left()));
+                    });
+                layTitle(canvas, fitted.fit.lines, fitted.fit.size, block.title, true);
             } else {
                 // A second line stands clear of the author, right of the middle.
                 const qreal authorLeft =
@@ -458,15 +466,8 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
                         : qreal(W - mx);
                 const qreal second = 2 * qMin(authorLeft - block.title.x(), block.title.x() - mx);
                 const kit::FittedTitle fit =
-                    kit::fitTitle(title, block.titleSize, W - 2 * mx, second, false);
-                const qreal step =
-                    kit::measureText(title.left(1),
-                                     kit::FontRegistry::font(kit::FontRegistry::murecho, fit.size),
-                                     fit.size)
-                        .lineHeight;
-                for (qsizetype i = 0; i < fit.lines.size(); ++i)
-                    textDraw(fit.lines.at(i), canvas, block.title + QPointF(0, step * qreal(i)),
-                             fit.size, 1);
+                    kit::fitTitle(title, block.titleSize, W - 2 * mx, second);
+                layTitle(canvas, fit.lines, fit.size, block.title, false);
             }
         }
         if (data.setting.printAuthor && !across) {

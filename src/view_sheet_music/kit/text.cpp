@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <cmath>
+#include <map>
 
 #include "view_sheet_music/kit/font_registry.h"
 
@@ -146,45 +148,90 @@ qreal verticalTextLength(const QString& text, int fontSize) {
     return length + 0.2 * last;
 }
 
-FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical,
-                     int most) {
+namespace {
+
+// The largest whole number from `lo` to `hi` whose fill is at most 1 (lo - 1
+// where none is), the fill growing with the number about in proportion to
+// it. The first try is `start`, each next one where the last one's fill puts
+// the end, and after a few tries the middle of what is left, so that a fill
+// far from proportional costs no more than halving would. What it gives
+// fits and the next larger does not.
+template <typename Fill>
+qsizetype largestFitting(qsizetype lo, qsizetype hi, qsizetype start, const Fill& fillAt) {
+    if (hi < lo) return lo - 1;
+    qsizetype yes = lo - 1;
+    qsizetype no = hi + 1;
+    qsizetype at = qBound(lo, start, hi);
+    for (int tries = 1;; ++tries) {
+        const qreal fill = fillAt(at);
+        if (fill <= 1)
+            yes = at;
+        else
+            no = at;
+        if (no - yes <= 1) return yes;
+        const qreal guess = fill > 0 ? std::floor(qreal(at) / fill) : qreal(no - 1);
+        at = tries < 4 ? qsizetype(qBound(qreal(yes + 1), guess, qreal(no - 1)))
+                       : yes + (no - yes) / 2;
+    }
+}
+
+}  // namespace
+
+FittedTitle fitTitleWhere(const QString& text, int size, const TitleFill& fill) {
     const QStringList chars = graphemesOf(text);
-    const auto lengthAt = [&](qsizetype from, qsizetype to, int s) {
-        const QString part = chars.mid(from, to - from).join(QString());
-        if (vertical) return verticalTextLength(part, s);
-        return measureText(part, FontRegistry::font(FontRegistry::murecho, s),
-                           textMaxWidth(part, s))
-            .width;
-    };
     const qsizetype n = chars.size();
-    const int largest = most > 0 ? qMin(size, most) : size;
-    if (n == 0 || largest < 1) return {largest, {text}};
-    if (lengthAt(0, n, largest) <= room) return {largest, {text}};
+    if (n == 0 || size < 1) return {size, {text}};
     // One line, shrunk no further than half its size.
     const int half = qMax(1, size / 2);
-    int s = largest - 1;
-    if (largest > half) {
-        // Lengths grow almost in proportion to the size: start near the fit.
-        s = qMin(s, qMax(half, int(largest * room / qMax<qreal>(1, lengthAt(0, n, largest)))));
-        while (s > half && lengthAt(0, n, s) > room) --s;
-        if (lengthAt(0, n, s) <= room) return {s, {text}};
-    }
-    // Two lines: the first takes as much as its room holds, the second the rest.
-    for (s = qMin(half, largest); s >= 1; --s) {
-        qsizetype lo = 0;
-        qsizetype hi = n;
-        while (lo < hi) {
-            const qsizetype mid = (lo + hi + 1) / 2;
-            if (lengthAt(0, mid, s) <= room)
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
-        if (lo == n) return {s, {text}};
-        if (lo > 0 && lengthAt(lo, n, s) <= secondRoom)
-            return {s, {chars.mid(0, lo).join(QString()), chars.mid(lo).join(QString())}};
-    }
-    return {1, {text}};
+    qreal wholeAtHalf = 1;
+    const qsizetype one = largestFitting(half, size, size, [&](qsizetype s) {
+        const qreal f = fill({text}, int(s));
+        if (s == half) wholeAtHalf = f;
+        return f;
+    });
+    if (one >= half) return {int(one), {text}};
+    // Two lines: at each size the first takes as much as fits on its own,
+    // the second the rest. The whole text's fill at half the size tells
+    // about where both ends lie: its length grows with the size, and two
+    // lines hold about twice one.
+    const auto joined = [&](qsizetype from, qsizetype to) {
+        return chars.mid(from, to - from).join(QString());
+    };
+    const auto wholeFill = [&](int s) { return qMax<qreal>(1e-6, wholeAtHalf * s / half); };
+    struct Split {
+        QStringList lines;
+        qreal fill = 0;
+    };
+    std::map<int, Split> splits;
+    const auto splitAt = [&](int s) -> const Split& {
+        if (const auto it = splits.find(s); it != splits.end()) return it->second;
+        const qsizetype first =
+            largestFitting(1, n, qsizetype(qreal(n) / wholeFill(s)),
+                           [&](qsizetype k) { return fill({joined(0, k)}, s); });
+        Split split;
+        if (first == n)
+            split.lines = {text};
+        else if (first >= 1)
+            split.lines = {joined(0, first), joined(first, n)};
+        // Where not one character fits, the first one tells how much too large it is.
+        split.fill = split.lines.isEmpty() ? fill({joined(0, 1)}, s) : fill(split.lines, s);
+        return splits.emplace(s, split).first->second;
+    };
+    const qsizetype two = largestFitting(1, half, qsizetype(2.0 * half / wholeFill(half)),
+                                         [&](qsizetype s) { return splitAt(int(s)).fill; });
+    if (two < 1) return {1, {text}};
+    return {int(two), splitAt(int(two)).lines};
+}
+
+FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom) {
+    return fitTitleWhere(text, size, [&](const QStringList& lines, int s) {
+        const QFont font = FontRegistry::font(FontRegistry::murecho, s);
+        qreal fill = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            fill = qMax(fill, measureText(lines.at(i), font, textMaxWidth(lines.at(i), s)).width /
+                                  qMax<qreal>(1e-6, i == 0 ? room : secondRoom));
+        return fill;
+    });
 }
 
 void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,

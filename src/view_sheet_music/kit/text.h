@@ -26,6 +26,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "view_sheet_music/kit/canvas.h"
 
@@ -74,19 +75,22 @@ void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QP
 // character's full height after the steps of the others.
 qreal verticalTextLength(const QString& text, int fontSize);
 
-// A title fitted into the room of its block: `room` px along its line (down
-// a column when vertical) for the first line, `secondRoom` for a second.
-// It keeps its size when it fits one line; else it shrinks, down to half
-// that size; below that it is wrapped into two lines at half the size, and
-// only when those do not hold it shrinks further. Never cut. With `most`
-// (above 0) it is no larger than that: where another bound than its line's
-// room holds it smaller, it still wraps only below half of `size`.
+// A title fitted into the room of its block by `fill`, which tells how full
+// its lines, drawn at a size, make that room: at most 1 where they fit, and
+// about in proportion to the size and to a line's length. It takes the
+// largest size, at most `size`, whose lines fit: one line down to half of
+// `size`; below that two lines, the first as long as fits on its own and
+// the second the rest, shrinking further only when those do not fit. Never
+// cut: where nothing fits, it is one line at size 1.
 struct FittedTitle {
     int size = 0;
     QStringList lines;
 };
-FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom, bool vertical,
-                     int most = 0);
+using TitleFill = std::function<qreal(const QStringList& lines, int size)>;
+FittedTitle fitTitleWhere(const QString& text, int size, const TitleFill& fill);
+// Fitted by the lines' laid-out widths: `room` px for the first line,
+// `secondRoom` for a second.
+FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom);
 
 // Marks what is drawn on a canvas while it lives as one written text of a
 // page (CanvasOp::textId): lyrics, comments, names, labels and titles, as
