@@ -8,6 +8,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTest>
 
+#include "model/def/def_canvas.h"
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/repository/meloku_repository.h"
@@ -748,6 +749,27 @@ TEST_F(EditCanvasTest, BoxesEitherSideOfAGroupOfTheSceneAreFoundDrawnAndBanded) 
     scene()->addTrackers({c});
     ASSERT_TRUE(boxOf(c));
     EXPECT_EQ(scene()->dragTargetAt(boxOf(c)->globalRect().center()), boxOf(c));
+}
+
+TEST_F(EditCanvasTest, ABoxWaitingFarLeftIsFoundWhereItsLongNoteReaches) {
+    // Off screen the boxes wait, by stretch of the canvas from where they
+    // start: a search far right of a long note's start must still build it.
+    const MelokuScorePtr shortOne = note(1000, 1);
+    const MelokuScorePtr longOne = note(1200, 2, 3000);  // x 7,200 to 25,200
+    const MelokuScorePtr late = note(4100, 3);
+    build();
+    ASSERT_TRUE(scene()->hasWaitingBoxes()) << "the notes off screen wait";
+    const auto found = [&](qreal x, qint64 row) {
+        QSet<const MelokuScore*> out;
+        for (MelokuRectTracker* b :
+             scene()->boxesNear(QRectF(x, row * Def::rowHeight + 4, 1, 1)))
+            out.insert(b->score.get());
+        return out;
+    };
+    EXPECT_EQ(found(24'000, 2), QSet<const MelokuScore*>{longOne.get()});
+    EXPECT_TRUE(found(24'000, 1).isEmpty());
+    EXPECT_EQ(found(4100 * 6 + 20, 3), QSet<const MelokuScore*>{late.get()});
+    EXPECT_EQ(found(1000 * 6 + 20, 1), QSet<const MelokuScore*>{shortOne.get()});
 }
 
 TEST_F(EditCanvasTest, ABandBackAtItsStartAddsANote) {
