@@ -752,24 +752,25 @@ TEST_F(EditCanvasTest, BoxesEitherSideOfAGroupOfTheSceneAreFoundDrawnAndBanded) 
 }
 
 TEST_F(EditCanvasTest, ABoxWaitingFarLeftIsFoundWhereItsLongNoteReaches) {
-    // Off screen the boxes wait, by stretch of the canvas from where they
-    // start: a search far right of a long note's start must still build it.
-    const MelokuScorePtr shortOne = note(1000, 1);
-    const MelokuScorePtr longOne = note(1200, 2, 3000);  // x 7,200 to 25,200
-    const MelokuScorePtr late = note(4100, 3);
-    build();
+    // Off screen the boxes wait, by stretch of 1,024 canvas pixels from
+    // where they start: a search two stretches right of a long note's start
+    // must still build it (the sheet is 3,072 pixels wide, the window 300).
+    const MelokuScorePtr longOne = note(240, 2, 240);  // x 1,441 to 2,880
+    const MelokuScorePtr late = note(420, 3);          // x 2,520
+    const MelokuScorePtr early = note(180, 1);
+    build(300);
     ASSERT_TRUE(scene()->hasWaitingBoxes()) << "the notes off screen wait";
     const auto found = [&](qreal x, qint64 row) {
         QSet<const MelokuScore*> out;
         for (MelokuRectTracker* b :
-             scene()->boxesNear(QRectF(x, row * Def::rowHeight + 4, 1, 1)))
+             scene()->boxesNear(QRectF(x, qreal(row * Def::rowHeight + 4), 1, 1)))
             out.insert(b->score.get());
         return out;
     };
-    EXPECT_EQ(found(24'000, 2), QSet<const MelokuScore*>{longOne.get()});
-    EXPECT_TRUE(found(24'000, 1).isEmpty());
-    EXPECT_EQ(found(4100 * 6 + 20, 3), QSet<const MelokuScore*>{late.get()});
-    EXPECT_EQ(found(1000 * 6 + 20, 1), QSet<const MelokuScore*>{shortOne.get()});
+    EXPECT_EQ(found(2850, 2), QSet<const MelokuScore*>{longOne.get()});
+    EXPECT_TRUE(found(2850, 1).isEmpty());
+    EXPECT_EQ(found(2540, 3), QSet<const MelokuScore*>{late.get()});
+    EXPECT_EQ(found(1100, 1), QSet<const MelokuScore*>{early.get()});
 }
 
 TEST_F(EditCanvasTest, ABandBackAtItsStartAddsANote) {

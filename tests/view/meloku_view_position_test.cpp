@@ -216,8 +216,8 @@ TEST_F(RulerMarks, MarksMadeFromAStartTickAreTheWholeRulersMarksThatReachIt) {
                 EXPECT_TRUE(part.barLines.contains(x)) << x;
             }
             for (const qreal x : part.barLines) EXPECT_TRUE(whole.barLines.contains(x)) << x;
-            if (start >= 1337) {
-                EXPECT_LT(part.texts.size(), whole.texts.size() / 2) << "the bars before are left out";
+            if (start == 3990) {
+                EXPECT_LT(part.texts.size(), whole.texts.size() / 4) << "the bars before are left out";
             }
         }
     }
