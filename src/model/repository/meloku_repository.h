@@ -54,7 +54,6 @@
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/document/meloku_score.h"
-#include "model/repository/meloku_gap_sequence.h"
 #include "model/repository/meloku_score_journal.h"
 
 struct MelokuHistoryEvents;
@@ -382,7 +381,7 @@ class MelokuRepository {
     // The live events the newest snapshot's frozen events were taken from, in
     // its order (set when it was recorded or restored by undo), and the
     // events touched since; `allScoresTouched` when that is not known.
-    MelokuGapSequence<const MelokuScore*> frozenFrom;
+    std::vector<const MelokuScore*> frozenFrom;
     const MelokuHistoryEvents* frozenFromOf = nullptr;
     std::vector<const MelokuScore*> touchedScores;
     bool allScoresTouched = true;

@@ -254,8 +254,7 @@ void forEachDocumentField(F&& f) {
 // them at once. Everything else is compared by content.
 std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev,
-    const MelokuGapSequence<const MelokuScore*>* from,
-    const std::vector<const MelokuScore*>& touched) {
+    const std::vector<const MelokuScore*>* from, const std::vector<const MelokuScore*>& touched) {
     // The previous events by flat index: chunk starts, and a cursor that
     // finds the chunk of an index (the walk moves forward, look-aheads a
     // little further).
@@ -814,10 +813,11 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
     }
 
     // The restored snapshot's frozen events now stand for the list.
+    frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiLive);
     std::vector<const MelokuScore*> placed;
     placed.reserve(size_t(put));
     for (const MelokuScorePtr& e : stretchNow) placed.push_back(e.get());
-    frozenFrom.replace(size_t(lo), size_t(hiLive), placed.begin(), placed.end());
+    frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
     frozenFromOf = restored;
     touchedScores.clear();
     listEdits = {.known = true};
@@ -952,12 +952,19 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     }
     for (size_t c = c1 + 1; c < prev.chunks.size(); ++c) result->chunks.push_back(prev.chunks[c]);
 
-    // frozenFrom follows the list the same way: its stretch replaced, which
-    // moves only what lies between this edit and the one before.
-    std::vector<const MelokuScore*> placed;
-    placed.reserve(size_t(hi - lo));
-    for (qsizetype i = lo; i < hi; ++i) placed.push_back(live[i].get());
-    frozenFrom.replace(size_t(lo), size_t(hiOld), placed.begin(), placed.end());
+    // frozenFrom follows the list the same way: the stretch written over in
+    // place, and only the difference in length moves what lies behind it
+    // (a long list is moved once, not taken out and put back).
+    const qsizetype common = std::min(hi, hiOld) - lo;
+    for (qsizetype k = 0; k < common; ++k) frozenFrom[size_t(lo + k)] = live[lo + k].get();
+    if (hiOld > hi) {
+        frozenFrom.erase(frozenFrom.begin() + hi, frozenFrom.begin() + hiOld);
+    } else if (hi > hiOld) {
+        std::vector<const MelokuScore*> placed;
+        placed.reserve(size_t(hi - hiOld));
+        for (qsizetype i = hiOld; i < hi; ++i) placed.push_back(live[i].get());
+        frozenFrom.insert(frozenFrom.begin() + hiOld, placed.begin(), placed.end());
+    }
     frozenFromOf = result.get();
     touchedScores.clear();
     listEdits = {.known = true};
@@ -999,10 +1006,9 @@ void MelokuRepository::compareAllScores() {
 
 void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
                                           const QList<MelokuScorePtr>& live) {
-    std::vector<const MelokuScore*> from;
-    from.reserve(size_t(live.size()));
-    for (const MelokuScorePtr& e : live) from.push_back(e.get());
-    frozenFrom.assign(from.begin(), from.end());
+    frozenFrom.clear();
+    frozenFrom.reserve(size_t(live.size()));
+    for (const MelokuScorePtr& e : live) frozenFrom.push_back(e.get());
     frozenFromOf = events;
     touchedScores.clear();
     listEdits = {.known = true};
