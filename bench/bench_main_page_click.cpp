@@ -15,6 +15,8 @@
 //   lyric   one character typed into the lyric field of the score-info panel
 //   scroll  the canvas (and with it the strip) moved on by one screen
 //   switch  a part switch to the part, from the part next to it
+//   switch after an edit  the same, right after a note was added in the part
+//           next to it (the part's strip was recorded before that edit)
 //
 // Each round is timed from the action until both the canvas and the strip
 // have painted (a typed lyric: the strip, the canvas shows no lyric text; a
@@ -86,13 +88,14 @@ enum Action {
     kSwitch,
     kLongPaste,
     kLongPasteUndo,
+    kSwitchAfterEdit,
     kActions
 };
 constexpr std::array<const char*, kActions> kActionNames = {
     "click adds a note",    "double-click delete",     "drag a note one row",
     "undo of the last add", "paste of 8 bars",         "one lyric character typed",
     "scroll one screen",    "part switch to the part", "paste of 150 bars",
-    "undo of that paste"};
+    "undo of that paste",   "switch after an edit"};
 
 // part: 3 koto, 0 Bunka shamisen, 8 narimono, 1 shakuhachi, 6 sanshin.
 struct Notation {
@@ -418,7 +421,8 @@ class Bench {
                     scroll()->setValue(scroll()->value() + (round % 2 == 0 ? screen : -screen));
                 });
             }
-            case kSwitch: {
+            case kSwitch:
+            case kSwitchAfterEdit: {
                 const bool fromNext = part_ + 1 < d.chList.size();
                 const auto away = [&](int) {
                     const int builds = page.buildCount();
@@ -426,7 +430,22 @@ class Bench {
                         page.showNextPart();
                     else
                         page.showPreviousPart();
-                    return runUntil([&] { return page.buildCount() > builds; }) && loaded();
+                    if (!runUntil([&] { return page.buildCount() > builds; }) || !loaded())
+                        return false;
+                    if (action == kSwitch) return true;
+                    // A note added there, the part's strip painted after it
+                    // (a tap right after the canvas was made counts as a
+                    // second tap).
+                    settle();
+                    clock.advance(1'000'000);
+                    const std::vector<QPoint> at = cells(kClick, 1);
+                    if (at.empty()) return false;
+                    const int before = paints.strip;
+                    const qsizetype events = d.scoreList.size();
+                    sendMouse(canvas(), QEvent::MouseButtonPress, at.front());
+                    sendMouse(canvas(), QEvent::MouseButtonRelease, at.front());
+                    return runUntil([&] { return paints.strip > before; }) &&
+                           d.scoreList.size() == events + 1;
                 };
                 return rounds(
                     away,

@@ -8,6 +8,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTest>
 
+#include "model/def/def_canvas.h"
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/repository/meloku_repository.h"
@@ -748,6 +749,28 @@ TEST_F(EditCanvasTest, BoxesEitherSideOfAGroupOfTheSceneAreFoundDrawnAndBanded) 
     scene()->addTrackers({c});
     ASSERT_TRUE(boxOf(c));
     EXPECT_EQ(scene()->dragTargetAt(boxOf(c)->globalRect().center()), boxOf(c));
+}
+
+TEST_F(EditCanvasTest, ABoxWaitingFarLeftIsFoundWhereItsLongNoteReaches) {
+    // Off screen the boxes wait, by stretch of 1,024 canvas pixels from
+    // where they start: a search two stretches right of a long note's start
+    // must still build it (the sheet is 3,072 pixels wide, the window 300).
+    const MelokuScorePtr longOne = note(240, 2, 240);  // x 1,441 to 2,880
+    const MelokuScorePtr late = note(420, 3);          // x 2,520
+    const MelokuScorePtr early = note(180, 1);
+    build(300);
+    ASSERT_TRUE(scene()->hasWaitingBoxes()) << "the notes off screen wait";
+    const auto found = [&](qreal x, qint64 row) {
+        QSet<const MelokuScore*> out;
+        for (MelokuRectTracker* b :
+             scene()->boxesNear(QRectF(x, qreal(row * Def::rowHeight + 4), 1, 1)))
+            out.insert(b->score.get());
+        return out;
+    };
+    EXPECT_EQ(found(2850, 2), QSet<const MelokuScore*>{longOne.get()});
+    EXPECT_TRUE(found(2850, 1).isEmpty());
+    EXPECT_EQ(found(2540, 3), QSet<const MelokuScore*>{late.get()});
+    EXPECT_EQ(found(1100, 1), QSet<const MelokuScore*>{early.get()});
 }
 
 TEST_F(EditCanvasTest, ABandBackAtItsStartAddsANote) {

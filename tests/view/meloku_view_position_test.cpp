@@ -175,6 +175,54 @@ TEST_F(RulerMarks, ImpossibleSignaturesDrawNoBarsAndFarSignaturesCostNothing) {
     EXPECT_EQ(m.barLines.size(), 1000 / 32 + 1);
 }
 
+TEST_F(RulerMarks, MarksMadeFromAStartTickAreTheWholeRulersMarksThatReachIt) {
+    // Signature changes, a folk tempo with a change point and one beyond its
+    // bar, and a normal tempo: from any start tick, every mark that can reach
+    // a pixel from there on is made as the whole ruler has it (the same
+    // number, the same shortened or whole tempo text), and nothing else is
+    // made that reaches there.
+    data.beatList = {beat(0, 4, 4), beat(40, 3, 4), beat(90, 6, 8)};
+    const auto folk = [](qint64 pos, qint64 point) {
+        return std::make_shared<MelokuTempo>(MelokuTempo{.position = pos,
+                                                         .kind = MelokuTempo::kindFolk,
+                                                         .bpm = 240,
+                                                         .bpm2 = 120,
+                                                         .changePoint = point,
+                                                         .signature = {4, 4}});
+    };
+    const auto width = [](const QString& text) { return 8.0 * text.size(); };
+    for (const qint64 point : {8, 30, 45}) {
+        data.tempoList = {folk(0, point), tempo(2000, 100), folk(2400, point)};
+        const MelokuRulerMarks whole = MelokuViewPositionBackground::marks(data, 4000, 4000, width);
+        for (const qint64 start : {0, 1, 41, 300, 1337, 2401, 3990}) {
+            SCOPED_TRACE(QStringLiteral("change point %1, from tick %2").arg(point).arg(start)
+                             .toStdString());
+            const MelokuRulerMarks part =
+                MelokuViewPositionBackground::marks(data, 4000, 4000, width, start);
+            const qreal left = qreal(start * Def::pxPerTick);
+            const auto reaches = [&](const MelokuRulerText& t) {
+                return t.at.x() + MelokuViewPositionBackground::kTextMaxWidth >= left;
+            };
+            for (const MelokuRulerText& t : whole.texts) {
+                if (!reaches(t)) continue;
+                EXPECT_TRUE(part.texts.contains(t)) << t.text.toStdString() << " at " << t.at.x();
+            }
+            for (const MelokuRulerText& t : part.texts) {
+                if (!reaches(t)) continue;
+                EXPECT_TRUE(whole.texts.contains(t)) << t.text.toStdString() << " at " << t.at.x();
+            }
+            for (const qreal x : whole.barLines) {
+                if (x < left - 1) continue;
+                EXPECT_TRUE(part.barLines.contains(x)) << x;
+            }
+            for (const qreal x : part.barLines) EXPECT_TRUE(whole.barLines.contains(x)) << x;
+            if (start == 3990) {
+                EXPECT_LT(part.texts.size(), whole.texts.size() / 4) << "the bars before are left out";
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the scene
 
 class RulerScene : public ::testing::Test {

@@ -280,7 +280,15 @@ void MelokuViewEdit::collectWaiting() {
         orders += quint64(qBound<qint64>(1, event->count, kMaxPieces));
     }
     quint64 order = MelokuRectTracker::reserveCreationOrders(orders);
-    waitingAt_.reserve(shown.size());
+    // Where each event waits is only looked up when one leaves the
+    // document: worked out then, not for every event of the part on every
+    // switch.
+    waitingAt_.clear();
+    waitingIndexed_ = false;
+    // The events come mostly in order of position: most land in the stretch
+    // of the one before, which is then not looked up again.
+    qint64 lastKey = 0;
+    WaitingStretch* last = nullptr;
     for (const MelokuScorePtr* e : shown) {
         const MelokuScore& event = **e;
         // A box lies between its event's start and end (a comment shows a
@@ -290,10 +298,14 @@ void MelokuViewEdit::collectWaiting() {
         const qint64 from = event.position + 2 * qMin<qint64>(event.length, 0);
         const qint64 to = event.position + qMax<qint64>(event.length, 8);
         const qint64 key = floorDiv(from * Def::pxPerTick - 2, kWaitingWidth);
-        WaitingStretch& stretch = waiting_[key];
+        if (!last || key != lastKey) {
+            last = &waiting_[key];
+            lastKey = key;
+        }
+        WaitingStretch& stretch = *last;
         const qreal reach = qreal(to * Def::pxPerTick + 2);
         if (stretch.events.empty() || reach > stretch.reach) stretch.reach = reach;
-        waitingAt_.emplace(e->get(), std::make_pair(key, stretch.events.size()));
+        waitingSpan_ = std::max(waitingSpan_, reach - qreal(key * kWaitingWidth));
         stretch.events.push_back({*e, order});
         order += quint64(qBound<qint64>(1, event.count, kMaxPieces));
     }
@@ -306,7 +318,7 @@ void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator str
     waiting_.erase(stretch);
     for (const Waiting& w : events) {
         if (!w.event) continue;  // left the document meanwhile
-        waitingAt_.erase(w.event.get());
+        if (waitingIndexed_) waitingAt_.erase(w.event.get());
         quint64 order = w.order;
         for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, w.event)) {
             box->takeReservedOrder(order++);
@@ -316,7 +328,11 @@ void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator str
 }
 
 void MelokuViewEdit::buildBoxesBetween(qreal left, qreal right) {
-    for (auto it = waiting_.begin();
+    // A stretch keyed before this one reaches no pixel from `left` on.
+    constexpr qreal kFar = 1e15;  // beyond any canvas; keeps the cast defined
+    const qint64 first =
+        floorDiv(qint64(std::floor(qBound(-kFar, left - waitingSpan_, kFar))), kWaitingWidth);
+    for (auto it = waiting_.lower_bound(first);
          it != waiting_.end() && qreal(it->first * kWaitingWidth) <= right;) {
         const auto next = std::next(it);
         if (it->second.reach >= left) buildStretch(it);  // erases this stretch alone
@@ -330,6 +346,17 @@ void MelokuViewEdit::buildAllBoxes() {
 
 void MelokuViewEdit::forgetWaiting(const MelokuScorePtr& event) {
     if (!event) return;
+    if (waiting_.empty()) return;
+    if (!waitingIndexed_) {
+        size_t count = 0;
+        for (const auto& [key, stretch] : waiting_) count += stretch.events.size();
+        waitingAt_.reserve(count);
+        for (const auto& [key, stretch] : waiting_)
+            for (size_t i = 0; i < stretch.events.size(); ++i)
+                if (stretch.events[i].event)
+                    waitingAt_.emplace(stretch.events[i].event.get(), std::make_pair(key, i));
+        waitingIndexed_ = true;
+    }
     const auto at = waitingAt_.find(event.get());
     if (at == waitingAt_.end()) return;
     const auto stretch = waiting_.find(at->second.first);

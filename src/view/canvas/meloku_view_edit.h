@@ -195,8 +195,14 @@ class MelokuViewEdit : public MelokuPlayLineScene {
         qreal reach = 0;  // the rightmost pixel any of its boxes may reach
     };
     std::map<qint64, WaitingStretch> waiting_;
+    // How far right of its key's first pixel any stretch queued on this
+    // scene reaches: a search need look no further left than that, rather
+    // than pass every stretch left of the screen.
+    qreal waitingSpan_ = 0;
     // Where each waiting event stands: its stretch and its index there.
+    // Made on the first look-up (waitingIndexed_), kept from then on.
     std::unordered_map<const MelokuScore*, std::pair<qint64, size_t>> waitingAt_;
+    bool waitingIndexed_ = false;
     void collectWaiting();
     void buildStretch(std::map<qint64, WaitingStretch>::iterator stretch);
     // The event's boxes will never be built (it left the document).

@@ -124,11 +124,22 @@ MelokuViewPositionBackground::MelokuViewPositionBackground(MelokuRepository& rep
 }
 
 MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qint64 sheetLength,
-                                                     qint64 visibleEnd,
-                                                     const TextWidth& textWidth) {
+                                                     qint64 visibleEnd, const TextWidth& textWidth,
+                                                     qint64 visibleStart) {
     MelokuRulerMarks out;
     const QColor black = QColor::fromRgba(kTextColor);
     const QColor grey = QColor::fromRgba(kFolkColor);
+    // A mark at a tick before this one reaches no pixel from visibleStart on:
+    // the widest text (a bar number stands a little right of its tick) and a
+    // pixel to spare.
+    const qint64 reach = qint64(std::ceil((kBarNumberX + kTextMaxWidth) / Def::pxPerTick)) + 2;
+    const qint64 firstReaching = visibleStart - reach;
+    // How many of the steps of `step` ticks from `from` lie wholly before
+    // firstReaching (none when that is not ahead).
+    const auto stepsBefore = [&](qint64 from, qint64 step, qint64 after) -> qint64 {
+        if (step <= 0 || from + after >= firstReaching) return 0;
+        return (firstReaching - (from + after)) / step;
+    };
 
     // Time signatures with their bars; the bar numbers run through the piece.
     qint64 start = 0;
@@ -148,7 +159,11 @@ MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qin
                                   QString::number(beat->signature.at(0)) + QStringLiteral("拍子"),
                               QPointF(start * Def::pxPerTick, 0), black});
             const qint64 stop = std::min(end, visibleEnd);
-            for (qint64 t = start; t < stop; t += bar) {
+            // The bars before the window only count.
+            const qint64 bars = stop > start ? (stop - start + bar - 1) / bar : 0;
+            const qint64 skipped = std::min(stepsBefore(start, bar, 0), bars);
+            number += skipped;
+            for (qint64 t = start + skipped * bar; t < stop; t += bar) {
                 out.barLines.append(t * Def::pxPerTick);
                 out.texts.append({QString::number(number),
                                   QPointF(t * Def::pxPerTick + kBarNumberX, kBarNumberY), black});
@@ -182,7 +197,12 @@ MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qin
         const qint64 bar = barTicks(tempo->signature);
         if (bar > 0) {
             const qint64 stop = std::min(end, visibleEnd);
-            for (qint64 t = tempo->position; t < stop; t += bar) {
+            // A bar whose two marks both stand before the window is left
+            // out: the marks that reach it, and the one after each, are all
+            // still made, so each is written as the whole pattern has it.
+            const qint64 skipped = stepsBefore(tempo->position, bar,
+                                               std::max<qint64>(tempo->changePoint, 0));
+            for (qint64 t = tempo->position + skipped * bar; t < stop; t += bar) {
                 if (t != tempo->position) pattern.append({tempo->bpm, t, grey});
                 if (t + tempo->changePoint < end)
                     pattern.append({tempo->bpm2, t + tempo->changePoint, grey});
@@ -219,16 +239,17 @@ void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGr
     QFont font;
     font.setPixelSize(kFontPixelSize);
     const QFontMetricsF metrics(font);
-    const MelokuRulerMarks m = marks(data, sheet, visibleEnd, [&metrics](const QString& text) {
-        return metrics.horizontalAdvance(text);
-    });
-
     // Laying out every text of a long piece on each frame would cost more
     // the longer the piece: only the marks that reach the exposed area are
-    // drawn (a text is clipped to its box, so its box is all it can reach).
+    // made and drawn (a text is clipped to its box, so its box is all it can
+    // reach).
     const QRectF exposed = option && !option->exposedRect.isEmpty()
                                ? option->exposedRect.intersected(boundingRect())
                                : boundingRect();
+    const MelokuRulerMarks m = marks(
+        data, sheet, visibleEnd,
+        [&metrics](const QString& text) { return metrics.horizontalAdvance(text); },
+        qint64(std::floor(exposed.left() / Def::pxPerTick)));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(QColor::fromRgba(kTextColor), 1));

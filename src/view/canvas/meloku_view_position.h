@@ -101,8 +101,13 @@ class MelokuViewPositionBackground : public QGraphicsItem {
     // texts would run into the next (measured with `textWidth`), it is
     // written as the number and "／", so that two tempos read "240／120拍/分"
     // and never "240拍/分120拍/分". Without `textWidth` every text is whole.
+    //
+    // Marks that cannot reach past `visibleStart` ticks (a bar tick, or a
+    // text of at most kTextMaxWidth pixels) may be left out; every mark that
+    // can is as the whole ruler has it, so a paint of one screen of a long
+    // piece makes the marks of that screen, not of every bar before it.
     static MelokuRulerMarks marks(const MelokuData& data, qint64 sheetLength, qint64 visibleEnd,
-                                  const TextWidth& textWidth = {});
+                                  const TextWidth& textWidth = {}, qint64 visibleStart = 0);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
