@@ -1165,4 +1165,47 @@ TEST(MelokuRepositoryTest, MarkerDeletionComparesIdentity) {
     EXPECT_EQ(d.historyList.size(), snapshots + 5);
 }
 
+// ---- Finding an event -----------------------------------------------------------
+
+TEST(MelokuRepositoryTest, HoldsScoreFindsTheVeryEventWhereverTheListKeepsIt) {
+    // As built by edits (in order), and as read from a file (its lyrics
+    // after every other event).
+    MelokuRepository built;
+    for (qint64 t = 0; t < 64; t += 8) {
+        built.addScore(repo_test::note(built.getData(), 3, t, 1 + t / 8));
+        built.addScore(repo_test::note(built.getData(), 0, t));
+        built.addScore(repo_test::lyric(0, t, QStringLiteral("は")));
+    }
+    MelokuRepository read;
+    QList<MelokuScorePtr> notes;
+    QList<MelokuScorePtr> lyrics;
+    for (const MelokuScorePtr& e : built.getData().scoreList)
+        (e->kind == MelokuScore::kindLyric ? lyrics : notes).append(e->clone());
+    writable(read.getData().scoreList) = notes + lyrics;
+    read.touchAllScores();
+    ASSERT_EQ(read.scoreLyricsTail(), std::optional<qsizetype>(16));
+    for (MelokuRepository* repo : {&built, &read}) {
+        const QList<MelokuScorePtr> list = repo->getData().scoreList;
+        ASSERT_EQ(list.size(), 24);
+        for (const MelokuScorePtr& e : list) {
+            EXPECT_TRUE(repo->holdsScore(e.get())) << e->kind << " at " << e->position;
+            // An equal event is not the one.
+            EXPECT_FALSE(repo->holdsScore(e->clone().get()));
+        }
+        // Changed in place without the list being told: no longer where its
+        // position puts it, and still found.
+        MelokuScore& moved = writable(list[3]);
+        moved.position = 1000;
+        EXPECT_TRUE(repo->holdsScore(&moved));
+        // Gone from the list.
+        const MelokuScorePtr lyric = *std::find_if(list.crbegin(), list.crend(), [](const auto& e) {
+            return e->kind == MelokuScore::kindLyric;
+        });
+        repo->scoreDeleteRegister(lyric);
+        repo->scoreEditExecute();
+        EXPECT_FALSE(repo->holdsScore(lyric.get()));
+        EXPECT_FALSE(repo->holdsScore(nullptr));
+    }
+}
+
 }  // namespace

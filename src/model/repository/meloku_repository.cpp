@@ -342,6 +342,24 @@ std::optional<qsizetype> MelokuRepository::scoreLyricsTail() const {
     return tail < 0 ? std::nullopt : std::optional<qsizetype>(tail);
 }
 
+bool MelokuRepository::holdsScore(const MelokuScore* event) const {
+    if (!event) return false;
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
+    const qsizetype tail = listTail();
+    if (tail >= 0) {
+        for (const auto& [begin, end] : stretchesOf(list, tail)) {
+            const auto [lower, upper] =
+                runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*event));
+            for (auto it = lower; it != upper; ++it)
+                if (it->get() == event) return true;
+        }
+    }
+    // Not where its position and part put it: changed in place since, or
+    // gone; only the whole list can tell.
+    return std::any_of(list.cbegin(), list.cend(),
+                       [event](const MelokuScorePtr& e) { return e.get() == event; });
+}
+
 bool MelokuRepository::listOrderKept() const {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
     return listOrder.storage == list.constData() && listOrder.size == list.size() &&

@@ -262,6 +262,11 @@ class MelokuRepository {
     // wholly in order; nothing otherwise. Kept like scoresInOrder: no walk
     // after the operations of this class.
     std::optional<qsizetype> scoreLyricsTail() const;
+    // Whether the document's list holds this very event (by identity, not
+    // an equal one): looked up in the run of its position and part where
+    // the list's order is known, and where it is not found there (or the
+    // order is not known) by a walk of the whole list.
+    bool holdsScore(const MelokuScore* event) const;
 
     // ---- Document file (defined with the document reader and writer) ------
 

@@ -32,10 +32,7 @@ ScoreInfoEdit::ScoreInfoEdit(MelokuRepository& repository, MelokuScorePtr event,
 bool ScoreInfoEdit::eventIsInDocument() const {
     // By identity: an undo refills the document with new events, so an
     // equal event is not the one the box showed.
-    const MelokuScore* target = event_.get();
-    for (const MelokuScorePtr& e : repository_.getData().scoreList)
-        if (e.get() == target) return true;
-    return false;
+    return repository_.holdsScore(event_.get());
 }
 
 void ScoreInfoEdit::hide() {
