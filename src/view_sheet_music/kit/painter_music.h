@@ -215,6 +215,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // free, and what still runs past is squeezed along the column from the
     // drawing's own top, so that it never lands on the notes before it.
     void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
+    // A note's own text (made for the page at the place of the note at
+    // `tick`): inside the page walk down a column it is set down its column
+    // among the drawn ink once the notes and lyrics are drawn, nearest that
+    // place, before the comments; elsewhere it is drawn there on `canvas`.
+    void setDownNear(kit::Canvas& canvas, const kit::Recording& drawing, qint64 tick);
 
     // One text at a spot from an anchor, in the one convention of the
     // pipeline: horizontal on the strip and on rows, set downwards on columns
@@ -503,8 +508,16 @@ class MelokuPainterBase : public MelokuPainterMusic {
         int page = 0;
         int line = 0;
         kit::Recording drawing;
+        qint64 tick = 0;
     };
-    void setDown(const QList<AsideText>& texts);
+    // Sets down the notes' own texts, then `comments`.
+    void setDown(const QList<AsideText>& comments);
+    // Sets one text down its column: where it stands clear, else at the
+    // nearest free place of the column, else smaller; with no place at all
+    // a comment goes to the column's head, a note's own text stays.
+    void setDownOne(const AsideText& text, bool comment);
+    // The notes' own texts waiting to be set down, in the order drawn.
+    QList<AsideText> notesTexts_;
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
                    const kit::NotationStyle::Texts& texts, bool lyrics);
 
