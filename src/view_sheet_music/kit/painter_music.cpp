@@ -1084,11 +1084,12 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // takes the nearest free place its own start moves to, down to half
     // the size, still readable: it keeps to its column, which holds the
     // tick it belongs to.
-    const QPointF origin = kit::drawnInk(t.drawing).ink.topLeft();
     kit::Recording drawing = t.drawing;
     std::optional<QPointF> move;
     for (const qreal s : {1.0, 0.75, 0.5}) {
         if (s < 1) {
+            // Smaller about its ink's own start, where it was drawn.
+            const QPointF origin = kit::drawnInk(t.drawing).ink.topLeft();
             kit::Canvas smaller(t.drawing.size());
             smaller.translate(origin.x(), origin.y());
             smaller.scale(s, s);
