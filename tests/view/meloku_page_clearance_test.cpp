@@ -687,6 +687,10 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
             ++i;
         }
         repository.touchAllScores();
+        // The pages of chords and tuplets keep every rule of any page too:
+        // a chord on every beat sends its notes' 唱歌 down into the next
+        // beats' lyrics and leaves a comment no room at its size.
+        faults += check(parts, QStringLiteral("%1, %2 part(s)").arg(how).arg(parts));
         QList<int> chosen;
         for (int p = 0; p < parts; ++p) chosen.append(p);
         const int layout = Def::selectedInst(*d.chList.first());

@@ -1022,7 +1022,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
             kit::Canvas aside(c->size());
             walkEvent(aside, *event, at, unit, texts, lyrics);
             const MelokuLinePoint p = realPos(event->position);
-            comments.append({p.page, p.line, aside.take()});
+            comments.append({p.page, p.line, aside.take(), event->position});
         } else if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
@@ -1075,18 +1075,62 @@ QStringList MelokuPainterBase::headLabels(int page, int position) const {
     return texts;
 }
 
-void MelokuPainterBase::setDown(const QList<AsideText>& texts) {
-    const kit::LineGeometry g = lineGeometry();
-    for (const AsideText& t : texts) {
-        if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) continue;
-        kit::Canvas& page = pages.canvas(t.page);
-        const QRectF column(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line));
-        const QPointF move =
-            kit::clearMove(page.recording(), t.drawing, column, kPaperAroundSetText)
-                .value_or(QPointF());
-        page.save();
-        page.translate(move.x(), move.y());
-        page.drawRecording(t.drawing);
-        page.restore();
+void MelokuPainterBase::setDownNear(kit::Canvas& canvas, const kit::Recording& drawing,
+                                    qint64 tick) {
+    const MelokuLinePoint p = realPos(tick);
+    const bool walking = walkLineEnd_ >= walkLineStart_;
+    if (!walking || !lineGeometry().columns() || p.line < 0) {
+        canvas.drawRecording(drawing);
+        return;
     }
+    notesTexts_.append({p.page, p.line, drawing, tick});
+}
+
+void MelokuPainterBase::setDown(const QList<AsideText>& comments) {
+    // A note's own text first, the nearest to its note; the comments then
+    // find their places among them.
+    const QList<AsideText> own = std::exchange(notesTexts_, {});
+    for (const AsideText& t : own) setDownOne(t, false);
+    for (const AsideText& t : comments) setDownOne(t, true);
+}
+
+void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
+    if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
+    const kit::LineGeometry g = lineGeometry();
+    kit::Canvas& page = pages.canvas(t.page);
+    const QRectF column(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line));
+    // Where no place of its column is free at its size, a smaller copy
+    // takes the nearest free place its own start moves to, down to half
+    // the size, still readable: it keeps to its column, which holds the
+    // tick it belongs to.
+    kit::Recording drawing = t.drawing;
+    std::optional<QPointF> move;
+    for (const qreal s : {1.0, 0.75, 0.5}) {
+        if (s < 1) {
+            // Smaller about its ink's own start, where it was drawn.
+            const QPointF origin = kit::drawnInk(t.drawing).ink.topLeft();
+            kit::Canvas smaller(t.drawing.size());
+            smaller.translate(origin.x(), origin.y());
+            smaller.scale(s, s);
+            smaller.translate(-origin.x(), -origin.y());
+            smaller.drawRecording(t.drawing);
+            drawing = smaller.take();
+        }
+        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText);
+        if (move) break;
+    }
+    if (!move && comment) {
+        // A column full to the last place: the comment goes to the
+        // column's head, as a label does.
+        for (const QString& text : kit::writtenTexts(t.drawing))
+            headLabels_.append({t.page, linePositions.value(t.line), t.tick, text});
+        return;
+    }
+    // A note's own text with no free place stays where it was drawn.
+    if (!move) drawing = t.drawing;
+    const QPointF by = move.value_or(QPointF());
+    page.save();
+    page.translate(by.x(), by.y());
+    page.drawRecording(drawing);
+    page.restore();
 }

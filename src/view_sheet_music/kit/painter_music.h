@@ -219,6 +219,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // `drawing`'s ink, set down a column that runs from `top`, ends by `end`.
     void fitToColumn(kit::Canvas& page, const kit::Recording& drawing, qreal top,
                      qreal end) const;
+    // A note's own text (made for the page at the place of the note at
+    // `tick`): inside the page walk down a column it is set down its column
+    // among the drawn ink once the notes and lyrics are drawn, nearest that
+    // place, before the comments; elsewhere it is drawn there on `canvas`.
+    void setDownNear(kit::Canvas& canvas, const kit::Recording& drawing, qint64 tick);
 
     // One text at a spot from an anchor, in the one convention of the
     // pipeline: horizontal on the strip and on rows, set downwards on columns
@@ -507,8 +512,16 @@ class MelokuPainterBase : public MelokuPainterMusic {
         int page = 0;
         int line = 0;
         kit::Recording drawing;
+        qint64 tick = 0;
     };
-    void setDown(const QList<AsideText>& texts);
+    // Sets down the notes' own texts, then `comments`.
+    void setDown(const QList<AsideText>& comments);
+    // Sets one text down its column: where it stands clear, else at the
+    // nearest free place of the column, else smaller; with no place at all
+    // a comment goes to the column's head, a note's own text stays.
+    void setDownOne(const AsideText& text, bool comment);
+    // The notes' own texts waiting to be set down, in the order drawn.
+    QList<AsideText> notesTexts_;
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
                    const kit::NotationStyle::Texts& texts, bool lyrics);
 
