@@ -353,11 +353,12 @@ TEST_P(StripOnDemand, AnEditPastTheWalkWaitsForItAndOneBeforeItRecordsByLine) {
     EXPECT_TRUE(page.stripIsFresh());
 }
 
-// Going back to a part whose strip the page just showed takes its walk and
-// recorded lines up again only while the document is as it was: after an
-// edit of another part the strip is built afresh. Either way it shows what a
-// whole recording shows, and an edit after it records by line.
-TEST_P(StripOnDemand, BackToAPartTheKeptStripServesOnlyTheDocumentItWasRecordedFrom) {
+// Going back to a part whose strip the page showed before takes its walk
+// and recorded lines up again, brought up to what changed while the part was
+// away (another part's note, a lyric every strip shows, a repeat); a change
+// every line reads (the bars' lengths) has the strip built afresh. Either way
+// it shows what a whole recording shows, and an edit after it records by line.
+TEST_P(StripOnDemand, BackToAPartTheKeptStripFollowsWhatChangedWhileItWasAway) {
     const qint64 part = page.data().ch;
     ASSERT_GE(page.data().chList.size(), 1);
     // A second part to switch to, added like the part commands add one.
@@ -375,26 +376,55 @@ TEST_P(StripOnDemand, BackToAPartTheKeptStripServesOnlyTheDocumentItWasRecordedF
         page.repo().changeCh(ch);
         return page.rebuilt();
     };
+    enum class Away { nothing, otherNote, lyric, repeat, beats };
     struct Step {
         const char* what;
-        bool editOther;  // an event of the other part added while it is away
+        Away away;  // what changed while the part was away
         bool reused;
     };
-    const Step steps[] = {{"back without an edit", false, true},
-                          {"back after an edit of the other part", true, false}};
+    const Step steps[] = {{"back without an edit", Away::nothing, true},
+                          {"back after a note of the other part", Away::otherNote, true},
+                          {"back after a lyric on the part's first line", Away::lyric, true},
+                          {"back after a repeat was added", Away::repeat, true},
+                          {"back after the bars' lengths changed", Away::beats, false}};
+    qint64 tap = 8;  // each step taps a cell of its own
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
+        tap += 8;
         ASSERT_TRUE(switchTo(other));
-        if (step.editOther) {
-            auto note = std::make_shared<MelokuScore>(*page.data().scoreList.first());
-            note->ch = other;
-            note->kind = MelokuScore::kindNote;
-            page.repo().addScore(note);
+        const qint64 start = stripLines(page).at(0).start;
+        switch (step.away) {
+            case Away::nothing:
+                break;
+            case Away::otherNote: {
+                auto note = std::make_shared<MelokuScore>(*page.data().scoreList.first());
+                note->ch = other;
+                note->kind = MelokuScore::kindNote;
+                page.repo().addScore(note);
+                break;
+            }
+            case Away::lyric: {
+                auto lyric = std::make_shared<MelokuScore>();
+                lyric->ch = 0;
+                lyric->position = start + 4;
+                lyric->length = 4;
+                lyric->kind = MelokuScore::kindLyric;
+                lyric->kashiList = {MelokuKashi{QStringLiteral("はな")}};
+                page.repo().addScore(lyric);
+                break;
+            }
+            case Away::repeat:
+                addRepeats(page, start + 32);
+                break;
+            case Away::beats:
+                page.repo().beatAdd(
+                    std::make_shared<MelokuBeat>(MelokuBeat{.bar = 1, .signature = {3, 4}}));
+                break;
         }
         ASSERT_TRUE(switchTo(part));
         EXPECT_EQ(page.strip()->reusedLast(), step.reused);
         ASSERT_TRUE(page.stripIsFresh());
-        const std::optional<QPoint> at = page.emptyCellAt(stripLines(page).at(0).start + 8);
+        const std::optional<QPoint> at = page.emptyCellAt(stripLines(page).at(0).start + tap);
         ASSERT_TRUE(at);
         page.tap(*at);
         ASSERT_TRUE(waits::nextTurn());

@@ -196,9 +196,11 @@ struct MelokuViewScoreDraw::Inputs {
 };
 
 // A strip's composer as its view last brought it up to date, kept by the
-// page when the view goes: going back to the part while the document and
-// everything else the strip reads are as they were then (the same journal
-// serial and inputs) takes it up again, its walk and recorded lines with it.
+// page when the view goes: going back to the part takes it up again, its
+// walk and recorded lines with it, brought up to the document as an edit
+// brings a shown strip (only the lines the changes since reached are
+// recorded again; an edit of another part records none). When the changes
+// since cannot be followed so, the part is recorded afresh.
 struct MelokuViewScoreDraw::Kept {
     int channel = 0;
     quint64 journalAt = 0;
@@ -240,14 +242,11 @@ MelokuViewScoreDraw::~MelokuViewScoreDraw() {
     auto* keeper = static_cast<Keeper*>(keeper_.data());
     if (!keeper || !composer_ || !lines_ || !inputs_) return;
     auto& kept = keeper->kept;
-    // Only what the document as it is now can take up again stays.
-    const quint64 now = repository.scoreJournal().serial();
+    // The part's older composer gives way to this one; the others stay even
+    // when the document moved on since (taking one up follows the journal).
     kept.erase(std::remove_if(kept.begin(), kept.end(),
-                              [&](const Kept& k) {
-                                  return k.channel == channel || k.journalAt != now;
-                              }),
+                              [&](const Kept& k) { return k.channel == channel; }),
                kept.end());
-    if (journalAt_ != now) return;
     kept.push_back(Kept{channel, journalAt_, std::move(inputs_), std::move(composer_)});
     if (kept.size() > Keeper::kCount) kept.erase(kept.begin());
 }
@@ -292,14 +291,20 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
     reused_ = false;
     if (auto* keeper = static_cast<Keeper*>(keeper_.data()); keeper && onDemand) {
         auto& kept = keeper->kept;
-        const auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
-            return k.channel == channel && k.journalAt == journalAt_ && *k.inputs == *inputs_;
-        });
+        const auto it = std::find_if(kept.begin(), kept.end(),
+                                     [&](const Kept& k) { return k.channel == channel; });
         if (it != kept.end()) {
             composer_ = std::move(it->composer);
-            reused_ = true;
+            const Kept taken{it->channel, it->journalAt, std::move(it->inputs), nullptr};
+            kept.erase(it);
+            lines_ = composer_ && !composer_->painters.empty()
+                         ? dynamic_cast<MelokuPainterBase*>(composer_->painters.front().get())
+                         : nullptr;
+            reused_ = lines_ && taken.inputs &&
+                      ((taken.journalAt == journalAt_ && *taken.inputs == *inputs_) ||
+                       catchUp(taken.journalAt, *taken.inputs));
+            if (!reused_) composer_.reset();
         }
-        if (it != kept.end()) kept.erase(it);
     }
     if (!reused_) {
         // The composer stays, so that an edit can record a few of its lines again.
@@ -350,26 +355,26 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
     return picture;
 }
 
-std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
-    if (!picture || !lines_ || !inputs_) return std::nullopt;
+std::optional<MelokuViewScoreDraw::CaughtUp> MelokuViewScoreDraw::catchUp(quint64 since,
+                                                                        const Inputs& was) {
+    if (!lines_) return std::nullopt;
     std::vector<MelokuScorePtr> changed;
     // A large edit lists only its latest events; the others are known by the
     // stretch of ticks where they stood.
     MelokuScoreJournal::Unlisted unlisted;
-    if (!repository.scoreJournal().since(journalAt_, changed, unlisted)) return std::nullopt;
-    Inputs now = inputsNow();
-    bool repeats = false;
-    if (!(now == *inputs_)) {
+    if (!repository.scoreJournal().since(since, changed, unlisted)) return std::nullopt;
+    CaughtUp up;
+    if (const Inputs now = inputsNow(); !(now == was)) {
         // A change of the tempos or repeats alone is followed: no line's walk
         // reads them (the strip shows no tempo, and its repeat signs are
         // furniture). Anything else records the part whole.
         Inputs rest = now;
-        rest.tempoList = inputs_->tempoList;
-        rest.repeatList = inputs_->repeatList;
-        if (!(rest == *inputs_)) return std::nullopt;
-        repeats = now.repeatList != inputs_->repeatList;
+        rest.tempoList = was.tempoList;
+        rest.repeatList = was.repeatList;
+        if (!(rest == was)) return std::nullopt;
+        up.repeats = now.repeatList != was.repeatList;
     }
-    const auto recorded = lines_->updateStripLines(changed, unlisted);
+    auto recorded = lines_->updateStripLines(changed, unlisted);
     if (!recorded) return std::nullopt;
     // No line recorded again is only right when no changed event is drawn
     // on this strip, or the edit lies past the lines walked so far;
@@ -380,24 +385,30 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
                                          (e->kind == MelokuScore::kindLyric || e->ch == channel);
                               })))
         return std::nullopt;
+    // The repeat signs are among the spans, a layer of their own: a repeat
+    // added to a long piece records a few operations, not the whole
+    // furniture.
+    if (up.repeats) lines_->forgetStripFurniture();
+    up.lines = std::move(*recorded);
+    return up;
+}
+
+std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
+    if (!picture || !lines_ || !inputs_) return std::nullopt;
+    std::optional<CaughtUp> up = catchUp(journalAt_, *inputs_);
+    if (!up) return std::nullopt;
     const auto& lines = lines_->stripLines();
     if (picture->layerCount() != firstLine() + std::size_t(lines.size())) return std::nullopt;
     QRectF area;
     const auto reach = [&](const QRectF& reached) {
         if (!reached.isEmpty()) area = area.isNull() ? reached : area.united(reached);
     };
-    for (const qsizetype k : *recorded)
+    for (const qsizetype k : up->lines)
         reach(picture->setLayer(firstLine() + std::size_t(k), lines.at(k).recording));
-    if (repeats) {
-        // The repeat signs are among the spans, a layer of their own: a
-        // repeat added to a long piece records a few operations, not the
-        // whole furniture.
-        lines_->forgetStripFurniture();
-        reach(picture->setLayer(spanLayer(), lines_->stripSpans()));
-    }
-    *inputs_ = std::move(now);
+    if (up->repeats) reach(picture->setLayer(spanLayer(), lines_->stripSpans()));
+    *inputs_ = inputsNow();
     journalAt_ = repository.scoreJournal().serial();
-    lastLines_ = *recorded;
+    lastLines_ = std::move(up->lines);
 #ifndef NDEBUG
     // A debug build (every test run) checks each update against the whole
     // part recorded afresh.

@@ -157,6 +157,15 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // Everything but the events that the lines were recorded from.
     struct Inputs;
     Inputs inputsNow() const;
+    // Brings the composer's lines, recorded from the document at journal
+    // serial `since` with inputs `was`, up to the document as it is now: the
+    // lines recorded again and whether the repeat signs changed; none when
+    // the part must be recorded whole.
+    struct CaughtUp {
+        std::vector<qsizetype> lines;
+        bool repeats = false;
+    };
+    std::optional<CaughtUp> catchUp(quint64 since, const Inputs& was);
     // The area the lines recorded again may have changed; none when the
     // picture must be recorded whole.
     std::optional<QRectF> updateLines();
