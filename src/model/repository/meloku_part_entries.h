@@ -5,7 +5,12 @@
 // list and kept while the list is the one they were found for: the same
 // journal serial (every change of the list moves it), storage, size and end
 // events. Going back and forth between parts without an edit then walks only
-// the shown part's events, not every part's.
+// the shown part's events, not every part's. After an edit they follow the
+// splices the repository noted (MelokuRepository::listSplices): the entries
+// behind each splice move, those it replaced go, and only the events it put
+// in are looked at. So a switch after a few edits in another part does not
+// walk the whole list either; anything the splices cannot tell (a change
+// noted as everything, too many splices, many new events) walks it again.
 
 #include <QtGlobal>
 #include <memory>
