@@ -73,17 +73,15 @@ void findAll(const MelokuRepository& repo) {
     for (qint64 ch = 0; ch < kParts; ++ch) ASSERT_TRUE(melokuPartEntries(repo, ch));
 }
 
-// Every part's entries as kept, without a walk: each the same as a walk
-// finds, or none (nothing kept for the list as it is).
+// Whether the kept entries follow the list without a walk; when they do,
+// every part's is the same as a walk finds, and when they do not, none is
+// handed out without one.
 bool keptMatchesWalk(const MelokuRepository& repo) {
-    bool kept = true;
+    const bool kept = melokuPartEntriesFollow(repo);
     for (const qint64 ch : {qint64(0), qint64(1), qint64(3), qint64(6), kNoEvents}) {
         const auto entries = melokuPartEntries(repo, ch, false);
-        if (!entries) {
-            kept = false;
-            continue;
-        }
-        EXPECT_EQ(*entries, walked(repo.getData(), ch)) << "part " << ch;
+        EXPECT_EQ(entries != nullptr, kept) << "part " << ch;
+        if (entries) EXPECT_EQ(*entries, walked(repo.getData(), ch)) << "part " << ch;
     }
     return kept;
 }
@@ -284,6 +282,8 @@ TEST_P(PartEntriesTest, EntriesHandedOutNeverChange) {
     const std::vector<qsizetype> before = *held;
     EXPECT_EQ(melokuPartEntries(*repo, 1, false), held) << "kept while the list is the same";
     repo->addScore(note(d, 1, 4, 2));
+    EXPECT_FALSE(melokuPartEntries(*repo, 1, false)) << "an edit alone follows nothing";
+    ASSERT_TRUE(melokuPartEntriesFollow(*repo));
     const auto after = melokuPartEntries(*repo, 1, false);
     ASSERT_TRUE(after);
     EXPECT_NE(after, held);

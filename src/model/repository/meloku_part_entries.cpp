@@ -175,15 +175,22 @@ bool followSplices(Found& f, const MelokuRepository& repository,
 
 }  // namespace
 
+bool melokuPartEntriesFollow(const MelokuRepository& repository) {
+    const QList<MelokuScorePtr>& list = repository.getData().scoreList;
+    Found& f = found();
+    if (foundFor(f, repository, list)) return true;
+    if (!followSplices(f, repository, list)) return false;
+    stamp(f, repository, list);
+    return true;
+}
+
 std::shared_ptr<const std::vector<qsizetype>> melokuPartEntries(const MelokuRepository& repository,
                                                                 qint64 ch, bool find) {
     const QList<MelokuScorePtr>& list = repository.getData().scoreList;
     Found& f = found();
     if (!foundFor(f, repository, list)) {
-        if (followSplices(f, repository, list)) {
-            stamp(f, repository, list);
-        } else {
-            if (!find) return nullptr;
+        if (!find) return nullptr;
+        if (!melokuPartEntriesFollow(repository)) {
             walk(f, list);
             stamp(f, repository, list);
         }

@@ -20,7 +20,13 @@ class MelokuRepository;
 
 // The list indices of part ch's events and of every lyric, ascending. With
 // find false, only when they are kept for the list as it is (null
-// otherwise): finding them walks the whole list, which an edit that reads a
-// few lines of it must not pay for.
+// otherwise): finding them walks the whole list, and even following the
+// splices passes over every part's entries, which an edit that reads a few
+// lines of it must not pay for.
 std::shared_ptr<const std::vector<qsizetype>> melokuPartEntries(const MelokuRepository& repository,
                                                                 qint64 ch, bool find = true);
+// Brings the kept entries up to the list as it is by the splices noted since
+// they were found, without a walk; false when that cannot be done (nothing
+// kept for this repository, a change the splices do not name, too many of
+// them), and the next ask that finds walks.
+bool melokuPartEntriesFollow(const MelokuRepository& repository);
