@@ -53,18 +53,30 @@ void stamp(Found& f, const MelokuRepository& repository, const QList<MelokuScore
     f.last = list.isEmpty() ? nullptr : list.constLast();
 }
 
-void walk(Found& f, const QList<MelokuScorePtr>& list) {
-    f.parts.clear();
-    f.lyrics.clear();
-    f.shown.clear();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const MelokuScore* e = list.at(i).get();
-        if (!e) continue;
-        if (e->kind == MelokuScore::kindLyric)
-            f.lyrics.push_back(i);
-        else
-            f.parts[e->ch].push_back(i);
+// Each part's entries and the lyrics' among [begin, end) of the list,
+// appended in order.
+struct Sorted {
+    std::unordered_map<qint64, std::vector<qsizetype>> parts;
+    std::vector<qsizetype> lyrics;
+
+    void add(const QList<MelokuScorePtr>& list, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            const MelokuScore* e = list.at(i).get();
+            if (!e) continue;
+            if (e->kind == MelokuScore::kindLyric)
+                lyrics.push_back(i);
+            else
+                parts[e->ch].push_back(i);
+        }
     }
+};
+
+void walk(Found& f, const QList<MelokuScorePtr>& list) {
+    Sorted all;
+    all.add(list, 0, list.size());
+    f.parts = std::move(all.parts);
+    f.lyrics = std::move(all.lyrics);
+    f.shown.clear();
 }
 
 // A stretch of the list as it is now, [begin, end): entries that stood
@@ -151,23 +163,14 @@ bool followSplices(Found& f, const MelokuRepository& repository,
     if (size != list.size() || freshCount > std::max<qsizetype>(256, list.size() / 16))
         return false;
 
-    std::unordered_map<qint64, std::vector<qsizetype>> addedParts;
-    std::vector<qsizetype> addedLyrics;
+    Sorted added;
     for (const Stretch& r : stretches) {
-        if (!r.fresh) continue;
-        for (qsizetype i = r.begin; i < r.end; ++i) {
-            const MelokuScore* e = list.at(i).get();
-            if (!e) continue;
-            if (e->kind == MelokuScore::kindLyric)
-                addedLyrics.push_back(i);
-            else
-                addedParts[e->ch].push_back(i);
-        }
+        if (r.fresh) added.add(list, r.begin, r.end);
     }
     for (auto& [ch, entries] : f.parts) follow(entries, stretches);
     follow(f.lyrics, stretches);
-    for (const auto& [ch, added] : addedParts) mergeIn(f.parts[ch], added);
-    mergeIn(f.lyrics, addedLyrics);
+    for (const auto& [ch, entries] : added.parts) mergeIn(f.parts[ch], entries);
+    mergeIn(f.lyrics, added.lyrics);
     // The lists handed out stay as they were for whoever holds them.
     f.shown.clear();
     return true;
@@ -220,7 +223,7 @@ std::shared_ptr<const std::vector<qsizetype>> melokuPartEntries(const MelokuRepo
     if (walked != *shown)
         qFatal(
             "a part's kept list entries differ from the list: an event changed without a "
-            "note in the journal");
+            "note in the journal, or the list without a splice noted");
 #endif
     return shown;
 }
