@@ -370,7 +370,7 @@ bool MelokuRepository::listOrderKept() const {
 void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
     journal.note(event);
     noteTouched(event.get());
-    if (!event || !listEdits.known) return;
+    if (!event) return;
     // Found by pointer in the run of its position and part, it stands there
     // for sure; an event not found that way (not in the list, or moved in
     // place already) leaves the next snapshot to compare the whole list.

@@ -45,6 +45,7 @@
 
 #include <QList>
 #include <QString>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -254,6 +255,27 @@ class MelokuRepository {
     // only what an edit reached (a touch by plain pointer counts as
     // everything: the record must keep the event).
     const MelokuScoreJournal& scoreJournal() const { return journal; }
+    // The last splices of the event list this class noted, for a reader
+    // that keeps something per list entry and would rather follow the list
+    // than walk it again: in each, the entries [from, to) of the list as it
+    // was then gave way to `count` others (an event changed in place where
+    // it stands counts as given way to itself, so a reader looks at the
+    // events of [from, from + count) in the list as it is). `era` changes
+    // whenever the list changes in a way not noted so (a touch by plain
+    // pointer or of everything, a whole undo, another document, an event
+    // changed in place that was not found where it stands); `noted` counts
+    // the splices of the era, the last of them at the back of `recent`.
+    struct ListSplice {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype count = 0;
+    };
+    struct ListSplices {
+        quint64 era = 0;
+        quint64 noted = 0;
+        std::deque<ListSplice> recent;
+    };
+    const ListSplices& listSplices() const { return splices; }
     // Whether the event list is in order of position and part.
     bool scoresInOrder() const { return listOrdered(); }
     // Where the list's lyrics start when it is in order of position and part
@@ -371,6 +393,9 @@ class MelokuRepository {
     // Notes that the events [from, to) of the list were replaced by `count`
     // others (an insertion is to == from, a removal count 0).
     void noteSplice(qsizetype from, qsizetype to, qsizetype count);
+    // Keeps a splice in `splices`, or starts a new era there.
+    void noteListSplice(qsizetype from, qsizetype to, qsizetype count);
+    void forgetListSplices();
     // The newest snapshot's events with only the stretch `listEdits` names
     // frozen again; null when the stretch cannot be told without a walk.
     std::shared_ptr<const MelokuHistoryEvents> freezeEdited(const MelokuHistoryEvents& prev);
@@ -403,6 +428,8 @@ class MelokuRepository {
     };
     ListEdits listEdits;
     MelokuScoreJournal journal;
+    ListSplices splices{.era = newListEra(), .noted = 0, .recent = {}};
+    static quint64 newListEra();
     struct ListOrder {
         const void* storage = nullptr;
         qsizetype size = -1;

@@ -706,6 +706,7 @@ void MelokuRepository::undo() {
         }
         d.scoreList.edit() = std::move(events);
         journal.noteAll();
+        forgetListSplices();
         if (const MelokuHistoryEvents* frozen = eventsOf(s.get())) {
             rememberFrozenFrom(frozen, d.scoreList);
         } else {
@@ -803,6 +804,7 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
     else if (put > taken)
         list.insert(lo + taken, put - taken, MelokuScorePtr());
     for (qsizetype k = 0; k < put; ++k) list[lo + k] = stretchNow[k];
+    noteListSplice(lo, hiLive, put);
     for (const MelokuScorePtr& e : change.removed) journal.note(e);
     for (const MelokuScorePtr& e : change.added) journal.note(e);
     // The list's form follows from the form before and the stretch, or else
@@ -834,6 +836,7 @@ void MelokuRepository::clearHistory() {
 void MelokuRepository::touchScore(const MelokuScore* event) {
     forgetListOrder();
     journal.noteAll();
+    forgetListSplices();
     // Where it stands is not looked up by plain pointer: the next snapshot
     // compares the whole list.
     listEdits.known = false;
@@ -841,6 +844,7 @@ void MelokuRepository::touchScore(const MelokuScore* event) {
 }
 
 void MelokuRepository::noteSplice(qsizetype from, qsizetype to, qsizetype count) {
+    noteListSplice(from, to, count);
     ListEdits& e = listEdits;
     if (!e.known) return;
     const qsizetype shift = count - (to - from);
@@ -972,7 +976,10 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
 }
 
 void MelokuRepository::touchScore(const MelokuScorePtr& event) {
+    const quint64 noted = splices.noted;
     noteTouched(event);  // looked up while the list's order is still known
+    // Not found where it stands, its change in place is not noted as a splice.
+    if (splices.noted == noted) forgetListSplices();
     forgetListOrder();
 }
 
@@ -993,6 +1000,7 @@ void MelokuRepository::noteTouched(const MelokuScore* event) {
 void MelokuRepository::touchAllScores() {
     forgetListOrder();
     journal.noteAll();
+    forgetListSplices();
     compareAllScores();
 }
 
