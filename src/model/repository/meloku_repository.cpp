@@ -660,19 +660,21 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
         cursor = upper;
     }
     if (!runs.empty()) {
-        // Opened up from the end, each event moved once.
-        const qsizetype oldSize = list.size();
-        list.resize(oldSize + added);
-        qsizetype write = list.size();
-        qsizetype read = oldSize;
-        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-            while (read > run->upper) list[--write] = std::move(list[--read]);
-            for (auto e = run->events.rbegin(); e != run->events.rend(); ++e)
-                list[--write] = std::move(*e);
-            read = run->lower;
-        }
         const qsizetype spanFrom = runs.front().lower;
         const qsizetype spanTo = runs.back().upper;
+        // The events behind the last run move up in one go (a paste of a few
+        // bars lands far from the end of a long list); those between the
+        // runs are then opened up from the end, each moved once.
+        list.insert(spanTo, added, MelokuScorePtr());
+        MelokuScorePtr* const at = list.data();
+        qsizetype write = spanTo + added;
+        qsizetype read = spanTo;
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            while (read > run->upper) at[--write] = std::move(at[--read]);
+            for (auto e = run->events.rbegin(); e != run->events.rend(); ++e)
+                at[--write] = std::move(*e);
+            read = run->lower;
+        }
         noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
         // Inside the runs of their own keys the additions keep each stretch
         // ordered.
