@@ -411,12 +411,12 @@ TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsT
 
 // A drag: the batch takes the dragged notes out, then each is changed and put
 // back by scoreReplace, which looks for every occurrence of it only when it
-// cannot tell that it is out. Between the two a note may come back by another
-// way (added again, written into the list past the repository, an undo of the
-// batch); whatever happened, each note put back stands once, and every other
-// event stays as often as it was.
+// cannot tell that it is out. A note may come back by another way (put back
+// by the batch itself, added again, written into the list past the
+// repository, an undo of the batch); whatever happened, each note put back
+// stands once, and every other event stays as often as it was.
 TEST(MelokuRepositoryTest, NotesPutBackAfterTheBatchTookThemOutStandOnce) {
-    enum Between { nothing, addedAgain, writtenPast, undone, kinds };
+    enum Between { nothing, addedByTheBatch, addedAgain, writtenPast, undone, kinds };
     QRandomGenerator rng(61);
     for (int round = 0; round < 400; ++round) {
         MelokuRepository repo;
@@ -430,16 +430,24 @@ TEST(MelokuRepositoryTest, NotesPutBackAfterTheBatchTookThemOutStandOnce) {
         repo.touchAllScores();
         repo.saveHistory();
 
+        // One note, a few, or as many as the batch takes out without a walk.
         QList<MelokuScorePtr> dragged;
-        for (int k = rng.bounded(1, 4); k > 0; --k) {
+        for (int k = rng.bounded(2) == 0 ? 8 : rng.bounded(1, 4); k > 0; --k) {
             const MelokuScorePtr e = d.scoreList[rng.bounded(d.scoreList.size())];
             if (!dragged.contains(e)) dragged.append(e);
         }
         const QList<MelokuScorePtr> before = d.scoreList;
-        for (const MelokuScorePtr& e : dragged) repo.scoreDeleteRegister(e);
-        repo.scoreEditExecute();
         const int between = rng.bounded(int(kinds));
         const MelokuScorePtr back = dragged[rng.bounded(dragged.size())];
+        for (const MelokuScorePtr& e : dragged) repo.scoreDeleteRegister(e);
+        if (between == addedByTheBatch) {
+            // Put back by the very batch that takes them out (as many as it
+            // takes out, or with more), one by one or spliced in together.
+            for (const MelokuScorePtr& e : dragged) repo.scoreAddRegister(e);
+            for (int k = rng.bounded(2) * 8; k > 0; --k)
+                repo.scoreAddRegister(note(d, rng.bounded(3), rng.bounded(10) * 4));
+        }
+        repo.scoreEditExecute();
         if (between == addedAgain) repo.addScore(back);
         if (between == writtenPast) writable(d.scoreList).append(back);
         if (between == undone) repo.undo();

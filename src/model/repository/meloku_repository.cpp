@@ -609,6 +609,9 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
         for (const MelokuScorePtr& e : additions) addScore(e);
         return;
     }
+    // The events spliced in below are not noted again: one of them may be an
+    // event noted as taken out.
+    takenOut = {};
     QList<MelokuScorePtr>& list = data->scoreList.edit();
     const bool ordered = tail == list.size();
     // In a stretch ordered by position and part every event lands inside the
