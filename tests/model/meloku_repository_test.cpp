@@ -409,6 +409,68 @@ TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsT
     }
 }
 
+// A drag: the batch takes the dragged notes out, then each is changed and put
+// back by scoreReplace, which looks for every occurrence of it only when it
+// cannot tell that it is out. A note may come back by another way (put back
+// by the batch itself, added again, written into the list past the
+// repository, an undo of the batch); whatever happened, each note put back
+// stands once, and every other event stays as often as it was.
+TEST(MelokuRepositoryTest, NotesPutBackAfterTheBatchTookThemOutStandOnce) {
+    enum Between { nothing, addedByTheBatch, addedAgain, writtenPast, undone, kinds };
+    QRandomGenerator rng(61);
+    for (int round = 0; round < 400; ++round) {
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        for (qint64 position = 0; position < 40; position += 4)
+            for (qint64 ch = 0; ch < 3; ++ch)
+                for (int k = rng.bounded(3); k >= 0; --k)
+                    writable(d.scoreList).append(note(d, ch, position));
+        const qsizetype twice = rng.bounded(d.scoreList.size());
+        writable(d.scoreList).insert(twice, d.scoreList[twice]);
+        repo.touchAllScores();
+        repo.saveHistory();
+
+        // One note, a few, or as many as the batch takes out without a walk.
+        QList<MelokuScorePtr> dragged;
+        for (int k = rng.bounded(2) == 0 ? 8 : rng.bounded(1, 4); k > 0; --k) {
+            const MelokuScorePtr e = d.scoreList[rng.bounded(d.scoreList.size())];
+            if (!dragged.contains(e)) dragged.append(e);
+        }
+        const QList<MelokuScorePtr> before = d.scoreList;
+        const int between = rng.bounded(int(kinds));
+        const MelokuScorePtr back = dragged[rng.bounded(dragged.size())];
+        for (const MelokuScorePtr& e : dragged) repo.scoreDeleteRegister(e);
+        if (between == addedByTheBatch) {
+            // Put back by the very batch that takes them out (as many as it
+            // takes out, or with more), one by one or spliced in together.
+            for (const MelokuScorePtr& e : dragged) repo.scoreAddRegister(e);
+            for (int k = rng.bounded(2) * 8; k > 0; --k)
+                repo.scoreAddRegister(note(d, rng.bounded(3), rng.bounded(10) * 4));
+        }
+        repo.scoreEditExecute();
+        if (between == addedAgain) repo.addScore(back);
+        if (between == writtenPast) writable(d.scoreList).append(back);
+        if (between == undone) repo.undo();
+        for (const MelokuScorePtr& e : dragged)
+            repo.scoreReplace(e, [&](MelokuScore& s) { s.position = rng.bounded(10) * 4; });
+
+        for (const MelokuScorePtr& e : before) {
+            // An undo may give back other events as new objects.
+            if (between == undone && !dragged.contains(e)) continue;
+            const qsizetype expected = dragged.contains(e) ? 1 : before.count(e);
+            ASSERT_EQ(d.scoreList.list().count(e), expected)
+                << "round " << round << ", between " << between;
+        }
+        // A form the repository keeps for the list is the one a walk finds
+        // (after a write past it, it may know no form where a walk finds one).
+        MelokuRepository fresh;
+        writable(fresh.getData().scoreList) = d.scoreList;
+        if (const std::optional<qsizetype> kept = repo.scoreLyricsTail(); kept || between != writtenPast)
+            ASSERT_EQ(kept, fresh.scoreLyricsTail())
+                << "round " << round << ", between " << between;
+    }
+}
+
 // ---- Who may write an event -----------------------------------------------------------
 
 // An event written past the repository would leave the strip and the undo

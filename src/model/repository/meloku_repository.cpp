@@ -264,6 +264,7 @@ void MelokuRepository::createScaleData() {
 
 void MelokuRepository::addScore(const MelokuScorePtr& event) {
     if (!event) return;
+    const bool outHeld = takenOutHolds();
     // It may have changed while it was out of the list.
     notePlaced(event);
     QList<MelokuScorePtr>& list = data->scoreList.edit();
@@ -303,6 +304,12 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
         list.insert(at, event);
     }
     noteSplice(at, at, 1);
+    // The others taken out with it are still out (the notes of a selection
+    // dragged together go back one by one).
+    if (outHeld) {
+        std::erase(takenOut.events, event.get());
+        noteTakenOut(std::move(takenOut.events));
+    }
     // Inside the run of its own position and part (or behind smaller keys)
     // the new event keeps a stretch ordered: an ordered list stays ordered,
     // and the lyrics tail stays one as long as only lyrics land in it.
@@ -538,14 +545,55 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
     std::sort(found.begin(), found.end(), std::greater<>());
     const bool ordered = tail == list.size();
     qsizetype keptTail = tail;
+    std::vector<const MelokuScore*> out;
     for (const qsizetype i : found) {
+        out.push_back(list[i].get());
         list.removeAt(i);
         noteSplice(i, i + 1, 0);  // from the end: the indexes before stay
         if (i < tail) --keptTail;
     }
     // A removal keeps the order, and the lyrics tail where it was.
     keepListForm(ordered ? list.size() : keptTail);
+    // An event with another occurrence left is not out. Each was found in
+    // the run of its own position and part, so in a list of this form every
+    // other occurrence of it stands in that run too.
+    std::erase_if(out, [&](const MelokuScore* e) {
+        for (const auto& [begin, end] : stretchesOf(list, listOrder.tail)) {
+            const auto [lower, upper] =
+                runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*e));
+            if (std::any_of(lower, upper, [e](const MelokuScorePtr& x) { return x.get() == e; }))
+                return true;
+        }
+        return false;
+    });
+    noteTakenOut(std::move(out));
     return true;
+}
+
+void MelokuRepository::noteTakenOut(std::vector<const MelokuScore*> events) {
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
+    takenOut = {.events = std::move(events),
+                .list = {.storage = list.constData(),
+                         .size = list.size(),
+                         .first = list.isEmpty() ? nullptr : list.first().get(),
+                         .last = list.isEmpty() ? nullptr : list.last().get()},
+                .serial = journal.serial()};
+}
+
+bool MelokuRepository::takenOutHolds() const {
+    const QList<MelokuScorePtr>& list = data->scoreList.edit();
+    const ListOrder& was = takenOut.list;
+    return !takenOut.events.empty() && takenOut.serial == journal.serial() &&
+           was.storage == list.constData() &&
+           was.size == list.size() &&
+           was.first == (list.isEmpty() ? nullptr : list.first().get()) &&
+           was.last == (list.isEmpty() ? nullptr : list.last().get());
+}
+
+bool MelokuRepository::knownTakenOut(const MelokuScore* event) const {
+    return event && takenOutHolds() &&
+           std::find(takenOut.events.begin(), takenOut.events.end(), event) !=
+               takenOut.events.end();
 }
 
 void MelokuRepository::addScores(const QList<MelokuScorePtr>& events) {
@@ -561,6 +609,9 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
         for (const MelokuScorePtr& e : additions) addScore(e);
         return;
     }
+    // The events spliced in below are not noted again: one of them may be an
+    // event noted as taken out.
+    takenOut = {};
     QList<MelokuScorePtr>& list = data->scoreList.edit();
     const bool ordered = tail == list.size();
     // In a stretch ordered by position and part every event lands inside the
@@ -612,19 +663,21 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
         cursor = upper;
     }
     if (!runs.empty()) {
-        // Opened up from the end, each event moved once.
-        const qsizetype oldSize = list.size();
-        list.resize(oldSize + added);
-        qsizetype write = list.size();
-        qsizetype read = oldSize;
-        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-            while (read > run->upper) list[--write] = std::move(list[--read]);
-            for (auto e = run->events.rbegin(); e != run->events.rend(); ++e)
-                list[--write] = std::move(*e);
-            read = run->lower;
-        }
         const qsizetype spanFrom = runs.front().lower;
         const qsizetype spanTo = runs.back().upper;
+        // The events behind the last run move up in one go (a paste of a few
+        // bars lands far from the end of a long list); those between the
+        // runs are then opened up from the end, each moved once.
+        list.insert(spanTo, added, MelokuScorePtr());
+        MelokuScorePtr* const at = list.data();
+        qsizetype write = spanTo + added;
+        qsizetype read = spanTo;
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            while (read > run->upper) at[--write] = std::move(at[--read]);
+            for (auto e = run->events.rbegin(); e != run->events.rend(); ++e)
+                at[--write] = std::move(*e);
+            read = run->lower;
+        }
         noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
         // Inside the runs of their own keys the additions keep each stretch
         // ordered.
@@ -738,11 +791,21 @@ void MelokuRepository::scoreReplace(const MelokuScorePtr& event) {
 void MelokuRepository::takeOutForReplace(const MelokuScorePtr& event) {
     // Where it stood and where it lands are noted as the list changes below
     // (a dragged note is out of the list already).
+    const bool out = knownTakenOut(event.get());
     journal.note(event);
     noteTouched(event.get());
     // Its position or part may have changed in place, but once it is out,
     // the rest of the list is in the order it was in before.
     QList<MelokuScorePtr>& list = data->scoreList.edit();
+    if (out) {
+#ifndef NDEBUG
+        if (list.contains(event))
+            qFatal("takeOutForReplace: an event noted as taken out is in the list");
+#endif
+        // Still out after the note above: addScore puts it back.
+        noteTakenOut(std::move(takenOut.events));
+        return;
+    }
     const bool known = listOrderKept();
     const bool ordered = listOrder.ordered;
     qsizetype tail = listOrder.tail;

@@ -452,6 +452,23 @@ class MelokuRepository {
     // The first half of scoreReplace: every occurrence of `event` taken out,
     // noted and touched, the list's order kept.
     void takeOutForReplace(const MelokuScorePtr& event);
+    // The events this class's last removal took out, with the list (its
+    // storage, size and end events) it left behind and the journal's serial
+    // then: while both still hold, none of them is back, and a scoreReplace
+    // of one of them (a dragged note, taken out by the batch before it) need
+    // not walk the list for it. Any other change of the list, or any event
+    // noted since (every operation that puts one in notes it), makes the
+    // note stale.
+    struct TakenOut {
+        std::vector<const MelokuScore*> events;
+        ListOrder list;
+        quint64 serial = 0;
+    };
+    TakenOut takenOut;
+    void noteTakenOut(std::vector<const MelokuScore*> events);
+    // Whether the note still describes the list, and `event` is out by it.
+    bool takenOutHolds() const;
+    bool knownTakenOut(const MelokuScore* event) const;
     KeptOrder orderAround(const MelokuScore& event) const {
         return {listOrderKept() ? std::optional<ListOrder>(listOrder) : std::nullopt,
                 event.position, event.ch, event.kind};

@@ -543,10 +543,12 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
     } else {
         saveLineState(line);
     }
-    for (const MelokuScore* e : line.drawn) {
-        const auto it = drawnLine_.find(e);
-        if (it != drawnLine_.end() && it->second.line == k) drawnLine_.erase(it);
-    }
+    // The events drawn in the line before: most are drawn in it again below,
+    // and their entries are written over in place; only those left out are
+    // taken out of drawnLine_ after the walk. (The map holds every drawn
+    // event of the part: each look-up into it is a miss of the cache, so
+    // none is made twice.)
+    std::vector<const MelokuScore*> before = std::move(line.drawn);
     line.drawn.clear();
     kit::Canvas canvas(size);
     canvas.setDiscarding(!keep);
@@ -583,6 +585,15 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
         for (auto at = std::lower_bound(shown->cbegin(), shown->cend(), first);
              at != shown->cend() && *at < end; ++at)
             visit(*at);
+    }
+    if (!before.empty()) {
+        std::vector<const MelokuScore*> again = line.drawn;
+        std::sort(again.begin(), again.end());
+        for (const MelokuScore* e : before) {
+            if (std::binary_search(again.begin(), again.end(), e)) continue;
+            const auto it = drawnLine_.find(e);
+            if (it != drawnLine_.end() && it->second.line == k) drawnLine_.erase(it);
+        }
     }
     walkIndex_ = -1;
     line.reach = lineReach_;
