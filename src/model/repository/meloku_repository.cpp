@@ -571,23 +571,23 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
 }
 
 void MelokuRepository::noteTakenOut(std::vector<const MelokuScore*> events) {
-    const QList<MelokuScorePtr>& list = data->scoreList.edit();
+    const QList<MelokuScorePtr>& list = data->scoreList;
     takenOut = {.events = std::move(events),
                 .list = {.storage = list.constData(),
                          .size = list.size(),
-                         .first = list.isEmpty() ? nullptr : list.first().get(),
-                         .last = list.isEmpty() ? nullptr : list.last().get()},
+                         .first = list.isEmpty() ? nullptr : list.constFirst().get(),
+                         .last = list.isEmpty() ? nullptr : list.constLast().get()},
                 .serial = journal.serial()};
 }
 
 bool MelokuRepository::takenOutHolds() const {
-    const QList<MelokuScorePtr>& list = data->scoreList.edit();
+    // Read as it is: a writable access could detach a list that is shared.
+    const QList<MelokuScorePtr>& list = data->scoreList;
     const ListOrder& was = takenOut.list;
     return !takenOut.events.empty() && takenOut.serial == journal.serial() &&
-           was.storage == list.constData() &&
-           was.size == list.size() &&
-           was.first == (list.isEmpty() ? nullptr : list.first().get()) &&
-           was.last == (list.isEmpty() ? nullptr : list.last().get());
+           was.storage == list.constData() && was.size == list.size() &&
+           was.first == (list.isEmpty() ? nullptr : list.constFirst().get()) &&
+           was.last == (list.isEmpty() ? nullptr : list.constLast().get());
 }
 
 bool MelokuRepository::knownTakenOut(const MelokuScore* event) const {
