@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "kanzora_test_paths.h"
@@ -742,6 +743,122 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
     // Every pair was drawn, in chords and in tuplets.
     EXPECT_GE(next[Together::Chord], pairs.size());
     EXPECT_GE(next[Together::Tuplet], pairs.size());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A repeat closing a column: the notes on its last half beat, with every
+// technique mark, end before the sign's blocks and dots, paper between them,
+// as they end before the column's end.
+constexpr int kPaperBeforeSign = 8;
+
+TEST_P(ChordClearance, TheLastNotesOfAColumnKeepClearOfTheRepeatSignClosingIt) {
+    QStringList faults;
+    qsizetype checked = 0;
+    for (int parts = 1; parts <= 3; ++parts) {
+        const QString built = build(parts, false, true);
+        ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+        MelokuData& d = repository.getData();
+        // Every technique mark in turn on the notes of a column's last half beat.
+        qint64 mark = 0;
+        for (MelokuScorePtr& e : writable(d.scoreList))
+            if (e->kind == MelokuScore::kindNote && e->position % 128 == 124 &&
+                !e->kotoList.isEmpty()) {
+                MelokuKoto& piece = writable(e).kotoList.first();
+                piece.technique = mark++ % 6 + 1;
+                piece.sweep = 0;
+            }
+        QList<int> chosen;
+        for (int p = 0; p < parts; ++p) chosen.append(p);
+        const int layout = Def::selectedInst(*d.chList.first());
+        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+        // The pages' filled blocks and dots: the bar lines, and the repeat
+        // signs where the document has them.
+        const auto compose = [&]() {
+            repository.touchAllScores();
+            auto score = std::make_unique<MelokuPainterScore>(&repository, chosen, layout);
+            score->init(kind.line, true, chosen);
+            QList<kit::Recording> pages;
+            for (int page = 0; page < score->pageCount; ++page) {
+                kit::Canvas canvas(kind.raster);
+                model.drawPage(*score, chosen, layout, page, canvas);
+                pages.append(canvas.take());
+            }
+            return std::make_pair(std::move(score), pages);
+        };
+        const auto blocks = [](const kit::Recording& rec) {
+            std::set<std::tuple<int, qreal, qreal, qreal, qreal>> found;
+            for (const CanvasOp& op : rec.ops())
+                if ((op.kind == CanvasOp::Kind::Rect || op.kind == CanvasOp::Kind::Oval) &&
+                    op.paint.fill && !isWhite(op))
+                    found.insert({int(op.kind), op.bounds.left(), op.bounds.top(),
+                                  op.bounds.right(), op.bounds.bottom()});
+            return found;
+        };
+        const auto [plain, plainPages] = compose();
+        // A repeat over each column of the first part, which closes it.
+        const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
+        ASSERT_NE(first, nullptr);
+        const QList<qint64>& starts = first->getLineStartTicks();
+        d.repeatList.clear();
+        for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
+            auto r = std::make_shared<MelokuRepeat>();
+            r->position = starts.at(k);
+            r->length = starts.at(k + 1) - starts.at(k);
+            r->count = 2;
+            d.repeatList.append(r);
+        }
+        const auto [signed_, pages] = compose();
+        ASSERT_EQ(pages.size(), plainPages.size());
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            // The signs' blocks and dots: those the page without repeats lacks,
+            // in the later half of a column's last bar.
+            const auto without = blocks(plainPages.at(page));
+            QList<qsizetype> signs;
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& op = ops.at(i);
+                if ((op.kind == CanvasOp::Kind::Rect || op.kind == CanvasOp::Kind::Oval) &&
+                    op.paint.fill && !isWhite(op) &&
+                    !without.count({int(op.kind), op.bounds.left(), op.bounds.top(),
+                                    op.bounds.right(), op.bounds.bottom()}))
+                    signs.append(i);
+            }
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& glyph = ops.at(i);
+                if (glyph.textId != 0 || isWhite(glyph) ||
+                    (glyph.kind != CanvasOp::Kind::Text && glyph.kind != CanvasOp::Kind::Path &&
+                     glyph.kind != CanvasOp::Kind::Image))
+                    continue;
+                for (const qsizetype j : signs) {
+                    const CanvasOp& sign = ops.at(j);
+                    // A sign opening a bar stands beside its first notes: only
+                    // one after a note's glyph closes the bar it stands in.
+                    if (sign.bounds.top() <= glyph.bounds.center().y()) continue;
+                    if (!glyph.bounds
+                             .adjusted(-kPaperBeforeSign, -kPaperBeforeSign, kPaperBeforeSign,
+                                       kPaperBeforeSign)
+                             .intersects(sign.bounds))
+                        continue;
+                    ++checked;
+                    if (inkWithin(inkOf(rec, i), inkOf(rec, j), kPaperBeforeSign))
+                        faults.append(QStringLiteral("%1 part(s) page %2: \"%3\" at %4,%5 comes "
+                                                     "within %6 px of the repeat sign at %7,%8")
+                                          .arg(parts)
+                                          .arg(page + 1)
+                                          .arg(glyph.text)
+                                          .arg(glyph.bounds.left())
+                                          .arg(glyph.bounds.top())
+                                          .arg(kPaperBeforeSign)
+                                          .arg(sign.bounds.left())
+                                          .arg(sign.bounds.top()));
+                }
+            }
+        }
+    }
+    // The last notes stood near the signs.
+    EXPECT_GT(checked, 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }

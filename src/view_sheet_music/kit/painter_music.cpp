@@ -239,6 +239,13 @@ constexpr qreal kPaperAroundSetText = 6;
 constexpr qreal kPaperBeforeMovedGroup = 10;
 constexpr qreal kLeastGroupSqueeze = 0.25;
 
+// The blocks and dots of a sign closing a column's last bar stand at most
+// this far apart (a repeat's end: its dots, its line across, its block);
+// and what reaches no further into the column than this from its end is
+// the bar line the end cuts.
+constexpr qreal kClosingSignSpacing = 24;
+constexpr qreal kColumnEndHairline = 2;
+
 // How wide a text is written along a row.
 qreal rowTextWidth(const QString& text, int fontSize) {
     return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
@@ -284,7 +291,8 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
     page.save();
     if (p.line >= 0 && !drawing.ops().isEmpty()) {
         if (g.columns()) {
-            fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line));
+            fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line),
+                        ColumnClose{p.page, p.line});
         } else {
             const qreal over = rowEnd(drawing) - (g.lineTop + lineLength(p.line));
             if (over > 0) page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
@@ -294,21 +302,79 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
     page.restore();
 }
 
+qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnClose& close,
+                                          qreal left, qreal right) const {
+    qreal found = std::numeric_limits<qreal>::infinity();
+    if (close.line < 0 || close.line >= lineStartTicks.size() || close.page < 0 ||
+        close.page >= furnitureEnds_.size())
+        return found;
+    const kit::LineGeometry g = lineGeometry();
+    const qint64 start = lineStartTicks.at(close.line);
+    const qreal lineEnd = g.lineTop + lineLength(close.line);
+    // The column's last bar starts at its last bar line before its end.
+    qint64 lastBar = start;
+    for (const qint64 bar : pageBars_)
+        if (bar > lastBar && g.lineTop + g.pxPerTick * qreal(bar - start) < lineEnd) lastBar = bar;
+    const qreal barStart = g.lineTop + g.pxPerTick * qreal(lastBar - start);
+    // A sign closing the bar stands in its later half (one opening it, in
+    // its earlier half, stands beside the bar's first notes, not after
+    // them), above the column's end: the hairline of the next bar's line
+    // that the column's end cuts is the end itself, not a sign before it.
+    const qreal from = (barStart + lineEnd) / 2;
+    const QList<kit::CanvasOp>& ops = page.recording().ops();
+    const qsizetype n = qMin(furnitureEnds_.at(close.page), ops.size());
+    QList<QRectF> blocks;
+    for (qsizetype i = 0; i < n; ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if ((op.kind != kit::CanvasOp::Kind::Rect && op.kind != kit::CanvasOp::Kind::Oval) ||
+            !op.paint.fill || op.paint.color == QColor(Qt::white))
+            continue;
+        const QRectF& b = op.bounds;
+        if (b.isEmpty() || b.top() < from || b.top() >= lineEnd - kColumnEndHairline ||
+            b.right() <= left || b.left() >= right)
+            continue;
+        blocks.append(b);
+    }
+    // The sign is the blocks and dots that close up to the column's end,
+    // each near the next; a block standing apart higher up divides the bar.
+    std::sort(blocks.begin(), blocks.end(),
+              [](const QRectF& a, const QRectF& b) { return a.bottom() > b.bottom(); });
+    qreal reach = lineEnd;
+    for (const QRectF& b : blocks) {
+        if (b.bottom() < reach - kClosingSignSpacing) break;
+        reach = qMin(reach, b.top());
+        found = reach;
+    }
+    return found;
+}
+
 void MelokuPainterBase::fitToColumn(kit::Canvas& page, const kit::Recording& drawing, qreal top,
-                                    qreal end) const {
-    // Its ops' boxes hold its ink: where they end within the column, so
-    // does the ink, and nothing is measured.
+                                    qreal end, const ColumnClose& close) const {
+    // Its ops' boxes hold its ink: where they end within the column, and
+    // clear of the signs closing it, so does the ink, and nothing is measured.
     qreal boxEnd = top;
-    for (const kit::CanvasOp& op : drawing.ops())
-        if (op.paint.color != QColor(Qt::white)) boxEnd = qMax(boxEnd, op.bounds.bottom());
-    if (boxEnd <= end) return;
+    QRectF box;
+    for (const kit::CanvasOp& op : drawing.ops()) {
+        if (op.paint.color == QColor(Qt::white)) continue;
+        boxEnd = qMax(boxEnd, op.bounds.bottom());
+        box |= op.bounds;
+    }
+    const int gap = int(std::ceil(kPaperBeforeMovedGroup));
+    // A repeat sign closing the column keeps its place: the group ends
+    // before it, with paper between them, as it ends before the column's end.
+    const auto closedAt = [&](const QRectF& r) {
+        return qMin(end, closingFurniture(page, close, r.left() - gap, r.right() + gap) -
+                             kPaperBeforeMovedGroup);
+    };
+    if (boxEnd <= closedAt(box)) return;
     const QRectF ink = drawnExtent(drawing);
+    if (ink.isEmpty()) return;
+    end = closedAt(ink);
     const qreal over = ink.bottom() - end;
-    if (ink.isEmpty() || over <= 0) return;
+    if (over <= 0) return;
     // Up into the paper the notes before it leave free, as far as it goes;
     // what still runs past the column's end is squeezed along it, from its
     // own top, so that it never lands on the notes before it.
-    const int gap = int(std::ceil(kPaperBeforeMovedGroup));
     const QRect lane(int(std::floor(ink.left())) - gap, int(std::floor(top)),
                      int(std::ceil(ink.width())) + 2 * gap,
                      int(std::floor(ink.top())) - int(std::floor(top)));
@@ -885,6 +951,10 @@ void MelokuPainterBase::createPicture(QSize size) {
     if (style_->longFirstBarAlone)
         lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
     reserveSong(layOutLines(line.recording(), lines, g), g);
+    furnitureEnds_.clear();
+    for (int i = 0; i < pages.count(); ++i)
+        furnitureEnds_.append(pages.canvas(i).recording().ops().size());
+    pageBars_ = grid.barList();
     pageEvents(data, grid);
     pageCount = pages.count();
 }
