@@ -379,12 +379,11 @@ void MelokuPainterBase::fitToColumn(kit::Canvas& page, const kit::Recording& dra
                      int(std::ceil(ink.width())) + 2 * gap,
                      int(std::floor(ink.top())) - int(std::floor(top)));
     const std::optional<int> before = kit::inkBottomIn(page.recording(), lane);
-    const qreal free = before ? ink.top() - qreal(*before) - kPaperBeforeMovedGroup
-                              : ink.top() - top;
+    const qreal free =
+        before ? ink.top() - qreal(*before) - kPaperBeforeMovedGroup : ink.top() - top;
     const qreal up = qBound<qreal>(0, free, over);
     const qreal squeeze =
-        over > up ? qBound(kLeastGroupSqueeze, (end - (ink.top() - up)) / ink.height(), 1.0)
-                  : 1.0;
+        over > up ? qBound(kLeastGroupSqueeze, (end - (ink.top() - up)) / ink.height(), 1.0) : 1.0;
     // Where even the narrowest squeeze runs past, the rest moves up.
     const qreal still = qMax<qreal>(0, ink.top() - up + ink.height() * squeeze - end);
     page.translate(0, ink.top() - up - still);
@@ -681,9 +680,11 @@ bool MelokuPainterBase::walkStripTo(qsizetype end) {
         recordStripLine(data, k, lineEntries(data.scoreList, *stretches, k), true, false);
 #ifndef NDEBUG
         const auto [left, right] = stripLines_.at(k).ink;
-        if (left <= right && left < Def::pxPerTick * qreal(stripLines_.at(k).start) - kUnwalkedReach)
-            qFatal("a strip line's drawing reaches further back than a line not yet walked is "
-                   "taken to reach");
+        if (left <= right &&
+            left < Def::pxPerTick * qreal(stripLines_.at(k).start) - kUnwalkedReach)
+            qFatal(
+                "a strip line's drawing reaches further back than a line not yet walked is "
+                "taken to reach");
 #endif
         if (k + 1 < stripLines_.size()) saveLineState(stripLines_[k + 1]);
         stripWalked_ = k + 1;
@@ -1160,9 +1161,45 @@ void MelokuPainterBase::setDown(const QList<AsideText>& comments) {
     // A note's own text first, the nearest to its note; the comments then
     // find their places among them.
     const QList<AsideText> own = std::exchange(notesTexts_, {});
+    lyricTicks_.clear();
+    if (!own.isEmpty() && repository) {
+        for (const MelokuScorePtr& e : repository->getData().scoreList)
+            if (e && e->kind == MelokuScore::kindLyric) lyricTicks_.append(e->position);
+        std::sort(lyricTicks_.begin(), lyricTicks_.end());
+    }
     for (const AsideText& t : own) setDownOne(t, false);
     for (const AsideText& t : comments) setDownOne(t, true);
 }
+
+QRectF MelokuPainterBase::ownStretch(const AsideText& t) const {
+    const kit::LineGeometry g = lineGeometry();
+    const qreal left = linePositions.value(t.line);
+    const qreal end = g.lineTop + lineLength(t.line);
+    const MelokuLinePoint here = realPos(t.tick);
+    const qreal from = here.line == t.line ? g.lineTop + g.pxPerTick * qreal(here.x) : g.lineTop;
+    qreal to = end;
+    const auto next = std::upper_bound(lyricTicks_.cbegin(), lyricTicks_.cend(), t.tick);
+    if (next != lyricTicks_.cend()) {
+        const MelokuLinePoint there = realPos(*next);
+        if (there.line == t.line) to = qMin(end, g.lineTop + g.pxPerTick * qreal(there.x));
+    }
+    return QRectF(left, from, g.extent, qMax<qreal>(0, to - from));
+}
+
+namespace {
+
+// A text drawn `s` times its size about its ink's own start, where it was drawn.
+kit::Recording smallerCopy(const kit::Recording& drawing, qreal s) {
+    const QPointF origin = kit::drawnInk(drawing).ink.topLeft();
+    kit::Canvas smaller(drawing.size());
+    smaller.translate(origin.x(), origin.y());
+    smaller.scale(s, s);
+    smaller.translate(-origin.x(), -origin.y());
+    smaller.drawRecording(drawing);
+    return smaller.take();
+}
+
+}  // namespace
 
 void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
@@ -1175,19 +1212,22 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // tick it belongs to.
     kit::Recording drawing = t.drawing;
     std::optional<QPointF> move;
-    for (const qreal s : {1.0, 0.75, 0.5}) {
-        if (s < 1) {
-            // Smaller about its ink's own start, where it was drawn.
-            const QPointF origin = kit::drawnInk(t.drawing).ink.topLeft();
-            kit::Canvas smaller(t.drawing.size());
-            smaller.translate(origin.x(), origin.y());
-            smaller.scale(s, s);
-            smaller.translate(-origin.x(), -origin.y());
-            smaller.drawRecording(t.drawing);
-            drawing = smaller.take();
+    // A note's own text moved keeps to the stretch of its own tick, before
+    // the next tick's lyric: set further it would stand beside that lyric,
+    // and read as the next beat's. Only where the stretch has no place at
+    // any size does it take the nearest free place of its column.
+    if (!comment) {
+        const QRectF stretch = ownStretch(t);
+        for (const qreal s : {1.0, 0.75, 0.5}) {
+            drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
+            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true);
+            if (move) break;
         }
-        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText);
+    }
+    for (const qreal s : {1.0, 0.75, 0.5}) {
         if (move) break;
+        drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
+        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText);
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the

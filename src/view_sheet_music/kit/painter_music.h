@@ -533,6 +533,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // nearest free place of the column, else smaller; with no place at all
     // a comment goes to the column's head, a note's own text stays.
     void setDownOne(const AsideText& text, bool comment);
+    // The stretch of its column a note's own text may move in: from its
+    // tick to the next tick that carries a lyric (or the column's end).
+    QRectF ownStretch(const AsideText& text) const;
+    // The ticks that carry a lyric, in order, while the texts are set down.
+    QList<qint64> lyricTicks_;
     // The notes' own texts waiting to be set down, in the order drawn.
     QList<AsideText> notesTexts_;
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
