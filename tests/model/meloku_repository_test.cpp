@@ -367,6 +367,19 @@ TEST(MelokuRepositoryTest, BatchRemovesBeforeItAddsSoAMovedNoteEndsOnceAtItsNewP
     EXPECT_TRUE(d.scoreDeleteList.isEmpty());
 }
 
+// A list in the order of position and part, with runs of one to three events
+// at each place of three parts, and one event that stands twice in its run.
+void fillOrderedWithATwin(MelokuRepository& repo, QRandomGenerator& rng) {
+    MelokuData& d = repo.getData();
+    for (qint64 position = 0; position < 40; position += 4)
+        for (qint64 ch = 0; ch < 3; ++ch)
+            for (int k = rng.bounded(3); k >= 0; --k)
+                writable(d.scoreList).append(note(d, ch, position));
+    const qsizetype twice = rng.bounded(d.scoreList.size());
+    writable(d.scoreList).insert(twice, d.scoreList[twice]);
+    repo.touchAllScores();
+}
+
 TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsTheWalkDoes) {
     // Lists in the order of position and part, with runs of several events at
     // one place and an event that stands twice in its run; a few removals,
@@ -377,13 +390,7 @@ TEST(MelokuRepositoryTest, AFewRemovalsFromAnOrderedListTakeTheLastOccurrenceAsT
     for (int round = 0; round < 300; ++round) {
         MelokuRepository repo;
         MelokuData& d = repo.getData();
-        for (qint64 position = 0; position < 40; position += 4)
-            for (qint64 ch = 0; ch < 3; ++ch)
-                for (int k = rng.bounded(3); k >= 0; --k)
-                    writable(d.scoreList).append(note(d, ch, position));
-        const qsizetype twice = rng.bounded(d.scoreList.size());
-        writable(d.scoreList).insert(twice, d.scoreList[twice]);
-        repo.touchAllScores();
+        fillOrderedWithATwin(repo, rng);
 
         QList<MelokuScorePtr> removals;
         for (int k = rng.bounded(1, 4); k > 0; --k) {
@@ -421,13 +428,7 @@ TEST(MelokuRepositoryTest, NotesPutBackAfterTheBatchTookThemOutStandOnce) {
     for (int round = 0; round < 400; ++round) {
         MelokuRepository repo;
         MelokuData& d = repo.getData();
-        for (qint64 position = 0; position < 40; position += 4)
-            for (qint64 ch = 0; ch < 3; ++ch)
-                for (int k = rng.bounded(3); k >= 0; --k)
-                    writable(d.scoreList).append(note(d, ch, position));
-        const qsizetype twice = rng.bounded(d.scoreList.size());
-        writable(d.scoreList).insert(twice, d.scoreList[twice]);
-        repo.touchAllScores();
+        fillOrderedWithATwin(repo, rng);
         repo.saveHistory();
 
         // One note, a few, or as many as the batch takes out without a walk.
