@@ -60,7 +60,7 @@ bool inksOver(const CanvasOp& op) {
 }
 
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
-                                 const QRectF& area, qreal gap, bool inside) {
+                                 const QRectF& area, qreal gap) {
     const DrawnInk own = drawnInk(drawing);
     if (own.ink.isEmpty()) return QPointF();
     const int left = own.ink.left() - own.box.left();
@@ -104,10 +104,9 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
                     return false;
         return true;
     };
-    // Where it stands clear already, the gap kept, it stays, inside the
-    // area or not unless it must be inside.
+    // Where it stands clear already, the gap kept, it stays, inside the area or not.
     laneOf(inkIn(page, own.ink.adjusted(-pad, -pad, pad, pad)), 0);
-    if (clear(0) && (!inside || area.contains(QRectF(own.ink)))) return QPointF();
+    if (clear(0)) return QPointF();
     const QRect room = area.toAlignedRect();
     if (room.height() < length || room.width() < width) return std::nullopt;
     // The page's ink over the area and the gap around it.
