@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "kanzora_test_paths.h"
@@ -278,8 +279,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             first->position = 0;
             d.tuningList.append(first);
             for (qsizetype k = 0; k < tuningTicks.size(); ++k) {
-                auto t = std::make_shared<MelokuTuning>(
-                    *tunings.at((k + 1) % tunings.size()));
+                auto t = std::make_shared<MelokuTuning>(*tunings.at((k + 1) % tunings.size()));
                 t->ch = p;
                 t->position = tuningTicks[k] + 8 * p;
                 d.tuningList.append(t);
@@ -468,8 +468,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 if (d.chNameList.contains(texts[op.textId])) continue;
                 const QRectF r = op.deviceRect();
                 const auto inFirst = [&](int x) { return r.left() >= x && r.right() <= x + 280; };
-                const bool first = page == 0 && std::any_of(firstSystem.cbegin(),
-                                                            firstSystem.cend(), inFirst);
+                const bool first =
+                    page == 0 && std::any_of(firstSystem.cbegin(), firstSystem.cend(), inFirst);
                 if (first ? r.top() < firstTop || r.bottom() > firstBottom
                           : r.top() < my || r.bottom() > laterBottom)
                     continue;
@@ -744,6 +744,238 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
     EXPECT_GE(next[Together::Tuplet], pairs.size());
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A repeat closing a column: the notes on its last half beat, with every
+// technique mark, end before the sign's blocks and dots, paper between them,
+// as they end before the column's end.
+constexpr int kPaperBeforeSign = 8;
+
+TEST_P(ChordClearance, TheLastNotesOfAColumnKeepClearOfTheRepeatSignClosingIt) {
+    QStringList faults;
+    qsizetype checked = 0;
+    for (int parts = 1; parts <= 3; ++parts) {
+        const QString built = build(parts, false, true);
+        ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+        MelokuData& d = repository.getData();
+        // Every technique mark in turn on the notes of a column's last half beat.
+        qint64 mark = 0;
+        for (MelokuScorePtr& e : writable(d.scoreList))
+            if (e->kind == MelokuScore::kindNote && e->position % 128 == 124 &&
+                !e->kotoList.isEmpty()) {
+                MelokuKoto& piece = writable(e).kotoList.first();
+                piece.technique = mark++ % 6 + 1;
+                piece.sweep = 0;
+            }
+        QList<int> chosen;
+        for (int p = 0; p < parts; ++p) chosen.append(p);
+        const int layout = Def::selectedInst(*d.chList.first());
+        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+        // The pages' filled blocks and dots: the bar lines, and the repeat
+        // signs where the document has them.
+        const auto compose = [&]() {
+            repository.touchAllScores();
+            auto score = std::make_unique<MelokuPainterScore>(&repository, chosen, layout);
+            score->init(kind.line, true, chosen);
+            QList<kit::Recording> pages;
+            for (int page = 0; page < score->pageCount; ++page) {
+                kit::Canvas canvas(kind.raster);
+                model.drawPage(*score, chosen, layout, page, canvas);
+                pages.append(canvas.take());
+            }
+            return std::make_pair(std::move(score), pages);
+        };
+        const auto blocks = [](const kit::Recording& rec) {
+            std::set<std::tuple<int, qreal, qreal, qreal, qreal>> found;
+            for (const CanvasOp& op : rec.ops())
+                if ((op.kind == CanvasOp::Kind::Rect || op.kind == CanvasOp::Kind::Oval) &&
+                    op.paint.fill && !isWhite(op))
+                    found.insert({int(op.kind), op.bounds.left(), op.bounds.top(),
+                                  op.bounds.right(), op.bounds.bottom()});
+            return found;
+        };
+        const auto [plain, plainPages] = compose();
+        // A repeat over each column of the first part, which closes it.
+        const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
+        ASSERT_NE(first, nullptr);
+        const QList<qint64>& starts = first->getLineStartTicks();
+        d.repeatList.clear();
+        for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
+            auto r = std::make_shared<MelokuRepeat>();
+            r->position = starts.at(k);
+            r->length = starts.at(k + 1) - starts.at(k);
+            r->count = 2;
+            d.repeatList.append(r);
+        }
+        const auto [signed_, pages] = compose();
+        ASSERT_EQ(pages.size(), plainPages.size());
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            // The signs' blocks and dots: those the page without repeats lacks,
+            // in the later half of a column's last bar.
+            const auto without = blocks(plainPages.at(page));
+            QList<qsizetype> signs;
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& op = ops.at(i);
+                if ((op.kind == CanvasOp::Kind::Rect || op.kind == CanvasOp::Kind::Oval) &&
+                    op.paint.fill && !isWhite(op) &&
+                    !without.count({int(op.kind), op.bounds.left(), op.bounds.top(),
+                                    op.bounds.right(), op.bounds.bottom()}))
+                    signs.append(i);
+            }
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& glyph = ops.at(i);
+                if (glyph.textId != 0 || isWhite(glyph) ||
+                    (glyph.kind != CanvasOp::Kind::Text && glyph.kind != CanvasOp::Kind::Path &&
+                     glyph.kind != CanvasOp::Kind::Image))
+                    continue;
+                for (const qsizetype j : signs) {
+                    const CanvasOp& sign = ops.at(j);
+                    // A sign opening a bar stands beside its first notes: only
+                    // one after a note's glyph closes the bar it stands in.
+                    if (sign.bounds.top() <= glyph.bounds.center().y()) continue;
+                    if (!glyph.bounds
+                             .adjusted(-kPaperBeforeSign, -kPaperBeforeSign, kPaperBeforeSign,
+                                       kPaperBeforeSign)
+                             .intersects(sign.bounds))
+                        continue;
+                    ++checked;
+                    if (inkWithin(inkOf(rec, i), inkOf(rec, j), kPaperBeforeSign))
+                        faults.append(QStringLiteral("%1 part(s) page %2: \"%3\" at %4,%5 comes "
+                                                     "within %6 px of the repeat sign at %7,%8")
+                                          .arg(parts)
+                                          .arg(page + 1)
+                                          .arg(glyph.text)
+                                          .arg(glyph.bounds.left())
+                                          .arg(glyph.bounds.top())
+                                          .arg(kPaperBeforeSign)
+                                          .arg(sign.bounds.left())
+                                          .arg(sign.bounds.top()));
+                }
+            }
+        }
+    }
+    // The last notes stood near the signs.
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A 唱歌 set down a crowded column stays in the stretch of its own beat:
+// moved into the next beat's rows it would stand beside that beat's lyric
+// and read as its 唱歌. The document holds a chord on every beat, most of
+// whose notes carry a 唱歌 named after the beat (its place in a round of
+// five, as the lyrics of its tick are), and a lyric on each of three lines.
+TEST_P(ChordClearance, AShogaStaysBesideTheLyricsOfItsOwnBeat) {
+    const QStringList lower = {QStringLiteral("テン"), QStringLiteral("ツン"),
+                               QStringLiteral("トン"), QStringLiteral("チン"),
+                               QStringLiteral("シャン")};
+    const QStringList upper = {QStringLiteral("コロ"), QStringLiteral("リン"),
+                               QStringLiteral("サー"), QStringLiteral("ヒキ"),
+                               QStringLiteral("ハジ")};
+    QFile file(QStringLiteral(KANZORA_TEST_DATA "/pages/chord_shoga.mlk"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(repository.dataOpen(decodeDocumentBytes(file.readAll())));
+    MelokuData& d = repository.getData();
+    ASSERT_TRUE(MyHomePage::loadScoreImages(d));
+    // The 17-string koto plays the same chords.
+    d.chList.first()->inst = GetParam().inst;
+    repository.touchAllScores();
+    const QList<int> chosen = {0};
+    const int layout = Def::selectedInst(*d.chList.first());
+    const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+    MelokuPainterScore score(&repository, chosen, layout);
+    score.init(kind.line, true, chosen);
+    ASSERT_GT(score.pageCount, 0);
+    // A column runs across from this far before the middle of its lyrics to
+    // this far after it.
+    constexpr int kBeforeLyrics = 220;
+    constexpr int kAfterLyrics = 60;
+    QStringList faults;
+    qsizetype shogas = 0;
+    qsizetype known = 0;  // ticks whose lyrics were found together
+    for (int page = 0; page < score.pageCount; ++page) {
+        kit::Canvas canvas(kind.raster);
+        model.drawPage(score, chosen, layout, page, canvas);
+        const kit::Recording rec = canvas.take();
+        const QList<CanvasOp>& ops = rec.ops();
+        std::map<int, QString> texts;
+        std::map<int, QList<qsizetype>> opsOf;
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const CanvasOp& op = ops.at(i);
+            if (op.textId <= 0 || op.kind != CanvasOp::Kind::Text) continue;
+            texts[op.textId] += op.text;
+            opsOf[op.textId].append(i);
+        }
+        // Each text's ink, as the rows and columns it spans.
+        const auto inkBox = [&](int id) {
+            QRect box;
+            for (const qsizetype i : opsOf[id]) {
+                const Ink ink = inkOf(rec, i);
+                for (int y = ink.area.top(); y <= ink.area.bottom(); ++y)
+                    for (int x = ink.area.left(); x <= ink.area.right(); ++x)
+                        if (ink.isInk(x, y)) box |= QRect(x, y, 1, 1);
+            }
+            return box;
+        };
+        // A tick's lyrics start level with each other: the three of a tick
+        // are the round's beat and the two after it.
+        struct Tick {
+            QRectF start;
+            QRect ink;
+            QList<qsizetype> round;
+        };
+        QList<Tick> ticks;
+        for (const auto& [id, text] : texts) {
+            const qsizetype k = kLyrics.indexOf(text);
+            if (k < 0) continue;
+            const QRectF start = ops.at(opsOf[id].first()).bounds;
+            const QRect ink = inkBox(id);
+            auto it = std::find_if(ticks.begin(), ticks.end(), [&](const Tick& t) {
+                return qAbs(t.start.center().x() - start.center().x()) < 2 * kAfterLyrics &&
+                       qAbs(t.start.top() - start.top()) < 2;
+            });
+            if (it == ticks.end()) it = ticks.insert(ticks.end(), Tick{start, ink, {}});
+            it->ink |= ink;
+            it->round.append(k);
+        }
+        const auto beatOf = [&](const Tick& t) -> qsizetype {
+            for (const qsizetype k : t.round)
+                if (t.round.contains((k + 1) % kLyrics.size()) &&
+                    t.round.contains((k + 2) % kLyrics.size()))
+                    return k;
+            return -1;
+        };
+        for (const Tick& t : ticks) known += beatOf(t) >= 0;
+        for (const auto& [id, text] : texts) {
+            qsizetype own = lower.indexOf(text);
+            if (own < 0) own = upper.indexOf(text);
+            if (own < 0) continue;
+            ++shogas;
+            const QRect ink = inkBox(id);
+            for (const Tick& t : ticks) {
+                const int across = ink.center().x() - t.ink.center().x();
+                if (across < -kBeforeLyrics || across >= kAfterLyrics) continue;
+                if (t.ink.bottom() < ink.top() || t.ink.top() > ink.bottom()) continue;
+                // (A column's last lyrics, kept whole in it, start apart.)
+                const qsizetype beat = beatOf(t);
+                if (beat >= 0 && beat != own)
+                    faults.append(QStringLiteral("page %1: \"%2\" at %3,%4 stands beside the "
+                                                 "lyrics of another beat at %5,%6")
+                                      .arg(page + 1)
+                                      .arg(text)
+                                      .arg(ink.left())
+                                      .arg(ink.top())
+                                      .arg(t.ink.left())
+                                      .arg(t.ink.top()));
+            }
+        }
+    }
+    EXPECT_GT(shogas, 0);
+    EXPECT_GT(known, 0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(KotoNotations, ChordClearance,

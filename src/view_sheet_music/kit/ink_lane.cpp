@@ -60,7 +60,7 @@ bool inksOver(const CanvasOp& op) {
 }
 
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
-                                 const QRectF& area, qreal gap) {
+                                 const QRectF& area, qreal gap, bool inside) {
     const DrawnInk own = drawnInk(drawing);
     if (own.ink.isEmpty()) return QPointF();
     const int left = own.ink.left() - own.box.left();
@@ -104,9 +104,10 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
                     return false;
         return true;
     };
-    // Where it stands clear already, the gap kept, it stays, inside the area or not.
+    // Where it stands clear already, the gap kept, it stays, inside the
+    // area or not unless it must be inside.
     laneOf(inkIn(page, own.ink.adjusted(-pad, -pad, pad, pad)), 0);
-    if (clear(0)) return QPointF();
+    if (clear(0) && (!inside || area.contains(QRectF(own.ink)))) return QPointF();
     const QRect room = area.toAlignedRect();
     if (room.height() < length || room.width() < width) return std::nullopt;
     // The page's ink over the area and the gap around it.

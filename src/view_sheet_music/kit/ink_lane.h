@@ -35,10 +35,10 @@ bool inksOver(const CanvasOp& op);
 // (the page x its ink spans) or along a lane beside it, across in steps of
 // 4 px, the free place nearest its own; on a tie along a lane it moves down,
 // after its tick rather than before. Where it stands clear already, the
-// gap kept, it stays, inside the area or not. Empty when no place in the
-// area is free.
+// gap kept, it stays, inside the area or not (with `inside`, only inside
+// it). Empty when no place in the area is free.
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
-                                 const QRectF& area, qreal gap);
+                                 const QRectF& area, qreal gap, bool inside = false);
 
 // The least move down the column (negative: up) that sets `label`, as drawn
 // on `page`, clear of the ink of every text and glyph of `page` in the

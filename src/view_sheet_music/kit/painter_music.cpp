@@ -239,6 +239,13 @@ constexpr qreal kPaperAroundSetText = 6;
 constexpr qreal kPaperBeforeMovedGroup = 10;
 constexpr qreal kLeastGroupSqueeze = 0.25;
 
+// The blocks and dots of a sign closing a column's last bar stand at most
+// this far apart (a repeat's end: its dots, its line across, its block);
+// and what reaches no further into the column than this from its end is
+// the bar line the end cuts.
+constexpr qreal kClosingSignSpacing = 24;
+constexpr qreal kColumnEndHairline = 2;
+
 // How wide a text is written along a row.
 qreal rowTextWidth(const QString& text, int fontSize) {
     return kit::measureText(text, kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize),
@@ -284,7 +291,8 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
     page.save();
     if (p.line >= 0 && !drawing.ops().isEmpty()) {
         if (g.columns()) {
-            fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line));
+            fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line),
+                        ColumnClose{p.page, p.line});
         } else {
             const qreal over = rowEnd(drawing) - (g.lineTop + lineLength(p.line));
             if (over > 0) page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
@@ -294,31 +302,88 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
     page.restore();
 }
 
+qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnClose& close,
+                                          qreal left, qreal right) const {
+    qreal found = std::numeric_limits<qreal>::infinity();
+    if (close.line < 0 || close.line >= lineStartTicks.size() || close.page < 0 ||
+        close.page >= furnitureEnds_.size())
+        return found;
+    const kit::LineGeometry g = lineGeometry();
+    const qint64 start = lineStartTicks.at(close.line);
+    const qreal lineEnd = g.lineTop + lineLength(close.line);
+    // The column's last bar starts at its last bar line before its end.
+    qint64 lastBar = start;
+    for (const qint64 bar : pageBars_)
+        if (bar > lastBar && g.lineTop + g.pxPerTick * qreal(bar - start) < lineEnd) lastBar = bar;
+    const qreal barStart = g.lineTop + g.pxPerTick * qreal(lastBar - start);
+    // A sign closing the bar stands in its later half (one opening it, in
+    // its earlier half, stands beside the bar's first notes, not after
+    // them), above the column's end: the hairline of the next bar's line
+    // that the column's end cuts is the end itself, not a sign before it.
+    const qreal from = (barStart + lineEnd) / 2;
+    const QList<kit::CanvasOp>& ops = page.recording().ops();
+    const qsizetype n = qMin(furnitureEnds_.at(close.page), ops.size());
+    QList<QRectF> blocks;
+    for (qsizetype i = 0; i < n; ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if ((op.kind != kit::CanvasOp::Kind::Rect && op.kind != kit::CanvasOp::Kind::Oval) ||
+            !op.paint.fill || op.paint.color == QColor(Qt::white))
+            continue;
+        const QRectF& b = op.bounds;
+        if (b.isEmpty() || b.top() < from || b.top() >= lineEnd - kColumnEndHairline ||
+            b.right() <= left || b.left() >= right)
+            continue;
+        blocks.append(b);
+    }
+    // The sign is the blocks and dots that close up to the column's end,
+    // each near the next; a block standing apart higher up divides the bar.
+    std::sort(blocks.begin(), blocks.end(),
+              [](const QRectF& a, const QRectF& b) { return a.bottom() > b.bottom(); });
+    qreal reach = lineEnd;
+    for (const QRectF& b : blocks) {
+        if (b.bottom() < reach - kClosingSignSpacing) break;
+        reach = qMin(reach, b.top());
+        found = reach;
+    }
+    return found;
+}
+
 void MelokuPainterBase::fitToColumn(kit::Canvas& page, const kit::Recording& drawing, qreal top,
-                                    qreal end) const {
-    // Its ops' boxes hold its ink: where they end within the column, so
-    // does the ink, and nothing is measured.
+                                    qreal end, const ColumnClose& close) const {
+    // Its ops' boxes hold its ink: where they end within the column, and
+    // clear of the signs closing it, so does the ink, and nothing is measured.
     qreal boxEnd = top;
-    for (const kit::CanvasOp& op : drawing.ops())
-        if (op.paint.color != QColor(Qt::white)) boxEnd = qMax(boxEnd, op.bounds.bottom());
-    if (boxEnd <= end) return;
+    QRectF box;
+    for (const kit::CanvasOp& op : drawing.ops()) {
+        if (op.paint.color == QColor(Qt::white)) continue;
+        boxEnd = qMax(boxEnd, op.bounds.bottom());
+        box |= op.bounds;
+    }
+    const int gap = int(std::ceil(kPaperBeforeMovedGroup));
+    // A repeat sign closing the column keeps its place: the group ends
+    // before it, with paper between them, as it ends before the column's end.
+    const auto closedAt = [&](const QRectF& r) {
+        return qMin(end, closingFurniture(page, close, r.left() - gap, r.right() + gap) -
+                             kPaperBeforeMovedGroup);
+    };
+    if (boxEnd <= closedAt(box)) return;
     const QRectF ink = drawnExtent(drawing);
+    if (ink.isEmpty()) return;
+    end = closedAt(ink);
     const qreal over = ink.bottom() - end;
-    if (ink.isEmpty() || over <= 0) return;
+    if (over <= 0) return;
     // Up into the paper the notes before it leave free, as far as it goes;
     // what still runs past the column's end is squeezed along it, from its
     // own top, so that it never lands on the notes before it.
-    const int gap = int(std::ceil(kPaperBeforeMovedGroup));
     const QRect lane(int(std::floor(ink.left())) - gap, int(std::floor(top)),
                      int(std::ceil(ink.width())) + 2 * gap,
                      int(std::floor(ink.top())) - int(std::floor(top)));
     const std::optional<int> before = kit::inkBottomIn(page.recording(), lane);
-    const qreal free = before ? ink.top() - qreal(*before) - kPaperBeforeMovedGroup
-                              : ink.top() - top;
+    const qreal free =
+        before ? ink.top() - qreal(*before) - kPaperBeforeMovedGroup : ink.top() - top;
     const qreal up = qBound<qreal>(0, free, over);
     const qreal squeeze =
-        over > up ? qBound(kLeastGroupSqueeze, (end - (ink.top() - up)) / ink.height(), 1.0)
-                  : 1.0;
+        over > up ? qBound(kLeastGroupSqueeze, (end - (ink.top() - up)) / ink.height(), 1.0) : 1.0;
     // Where even the narrowest squeeze runs past, the rest moves up.
     const qreal still = qMax<qreal>(0, ink.top() - up + ink.height() * squeeze - end);
     page.translate(0, ink.top() - up - still);
@@ -626,9 +691,11 @@ bool MelokuPainterBase::walkStripTo(qsizetype end) {
         recordStripLine(data, k, lineEntries(data.scoreList, *stretches, k), true, false);
 #ifndef NDEBUG
         const auto [left, right] = stripLines_.at(k).ink;
-        if (left <= right && left < Def::pxPerTick * qreal(stripLines_.at(k).start) - kUnwalkedReach)
-            qFatal("a strip line's drawing reaches further back than a line not yet walked is "
-                   "taken to reach");
+        if (left <= right &&
+            left < Def::pxPerTick * qreal(stripLines_.at(k).start) - kUnwalkedReach)
+            qFatal(
+                "a strip line's drawing reaches further back than a line not yet walked is "
+                "taken to reach");
 #endif
         if (k + 1 < stripLines_.size()) saveLineState(stripLines_[k + 1]);
         stripWalked_ = k + 1;
@@ -896,6 +963,10 @@ void MelokuPainterBase::createPicture(QSize size) {
     if (style_->longFirstBarAlone)
         lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
     reserveSong(layOutLines(line.recording(), lines, g), g);
+    furnitureEnds_.clear();
+    for (int i = 0; i < pages.count(); ++i)
+        furnitureEnds_.append(pages.canvas(i).recording().ops().size());
+    pageBars_ = grid.barList();
     pageEvents(data, grid);
     pageCount = pages.count();
 }
@@ -1101,9 +1172,45 @@ void MelokuPainterBase::setDown(const QList<AsideText>& comments) {
     // A note's own text first, the nearest to its note; the comments then
     // find their places among them.
     const QList<AsideText> own = std::exchange(notesTexts_, {});
+    lyricTicks_.clear();
+    if (!own.isEmpty() && repository) {
+        for (const MelokuScorePtr& e : repository->getData().scoreList)
+            if (e && e->kind == MelokuScore::kindLyric) lyricTicks_.append(e->position);
+        std::sort(lyricTicks_.begin(), lyricTicks_.end());
+    }
     for (const AsideText& t : own) setDownOne(t, false);
     for (const AsideText& t : comments) setDownOne(t, true);
 }
+
+QRectF MelokuPainterBase::ownStretch(const AsideText& t) const {
+    const kit::LineGeometry g = lineGeometry();
+    const qreal left = linePositions.value(t.line);
+    const qreal end = g.lineTop + lineLength(t.line);
+    const MelokuLinePoint here = realPos(t.tick);
+    const qreal from = here.line == t.line ? g.lineTop + g.pxPerTick * qreal(here.x) : g.lineTop;
+    qreal to = end;
+    const auto next = std::upper_bound(lyricTicks_.cbegin(), lyricTicks_.cend(), t.tick);
+    if (next != lyricTicks_.cend()) {
+        const MelokuLinePoint there = realPos(*next);
+        if (there.line == t.line) to = qMin(end, g.lineTop + g.pxPerTick * qreal(there.x));
+    }
+    return QRectF(left, from, g.extent, qMax<qreal>(0, to - from));
+}
+
+namespace {
+
+// A text drawn `s` times its size about its ink's own start, where it was drawn.
+kit::Recording smallerCopy(const kit::Recording& drawing, qreal s) {
+    const QPointF origin = kit::drawnInk(drawing).ink.topLeft();
+    kit::Canvas smaller(drawing.size());
+    smaller.translate(origin.x(), origin.y());
+    smaller.scale(s, s);
+    smaller.translate(-origin.x(), -origin.y());
+    smaller.drawRecording(drawing);
+    return smaller.take();
+}
+
+}  // namespace
 
 void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
@@ -1116,19 +1223,22 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // tick it belongs to.
     kit::Recording drawing = t.drawing;
     std::optional<QPointF> move;
-    for (const qreal s : {1.0, 0.75, 0.5}) {
-        if (s < 1) {
-            // Smaller about its ink's own start, where it was drawn.
-            const QPointF origin = kit::drawnInk(t.drawing).ink.topLeft();
-            kit::Canvas smaller(t.drawing.size());
-            smaller.translate(origin.x(), origin.y());
-            smaller.scale(s, s);
-            smaller.translate(-origin.x(), -origin.y());
-            smaller.drawRecording(t.drawing);
-            drawing = smaller.take();
+    // A note's own text moved keeps to the stretch of its own tick, before
+    // the next tick's lyric: set further it would stand beside that lyric,
+    // and read as the next beat's. Only where the stretch has no place at
+    // any size does it take the nearest free place of its column.
+    if (!comment) {
+        const QRectF stretch = ownStretch(t);
+        for (const qreal s : {1.0, 0.75, 0.5}) {
+            drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
+            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true);
+            if (move) break;
         }
-        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText);
+    }
+    for (const qreal s : {1.0, 0.75, 0.5}) {
         if (move) break;
+        drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
+        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText);
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the

@@ -215,10 +215,23 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // free, and what still runs past is squeezed along the column from the
     // drawing's own top, so that it never lands on the notes before it.
     void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
+    // The page and printed line of a column whose closing furniture a
+    // drawing fitted to its end keeps clear of.
+    struct ColumnClose {
+        int page = -1;
+        int line = -1;
+    };
     // Moves (and if need be squeezes) what `page` draws next so that
-    // `drawing`'s ink, set down a column that runs from `top`, ends by `end`.
-    void fitToColumn(kit::Canvas& page, const kit::Recording& drawing, qreal top,
-                     qreal end) const;
+    // `drawing`'s ink, set down a column that runs from `top`, ends by `end`
+    // and before the sign closing the column's last bar (`close`), paper
+    // kept before it.
+    void fitToColumn(kit::Canvas& page, const kit::Recording& drawing, qreal top, qreal end,
+                     const ColumnClose& close) const;
+    // Where the furniture closing the column's last bar (a repeat's end
+    // sign: its blocks and dots, not the lines across) begins down the
+    // column between device x `left` and `right`; infinity where none does.
+    qreal closingFurniture(const kit::Canvas& page, const ColumnClose& close, qreal left,
+                           qreal right) const;
     // A note's own text (made for the page at the place of the note at
     // `tick`): inside the page walk down a column it is set down its column
     // among the drawn ink once the notes and lyrics are drawn, nearest that
@@ -520,6 +533,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // nearest free place of the column, else smaller; with no place at all
     // a comment goes to the column's head, a note's own text stays.
     void setDownOne(const AsideText& text, bool comment);
+    // The stretch of its column a note's own text may move in: from its
+    // tick to the next tick that carries a lyric (or the column's end).
+    QRectF ownStretch(const AsideText& text) const;
+    // The ticks that carry a lyric, in order, while the texts are set down.
+    QList<qint64> lyricTicks_;
     // The notes' own texts waiting to be set down, in the order drawn.
     QList<AsideText> notesTexts_;
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
@@ -547,6 +565,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     };
     QList<HeadLabel> headLabels_;
     qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
+    // The pages' bar starts, and how many ops of each page its furniture
+    // drew before the events.
+    QList<qint64> pageBars_;
+    QList<qsizetype> furnitureEnds_;
     int firstSystemDrop_ = 0;
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
