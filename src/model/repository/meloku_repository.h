@@ -403,6 +403,9 @@ class MelokuRepository {
     // Stops the program when a snapshot's events differ from the document's.
     void checkFrozenEvents(const MelokuHistoryEvents& events,
                            const QList<MelokuScorePtr>& live) const;
+    // Stops the program when `frozenFrom` is not the list's events in pieces
+    // lined up with the chunks of `frozenFromOf`.
+    void checkFrozenFrom() const;
 #endif
 
     std::shared_ptr<MelokuData> data;
@@ -411,7 +414,13 @@ class MelokuRepository {
     // The live events the newest snapshot's frozen events were taken from, in
     // its order (set when it was recorded or restored by undo), and the
     // events touched since; `allScoresTouched` when that is not known.
-    std::vector<const MelokuScore*> frozenFrom;
+    // They are kept in pieces that line up with that snapshot's chunks, so an
+    // edit remakes the pieces of the chunks it remakes and moves none of the
+    // rest (one flat array of a long piece's events moved its whole tail on
+    // every edit).
+    using FrozenFromPiece = std::vector<const MelokuScore*>;
+    std::vector<FrozenFromPiece> frozenFrom;
+    qsizetype frozenFromCount = 0;
     const MelokuHistoryEvents* frozenFromOf = nullptr;
     std::vector<const MelokuScore*> touchedScores;
     bool allScoresTouched = true;

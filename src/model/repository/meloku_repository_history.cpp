@@ -244,17 +244,49 @@ void forEachDocumentField(F&& f) {
 
 // ---- Events -------------------------------------------------------------------
 
+using FromPieces = std::vector<std::vector<const MelokuScore*>>;
+
+// Whether the pieces line up with the chunks of `events`, piece by piece.
+bool linedUp(const FromPieces& pieces, const MelokuHistoryEvents* events) {
+    if (!events) return pieces.empty();
+    if (pieces.size() != events->chunks.size()) return false;
+    for (size_t c = 0; c < pieces.size(); ++c) {
+        if (pieces[c].size() != events->chunks[c]->events.size()) return false;
+    }
+    return true;
+}
+
+// The event at index j of the pieces taken as one list; null past its end.
+const MelokuScore* pieceAt(const FromPieces& pieces, qsizetype j) {
+    for (const auto& piece : pieces) {
+        if (j < qsizetype(piece.size())) return piece[size_t(j)];
+        j -= qsizetype(piece.size());
+    }
+    return nullptr;
+}
+
+// The live events [at, at + count) as a piece.
+std::vector<const MelokuScore*> pieceOf(const QList<MelokuScorePtr>& live, qsizetype at,
+                                        qsizetype count) {
+    std::vector<const MelokuScore*> piece;
+    piece.reserve(size_t(count));
+    for (qsizetype i = at; i < at + count; ++i) piece.push_back(live[i].get());
+    return piece;
+}
+
 // Freezes the live events, taking over from `prev` (the newest snapshot's
 // events, if any) every frozen event equal to its live counterpart and every
 // chunk whose run is unchanged.
 //
 // `from` (when known) names the live event each of `prev`'s frozen events was
-// taken from; such an event, found again at the matching place and not among
-// the touched ones, is taken over by identity alone, and a whole chunk of
-// them at once. Everything else is compared by content.
+// taken from, in pieces lined up with its chunks; such an event, found again
+// at the matching place and not among the touched ones, is taken over by
+// identity alone, and a whole chunk of them at once. Everything else is
+// compared by content.
 std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev,
-    const std::vector<const MelokuScore*>* from, const std::vector<const MelokuScore*>& touched) {
+    const std::vector<std::vector<const MelokuScore*>>* from,
+    const std::vector<const MelokuScore*>& touched) {
     // The previous events by flat index: chunk starts, and a cursor that
     // finds the chunk of an index (the walk moves forward, look-aheads a
     // little further).
@@ -267,7 +299,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
             m += qsizetype(chunk->events.size());
         }
     }
-    if (from && qsizetype(from->size()) != m) from = nullptr;
+    if (from && !linedUp(*from, prev)) from = nullptr;
     const auto chunkOf = [&](qsizetype j) {
         return size_t(std::upper_bound(starts.begin(), starts.end(), j) - starts.begin()) - 1;
     };
@@ -280,7 +312,12 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     };
     size_t cursor = 0;
     size_t aheadCursor = 0;
+    size_t fromCursor = 0;
     const auto before = [&](qsizetype j) { return frozenAt(j, cursor); };
+    const auto fromAt = [&](qsizetype j) {
+        frozenAt(j, fromCursor);
+        return (*from)[fromCursor][size_t(j - starts[fromCursor])];
+    };
     const qsizetype n = live.size();
 
     // Few events are touched between two snapshots; a sorted list answers
@@ -293,13 +330,15 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     };
     const auto sameAt = [&](qsizetype j, qsizetype i) {
         const MelokuScore* cur = live[i].get();
-        if (from && cur && (*from)[size_t(j)] == cur && untouched(cur)) return true;
+        if (from && cur && fromAt(j) == cur && untouched(cur)) return true;
         return sameEvent(before(j)->get(), cur);
     };
-    const auto sameObjects = [&](qsizetype j, qsizetype i, qsizetype count) {
-        for (qsizetype k = 0; k < count; ++k) {
-            const MelokuScore* cur = live[i + k].get();
-            if (!cur || (*from)[size_t(j + k)] != cur || !untouched(cur)) return false;
+    // Whether the live events from `i` on are chunk c's, untouched.
+    const auto sameObjects = [&](size_t c, qsizetype i) {
+        const std::vector<const MelokuScore*>& was = (*from)[c];
+        for (size_t k = 0; k < was.size(); ++k) {
+            const MelokuScore* cur = live[i + qsizetype(k)].get();
+            if (!cur || was[k] != cur || !untouched(cur)) return false;
         }
         return true;
     };
@@ -369,7 +408,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
                 const size_t c = chunkOf(j);
                 const Chunk& chunk = *prev->chunks[c];
                 const qsizetype len = qsizetype(chunk.events.size());
-                if (starts[c] == j && i + len <= n && endsByRule(chunk) && sameObjects(j, i, len)) {
+                if (starts[c] == j && i + len <= n && endsByRule(chunk) && sameObjects(c, i)) {
                     result->chunks.push_back(prev->chunks[c]);
                     i += len;
                     j += len;
@@ -377,7 +416,7 @@ std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
                 }
             }
             // Single events that stayed where they were: pointers only.
-            if ((*from)[size_t(j)] == live[i].get() && live[i] && untouched(live[i].get())) {
+            if (fromAt(j) == live[i].get() && live[i] && untouched(live[i].get())) {
                 put(before(j), j);
                 ++i;
                 ++j;
@@ -592,7 +631,7 @@ const MelokuHistoryEvents* MelokuRepository::eventsOf(const MelokuData* snapshot
 
 bool MelokuRepository::liveIsNewest() const {
     return !allScoresTouched && touchedScores.empty() && listEdits.known && !listEdits.any &&
-           frozenFromOf && qsizetype(frozenFrom.size()) == data->scoreList.size();
+           frozenFromOf && frozenFromCount == data->scoreList.size();
 }
 
 void MelokuRepository::pruneHistoryEvents() {
@@ -814,16 +853,42 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
         if (const HistoryEntry* h = entryOf(&target); h && h->listForm) keepListForm(*h->listForm);
     }
 
-    // The restored snapshot's frozen events now stand for the list.
-    frozenFrom.erase(frozenFrom.begin() + lo, frozenFrom.begin() + hiLive);
-    std::vector<const MelokuScore*> placed;
-    placed.reserve(size_t(put));
-    for (const MelokuScorePtr& e : stretchNow) placed.push_back(e.get());
-    frozenFrom.insert(frozenFrom.begin() + lo, placed.begin(), placed.end());
+    // The restored snapshot's frozen events now stand for the list. The
+    // chunks both snapshots share at their front and back hold the events
+    // that stayed where they were, so their pieces stay; those between are
+    // taken from the list.
+    {
+        const auto& now = newest.chunks;
+        const auto& then = restored->chunks;
+        size_t front = 0;
+        while (front < now.size() && front < then.size() && now[front] == then[front]) ++front;
+        size_t back = 0;
+        while (back < now.size() - front && back < then.size() - front &&
+               now[now.size() - 1 - back] == then[then.size() - 1 - back])
+            ++back;
+        qsizetype at = 0;
+        for (size_t c = 0; c < front; ++c) at += qsizetype(then[c]->events.size());
+        FromPieces between;
+        between.reserve(then.size() - back - front);
+        for (size_t c = front; c < then.size() - back; ++c) {
+            const qsizetype size = qsizetype(then[c]->events.size());
+            between.push_back(pieceOf(list, at, size));
+            at += size;
+        }
+        frozenFrom.erase(frozenFrom.begin() + std::ptrdiff_t(front),
+                         frozenFrom.end() - std::ptrdiff_t(back));
+        frozenFrom.insert(frozenFrom.begin() + std::ptrdiff_t(front),
+                          std::make_move_iterator(between.begin()),
+                          std::make_move_iterator(between.end()));
+    }
+    frozenFromCount = list.size();
     frozenFromOf = restored;
     touchedScores.clear();
     listEdits = {.known = true};
     lastUndo_ = std::move(change);
+#ifndef NDEBUG
+    checkFrozenFrom();
+#endif
     return true;
 }
 
@@ -864,9 +929,10 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     const MelokuHistoryEvents& prev) {
     const QList<MelokuScorePtr>& live = data->scoreList;
     const qsizetype n = live.size();
-    const qsizetype m = qsizetype(frozenFrom.size());
+    const qsizetype m = frozenFromCount;
     const ListEdits e = listEdits;
-    if (!e.known || m == 0 || prev.count != m || prev.chunks.empty() || n != m + e.shift) {
+    if (!e.known || m == 0 || prev.count != m || prev.chunks.empty() || n != m + e.shift ||
+        frozenFrom.size() != prev.chunks.size()) {
         return nullptr;
     }
     const qsizetype lo = e.any ? e.from : n;
@@ -876,12 +942,14 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     const qsizetype hiOld = hi - e.shift;
     if (lo < 0 || hi > n || hiOld < lo || hiOld > m) return nullptr;
     // The stretch's neighbours must be where the notes say.
-    if (lo > 0 && live[lo - 1].get() != frozenFrom[size_t(lo - 1)]) return nullptr;
-    if (hi < n && live[hi].get() != frozenFrom[size_t(hiOld)]) return nullptr;
+    if (lo > 0 && live[lo - 1].get() != pieceAt(frozenFrom, lo - 1)) return nullptr;
+    if (hi < n && live[hi].get() != pieceAt(frozenFrom, hiOld)) return nullptr;
     // And so must the list's ends: a list changed behind this class's back
     // is mostly caught here (a debug build compares the whole of it).
-    if (lo > 0 && live.first().get() != frozenFrom.front()) return nullptr;
-    if (hi < n && live.last().get() != frozenFrom.back()) return nullptr;
+    if (lo > 0 && (frozenFrom.front().empty() || live.first().get() != frozenFrom.front().front()))
+        return nullptr;
+    if (hi < n && (frozenFrom.back().empty() || live.last().get() != frozenFrom.back().back()))
+        return nullptr;
 
     // The previous chunks from the one holding old index lo to the one
     // holding hiOld - 1 are made again; the others are taken over.
@@ -910,9 +978,13 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     // Old events [start0, lo), the list's [lo, hi) frozen afresh, old events
     // [hiOld, end1).
     std::vector<const Frozen*> old;
+    std::vector<const MelokuScore*> oldFrom;
     old.reserve(size_t(end1 - start0));
+    oldFrom.reserve(size_t(end1 - start0));
     for (size_t c = c0; c <= c1; ++c) {
+        if (frozenFrom[c].size() != prev.chunks[c]->events.size()) return nullptr;
         for (const Frozen& f : prev.chunks[c]->events) old.push_back(&f);
+        oldFrom.insert(oldFrom.end(), frozenFrom[c].begin(), frozenFrom[c].end());
     }
     std::vector<Frozen> stretch;
     stretch.reserve(size_t((lo - start0) + (hi - lo) + (end1 - hiOld)));
@@ -925,7 +997,7 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
         std::sort(touched.begin(), touched.end());
         kept.reserve(size_t(hiOld - lo));
         for (qsizetype j = lo; j < hiOld; ++j) {
-            const MelokuScore* was = frozenFrom[size_t(j)];
+            const MelokuScore* was = oldFrom[size_t(j - start0)];
             if (was && !std::binary_search(touched.begin(), touched.end(), was)) {
                 kept.emplace(was, old[size_t(j - start0)]);
             }
@@ -945,7 +1017,12 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
     result->count = n;
     result->chunks.reserve(prev.chunks.size() + 2);
     for (size_t c = 0; c < c0; ++c) result->chunks.push_back(prev.chunks[c]);
+    // frozenFrom follows the list the same way: the pieces of the chunks made
+    // again are the list's events in the stretch (which starts at start0 in
+    // both), the others stay.
     const size_t pieces = (stretch.size() + chunkMax - 1) / chunkMax;
+    FromPieces made;
+    made.reserve(pieces);
     for (size_t p = 0; p < pieces; ++p) {
         const size_t b = stretch.size() * p / pieces;
         const size_t f = stretch.size() * (p + 1) / pieces;
@@ -953,25 +1030,21 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
         chunk->events.assign(stretch.begin() + std::ptrdiff_t(b),
                              stretch.begin() + std::ptrdiff_t(f));
         result->chunks.push_back(std::move(chunk));
+        made.push_back(pieceOf(live, start0 + qsizetype(b), qsizetype(f - b)));
     }
     for (size_t c = c1 + 1; c < prev.chunks.size(); ++c) result->chunks.push_back(prev.chunks[c]);
 
-    // frozenFrom follows the list the same way: the stretch written over in
-    // place, and only the difference in length moves what lies behind it
-    // (a long list is moved once, not taken out and put back).
-    const qsizetype common = std::min(hi, hiOld) - lo;
-    for (qsizetype k = 0; k < common; ++k) frozenFrom[size_t(lo + k)] = live[lo + k].get();
-    if (hiOld > hi) {
-        frozenFrom.erase(frozenFrom.begin() + hi, frozenFrom.begin() + hiOld);
-    } else if (hi > hiOld) {
-        std::vector<const MelokuScore*> placed;
-        placed.reserve(size_t(hi - hiOld));
-        for (qsizetype i = hiOld; i < hi; ++i) placed.push_back(live[i].get());
-        frozenFrom.insert(frozenFrom.begin() + hiOld, placed.begin(), placed.end());
-    }
+    frozenFrom.erase(frozenFrom.begin() + std::ptrdiff_t(c0),
+                     frozenFrom.begin() + std::ptrdiff_t(c1 + 1));
+    frozenFrom.insert(frozenFrom.begin() + std::ptrdiff_t(c0), std::make_move_iterator(made.begin()),
+                      std::make_move_iterator(made.end()));
+    frozenFromCount = n;
     frozenFromOf = result.get();
     touchedScores.clear();
     listEdits = {.known = true};
+#ifndef NDEBUG
+    checkFrozenFrom();
+#endif
     return result;
 }
 
@@ -1009,21 +1082,55 @@ void MelokuRepository::compareAllScores() {
     touchedScores.clear();
     listEdits = {};
     frozenFrom.clear();
+    frozenFromCount = 0;
     frozenFromOf = nullptr;
 }
 
 void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
                                           const QList<MelokuScorePtr>& live) {
     frozenFrom.clear();
-    frozenFrom.reserve(size_t(live.size()));
-    for (const MelokuScorePtr& e : live) frozenFrom.push_back(e.get());
+    if (!events || events->count != live.size()) {
+        // Nothing to line the list up with: the next snapshot compares it all.
+        compareAllScores();
+        return;
+    }
+    frozenFrom.reserve(events->chunks.size());
+    qsizetype at = 0;
+    for (const auto& chunk : events->chunks) {
+        const qsizetype size = qsizetype(chunk->events.size());
+        if (at + size > live.size()) {
+            compareAllScores();
+            return;
+        }
+        frozenFrom.push_back(pieceOf(live, at, size));
+        at += size;
+    }
+    frozenFromCount = live.size();
     frozenFromOf = events;
     touchedScores.clear();
     listEdits = {.known = true};
     allScoresTouched = false;
+#ifndef NDEBUG
+    checkFrozenFrom();
+#endif
 }
 
 #ifndef NDEBUG
+void MelokuRepository::checkFrozenFrom() const {
+    const QList<MelokuScorePtr>& live = data->scoreList;
+    bool same = frozenFromOf && linedUp(frozenFrom, frozenFromOf) &&
+                frozenFromCount == live.size() && frozenFromOf->count == live.size();
+    qsizetype i = 0;
+    for (const auto& piece : frozenFrom) {
+        for (const MelokuScore* e : piece) {
+            if (!same) break;
+            same = i < live.size() && live[i++].get() == e;
+        }
+    }
+    if (!same || i != live.size())
+        qFatal("the history's note of the events it froze is not the list it froze them from");
+}
+
 void MelokuRepository::checkFrozenEvents(const MelokuHistoryEvents& events,
                                          const QList<MelokuScorePtr>& live) const {
     qsizetype i = 0;
