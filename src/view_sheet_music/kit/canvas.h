@@ -219,6 +219,11 @@ class Canvas {
     // when there are none.
     std::pair<qreal, qreal> inkSpan() const { return ink_; }
 
+    // Room for this many ops ahead: a drawing recorded again (a strip line
+    // after an edit) holds about as many as before, and growing the list
+    // op by op moves it, large ops and all, several times over.
+    void reserve(qsizetype ops) { rec_.ops_.reserve(ops); }
+
     // The recording so far (the canvas stays usable).
     const Recording& recording() const { return rec_; }
     // Hands the recording over and leaves the canvas empty.

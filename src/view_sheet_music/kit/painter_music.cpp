@@ -617,6 +617,7 @@ void MelokuPainterBase::recordStripLine(const MelokuData& data, qsizetype k, con
     line.drawn.clear();
     kit::Canvas canvas(size);
     canvas.setDiscarding(!keep);
+    if (keep) canvas.reserve(line.recording.ops().size() + 8);
     const qreal unit = Def::pxPerTick;
     const qreal middle = size.height() / 2.0;
     const kit::NotationStyle::Texts& texts = style_->strip;
