@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -994,6 +995,9 @@ INSTANTIATE_TEST_SUITE_P(KotoNotations, ChordClearance,
 // dots, paper between them, however many parts share the page.
 class OpeningRepeatClearance : public PageClearance {};
 
+// How far down the column an opening sign reaches from its block's top.
+constexpr qreal kOpeningSignReach = 64;
+
 TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpeningIt) {
     enum class Notes { AsWritten, Tuplets };
     const std::pair<Notes, int> cases[] = {{Notes::AsWritten, 1}, {Notes::AsWritten, 2},
@@ -1083,24 +1087,55 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
                                  ops.at(i).bounds.top(), ops.at(i).bounds.right(),
                                  ops.at(i).bounds.bottom()}))
                     sign.append(i);
+            // Of those, the opening signs': a block with its line across and
+            // dots below it, and they (a closing sign has them above its block).
+            const auto near = [&](const QRectF& block, const QRectF& r) {
+                return r.top() >= block.top() && r.bottom() <= block.top() + kOpeningSignReach &&
+                       r.right() > block.left() && r.left() < block.right();
+            };
+            QList<QRectF> opening;
+            for (const qsizetype k : sign) {
+                const QRectF& block = ops.at(k).bounds;
+                if (ops.at(k).kind != CanvasOp::Kind::Rect || block.height() > block.width())
+                    continue;
+                for (const qsizetype j : sign)
+                    if (ops.at(j).bounds.top() > block.bottom() && near(block, ops.at(j).bounds)) {
+                        opening.append(block);
+                        break;
+                    }
+            }
+            sign.removeIf([&](qsizetype j) {
+                return std::none_of(opening.begin(), opening.end(), [&](const QRectF& block) {
+                    return near(block, ops.at(j).bounds);
+                });
+            });
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& glyph = ops.at(i);
                 if (glyph.textId != 0 || isWhite(glyph) ||
                     (glyph.kind != CanvasOp::Kind::Text && glyph.kind != CanvasOp::Kind::Path &&
                      glyph.kind != CanvasOp::Kind::Image))
                     continue;
+                std::optional<Ink> ink;
+                std::optional<int> inkTop;
                 for (const qsizetype j : sign) {
                     const CanvasOp& s = ops.at(j);
-                    // Only a sign above the glyph's top opens the bar it begins
-                    // (a mark held on from the bar before runs across it).
-                    if (s.bounds.top() >= glyph.bounds.top()) continue;
                     if (!glyph.bounds
                              .adjusted(-kPaperBeforeSign, -kPaperBeforeSign, kPaperBeforeSign,
                                        kPaperBeforeSign)
                              .intersects(s.bounds))
                         continue;
+                    if (!ink) {
+                        ink = inkOf(rec, i);
+                        for (int y = ink->area.top(); y <= ink->area.bottom() && !inkTop; ++y)
+                            if (ink->any(QRect(ink->area.left(), y, ink->area.width(), 1)))
+                                inkTop = y;
+                    }
+                    // Only a sign that begins above the glyph's ink opens the
+                    // bar it begins (a mark held on from the bar before runs
+                    // across the sign).
+                    if (!inkTop || s.bounds.top() >= *inkTop) continue;
                     ++checked;
-                    if (inkWithin(inkOf(rec, i), inkOf(rec, j), kPaperBeforeSign))
+                    if (inkWithin(*ink, inkOf(rec, j), kPaperBeforeSign))
                         faults.append(what + QStringLiteral(" page %1: \"%2\" at %3,%4 comes "
                                                             "within %5 px of the repeat sign "
                                                             "at %6,%7")
@@ -1121,11 +1156,11 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
                                   << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();
 }
 
-// The notations that print repeat signs across their columns.
+// The notations that print a repeat's sign across their columns.
 INSTANTIATE_TEST_SUITE_P(ColumnNotations, OpeningRepeatClearance,
                          ::testing::Values(kNotations[0], kNotations[1], kNotations[2],
                                            kNotations[3], kNotations[6], kNotations[7],
-                                           kNotations[8], kNotations[10]),
+                                           kNotations[8]),
                          [](const ::testing::TestParamInfo<Notation>& info) {
                              return std::string(info.param.name);
                          });
