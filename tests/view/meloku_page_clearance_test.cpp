@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "view/main/my_home_page.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/koto_glyph_rules.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -576,6 +578,25 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         return faults;
     }
 
+    // Every page of the first `parts` parts, composed from the document as
+    // it stands, with the score that laid them out.
+    std::pair<std::unique_ptr<MelokuPainterScore>, QList<kit::Recording>> composePages(int parts) {
+        QList<int> chosen;
+        for (int p = 0; p < parts; ++p) chosen.append(p);
+        const int layout = Def::selectedInst(*repository.getData().chList.first());
+        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+        repository.touchAllScores();
+        auto score = std::make_unique<MelokuPainterScore>(&repository, chosen, layout);
+        score->init(kind.line, true, chosen);
+        QList<kit::Recording> pages;
+        for (int page = 0; page < score->pageCount; ++page) {
+            kit::Canvas canvas(kind.raster);
+            model.drawPage(*score, chosen, layout, page, canvas);
+            pages.append(canvas.take());
+        }
+        return {std::move(score), pages};
+    }
+
     fake::Platform platform;
     RecordingNoticeService notices;
     MelokuRepository repository;
@@ -767,24 +788,9 @@ TEST_P(ChordClearance, TheLastNotesOfAColumnKeepClearOfTheRepeatSignClosingIt) {
                 piece.technique = mark++ % 6 + 1;
                 piece.sweep = 0;
             }
-        QList<int> chosen;
-        for (int p = 0; p < parts; ++p) chosen.append(p);
-        const int layout = Def::selectedInst(*d.chList.first());
-        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+        const auto compose = [&]() { return composePages(parts); };
         // The pages' filled blocks and dots: the bar lines, and the repeat
         // signs where the document has them.
-        const auto compose = [&]() {
-            repository.touchAllScores();
-            auto score = std::make_unique<MelokuPainterScore>(&repository, chosen, layout);
-            score->init(kind.line, true, chosen);
-            QList<kit::Recording> pages;
-            for (int page = 0; page < score->pageCount; ++page) {
-                kit::Canvas canvas(kind.raster);
-                model.drawPage(*score, chosen, layout, page, canvas);
-                pages.append(canvas.take());
-            }
-            return std::make_pair(std::move(score), pages);
-        };
         const auto blocks = [](const kit::Recording& rec) {
             std::set<std::tuple<int, qreal, qreal, qreal, qreal>> found;
             for (const CanvasOp& op : rec.ops())
@@ -980,6 +986,181 @@ TEST_P(ChordClearance, AShogaStaysBesideTheLyricsOfItsOwnBeat) {
 
 INSTANTIATE_TEST_SUITE_P(KotoNotations, ChordClearance,
                          ::testing::Values(kNotations[0], kNotations[1]),
+                         [](const ::testing::TestParamInfo<Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A repeat opening a bar, at a column's head or down the column: the bar's
+// first notes (a tuplet's too) begin below the sign's block, line across and
+// dots, paper between them, however many parts share the page.
+class OpeningRepeatClearance : public PageClearance {};
+
+// How far down the column an opening sign reaches from its block's top.
+constexpr qreal kOpeningSignReach = 64;
+
+TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpeningIt) {
+    enum class Notes { AsWritten, Tuplets };
+    const std::pair<Notes, int> cases[] = {{Notes::AsWritten, 1}, {Notes::AsWritten, 2},
+                                           {Notes::AsWritten, 3}, {Notes::Tuplets, 1},
+                                           {Notes::Tuplets, 2},   {Notes::Tuplets, 3}};
+    QStringList faults;
+    qsizetype checked = 0;
+    for (const auto& [notes, parts] : cases) {
+        const QString built = build(parts, false, true);
+        ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+        MelokuData& d = repository.getData();
+        if (notes == Notes::Tuplets) {
+            // A koto's notes become tuplets of three, each piece a string.
+            bool any = false;
+            for (MelokuScorePtr& e : writable(d.scoreList)) {
+                if (e->kind != MelokuScore::kindNote || e->kotoList.size() != 1 || e->count != 1)
+                    continue;
+                MelokuScore& a = writable(e);
+                MelokuKoto piece = a.kotoList.first();
+                piece.technique = 0;
+                piece.shoga.clear();
+                piece.press = 0;
+                piece.sweep = 0;
+                a.count = 3;
+                a.kotoList.clear();
+                for (const qint64 v : {3, 4, 5}) {
+                    piece.value = v;
+                    a.kotoList.append(piece);
+                }
+                any = true;
+            }
+            if (!any) continue;
+        }
+        const QString what = QStringLiteral("%1, %2 part(s)")
+                                 .arg(notes == Notes::Tuplets ? QStringLiteral("tuplets")
+                                                              : QStringLiteral("notes"))
+                                 .arg(parts);
+        // A repeat over every second pair of bars: some open a column,
+        // others a bar down the column.
+        const QList<qint64> bars = kit::TimeGrid(d.beatList, kEnd).barStarts();
+        d.repeatList.clear();
+        for (qsizetype b = 0; b + 2 < bars.size(); b += 4) {
+            auto r = std::make_shared<MelokuRepeat>();
+            r->position = bars.at(b);
+            r->length = bars.at(b + 2) - bars.at(b);
+            r->count = 2;
+            d.repeatList.append(r);
+        }
+        // The signs' ink: what the pages draw with the repeats and lack
+        // without them, and what the pages of the document without its
+        // events draw so too (not a note that moved).
+        using Key = std::tuple<int, qreal, qreal, qreal, qreal>;
+        const auto keys = [&]() {
+            std::set<Key> found;
+            for (const kit::Recording& rec : composePages(parts).second)
+                for (const CanvasOp& op : rec.ops())
+                    if (!isWhite(op))
+                        found.insert({int(op.kind), op.bounds.left(), op.bounds.top(),
+                                      op.bounds.right(), op.bounds.bottom()});
+            return found;
+        };
+        const QList<MelokuRepeatPtr> repeats = d.repeatList;
+        const QList<MelokuScorePtr> events = d.scoreList;
+        std::set<Key> signs;
+        for (const bool withEvents : {true, false}) {
+            if (!withEvents) writable(d.scoreList).clear();
+            d.repeatList = repeats;
+            std::set<Key> added = keys();
+            d.repeatList.clear();
+            for (const Key& k : keys()) added.erase(k);
+            if (withEvents) {
+                signs = added;
+            } else {
+                std::erase_if(signs, [&](const Key& k) { return !added.count(k); });
+            }
+        }
+        d.repeatList = repeats;
+        writable(d.scoreList) = events;
+        const auto pages = composePages(parts).second;
+        if (signs.empty()) faults.append(what + QStringLiteral(": no repeat sign drawn"));
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            QList<qsizetype> sign;
+            for (qsizetype i = 0; i < ops.size(); ++i)
+                if (signs.count({int(ops.at(i).kind), ops.at(i).bounds.left(),
+                                 ops.at(i).bounds.top(), ops.at(i).bounds.right(),
+                                 ops.at(i).bounds.bottom()}))
+                    sign.append(i);
+            // Of those, the opening signs': a block with its line across and
+            // dots below it, and they (a closing sign has them above its block).
+            const auto near = [&](const QRectF& block, const QRectF& r) {
+                return r.top() >= block.top() && r.bottom() <= block.top() + kOpeningSignReach &&
+                       r.right() > block.left() && r.left() < block.right();
+            };
+            QList<QRectF> opening;
+            for (const qsizetype k : sign) {
+                const QRectF& block = ops.at(k).bounds;
+                if (ops.at(k).kind != CanvasOp::Kind::Rect || block.height() > block.width())
+                    continue;
+                for (const qsizetype j : sign)
+                    if (ops.at(j).bounds.top() > block.bottom() && near(block, ops.at(j).bounds)) {
+                        opening.append(block);
+                        break;
+                    }
+            }
+            sign.removeIf([&](qsizetype j) {
+                return std::none_of(opening.begin(), opening.end(), [&](const QRectF& block) {
+                    return near(block, ops.at(j).bounds);
+                });
+            });
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& glyph = ops.at(i);
+                if (glyph.textId != 0 || isWhite(glyph) ||
+                    (glyph.kind != CanvasOp::Kind::Text && glyph.kind != CanvasOp::Kind::Path &&
+                     glyph.kind != CanvasOp::Kind::Image))
+                    continue;
+                std::optional<Ink> ink;
+                std::optional<int> inkTop;
+                for (const qsizetype j : sign) {
+                    const CanvasOp& s = ops.at(j);
+                    if (!glyph.bounds
+                             .adjusted(-kPaperBeforeSign, -kPaperBeforeSign, kPaperBeforeSign,
+                                       kPaperBeforeSign)
+                             .intersects(s.bounds))
+                        continue;
+                    if (!ink) {
+                        ink = inkOf(rec, i);
+                        for (int y = ink->area.top(); y <= ink->area.bottom() && !inkTop; ++y)
+                            if (ink->any(QRect(ink->area.left(), y, ink->area.width(), 1)))
+                                inkTop = y;
+                    }
+                    // Only a sign that begins above the glyph's ink opens the
+                    // bar it begins (a mark held on from the bar before runs
+                    // across the sign).
+                    if (!inkTop || s.bounds.top() >= *inkTop) continue;
+                    ++checked;
+                    if (inkWithin(*ink, inkOf(rec, j), kPaperBeforeSign))
+                        faults.append(what + QStringLiteral(" page %1: \"%2\" at %3,%4 comes "
+                                                            "within %5 px of the repeat sign "
+                                                            "at %6,%7")
+                                                 .arg(page + 1)
+                                                 .arg(glyph.text)
+                                                 .arg(glyph.bounds.left())
+                                                 .arg(glyph.bounds.top())
+                                                 .arg(kPaperBeforeSign)
+                                                 .arg(s.bounds.left())
+                                                 .arg(s.bounds.top()));
+                }
+            }
+        }
+    }
+    // The first notes stood near the signs.
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();
+}
+
+// The notations that print a repeat's sign across their columns.
+INSTANTIATE_TEST_SUITE_P(ColumnNotations, OpeningRepeatClearance,
+                         ::testing::Values(kNotations[0], kNotations[1], kNotations[2],
+                                           kNotations[3], kNotations[6], kNotations[7],
+                                           kNotations[8]),
                          [](const ::testing::TestParamInfo<Notation>& info) {
                              return std::string(info.param.name);
                          });

@@ -284,15 +284,16 @@ qreal MelokuPainterBase::columnRoom(int line) const {
     return qMax(room, lineLength(line));
 }
 
-void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& drawing,
-                                    qint64 tick) const {
+void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick,
+                                    qint64 until) const {
     const MelokuLinePoint p = realPos(tick);
     const kit::LineGeometry g = lineGeometry();
     page.save();
     if (p.line >= 0 && !drawing.ops().isEmpty()) {
         if (g.columns()) {
-            fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line),
-                        ColumnClose{p.page, p.line});
+            if (!fitBelowOpening(page, drawing, p, qMax(until, tick)))
+                fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line),
+                            ColumnClose{p.page, p.line});
         } else {
             const qreal over = rowEnd(drawing) - (g.lineTop + lineLength(p.line));
             if (over > 0) page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
@@ -300,6 +301,62 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
     }
     page.drawRecording(drawing);
     page.restore();
+}
+
+bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording& drawing,
+                                        const MelokuLinePoint& p, qint64 until) const {
+    // The sign spans the column: every note of the bar's first tick begins
+    // below all of it, so that a chord's notes keep one height.
+    const qreal top = openingFurniture(page, p) + kPaperBeforeMovedGroup;
+    // Its ops' boxes hold its ink: where they begin clear of the sign, so
+    // does the ink, and nothing is measured.
+    QRectF box;
+    for (const kit::CanvasOp& op : drawing.ops())
+        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    if (box.isEmpty() || box.top() >= top) return false;
+    const QRectF ink = drawnExtent(drawing);
+    if (ink.isEmpty() || ink.top() >= top) return false;
+    const int gap = int(std::ceil(kPaperBeforeMovedGroup));
+    // Down into the stretch of its own ticks as far as it goes, paper kept
+    // before the next ones; what would still run past them is squeezed
+    // along the column from its own bottom, so that it never lands on the
+    // notes after it.
+    const kit::LineGeometry g = lineGeometry();
+    qreal next = g.lineTop + g.pxPerTick * qreal(until - lineStartTicks.at(p.line));
+    // A tick's line across the column below it ends the room as well.
+    for (const QRectF& b :
+         furnitureBlocks(page, p.page, ink.bottom(), next, ink.left() - gap, ink.right() + gap, true))
+        next = qMin(next, b.top());
+    const qreal room = next - kPaperBeforeMovedGroup;
+    const qreal bottom = qMax(ink.bottom(), qMin(ink.bottom() + (top - ink.top()), room));
+    const qreal squeeze = qMax(kLeastGroupSqueeze, (bottom - top) / ink.height());
+    page.translate(0, top);
+    page.scale(1, squeeze);
+    page.translate(0, -ink.top());
+    return true;
+}
+
+QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int page, qreal from,
+                                                qreal to, qreal left, qreal right,
+                                                bool across) const {
+    QList<QRectF> blocks;
+    if (page < 0 || page >= furnitureEnds_.size()) return blocks;
+    const QList<kit::CanvasOp>& ops = canvas.recording().ops();
+    const qsizetype n = qMin(furnitureEnds_.at(page), ops.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if (op.paint.color == QColor(Qt::white)) continue;
+        const bool filled = (op.kind == kit::CanvasOp::Kind::Rect ||
+                             op.kind == kit::CanvasOp::Kind::Oval) &&
+                            op.paint.fill;
+        if (!filled && !(across && op.kind == kit::CanvasOp::Kind::Line)) continue;
+        const QRectF& b = op.bounds;
+        if (b.isEmpty() || b.top() < from || b.top() >= to || b.right() <= left ||
+            b.left() >= right || (across && b.height() > b.width()))
+            continue;
+        blocks.append(b);
+    }
+    return blocks;
 }
 
 qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnClose& close,
@@ -320,21 +377,8 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
     // its earlier half, stands beside the bar's first notes, not after
     // them), above the column's end: the hairline of the next bar's line
     // that the column's end cuts is the end itself, not a sign before it.
-    const qreal from = (barStart + lineEnd) / 2;
-    const QList<kit::CanvasOp>& ops = page.recording().ops();
-    const qsizetype n = qMin(furnitureEnds_.at(close.page), ops.size());
-    QList<QRectF> blocks;
-    for (qsizetype i = 0; i < n; ++i) {
-        const kit::CanvasOp& op = ops.at(i);
-        if ((op.kind != kit::CanvasOp::Kind::Rect && op.kind != kit::CanvasOp::Kind::Oval) ||
-            !op.paint.fill || op.paint.color == QColor(Qt::white))
-            continue;
-        const QRectF& b = op.bounds;
-        if (b.isEmpty() || b.top() < from || b.top() >= lineEnd - kColumnEndHairline ||
-            b.right() <= left || b.left() >= right)
-            continue;
-        blocks.append(b);
-    }
+    QList<QRectF> blocks = furnitureBlocks(page, close.page, (barStart + lineEnd) / 2,
+                                           lineEnd - kColumnEndHairline, left, right, false);
     // The sign is the blocks and dots that close up to the column's end,
     // each near the next; a block standing apart higher up divides the bar.
     std::sort(blocks.begin(), blocks.end(),
@@ -343,6 +387,45 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
     for (const QRectF& b : blocks) {
         if (b.bottom() < reach - kClosingSignSpacing) break;
         reach = qMin(reach, b.top());
+        found = reach;
+    }
+    return found;
+}
+
+qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
+                                          const MelokuLinePoint& p) const {
+    qreal found = -std::numeric_limits<qreal>::infinity();
+    if (!repository || p.line < 0 || p.line >= lineStartTicks.size()) return found;
+    const kit::LineGeometry g = lineGeometry();
+    const qint64 start = lineStartTicks.at(p.line);
+    const qint64 tick = start + p.x;
+    const qint64 lineEnd =
+        p.line + 1 < lineStartTicks.size() ? lineStartTicks.at(p.line + 1) : printedEnd_;
+    // The last repeat the column opens at or before the tick, and where the
+    // bar it opens ends in the column.
+    qint64 opens = -1;
+    for (const auto& r : repository->getData().repeatList)
+        if (r && r->position >= start && r->position <= tick && r->position < lineEnd)
+            opens = qMax(opens, r->position);
+    if (opens < 0) return found;
+    qint64 barEnd = lineEnd;
+    for (const qint64 bar : pageBars_)
+        if (bar > opens && bar < barEnd) barEnd = bar;
+    const qreal signTop = g.lineTop + g.pxPerTick * qreal(opens - start);
+    const qreal barBottom = g.lineTop + g.pxPerTick * qreal(barEnd - start);
+    // The sign opening the bar stands in its earlier half: its block on
+    // the bar line, its line across and its dots, each near the next, down
+    // to where the bar's first notes begin. Its line across counts too: it
+    // crosses the column where no dot stands beside a note.
+    QList<QRectF> blocks =
+        furnitureBlocks(page, p.page, signTop - kColumnEndHairline, (signTop + barBottom) / 2,
+                        qreal(p.y), qreal(p.y) + g.extent, true);
+    std::sort(blocks.begin(), blocks.end(),
+              [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    qreal reach = signTop;
+    for (const QRectF& b : blocks) {
+        if (b.top() > reach + kClosingSignSpacing) break;
+        reach = qMax(reach, b.bottom());
         found = reach;
     }
     return found;
@@ -1111,7 +1194,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
             // column, above the frame, like the texts.
             kit::Canvas note(c->size());
             walkEvent(note, *event, at, unit, texts, lyrics);
-            placeInLine(*c, note.take(), event->position);
+            placeInLine(*c, note.take(), event->position, event->position + event->length);
         } else {
             walkEvent(*c, *event, at, unit, texts, lyrics);
         }

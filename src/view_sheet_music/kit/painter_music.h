@@ -214,7 +214,11 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Down a column it moves up only into the paper the ink before it leaves
     // free, and what still runs past is squeezed along the column from the
     // drawing's own top, so that it never lands on the notes before it.
-    void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
+    // Below a repeat sign opening its bar it begins after the sign, moved
+    // down into the stretch of its ticks (up to `until`) and squeezed from
+    // its bottom where that stretch has no room.
+    void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick,
+                     qint64 until = -1) const;
     // The page and printed line of a column whose closing furniture a
     // drawing fitted to its end keeps clear of.
     struct ColumnClose {
@@ -232,6 +236,22 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // column between device x `left` and `right`; infinity where none does.
     qreal closingFurniture(const kit::Canvas& page, const ColumnClose& close, qreal left,
                            qreal right) const;
+    // Where the sign of a repeat that the column of `p` opens at or before
+    // p's tick (its block, line across and dots) ends down the column;
+    // minus infinity where none does.
+    qreal openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p) const;
+    // Moves (and if need be squeezes) what `page` draws next so that
+    // `drawing`'s ink at `p` begins below the sign opening its bar, paper
+    // kept after it, and ends before the ticks from `until` on where it can.
+    // False where the drawing stands clear of any such sign as it is.
+    bool fitBelowOpening(kit::Canvas& page, const kit::Recording& drawing,
+                         const MelokuLinePoint& p, qint64 until) const;
+    // The filled blocks and dots that page `page`'s furniture draws on
+    // `canvas` with their tops in [from, to) down the column, between device
+    // x `left` and `right`; with `across` only what runs across the column
+    // (no longer along it than across), its lines too.
+    QList<QRectF> furnitureBlocks(const kit::Canvas& canvas, int page, qreal from, qreal to,
+                                  qreal left, qreal right, bool across) const;
     // A note's own text (made for the page at the place of the note at
     // `tick`): inside the page walk down a column it is set down its column
     // among the drawn ink once the notes and lyrics are drawn, nearest that
