@@ -325,14 +325,8 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
 
 bool MelokuRepository::listOrdered() const {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    const ListOrder now{.storage = list.constData(),
-                        .size = list.size(),
-                        .first = list.isEmpty() ? nullptr : list.first().get(),
-                        .last = list.isEmpty() ? nullptr : list.last().get(),
-                        .ordered = false};
-    if (now.storage != listOrder.storage || now.size != listOrder.size ||
-        now.first != listOrder.first || now.last != listOrder.last) {
-        listOrder = now;
+    if (const MelokuListIdentity now = MelokuListIdentity::of(list); now != listOrder.identity) {
+        listOrder.identity = now;
         listOrder.tail = lyricsTailOf(list);
         listOrder.ordered = listOrder.tail == list.size();
     }
@@ -369,9 +363,7 @@ bool MelokuRepository::holdsScore(const MelokuScore* event) const {
 
 bool MelokuRepository::listOrderKept() const {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    return listOrder.storage == list.constData() && listOrder.size == list.size() &&
-           !list.isEmpty() && listOrder.first == list.first().get() &&
-           listOrder.last == list.last().get();
+    return !list.isEmpty() && listOrder.identity == MelokuListIdentity::of(list);
 }
 
 void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
@@ -444,12 +436,8 @@ void MelokuRepository::keepListOrder(bool ordered) {
 
 void MelokuRepository::keepListForm(qsizetype tail) {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    listOrder = {.storage = list.constData(),
-                 .size = list.size(),
-                 .first = list.isEmpty() ? nullptr : list.first().get(),
-                 .last = list.isEmpty() ? nullptr : list.last().get(),
-                 .ordered = tail == list.size(),
-                 .tail = tail};
+    listOrder = {
+        .identity = MelokuListIdentity::of(list), .ordered = tail == list.size(), .tail = tail};
 }
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
@@ -573,21 +561,15 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
 void MelokuRepository::noteTakenOut(std::vector<const MelokuScore*> events) {
     const QList<MelokuScorePtr>& list = data->scoreList;
     takenOut = {.events = std::move(events),
-                .list = {.storage = list.constData(),
-                         .size = list.size(),
-                         .first = list.isEmpty() ? nullptr : list.constFirst().get(),
-                         .last = list.isEmpty() ? nullptr : list.constLast().get()},
+                .list = {.identity = MelokuListIdentity::of(list)},
                 .serial = journal.serial()};
 }
 
 bool MelokuRepository::takenOutHolds() const {
     // Read as it is: a writable access could detach a list that is shared.
     const QList<MelokuScorePtr>& list = data->scoreList;
-    const ListOrder& was = takenOut.list;
     return !takenOut.events.empty() && takenOut.serial == journal.serial() &&
-           was.storage == list.constData() && was.size == list.size() &&
-           was.first == (list.isEmpty() ? nullptr : list.constFirst().get()) &&
-           was.last == (list.isEmpty() ? nullptr : list.constLast().get());
+           takenOut.list.identity == MelokuListIdentity::of(list);
 }
 
 bool MelokuRepository::knownTakenOut(const MelokuScore* event) const {
