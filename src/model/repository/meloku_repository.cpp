@@ -198,6 +198,19 @@ std::array<std::pair<qsizetype, qsizetype>, 2> stretchesOf(const QList<MelokuSco
     return {{{0, tail}, {tail, list.size()}}};
 }
 
+// Where `event` stands in the run of its own position and part in a list of
+// a kept form with lyrics tail `tail`: its index there (the first, should it
+// stand there twice), or -1 when it does not stand there (changed in place
+// since, or not in the list).
+qsizetype indexInRun(const QList<MelokuScorePtr>& list, qsizetype tail, const MelokuScore& event) {
+    for (const auto& [begin, end] : stretchesOf(list, tail)) {
+        const auto [lower, upper] = runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(event));
+        for (auto it = lower; it != upper; ++it)
+            if (it->get() == &event) return it - list.cbegin();
+    }
+    return -1;
+}
+
 }  // namespace
 
 MelokuRepository::MelokuRepository(std::shared_ptr<MelokuData> d) : data(std::move(d)) {
@@ -346,15 +359,8 @@ std::optional<qsizetype> MelokuRepository::scoreLyricsTail() const {
 bool MelokuRepository::holdsScore(const MelokuScore* event) const {
     if (!event) return false;
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    const qsizetype tail = listTail();
-    if (tail >= 0) {
-        for (const auto& [begin, end] : stretchesOf(list, tail)) {
-            const auto [lower, upper] =
-                runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*event));
-            for (auto it = lower; it != upper; ++it)
-                if (it->get() == event) return true;
-        }
-    }
+    if (const qsizetype tail = listTail(); tail >= 0 && indexInRun(list, tail, *event) >= 0)
+        return true;
     // Not where its position and part put it: changed in place since, or
     // gone; only the whole list can tell.
     return std::any_of(list.cbegin(), list.cend(),
@@ -378,18 +384,10 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
         listEdits.known = false;
         return;
     }
-    for (const auto& [begin, end] : stretchesOf(list, listOrder.tail)) {
-        const auto [lower, upper] =
-            runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*event));
-        for (auto it = lower; it != upper; ++it) {
-            if (it->get() == event.get()) {
-                const qsizetype i = it - list.cbegin();
-                noteSplice(i, i + 1, 1);
-                return;
-            }
-        }
-    }
-    listEdits.known = false;
+    if (const qsizetype i = indexInRun(list, listOrder.tail, *event); i >= 0)
+        noteSplice(i, i + 1, 1);
+    else
+        listEdits.known = false;
 }
 
 void MelokuRepository::keepFormAcrossSplice(std::optional<qsizetype> tail, qsizetype from,
@@ -545,15 +543,8 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
     // An event with another occurrence left is not out. Each was found in
     // the run of its own position and part, so in a list of this form every
     // other occurrence of it stands in that run too.
-    std::erase_if(out, [&](const MelokuScore* e) {
-        for (const auto& [begin, end] : stretchesOf(list, listOrder.tail)) {
-            const auto [lower, upper] =
-                runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*e));
-            if (std::any_of(lower, upper, [e](const MelokuScorePtr& x) { return x.get() == e; }))
-                return true;
-        }
-        return false;
-    });
+    std::erase_if(out,
+                  [&](const MelokuScore* e) { return indexInRun(list, listOrder.tail, *e) >= 0; });
     noteTakenOut(std::move(out));
     return true;
 }
