@@ -6,6 +6,7 @@
 
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_score.h"
+#include "model/repository/meloku_list_identity.h"
 #include "model/repository/meloku_repository.h"
 
 namespace {
@@ -18,10 +19,10 @@ struct Found {
     // the era's splices they have taken in.
     quint64 era = 0;
     quint64 noted = 0;
-    const void* storage = nullptr;
-    qsizetype size = -1;
-    // Held, so that no later event can be made where these stood and pass
-    // for them: the same first and last event are the same objects.
+    MelokuListIdentity list;
+    // The list's end events held, so that no later event can be made where
+    // these stood and pass for them: the same first and last event are the
+    // same objects.
     MelokuScorePtr first;
     MelokuScorePtr last;
     std::unordered_map<qint64, std::vector<qsizetype>> parts;
@@ -38,8 +39,7 @@ bool foundFor(const Found& f, const MelokuRepository& repository,
               const QList<MelokuScorePtr>& list) {
     return f.repository == &repository && f.serial == repository.scoreJournal().serial() &&
            f.era == repository.listSplices().era && f.noted == repository.listSplices().noted &&
-           f.storage == list.constData() && f.size == list.size() &&
-           (list.isEmpty() || (f.first == list.constFirst() && f.last == list.constLast()));
+           f.list == MelokuListIdentity::of(list);
 }
 
 void stamp(Found& f, const MelokuRepository& repository, const QList<MelokuScorePtr>& list) {
@@ -47,8 +47,7 @@ void stamp(Found& f, const MelokuRepository& repository, const QList<MelokuScore
     f.serial = repository.scoreJournal().serial();
     f.era = repository.listSplices().era;
     f.noted = repository.listSplices().noted;
-    f.storage = list.constData();
-    f.size = list.size();
+    f.list = MelokuListIdentity::of(list);
     f.first = list.isEmpty() ? nullptr : list.constFirst();
     f.last = list.isEmpty() ? nullptr : list.constLast();
 }
@@ -147,12 +146,12 @@ void mergeIn(std::vector<qsizetype>& entries, const std::vector<qsizetype>& adde
 bool followSplices(Found& f, const MelokuRepository& repository,
                    const QList<MelokuScorePtr>& list) {
     const MelokuRepository::ListSplices& splices = repository.listSplices();
-    if (f.repository != &repository || f.size < 0 || f.era != splices.era ||
+    if (f.repository != &repository || f.list.size < 0 || f.era != splices.era ||
         f.noted > splices.noted || splices.noted - f.noted > splices.recent.size())
         return false;
     const std::size_t first = splices.recent.size() - std::size_t(splices.noted - f.noted);
     std::vector<Stretch> stretches;
-    if (!carry(f.size, splices.recent, first, stretches)) return false;
+    if (!carry(f.list.size, splices.recent, first, stretches)) return false;
     // The end of the last stretch is the size of the list the splices lead to.
     const qsizetype size = stretches.empty() ? 0 : stretches.back().end;
     qsizetype freshCount = 0;

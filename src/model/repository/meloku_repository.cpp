@@ -198,6 +198,19 @@ std::array<std::pair<qsizetype, qsizetype>, 2> stretchesOf(const QList<MelokuSco
     return {{{0, tail}, {tail, list.size()}}};
 }
 
+// Where `event` stands in the run of its own position and part in a list of
+// a kept form with lyrics tail `tail`: its index there (the first, should it
+// stand there twice), or -1 when it does not stand there (changed in place
+// since, or not in the list).
+qsizetype indexInRun(const QList<MelokuScorePtr>& list, qsizetype tail, const MelokuScore& event) {
+    for (const auto& [begin, end] : stretchesOf(list, tail)) {
+        const auto [lower, upper] = runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(event));
+        for (auto it = lower; it != upper; ++it)
+            if (it->get() == &event) return it - list.cbegin();
+    }
+    return -1;
+}
+
 }  // namespace
 
 MelokuRepository::MelokuRepository(std::shared_ptr<MelokuData> d) : data(std::move(d)) {
@@ -325,14 +338,8 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
 
 bool MelokuRepository::listOrdered() const {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    const ListOrder now{.storage = list.constData(),
-                        .size = list.size(),
-                        .first = list.isEmpty() ? nullptr : list.first().get(),
-                        .last = list.isEmpty() ? nullptr : list.last().get(),
-                        .ordered = false};
-    if (now.storage != listOrder.storage || now.size != listOrder.size ||
-        now.first != listOrder.first || now.last != listOrder.last) {
-        listOrder = now;
+    if (const MelokuListIdentity now = MelokuListIdentity::of(list); now != listOrder.identity) {
+        listOrder.identity = now;
         listOrder.tail = lyricsTailOf(list);
         listOrder.ordered = listOrder.tail == list.size();
     }
@@ -352,15 +359,8 @@ std::optional<qsizetype> MelokuRepository::scoreLyricsTail() const {
 bool MelokuRepository::holdsScore(const MelokuScore* event) const {
     if (!event) return false;
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    const qsizetype tail = listTail();
-    if (tail >= 0) {
-        for (const auto& [begin, end] : stretchesOf(list, tail)) {
-            const auto [lower, upper] =
-                runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*event));
-            for (auto it = lower; it != upper; ++it)
-                if (it->get() == event) return true;
-        }
-    }
+    if (const qsizetype tail = listTail(); tail >= 0 && indexInRun(list, tail, *event) >= 0)
+        return true;
     // Not where its position and part put it: changed in place since, or
     // gone; only the whole list can tell.
     return std::any_of(list.cbegin(), list.cend(),
@@ -369,9 +369,7 @@ bool MelokuRepository::holdsScore(const MelokuScore* event) const {
 
 bool MelokuRepository::listOrderKept() const {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    return listOrder.storage == list.constData() && listOrder.size == list.size() &&
-           !list.isEmpty() && listOrder.first == list.first().get() &&
-           listOrder.last == list.last().get();
+    return !list.isEmpty() && listOrder.identity == MelokuListIdentity::of(list);
 }
 
 void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
@@ -386,18 +384,10 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
         listEdits.known = false;
         return;
     }
-    for (const auto& [begin, end] : stretchesOf(list, listOrder.tail)) {
-        const auto [lower, upper] =
-            runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*event));
-        for (auto it = lower; it != upper; ++it) {
-            if (it->get() == event.get()) {
-                const qsizetype i = it - list.cbegin();
-                noteSplice(i, i + 1, 1);
-                return;
-            }
-        }
-    }
-    listEdits.known = false;
+    if (const qsizetype i = indexInRun(list, listOrder.tail, *event); i >= 0)
+        noteSplice(i, i + 1, 1);
+    else
+        listEdits.known = false;
 }
 
 void MelokuRepository::keepFormAcrossSplice(std::optional<qsizetype> tail, qsizetype from,
@@ -444,12 +434,8 @@ void MelokuRepository::keepListOrder(bool ordered) {
 
 void MelokuRepository::keepListForm(qsizetype tail) {
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
-    listOrder = {.storage = list.constData(),
-                 .size = list.size(),
-                 .first = list.isEmpty() ? nullptr : list.first().get(),
-                 .last = list.isEmpty() ? nullptr : list.last().get(),
-                 .ordered = tail == list.size(),
-                 .tail = tail};
+    listOrder = {
+        .identity = MelokuListIdentity::of(list), .ordered = tail == list.size(), .tail = tail};
 }
 
 void MelokuRepository::scoreAddRegister(const MelokuScorePtr& event) {
@@ -557,15 +543,8 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
     // An event with another occurrence left is not out. Each was found in
     // the run of its own position and part, so in a list of this form every
     // other occurrence of it stands in that run too.
-    std::erase_if(out, [&](const MelokuScore* e) {
-        for (const auto& [begin, end] : stretchesOf(list, listOrder.tail)) {
-            const auto [lower, upper] =
-                runOf(list.cbegin() + begin, list.cbegin() + end, keyOf(*e));
-            if (std::any_of(lower, upper, [e](const MelokuScorePtr& x) { return x.get() == e; }))
-                return true;
-        }
-        return false;
-    });
+    std::erase_if(out,
+                  [&](const MelokuScore* e) { return indexInRun(list, listOrder.tail, *e) >= 0; });
     noteTakenOut(std::move(out));
     return true;
 }
@@ -573,21 +552,15 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
 void MelokuRepository::noteTakenOut(std::vector<const MelokuScore*> events) {
     const QList<MelokuScorePtr>& list = data->scoreList;
     takenOut = {.events = std::move(events),
-                .list = {.storage = list.constData(),
-                         .size = list.size(),
-                         .first = list.isEmpty() ? nullptr : list.constFirst().get(),
-                         .last = list.isEmpty() ? nullptr : list.constLast().get()},
+                .list = {.identity = MelokuListIdentity::of(list)},
                 .serial = journal.serial()};
 }
 
 bool MelokuRepository::takenOutHolds() const {
     // Read as it is: a writable access could detach a list that is shared.
     const QList<MelokuScorePtr>& list = data->scoreList;
-    const ListOrder& was = takenOut.list;
     return !takenOut.events.empty() && takenOut.serial == journal.serial() &&
-           was.storage == list.constData() && was.size == list.size() &&
-           was.first == (list.isEmpty() ? nullptr : list.constFirst().get()) &&
-           was.last == (list.isEmpty() ? nullptr : list.constLast().get());
+           takenOut.list.identity == MelokuListIdentity::of(list);
 }
 
 bool MelokuRepository::knownTakenOut(const MelokuScore* event) const {

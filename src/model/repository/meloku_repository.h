@@ -55,6 +55,7 @@
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/document/meloku_score.h"
+#include "model/repository/meloku_list_identity.h"
 #include "model/repository/meloku_score_journal.h"
 
 struct MelokuHistoryEvents;
@@ -440,10 +441,7 @@ class MelokuRepository {
     ListSplices splices{.era = newListEra(), .noted = 0, .recent = {}};
     static quint64 newListEra();
     struct ListOrder {
-        const void* storage = nullptr;
-        qsizetype size = -1;
-        const MelokuScore* first = nullptr;
-        const MelokuScore* last = nullptr;
+        MelokuListIdentity identity;
         bool ordered = false;
         // The list is ordered up to `tail`, and from there on holds lyrics
         // alone, ordered themselves: the size when the list is ordered, -1

@@ -302,7 +302,7 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
                          : nullptr;
             reused_ = lines_ && taken.inputs &&
                       ((taken.journalAt == journalAt_ && *taken.inputs == *inputs_) ||
-                       catchUp(taken.journalAt, *taken.inputs));
+                       catchUp(taken.journalAt, *taken.inputs, *inputs_));
             if (!reused_) composer_.reset();
         }
     }
@@ -356,7 +356,8 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
 }
 
 std::optional<MelokuViewScoreDraw::CaughtUp> MelokuViewScoreDraw::catchUp(quint64 since,
-                                                                        const Inputs& was) {
+                                                                          const Inputs& was,
+                                                                          const Inputs& now) {
     if (!lines_) return std::nullopt;
     std::vector<MelokuScorePtr> changed;
     // A large edit lists only its latest events; the others are known by the
@@ -364,7 +365,7 @@ std::optional<MelokuViewScoreDraw::CaughtUp> MelokuViewScoreDraw::catchUp(quint6
     MelokuScoreJournal::Unlisted unlisted;
     if (!repository.scoreJournal().since(since, changed, unlisted)) return std::nullopt;
     CaughtUp up;
-    if (const Inputs now = inputsNow(); !(now == was)) {
+    if (!(now == was)) {
         // A change of the tempos or repeats alone is followed: no line's walk
         // reads them (the strip shows no tempo, and its repeat signs are
         // furniture). Anything else records the part whole.
@@ -393,9 +394,10 @@ std::optional<MelokuViewScoreDraw::CaughtUp> MelokuViewScoreDraw::catchUp(quint6
     return up;
 }
 
-std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
+std::optional<QRectF> MelokuViewScoreDraw::updateLines(std::optional<Inputs> now) {
     if (!picture || !lines_ || !inputs_) return std::nullopt;
-    std::optional<CaughtUp> up = catchUp(journalAt_, *inputs_);
+    if (!now) now = inputsNow();
+    std::optional<CaughtUp> up = catchUp(journalAt_, *inputs_, *now);
     if (!up) return std::nullopt;
     const auto& lines = lines_->stripLines();
     if (picture->layerCount() != firstLine() + std::size_t(lines.size())) return std::nullopt;
@@ -406,10 +408,14 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines() {
     for (const qsizetype k : up->lines)
         reach(picture->setLayer(firstLine() + std::size_t(k), lines.at(k).recording));
     if (up->repeats) reach(picture->setLayer(spanLayer(), lines_->stripSpans()));
-    *inputs_ = inputsNow();
+    *inputs_ = std::move(*now);
     journalAt_ = repository.scoreJournal().serial();
     lastLines_ = std::move(up->lines);
 #ifndef NDEBUG
+    // The inputs were read before the lines were recorded again; the update
+    // reads the document and leaves them as they were.
+    if (!(inputsNow() == *inputs_))
+        qFatal("the strip's update changed what its lines were recorded from");
     // A debug build (every test run) checks each update against the whole
     // part recorded afresh.
     // Lines still waiting are recorded for the check into a copy of the
@@ -429,13 +435,22 @@ std::size_t MelokuViewScoreDraw::spanLayer() const {
 }
 
 bool MelokuViewScoreDraw::stale() const {
-    return inputs_ &&
-           (repository.scoreJournal().serial() != journalAt_ || !(inputsNow() == *inputs_));
+    std::optional<Inputs> read;
+    return stale(read);
+}
+
+bool MelokuViewScoreDraw::stale(std::optional<Inputs>& read) const {
+    read.reset();
+    if (!inputs_) return false;
+    if (repository.scoreJournal().serial() != journalAt_) return true;
+    read = inputsNow();
+    return !(*read == *inputs_);
 }
 
 std::optional<MelokuStripPicture> MelokuViewScoreDraw::refreshPicture() {
-    if (!stale()) return std::nullopt;
-    lastArea_ = updateLines();
+    std::optional<Inputs> now;
+    if (!stale(now)) return std::nullopt;
+    lastArea_ = updateLines(std::move(now));
     if (lastArea_) {
         if (!lastArea_->isEmpty()) update(*lastArea_);
         return std::nullopt;
@@ -503,7 +518,7 @@ MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
 void MelokuViewScoreDraw::rebuildPicture() {
     // A frame after an edit paints only what the lines recorded again changed:
     // a screen of a busy strip costs more to paint than the edit itself.
-    lastArea_ = updateLines();
+    lastArea_ = updateLines(std::nullopt);
     if (!lastArea_) {
         picture = _buildPicture();
         lastLines_.reset();

@@ -158,17 +158,21 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     struct Inputs;
     Inputs inputsNow() const;
     // Brings the composer's lines, recorded from the document at journal
-    // serial `since` with inputs `was`, up to the document as it is now: the
-    // lines recorded again and whether the repeat signs changed; none when
-    // the part must be recorded whole.
+    // serial `since` with inputs `was`, up to the document as it is now (its
+    // inputs `now`): the lines recorded again and whether the repeat signs
+    // changed; none when the part must be recorded whole.
     struct CaughtUp {
         std::vector<qsizetype> lines;
         bool repeats = false;
     };
-    std::optional<CaughtUp> catchUp(quint64 since, const Inputs& was);
+    std::optional<CaughtUp> catchUp(quint64 since, const Inputs& was, const Inputs& now);
     // The area the lines recorded again may have changed; none when the
-    // picture must be recorded whole.
-    std::optional<QRectF> updateLines();
+    // picture must be recorded whole. `now` holds the inputs as they are, when
+    // they were read already.
+    std::optional<QRectF> updateLines(std::optional<Inputs> now);
+    // stale(), keeping in `read` the inputs it read to tell (none when the
+    // journal told).
+    bool stale(std::optional<Inputs>& read) const;
     // The loader of the picture's pending layers: records line layer i (the
     // painter's line i - firstLine()) or the furniture marks of a line as they would
     // have been recorded with the rest; none when it cannot (a whole

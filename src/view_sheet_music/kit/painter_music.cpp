@@ -173,10 +173,16 @@ bool MelokuPainterBase::isLastPart() const {
 
 namespace {
 
-// The printed lines of a page: the first system's lines are shorter by what
-// it stands lower.
+// How long a printed line may run: the first system's lines are shorter by
+// what it stands lower.
+qreal lineRoom(const kit::LineGeometry& g, int firstSystemDrop, bool firstSystem) {
+    return g.longestLine - (firstSystem ? firstSystemDrop : 0);
+}
+
+// The printed lines of a page.
 kit::LineCutter pageLineCutter(const kit::LineGeometry& g, int firstSystemDrop) {
-    return kit::LineCutter(g.pxPerTick, g.longestLine, g.longestLine - firstSystemDrop);
+    return kit::LineCutter(g.pxPerTick, lineRoom(g, firstSystemDrop, false),
+                           lineRoom(g, firstSystemDrop, true));
 }
 
 }  // namespace
@@ -280,8 +286,7 @@ qreal MelokuPainterBase::lineLength(int line) const {
 }
 
 qreal MelokuPainterBase::columnRoom(int line) const {
-    const qreal room = lineGeometry().longestLine - (line == 0 ? firstSystemDrop_ : 0);
-    return qMax(room, lineLength(line));
+    return qMax(lineRoom(lineGeometry(), firstSystemDrop_, line == 0), lineLength(line));
 }
 
 void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick,
