@@ -550,17 +550,14 @@ bool MelokuRepository::removeFewInOrder(const QList<MelokuScorePtr>& removals) {
 }
 
 void MelokuRepository::noteTakenOut(std::vector<const MelokuScore*> events) {
-    const QList<MelokuScorePtr>& list = data->scoreList;
     takenOut = {.events = std::move(events),
-                .list = {.identity = MelokuListIdentity::of(list)},
+                .list = MelokuListIdentity::of(data->scoreList),
                 .serial = journal.serial()};
 }
 
 bool MelokuRepository::takenOutHolds() const {
-    // Read as it is: a writable access could detach a list that is shared.
-    const QList<MelokuScorePtr>& list = data->scoreList;
     return !takenOut.events.empty() && takenOut.serial == journal.serial() &&
-           takenOut.list.identity == MelokuListIdentity::of(list);
+           takenOut.list == MelokuListIdentity::of(data->scoreList);
 }
 
 bool MelokuRepository::knownTakenOut(const MelokuScore* event) const {

@@ -468,7 +468,7 @@ class MelokuRepository {
     // note stale.
     struct TakenOut {
         std::vector<const MelokuScore*> events;
-        ListOrder list;
+        MelokuListIdentity list;
         quint64 serial = 0;
     };
     TakenOut takenOut;

@@ -373,10 +373,14 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
     const kit::LineGeometry g = lineGeometry();
     const qint64 start = lineStartTicks.at(close.line);
     const qreal lineEnd = g.lineTop + lineLength(close.line);
-    // The column's last bar starts at its last bar line before its end.
+    // The column's last bar starts at its last bar line before its end (the
+    // bars rise: this is asked for every note set down a column, and a long
+    // piece has thousands of them).
     qint64 lastBar = start;
-    for (const qint64 bar : pageBars_)
-        if (bar > lastBar && g.lineTop + g.pxPerTick * qreal(bar - start) < lineEnd) lastBar = bar;
+    const auto past = std::partition_point(pageBars_.cbegin(), pageBars_.cend(), [&](qint64 bar) {
+        return g.lineTop + g.pxPerTick * qreal(bar - start) < lineEnd;
+    });
+    if (past != pageBars_.cbegin() && *(past - 1) > lastBar) lastBar = *(past - 1);
     const qreal barStart = g.lineTop + g.pxPerTick * qreal(lastBar - start);
     // A sign closing the bar stands in its later half (one opening it, in
     // its earlier half, stands beside the bar's first notes, not after
@@ -413,9 +417,8 @@ qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
         if (r && r->position >= start && r->position <= tick && r->position < lineEnd)
             opens = qMax(opens, r->position);
     if (opens < 0) return found;
-    qint64 barEnd = lineEnd;
-    for (const qint64 bar : pageBars_)
-        if (bar > opens && bar < barEnd) barEnd = bar;
+    const auto next = std::upper_bound(pageBars_.cbegin(), pageBars_.cend(), opens);
+    const qint64 barEnd = next != pageBars_.cend() && *next < lineEnd ? *next : lineEnd;
     const qreal signTop = g.lineTop + g.pxPerTick * qreal(opens - start);
     const qreal barBottom = g.lineTop + g.pxPerTick * qreal(barEnd - start);
     // The sign opening the bar stands in its earlier half: its block on
