@@ -772,6 +772,24 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
 // as they end before the column's end.
 constexpr int kPaperBeforeSign = 8;
 
+// A glyph of a note or its marks: drawn ink outside the written texts.
+bool isNoteGlyph(const CanvasOp& op) {
+    return op.textId == 0 && !isWhite(op) &&
+           (op.kind == CanvasOp::Kind::Text || op.kind == CanvasOp::Kind::Path ||
+            op.kind == CanvasOp::Kind::Image);
+}
+
+// The fault of a glyph that comes too near a repeat sign, `where` naming the page.
+QString nearSignFault(const QString& where, const CanvasOp& glyph, const CanvasOp& sign) {
+    return where + QStringLiteral(": \"%1\" at %2,%3 comes within %4 px of the repeat sign at %5,%6")
+                       .arg(glyph.text)
+                       .arg(glyph.bounds.left())
+                       .arg(glyph.bounds.top())
+                       .arg(kPaperBeforeSign)
+                       .arg(sign.bounds.left())
+                       .arg(sign.bounds.top());
+}
+
 TEST_P(ChordClearance, TheLastNotesOfAColumnKeepClearOfTheRepeatSignClosingIt) {
     QStringList faults;
     qsizetype checked = 0;
@@ -832,10 +850,7 @@ TEST_P(ChordClearance, TheLastNotesOfAColumnKeepClearOfTheRepeatSignClosingIt) {
             }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& glyph = ops.at(i);
-                if (glyph.textId != 0 || isWhite(glyph) ||
-                    (glyph.kind != CanvasOp::Kind::Text && glyph.kind != CanvasOp::Kind::Path &&
-                     glyph.kind != CanvasOp::Kind::Image))
-                    continue;
+                if (!isNoteGlyph(glyph)) continue;
                 for (const qsizetype j : signs) {
                     const CanvasOp& sign = ops.at(j);
                     // A sign opening a bar stands beside its first notes: only
@@ -848,16 +863,9 @@ TEST_P(ChordClearance, TheLastNotesOfAColumnKeepClearOfTheRepeatSignClosingIt) {
                         continue;
                     ++checked;
                     if (inkWithin(inkOf(rec, i), inkOf(rec, j), kPaperBeforeSign))
-                        faults.append(QStringLiteral("%1 part(s) page %2: \"%3\" at %4,%5 comes "
-                                                     "within %6 px of the repeat sign at %7,%8")
-                                          .arg(parts)
-                                          .arg(page + 1)
-                                          .arg(glyph.text)
-                                          .arg(glyph.bounds.left())
-                                          .arg(glyph.bounds.top())
-                                          .arg(kPaperBeforeSign)
-                                          .arg(sign.bounds.left())
-                                          .arg(sign.bounds.top()));
+                        faults.append(nearSignFault(
+                            QStringLiteral("%1 part(s) page %2").arg(parts).arg(page + 1), glyph,
+                            sign));
                 }
             }
         }
@@ -1111,10 +1119,7 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
             });
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& glyph = ops.at(i);
-                if (glyph.textId != 0 || isWhite(glyph) ||
-                    (glyph.kind != CanvasOp::Kind::Text && glyph.kind != CanvasOp::Kind::Path &&
-                     glyph.kind != CanvasOp::Kind::Image))
-                    continue;
+                if (!isNoteGlyph(glyph)) continue;
                 std::optional<Ink> ink;
                 std::optional<int> inkTop;
                 for (const qsizetype j : sign) {
@@ -1136,16 +1141,8 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
                     if (!inkTop || s.bounds.top() >= *inkTop) continue;
                     ++checked;
                     if (inkWithin(*ink, inkOf(rec, j), kPaperBeforeSign))
-                        faults.append(what + QStringLiteral(" page %1: \"%2\" at %3,%4 comes "
-                                                            "within %5 px of the repeat sign "
-                                                            "at %6,%7")
-                                                 .arg(page + 1)
-                                                 .arg(glyph.text)
-                                                 .arg(glyph.bounds.left())
-                                                 .arg(glyph.bounds.top())
-                                                 .arg(kPaperBeforeSign)
-                                                 .arg(s.bounds.left())
-                                                 .arg(s.bounds.top()));
+                        faults.append(
+                            nearSignFault(what + QStringLiteral(" page %1").arg(page + 1), glyph, s));
                 }
             }
         }
