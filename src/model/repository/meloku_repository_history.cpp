@@ -18,6 +18,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -274,6 +275,22 @@ std::vector<const MelokuScore*> pieceOf(const QList<MelokuScorePtr>& live, qsize
     return piece;
 }
 
+// The pieces of chunks [first, end), the first of them starting at the
+// list's event `at`; none when the list ends before them.
+std::optional<FromPieces> piecesOf(const QList<MelokuScorePtr>& live,
+                                   const std::vector<std::shared_ptr<const Chunk>>& chunks,
+                                   size_t first, size_t end, qsizetype at) {
+    FromPieces pieces;
+    pieces.reserve(end - first);
+    for (size_t c = first; c < end; ++c) {
+        const qsizetype size = qsizetype(chunks[c]->events.size());
+        if (at + size > live.size()) return std::nullopt;
+        pieces.push_back(pieceOf(live, at, size));
+        at += size;
+    }
+    return pieces;
+}
+
 // Freezes the live events, taking over from `prev` (the newest snapshot's
 // events, if any) every frozen event equal to its live counterpart and every
 // chunk whose run is unchanged.
@@ -285,8 +302,7 @@ std::vector<const MelokuScore*> pieceOf(const QList<MelokuScorePtr>& live, qsize
 // compared by content.
 std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
     const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev,
-    const std::vector<std::vector<const MelokuScore*>>* from,
-    const std::vector<const MelokuScore*>& touched) {
+    const FromPieces* from, const std::vector<const MelokuScore*>& touched) {
     // The previous events by flat index: chunk starts, and a cursor that
     // finds the chunk of an index (the walk moves forward, look-aheads a
     // little further).
@@ -868,18 +884,19 @@ bool MelokuRepository::undoEvents(const MelokuData& target, const MelokuHistoryE
             ++back;
         qsizetype at = 0;
         for (size_t c = 0; c < front; ++c) at += qsizetype(then[c]->events.size());
-        FromPieces between;
-        between.reserve(then.size() - back - front);
-        for (size_t c = front; c < then.size() - back; ++c) {
-            const qsizetype size = qsizetype(then[c]->events.size());
-            between.push_back(pieceOf(list, at, size));
-            at += size;
+        std::optional<FromPieces> between = piecesOf(list, then, front, then.size() - back, at);
+        if (!between) {
+            // Not the restored snapshot's events after all: the next
+            // snapshot compares the whole list.
+            compareAllScores();
+            lastUndo_ = std::move(change);
+            return true;
         }
         frozenFrom.erase(frozenFrom.begin() + std::ptrdiff_t(front),
                          frozenFrom.end() - std::ptrdiff_t(back));
         frozenFrom.insert(frozenFrom.begin() + std::ptrdiff_t(front),
-                          std::make_move_iterator(between.begin()),
-                          std::make_move_iterator(between.end()));
+                          std::make_move_iterator(between->begin()),
+                          std::make_move_iterator(between->end()));
     }
     frozenFromCount = list.size();
     frozenFromOf = restored;
@@ -1094,17 +1111,12 @@ void MelokuRepository::rememberFrozenFrom(const MelokuHistoryEvents* events,
         compareAllScores();
         return;
     }
-    frozenFrom.reserve(events->chunks.size());
-    qsizetype at = 0;
-    for (const auto& chunk : events->chunks) {
-        const qsizetype size = qsizetype(chunk->events.size());
-        if (at + size > live.size()) {
-            compareAllScores();
-            return;
-        }
-        frozenFrom.push_back(pieceOf(live, at, size));
-        at += size;
+    std::optional<FromPieces> pieces = piecesOf(live, events->chunks, 0, events->chunks.size(), 0);
+    if (!pieces) {
+        compareAllScores();
+        return;
     }
+    frozenFrom = std::move(*pieces);
     frozenFromCount = live.size();
     frozenFromOf = events;
     touchedScores.clear();
