@@ -137,7 +137,6 @@ QString documentText(int bars) {
 class Bench {
   public:
     Bench(int bars, qint64 part) : bars_(bars), part_(part) {
-        benchdocs::registerMainPage();
         page.resize(1920, 1080);
         page.show();
         runUntil([&] { return page.buildCount() > 0; });
@@ -154,6 +153,11 @@ class Bench {
         repo.changeCh(part_);
         page.rebuild();
         if (!loaded()) return "the page or its strip did not load";
+        // A click sounds its note once the SoundFont is in: the case that
+        // runs first would otherwise be timed without that work.
+        const auto* sound = dynamic_cast<const MelokuMidiPlay*>(d.midiPlay.get());
+        if (!sound || !runUntil([&] { return sound->isLoaded(); }))
+            return "the SoundFont did not load";
         scroll()->setValue(scroll()->maximum() / 2);
         runUntil([] { return false; }, std::chrono::seconds(1));  // to settle
         settle();
@@ -463,6 +467,14 @@ class Bench {
         return -1;
     }
 
+  private:
+    // Registered before the page is made: its repository takes the sound
+    // engine when it is built, and without it a click sounds nothing.
+    struct Registered {
+        Registered() { benchdocs::registerMainPage(); }
+    } registered_;
+
+  public:
     fake::Platform platform;
     RecordingNoticeService notices;
     MelokuManualClock clock;
@@ -521,8 +533,10 @@ void printTable() {
         const auto it = table().find({a, part, bars});
         if (it == table().end()) return "";
         if (it->second < 0) return "failed";
+        // Under a millisecond a tenth is a third of the figure: the 2x
+        // comparison of two such figures needs the hundredths.
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f", it->second);
+        std::snprintf(text, sizeof text, it->second < 1 ? "%.2f" : "%.1f", it->second);
         return text;
     };
     for (int a = 0; a < kActions; ++a) {
