@@ -341,6 +341,58 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
     return true;
 }
 
+QList<QRectF> MelokuPainterBase::repeatSignSpans(const kit::Canvas& canvas, int page,
+                                                int line) const {
+    QList<QRectF> spans;
+    if (!repository || line < 0 || line >= lineStartTicks.size()) return spans;
+    const kit::LineGeometry g = lineGeometry();
+    const qint64 start = lineStartTicks.at(line);
+    const qint64 end = line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd_;
+    const qreal left = linePositions.value(line);
+    for (const auto& r : repository->getData().repeatList) {
+        if (!r || r->position < start || r->position >= end) continue;
+        MelokuLinePoint p;
+        p.x = r->position - start;
+        p.y = int(left);
+        p.line = line;
+        p.page = page;
+        const qreal signTop = g.lineTop + g.pxPerTick * qreal(p.x);
+        const qreal reach = openingFurniture(canvas, p);
+        if (std::isfinite(reach)) spans.append(QRectF(left, signTop, g.extent, reach - signTop));
+    }
+    const qreal closes = closingFurniture(canvas, ColumnClose{page, line}, left, left + g.extent);
+    if (std::isfinite(closes))
+        spans.append(QRectF(left, closes, g.extent, g.lineTop + lineLength(line) - closes));
+    return spans;
+}
+
+void MelokuPainterBase::setBelowOpening(kit::Canvas& page, const kit::Recording& drawing,
+                                        qint64 tick) const {
+    const MelokuLinePoint p = realPos(tick);
+    const int gap = int(std::ceil(kPaperAroundSetText));
+    // Below the sign as it stands in the drawing's own lane: the dots in
+    // the column's middle are no reason to move a text beside them. Its
+    // ops' boxes hold its ink, and a wider lane finds as much of the sign
+    // or more: where they begin clear of it, so does the ink.
+    const auto below = [&](const QRectF& r) {
+        return openingFurniture(page, p, r.left() - gap, r.right() + gap) + kPaperAroundSetText;
+    };
+    qreal by = 0;
+    if (p.line >= 0) {
+        QRectF box;
+        for (const kit::CanvasOp& op : drawing.ops())
+            if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+        if (!box.isEmpty() && box.top() < below(box)) {
+            const QRectF ink = drawnExtent(drawing);
+            if (!ink.isEmpty()) by = qMax<qreal>(0, below(ink) - ink.top());
+        }
+    }
+    page.save();
+    page.translate(0, by);
+    page.drawRecording(drawing);
+    page.restore();
+}
+
 QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int page, qreal from,
                                                 qreal to, qreal left, qreal right,
                                                 bool across) const {
@@ -403,6 +455,11 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
 
 qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
                                           const MelokuLinePoint& p) const {
+    return openingFurniture(page, p, qreal(p.y), qreal(p.y) + lineGeometry().extent);
+}
+
+qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p,
+                                          qreal left, qreal right) const {
     qreal found = -std::numeric_limits<qreal>::infinity();
     if (!repository || p.line < 0 || p.line >= lineStartTicks.size()) return found;
     const kit::LineGeometry g = lineGeometry();
@@ -427,7 +484,7 @@ qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
     // crosses the column where no dot stands beside a note.
     QList<QRectF> blocks =
         furnitureBlocks(page, p.page, signTop - kColumnEndHairline, (signTop + barBottom) / 2,
-                        qreal(p.y), qreal(p.y) + g.extent, true);
+                        left, right, true);
     std::sort(blocks.begin(), blocks.end(),
               [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
     qreal reach = signTop;
@@ -1197,6 +1254,12 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
             walkEvent(aside, *event, at, unit, texts, lyrics);
             const MelokuLinePoint p = realPos(event->position);
             comments.append({p.page, p.line, aside.take(), event->position});
+        } else if (columns && event->kind == MelokuScore::kindLyric && lyrics) {
+            // A lyric beside a bar's first notes stands clear of the repeat
+            // sign opening the bar, as they do.
+            kit::Canvas lyric(c->size());
+            walkEvent(lyric, *event, at, unit, texts, lyrics);
+            setBelowOpening(*c, lyric.take(), event->position);
         } else if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
@@ -1319,18 +1382,21 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // the next tick's lyric: set further it would stand beside that lyric,
     // and read as the next beat's. Only where the stretch has no place at
     // any size does it take the nearest free place of its column.
+    // It keeps clear of the repeat signs across the column as of the ink.
+    const QList<QRectF> signs = repeatSignSpans(page, t.page, t.line);
     if (!comment) {
         const QRectF stretch = ownStretch(t);
         for (const qreal s : {1.0, 0.75, 0.5}) {
             drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true);
+            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true,
+                                  signs);
             if (move) break;
         }
     }
     for (const qreal s : {1.0, 0.75, 0.5}) {
         if (move) break;
         drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText);
+        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, false, signs);
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the

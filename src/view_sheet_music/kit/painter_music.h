@@ -238,8 +238,20 @@ class MelokuPainterBase : public MelokuPainterMusic {
                            qreal right) const;
     // Where the sign of a repeat that the column of `p` opens at or before
     // p's tick (its block, line across and dots) ends down the column;
-    // minus infinity where none does.
+    // minus infinity where none does. Across the whole column, or only what
+    // of it stands between device x `left` and `right`.
     qreal openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p) const;
+    qreal openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p, qreal left,
+                           qreal right) const;
+    // The stretches of column `line` (on page `page`, drawn on `canvas`)
+    // that the signs of repeats opening bars in it and closing its last bar
+    // span, across the whole column: a text set down it keeps clear of them.
+    QList<QRectF> repeatSignSpans(const kit::Canvas& canvas, int page, int line) const;
+    // Draws on `page` a text made for the place of `tick` down a column,
+    // moved down just below the ink of a repeat sign opening its bar where
+    // it would meet it, paper kept after it: it keeps its size and stays
+    // beside the notes of its tick.
+    void setBelowOpening(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
     // Moves (and if need be squeezes) what `page` draws next so that
     // `drawing`'s ink at `p` begins below the sign opening its bar, paper
     // kept after it, and ends before the ticks from `until` on where it can.
