@@ -1171,25 +1171,29 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
                                   << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();
 }
 
-// A repeat over each column, which closes it: no note's glyph or mark on
-// the column's last ticks, and no text beside them, meets the ink of the
-// sign's blocks, line across and dots.
+// A repeat over each column, which closes it, or over every second pair of
+// bars, which closes a bar down a column (some notes are held over its
+// end): no note's glyph or mark on the last ticks before the sign, and no
+// text beside them, meets the ink of the sign's blocks, line across and dots.
 TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
     QStringList faults;
     qsizetype checked = 0;
-    for (int parts = 1; parts <= 3; ++parts) {
+    for (const auto& [perColumn, parts] : {std::pair{true, 1}, std::pair{true, 2},
+                                           std::pair{true, 3}, std::pair{false, 1},
+                                           std::pair{false, 2}, std::pair{false, 3}}) {
         const QString built = build(parts, false, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         MelokuData& d = repository.getData();
         const auto plain = composePages(parts).first;
         const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
         ASSERT_NE(first, nullptr);
-        const QList<qint64>& starts = first->getLineStartTicks();
+        QList<qint64> starts = kit::TimeGrid(d.beatList, kEnd).barStarts();
+        if (perColumn) starts = first->getLineStartTicks();
         d.repeatList.clear();
-        for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
+        for (qsizetype k = 0; k + (perColumn ? 1 : 2) < starts.size(); k += perColumn ? 1 : 4) {
             auto r = std::make_shared<MelokuRepeat>();
             r->position = starts.at(k);
-            r->length = starts.at(k + 1) - starts.at(k);
+            r->length = starts.at(k + (perColumn ? 1 : 2)) - starts.at(k);
             r->count = 2;
             d.repeatList.append(r);
         }
@@ -1217,8 +1221,11 @@ TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
                     ++checked;
                     if (inkWithin(*ink, inkOf(rec, j), kInkMeets))
                         faults.append(nearSignFault(
-                            QStringLiteral("%1 part(s) page %2").arg(parts).arg(page + 1), glyph,
-                            s, kInkMeets));
+                            QStringLiteral("%1, %2 part(s) page %3")
+                                .arg(perColumn ? QStringLiteral("columns") : QStringLiteral("bars"))
+                                .arg(parts)
+                                .arg(page + 1),
+                            glyph, s, kInkMeets));
                 }
             }
         }

@@ -298,7 +298,7 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
         if (g.columns()) {
             if (!fitBelowOpening(page, drawing, p, qMax(until, tick)))
                 fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line),
-                            ColumnClose{p.page, p.line});
+                            ColumnClose{p.page, p.line, tick});
         } else {
             const qreal over = rowEnd(drawing) - (g.lineTop + lineLength(p.line));
             if (over > 0) page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
@@ -433,18 +433,33 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
         return g.lineTop + g.pxPerTick * qreal(bar - start) < lineEnd;
     });
     if (past != pageBars_.cbegin() && *(past - 1) > lastBar) lastBar = *(past - 1);
-    const qreal barStart = g.lineTop + g.pxPerTick * qreal(lastBar - start);
+    qreal barStart = g.lineTop + g.pxPerTick * qreal(lastBar - start);
+    qreal barEnd = lineEnd;
+    // A repeat ending with the bar of the tick, before the column's last
+    // bar: its sign closes that bar, and a drawing running past the bar's
+    // end (a note held over it) would run onto it.
+    if (close.tick >= 0 && close.tick < lastBar && repository) {
+        const auto next = std::upper_bound(pageBars_.cbegin(), pageBars_.cend(), close.tick);
+        const auto& repeats = repository->getData().repeatList;
+        if (next != pageBars_.cend() && *next <= lastBar &&
+            std::any_of(repeats.cbegin(), repeats.cend(),
+                        [&](const auto& r) { return r && r->position + r->length == *next; })) {
+            const qint64 from = next != pageBars_.cbegin() ? qMax(start, *(next - 1)) : start;
+            barStart = g.lineTop + g.pxPerTick * qreal(from - start);
+            barEnd = g.lineTop + g.pxPerTick * qreal(*next - start);
+        }
+    }
     // A sign closing the bar stands in its later half (one opening it, in
     // its earlier half, stands beside the bar's first notes, not after
     // them), above the column's end: the hairline of the next bar's line
     // that the column's end cuts is the end itself, not a sign before it.
-    QList<QRectF> blocks = furnitureBlocks(page, close.page, (barStart + lineEnd) / 2,
-                                           lineEnd - kColumnEndHairline, left, right, false);
-    // The sign is the blocks and dots that close up to the column's end,
-    // each near the next; a block standing apart higher up divides the bar.
+    QList<QRectF> blocks = furnitureBlocks(page, close.page, (barStart + barEnd) / 2,
+                                           barEnd - kColumnEndHairline, left, right, false);
+    // The sign is the blocks and dots that close up to the bar's end, each
+    // near the next; a block standing apart higher up divides the bar.
     std::sort(blocks.begin(), blocks.end(),
               [](const QRectF& a, const QRectF& b) { return a.bottom() > b.bottom(); });
-    qreal reach = lineEnd;
+    qreal reach = barEnd;
     for (const QRectF& b : blocks) {
         if (b.bottom() < reach - kClosingSignSpacing) break;
         reach = qMin(reach, b.top());

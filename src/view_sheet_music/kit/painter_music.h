@@ -220,10 +220,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick,
                      qint64 until = -1) const;
     // The page and printed line of a column whose closing furniture a
-    // drawing fitted to its end keeps clear of.
+    // drawing fitted to its end keeps clear of; and the tick the drawing
+    // stands at, whose bar a repeat may close before the column's end.
     struct ColumnClose {
         int page = -1;
         int line = -1;
+        qint64 tick = -1;
     };
     // Moves (and if need be squeezes) what `page` draws next so that
     // `drawing`'s ink, set down a column that runs from `top`, ends by `end`
@@ -234,6 +236,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Where the furniture closing the column's last bar (a repeat's end
     // sign: its blocks and dots, not the lines across) begins down the
     // column between device x `left` and `right`; infinity where none does.
+    // Where a repeat ends with the bar of `close.tick` down the column, the
+    // sign closing that bar.
     qreal closingFurniture(const kit::Canvas& page, const ColumnClose& close, qreal left,
                            qreal right) const;
     // Where the sign of a repeat that the column of `p` opens at or before
