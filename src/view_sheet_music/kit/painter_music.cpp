@@ -350,15 +350,24 @@ QList<QRectF> MelokuPainterBase::repeatSignSpans(const kit::Canvas& canvas, int 
     const qint64 end = line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd_;
     const qreal left = linePositions.value(line);
     for (const auto& r : repository->getData().repeatList) {
-        if (!r || r->position < start || r->position >= end) continue;
+        if (!r) continue;
         MelokuLinePoint p;
         p.x = r->position - start;
         p.y = int(left);
         p.line = line;
         p.page = page;
         const qreal signTop = g.lineTop + g.pxPerTick * qreal(p.x);
-        const qreal reach = openingFurniture(canvas, p);
+        const qreal reach = r->position >= start && r->position < end
+                                ? openingFurniture(canvas, p)
+                                : -std::numeric_limits<qreal>::infinity();
         if (std::isfinite(reach)) spans.append(QRectF(left, signTop, g.extent, reach - signTop));
+        // One closing a bar down the column (the column's end follows).
+        const qint64 ends = r->position + r->length;
+        if (ends <= start || ends >= end) continue;
+        const qreal closes =
+            closingFurniture(canvas, ColumnClose{page, line, ends - 1}, left, left + g.extent);
+        const qreal barEnd = g.lineTop + g.pxPerTick * qreal(ends - start);
+        if (std::isfinite(closes)) spans.append(QRectF(left, closes, g.extent, barEnd - closes));
     }
     const qreal closes = closingFurniture(canvas, ColumnClose{page, line}, left, left + g.extent);
     if (std::isfinite(closes))

@@ -248,8 +248,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
     qreal openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p, qreal left,
                            qreal right) const;
     // The stretches of column `line` (on page `page`, drawn on `canvas`)
-    // that the signs of repeats opening bars in it and closing its last bar
-    // span, across the whole column: a text set down it keeps clear of them.
+    // that the signs of repeats opening and closing bars in it span, across
+    // the whole column: a text set down it keeps clear of them.
     QList<QRectF> repeatSignSpans(const kit::Canvas& canvas, int page, int line) const;
     // Draws on `page` a text made for the place of `tick` down a column,
     // moved down just below the ink of a repeat sign opening its bar where
