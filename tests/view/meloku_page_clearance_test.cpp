@@ -779,13 +779,23 @@ bool isNoteGlyph(const CanvasOp& op) {
             op.kind == CanvasOp::Kind::Image);
 }
 
-// The fault of a glyph that comes too near a repeat sign, `where` naming the page.
-QString nearSignFault(const QString& where, const CanvasOp& glyph, const CanvasOp& sign) {
+// A text written beside a note (its lyric, 唱歌, fingering, a comment):
+// it may stand nearer a sign than a note's glyph, but its ink never meets
+// the sign's, not even touching it.
+bool isWrittenText(const CanvasOp& op) {
+    return op.textId > 0 && op.kind == CanvasOp::Kind::Text && !isWhite(op);
+}
+constexpr int kInkMeets = 1;
+
+// The fault of a glyph that comes within `paper` px of a repeat sign, `where`
+// naming the page.
+QString nearSignFault(const QString& where, const CanvasOp& glyph, const CanvasOp& sign,
+                      int paper = kPaperBeforeSign) {
     return where + QStringLiteral(": \"%1\" at %2,%3 comes within %4 px of the repeat sign at %5,%6")
                        .arg(glyph.text)
                        .arg(glyph.bounds.left())
                        .arg(glyph.bounds.top())
-                       .arg(kPaperBeforeSign)
+                       .arg(paper)
                        .arg(sign.bounds.left())
                        .arg(sign.bounds.top());
 }
@@ -1001,7 +1011,46 @@ INSTANTIATE_TEST_SUITE_P(KotoNotations, ChordClearance,
 // A repeat opening a bar, at a column's head or down the column: the bar's
 // first notes (a tuplet's too) begin below the sign's block, line across and
 // dots, paper between them, however many parts share the page.
-class OpeningRepeatClearance : public PageClearance {};
+class OpeningRepeatClearance : public PageClearance {
+  protected:
+    using OpKey = std::tuple<int, qreal, qreal, qreal, qreal>;
+    static OpKey keyOf(const CanvasOp& op) {
+        return {int(op.kind), op.bounds.left(), op.bounds.top(), op.bounds.right(),
+                op.bounds.bottom()};
+    }
+    // The ops of the signs of the document's repeats on the pages of
+    // `parts` parts: what the pages draw with the repeats and lack without
+    // them, and what the pages of the document without its events draw so
+    // too (not a note that moved).
+    std::set<OpKey> repeatSignOps(int parts) {
+        MelokuData& d = repository.getData();
+        const auto keys = [&]() {
+            std::set<OpKey> found;
+            for (const kit::Recording& rec : composePages(parts).second)
+                for (const CanvasOp& op : rec.ops())
+                    if (!isWhite(op)) found.insert(keyOf(op));
+            return found;
+        };
+        const QList<MelokuRepeatPtr> repeats = d.repeatList;
+        const QList<MelokuScorePtr> events = d.scoreList;
+        std::set<OpKey> signs;
+        for (const bool withEvents : {true, false}) {
+            if (!withEvents) writable(d.scoreList).clear();
+            d.repeatList = repeats;
+            std::set<OpKey> added = keys();
+            d.repeatList.clear();
+            for (const OpKey& k : keys()) added.erase(k);
+            if (withEvents) {
+                signs = added;
+            } else {
+                std::erase_if(signs, [&](const OpKey& k) { return !added.count(k); });
+            }
+        }
+        d.repeatList = repeats;
+        writable(d.scoreList) = events;
+        return signs;
+    }
+};
 
 // How far down the column an opening sign reaches from its block's top.
 constexpr qreal kOpeningSignReach = 64;
@@ -1054,36 +1103,7 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
             r->count = 2;
             d.repeatList.append(r);
         }
-        // The signs' ink: what the pages draw with the repeats and lack
-        // without them, and what the pages of the document without its
-        // events draw so too (not a note that moved).
-        using Key = std::tuple<int, qreal, qreal, qreal, qreal>;
-        const auto keys = [&]() {
-            std::set<Key> found;
-            for (const kit::Recording& rec : composePages(parts).second)
-                for (const CanvasOp& op : rec.ops())
-                    if (!isWhite(op))
-                        found.insert({int(op.kind), op.bounds.left(), op.bounds.top(),
-                                      op.bounds.right(), op.bounds.bottom()});
-            return found;
-        };
-        const QList<MelokuRepeatPtr> repeats = d.repeatList;
-        const QList<MelokuScorePtr> events = d.scoreList;
-        std::set<Key> signs;
-        for (const bool withEvents : {true, false}) {
-            if (!withEvents) writable(d.scoreList).clear();
-            d.repeatList = repeats;
-            std::set<Key> added = keys();
-            d.repeatList.clear();
-            for (const Key& k : keys()) added.erase(k);
-            if (withEvents) {
-                signs = added;
-            } else {
-                std::erase_if(signs, [&](const Key& k) { return !added.count(k); });
-            }
-        }
-        d.repeatList = repeats;
-        writable(d.scoreList) = events;
+        const std::set<OpKey> signs = repeatSignOps(parts);
         const auto pages = composePages(parts).second;
         if (signs.empty()) faults.append(what + QStringLiteral(": no repeat sign drawn"));
         for (qsizetype page = 0; page < pages.size(); ++page) {
@@ -1091,10 +1111,7 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
             const QList<CanvasOp>& ops = rec.ops();
             QList<qsizetype> sign;
             for (qsizetype i = 0; i < ops.size(); ++i)
-                if (signs.count({int(ops.at(i).kind), ops.at(i).bounds.left(),
-                                 ops.at(i).bounds.top(), ops.at(i).bounds.right(),
-                                 ops.at(i).bounds.bottom()}))
-                    sign.append(i);
+                if (signs.count(keyOf(ops.at(i)))) sign.append(i);
             // Of those, the opening signs': a block with its line across and
             // dots below it, and they (a closing sign has them above its block).
             const auto near = [&](const QRectF& block, const QRectF& r) {
@@ -1119,15 +1136,16 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
             });
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& glyph = ops.at(i);
-                if (!isNoteGlyph(glyph)) continue;
+                // The notes' glyphs keep paper before the sign; the texts
+                // beside them only keep clear of its ink.
+                const bool text = isWrittenText(glyph);
+                if (!text && !isNoteGlyph(glyph)) continue;
+                const int paper = text ? kInkMeets : kPaperBeforeSign;
                 std::optional<Ink> ink;
                 std::optional<int> inkTop;
                 for (const qsizetype j : sign) {
                     const CanvasOp& s = ops.at(j);
-                    if (!glyph.bounds
-                             .adjusted(-kPaperBeforeSign, -kPaperBeforeSign, kPaperBeforeSign,
-                                       kPaperBeforeSign)
-                             .intersects(s.bounds))
+                    if (!glyph.bounds.adjusted(-paper, -paper, paper, paper).intersects(s.bounds))
                         continue;
                     if (!ink) {
                         ink = inkOf(rec, i);
@@ -1140,14 +1158,78 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
                     // across the sign).
                     if (!inkTop || s.bounds.top() >= *inkTop) continue;
                     ++checked;
-                    if (inkWithin(*ink, inkOf(rec, j), kPaperBeforeSign))
-                        faults.append(
-                            nearSignFault(what + QStringLiteral(" page %1").arg(page + 1), glyph, s));
+                    if (inkWithin(*ink, inkOf(rec, j), paper))
+                        faults.append(nearSignFault(
+                            what + QStringLiteral(" page %1").arg(page + 1), glyph, s, paper));
                 }
             }
         }
     }
     // The first notes stood near the signs.
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();
+}
+
+// A repeat over each column, which closes it: no note's glyph or mark on
+// the last ticks before the sign, and no text beside them, meets the ink of
+// the sign's blocks, line across and dots. (Repeats over pairs of bars,
+// closing bars down a column, are not yet clear in every notation.)
+TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
+    QStringList faults;
+    qsizetype checked = 0;
+    for (const auto& [perColumn, parts] :
+         {std::pair{true, 1}, std::pair{true, 2}, std::pair{true, 3}}) {
+        const QString built = build(parts, false, true);
+        ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+        MelokuData& d = repository.getData();
+        const auto plain = composePages(parts).first;
+        const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
+        ASSERT_NE(first, nullptr);
+        QList<qint64> starts = kit::TimeGrid(d.beatList, kEnd).barStarts();
+        if (perColumn) starts = first->getLineStartTicks();
+        d.repeatList.clear();
+        for (qsizetype k = 0; k + (perColumn ? 1 : 2) < starts.size(); k += perColumn ? 1 : 4) {
+            auto r = std::make_shared<MelokuRepeat>();
+            r->position = starts.at(k);
+            r->length = starts.at(k + (perColumn ? 1 : 2)) - starts.at(k);
+            r->count = 2;
+            d.repeatList.append(r);
+        }
+        const std::set<OpKey> signs = repeatSignOps(parts);
+        if (signs.empty()) faults.append(QStringLiteral("%1 part(s): no repeat sign").arg(parts));
+        const auto pages = composePages(parts).second;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            QList<qsizetype> sign;
+            for (qsizetype i = 0; i < ops.size(); ++i)
+                if (signs.count(keyOf(ops.at(i)))) sign.append(i);
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& glyph = ops.at(i);
+                if (!isWrittenText(glyph) && !isNoteGlyph(glyph)) continue;
+                std::optional<Ink> ink;
+                for (const qsizetype j : sign) {
+                    const CanvasOp& s = ops.at(j);
+                    // Only a sign after the glyph closes the bar it stands in.
+                    if (s.bounds.top() <= glyph.bounds.center().y()) continue;
+                    if (!glyph.bounds.adjusted(-kInkMeets, -kInkMeets, kInkMeets, kInkMeets)
+                             .intersects(s.bounds))
+                        continue;
+                    if (!ink) ink = inkOf(rec, i);
+                    ++checked;
+                    if (inkWithin(*ink, inkOf(rec, j), kInkMeets))
+                        faults.append(nearSignFault(
+                            QStringLiteral("%1, %2 part(s) page %3")
+                                .arg(perColumn ? QStringLiteral("columns") : QStringLiteral("bars"))
+                                .arg(parts)
+                                .arg(page + 1),
+                            glyph, s, kInkMeets));
+                }
+            }
+        }
+    }
+    // The last marks stood beside the signs.
     EXPECT_GT(checked, 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();

@@ -14,8 +14,9 @@ namespace {
 // A pixel is ink where an op darkens it by more than half.
 constexpr int kInk = 128;
 
-// What the inking ops of `rec` lay over `area` (device pixels), on white.
-QImage inkIn(const Recording& rec, const QRect& area) {
+// What the inking ops of `rec` lay over `area` (device pixels), on white,
+// and `solid` as if inked whole.
+QImage inkIn(const Recording& rec, const QRect& area, const QList<QRectF>& solid = {}) {
     QImage image(area.size(), QImage::Format_Grayscale8);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -23,6 +24,8 @@ QImage inkIn(const Recording& rec, const QRect& area) {
     const QList<CanvasOp>& ops = rec.ops();
     for (qsizetype i = 0; i < ops.size(); ++i)
         if (inksOver(ops.at(i)) && ops.at(i).bounds.intersects(area)) rec.replayOne(painter, i);
+    for (const QRectF& r : solid)
+        if (r.intersects(area)) painter.fillRect(r.toAlignedRect(), Qt::black);
     return image;
 }
 
@@ -60,7 +63,8 @@ bool inksOver(const CanvasOp& op) {
 }
 
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
-                                 const QRectF& area, qreal gap, bool inside) {
+                                 const QRectF& area, qreal gap, bool inside,
+                                 const QList<QRectF>& solid) {
     const DrawnInk own = drawnInk(drawing);
     if (own.ink.isEmpty()) return QPointF();
     const int left = own.ink.left() - own.box.left();
@@ -106,13 +110,13 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
     };
     // Where it stands clear already, the gap kept, it stays, inside the
     // area or not unless it must be inside.
-    laneOf(inkIn(page, own.ink.adjusted(-pad, -pad, pad, pad)), 0);
+    laneOf(inkIn(page, own.ink.adjusted(-pad, -pad, pad, pad), solid), 0);
     if (clear(0) && (!inside || area.contains(QRectF(own.ink)))) return QPointF();
     const QRect room = area.toAlignedRect();
     if (room.height() < length || room.width() < width) return std::nullopt;
     // The page's ink over the area and the gap around it.
     const QRect around = room.adjusted(-pad, -pad, pad, pad);
-    const QImage ink = inkIn(page, around);
+    const QImage ink = inkIn(page, around, solid);
     const int inkLeft = own.ink.left() - room.left();  // in the room
     const int here = own.ink.top() - room.top();
     const int lastStart = room.height() - length;

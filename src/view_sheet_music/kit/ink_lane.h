@@ -4,6 +4,7 @@
 // it of every text and note glyph already on the page.
 
 #include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -36,9 +37,11 @@ bool inksOver(const CanvasOp& op);
 // 4 px, the free place nearest its own; on a tie along a lane it moves down,
 // after its tick rather than before. Where it stands clear already, the
 // gap kept, it stays, inside the area or not (with `inside`, only inside
-// it). Empty when no place in the area is free.
+// it). Empty when no place in the area is free. The boxes `solid` (device
+// pixels) count as ink of the page too: furniture a text keeps clear of.
 std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing,
-                                 const QRectF& area, qreal gap, bool inside = false);
+                                 const QRectF& area, qreal gap, bool inside = false,
+                                 const QList<QRectF>& solid = {});
 
 // The least move down the column (negative: up) that sets `label`, as drawn
 // on `page`, clear of the ink of every text and glyph of `page` in the

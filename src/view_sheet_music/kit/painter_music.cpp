@@ -298,7 +298,7 @@ void MelokuPainterBase::placeInLine(kit::Canvas& page, const kit::Recording& dra
         if (g.columns()) {
             if (!fitBelowOpening(page, drawing, p, qMax(until, tick)))
                 fitToColumn(page, drawing, g.lineTop, g.lineTop + columnRoom(p.line),
-                            ColumnClose{p.page, p.line});
+                            ColumnClose{p.page, p.line, tick});
         } else {
             const qreal over = rowEnd(drawing) - (g.lineTop + lineLength(p.line));
             if (over > 0) page.translate(-qMin(over, g.pxPerTick * qreal(p.x)), 0);
@@ -341,6 +341,67 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
     return true;
 }
 
+QList<QRectF> MelokuPainterBase::repeatSignSpans(const kit::Canvas& canvas, int page,
+                                                int line) const {
+    QList<QRectF> spans;
+    if (!repository || line < 0 || line >= lineStartTicks.size()) return spans;
+    const kit::LineGeometry g = lineGeometry();
+    const qint64 start = lineStartTicks.at(line);
+    const qint64 end = line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd_;
+    const qreal left = linePositions.value(line);
+    for (const auto& r : repository->getData().repeatList) {
+        if (!r) continue;
+        MelokuLinePoint p;
+        p.x = r->position - start;
+        p.y = int(left);
+        p.line = line;
+        p.page = page;
+        const qreal signTop = g.lineTop + g.pxPerTick * qreal(p.x);
+        const qreal reach = r->position >= start && r->position < end
+                                ? openingFurniture(canvas, p)
+                                : -std::numeric_limits<qreal>::infinity();
+        if (std::isfinite(reach)) spans.append(QRectF(left, signTop, g.extent, reach - signTop));
+        // One closing a bar down the column (the column's end follows).
+        const qint64 ends = r->position + r->length;
+        if (ends <= start || ends >= end) continue;
+        const qreal closes =
+            closingFurniture(canvas, ColumnClose{page, line, ends - 1}, left, left + g.extent);
+        const qreal barEnd = g.lineTop + g.pxPerTick * qreal(ends - start);
+        if (std::isfinite(closes)) spans.append(QRectF(left, closes, g.extent, barEnd - closes));
+    }
+    const qreal closes = closingFurniture(canvas, ColumnClose{page, line}, left, left + g.extent);
+    if (std::isfinite(closes))
+        spans.append(QRectF(left, closes, g.extent, g.lineTop + lineLength(line) - closes));
+    return spans;
+}
+
+void MelokuPainterBase::setBelowOpening(kit::Canvas& page, const kit::Recording& drawing,
+                                        qint64 tick) const {
+    const MelokuLinePoint p = realPos(tick);
+    const int gap = int(std::ceil(kPaperAroundSetText));
+    // Below the sign as it stands in the drawing's own lane: the dots in
+    // the column's middle are no reason to move a text beside them. Its
+    // ops' boxes hold its ink, and a wider lane finds as much of the sign
+    // or more: where they begin clear of it, so does the ink.
+    const auto below = [&](const QRectF& r) {
+        return openingFurniture(page, p, r.left() - gap, r.right() + gap) + kPaperAroundSetText;
+    };
+    qreal by = 0;
+    if (p.line >= 0) {
+        QRectF box;
+        for (const kit::CanvasOp& op : drawing.ops())
+            if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+        if (!box.isEmpty() && box.top() < below(box)) {
+            const QRectF ink = drawnExtent(drawing);
+            if (!ink.isEmpty()) by = qMax<qreal>(0, below(ink) - ink.top());
+        }
+    }
+    page.save();
+    page.translate(0, by);
+    page.drawRecording(drawing);
+    page.restore();
+}
+
 QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int page, qreal from,
                                                 qreal to, qreal left, qreal right,
                                                 bool across) const {
@@ -381,18 +442,33 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
         return g.lineTop + g.pxPerTick * qreal(bar - start) < lineEnd;
     });
     if (past != pageBars_.cbegin() && *(past - 1) > lastBar) lastBar = *(past - 1);
-    const qreal barStart = g.lineTop + g.pxPerTick * qreal(lastBar - start);
+    qreal barStart = g.lineTop + g.pxPerTick * qreal(lastBar - start);
+    qreal barEnd = lineEnd;
+    // A repeat ending with the bar of the tick, before the column's last
+    // bar: its sign closes that bar, and a drawing running past the bar's
+    // end (a note held over it) would run onto it.
+    if (close.tick >= 0 && close.tick < lastBar && repository) {
+        const auto next = std::upper_bound(pageBars_.cbegin(), pageBars_.cend(), close.tick);
+        const auto& repeats = repository->getData().repeatList;
+        if (next != pageBars_.cend() && *next <= lastBar &&
+            std::any_of(repeats.cbegin(), repeats.cend(),
+                        [&](const auto& r) { return r && r->position + r->length == *next; })) {
+            const qint64 from = next != pageBars_.cbegin() ? qMax(start, *(next - 1)) : start;
+            barStart = g.lineTop + g.pxPerTick * qreal(from - start);
+            barEnd = g.lineTop + g.pxPerTick * qreal(*next - start);
+        }
+    }
     // A sign closing the bar stands in its later half (one opening it, in
     // its earlier half, stands beside the bar's first notes, not after
     // them), above the column's end: the hairline of the next bar's line
     // that the column's end cuts is the end itself, not a sign before it.
-    QList<QRectF> blocks = furnitureBlocks(page, close.page, (barStart + lineEnd) / 2,
-                                           lineEnd - kColumnEndHairline, left, right, false);
-    // The sign is the blocks and dots that close up to the column's end,
-    // each near the next; a block standing apart higher up divides the bar.
+    QList<QRectF> blocks = furnitureBlocks(page, close.page, (barStart + barEnd) / 2,
+                                           barEnd - kColumnEndHairline, left, right, false);
+    // The sign is the blocks and dots that close up to the bar's end, each
+    // near the next; a block standing apart higher up divides the bar.
     std::sort(blocks.begin(), blocks.end(),
               [](const QRectF& a, const QRectF& b) { return a.bottom() > b.bottom(); });
-    qreal reach = lineEnd;
+    qreal reach = barEnd;
     for (const QRectF& b : blocks) {
         if (b.bottom() < reach - kClosingSignSpacing) break;
         reach = qMin(reach, b.top());
@@ -403,6 +479,11 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
 
 qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
                                           const MelokuLinePoint& p) const {
+    return openingFurniture(page, p, qreal(p.y), qreal(p.y) + lineGeometry().extent);
+}
+
+qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p,
+                                          qreal left, qreal right) const {
     qreal found = -std::numeric_limits<qreal>::infinity();
     if (!repository || p.line < 0 || p.line >= lineStartTicks.size()) return found;
     const kit::LineGeometry g = lineGeometry();
@@ -427,7 +508,7 @@ qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
     // crosses the column where no dot stands beside a note.
     QList<QRectF> blocks =
         furnitureBlocks(page, p.page, signTop - kColumnEndHairline, (signTop + barBottom) / 2,
-                        qreal(p.y), qreal(p.y) + g.extent, true);
+                        left, right, true);
     std::sort(blocks.begin(), blocks.end(),
               [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
     qreal reach = signTop;
@@ -1197,6 +1278,12 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
             walkEvent(aside, *event, at, unit, texts, lyrics);
             const MelokuLinePoint p = realPos(event->position);
             comments.append({p.page, p.line, aside.take(), event->position});
+        } else if (columns && event->kind == MelokuScore::kindLyric && lyrics) {
+            // A lyric beside a bar's first notes stands clear of the repeat
+            // sign opening the bar, as they do.
+            kit::Canvas lyric(c->size());
+            walkEvent(lyric, *event, at, unit, texts, lyrics);
+            setBelowOpening(*c, lyric.take(), event->position);
         } else if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
@@ -1319,18 +1406,21 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // the next tick's lyric: set further it would stand beside that lyric,
     // and read as the next beat's. Only where the stretch has no place at
     // any size does it take the nearest free place of its column.
+    // It keeps clear of the repeat signs across the column as of the ink.
+    const QList<QRectF> signs = repeatSignSpans(page, t.page, t.line);
     if (!comment) {
         const QRectF stretch = ownStretch(t);
         for (const qreal s : {1.0, 0.75, 0.5}) {
             drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true);
+            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true,
+                                  signs);
             if (move) break;
         }
     }
     for (const qreal s : {1.0, 0.75, 0.5}) {
         if (move) break;
         drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText);
+        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, false, signs);
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the

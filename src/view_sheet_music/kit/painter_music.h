@@ -220,10 +220,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void placeInLine(kit::Canvas& page, const kit::Recording& drawing, qint64 tick,
                      qint64 until = -1) const;
     // The page and printed line of a column whose closing furniture a
-    // drawing fitted to its end keeps clear of.
+    // drawing fitted to its end keeps clear of; and the tick the drawing
+    // stands at, whose bar a repeat may close before the column's end.
     struct ColumnClose {
         int page = -1;
         int line = -1;
+        qint64 tick = -1;
     };
     // Moves (and if need be squeezes) what `page` draws next so that
     // `drawing`'s ink, set down a column that runs from `top`, ends by `end`
@@ -234,12 +236,26 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Where the furniture closing the column's last bar (a repeat's end
     // sign: its blocks and dots, not the lines across) begins down the
     // column between device x `left` and `right`; infinity where none does.
+    // Where a repeat ends with the bar of `close.tick` down the column, the
+    // sign closing that bar.
     qreal closingFurniture(const kit::Canvas& page, const ColumnClose& close, qreal left,
                            qreal right) const;
     // Where the sign of a repeat that the column of `p` opens at or before
     // p's tick (its block, line across and dots) ends down the column;
-    // minus infinity where none does.
+    // minus infinity where none does. Across the whole column, or only what
+    // of it stands between device x `left` and `right`.
     qreal openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p) const;
+    qreal openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p, qreal left,
+                           qreal right) const;
+    // The stretches of column `line` (on page `page`, drawn on `canvas`)
+    // that the signs of repeats opening and closing bars in it span, across
+    // the whole column: a text set down it keeps clear of them.
+    QList<QRectF> repeatSignSpans(const kit::Canvas& canvas, int page, int line) const;
+    // Draws on `page` a text made for the place of `tick` down a column,
+    // moved down just below the ink of a repeat sign opening its bar where
+    // it would meet it, paper kept after it: it keeps its size and stays
+    // beside the notes of its tick.
+    void setBelowOpening(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
     // Moves (and if need be squeezes) what `page` draws next so that
     // `drawing`'s ink at `p` begins below the sign opening its bar, paper
     // kept after it, and ends before the ticks from `until` on where it can.
