@@ -1178,21 +1178,19 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
 TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
     QStringList faults;
     qsizetype checked = 0;
-    for (const auto& [perColumn, parts] :
-         {std::pair{true, 1}, std::pair{true, 2}, std::pair{true, 3}}) {
+    for (const int parts : {1, 2, 3}) {
         const QString built = build(parts, false, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         MelokuData& d = repository.getData();
         const auto plain = composePages(parts).first;
         const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
         ASSERT_NE(first, nullptr);
-        QList<qint64> starts = kit::TimeGrid(d.beatList, kEnd).barStarts();
-        if (perColumn) starts = first->getLineStartTicks();
+        const QList<qint64> starts = first->getLineStartTicks();
         d.repeatList.clear();
-        for (qsizetype k = 0; k + (perColumn ? 1 : 2) < starts.size(); k += perColumn ? 1 : 4) {
+        for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
             auto r = std::make_shared<MelokuRepeat>();
             r->position = starts.at(k);
-            r->length = starts.at(k + (perColumn ? 1 : 2)) - starts.at(k);
+            r->length = starts.at(k + 1) - starts.at(k);
             r->count = 2;
             d.repeatList.append(r);
         }
@@ -1220,8 +1218,7 @@ TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
                     ++checked;
                     if (inkWithin(*ink, inkOf(rec, j), kInkMeets))
                         faults.append(nearSignFault(
-                            QStringLiteral("%1, %2 part(s) page %3")
-                                .arg(perColumn ? QStringLiteral("columns") : QStringLiteral("bars"))
+                            QStringLiteral("%1 part(s) page %2")
                                 .arg(parts)
                                 .arg(page + 1),
                             glyph, s, kInkMeets));
