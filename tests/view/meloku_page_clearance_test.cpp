@@ -772,6 +772,19 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
 // as they end before the column's end.
 constexpr int kPaperBeforeSign = 8;
 
+// A repeat over each column that `starts` (a painter's column starts)
+// begin, in place of the document's: each column's end closes one.
+void repeatOverEachColumn(MelokuData& d, const QList<qint64>& starts) {
+    d.repeatList.clear();
+    for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
+        auto r = std::make_shared<MelokuRepeat>();
+        r->position = starts.at(k);
+        r->length = starts.at(k + 1) - starts.at(k);
+        r->count = 2;
+        d.repeatList.append(r);
+    }
+}
+
 // A glyph of a note or its marks: drawn ink outside the written texts.
 bool isNoteGlyph(const CanvasOp& op) {
     return op.textId == 0 && !isWhite(op) &&
@@ -833,14 +846,7 @@ TEST_P(ChordClearance, TheLastNotesOfAColumnKeepClearOfTheRepeatSignClosingIt) {
         const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
         ASSERT_NE(first, nullptr);
         const QList<qint64>& starts = first->getLineStartTicks();
-        d.repeatList.clear();
-        for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
-            auto r = std::make_shared<MelokuRepeat>();
-            r->position = starts.at(k);
-            r->length = starts.at(k + 1) - starts.at(k);
-            r->count = 2;
-            d.repeatList.append(r);
-        }
+        repeatOverEachColumn(d, starts);
         const auto [signed_, pages] = compose();
         ASSERT_EQ(pages.size(), plainPages.size());
         for (qsizetype page = 0; page < pages.size(); ++page) {
@@ -1186,14 +1192,7 @@ TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
         const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
         ASSERT_NE(first, nullptr);
         const QList<qint64> starts = first->getLineStartTicks();
-        d.repeatList.clear();
-        for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
-            auto r = std::make_shared<MelokuRepeat>();
-            r->position = starts.at(k);
-            r->length = starts.at(k + 1) - starts.at(k);
-            r->count = 2;
-            d.repeatList.append(r);
-        }
+        repeatOverEachColumn(d, starts);
         const std::set<OpKey> signs = repeatSignOps(parts);
         if (signs.empty()) faults.append(QStringLiteral("%1 part(s): no repeat sign").arg(parts));
         const auto pages = composePages(parts).second;
