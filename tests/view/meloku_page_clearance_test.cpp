@@ -1056,6 +1056,13 @@ class OpeningRepeatClearance : public PageClearance {
         writable(d.scoreList) = events;
         return signs;
     }
+    // The indices of the ops of `ops` that draw a repeat's sign.
+    static QList<qsizetype> signOpsOf(const QList<CanvasOp>& ops, const std::set<OpKey>& signs) {
+        QList<qsizetype> found;
+        for (qsizetype i = 0; i < ops.size(); ++i)
+            if (signs.count(keyOf(ops.at(i)))) found.append(i);
+        return found;
+    }
 };
 
 // How far down the column an opening sign reaches from its block's top.
@@ -1115,9 +1122,7 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
         for (qsizetype page = 0; page < pages.size(); ++page) {
             const kit::Recording& rec = pages.at(page);
             const QList<CanvasOp>& ops = rec.ops();
-            QList<qsizetype> sign;
-            for (qsizetype i = 0; i < ops.size(); ++i)
-                if (signs.count(keyOf(ops.at(i)))) sign.append(i);
+            QList<qsizetype> sign = signOpsOf(ops, signs);
             // Of those, the opening signs': a block with its line across and
             // dots below it, and they (a closing sign has them above its block).
             const auto near = [&](const QRectF& block, const QRectF& r) {
@@ -1199,9 +1204,7 @@ TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
         for (qsizetype page = 0; page < pages.size(); ++page) {
             const kit::Recording& rec = pages.at(page);
             const QList<CanvasOp>& ops = rec.ops();
-            QList<qsizetype> sign;
-            for (qsizetype i = 0; i < ops.size(); ++i)
-                if (signs.count(keyOf(ops.at(i)))) sign.append(i);
+            const QList<qsizetype> sign = signOpsOf(ops, signs);
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& glyph = ops.at(i);
                 if (!isWrittenText(glyph) && !isNoteGlyph(glyph)) continue;
