@@ -306,8 +306,8 @@ void MelokuRepository::addScore(const MelokuScorePtr& event) {
 #ifndef NDEBUG
     if (tail >= 0 && at != placement.place(list.cbegin(), list.cend())) {
         qFatal(
-            "addScore: an event of the list changed in place without "
-            "MelokuRepository::touchScore");
+            "addScore: an event of the list changed in place without going through "
+            "MelokuRepository::edit");
     }
 #endif
     if (at < 0) return;

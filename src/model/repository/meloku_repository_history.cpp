@@ -1156,7 +1156,7 @@ void MelokuRepository::checkFrozenEvents(const MelokuHistoryEvents& events,
     if (!same || i != live.size()) {
         qFatal(
             "saveHistory: the snapshot differs from the document: a command changed an event "
-            "in place without MelokuRepository::touchScore");
+            "in place without going through MelokuRepository::edit");
     }
 }
 #endif

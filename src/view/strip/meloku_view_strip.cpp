@@ -425,7 +425,8 @@ std::optional<QRectF> MelokuViewScoreDraw::updateLines(std::optional<Inputs> now
     if (!(fresh._buildPicture(false).ops() == wholePictureAside().ops()))
         qFatal(
             "the strip recorded again by line differs from the whole part: an event changed "
-            "without MelokuRepository::touchScore, or a painter's walk state is incomplete");
+            "without going through MelokuRepository::edit, or a painter's walk state is "
+            "incomplete");
 #endif
     return area;
 }

@@ -51,6 +51,14 @@
 //                    flags, ties, lyric part, geometry. Every notation's row
 //                    is in the one table of ../notation_styles.cpp.
 // shapes.h         kit::floorMod, tupletBracket, tie, rowRepeats, plainText.
+// column_shapes.h  the column notations' shapes (koto, shakuhachi, shamisen),
+//                    one form for the strip and the pages: kit::LineAxes
+//                    (along time, across it), tupletBracketAlong, tieAlong,
+//                    columnTie, repeatSign.
+// ink_lane.h       kit::drawnInk (the pixels a drawing inks), clearMove /
+//                    clearMoveDown: where a text drawn aside on a column page
+//                    goes, moved the least, to clear every text and glyph
+//                    already there; inkBottomIn, writtenTexts.
 // song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
 //                    -> SongLayout; hand it to placeSong() when the song is printed.
 // atlas_layout.h   kit::atlas::{biwa, narimono, hichiriki, ryuteki, taiko, shou,
