@@ -160,6 +160,159 @@ void MelokuPainterBiwa::beginEvents() {
     run_ = {};
 }
 
+namespace {
+
+// One piece of a biwa note where it stands: x along the row, L its string's
+// line, c the middle line, s the scale, g the string.
+struct Piece {
+    kit::Canvas& canvas;
+    qreal x;
+    qreal L;
+    qreal c;
+    int s;
+    qint64 g;
+    const kit::Paint& line;
+    const kit::Paint& fill;
+    QPointF pt(QPointF off) const { return QPointF(x + off.x() * s, L + off.y() * s); }
+};
+
+// The fret position: above the open string its direction triangle, number
+// and press dots; on the open string its circle and tail.
+void drawPosition(const Piece& p, const MelokuBiwa& r, const TechniqueShape& shape, bool loses,
+                  const kit::Paint& outlineOrFill) {
+    const qint64 v = r.value;
+    const int s = p.s;
+    if (v < 1) {
+        if (shape.circle && !loses) {
+            p.canvas.drawOval(p.x - 8 * s, p.L - 8 * s, p.x + 8 * s, p.L + 8 * s, p.line);
+        }
+        if (shape.tail.drawn) p.canvas.drawLine(p.pt(shape.tail.from), p.pt(shape.tail.to), p.line);
+        return;
+    }
+    if (shape.triangle != Triangle::None && !loses) {
+        QPainterPath path;
+        if (shape.triangle == Triangle::Down) {
+            path.moveTo(p.pt({0, -9}));
+            path.lineTo(p.pt({9, -9}));
+            path.lineTo(p.pt({-4.5, 9}));
+        } else {
+            path.moveTo(p.pt({0, 9}));
+            path.lineTo(p.pt({-9, 9}));
+            path.lineTo(p.pt({4.5, -9}));
+        }
+        path.closeSubpath();
+        p.canvas.drawPath(path, outlineOrFill);
+    }
+    QString number;
+    qint64 dots = 0;
+    if (v >= 5) {
+        const PressMark m = (r.press >= 0 && r.press < qint64(kPressMarks.size()))
+                                ? kPressMarks[size_t(r.press)]
+                                : kPressMarks[0];
+        number = QString::fromLatin1(m.number);
+        dots = m.dots;
+    } else {
+        number = QString::number(v);
+        dots = r.press;
+    }
+    const QPointF at = p.pt({-3.75, -27.5});
+    kit::plainText(p.canvas, number, at.x(), at.y(), 15 * s);
+    if (dots >= 1) {
+        const QPointF d = p.pt({-7.2, 12.4});
+        p.canvas.drawOval(d.x(), d.y(), d.x() + 4.8 * s, d.y() + 4.8 * s, p.fill);
+    }
+    if (dots == 2) {
+        const QPointF d = p.pt({-9.6, 17.2});
+        p.canvas.drawOval(d.x(), d.y(), d.x() + 4.8 * s, d.y() + 4.8 * s, p.fill);
+    }
+}
+
+// The strokes of techniques 1, 3 to 6 and 12, which reach from the played
+// string towards the technique's string e, and the シゲ手 zigzag (7) over
+// the note's length from x0.
+void drawStrokeMarks(const Piece& p, qint64 t, qint64 e, qreal x0, qint64 length) {
+    const int s = p.s;
+    const qreal x = p.x;
+    const qreal L = p.L;
+    kit::Canvas& canvas = p.canvas;
+    if (t == 1) {
+        const QPointF at = p.pt({-5.75, 10.5});
+        kit::plainText(canvas, QStringLiteral("×"), at.x(), at.y(), 15 * s);
+    }
+    qreal b = x;
+    qreal yE = L;
+    if (t == 3 || t == 4 || t == 5 || t == 12) {
+        if (validString(e) && e < p.g) {
+            b = x - qreal((p.g - e) * 24 * s) / 5;
+            yE = stringY(p.c, e, s);
+            canvas.drawLine(x - 3 * s, L + 10 * s, b - 3 * s, yE + 10 * s, p.line);
+            if (t == 12) {
+                const qreal m = (x + b) / 2;
+                const qreal my = (L + yE) / 2;
+                canvas.drawLine(m - 10 * s, my - 10 * s, m + 10 * s, my + 10 * s, p.line);
+            }
+        }
+    }
+    if (t == 3) {
+        kit::plainText(canvas, QStringLiteral("△"), b - 23.75 * s, yE - 2.5 * s, 10 * s);
+        QPainterPath path(QPointF(b - 18 * s, yE + 10 * s));
+        path.cubicTo(b - 14 * s, yE + 20 * s, b - 6 * s, yE + 20 * s, b - 2 * s, yE + 10 * s);
+        canvas.drawPath(path, p.line);
+    }
+    if (t == 6) {
+        const qint64 e1 = validString(e) ? qMin(e, p.g) : p.g;
+        QPointF end;
+        if (e1 == p.g) {
+            end = p.pt({-4.2, 16});
+        } else {
+            const qreal dx = x - qreal((p.g - e1) * 24 * s) / 5;
+            end = QPointF(dx - 3 * s, stringY(p.c, e1, s) + 10 * s);
+        }
+        canvas.drawLine(p.pt({-3, 10}), end, p.line);
+        canvas.drawLine(end, end + QPointF(10 * s, 0), p.line);
+    }
+    if (t == 7) {
+        qreal sigma = 1;
+        for (qint64 i = 0; qreal(i) < qreal(length) / 2.0; ++i) {
+            canvas.drawLine(x0 + 12 * s * i, L + 12 * s * sigma, x0 + 12 * s * (i + 1),
+                            L - 12 * s * sigma, p.line);
+            sigma = -sigma;
+        }
+    }
+}
+
+// ハジキ (9): three quarter arcs and a stroke beside the position; ウチ (10)
+// and a joined スリ (11): a ring on the string, the スリ's slur from the
+// previous note's piece xp.
+void drawRingMarks(const Piece& p, qint64 t, bool joined, qreal xp,
+                   const kit::Paint& outlineOrFill) {
+    const int s = p.s;
+    const qreal x = p.x;
+    const qreal L = p.L;
+    kit::Canvas& canvas = p.canvas;
+    if (t == 9) {
+        const qreal rr = 6 * s;
+        const qreal half = std::numbers::pi / 2;
+        auto arc = [&](qreal cx, qreal cy, qreal start) {
+            canvas.drawArc(cx - rr, cy - rr, cx + rr, cy + rr, start, half, false, p.line);
+        };
+        arc(x + 9 * s, L - 8 * s, 0);
+        arc(x + 27 * s, L - 8 * s, half);
+        arc(x + 21 * s, L - 2 * s, 0);
+        canvas.drawLine(x + 15 * s, L - 8 * s, x + 21 * s, L - 8 * s, p.line);
+    }
+    if (t == 10 || (t == 11 && joined))
+        canvas.drawOval(x - 6 * s, L - 6 * s, x + 6 * s, L + 6 * s, outlineOrFill);
+    if (t == 11 && joined) {
+        QPainterPath path(QPointF(xp + 2.4 * s, L));
+        path.cubicTo(xp + (x - xp) / 4, L + 6 * s, xp + 3 * (x - xp) / 4, L + 6 * s, x - 2.4 * s,
+                     L);
+        canvas.drawPath(path, p.line);
+    }
+}
+
+}  // namespace
+
 void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                  qreal unit) {
     Q_UNUSED(unit);
@@ -206,98 +359,10 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
         const TechniqueShape& shape = kTechniques[size_t(t)];
         const bool loses = joined && (t == 8 || t == 11);  // joined ユリ and スリ
         const kit::Paint& outlineOrFill = r->fingering != 0 ? fill : line;
-        auto pt = [&](QPointF off) { return QPointF(x + off.x() * s, L + off.y() * s); };
+        const Piece piece{canvas, x, L, c, s, g, line, fill};
 
-        if (v >= 1) {
-            if (shape.triangle != Triangle::None && !loses) {
-                QPainterPath p;
-                if (shape.triangle == Triangle::Down) {
-                    p.moveTo(pt({0, -9}));
-                    p.lineTo(pt({9, -9}));
-                    p.lineTo(pt({-4.5, 9}));
-                } else {
-                    p.moveTo(pt({0, 9}));
-                    p.lineTo(pt({-9, 9}));
-                    p.lineTo(pt({4.5, -9}));
-                }
-                p.closeSubpath();
-                canvas.drawPath(p, outlineOrFill);
-            }
-            QString number;
-            qint64 dots = 0;
-            if (v >= 5) {
-                const PressMark m = (r->press >= 0 && r->press < qint64(kPressMarks.size()))
-                                        ? kPressMarks[size_t(r->press)]
-                                        : kPressMarks[0];
-                number = QString::fromLatin1(m.number);
-                dots = m.dots;
-            } else {
-                number = QString::number(v);
-                dots = r->press;
-            }
-            const QPointF at = pt({-3.75, -27.5});
-            kit::plainText(canvas, number, at.x(), at.y(), 15 * s);
-            if (dots >= 1) {
-                const QPointF p = pt({-7.2, 12.4});
-                canvas.drawOval(p.x(), p.y(), p.x() + 4.8 * s, p.y() + 4.8 * s, fill);
-            }
-            if (dots == 2) {
-                const QPointF p = pt({-9.6, 17.2});
-                canvas.drawOval(p.x(), p.y(), p.x() + 4.8 * s, p.y() + 4.8 * s, fill);
-            }
-        } else {
-            if (shape.circle && !loses) {
-                canvas.drawOval(x - 8 * s, L - 8 * s, x + 8 * s, L + 8 * s, line);
-            }
-            if (shape.tail.drawn) canvas.drawLine(pt(shape.tail.from), pt(shape.tail.to), line);
-        }
-
-        // Technique marks.
-        if (t == 1) {
-            const QPointF at = pt({-5.75, 10.5});
-            kit::plainText(canvas, QStringLiteral("×"), at.x(), at.y(), 15 * s);
-        }
-        const qint64 e = r->techniqueString;
-        qreal b = x;
-        qreal yE = L;
-        if (t == 3 || t == 4 || t == 5 || t == 12) {
-            if (validString(e) && e < g) {
-                b = x - qreal((g - e) * 24 * s) / 5;
-                yE = stringY(c, e, s);
-                canvas.drawLine(x - 3 * s, L + 10 * s, b - 3 * s, yE + 10 * s, line);
-                if (t == 12) {
-                    const qreal m = (x + b) / 2;
-                    const qreal my = (L + yE) / 2;
-                    canvas.drawLine(m - 10 * s, my - 10 * s, m + 10 * s, my + 10 * s, line);
-                }
-            }
-        }
-        if (t == 3) {
-            kit::plainText(canvas, QStringLiteral("△"), b - 23.75 * s, yE - 2.5 * s, 10 * s);
-            QPainterPath p(QPointF(b - 18 * s, yE + 10 * s));
-            p.cubicTo(b - 14 * s, yE + 20 * s, b - 6 * s, yE + 20 * s, b - 2 * s, yE + 10 * s);
-            canvas.drawPath(p, line);
-        }
-        if (t == 6) {
-            const qint64 e1 = validString(e) ? qMin(e, g) : g;
-            QPointF end;
-            if (e1 == g) {
-                end = pt({-4.2, 16});
-            } else {
-                const qreal dx = x - qreal((g - e1) * 24 * s) / 5;
-                end = QPointF(dx - 3 * s, stringY(c, e1, s) + 10 * s);
-            }
-            canvas.drawLine(pt({-3, 10}), end, line);
-            canvas.drawLine(end, end + QPointF(10 * s, 0), line);
-        }
-        if (t == 7) {
-            qreal sigma = 1;
-            for (qint64 i = 0; qreal(i) < qreal(event.length) / 2.0; ++i) {
-                canvas.drawLine(x0 + 12 * s * i, L + 12 * s * sigma, x0 + 12 * s * (i + 1),
-                                L - 12 * s * sigma, line);
-                sigma = -sigma;
-            }
-        }
+        drawPosition(piece, *r, shape, loses, outlineOrFill);
+        drawStrokeMarks(piece, t, r->techniqueString, x0, event.length);
         if (t != 8) {
             run.steps = 0;
         } else if (joined) {
@@ -318,26 +383,7 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
             canvas.drawPath(p, line);
             run.steps = next;
         }
-        if (t == 9) {
-            const qreal rr = 6 * s;
-            const qreal half = std::numbers::pi / 2;
-            auto arc = [&](qreal cx, qreal cy, qreal start) {
-                canvas.drawArc(cx - rr, cy - rr, cx + rr, cy + rr, start, half, false, line);
-            };
-            arc(x + 9 * s, L - 8 * s, 0);
-            arc(x + 27 * s, L - 8 * s, half);
-            arc(x + 21 * s, L - 2 * s, 0);
-            canvas.drawLine(x + 15 * s, L - 8 * s, x + 21 * s, L - 8 * s, line);
-        }
-        if (t == 10 || (t == 11 && joined))
-            canvas.drawOval(x - 6 * s, L - 6 * s, x + 6 * s, L + 6 * s, outlineOrFill);
-        if (t == 11 && joined) {
-            const qreal xp = x - xp0;
-            QPainterPath p(QPointF(xp + 2.4 * s, L));
-            p.cubicTo(xp + (x - xp) / 4, L + 6 * s, xp + 3 * (x - xp) / 4, L + 6 * s, x - 2.4 * s,
-                      L);
-            canvas.drawPath(p, line);
-        }
+        drawRingMarks(piece, t, joined, x - xp0, outlineOrFill);
     }
     run.hasPrevious = true;
     run.previousPosition = event.position;

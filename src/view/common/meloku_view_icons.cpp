@@ -49,7 +49,8 @@ void drawArrowHead(QPainter& p, QPointF tip, qreal dx, qreal dy) {
     p.drawPolyline(QPolygonF({tip + back + side, tip, tip + back - side}));
 }
 
-void paintIcon(QPainter& p, MelokuIcon kind) {
+// The drawer's document and output icons. False for an icon of another group.
+bool paintFileIcon(QPainter& p, MelokuIcon kind) {
     switch (kind) {
         case MelokuIcon::menu:
             for (qreal y : {6.0, 12.0, 18.0}) p.drawLine(QPointF(4, y), QPointF(20, y));
@@ -93,6 +94,101 @@ void paintIcon(QPainter& p, MelokuIcon kind) {
             p.drawLine(QPointF(13, 21), QPointF(21, 13));
             p.drawLine(QPointF(12, 22), QPointF(13.5, 20.5));
             break;
+        case MelokuIcon::documentOutline:
+            drawDocument(p);
+            for (qreal y : {12.0, 15.0, 18.0}) p.drawLine(QPointF(9, y), QPointF(16, y));
+            break;
+        case MelokuIcon::pdfDocument:
+            // A sheet with a solid label band across it.
+            drawDocument(p);
+            p.save();
+            p.setBrush(p.pen().color());
+            p.drawRoundedRect(QRectF(3, 12, 13, 5), 1, 1);
+            p.restore();
+            p.drawLine(QPointF(9, 19), QPointF(16, 19));
+            break;
+        case MelokuIcon::image:
+            p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+            p.drawPolyline(QPolygonF({QPointF(4, 17), QPointF(9, 11), QPointF(13, 15),
+                                      QPointF(16, 12), QPointF(20, 17)}));
+            p.drawEllipse(QPointF(16, 8.5), 1.5, 1.5);
+            break;
+        case MelokuIcon::printer:
+            p.drawRect(QRectF(7, 3, 10, 5));
+            p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+            p.save();
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(7, 13, 10, 8));
+            p.restore();
+            p.drawLine(QPointF(9, 16), QPointF(15, 16));
+            p.drawLine(QPointF(9, 18.5), QPointF(13, 18.5));
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+// The play, sound and music icons. False for an icon of another group.
+bool paintPlayIcon(QPainter& p, MelokuIcon kind) {
+    switch (kind) {
+        case MelokuIcon::play: {
+            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+            p.save();
+            p.setBrush(p.pen().color());
+            p.drawPolygon(QPolygonF({QPointF(10, 8), QPointF(16, 12), QPointF(10, 16)}));
+            p.restore();
+            break;
+        }
+        case MelokuIcon::stop:
+            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+            p.save();
+            p.setBrush(p.pen().color());
+            p.drawRect(QRectF(9, 9, 6, 6));
+            p.restore();
+            break;
+        case MelokuIcon::preparing:
+            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+            p.save();
+            p.setBrush(p.pen().color());
+            p.drawPolygon(QPolygonF({QPointF(8.5, 7), QPointF(15.5, 7), QPointF(12, 12)}));
+            p.drawPolygon(QPolygonF({QPointF(12, 12), QPointF(15.5, 17), QPointF(8.5, 17)}));
+            p.restore();
+            break;
+        case MelokuIcon::volumeUp:
+        case MelokuIcon::volumeOff: {
+            p.save();
+            p.setBrush(p.pen().color());
+            p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(7, 9), QPointF(12, 4), QPointF(12, 20),
+                                     QPointF(7, 15), QPointF(3, 15)}));
+            p.restore();
+            if (kind == MelokuIcon::volumeUp) {
+                p.drawArc(QRectF(9, 8, 7, 8), -60 * 16, 120 * 16);
+                p.drawArc(QRectF(8, 4, 12, 16), -60 * 16, 120 * 16);
+            } else {
+                p.drawLine(QPointF(15, 9), QPointF(21, 15));
+                p.drawLine(QPointF(21, 9), QPointF(15, 15));
+                p.drawLine(QPointF(3, 3), QPointF(21, 21));
+            }
+            break;
+        }
+        case MelokuIcon::musicVideo:
+            p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+            drawNote(p, 11, 15, 0.9);
+            break;
+        case MelokuIcon::musicQueue:
+            for (qreal y : {5.0, 9.0, 13.0}) p.drawLine(QPointF(3, y), QPointF(15, y));
+            drawNote(p, 16, 19, 1.0);
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+// The edit, part and view icons. False for an icon of another group.
+bool paintEditIcon(QPainter& p, MelokuIcon kind) {
+    switch (kind) {
         case MelokuIcon::undo: {
             QPainterPath path;
             path.moveTo(5, 10);
@@ -123,29 +219,6 @@ void paintIcon(QPainter& p, MelokuIcon kind) {
             p.drawLine(QPointF(12, 20), QPointF(12, 4));
             drawArrowHead(p, QPointF(12, 4), 0, -1);
             break;
-        case MelokuIcon::play: {
-            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-            p.save();
-            p.setBrush(p.pen().color());
-            p.drawPolygon(QPolygonF({QPointF(10, 8), QPointF(16, 12), QPointF(10, 16)}));
-            p.restore();
-            break;
-        }
-        case MelokuIcon::stop:
-            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-            p.save();
-            p.setBrush(p.pen().color());
-            p.drawRect(QRectF(9, 9, 6, 6));
-            p.restore();
-            break;
-        case MelokuIcon::preparing:
-            p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-            p.save();
-            p.setBrush(p.pen().color());
-            p.drawPolygon(QPolygonF({QPointF(8.5, 7), QPointF(15.5, 7), QPointF(12, 12)}));
-            p.drawPolygon(QPolygonF({QPointF(12, 12), QPointF(15.5, 17), QPointF(8.5, 17)}));
-            p.restore();
-            break;
         case MelokuIcon::settingsPanel:
             for (int i = 0; i < 3; ++i) {
                 const qreal y = 6 + i * 6;
@@ -156,35 +229,6 @@ void paintIcon(QPainter& p, MelokuIcon kind) {
                 p.drawEllipse(QPointF(x, y), 2, 2);
                 p.restore();
             }
-            break;
-        case MelokuIcon::volumeUp:
-        case MelokuIcon::volumeOff: {
-            p.save();
-            p.setBrush(p.pen().color());
-            p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(7, 9), QPointF(12, 4), QPointF(12, 20),
-                                     QPointF(7, 15), QPointF(3, 15)}));
-            p.restore();
-            if (kind == MelokuIcon::volumeUp) {
-                p.drawArc(QRectF(9, 8, 7, 8), -60 * 16, 120 * 16);
-                p.drawArc(QRectF(8, 4, 12, 16), -60 * 16, 120 * 16);
-            } else {
-                p.drawLine(QPointF(15, 9), QPointF(21, 15));
-                p.drawLine(QPointF(21, 9), QPointF(15, 15));
-                p.drawLine(QPointF(3, 3), QPointF(21, 21));
-            }
-            break;
-        }
-        case MelokuIcon::documentOutline:
-            drawDocument(p);
-            for (qreal y : {12.0, 15.0, 18.0}) p.drawLine(QPointF(9, y), QPointF(16, y));
-            break;
-        case MelokuIcon::musicVideo:
-            p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-            drawNote(p, 11, 15, 0.9);
-            break;
-        case MelokuIcon::musicQueue:
-            for (qreal y : {5.0, 9.0, 13.0}) p.drawLine(QPointF(3, y), QPointF(15, y));
-            drawNote(p, 16, 19, 1.0);
             break;
         case MelokuIcon::addBox:
             p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
@@ -211,32 +255,14 @@ void paintIcon(QPainter& p, MelokuIcon kind) {
             p.drawRect(QRectF(4, 3, 16, 18));
             for (qreal y : {8.0, 12.0, 16.0}) p.drawLine(QPointF(4, y), QPointF(20, y));
             break;
-        case MelokuIcon::pdfDocument:
-            // A sheet with a solid label band across it.
-            drawDocument(p);
-            p.save();
-            p.setBrush(p.pen().color());
-            p.drawRoundedRect(QRectF(3, 12, 13, 5), 1, 1);
-            p.restore();
-            p.drawLine(QPointF(9, 19), QPointF(16, 19));
-            break;
-        case MelokuIcon::image:
-            p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-            p.drawPolyline(QPolygonF({QPointF(4, 17), QPointF(9, 11), QPointF(13, 15),
-                                      QPointF(16, 12), QPointF(20, 17)}));
-            p.drawEllipse(QPointF(16, 8.5), 1.5, 1.5);
-            break;
-        case MelokuIcon::printer:
-            p.drawRect(QRectF(7, 3, 10, 5));
-            p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-            p.save();
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(7, 13, 10, 8));
-            p.restore();
-            p.drawLine(QPointF(9, 16), QPointF(15, 16));
-            p.drawLine(QPointF(9, 18.5), QPointF(13, 18.5));
-            break;
+        default:
+            return false;
     }
+    return true;
+}
+
+void paintIcon(QPainter& p, MelokuIcon kind) {
+    if (!paintFileIcon(p, kind) && !paintPlayIcon(p, kind)) paintEditIcon(p, kind);
 }
 
 }  // namespace
