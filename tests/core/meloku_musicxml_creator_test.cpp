@@ -394,8 +394,8 @@ TEST(MusicXmlWriter, OverlappingNotesGoIntoASecondVoiceAfterABackup) {
         line += k.child("rest") ? QStringLiteral("rest") : k.child("pitch")->textOf("step");
         written << line + " " + k.textOf("duration");
     }
-    EXPECT_EQ(written,
-              (QStringList{"1 C 16", "1+E 16", "1 rest 16", "backup 32", "2 G 8", "2 A 8"}));
+    EXPECT_EQ(written, (QStringList{"1 C 16", "1+E 16", "1 rest 16", "backup 32", "2 G 8", "2 A 8",
+                                    "forward 16"}));
 }
 
 TEST(MusicXmlWriter, ZeroLengthsAndPitchesOutsideTheOctavesAreLeftOut) {
@@ -786,7 +786,9 @@ const QMap<QString, QStringList>& childOrder() {
     static const QMap<QString, QStringList> order = {
         {"score-partwise", {"part-list", "part"}},
         {"part-list", {"score-part"}},
-        {"score-part", {"part-name"}},
+        {"score-part", {"part-name", "score-instrument", "midi-instrument"}},
+        {"score-instrument", {"instrument-name"}},
+        {"midi-instrument", {"midi-channel", "midi-program"}},
         {"part", {"measure"}},
         {"measure", {"attributes", "note"}},  // backup and forward rank as notes
         {"attributes", {"divisions", "key", "time", "clef"}},
@@ -800,7 +802,7 @@ const QMap<QString, QStringList>& childOrder() {
         {"forward", {"duration"}},
         {"pitch", {"step", "alter", "octave"}},
         {"time-modification", {"actual-notes", "normal-notes"}},
-        {"notations", {"tied", "tuplet"}},
+        {"notations", {"tied", "tuplet", "slide"}},
     };
     return order;
 }
@@ -1083,8 +1085,11 @@ QList<QList<Attack>> midiAttacksOf(MelokuRepository& repo) {
 
 // Every note of the MIDI file is one the score attacks at its key, within a
 // MIDI tick (which rounds the exact places of tuplets and strokes down), and
-// the score attacks nothing more.
-void expectSameAttacks(Doc& d) {
+// the score attacks nothing more. Where `strokesMove`, a note may instead be
+// attacked on a 64th note (6 MIDI ticks) at most half a 64th from where the
+// MIDI file sounds it: the strokes of sweeps and runs, and pieces of tuplets
+// no reader divides.
+void expectSameAttacks(Doc& d, bool strokesMove = false) {
     const QList<QList<Attack>> midi = midiAttacksOf(d.repo);
     const QList<QList<Attack>> xml = attacksOf(d.tree());
     ASSERT_EQ(midi.size(), xml.size());
@@ -1093,7 +1098,10 @@ void expectSameAttacks(Doc& d) {
         QList<Attack> left = xml[p];
         for (const Attack& a : midi[p]) {
             const auto it = std::find_if(left.begin(), left.end(), [&](const Attack& x) {
-                return x.key == a.key && x.at >= a.at - 1e-6 && x.at < a.at + 1;
+                if (x.key != a.key) return false;
+                if (x.at >= a.at - 1e-6 && x.at < a.at + 1) return true;
+                const bool on64th = std::abs(x.at / 6 - std::round(x.at / 6)) < 1e-6;
+                return strokesMove && on64th && std::abs(x.at - a.at) <= 3 + 1e-6;
             });
             EXPECT_NE(it, left.end()) << "key " << a.key << " at " << a.at;
             if (it != left.end()) left.erase(it);
@@ -1105,8 +1113,8 @@ void expectSameAttacks(Doc& d) {
 TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
     Doc d;
     // Koto strings 3 to 6 in a quarter: four sixteenths; 13 to 1 on the
-    // 17-string koto in a half: thirteen strokes as one tuplet; a triplet
-    // whose middle piece sweeps three strings.
+    // 17-string koto in a half: thirteen strokes, each on the 64th nearest
+    // to it; a triplet whose middle piece sweeps three strings.
     const qint64 koto = d.part(3);
     d.event(koto, 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});
     MelokuScore& tuplet = d.event(koto, 8, 8, 3);
@@ -1117,7 +1125,7 @@ TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
     // A biwa run over three strings in a quarter: an eighth triplet.
     const qint64 biwa = d.part(9);
     d.event(biwa, 0, 8).biwaList.append(MelokuBiwa{1, 0, 4, 0, 4, 2});
-    expectSameAttacks(d);
+    expectSameAttacks(d, true);
 
     const Node score = d.tree();
     const auto notes = notesOf(score, 0, 0);
@@ -1268,7 +1276,125 @@ TEST(MusicXmlTiming, EveryDocumentOfTheLookSetWritesTheNotesItsMidiFilePlays) {
         // written to MusicXML, so the MIDI file plays each passage once.
         for (auto& part : d.data().chList) part->sound = 1;
         d.data().repeatList.clear();
-        expectSameAttacks(d);
+        expectSameAttacks(d, true);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Length of a note type in 1024th notes.
+qint64 typeLength(const QString& type) {
+    static const QStringList types = {"1024th", "512th",  "256th",   "128th", "64th",  "32nd",
+                                      "16th",   "eighth", "quarter", "half",  "whole", "breve"};
+    const qsizetype i = types.indexOf(type);
+    return i < 0 ? 0 : qint64(1) << i;
+}
+
+bool powerOfTwo(qint64 v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+// Every note of the score shows its duration as a plain or dotted value, or
+// as one inside a tuplet of at most nine in the time of the largest power of
+// two below, whose notes together last one plain value; every voice of
+// every measure lasts the measure's time signature exactly.
+void expectOnlyReadableValues(const Node& score) {
+    for (const Node* part : score.all("part")) {
+        qint64 divisions = 0, beats = 4, beatType = 4;
+        for (const Node* m : part->all("measure")) {
+            SCOPED_TRACE(testing::Message()
+                         << "measure " << m->attrs.value("number").toStdString());
+            if (const Node* a = m->child("attributes")) {
+                if (a->child("divisions")) divisions = a->textOf("divisions").toLongLong();
+                if (const Node* time = a->child("time")) {
+                    beats = time->textOf("beats").toLongLong();
+                    beatType = time->textOf("beat-type").toLongLong();
+                }
+            }
+            ASSERT_GT(divisions, 0);
+            const qint64 length = divisions * 4 * beats / beatType;
+            ASSERT_EQ(length * beatType, divisions * 4 * beats);
+            qint64 at = 0;
+            QList<qint64> voiceLengths;
+            QMap<QString, qint64> tupletTime;  // time of the open tuplet, by voice
+            QMap<QString, QString> tupletRatio;
+            for (const Node& k : m->kids) {
+                const qint64 d = k.textOf("duration").toLongLong();
+                if (k.name == "backup") {
+                    voiceLengths << at;
+                    at -= d;
+                    EXPECT_EQ(at, 0) << "a backup to the measure's start";
+                }
+                if (k.name == "forward") at += d;
+                if (k.name != "note") continue;
+                EXPECT_GT(d, 0);
+                const Node* mod = k.child("time-modification");
+                const qint64 actual = mod ? mod->textOf("actual-notes").toLongLong() : 1;
+                const qint64 normal = mod ? mod->textOf("normal-notes").toLongLong() : 1;
+                if (mod) {
+                    EXPECT_LE(actual, 9);
+                    EXPECT_EQ(normal, MelokuMusicXmlCreator::normalNotes(actual));
+                    EXPECT_LT(normal, actual);
+                }
+                // The written value: type and dots, in the tuplet's time.
+                const qint64 plain = typeLength(k.textOf("type"));
+                ASSERT_GT(plain, 0) << k.textOf("type").toStdString();
+                const qsizetype dots = k.all("dot").size();
+                EXPECT_LE(dots, 1);
+                const qint64 value = dots ? plain * 3 / 2 : plain;
+                // d divisions are d * 256 / divisions 1024ths.
+                EXPECT_EQ(d * 256 * actual, value * divisions * normal)
+                    << "duration " << d << " at " << divisions << " is no "
+                    << (dots ? "dotted " : "") << k.textOf("type").toStdString() << " in " << actual
+                    << ":" << normal;
+                if (k.child("chord")) continue;
+                const QString voice = k.textOf("voice");
+                QList<const Node*> marks;
+                if (const Node* n = k.child("notations")) marks = n->all("tuplet");
+                bool starts = false, stops = false;
+                for (const Node* t : marks) {
+                    starts |= t->attrs.value("type") == "start";
+                    stops |= t->attrs.value("type") == "stop";
+                }
+                if (starts) {
+                    EXPECT_FALSE(tupletTime.contains(voice)) << "a tuplet inside a tuplet";
+                    tupletTime[voice] = 0;
+                    tupletRatio[voice] = QString("%1:%2").arg(actual).arg(normal);
+                }
+                if (mod) {
+                    EXPECT_TRUE(tupletTime.contains(voice)) << "a tuplet note outside brackets";
+                    EXPECT_EQ(tupletRatio.value(voice), QString("%1:%2").arg(actual).arg(normal));
+                    tupletTime[voice] += d;
+                } else {
+                    EXPECT_FALSE(tupletTime.contains(voice)) << "a plain note inside brackets";
+                }
+                if (stops && tupletTime.contains(voice)) {
+                    const qint64 t = tupletTime.take(voice);
+                    EXPECT_EQ(t * 256 % divisions, 0) << "a tuplet of " << t << " divisions";
+                    EXPECT_TRUE(powerOfTwo(t * 256 / divisions))
+                        << "a tuplet of " << t << " divisions fills no plain value";
+                }
+                at += d;
+            }
+            EXPECT_TRUE(tupletTime.isEmpty()) << "a tuplet left open";
+            voiceLengths << at;
+            if (!m->child("note")) continue;  // a part without notes
+            for (qint64 v : voiceLengths) EXPECT_EQ(v, length) << "a voice of " << v;
+        }
+    }
+}
+
+TEST(MusicXmlValues, EveryKindsHardestRhythmsAreWrittenInValuesReadersDivide) {
+    for (const xmltest::KindRow& kind : xmltest::everyKind()) {
+        SCOPED_TRACE(kind.name);
+        Doc d;
+        xmltest::everyRhythm(d, kind.inst, kind.subInst);
+        const Node score = d.tree();
+        expectOnlyReadableValues(score);
+        expectSchemaOrder(score);
+        expectSameAttacks(d, true);
     }
 }
 
