@@ -760,6 +760,13 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
         changes.append({beat->bar, beat->signature[0], beat->signature[1]});
     }
     if (changes.isEmpty()) changes.append({0, 4, 4});
+    // The score ends with the bar that holds the last event (as the MIDI
+    // file does) or, where a repeat ends later, the bar before its end;
+    // within the document's tick range.
+    qint64 lastEvent = -1;
+    for (const auto& e : data.scoreList)
+        if (e) lastEvent = std::max(lastEvent, e->position);
+    const qint64 stop = std::min(std::max(lastPos, lastEvent + 1), kMaxWrittenTick + 1);
     QList<Bar> bars;
     qint64 a = 0;
     for (qsizetype i = 0; i < changes.size(); ++i) {
@@ -767,10 +774,16 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
         const qint64 length = 32 * c.numerator / c.denominator;
         const qint64 end = i + 1 < changes.size()
                                ? a + 32 * (changes[i + 1].bar - c.bar) * c.numerator / c.denominator
-                               : lastPos + length;
-        for (; a < end; a += length) bars.append({a, length, c.numerator, c.denominator});
+                               : stop;
+        for (; a < std::min(end, stop); a += length)
+            bars.append({a, length, c.numerator, c.denominator});
         // Out-of-order markers never send the bars back in time.
         a = std::max(a, end);
+    }
+    if (bars.isEmpty()) {
+        const Change& first = changes.first();
+        bars.append(
+            {0, 32 * first.numerator / first.denominator, first.numerator, first.denominator});
     }
     // A note that runs past the last bar goes on in bars of the last
     // signature, so that its end is written too.

@@ -111,15 +111,48 @@ bool slidInto(const Node* n) {
     return !slidesOf(n, QStringLiteral("stop")).isEmpty();
 }
 
-TEST(MusicXmlWriterBars, FollowTheSignaturesPastTheLastPosition) {
-    Doc d;
-    const qint64 p = d.part(13);
-    d.staff(p, 100, 8, {0});
-    auto bars = MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos());
-    QList<qint64> starts;
-    for (const auto& b : bars) starts << b.start;
-    EXPECT_EQ(starts, (QList<qint64>{0, 32, 64, 96, 128}));
-    EXPECT_EQ(d.tree().child("part")->all("measure").size(), 5);
+TEST(MusicXmlWriterBars, EndWithTheBarOfTheLastEventAsTheMidiFileDoes) {
+    const struct {
+        const char* name;
+        std::function<void(Doc&, qint64)> build;
+        qsizetype bars;
+    } rows[] = {
+        {"a note at tick 100", [](Doc& d, qint64 p) { d.staff(p, 100, 8, {0}); }, 4},
+        {"sixteen full bars",
+         [](Doc& d, qint64 p) {
+             for (qint64 b = 0; b < 16; ++b) d.staff(p, b * 32, 32, {0});
+         },
+         16},
+        {"a rest on the seventeenth bar line",
+         [](Doc& d, qint64 p) {
+             for (qint64 b = 0; b < 16; ++b) d.staff(p, b * 32, 32, {0});
+             d.staff(p, 512, 8, {-1});
+         },
+         17},
+        {"a repeat of the last eight bars",
+         [](Doc& d, qint64 p) {
+             for (qint64 b = 0; b < 16; ++b) d.staff(p, b * 32, 32, {0});
+             d.data().repeatList.append(std::make_shared<MelokuRepeat>(
+                 MelokuRepeat{.position = 256, .length = 256, .count = 2}));
+         },
+         16},
+        {"a note held past the last bar", [](Doc& d, qint64 p) { d.staff(p, 16, 40, {0}); }, 2},
+        {"a signature change after the end",
+         [](Doc& d, qint64 p) {
+             d.staff(p, 40, 8, {0});
+             d.beat(8, 3, 4);
+         },
+         2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Doc d;
+        const qint64 p = d.part(13);
+        row.build(d, p);
+        const auto bars = MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos());
+        EXPECT_EQ(bars.size(), row.bars);
+        EXPECT_EQ(d.tree().child("part")->all("measure").size(), row.bars);
+    }
 }
 
 TEST(MusicXmlWriterBars, DamagedSignaturesAreSkippedAndNoneMeansFourFour) {
@@ -128,11 +161,11 @@ TEST(MusicXmlWriterBars, DamagedSignaturesAreSkippedAndNoneMeansFourFour) {
     d.data().beatList.clear();
     d.beat(0, 0, 4);
     d.beat(0, 3, 0);
-    auto bars = MelokuMusicXmlCreator::barList(d.data(), 40);
+    auto bars = MelokuMusicXmlCreator::barList(d.data(), 72);
     ASSERT_EQ(bars.size(), 3);
     EXPECT_EQ(bars[2], (MelokuMusicXmlCreator::Bar{64, 32, 4, 4}));
     d.beat(0, 3, 4);
-    bars = MelokuMusicXmlCreator::barList(d.data(), 40);
+    bars = MelokuMusicXmlCreator::barList(d.data(), 72);
     ASSERT_EQ(bars.size(), 3);
     EXPECT_EQ(bars[1], (MelokuMusicXmlCreator::Bar{24, 24, 3, 4}));
 }
@@ -715,6 +748,52 @@ TEST(MusicXmlWriter, EveryKindWritesTheKeysTheMidiFileSounds) {
     }
 }
 
+TEST(MusicXmlWriter, EveryPartNamesTheProgramAndChannelOfItsMidiTrack) {
+    Doc d;
+    for (const xmltest::KindRow& kind : xmltest::everyKind()) {
+        const qint64 p = d.part(kind.inst, QString::fromUtf8(kind.name), kind.subInst);
+        MelokuScore& e = d.event(p, 0, 8);
+        xmltest::appendSounding(e, kind.inst, kind.subInst, 0);
+    }
+    d.data().chList[14]->playInst = 3;  // another program of the lyrics shamisen
+    const miditest::File midi = miditest::parse(MelokuMidiCreator(d.repo).midiSave(0));
+    ASSERT_TRUE(midi.ok);
+    const Node score = d.tree();
+    const auto parts = score.child("part-list")->all("score-part");
+    ASSERT_EQ(parts.size(), xmltest::everyKind().size());
+    QSet<QString> programs;
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        SCOPED_TRACE(xmltest::everyKind()[p].name);
+        const QString id = QStringLiteral("P%1").arg(p + 1);
+        const Node* instrument = parts[p]->child("score-instrument");
+        ASSERT_TRUE(instrument);
+        EXPECT_TRUE(instrument->attrs.value("id").startsWith(id + "-"));
+        EXPECT_EQ(instrument->textOf("instrument-name"),
+                  QString::fromUtf8(xmltest::everyKind()[p].name));
+        const Node* midiInstrument = parts[p]->child("midi-instrument");
+        ASSERT_TRUE(midiInstrument);
+        EXPECT_EQ(midiInstrument->attrs.value("id"), instrument->attrs.value("id"));
+        // The track's first program change, counted from 1 as MusicXML
+        // counts programs and channels; parts past the fifteenth have no
+        // track and no channel.
+        if (p + 1 >= midi.tracks.size()) {
+            EXPECT_FALSE(midiInstrument->child("midi-channel"));
+            continue;
+        }
+        int program = -1, channel = -1;
+        for (const miditest::Event& e : midi.tracks[p + 1].events)
+            if ((quint8(e.bytes.at(0)) & 0xF0) == 0xC0 && program < 0) {
+                program = quint8(e.bytes.at(1));
+                channel = quint8(e.bytes.at(0)) & 0x0F;
+            }
+        ASSERT_GE(program, 0);
+        EXPECT_EQ(midiInstrument->textOf("midi-program"), QString::number(program + 1));
+        EXPECT_EQ(midiInstrument->textOf("midi-channel"), QString::number(channel + 1));
+        programs << midiInstrument->textOf("midi-program");
+    }
+    EXPECT_GT(programs.size(), 5);
+}
+
 TEST(MusicXmlWriter, ALyricsPartHasMeasuresWithoutNotes) {
     Doc d;
     const qint64 p = d.part(14);
@@ -723,7 +802,7 @@ TEST(MusicXmlWriter, ALyricsPartHasMeasuresWithoutNotes) {
     d.event(p, 40, 8);
     const Node score = d.tree();
     const auto measures = score.child("part")->all("measure");
-    ASSERT_EQ(measures.size(), 3);
+    ASSERT_EQ(measures.size(), 2);  // up to the bar of the event at 40
     for (const Node* m : measures) EXPECT_EQ(m->names(), QStringList{"attributes"});
 }
 
