@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -353,6 +354,20 @@ QList<Item> itemsOf(const PartSounds& sounds, const Grid& grid, qsizetype part) 
             grid.at(s.tick, s.startNum, s.den), grid.at(s.tick, s.endNum, s.den), {}, s.den};
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.start < b.start; });
+    // A key struck again while it still sounds: the MIDI file's first note
+    // is ended by the second's end, and readers play no note of a pitch
+    // that already sounds in another voice. The earlier note ends where the
+    // key is struck again (unless it slides on to another pitch).
+    QHash<qint64, QList<qsizetype>> sounding;  // by key
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].tones.isEmpty()) continue;
+        QList<qsizetype>& same = sounding[items[i].tones.first().key];
+        same.removeIf([&](qsizetype k) { return items[k].end <= items[i].start; });
+        for (const qsizetype k : std::as_const(same))
+            if (items[k].start < items[i].start && !items[k].tones.first().slideOut)
+                items[k].end = items[i].start;
+        same << i;
+    }
     return items;
 }
 
@@ -456,6 +471,18 @@ QList<TupletCell> tupletCellsOf(const QList<Piece>& pieces, qint64 from, qint64 
             if (bad) bad->insert(x);
             continue;
         }
+        // Counted in the longest note that measures every piece: readers
+        // take a tuplet's notes for the count of its shortest, so six in the
+        // time of four written as three eighths is three in the time of two.
+        const qint64 unit = (found->end - found->start) / found->actual;
+        qint64 measure = found->actual;
+        qint64 last = found->start;
+        for (qsizetype k = anchorPiece; k < pieces.size() && last < found->end; ++k) {
+            const qint64 y = std::min(pieces[k].end, found->end);
+            measure = std::gcd(measure, (y - last) / unit);
+            last = y;
+        }
+        if (oddPart(found->actual / measure) > 1) found->actual /= measure;
         cells << *found;
         anchor = found->end;
         while (anchorPiece < pieces.size() && pieces[anchorPiece].end <= anchor) ++anchorPiece;

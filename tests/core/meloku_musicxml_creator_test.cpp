@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
+#include <numeric>
 
 #include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_loader.h"
@@ -1397,7 +1398,8 @@ void expectOnlyReadableValues(const Node& score) {
             ASSERT_EQ(length * beatType, divisions * 4 * beats);
             qint64 at = 0;
             QList<qint64> voiceLengths;
-            QMap<QString, qint64> tupletTime;  // time of the open tuplet, by voice
+            QMap<QString, qint64> tupletTime;     // time of the open tuplet, by voice
+            QMap<QString, qint64> tupletMeasure;  // the longest note measuring its notes
             QMap<QString, QString> tupletRatio;
             for (const Node& k : m->kids) {
                 const qint64 d = k.textOf("duration").toLongLong();
@@ -1440,12 +1442,14 @@ void expectOnlyReadableValues(const Node& score) {
                 if (starts) {
                     EXPECT_FALSE(tupletTime.contains(voice)) << "a tuplet inside a tuplet";
                     tupletTime[voice] = 0;
+                    tupletMeasure[voice] = 0;
                     tupletRatio[voice] = QString("%1:%2").arg(actual).arg(normal);
                 }
                 if (mod) {
                     EXPECT_TRUE(tupletTime.contains(voice)) << "a tuplet note outside brackets";
                     EXPECT_EQ(tupletRatio.value(voice), QString("%1:%2").arg(actual).arg(normal));
                     tupletTime[voice] += d;
+                    tupletMeasure[voice] = std::gcd(tupletMeasure[voice], d);
                 } else {
                     EXPECT_FALSE(tupletTime.contains(voice)) << "a plain note inside brackets";
                 }
@@ -1454,6 +1458,10 @@ void expectOnlyReadableValues(const Node& score) {
                     EXPECT_EQ(t * 256 % divisions, 0) << "a tuplet of " << t << " divisions";
                     EXPECT_TRUE(powerOfTwo(t * 256 / divisions))
                         << "a tuplet of " << t << " divisions fills no plain value";
+                    // Readers count a tuplet in its shortest notes: they
+                    // must be its count's notes, not two or three of them.
+                    EXPECT_EQ(tupletMeasure.take(voice) * actual, t)
+                        << "a tuplet of " << actual << " counted in longer notes";
                 }
                 at += d;
             }
