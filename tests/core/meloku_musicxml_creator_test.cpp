@@ -1215,6 +1215,41 @@ TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
     EXPECT_EQ(first, (QStringList{"16th", "16th", "16th", "16th"}));
 }
 
+TEST(MusicXmlTiming, StrokesNoSmallTupletHoldsMoveToTheNearest64thOrShareAChord) {
+    const struct {
+        const char* name;
+        qint64 inst, top, length;
+        const char* divisions;
+        bool chords;
+    } rows[] = {
+        // Seventeen strokes in a half, 2/17 of a quarter apart: each on its
+        // own 64th, no tuplet of seventeen.
+        {"17 strokes in a half", 4, 17, 16, "16", false},
+        // Thirteen strokes in a 16th, closer than a 64th: those nearest to
+        // one 64th sound together.
+        {"13 strokes in a 16th", 3, 13, 2, "16", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Doc d;
+        const qint64 koto = d.part(row.inst);
+        // Sweep value 41: down to string 1.
+        d.event(koto, 0, row.length).kotoList.append(MelokuKoto{row.top, 0, 0, 41, {}, 0});
+        d.staff(d.part(13), 0, 8, {0});
+        expectSameAttacks(d, true);
+        const Node score = d.tree();
+        const auto notes = notesOf(score, 0, 0);
+        EXPECT_EQ(score.child("part")->child("measure")->child("attributes")->textOf("divisions"),
+                  QLatin1String(row.divisions));
+        bool chords = false;
+        for (const Node* n : notes) {
+            EXPECT_FALSE(n->child("time-modification"));
+            chords |= n->child("chord") != nullptr;
+        }
+        EXPECT_EQ(chords, row.chords);
+    }
+}
+
 TEST(MusicXmlTiming, ASlideReachesItsLaterPitchesBySlideMarksNeverByTies) {
     Doc d;
     // A shamisen note followed by two スリ notes: the MIDI file sounds one

@@ -187,13 +187,14 @@ inline void everyRhythm(ScoreDoc& d, qint64 inst, qint64 subInst) {
         case 4: {
             const qint64 top = kind == 4 ? 17 : 13;
             // Sweeps over every string in a half, over four strings in an
-            // eighth and over three in a 32nd, then 押放 and 揺色.
-            d.event(p, t, 16).kotoList.append({top, 0, 0, 41 + 1, {}, 0});
-            d.event(p, t + 16, 4).kotoList.append({3, 0, 0, 41 + 6, {}, 0});
-            d.event(p, t + 20, 1).kotoList.append({5, 0, 0, 61 + 7 - 1, {}, 0});
+            // eighth and over three in a 32nd (to string sweep - 40, or
+            // sweep - 60), then 押放 and 揺色.
+            d.event(p, t, 16).kotoList.append({top, 0, 0, 40 + 1, {}, 0});
+            d.event(p, t + 16, 4).kotoList.append({3, 0, 0, 40 + 6, {}, 0});
+            d.event(p, t + 20, 1).kotoList.append({5, 0, 0, 60 + 7, {}, 0});
             note(t + 21, 3);
             d.event(p, t + 24, 5, 3).kotoList = {
-                {2, 0, 0, 0, {}, 0}, {6, 0, 0, 41 + 10, {}, 0}, {4, 0, 0, 0, {}, 0}};
+                {2, 0, 0, 0, {}, 0}, {6, 0, 0, 40 + 10, {}, 0}, {4, 0, 0, 0, {}, 0}};
             note(t + 29, 8);
             d.event(p, t + 37, 4).kotoList.append({53, 0, 0, 0, {}, 0});
             d.event(p, t + 41, 7).kotoList.append({56, 0, 0, 0, {}, 0});
