@@ -892,8 +892,12 @@ QList<Voice> writableVoices(QList<Item> items, const QList<MelokuMusicXmlCreator
                             qint64 tick) {
     constexpr int kRounds = 8;
     const qint64 quarter = tick * kTicksPerQuarter;
+    const auto plain = [&](const Item& item) {
+        return item.start % (tick / 2) == 0 && item.end % (tick / 2) == 0;
+    };
     for (int round = 0;; ++round) {
         QList<Voice> voices = voicesOf(items, quarter);
+        if (std::all_of(items.begin(), items.end(), plain)) return voices;
         QSet<qint64> bad = unwritablePlaces(voices, bars, tick);
         if (bad.isEmpty()) return voices;
         if (round == kRounds) {
