@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <numeric>
@@ -288,13 +290,17 @@ void place(QList<Voice>& voices, Chord chord, qint64 quarter) {
     for (const Tone& t : tones) shareVoice(*best, start, end, t);
 }
 
-// The part's sounds laid out into at most kMaxVoices voices, in fine units.
-QList<Voice> voicesOf(const PartSounds& sounds, const Grid& grid, qsizetype part) {
-    struct Item {
-        qint64 start, end;
-        QList<Tone> tones;
-        qint64 count;
-    };
+// A sound of the part in fine units: a chord of tones over [start, end), or
+// a silent tuplet piece (no tones). `count`: the pieces or strokes its
+// event's time is shared by.
+struct Item {
+    qint64 start, end;
+    QList<Tone> tones;
+    qint64 count;
+};
+
+// The part's sounds where the MIDI writer places them, in fine units.
+QList<Item> itemsOf(const PartSounds& sounds, const Grid& grid, qsizetype part) {
     QList<Item> items;
     qint64 slides = 0;
     for (const auto& beep : sounds.beeps) {
@@ -348,21 +354,149 @@ QList<Voice> voicesOf(const PartSounds& sounds, const Grid& grid, qsizetype part
             grid.at(s.tick, s.startNum, s.den), grid.at(s.tick, s.endNum, s.den), {}, s.den};
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.start < b.start; });
+    // A key struck again while it still sounds: the MIDI file's first note
+    // is ended by the second's end, and readers play no note of a pitch
+    // that already sounds in another voice. The earlier note ends where the
+    // key is struck again (unless it slides on to another pitch).
+    QHash<qint64, QList<qsizetype>> sounding;  // by key
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].tones.isEmpty()) continue;
+        QList<qsizetype>& same = sounding[items[i].tones.first().key];
+        same.removeIf([&](qsizetype k) { return items[k].end <= items[i].start; });
+        for (const qsizetype k : std::as_const(same))
+            if (items[k].start < items[i].start && !items[k].tones.first().slideOut)
+                items[k].end = items[i].start;
+        same << i;
+    }
+    return items;
+}
+
+// The sounds laid out into at most kMaxVoices voices. `quarter`: fine units
+// a quarter note.
+QList<Voice> voicesOf(const QList<Item>& items, qint64 quarter) {
     QList<Voice> voices;
-    for (const Item& item : std::as_const(items))
+    for (const Item& item : items)
         if (item.end > item.start)
-            place(voices, Chord{item.start, item.end, item.tones, item.count},
-                  grid.unitsPerTick() * kTicksPerQuarter);
+            place(voices, Chord{item.start, item.end, item.tones, item.count}, quarter);
     return voices;
 }
 
+// A stretch of one voice inside one measure: part of a chord, or the
+// silence between chords. Fine units.
+struct Piece {
+    qint64 start = 0;
+    qint64 end = 0;
+    const Chord* chord = nullptr;
+};
+
+// Measures are taken in order: `first` keeps the voice's first chord that
+// may still reach the measure, so each chord is passed over once.
+QList<Piece> piecesOf(const Voice& voice, qint64 from, qint64 to, qsizetype& first) {
+    while (first < voice.chords.size() && voice.chords[first].end <= from) ++first;
+    QList<Piece> out;
+    qint64 cursor = from;
+    for (qsizetype i = first; i < voice.chords.size(); ++i) {
+        const Chord& c = voice.chords[i];
+        if (c.start >= to) break;
+        const qint64 a = std::max(c.start, from);
+        const qint64 b = std::min(c.end, to);
+        if (a > cursor) out << Piece{cursor, a};
+        out << Piece{a, b, &c};
+        cursor = b;
+    }
+    if (cursor < to) out << Piece{cursor, to};
+    return out;
+}
+
+// The places every reader divides without a tuplet: multiples of a 64th
+// note, half a tick. A tuplet spans a plain note of a tick or more, and is
+// kept to at most nine notes in the time of the largest power of two below:
+// what readers divide reliably.
+constexpr qint64 kMaxTuplet = 9;
+constexpr qint64 kTupletCounts[] = {3, 5, 6, 7, 9};
+constexpr qint64 kMaxTupletTicks = 32;
+
+// A tuplet of one measure of one voice: `actual` notes in the time of a
+// plain note from start to end (fine units).
+struct TupletCell {
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 actual = 1;
+};
+
+// The tuplets that write the pieces of a measure [from, to) (`tick`: fine
+// units a tick). Every end of a piece off the 64th-note places must fall
+// into a tuplet that starts at the last plain place before it, spans a
+// plain note and holds each end inside at one of its notes' places; the
+// count of the pieces next to it is tried first, so that a sextuplet stays
+// six notes, then the smallest count with the longest span. An end no such
+// tuplet holds is added to `bad`.
+QList<TupletCell> tupletCellsOf(const QList<Piece>& pieces, qint64 from, qint64 to, qint64 tick,
+                                QSet<qint64>* bad) {
+    const qint64 plain = tick / 2;
+    QList<TupletCell> cells;
+    qint64 anchor = from;  // the last plain place reached
+    qsizetype anchorPiece = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const qint64 x = pieces[i].end;
+        if (x >= to) break;
+        if (!cells.isEmpty() && x < cells.last().end) continue;
+        if (x % plain == 0) {
+            anchor = x;
+            anchorPiece = i + 1;
+            continue;
+        }
+        QList<qint64> counts;
+        for (const qsizetype k : {i, i + 1}) {
+            const Chord* c = k < pieces.size() ? pieces[k].chord : nullptr;
+            if (c && c->count <= kMaxTuplet && oddPart(c->count) > 1) counts << c->count;
+        }
+        for (const qint64 n : kTupletCounts)
+            if (!counts.contains(n)) counts << n;
+        std::optional<TupletCell> found;
+        for (const qint64 n : std::as_const(counts)) {
+            for (qint64 span = kMaxTupletTicks * tick; span >= tick && !found; span /= 2) {
+                if (anchor + span > to || anchor + span <= x) continue;
+                bool fits = true;
+                for (qsizetype k = anchorPiece; k < pieces.size() && fits; ++k) {
+                    const qint64 y = pieces[k].end;
+                    if (y >= anchor + span) break;
+                    fits = (y - anchor) * n % span == 0;
+                }
+                if (fits) found = TupletCell{anchor, anchor + span, n};
+            }
+            if (found) break;
+        }
+        if (!found) {
+            if (bad) bad->insert(x);
+            continue;
+        }
+        // Counted in the longest note that measures every piece: readers
+        // take a tuplet's notes for the count of its shortest, so six in the
+        // time of four written as three eighths is three in the time of two.
+        const qint64 unit = (found->end - found->start) / found->actual;
+        qint64 measure = found->actual;
+        qint64 last = found->start;
+        for (qsizetype k = anchorPiece; k < pieces.size() && last < found->end; ++k) {
+            const qint64 y = std::min(pieces[k].end, found->end);
+            measure = std::gcd(measure, (y - last) / unit);
+            last = y;
+        }
+        if (oddPart(found->actual / measure) > 1) found->actual /= measure;
+        cells << *found;
+        anchor = found->end;
+        while (anchorPiece < pieces.size() && pieces[anchorPiece].end <= anchor) ++anchorPiece;
+    }
+    return cells;
+}
+
 // What one measure of one voice writes, in order: a stretch of one chord
-// (its notes tied on from before or into after the bar line) or silence.
+// (its notes tied on from before or into after) or silence.
 struct Segment {
     qint64 start = 0;  // divisions
     qint64 end = 0;
     const Chord* chord = nullptr;  // none for silence between chords
-    bool tieBefore = false;        // the chord began before the bar line
+    bool tieBefore = false;        // the chord began before the stretch
     bool tieAfter = false;         // and goes on after it
     qint64 actual = 1;             // the tuplet it is written in
     qint64 normal = 1;
@@ -371,73 +505,37 @@ struct Segment {
     bool forward = false;  // silence skipped over in a later voice
 };
 
-// The tuplet a place in the measure calls for: the odd part of the fraction
-// of a quarter note it lies at (1 where it is a plain note value's place).
-qint64 oddDenominator(qint64 at, qint64 divisions) {
-    return oddPart(divisions / std::gcd(at, divisions));
-}
-
-// Measures are written in order: `first` keeps the voice's first chord that
-// may still reach the measure, so each chord is passed over once. Times are
-// in fine units in, in divisions out (`scale` fine units a division).
-QList<Segment> segmentsOf(const Voice& voice, qint64 from, qint64 to, qint64 scale,
-                          qint64 divisions, bool laterVoice, qsizetype& first) {
-    while (first < voice.chords.size() && voice.chords[first].end <= from) ++first;
+// The pieces of a measure cut at the edges of its tuplets, in divisions
+// (`scale` fine units a division). A later voice skips its silence outside
+// tuplets with forwards.
+QList<Segment> segmentsOf(const QList<Piece>& pieces, const QList<TupletCell>& cells, qint64 scale,
+                          bool laterVoice) {
     QList<Segment> out;
-    qint64 cursor = from;
-    for (qsizetype i = first; i < voice.chords.size(); ++i) {
-        const Chord& c = voice.chords[i];
-        if (c.start >= to) break;
-        const qint64 a = std::max(c.start, from);
-        const qint64 b = std::min(c.end, to);
-        if (a > cursor) out << Segment{cursor / scale, a / scale};
-        out << Segment{a / scale, b / scale, &c, c.start<from, c.end> to};
-        cursor = b;
-    }
-    if (cursor < to) out << Segment{cursor / scale, to / scale};
-    // A run from one plain place to the next that passes through places of
-    // a tuplet is one whole tuplet of the measure, brackets and all; the
-    // bar line is a plain place, so no tuplet is cut by it.
-    for (qsizetype i = 0; i < out.size();) {
-        if (oddDenominator(out[i].end, divisions) == 1) {
-            ++i;
-            continue;
+    qsizetype cell = 0;
+    for (const Piece& p : pieces) {
+        qint64 a = p.start;
+        while (a < p.end) {
+            while (cell < cells.size() && cells[cell].end <= a) ++cell;
+            const TupletCell* in =
+                cell < cells.size() && cells[cell].start <= a ? &cells[cell] : nullptr;
+            qint64 b = p.end;
+            if (in)
+                b = std::min(b, in->end);
+            else if (cell < cells.size())
+                b = std::min(b, cells[cell].start);
+            Segment s{a / scale, b / scale, p.chord};
+            s.tieBefore = p.chord && p.chord->start < a;
+            s.tieAfter = p.chord && p.chord->end > b;
+            if (in) {
+                s.actual = in->actual;
+                s.normal = MelokuMusicXmlCreator::normalNotes(in->actual);
+                s.tupletStart = a == in->start;
+                s.tupletStop = b == in->end;
+            }
+            s.forward = laterVoice && !p.chord && !in;
+            out << s;
+            a = b;
         }
-        qsizetype j = i;
-        qint64 actual = 1;
-        for (; j < out.size(); ++j) {
-            actual = std::lcm(actual, oddDenominator(out[j].start, divisions));
-            actual = std::lcm(actual, oddDenominator(out[j].end, divisions));
-            if (oddDenominator(out[j].end, divisions) == 1) break;
-        }
-        j = std::min(j, out.size() - 1);
-        // Equal notes keep their own count: six in the time of four, not
-        // three in the time of two.
-        const qint64 count = out[i].chord ? out[i].chord->count : 1;
-        const qint64 whole = i + count - 1;
-        const auto sameShare = [&](const Segment& s) {
-            return s.chord && s.chord->count == count &&
-                   s.end - s.start == out[i].end - out[i].start;
-        };
-        if (count > j - i + 1 && oddPart(count) == actual && whole < out.size() &&
-            std::all_of(out.begin() + i, out.begin() + whole + 1, sameShare) &&
-            oddDenominator(out[whole].end, divisions) == 1) {
-            j = whole;
-            actual = count;
-        }
-        const qint64 normal = MelokuMusicXmlCreator::normalNotes(actual);
-        for (qsizetype k = i; k <= j; ++k) {
-            out[k].actual = actual;
-            out[k].normal = normal;
-        }
-        out[i].tupletStart = out[j].tupletStop = true;
-        i = j + 1;
-    }
-    // A later voice skips silence between plain places, and what follows its
-    // last sound, with a forward.
-    if (laterVoice) {
-        for (Segment& s : out) s.forward = !s.chord && s.actual == s.normal;
-        while (!out.isEmpty() && out.last().forward) out.removeLast();
     }
     return out;
 }
@@ -689,6 +787,13 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
         changes.append({beat->bar, beat->signature[0], beat->signature[1]});
     }
     if (changes.isEmpty()) changes.append({0, 4, 4});
+    // The score ends with the bar that holds the last event (as the MIDI
+    // file does) or, where a repeat ends later, the bar before its end;
+    // within the document's tick range.
+    qint64 lastEvent = -1;
+    for (const auto& e : data.scoreList)
+        if (e) lastEvent = std::max(lastEvent, e->position);
+    const qint64 stop = std::min(std::max(lastPos, lastEvent + 1), kMaxWrittenTick + 1);
     QList<Bar> bars;
     qint64 a = 0;
     for (qsizetype i = 0; i < changes.size(); ++i) {
@@ -696,10 +801,16 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
         const qint64 length = 32 * c.numerator / c.denominator;
         const qint64 end = i + 1 < changes.size()
                                ? a + 32 * (changes[i + 1].bar - c.bar) * c.numerator / c.denominator
-                               : lastPos + length;
-        for (; a < end; a += length) bars.append({a, length, c.numerator, c.denominator});
+                               : stop;
+        for (; a < std::min(end, stop); a += length)
+            bars.append({a, length, c.numerator, c.denominator});
         // Out-of-order markers never send the bars back in time.
         a = std::max(a, end);
+    }
+    if (bars.isEmpty()) {
+        const Change& first = changes.first();
+        bars.append(
+            {0, 32 * first.numerator / first.denominator, first.numerator, first.denominator});
     }
     // A note that runs past the last bar goes on in bars of the last
     // signature, so that its end is written too.
@@ -722,15 +833,80 @@ QList<MelokuMusicXmlCreator::Bar> MelokuMusicXmlCreator::barList(const MelokuDat
 
 namespace {
 
-// Every part's voices on one grid, and the divisions that write it: the
-// coarsest that holds every start and end (8 where all lie on ticks).
+// Every part's voices on one grid, its bars, and the divisions that write
+// it: the coarsest that holds every start and end (8 where all lie on
+// ticks).
 struct Layout {
     Grid grid;
+    QList<MelokuMusicXmlCreator::Bar> bars;
     QList<QList<Voice>> voices;
     qint64 scale = 1;  // fine units a division
     qint64 divisions = kTicksPerQuarter;
-    qint64 end = 0;  // ticks: where the last sound ends
 };
+
+// The places of the items that no tuplet a reader divides holds, once the
+// items are laid out into voices and cut into the bars.
+QSet<qint64> unwritablePlaces(const QList<Voice>& voices,
+                              const QList<MelokuMusicXmlCreator::Bar>& bars, qint64 tick) {
+    QSet<qint64> bad;
+    for (const Voice& v : voices) {
+        qsizetype first = 0;
+        for (const auto& bar : bars) {
+            const qint64 from = bar.start * tick, to = (bar.start + bar.length) * tick;
+            tupletCellsOf(piecesOf(v, from, to, first), from, to, tick, &bad);
+        }
+    }
+    return bad;
+}
+
+// Moves the given places of the items to the nearest 64th note from where
+// the MIDI file sounds them (a whole MIDI tick, the exact place rounded
+// down), at most half a 64th away: the strokes of a sweep or a run, and
+// tuplet pieces no tuplet a reader divides shows. A sound that shrinks to
+// nothing keeps a 64th, so that strokes closer than that become a chord;
+// silence that shrinks to nothing goes.
+void movePlaces(QList<Item>& items, const QSet<qint64>& places, qint64 tick) {
+    const qint64 midiTick = tick / MelokuMidi::ticksPerDocTick;
+    const qint64 plain = tick / 2;
+    const auto nearest = [&](qint64 x) {
+        const qint64 sounded = x - x % midiTick;
+        return (sounded + plain / 2) / plain * plain;
+    };
+    for (Item& item : items) {
+        if (places.contains(item.start)) item.start = nearest(item.start);
+        if (places.contains(item.end)) item.end = nearest(item.end);
+        if (item.end <= item.start && !item.tones.isEmpty())
+            item.end = (item.start / plain + 1) * plain;
+    }
+    items.removeIf([](const Item& item) { return item.end <= item.start; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.start < b.start; });
+}
+
+// The part's voices with every place written as a plain note value or
+// inside a tuplet a reader divides. Each round moves the places that no
+// such tuplet holds; places once moved are plain, so the rounds end. (A
+// round after the first is needed only where moving changes how sounds
+// share voices.)
+QList<Voice> writableVoices(QList<Item> items, const QList<MelokuMusicXmlCreator::Bar>& bars,
+                            qint64 tick) {
+    constexpr int kRounds = 8;
+    const qint64 quarter = tick * kTicksPerQuarter;
+    const auto plain = [&](const Item& item) {
+        return item.start % (tick / 2) == 0 && item.end % (tick / 2) == 0;
+    };
+    for (int round = 0;; ++round) {
+        QList<Voice> voices = voicesOf(items, quarter);
+        if (std::all_of(items.begin(), items.end(), plain)) return voices;
+        QSet<qint64> bad = unwritablePlaces(voices, bars, tick);
+        if (bad.isEmpty()) return voices;
+        if (round == kRounds) {
+            // Every place off the 64th notes, which is always writable.
+            for (const Item& item : std::as_const(items)) bad << item.start << item.end;
+        }
+        movePlaces(items, bad, tick);
+    }
+}
 
 Layout layoutOf(const MelokuRepository& repository) {
     const MelokuData& data = repository.getData();
@@ -741,17 +917,40 @@ Layout layoutOf(const MelokuRepository& repository) {
         for (const auto& beep : part.beeps) out.grid.take(beep.span.den);
         for (const auto& silent : part.silent) out.grid.take(silent.den);
     }
-    const qint64 unit = out.grid.unitsPerTick();
-    qint64 common = unit;
-    for (qsizetype p = 0; p < sounds.size(); ++p) {
-        out.voices << voicesOf(sounds[p], out.grid, p);
-        for (const Voice& v : std::as_const(out.voices.last())) {
-            for (const Chord& c : v.chords) common = std::gcd(std::gcd(common, c.start), c.end);
-            out.end = std::max(out.end, (v.end() + unit - 1) / unit);
+    const qint64 tick = out.grid.unitsPerTick();
+    QList<QList<Item>> items;
+    for (qsizetype p = 0; p < sounds.size(); ++p) items << itemsOf(sounds[p], out.grid, p);
+    out.bars = MelokuMusicXmlCreator::barList(data, repository.getScoreLastPos());
+    // A sound the MIDI writer holds on past the last bar (a slide), or that
+    // moving its end to a 64th takes past it, is written to its end, in bars
+    // of the last signature; the new bars are laid out again.
+    const auto reach = [&](qint64 fineEnd) {
+        const qint64 end = (fineEnd + tick - 1) / tick;
+        bool added = false;
+        while (!out.bars.isEmpty() && out.bars.last().start + out.bars.last().length < end) {
+            const auto& last = out.bars.last();
+            out.bars.append(
+                {last.start + last.length, last.length, last.numerator, last.denominator});
+            added = true;
+        }
+        return added;
+    };
+    for (const QList<Item>& part : std::as_const(items))
+        for (const Item& item : part) reach(item.end);
+    for (bool again = true; again;) {
+        again = false;
+        out.voices.clear();
+        for (const QList<Item>& part : std::as_const(items)) {
+            out.voices << writableVoices(part, out.bars, tick);
+            for (const Voice& v : std::as_const(out.voices.last())) again |= reach(v.end());
         }
     }
+    qint64 common = tick;
+    for (const QList<Voice>& part : std::as_const(out.voices))
+        for (const Voice& v : part)
+            for (const Chord& c : v.chords) common = std::gcd(std::gcd(common, c.start), c.end);
     out.scale = std::max<qint64>(common, 1);
-    out.divisions = kTicksPerQuarter * unit / out.scale;
+    out.divisions = kTicksPerQuarter * tick / out.scale;
     return out;
 }
 
@@ -764,12 +963,7 @@ qint64 MelokuMusicXmlCreator::divisionsOf(const MelokuRepository& repository) {
 QString MelokuMusicXmlCreator::musicXMLSave() {
     const MelokuData& data = repository.getData();
     const Layout layout = layoutOf(repository);
-    QList<Bar> bars = barList(data, repository.getScoreLastPos());
-    // A sound the MIDI writer holds on past the last bar (a slide) is
-    // written to its end, in bars of the last signature.
-    while (!bars.isEmpty() && bars.last().start + bars.last().length < layout.end)
-        bars.append({bars.last().start + bars.last().length, bars.last().length,
-                     bars.last().numerator, bars.last().denominator});
+    const QList<Bar>& bars = layout.bars;
     const qint64 divisions = layout.divisions;
 
     QByteArray bytes;
@@ -786,7 +980,25 @@ QString MelokuMusicXmlCreator::musicXMLSave() {
     for (qsizetype p = 0; p < data.chList.size(); ++p) {
         xml.writeStartElement(QStringLiteral("score-part"));
         xml.writeAttribute(QStringLiteral("id"), QStringLiteral("P") + QString::number(p + 1));
-        xml.writeTextElement(QStringLiteral("part-name"), xmlSafe(data.chNameList.value(p)));
+        const QString name = xmlSafe(data.chNameList.value(p));
+        xml.writeTextElement(QStringLiteral("part-name"), name);
+        // The instrument the MIDI file plays the part with, so that readers
+        // sound it alike.
+        if (data.chList.at(p)) {
+            const QString id = QStringLiteral("P%1-I1").arg(p + 1);
+            xml.writeStartElement(QStringLiteral("score-instrument"));
+            xml.writeAttribute(QStringLiteral("id"), id);
+            xml.writeTextElement(QStringLiteral("instrument-name"), name);
+            xml.writeEndElement();
+            xml.writeStartElement(QStringLiteral("midi-instrument"));
+            xml.writeAttribute(QStringLiteral("id"), id);
+            if (const int channel = MelokuMidi::midiChList(p); channel >= 0)
+                xml.writeTextElement(QStringLiteral("midi-channel"), QString::number(channel + 1));
+            const qint64 program = MelokuMidi::partTrackOf(data, p).program;
+            xml.writeTextElement(QStringLiteral("midi-program"),
+                                 QString::number(std::clamp<qint64>(program, 0, 127) + 1));
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
     }
     xml.writeEndElement();
@@ -815,8 +1027,9 @@ QString MelokuMusicXmlCreator::musicXMLSave() {
             qint64 position = bar.start * unit / layout.scale;
             const qint64 barStart = position;
             for (qsizetype v = 0; v < voices.size(); ++v) {
-                const QList<Segment> segments =
-                    segmentsOf(voices[v], from, to, layout.scale, divisions, v > 0, firstChord[v]);
+                const QList<Piece> pieces = piecesOf(voices[v], from, to, firstChord[v]);
+                const QList<Segment> segments = segmentsOf(
+                    pieces, tupletCellsOf(pieces, from, to, unit, nullptr), layout.scale, v > 0);
                 if (v > 0) {
                     if (std::none_of(segments.begin(), segments.end(),
                                      [](const Segment& s) { return s.chord != nullptr; }))

@@ -8,9 +8,9 @@
 //
 // A tick is a 32nd note, so a document without tuplets is written with 8
 // divisions per quarter note. Tuplet pieces need finer steps to add up to
-// their event's length exactly: a document with tuplets is written with
-// 8 x the least common multiple of its tuplet counts throughout, so that
-// every program that reads the file keeps the notes after a tuplet in place.
+// their event's length exactly: a document with tuplets is written with as
+// many more as its tuplets need, the same throughout, so that every program
+// that reads the file keeps the notes after a tuplet in place.
 //
 // Every note stands where the MIDI writer sounds it and lasts as long: a
 // sweep or a run is its strokes one after another, a narimono stroke is as
@@ -27,8 +27,16 @@
 // with a backup; at most four voices, where a fifth sound shares a voice by
 // splitting into tied notes (the voice whose tuplets it mixes least, so that
 // its pieces keep note values). Rests fill the first voice up to each bar
-// line. Tuplets are whole inside a measure: a run of places between two
-// plain note values' places is one tuplet.
+// line, and every later voice reaches it with a forward.
+//
+// Every duration is a plain or dotted note value, or one inside a tuplet of
+// at most nine notes in the time of the largest power of two below, that
+// starts on a plain place and spans a plain note of a tick or more: what
+// every reader divides. A place no such tuplet holds (a sweep's strokes
+// thirteen to a half, five pieces in a dotted quarter) moves to the nearest
+// 64th note from where the MIDI file sounds it, at most half a 64th away;
+// strokes closer than a 64th become a chord. Each part names the General
+// MIDI program the MIDI writer gives its track.
 
 #include <QList>
 #include <QString>
@@ -55,10 +63,11 @@ class MelokuMusicXmlCreator {
         bool operator==(const Bar&) const = default;
     };
     // The bars of the piece, shared by every part: each time signature's
-    // bars from where the previous one ended, the last one's while they
-    // start below the last position plus one bar, and on until the last
-    // written note has ended (within the document's tick range). Signatures
-    // the editor cannot make are skipped; without any the piece is in 4/4.
+    // bars from where the previous one ended, up to the bar that holds the
+    // last event (or the last position before `lastPos`, where a repeat
+    // ends), at least one, and on until the last written note has ended
+    // (within the document's tick range). Signatures the editor cannot make
+    // are skipped; without any the piece is in 4/4.
     static QList<Bar> barList(const MelokuData& data, qint64 lastPos);
     // One written note value: its duration in divisions, its type and dots.
     struct NoteValue {

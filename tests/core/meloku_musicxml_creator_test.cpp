@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
+#include <numeric>
 
 #include "core/meloku_midi_creator.h"
 #include "core/meloku_midi_loader.h"
@@ -111,15 +112,48 @@ bool slidInto(const Node* n) {
     return !slidesOf(n, QStringLiteral("stop")).isEmpty();
 }
 
-TEST(MusicXmlWriterBars, FollowTheSignaturesPastTheLastPosition) {
-    Doc d;
-    const qint64 p = d.part(13);
-    d.staff(p, 100, 8, {0});
-    auto bars = MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos());
-    QList<qint64> starts;
-    for (const auto& b : bars) starts << b.start;
-    EXPECT_EQ(starts, (QList<qint64>{0, 32, 64, 96, 128}));
-    EXPECT_EQ(d.tree().child("part")->all("measure").size(), 5);
+TEST(MusicXmlWriterBars, EndWithTheBarOfTheLastEventAsTheMidiFileDoes) {
+    const struct {
+        const char* name;
+        std::function<void(Doc&, qint64)> build;
+        qsizetype bars;
+    } rows[] = {
+        {"a note at tick 100", [](Doc& d, qint64 p) { d.staff(p, 100, 8, {0}); }, 4},
+        {"sixteen full bars",
+         [](Doc& d, qint64 p) {
+             for (qint64 b = 0; b < 16; ++b) d.staff(p, b * 32, 32, {0});
+         },
+         16},
+        {"a rest on the seventeenth bar line",
+         [](Doc& d, qint64 p) {
+             for (qint64 b = 0; b < 16; ++b) d.staff(p, b * 32, 32, {0});
+             d.staff(p, 512, 8, {-1});
+         },
+         17},
+        {"a repeat of the last eight bars",
+         [](Doc& d, qint64 p) {
+             for (qint64 b = 0; b < 16; ++b) d.staff(p, b * 32, 32, {0});
+             d.data().repeatList.append(std::make_shared<MelokuRepeat>(
+                 MelokuRepeat{.position = 256, .length = 256, .count = 2}));
+         },
+         16},
+        {"a note held past the last bar", [](Doc& d, qint64 p) { d.staff(p, 16, 40, {0}); }, 2},
+        {"a signature change after the end",
+         [](Doc& d, qint64 p) {
+             d.staff(p, 40, 8, {0});
+             d.beat(8, 3, 4);
+         },
+         2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Doc d;
+        const qint64 p = d.part(13);
+        row.build(d, p);
+        const auto bars = MelokuMusicXmlCreator::barList(d.data(), d.repo.getScoreLastPos());
+        EXPECT_EQ(bars.size(), row.bars);
+        EXPECT_EQ(d.tree().child("part")->all("measure").size(), row.bars);
+    }
 }
 
 TEST(MusicXmlWriterBars, DamagedSignaturesAreSkippedAndNoneMeansFourFour) {
@@ -128,11 +162,11 @@ TEST(MusicXmlWriterBars, DamagedSignaturesAreSkippedAndNoneMeansFourFour) {
     d.data().beatList.clear();
     d.beat(0, 0, 4);
     d.beat(0, 3, 0);
-    auto bars = MelokuMusicXmlCreator::barList(d.data(), 40);
+    auto bars = MelokuMusicXmlCreator::barList(d.data(), 72);
     ASSERT_EQ(bars.size(), 3);
     EXPECT_EQ(bars[2], (MelokuMusicXmlCreator::Bar{64, 32, 4, 4}));
     d.beat(0, 3, 4);
-    bars = MelokuMusicXmlCreator::barList(d.data(), 40);
+    bars = MelokuMusicXmlCreator::barList(d.data(), 72);
     ASSERT_EQ(bars.size(), 3);
     EXPECT_EQ(bars[1], (MelokuMusicXmlCreator::Bar{24, 24, 3, 4}));
 }
@@ -394,8 +428,8 @@ TEST(MusicXmlWriter, OverlappingNotesGoIntoASecondVoiceAfterABackup) {
         line += k.child("rest") ? QStringLiteral("rest") : k.child("pitch")->textOf("step");
         written << line + " " + k.textOf("duration");
     }
-    EXPECT_EQ(written,
-              (QStringList{"1 C 16", "1+E 16", "1 rest 16", "backup 32", "2 G 8", "2 A 8"}));
+    EXPECT_EQ(written, (QStringList{"1 C 16", "1+E 16", "1 rest 16", "backup 32", "2 G 8", "2 A 8",
+                                    "forward 16"}));
 }
 
 TEST(MusicXmlWriter, ZeroLengthsAndPitchesOutsideTheOctavesAreLeftOut) {
@@ -715,6 +749,52 @@ TEST(MusicXmlWriter, EveryKindWritesTheKeysTheMidiFileSounds) {
     }
 }
 
+TEST(MusicXmlWriter, EveryPartNamesTheProgramAndChannelOfItsMidiTrack) {
+    Doc d;
+    for (const xmltest::KindRow& kind : xmltest::everyKind()) {
+        const qint64 p = d.part(kind.inst, QString::fromUtf8(kind.name), kind.subInst);
+        MelokuScore& e = d.event(p, 0, 8);
+        xmltest::appendSounding(e, kind.inst, kind.subInst, 0);
+    }
+    d.data().chList[14]->playInst = 3;  // another program of the lyrics shamisen
+    const miditest::File midi = miditest::parse(MelokuMidiCreator(d.repo).midiSave(0));
+    ASSERT_TRUE(midi.ok);
+    const Node score = d.tree();
+    const auto parts = score.child("part-list")->all("score-part");
+    ASSERT_EQ(parts.size(), xmltest::everyKind().size());
+    QSet<QString> programs;
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+        SCOPED_TRACE(xmltest::everyKind()[p].name);
+        const QString id = QStringLiteral("P%1").arg(p + 1);
+        const Node* instrument = parts[p]->child("score-instrument");
+        ASSERT_TRUE(instrument);
+        EXPECT_TRUE(instrument->attrs.value("id").startsWith(id + "-"));
+        EXPECT_EQ(instrument->textOf("instrument-name"),
+                  QString::fromUtf8(xmltest::everyKind()[p].name));
+        const Node* midiInstrument = parts[p]->child("midi-instrument");
+        ASSERT_TRUE(midiInstrument);
+        EXPECT_EQ(midiInstrument->attrs.value("id"), instrument->attrs.value("id"));
+        // The track's first program change, counted from 1 as MusicXML
+        // counts programs and channels; parts past the fifteenth have no
+        // track and no channel.
+        if (p + 1 >= midi.tracks.size()) {
+            EXPECT_FALSE(midiInstrument->child("midi-channel"));
+            continue;
+        }
+        int program = -1, channel = -1;
+        for (const miditest::Event& e : midi.tracks[p + 1].events)
+            if ((quint8(e.bytes.at(0)) & 0xF0) == 0xC0 && program < 0) {
+                program = quint8(e.bytes.at(1));
+                channel = quint8(e.bytes.at(0)) & 0x0F;
+            }
+        ASSERT_GE(program, 0);
+        EXPECT_EQ(midiInstrument->textOf("midi-program"), QString::number(program + 1));
+        EXPECT_EQ(midiInstrument->textOf("midi-channel"), QString::number(channel + 1));
+        programs << midiInstrument->textOf("midi-program");
+    }
+    EXPECT_GT(programs.size(), 5);
+}
+
 TEST(MusicXmlWriter, ALyricsPartHasMeasuresWithoutNotes) {
     Doc d;
     const qint64 p = d.part(14);
@@ -723,7 +803,7 @@ TEST(MusicXmlWriter, ALyricsPartHasMeasuresWithoutNotes) {
     d.event(p, 40, 8);
     const Node score = d.tree();
     const auto measures = score.child("part")->all("measure");
-    ASSERT_EQ(measures.size(), 3);
+    ASSERT_EQ(measures.size(), 2);  // up to the bar of the event at 40
     for (const Node* m : measures) EXPECT_EQ(m->names(), QStringList{"attributes"});
 }
 
@@ -786,7 +866,9 @@ const QMap<QString, QStringList>& childOrder() {
     static const QMap<QString, QStringList> order = {
         {"score-partwise", {"part-list", "part"}},
         {"part-list", {"score-part"}},
-        {"score-part", {"part-name"}},
+        {"score-part", {"part-name", "score-instrument", "midi-instrument"}},
+        {"score-instrument", {"instrument-name"}},
+        {"midi-instrument", {"midi-channel", "midi-program"}},
         {"part", {"measure"}},
         {"measure", {"attributes", "note"}},  // backup and forward rank as notes
         {"attributes", {"divisions", "key", "time", "clef"}},
@@ -800,7 +882,7 @@ const QMap<QString, QStringList>& childOrder() {
         {"forward", {"duration"}},
         {"pitch", {"step", "alter", "octave"}},
         {"time-modification", {"actual-notes", "normal-notes"}},
-        {"notations", {"tied", "tuplet"}},
+        {"notations", {"tied", "tuplet", "slide"}},
     };
     return order;
 }
@@ -1083,8 +1165,11 @@ QList<QList<Attack>> midiAttacksOf(MelokuRepository& repo) {
 
 // Every note of the MIDI file is one the score attacks at its key, within a
 // MIDI tick (which rounds the exact places of tuplets and strokes down), and
-// the score attacks nothing more.
-void expectSameAttacks(Doc& d) {
+// the score attacks nothing more. Where `strokesMove`, a note may instead be
+// attacked on a 64th note (6 MIDI ticks) at most half a 64th from where the
+// MIDI file sounds it: the strokes of sweeps and runs, and pieces of tuplets
+// no reader divides.
+void expectSameAttacks(Doc& d, bool strokesMove = false) {
     const QList<QList<Attack>> midi = midiAttacksOf(d.repo);
     const QList<QList<Attack>> xml = attacksOf(d.tree());
     ASSERT_EQ(midi.size(), xml.size());
@@ -1093,7 +1178,10 @@ void expectSameAttacks(Doc& d) {
         QList<Attack> left = xml[p];
         for (const Attack& a : midi[p]) {
             const auto it = std::find_if(left.begin(), left.end(), [&](const Attack& x) {
-                return x.key == a.key && x.at >= a.at - 1e-6 && x.at < a.at + 1;
+                if (x.key != a.key) return false;
+                if (x.at >= a.at - 1e-6 && x.at < a.at + 1) return true;
+                const bool on64th = std::abs(x.at / 6 - std::round(x.at / 6)) < 1e-6;
+                return strokesMove && on64th && std::abs(x.at - a.at) <= 3 + 1e-6;
             });
             EXPECT_NE(it, left.end()) << "key " << a.key << " at " << a.at;
             if (it != left.end()) left.erase(it);
@@ -1105,8 +1193,8 @@ void expectSameAttacks(Doc& d) {
 TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
     Doc d;
     // Koto strings 3 to 6 in a quarter: four sixteenths; 13 to 1 on the
-    // 17-string koto in a half: thirteen strokes as one tuplet; a triplet
-    // whose middle piece sweeps three strings.
+    // 17-string koto in a half: thirteen strokes, each on the 64th nearest
+    // to it; a triplet whose middle piece sweeps three strings.
     const qint64 koto = d.part(3);
     d.event(koto, 0, 8).kotoList.append(MelokuKoto{3, 0, 0, 41 + 5, {}, 0});
     MelokuScore& tuplet = d.event(koto, 8, 8, 3);
@@ -1117,7 +1205,7 @@ TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
     // A biwa run over three strings in a quarter: an eighth triplet.
     const qint64 biwa = d.part(9);
     d.event(biwa, 0, 8).biwaList.append(MelokuBiwa{1, 0, 4, 0, 4, 2});
-    expectSameAttacks(d);
+    expectSameAttacks(d, true);
 
     const Node score = d.tree();
     const auto notes = notesOf(score, 0, 0);
@@ -1125,6 +1213,41 @@ TEST(MusicXmlTiming, ASweepIsItsStrokesWhereTheMidiFileSoundsThem) {
     for (int k = 0; k < 4; ++k)
         first << notes[k]->textOf("type") + (notes[k]->child("chord") ? "+" : "");
     EXPECT_EQ(first, (QStringList{"16th", "16th", "16th", "16th"}));
+}
+
+TEST(MusicXmlTiming, StrokesNoSmallTupletHoldsMoveToTheNearest64thOrShareAChord) {
+    const struct {
+        const char* name;
+        qint64 inst, top, length;
+        const char* divisions;
+        bool chords;
+    } rows[] = {
+        // Seventeen strokes in a half, 2/17 of a quarter apart: each on its
+        // own 64th, no tuplet of seventeen.
+        {"17 strokes in a half", 4, 17, 16, "16", false},
+        // Thirteen strokes in a 16th, closer than a 64th: those nearest to
+        // one 64th sound together.
+        {"13 strokes in a 16th", 3, 13, 2, "16", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Doc d;
+        const qint64 koto = d.part(row.inst);
+        // Sweep value 41: down to string 1.
+        d.event(koto, 0, row.length).kotoList.append(MelokuKoto{row.top, 0, 0, 41, {}, 0});
+        d.staff(d.part(13), 0, 8, {0});
+        expectSameAttacks(d, true);
+        const Node score = d.tree();
+        const auto notes = notesOf(score, 0, 0);
+        EXPECT_EQ(score.child("part")->child("measure")->child("attributes")->textOf("divisions"),
+                  QLatin1String(row.divisions));
+        bool chords = false;
+        for (const Node* n : notes) {
+            EXPECT_FALSE(n->child("time-modification"));
+            chords |= n->child("chord") != nullptr;
+        }
+        EXPECT_EQ(chords, row.chords);
+    }
 }
 
 TEST(MusicXmlTiming, ASlideReachesItsLaterPitchesBySlideMarksNeverByTies) {
@@ -1268,7 +1391,132 @@ TEST(MusicXmlTiming, EveryDocumentOfTheLookSetWritesTheNotesItsMidiFilePlays) {
         // written to MusicXML, so the MIDI file plays each passage once.
         for (auto& part : d.data().chList) part->sound = 1;
         d.data().repeatList.clear();
-        expectSameAttacks(d);
+        expectSameAttacks(d, true);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Length of a note type in 1024th notes.
+qint64 typeLength(const QString& type) {
+    static const QStringList types = {"1024th", "512th",  "256th",   "128th", "64th",  "32nd",
+                                      "16th",   "eighth", "quarter", "half",  "whole", "breve"};
+    const qsizetype i = types.indexOf(type);
+    return i < 0 ? 0 : qint64(1) << i;
+}
+
+bool powerOfTwo(qint64 v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+// Every note of the score shows its duration as a plain or dotted value, or
+// as one inside a tuplet of at most nine in the time of the largest power of
+// two below, whose notes together last one plain value; every voice of
+// every measure lasts the measure's time signature exactly.
+void expectOnlyReadableValues(const Node& score) {
+    for (const Node* part : score.all("part")) {
+        qint64 divisions = 0, beats = 4, beatType = 4;
+        for (const Node* m : part->all("measure")) {
+            SCOPED_TRACE(testing::Message()
+                         << "measure " << m->attrs.value("number").toStdString());
+            if (const Node* a = m->child("attributes")) {
+                if (a->child("divisions")) divisions = a->textOf("divisions").toLongLong();
+                if (const Node* time = a->child("time")) {
+                    beats = time->textOf("beats").toLongLong();
+                    beatType = time->textOf("beat-type").toLongLong();
+                }
+            }
+            ASSERT_GT(divisions, 0);
+            const qint64 length = divisions * 4 * beats / beatType;
+            ASSERT_EQ(length * beatType, divisions * 4 * beats);
+            qint64 at = 0;
+            QList<qint64> voiceLengths;
+            QMap<QString, qint64> tupletTime;     // time of the open tuplet, by voice
+            QMap<QString, qint64> tupletMeasure;  // the longest note measuring its notes
+            QMap<QString, QString> tupletRatio;
+            for (const Node& k : m->kids) {
+                const qint64 d = k.textOf("duration").toLongLong();
+                if (k.name == "backup") {
+                    voiceLengths << at;
+                    at -= d;
+                    EXPECT_EQ(at, 0) << "a backup to the measure's start";
+                }
+                if (k.name == "forward") at += d;
+                if (k.name != "note") continue;
+                EXPECT_GT(d, 0);
+                const Node* mod = k.child("time-modification");
+                const qint64 actual = mod ? mod->textOf("actual-notes").toLongLong() : 1;
+                const qint64 normal = mod ? mod->textOf("normal-notes").toLongLong() : 1;
+                if (mod) {
+                    EXPECT_LE(actual, 9);
+                    EXPECT_EQ(normal, MelokuMusicXmlCreator::normalNotes(actual));
+                    EXPECT_LT(normal, actual);
+                }
+                // The written value: type and dots, in the tuplet's time.
+                const qint64 plain = typeLength(k.textOf("type"));
+                ASSERT_GT(plain, 0) << k.textOf("type").toStdString();
+                const qsizetype dots = k.all("dot").size();
+                EXPECT_LE(dots, 1);
+                const qint64 value = dots ? plain * 3 / 2 : plain;
+                // d divisions are d * 256 / divisions 1024ths.
+                EXPECT_EQ(d * 256 * actual, value * divisions * normal)
+                    << "duration " << d << " at " << divisions << " is no "
+                    << (dots ? "dotted " : "") << k.textOf("type").toStdString() << " in " << actual
+                    << ":" << normal;
+                if (k.child("chord")) continue;
+                const QString voice = k.textOf("voice");
+                QList<const Node*> marks;
+                if (const Node* n = k.child("notations")) marks = n->all("tuplet");
+                bool starts = false, stops = false;
+                for (const Node* t : marks) {
+                    starts |= t->attrs.value("type") == "start";
+                    stops |= t->attrs.value("type") == "stop";
+                }
+                if (starts) {
+                    EXPECT_FALSE(tupletTime.contains(voice)) << "a tuplet inside a tuplet";
+                    tupletTime[voice] = 0;
+                    tupletMeasure[voice] = 0;
+                    tupletRatio[voice] = QString("%1:%2").arg(actual).arg(normal);
+                }
+                if (mod) {
+                    EXPECT_TRUE(tupletTime.contains(voice)) << "a tuplet note outside brackets";
+                    EXPECT_EQ(tupletRatio.value(voice), QString("%1:%2").arg(actual).arg(normal));
+                    tupletTime[voice] += d;
+                    tupletMeasure[voice] = std::gcd(tupletMeasure[voice], d);
+                } else {
+                    EXPECT_FALSE(tupletTime.contains(voice)) << "a plain note inside brackets";
+                }
+                if (stops && tupletTime.contains(voice)) {
+                    const qint64 t = tupletTime.take(voice);
+                    EXPECT_EQ(t * 256 % divisions, 0) << "a tuplet of " << t << " divisions";
+                    EXPECT_TRUE(powerOfTwo(t * 256 / divisions))
+                        << "a tuplet of " << t << " divisions fills no plain value";
+                    // Readers count a tuplet in its shortest notes: they
+                    // must be its count's notes, not two or three of them.
+                    EXPECT_EQ(tupletMeasure.take(voice) * actual, t)
+                        << "a tuplet of " << actual << " counted in longer notes";
+                }
+                at += d;
+            }
+            EXPECT_TRUE(tupletTime.isEmpty()) << "a tuplet left open";
+            voiceLengths << at;
+            if (!m->child("note")) continue;  // a part without notes
+            for (qint64 v : voiceLengths) EXPECT_EQ(v, length) << "a voice of " << v;
+        }
+    }
+}
+
+TEST(MusicXmlValues, EveryKindsHardestRhythmsAreWrittenInValuesReadersDivide) {
+    for (const xmltest::KindRow& kind : xmltest::everyKind()) {
+        SCOPED_TRACE(kind.name);
+        Doc d;
+        xmltest::everyRhythm(d, kind.inst, kind.subInst);
+        const Node score = d.tree();
+        expectOnlyReadableValues(score);
+        expectSchemaOrder(score);
+        expectSameAttacks(d, true);
     }
 }
 
