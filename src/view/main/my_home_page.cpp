@@ -727,10 +727,7 @@ void MyHomePage::undo() {
 void MyHomePage::newDocument() {
     MainPageHooks& hooks = mainPageHooks();
     if (!hooks.welcomePage) return;
-    if (dataOf(*repository_).edited &&
-        !CommonDialog::showYesNoDialog(
-            QStringLiteral("未保存のデータがあります。操作を続けますか？"), YesNoEnter::no))
-        return;
+    if (!viewModel().confirmLeavingEdits()) return;
     hooks.welcomePage(*this);
     requestRebuild();
 }

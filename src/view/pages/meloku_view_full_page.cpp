@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,6 +93,27 @@ bool MelokuFullPage::eventFilter(QObject* watched, QEvent* event) {
     // The page covers its window whatever its size.
     if (watched == host_ && event->type() == QEvent::Resize) setGeometry(host_->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void MelokuFullPage::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // A multi-line field keeps its Enter for itself; it never comes here.
+        QPushButton* onward = nullptr;
+        if (content_)
+            for (QPushButton* b : content_->findChildren<QPushButton*>())
+                if (b->isDefault() && b->isEnabled() && b->isVisible()) onward = b;
+        if (onward) {
+            event->accept();
+            onward->click();
+            return;
+        }
+    } else if (plain && event->key() == Qt::Key_Escape) {
+        event->accept();
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString MelokuFullPage::singleLineText(const QString& text) {

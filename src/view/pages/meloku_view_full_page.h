@@ -39,6 +39,9 @@ class MelokuFullPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // As in a dialog: Enter presses the page's default button (the one that
+    // goes on), Escape leaves the page as its back arrow does.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QPointer<QWidget> host_;
