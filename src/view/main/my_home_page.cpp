@@ -570,7 +570,11 @@ void MyHomePage::updateMuteButton() {
 }
 
 void MyHomePage::showScoreInfo(bool shown) {
+    // The panel's text field may hold the keys; they come back to the page
+    // with the panel gone, where the shortcuts work.
+    const bool hadKeys = scoreInfo_ && scoreInfo_->isAncestorOf(QApplication::focusWidget());
     if (scoreInfo_) delete scoreInfo_.data();
+    if (hadKeys) setFocus(Qt::OtherFocusReason);
     MainPageHooks& hooks = mainPageHooks();
     if (!shown || !hooks.scoreInfo) return;
     QWidget* panel = hooks.scoreInfo(*this, size());
