@@ -490,6 +490,14 @@ TEST_F(PagesTest, EnterGoesOnThroughTheWizardAndEscapeLeavesAPage) {
         auto* step3 = open<MelokuViewNew3>();
         ASSERT_TRUE(step3) << "Enter in the title field goes on";
         ASSERT_TRUE(focusIn(step3->parentWidget()));
+        keyOnFocus(Qt::Key_Escape);
+        ASSERT_TRUE(waits::until([&] { return !open<MelokuViewNew3>(); }));
+        ASSERT_TRUE(focusIn(step2)) << "the keys came back to the page below";
+        EXPECT_EQ(step2->titleField()->text(), QStringLiteral("Sakura"));
+        keyOnFocus(Qt::Key_Return);
+        step3 = open<MelokuViewNew3>();
+        ASSERT_TRUE(step3);
+        ASSERT_TRUE(focusIn(step3->parentWidget()));
         keyOnFocus(Qt::Key_Enter);
         EXPECT_FALSE(open<MelokuViewNew4>()) << "no part chosen: 次へ is off";
         step3->instrumentButton(3)->click();

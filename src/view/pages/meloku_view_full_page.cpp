@@ -70,6 +70,7 @@ void MelokuFullPage::open() {
         content_ && (content_->findChild<QLineEdit*>() || content_->findChild<QPlainTextEdit*>() ||
                      content_->findChild<QTextEdit*>());
     QWidget* first = asksForText ? melokuFirstField(content_) : nullptr;
+    if (!isAncestorOf(QApplication::focusWidget())) keysBefore_ = QApplication::focusWidget();
     (first ? first : this)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -84,7 +85,22 @@ void MelokuFullPage::runUntilClosed() {
 void MelokuFullPage::closePage() {
     if (closed_) return;
     closed_ = true;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadKeys = focused && (focused == this || isAncestorOf(focused));
     hide();
+    if (hadKeys) {
+        // The page below had no keys of its own yet when this one opened
+        // (its window was not active): it takes them now.
+        QWidget* back = keysBefore_ && keysBefore_->isVisible() ? keysBefore_.data() : nullptr;
+        if (!back && host_) {
+            for (MelokuFullPage* p :
+                 host_->findChildren<MelokuFullPage*>(QString(), Qt::FindDirectChildrenOnly))
+                if (p != this && p->isVisible()) back = p;
+            if (auto* below = qobject_cast<MelokuFullPage*>(back))
+                if (QWidget* inside = below->focusWidget()) back = inside;
+        }
+        if (back) back->setFocus(Qt::OtherFocusReason);
+    }
     emit closed();
     deleteLater();
 }

@@ -45,6 +45,9 @@ class MelokuFullPage : public QWidget {
 
   private:
     QPointer<QWidget> host_;
+    // Where the keys were before the page took them; they go back there
+    // when it closes (the page below, or the main page).
+    QPointer<QWidget> keysBefore_;
     QToolButton* back_ = nullptr;
     QWidget* content_ = nullptr;
     bool closed_ = false;
