@@ -511,25 +511,25 @@ TEST_F(PagesTest, EnterGoesOnThroughTheWizardAndEscapeLeavesAPage) {
     ASSERT_EQ(data().chList.size(), 1) << "Enter on the last page completes it";
     EXPECT_EQ(data().chNameList, QStringList{"箏譜"});
 
-    data().title = "a";
-    data().edited = false;
-    run(mainPageHooks().musicInfoPage, [&] {
-        auto* info = open<MelokuViewMusicInfo>();
-        ASSERT_TRUE(focusIn(info));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
-        keyOnFocus(Qt::Key_Escape);
-        EXPECT_TRUE(waits::until([&] { return !open<MelokuViewMusicInfo>(); }));
-    });
-    EXPECT_EQ(data().title, "a") << "Escape cancels";
-    EXPECT_FALSE(data().edited);
-    run(mainPageHooks().musicInfoPage, [&] {
-        auto* info = open<MelokuViewMusicInfo>();
-        ASSERT_TRUE(focusIn(info));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
-        keyOnFocus(Qt::Key_Return);
-        EXPECT_TRUE(waits::until([&] { return !open<MelokuViewMusicInfo>(); }));
-    });
-    EXPECT_EQ(data().title, "abc") << "Enter in a one-line field is OK";
+    // The song information page: Escape cancels, Enter in a one-line field is OK.
+    const struct {
+        Qt::Key key;
+        const char* title;
+        bool edited;
+    } songKeys[] = {{Qt::Key_Escape, "a", false}, {Qt::Key_Return, "abc", true}};
+    for (const auto& k : songKeys) {
+        data().title = "a";
+        data().edited = false;
+        run(mainPageHooks().musicInfoPage, [&] {
+            auto* info = open<MelokuViewMusicInfo>();
+            ASSERT_TRUE(focusIn(info));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+            keyOnFocus(k.key);
+            EXPECT_TRUE(waits::until([&] { return !open<MelokuViewMusicInfo>(); }));
+        });
+        EXPECT_EQ(data().title, k.title) << k.key;
+        EXPECT_EQ(data().edited, k.edited) << k.key;
+    }
 }
 
 // ---- song information ---------------------------------------------------------------------------
