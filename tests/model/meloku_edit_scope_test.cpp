@@ -75,6 +75,29 @@ TEST_F(EditScopeTest, OnceFoldsEverythingInsideIntoOneSnapshotAfter) {
     EXPECT_EQ(snapshots(), start + 1);
 }
 
+TEST_F(EditScopeTest, SingleFoldsTheBatchEditIntoTheSnapshotAfterAndTouchesNothingMore) {
+    const DocState before = stateOf(d);
+    const qsizetype start = snapshots();
+    const quint64 serial = repo.scoreJournal().serial();
+    const MelokuScorePtr dragged = d.scoreList.at(1);
+    {
+        // A drag of a note box: the note leaves the list and comes back moved.
+        const MelokuEditScope scope(repo, Snapshots::single);
+        repo.scoreDeleteRegister(dragged);
+        repo.scoreEditExecute();
+        EXPECT_EQ(snapshots(), start) << "the state before is not recorded apart";
+        repo.scoreReplace(dragged, [](MelokuScore& e) { e.position = 40; });
+    }
+    EXPECT_EQ(snapshots(), start + 1);
+    EXPECT_TRUE(d.edited);
+    std::vector<MelokuScorePtr> seen;
+    ASSERT_TRUE(repo.scoreJournal().since(serial, seen))
+        << "the views can still follow the drag event by event";
+    for (const MelokuScorePtr& e : seen) EXPECT_EQ(e, dragged);
+    repo.undo();
+    EXPECT_EQ(stateOf(d), before) << "one undo takes the drag back";
+}
+
 // The state between two part commands is recorded once, so every undo takes
 // back exactly one of them and none shows the same document again.
 TEST_F(EditScopeTest, EachUndoAfterPartCommandsInARowTakesOneBack) {

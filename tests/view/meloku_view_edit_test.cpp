@@ -555,7 +555,7 @@ TEST_F(EditCanvasTest, MovingOneOfThreeSelectedBoxesMovesThemAll) {
     EXPECT_EQ(boxOf(b)->row, 4);
     EXPECT_EQ(boxOf(lyric)->row, 79) << "a lyric that cannot change rows moves in time only";
     EXPECT_EQ(lyric->ch, 1);
-    EXPECT_EQ(snapshots(), before + 2);
+    EXPECT_EQ(snapshots(), before + 1) << "one undo takes the whole move back";
     QCoreApplication::processEvents();
 }
 
@@ -645,7 +645,7 @@ TEST_F(EditCanvasTest, ASecondDragWithinThreeTenthsDeletes) {
     EXPECT_TRUE(data().scoreList.isEmpty());
     EXPECT_TRUE(data().trackerList.isEmpty());
     EXPECT_EQ(lastNotice(), QStringLiteral("削除しました"));
-    EXPECT_EQ(snapshots(), before + 2);
+    EXPECT_EQ(snapshots(), before + 1) << "one undo brings the note back";
 }
 
 TEST_F(EditCanvasTest, ADragRightAfterARebuildDeletes) {
@@ -816,7 +816,7 @@ TEST_F(EditCanvasTest, RecordsTheSnapshotsOfEachGesture) {
          [&] {
              drag({120, 50}, {{130, 50}});
          },
-         2},
+         1},
         {"drag that changes nothing",
          [&] {
              drag({130, 50}, {{140, 50}, {130, 50}});
@@ -826,7 +826,7 @@ TEST_F(EditCanvasTest, RecordsTheSnapshotsOfEachGesture) {
          [&] {
              drag({130, 50}, {{140, 50}});
          },
-         2},
+         1},
         {"quick second click",
          [&] {
              click({1210, 20});

@@ -25,6 +25,7 @@
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
 #include "platform/platform_qt.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
@@ -422,6 +423,113 @@ TEST_F(PagesTest, OpenFileRouteAsksAfterThePageClosed) {
     EXPECT_EQ(data().title, "start");
     EXPECT_EQ(data().historyList.size(), history);
     EXPECT_FALSE(data().edited);
+}
+
+TEST_F(PagesTest, NewDocumentThenOpenAsksAboutUnsavedDataOnce) {
+    auto files = std::make_shared<WatchingFileDialogs>();
+    platform::Registry::instance().setFileDialogs(files);
+    files->nextOpen = std::nullopt;  // the user cancels the dialog
+    RecordingNoticeService notices;
+    notices.answer = true;
+    const auto edit = [&](const QString& title) {
+        data().title = title;
+        page->repository().saveHistory();  // as every edit does
+        ASSERT_TRUE(data().edited);
+    };
+    edit("changed");
+    const MainPageHooks::PageOpener newDocument = [](MyHomePage& p) { p.newDocument(); };
+    run(newDocument, [&] { open<MelokuViewNew>()->openButton()->click(); });
+    EXPECT_EQ(files->asked, 1) << "the open went on to its file dialog";
+    EXPECT_EQ(notices.questions,
+              QStringList{QStringLiteral("未保存のデータがあります。操作を続けますか？")});
+
+    // The answer holds for the document as it was; an edit since asks again.
+    page->viewModel().fileOpen();
+    EXPECT_EQ(notices.questions.size(), 1);
+    EXPECT_EQ(files->asked, 2);
+    edit("changed again");
+    notices.answer = false;
+    page->viewModel().fileOpen();
+    EXPECT_EQ(notices.questions.size(), 2);
+    EXPECT_EQ(files->asked, 2) << "no stays with the document";
+    page->newDocument();
+    EXPECT_EQ(notices.questions.size(), 3) << "a no holds for nothing";
+    EXPECT_FALSE(open<MelokuViewNew>());
+}
+
+// Enter goes on from a wizard page as its forward button would; Escape
+// leaves a page as its back arrow does.
+TEST_F(PagesTest, EnterGoesOnThroughTheWizardAndEscapeLeavesAPage) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto keyOnFocus = [](Qt::Key key) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f);
+        QTest::keyClick(f, key);
+    };
+    const auto focusIn = [](QWidget* page) {
+        return waits::until([page] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == page || page->isAncestorOf(f));
+        });
+    };
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        auto* step2 = open<MelokuViewNew2>();
+        ASSERT_TRUE(step2);
+        ASSERT_TRUE(focusIn(step2));
+        keyOnFocus(Qt::Key_Escape);
+        ASSERT_TRUE(waits::until([&] { return !open<MelokuViewNew2>(); }));
+        ASSERT_TRUE(open<MelokuViewNew>()) << "Escape went back one page only";
+
+        open<MelokuViewNew>()->newButton()->click();
+        step2 = open<MelokuViewNew2>();
+        ASSERT_TRUE(focusIn(step2));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sakura"));
+        keyOnFocus(Qt::Key_Return);
+        auto* step3 = open<MelokuViewNew3>();
+        ASSERT_TRUE(step3) << "Enter in the title field goes on";
+        ASSERT_TRUE(focusIn(step3->parentWidget()));
+        keyOnFocus(Qt::Key_Escape);
+        ASSERT_TRUE(waits::until([&] { return !open<MelokuViewNew3>(); }));
+        ASSERT_TRUE(focusIn(step2)) << "the keys came back to the page below";
+        EXPECT_EQ(step2->titleField()->text(), QStringLiteral("Sakura"));
+        keyOnFocus(Qt::Key_Return);
+        step3 = open<MelokuViewNew3>();
+        ASSERT_TRUE(step3);
+        ASSERT_TRUE(focusIn(step3->parentWidget()));
+        keyOnFocus(Qt::Key_Enter);
+        EXPECT_FALSE(open<MelokuViewNew4>()) << "no part chosen: 次へ is off";
+        step3->instrumentButton(3)->click();
+        keyOnFocus(Qt::Key_Return);
+        auto* step4 = open<MelokuViewNew4>();
+        ASSERT_TRUE(step4);
+        ASSERT_TRUE(focusIn(step4));
+        keyOnFocus(Qt::Key_Return);
+    });
+    EXPECT_EQ(data().title, "Sakura");
+    ASSERT_EQ(data().chList.size(), 1) << "Enter on the last page completes it";
+    EXPECT_EQ(data().chNameList, QStringList{"箏譜"});
+
+    // The song information page: Escape cancels, Enter in a one-line field is OK.
+    const struct {
+        Qt::Key key;
+        const char* title;
+        bool edited;
+    } songKeys[] = {{Qt::Key_Escape, "a", false}, {Qt::Key_Return, "abc", true}};
+    for (const auto& k : songKeys) {
+        data().title = "a";
+        data().edited = false;
+        run(mainPageHooks().musicInfoPage, [&] {
+            auto* info = open<MelokuViewMusicInfo>();
+            ASSERT_TRUE(focusIn(info));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+            keyOnFocus(k.key);
+            EXPECT_TRUE(waits::until([&] { return !open<MelokuViewMusicInfo>(); }));
+        });
+        EXPECT_EQ(data().title, k.title) << k.key;
+        EXPECT_EQ(data().edited, k.edited) << k.key;
+    }
 }
 
 // ---- song information ---------------------------------------------------------------------------

@@ -189,7 +189,8 @@ TEST_F(PartCommandsTest, AddWorksUpToFifteenPartsAndThenGivesTheLimitNotice) {
     const qsizetype history = data().historyList.size();
     model.onEditChAdd(&context);  // no dialog may open
     EXPECT_EQ(parts(), 15);
-    EXPECT_EQ(noticeTexts(), QStringList{"パート数が最大のため、これ以上読み込めません"});
+    EXPECT_EQ(noticeTexts(), QStringList{"パート数が最大のため、これ以上追加できません"})
+        << "an add reads nothing in";
     EXPECT_EQ(data().historyList.size(), history);
 }
 

@@ -16,6 +16,12 @@
 //     Whatever the operations inside would record is folded into the one
 //     snapshot after the command, so the state between two such commands is
 //     recorded once and every undo takes back exactly one of them.
+//   - Snapshots::single: a drag of note boxes on the canvas (a move, a
+//     resize, a group moved together, a deletion by a quick second drag).
+//     The snapshot its batch edit would record before is folded into the
+//     one after, as with once, so one undo takes back the whole drag; the
+//     drag changes events only through the repository, so nothing is
+//     touched wholesale.
 //   - Snapshots::restart: opening a document and the new-document wizard.
 //     The history is emptied and then holds the new document alone, which
 //     counts as unedited.
@@ -30,7 +36,7 @@
 
 class MelokuEditScope {
   public:
-    enum class Snapshots { after, once, restart };
+    enum class Snapshots { after, once, single, restart };
 
     MelokuEditScope(MelokuRepository& repository, Snapshots snapshots)
         : repository_(&repository), snapshots_(snapshots) {
@@ -38,7 +44,7 @@ class MelokuEditScope {
         if (folds()) {
             ++repository_->foldingEditScopes;
             // These commands rewrite parts of the document in place.
-            repository_->touchAllScores();
+            if (snapshots_ != Snapshots::single) repository_->touchAllScores();
         }
     }
     ~MelokuEditScope() {

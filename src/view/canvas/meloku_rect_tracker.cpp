@@ -35,6 +35,11 @@ qint64 cut(qreal v) {
     return static_cast<qint64>(std::trunc(v));
 }
 
+// A hand that drops an edge of a box a few pixels short of a grid line
+// means that line: the resize snaps the edge's place moved by this much
+// toward the longer note (the end's also by the box's free pixel).
+constexpr qreal kSnapReach = 3;
+
 // The snapping step, in pixels, for a proposed width of a one-piece note:
 // the distance to the next entry of the length table.
 qreal lengthStep(qreal width) {
@@ -291,8 +296,10 @@ void MelokuRectTracker::resizeStartUpdate() {
     const qreal end = startPosition.x() + startSize.width();
     const qreal bigX = draggingPosition.x();
     const qreal width = qMax<qreal>(end - bigX, kPx);
-    const qreal step = lengthStep(width);
-    qreal start = bigX - modPos(bigX, step);
+    // The box's left edge stands one pixel right of its tick.
+    const qreal reached = bigX - 1 + kSnapReach;
+    const qreal step = lengthStep(end - reached);
+    qreal start = reached - modPos(reached, step);
     start = qMin(start, end - kPx);
     start = qMax<qreal>(start, 0);
     if (draggingPosition.x() == startPosition.x()) {
@@ -303,18 +310,22 @@ void MelokuRectTracker::resizeStartUpdate() {
         setX(start + 1);
         setSize(QSizeF(end - start, size_.height()));
     }
-    showScoreLength(width);
+    // The notice names the length the box now shows, which a drop gives.
+    showScoreLength(size_.width());
 }
 
 void MelokuRectTracker::resizeEndUpdate() {
+    // A box is one pixel narrower than its ticks.
     const qreal width =
-        qMax<qreal>(startSize.width() + (draggingPosition.x() - startPosition.x()), kPx);
+        qMax<qreal>(startSize.width() + (draggingPosition.x() - startPosition.x()), kPx) + 1 +
+        kSnapReach;
     const qreal shown = width >= kLongFrom ? width - modPos(width, kLongStep)
                                            : width - modPos(width, lengthStep(width));
-    // A box is one pixel narrower than its ticks, so its own width would
-    // snap one tick shorter: back where the drag began, it stays as it was.
+    // Back where the drag began, a note of a length off the table stays as
+    // it was.
     setSize(draggingPosition.x() == startPosition.x() ? startSize : QSizeF(shown, size_.height()));
-    showScoreLength(width);
+    // The notice names the length the box now shows, which a drop gives.
+    showScoreLength(size_.width());
 }
 
 void MelokuRectTracker::layoutTuplet(qreal x0, qint64 total) {
@@ -418,7 +429,8 @@ void MelokuRectTracker::onDragEnd() {
     // model and tests whether this box still exists.
     QPointer<MelokuRectTracker> self(this);
     MelokuViewModelEdit& vm = *viewModel;
-    const MelokuEditScope scope(vm.repository(), MelokuEditScope::Snapshots::after);
+    // One undo takes back the whole drag: only the state after it is kept.
+    const MelokuEditScope scope(vm.repository(), MelokuEditScope::Snapshots::single);
     const qint64 now = MelokuClock::now();
     if (now - lastDragEndTime < kQuickMicros) {
         const MelokuScorePtr event = score;

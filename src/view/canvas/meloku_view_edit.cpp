@@ -1,10 +1,12 @@
 #include "view/canvas/meloku_view_edit.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -439,7 +441,19 @@ void MelokuViewEdit::addScoreByTap(const QPointF& point) {
     // Queued first, so that the preview reaches its player before the
     // notation strip (queued by addTrackers) is drawn again.
     vm.beepSound(row);
-    if (event) addTrackers({event});
+    if (!event) return;
+    const QPointer<MelokuViewEdit> self(this);
+    addTrackers({event});
+    // A lyric is placed to be written: its box becomes the selection, so
+    // that the score-info panel opens on its text.
+    if (!self || event->kind != MelokuScore::kindLyric) return;
+    for (const auto& box : vm.repository().getData().trackerList) {
+        if (box && box->score == event) {
+            vm.addSelectedTracker(box);
+            if (onSelect) onSelect();
+            break;
+        }
+    }
 }
 
 bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
@@ -778,6 +792,17 @@ void MelokuViewEditWidget::hideEvent(QHideEvent* event) {
 void MelokuViewEditWidget::wheelEvent(QWheelEvent* event) {
     // The canvas never scrolls itself: the scroll views around it do.
     event->ignore();
+    // Shift turns the wheel sideways, as a tilt of it does.
+    QWidget* around = parentWidget();
+    if (!around || !(event->modifiers() & Qt::ShiftModifier) || event->angleDelta().x() != 0)
+        return;
+    const QPoint angle = event->angleDelta().transposed();
+    const QPoint pixels = event->pixelDelta().transposed();
+    QWheelEvent sideways(around->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                         pixels, angle, event->buttons(), event->modifiers() & ~Qt::ShiftModifier,
+                         event->phase(), event->inverted(), event->source());
+    QCoreApplication::sendEvent(around, &sideways);
+    event->accept();
 }
 
 void MelokuViewEditWidget::paintEvent(QPaintEvent* event) {

@@ -116,12 +116,22 @@ void MyHomePageViewModel::clearColumnMarking() {
         edit->selectedLineResetAll(std::nullopt, std::nullopt);
 }
 
-void MyHomePageViewModel::fileOpen() {
+bool MyHomePageViewModel::confirmLeavingEdits() {
     MelokuData& data = repository_.getData();
-    if (data.edited &&
-        !CommonDialog::showYesNoDialog(
+    if (!data.edited) return true;
+    const MelokuDataPtr newest = data.historyList.isEmpty() ? nullptr : data.historyList.last();
+    if (newest && newest == leaveAgreed_.lock() && repository_.documentMatches(*newest))
+        return true;
+    if (!CommonDialog::showYesNoDialog(
             QStringLiteral("未保存のデータがあります。操作を続けますか？"), YesNoEnter::no))
-        return;
+        return false;
+    leaveAgreed_.reset();
+    if (newest && repository_.documentMatches(*newest)) leaveAgreed_ = newest;
+    return true;
+}
+
+void MyHomePageViewModel::fileOpen() {
+    if (!confirmLeavingEdits()) return;
     auto* dialogs = platform::Registry::instance().fileDialogs();
     if (!dialogs) return;
     const std::optional<QString> chosen = dialogs->openFile(QString(), {kDocumentSuffix});

@@ -37,6 +37,11 @@ class MyHomePageViewModel : public QObject {
     // Asks about unsaved changes, lets the user choose a document, decodes
     // and reads it; a refused file changes nothing.
     void fileOpen();
+    // The question before a command leaves an edited document: true to go
+    // on. A yes holds until the document changes again, so a command that
+    // leads to another (a new document, whose welcome page opens a file)
+    // asks once.
+    bool confirmLeavingEdits();
     // Reads and opens the document at `path` as the open command does after
     // its questions; false, with the document unchanged, when it is refused.
     bool openFile(const QString& path);
@@ -186,6 +191,9 @@ class MyHomePageViewModel : public QObject {
     // The undo snapshot holding the document as last saved or opened; empty
     // when no snapshot held it then (an edit that recorded none after it).
     std::weak_ptr<MelokuData> savedState_;
+    // The undo snapshot holding the document as it was when the user agreed
+    // to leave its edits.
+    std::weak_ptr<MelokuData> leaveAgreed_;
     bool notifyPending_ = false;
     // The page raster and its grey copy, reused from page to page while a
     // clean copy is composed and dropped when it ends: every page is drawn

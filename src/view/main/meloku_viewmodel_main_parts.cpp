@@ -29,6 +29,12 @@ const QString& limitNotice() {
     return text;
 }
 
+// An add reads nothing in: its notice says that no part can be added.
+const QString& addLimitNotice() {
+    static const QString text = QStringLiteral("パート数が最大のため、これ以上追加できません");
+    return text;
+}
+
 QWidget* dialogParent(QWidget* context) {
     return context ? context->window() : nullptr;
 }
@@ -58,14 +64,14 @@ ConversionTuningDialog& conversionTuningDialog() {
 void MyHomePageViewModel::onEditChAdd(QWidget* context) {
     MelokuData& data = repository_.getData();
     if (data.chList.size() >= kMaxParts) {
-        CommonSnackBar::showSnackBar(limitNotice(), kPartNoticeSeconds);
+        CommonSnackBar::showSnackBar(addLimitNotice(), kPartNoticeSeconds);
         return;
     }
     ChannelAddDialog dialog(QString(), 0, dialogParent(context));
     if (!dialog.showModal()) return;
     // The dialog ran an event loop; the document is read again only now.
     if (data.chList.size() >= kMaxParts) {
-        CommonSnackBar::showSnackBar(limitNotice(), kPartNoticeSeconds);
+        CommonSnackBar::showSnackBar(addLimitNotice(), kPartNoticeSeconds);
         return;
     }
     MelokuChDataPtr part = newPart(dialog.inst);

@@ -570,7 +570,11 @@ void MyHomePage::updateMuteButton() {
 }
 
 void MyHomePage::showScoreInfo(bool shown) {
+    // The panel's text field may hold the keys; they come back to the page
+    // with the panel gone, where the shortcuts work.
+    const bool hadKeys = scoreInfo_ && scoreInfo_->isAncestorOf(QApplication::focusWidget());
     if (scoreInfo_) delete scoreInfo_.data();
+    if (hadKeys) setFocus(Qt::OtherFocusReason);
     MainPageHooks& hooks = mainPageHooks();
     if (!shown || !hooks.scoreInfo) return;
     QWidget* panel = hooks.scoreInfo(*this, size());
@@ -727,10 +731,7 @@ void MyHomePage::undo() {
 void MyHomePage::newDocument() {
     MainPageHooks& hooks = mainPageHooks();
     if (!hooks.welcomePage) return;
-    if (dataOf(*repository_).edited &&
-        !CommonDialog::showYesNoDialog(
-            QStringLiteral("未保存のデータがあります。操作を続けますか？"), YesNoEnter::no))
-        return;
+    if (!viewModel().confirmLeavingEdits()) return;
     hooks.welcomePage(*this);
     requestRebuild();
 }

@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +70,7 @@ void MelokuFullPage::open() {
         content_ && (content_->findChild<QLineEdit*>() || content_->findChild<QPlainTextEdit*>() ||
                      content_->findChild<QTextEdit*>());
     QWidget* first = asksForText ? melokuFirstField(content_) : nullptr;
+    if (!isAncestorOf(QApplication::focusWidget())) keysBefore_ = QApplication::focusWidget();
     (first ? first : this)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -82,7 +85,22 @@ void MelokuFullPage::runUntilClosed() {
 void MelokuFullPage::closePage() {
     if (closed_) return;
     closed_ = true;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadKeys = focused && (focused == this || isAncestorOf(focused));
     hide();
+    if (hadKeys) {
+        // The page below had no keys of its own yet when this one opened
+        // (its window was not active): it takes them now.
+        QWidget* back = keysBefore_ && keysBefore_->isVisible() ? keysBefore_.data() : nullptr;
+        if (!back && host_) {
+            for (MelokuFullPage* p :
+                 host_->findChildren<MelokuFullPage*>(QString(), Qt::FindDirectChildrenOnly))
+                if (p != this && p->isVisible()) back = p;
+            if (auto* below = qobject_cast<MelokuFullPage*>(back))
+                if (QWidget* inside = below->focusWidget()) back = inside;
+        }
+        if (back) back->setFocus(Qt::OtherFocusReason);
+    }
     emit closed();
     deleteLater();
 }
@@ -91,6 +109,27 @@ bool MelokuFullPage::eventFilter(QObject* watched, QEvent* event) {
     // The page covers its window whatever its size.
     if (watched == host_ && event->type() == QEvent::Resize) setGeometry(host_->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void MelokuFullPage::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // A multi-line field keeps its Enter for itself; it never comes here.
+        QPushButton* onward = nullptr;
+        if (content_)
+            for (QPushButton* b : content_->findChildren<QPushButton*>())
+                if (b->isDefault() && b->isEnabled() && b->isVisible()) onward = b;
+        if (onward) {
+            event->accept();
+            onward->click();
+            return;
+        }
+    } else if (plain && event->key() == Qt::Key_Escape) {
+        event->accept();
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString MelokuFullPage::singleLineText(const QString& text) {

@@ -39,9 +39,15 @@ class MelokuFullPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // As in a dialog: Enter presses the page's default button (the one that
+    // goes on), Escape leaves the page as its back arrow does.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QPointer<QWidget> host_;
+    // Where the keys were before the page took them; they go back there
+    // when it closes (the page below, or the main page).
+    QPointer<QWidget> keysBefore_;
     QToolButton* back_ = nullptr;
     QWidget* content_ = nullptr;
     bool closed_ = false;

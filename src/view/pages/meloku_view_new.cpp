@@ -223,6 +223,7 @@ MelokuViewNew2::MelokuViewNew2(MelokuViewNewWizard& wizard, QWidget* parent) : Q
     column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
     next_ = filledButton(QStringLiteral("次へ"), body, QSize(120, 50));
     next_->setObjectName(QStringLiteral("next"));
+    next_->setDefault(true);  // Enter goes on
     column->addWidget(next_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(next_, &QPushButton::clicked, this,
@@ -291,6 +292,7 @@ MelokuViewNew3::MelokuViewNew3(MelokuViewNewWizard& wizard, const QString& title
     column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
     next_ = filledButton(QStringLiteral("次へ"), body, QSize(120, 50));
     next_->setObjectName(QStringLiteral("next"));
+    next_->setDefault(true);  // Enter goes on
     column->addWidget(next_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(next_, &QPushButton::clicked, this, [this] {
@@ -375,6 +377,7 @@ MelokuViewNew4::MelokuViewNew4(MelokuViewNewWizard& wizard, const QString& title
     column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
     done_ = filledButton(QStringLiteral("完了"), body, QSize(120, 50));
     done_->setObjectName(QStringLiteral("done"));
+    done_->setDefault(true);  // Enter goes on
     column->addWidget(done_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(done_, &QPushButton::clicked, this, [this, &wizard] {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -89,6 +90,7 @@ void MelokuViewEditScoreInfo::build() {
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete layout();
     edit_.reset();
+    lyricField_.clear();
     empty_ = true;
     setFixedSize(0, 0);
 
@@ -214,13 +216,16 @@ QWidget* MelokuViewEditScoreInfo::textContent(const QString& label, bool lyric) 
     const auto edit = edit_;
     if (lyric) {
         if (e.kashiList.isEmpty()) return nullptr;
-        return ScoreInfoControls::textField(QStringLiteral("songTextEditController"), label,
-                                            e.kashiList.first().text, [edit](const QString& text) {
-                                                edit->apply([text](MelokuScore& s) {
-                                                    if (!s.kashiList.isEmpty())
-                                                        s.kashiList.first().text = text;
-                                                });
-                                            });
+        QWidget* box =
+            ScoreInfoControls::textField(QStringLiteral("songTextEditController"), label,
+                                         e.kashiList.first().text, [edit](const QString& text) {
+                                             edit->apply([text](MelokuScore& s) {
+                                                 if (!s.kashiList.isEmpty())
+                                                     s.kashiList.first().text = text;
+                                             });
+                                         });
+        lyricField_ = box->findChild<QLineEdit*>();
+        return box;
     }
     if (e.commentList.isEmpty()) return nullptr;
     return ScoreInfoControls::textField(QStringLiteral("commentTextEditController"), label,
@@ -263,6 +268,11 @@ bool MelokuViewEditScoreInfo::eventFilter(QObject* watched, QEvent* event) {
 void MelokuViewEditScoreInfo::showEvent(QShowEvent* event) {
     place();
     QWidget::showEvent(event);
+    // The text stands selected, so the syllable typed takes its place.
+    if (lyricField_) {
+        lyricField_->selectAll();
+        lyricField_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void registerMelokuViewEditScoreInfo() {

@@ -23,6 +23,7 @@
 class MelokuBoolNotifier;
 class MelokuData;
 class MelokuRepository;
+class QLineEdit;
 class ScoreInfoEdit;
 
 class MelokuViewEditScoreInfo : public QWidget {
@@ -85,6 +86,9 @@ class MelokuViewEditScoreInfo : public QWidget {
     QSize windowSize_;
     QPointer<QWidget> area_;
     std::shared_ptr<ScoreInfoEdit> edit_;
+    // A lyric's text field: it takes the keys when the panel shows, so the
+    // syllable can be typed at once.
+    QPointer<QLineEdit> lyricField_;
     bool empty_ = true;
 };
 
