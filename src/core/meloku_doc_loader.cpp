@@ -130,7 +130,8 @@ QString MelokuDocLoader::limited(QString text, qsizetype limit) {
 }
 
 bool MelokuDocLoader::positionReadable(const Line& line, qsizetype field) {
-    if (field <= line.size() && Def::fieldToNumber(line.text(field))) return true;
+    // A line too short to hold the field is the field count's business.
+    if (field > line.size() || Def::fieldToNumber(line.text(field))) return true;
     drop("position that is no number");
     return false;
 }
