@@ -122,7 +122,7 @@ const Hostile kHostile[] = {
              d.song = kLong;
              d.chNameList[0] = kLong;
          });
-         bytes.replace("#lyrics\n", "#lyrics\n0,0," + kLong.toUtf8() + "\n");
+         bytes.replace("#lyrics\n", QByteArray("#lyrics\n0,0," + kLong.toUtf8() + "\n"));
          return bytes;
      }},
 };
