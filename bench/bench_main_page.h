@@ -9,6 +9,7 @@
 #include <QObject>
 #include <chrono>
 
+#include "model/document/meloku_data.h"
 #include "view/canvas/meloku_view_edit.h"
 #include "view/canvas/meloku_view_position.h"
 #include "view/canvas/meloku_viewmodel_edit_ops.h"
@@ -35,6 +36,13 @@ inline void registerMainPage() {
     registerMelokuEditShortcuts();
     registerMelokuViewEditScoreInfo();
     registerMelokuMidiPlay();
+}
+
+// Whether the page's canvas has loaded its boxes and the strip has recorded
+// its drawing.
+inline bool pageLoaded(const MelokuData& d) {
+    return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
+           d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
 }
 
 // Runs the event loop until `done` holds or `limit` passes (false then). As

@@ -113,10 +113,7 @@ void BM_ClickUndoMemory(benchmark::State& state) {
         d.edited = false;
         repo.changeCh(kKotoPart);
         page.rebuild();
-        const auto loaded = [&] {
-            return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
-                   d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
-        };
+        const auto loaded = [&] { return benchdocs::pageLoaded(d); };
         if (!runUntil(loaded)) {
             state.SkipWithError("the page did not load");
             break;

@@ -45,9 +45,9 @@ for run in 1 2 3; do
 done
 cd ..
 # The threads of the sound engine under ThreadSanitizer: any report fails its
-# test.
+# test. The race probe must be reported, or the suppressions hide our code.
 echo "ThreadSanitizer: sound engine, playback and preview tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANZORA_TESTS=ON -DKANZORA_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target sound_thread_tests
+cmake --build build-tsan -j "$jobs" --target sound_thread_tests tsan_race_probe
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 1800

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/meloku_doc_records.h"
+#include "core/meloku_text_limits.h"
 #include "model/def/def_data.h"
 #include "model/def/def_instrument.h"
 #include "model/def/def_sheet.h"
@@ -29,6 +30,10 @@ bool validSignature(qint64 numerator, qint64 denominator) {
             return false;
     }
 }
+
+using MelokuTextLimits::maxLineChars;
+using MelokuTextLimits::maxLongTextChars;
+using MelokuTextLimits::maxNameChars;
 
 }  // namespace
 
@@ -76,6 +81,7 @@ int MelokuDocLoader::melokuLoad(const QStringList& lines, const QList<qint64>& s
     migration_.begin(fileVersion_);
     section_ = Section::Idle;
     commentLines_ = songLines_ = partCount_ = repeatCount_ = droppedTunings_ = 0;
+    droppedEntries_ = textsCut_ = 0;
     reachedEnd_ = stopped_ = failed_ = false;
 
     // By index: the look-ahead of old repeat markers may exchange two lines.
@@ -118,6 +124,18 @@ void MelokuDocLoader::addTextLine(QString& text, qsizetype& count, const QString
     ++count;
 }
 
+QString MelokuDocLoader::limited(QString text, qsizetype limit) {
+    if (MelokuTextLimits::cut(text, limit)) ++textsCut_;
+    return text;
+}
+
+bool MelokuDocLoader::positionReadable(const Line& line, qsizetype field) {
+    // A line too short to hold the field is the field count's business.
+    if (field > line.size() || Def::fieldToNumber(line.text(field))) return true;
+    drop("position that is no number");
+    return false;
+}
+
 void MelokuDocLoader::readIdleLine(const QString& raw) {
     Line line = split(raw);
     const QString key = line.text(1);
@@ -131,9 +149,9 @@ void MelokuDocLoader::readIdleLine(const QString& raw) {
             fileVersion_ = *version;
         }
     } else if (key == u"#title") {
-        document_.title = line.text(2);
+        document_.title = limited(line.text(2), maxNameChars);
     } else if (key == u"#author") {
-        document_.author = line.text(2);
+        document_.author = limited(line.text(2), maxNameChars);
     } else if (key == u"#lastedit") {
         if (line.size() >= 2) document_.lastEditCh = document_.ch = line.number(2);
     } else if (key == u"#comment") {
@@ -307,7 +325,7 @@ void MelokuDocLoader::addPart(const MelokuChData& part) {
 // field 3.
 void MelokuDocLoader::readNameLine(Line& line) {
     if (!migration_.nameLine(line.texts, line.numbers)) return;
-    document_.chNameList.append(line.text(2));
+    document_.chNameList.append(limited(line.text(2), maxNameChars));
 }
 
 // Tuning line: part, position, tuning index, base pitch, and the free string
@@ -321,6 +339,7 @@ void MelokuDocLoader::readTuningLine(Line& line) {
                         .customList = {}};
     const MelokuChData* part = partAt(tuning.ch);
     if (!part) return drop("tuning change of a part that does not exist");
+    if (!Def::fieldToNumber(line.text(2))) return dropTuning("tuning change at no number");
     const qsizetype offsets = MelokuDocRecords::freeTuningOffsets(*part, tuning.tuning);
     if (line.size() < 4 + offsets) return dropTuning("free tuning without all its string offsets");
     tuning.customList = line.numbers.mid(4, offsets);
@@ -343,6 +362,7 @@ void MelokuDocLoader::addTuning(MelokuTuning tuning) {
 void MelokuDocLoader::readBeatLine(Line& line) {
     if (!migration_.beatLine(line.texts, line.numbers)) return;
     if (line.size() < 3) return drop("time signature with fewer than three fields");
+    if (!positionReadable(line, 1)) return;
     const qint64 bar = line.number(1);
     const qint64 numerator = line.number(2);
     const qint64 denominator = line.number(3);
@@ -363,6 +383,7 @@ void MelokuDocLoader::readBeatLine(Line& line) {
 void MelokuDocLoader::readTempoLine(Line& line) {
     if (!migration_.tempoLine(line.texts, line.numbers)) return;
     if (line.size() < 3) return drop("tempo with fewer than three fields");
+    if (!positionReadable(line, 1)) return;
     MelokuTempo tempo{.position = line.number(1),
                       .kind = line.number(2),
                       .bpm = line.number(3),
@@ -388,6 +409,7 @@ void MelokuDocLoader::readTempoLine(Line& line) {
 void MelokuDocLoader::readRepeatLine(Line& line) {
     if (!migration_.repeatLine(line.texts, line.numbers)) return;
     if (line.size() < 4) return drop("repeat with fewer than four fields");
+    if (!positionReadable(line, 1) || !positionReadable(line, 2)) return;
     MelokuRepeat repeat{.position = line.number(1),
                         .length = line.number(2),
                         .count = line.number(3),
@@ -410,6 +432,7 @@ void MelokuDocLoader::readEventLine(Line& line) {
     const MelokuChData* part = partAt(line.number(1));
     if (!part) return fail("event of a part that does not exist");
     if (!migrateEventLine(line, *part)) return;
+    if (!positionReadable(line, 2)) return;
 
     auto event = std::make_shared<MelokuScore>();
     event->ch = line.number(1);
@@ -424,7 +447,7 @@ void MelokuDocLoader::readEventLine(Line& line) {
         if (line.size() < 3) return fail("lyric without its text");
         event->length = 8;
         event->kind = MelokuScore::kindLyric;
-        event->kashiList.append(MelokuKashi{.text = line.text(3)});
+        event->kashiList.append(MelokuKashi{.text = limited(line.text(3), maxLineChars)});
     } else {
         if (line.size() < 4) return fail("event line with fewer than four fields");
         event->length = line.number(3);
@@ -438,8 +461,8 @@ void MelokuDocLoader::readEventLine(Line& line) {
                     // field 6.
                     if (line.size() < 7) return fail("comment without its text");
                     event->length = 0;
-                    event->commentList.append(
-                        MelokuComment{.target = line.number(6), .text = line.text(7)});
+                    event->commentList.append(MelokuComment{
+                        .target = line.number(6), .text = limited(line.text(7), maxLineChars)});
                     break;
                 case MelokuScore::kindBreath:
                     event->length = 0;
@@ -452,7 +475,8 @@ void MelokuDocLoader::readEventLine(Line& line) {
                                                     .shape = line.number(8)});
                     break;
                 case MelokuScore::kindLyric:
-                    event->kashiList.append(MelokuKashi{.text = line.text(3)});
+                    event->kashiList.append(
+                        MelokuKashi{.text = limited(line.text(3), maxLineChars)});
                     break;
                 default:
                     // A kind this program does not know carries nothing; it is
@@ -474,6 +498,7 @@ void MelokuDocLoader::readEventLine(Line& line) {
             for (qint64 m = 0; width > 0 && m < count; ++m) {
                 MelokuDocRecords::readRecord(*event, kind, line.numbers, line.texts, 4 + m * width);
             }
+            for (MelokuKoto& koto : event->kotoList) koto.shoga = limited(koto.shoga, maxLineChars);
         }
     }
     if (!checkEventRange(*event)) return;
@@ -484,12 +509,13 @@ void MelokuDocLoader::readEventLine(Line& line) {
 // event, whatever their positions.
 void MelokuDocLoader::readLyricLine(Line& line) {
     if (line.size() < 3) return fail("lyric without its text");
+    if (!positionReadable(line, 2)) return;
     auto event = std::make_shared<MelokuScore>();
     event->ch = line.number(1);
     event->position = line.number(2);
     event->length = 8;
     event->kind = MelokuScore::kindLyric;
-    event->kashiList.append(MelokuKashi{.text = line.text(3)});
+    event->kashiList.append(MelokuKashi{.text = limited(line.text(3), maxLineChars)});
     if (!checkEventRange(*event)) return;
     document_.scoreList.edit().append(event);
 }
@@ -535,6 +561,8 @@ void MelokuDocLoader::finish() {
     if (document_.chNameList.size() != document_.chList.size()) {
         return fail("part names and parts do not match");
     }
+    document_.comment = limited(std::move(document_.comment), maxLongTextChars);
+    document_.song = limited(std::move(document_.song), maxLongTextChars);
     migrateAfterReading();
     if (failed_) return;
     const qsizetype parts = document_.chList.size() - partsToDelete_.size();
@@ -558,10 +586,15 @@ void MelokuDocLoader::fail(const char* why) {
 }
 
 void MelokuDocLoader::drop(const char* what) {
-    qWarning("document reader: line %lld: %s, left out", qlonglong(lineIndex_ + 1), what);
+    warnLeftOut(what);
+    ++droppedEntries_;
 }
 
 void MelokuDocLoader::dropTuning(const char* what) {
-    drop(what);
+    warnLeftOut(what);
     ++droppedTunings_;
+}
+
+void MelokuDocLoader::warnLeftOut(const char* what) const {
+    qWarning("document reader: line %lld: %s, left out", qlonglong(lineIndex_ + 1), what);
 }

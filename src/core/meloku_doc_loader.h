@@ -52,6 +52,13 @@ class MelokuDocLoader {
     // its string offsets, a position outside the score): the part then lacks
     // a tuning the file meant it to have, and the user is told.
     qsizetype droppedTunings() const { return droppedTunings_; }
+    // How many other entries were left out: events and markers at a position
+    // outside the score or one that is no number, tuning changes of parts
+    // that do not exist, markers whose values the editor cannot make.
+    qsizetype droppedEntries() const { return droppedEntries_; }
+    // How many texts were cut to their longest length (MelokuTextLimits): a
+    // title of megabytes would freeze every label that shows it.
+    qsizetype textsCut() const { return textsCut_; }
     // The file's version, five numbers; 0.0.0.0.0 until a version line is read.
     const QList<qint64>& fileVersion() const { return fileVersion_; }
 
@@ -103,6 +110,11 @@ class MelokuDocLoader {
     void openSection(Section section, Line& line);
     void readEntry(Line& line);
     void addTextLine(QString& text, qsizetype& count, const QString& line);
+    // `text` cut to `limit` characters, counted when cut.
+    QString limited(QString text, qsizetype limit);
+    // Whether a position field holds a number; one that does not (a number
+    // beyond 64 bits, a word) would otherwise read as tick 0.
+    bool positionReadable(const Line& line, qsizetype field);
 
     void readPartLine(Line& line);
     void readNameLine(Line& line);
@@ -134,9 +146,11 @@ class MelokuDocLoader {
 
     void finish();
     void fail(const char* why);
+    // Leaves out an entry, and counts it.
     void drop(const char* what);
     // Leaves out a tuning change of a part that exists, and counts it.
     void dropTuning(const char* what);
+    void warnLeftOut(const char* what) const;
 
     MelokuData document_;
     QStringList lines_;
@@ -151,6 +165,8 @@ class MelokuDocLoader {
     qsizetype partCount_ = 0;
     qsizetype repeatCount_ = 0;
     qsizetype droppedTunings_ = 0;
+    qsizetype droppedEntries_ = 0;
+    qsizetype textsCut_ = 0;
     bool reachedEnd_ = false;
     bool stopped_ = false;
     bool failed_ = false;

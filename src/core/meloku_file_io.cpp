@@ -1,5 +1,6 @@
 #include "core/meloku_file_io.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -143,6 +144,21 @@ bool writeScratch(const QString& path, const QByteArray& bytes) {
 
 bool writeText(const QString& path, const QString& text, WriteError* error) {
     return writeBytes(path, text.toUtf8(), error);
+}
+
+FileStamp stampOf(const QString& path, const QByteArray& bytes) {
+    return {path, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+
+bool changedSince(const FileStamp& stamp) {
+    const QFileInfo info(stamp.path);
+    if (!info.exists()) return false;
+    if (info.size() != stamp.size) return true;
+    QFile file(stamp.path);
+    if (!file.open(QIODevice::ReadOnly)) return true;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError) return true;
+    return hash.result() != stamp.hash;
 }
 
 QString failureNotice(Failure failure) {

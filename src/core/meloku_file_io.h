@@ -50,6 +50,21 @@ QString failureNotice(const QString& reason);
 void showFailureNotice(Failure failure);
 void showFailureNotice(const QString& reason);
 
+// What a file held when this program last read or wrote it, so that a
+// later save can tell whether someone else wrote it in the meantime.
+struct FileStamp {
+    QString path;
+    qint64 size = 0;
+    QByteArray hash;  // of the bytes (SHA-256)
+};
+FileStamp stampOf(const QString& path, const QByteArray& bytes);
+// True when the file at the stamp's path now holds other bytes than it did
+// (or cannot be read to tell); false when it is as it was, or gone, so that
+// writing there loses nothing. Only the content counts: a new time on the
+// same bytes loses nothing, and the hash sees other bytes however close in
+// time they were written.
+bool changedSince(const FileStamp& stamp);
+
 // For tests: while set, every write asks `fault` with the target path
 // first; an answer other than 0 is the errno with which the write of the
 // bytes then fails. Returns the fault it replaces.

@@ -208,9 +208,7 @@ void MelokuMidiLoader::noteSeen(int entry, qint64 key) {
 }
 
 QString MelokuMidiLoader::cleanName(QString name) {
-    if (name.size() > maxNameChars)
-        name.truncate(name.at(maxNameChars - 1).isHighSurrogate() ? maxNameChars - 1
-                                                                  : maxNameChars);
+    MelokuTextLimits::cut(name, maxNameChars);
     for (QChar& c : name)
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
             c = QLatin1Char(' ');
@@ -316,9 +314,7 @@ void MelokuMidiLoader::commit(int entry, QList<Note> notes) {
     // notes, none in between.
     const MelokuEditScope scope(repository, MelokuEditScope::Snapshots::once);
     repository.channelAdd(part, record, entryName(entry));
-    // In document order, so that the batch lands in one merge.
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const Note& a, const Note& b) { return a.position < b.position; });
+    // The notes come in document order, so that the batch lands in one merge.
     for (const Note& n : notes) {
         auto event = std::make_shared<MelokuScore>();
         event->ch = part;
@@ -341,13 +337,34 @@ bool MelokuMidiLoader::load(bool scanOnly, int entryIndex, const char* what,
     else
         resetRanges();
     outsideWindow = 0;
+    stackedBeyondLimit = 0;
     if (!read(entry, notes)) return false;
     if (!anyEntryUsed()) {
         qWarning() << what << "without notes";
         return false;
     }
-    if (!scanOnly) commit(entry, std::move(notes));
+    if (!scanOnly) {
+        keepNotesAtOnePosition(notes);
+        commit(entry, std::move(notes));
+    }
     return true;
+}
+
+void MelokuMidiLoader::keepNotesAtOnePosition(QList<Note>& notes) {
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Note& a, const Note& b) { return a.position < b.position; });
+    qsizetype kept = 0;
+    qsizetype atPosition = 0;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const Note note = notes[i];
+        atPosition = kept > 0 && note.position == notes[kept - 1].position ? atPosition + 1 : 1;
+        if (atPosition > maxNotesAtOnePosition) {
+            ++stackedBeyondLimit;
+            continue;
+        }
+        notes[kept++] = note;
+    }
+    notes.resize(kept);
 }
 
 bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) {

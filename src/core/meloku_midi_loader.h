@@ -25,6 +25,8 @@
 #include <array>
 #include <functional>
 
+#include "core/meloku_text_limits.h"
+
 class MelokuRepository;
 
 class MelokuMidiLoader {
@@ -40,6 +42,11 @@ class MelokuMidiLoader {
     // file of a few megabytes could otherwise ask for millions of events and
     // exhaust the memory.
     static constexpr qint64 maxNotes = qint64(1) << 18;
+    // No instrument sounds more notes than this at one moment. Notes beyond
+    // it that start at one position of the imported part are left out and
+    // counted: thousands of notes stacked at one place would only bury the
+    // canvas and the strip under boxes and glyphs nobody can read.
+    static constexpr qsizetype maxNotesAtOnePosition = 16;
 
     explicit MelokuMidiLoader(MelokuRepository& repository);
 
@@ -75,6 +82,10 @@ class MelokuMidiLoader {
     // Notes of the chosen entry that the last load left out because they lie
     // outside the chosen window (a tied note counts once).
     qint64 outsideWindow = 0;
+    // Notes of the chosen entry that the last load left out because
+    // maxNotesAtOnePosition others start at their position before them (in
+    // the file's order).
+    qint64 stackedBeyondLimit = 0;
 
     // One line per used entry: its name and range, for the track dialog.
     // Entries without a name get "トラック"/"チャンネル" and their number, which
@@ -101,7 +112,7 @@ class MelokuMidiLoader {
     // Key as pitch name and octave number, "C4" for 60.
     static QString keyName(qint64 key);
     // Names from files are cut to this many characters when they are read.
-    static constexpr qsizetype maxNameChars = 256;
+    static constexpr qsizetype maxNameChars = MelokuTextLimits::maxNameChars;
     // A track name's bytes as text, cut to maxNameChars: UTF-8 when they are
     // valid UTF-8, else Windows-31J (as Japanese sequencers write) when that
     // reads as Japanese would, else Latin-1 with the Windows letters and
@@ -125,6 +136,9 @@ class MelokuMidiLoader {
     void noteSeen(int entry, qint64 key);
     // Appends the part and its notes in one batch, with one snapshot after.
     void commit(int entry, QList<Note> notes);
+    // Puts the notes in document order (the file's order among equals) and
+    // leaves out those beyond maxNotesAtOnePosition at one position.
+    void keepNotesAtOnePosition(QList<Note>& notes);
 
     // A scan or a load with one of the readers below: the scan starts
     // afresh, the load keeps the names the track list stored; a file

@@ -30,9 +30,9 @@ const QList<qint64>& systemVersion() {
 // Moves the document read into the live one, which is refilled and never
 // replaced. Clearing it first empties, in place, the note records of the old
 // events that a note box may still show.
-void adoptDocument(MelokuData& live, MelokuData& read) {
+void adoptDocument(MelokuData& live, MelokuData& read, MelokuDocumentKey key) {
     Def::melokuDataClear(live);
-    live.document() = std::move(read.document());
+    live.replaceDocument(std::move(static_cast<MelokuDocument&>(read)), key);
     live.lastEditCh = read.lastEditCh;
     live.ch = read.ch;
 }
@@ -94,11 +94,19 @@ bool MelokuRepository::dataOpen(const QString& text) {
         return false;
     }
     touchAllScores();
-    adoptDocument(getData(), loader.document());
+    adoptDocument(getData(), loader.document(), MelokuDocumentKey{});
     const QList<qint64>& doomed = loader.partsToDelete();
     for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) channelDelete(*it);
     changeCh(getData().ch);
-    // Without a word the part would just show no tuning name.
-    if (loader.droppedTunings() > 0) CommonSnackBar::showSnackBar(kTuningsLeftOut, kNoticeSeconds);
+    // What the reader left out or cut is said: without a word a part would
+    // just show no tuning name, and a note would be missing unseen.
+    QStringList leftOut;
+    if (loader.droppedTunings() > 0) leftOut << kTuningsLeftOut;
+    if (loader.droppedEntries() > 0)
+        leftOut << QStringLiteral("読み込めない音符や記号 %1 個を省きました")
+                       .arg(loader.droppedEntries());
+    if (loader.textsCut() > 0) leftOut << QStringLiteral("長すぎる文字列を切り詰めました");
+    if (!leftOut.isEmpty())
+        CommonSnackBar::showSnackBar(leftOut.join(QLatin1Char('\n')), kNoticeSeconds);
     return true;
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/meloku_text_limits.h"
 #include "meloku_doc_test_util.h"
 #include "model/def/def_sheet.h"
 #include "model/repository/meloku_repository.h"
@@ -469,7 +472,8 @@ TEST(MelokuDocLoader, NumberFieldsAreDecimalWholeNumbersWithAnOptionalSignOnly) 
         EXPECT_EQ(Def::fieldToInt(QString::fromUtf8(field)), value) << field;
         EXPECT_EQ(Def::splitStringToInt(QString::fromUtf8(field)).value(0), value) << field;
     }
-    // Positions of " 8", "+8" and "8 " read as the fields say.
+    // A position of "+8" is 8; " 8" and "8 " are no positions at all, and
+    // their notes are left out rather than moved to tick 0.
     FileBuilder f;
     f.score = {"0, 8,8,1,1,0,0,0,,0", "0,+8,8,1,2,0,0,0,,0", "0,8 ,8,1,3,0,0,0,,0"};
     Read r(f.lines());
@@ -477,10 +481,8 @@ TEST(MelokuDocLoader, NumberFieldsAreDecimalWholeNumbersWithAnOptionalSignOnly) 
     QList<qint64> positions;
     for (qsizetype i = 0; i < r.events(); ++i)
         if (r.event(i).kind == MelokuScore::kindNote) positions << r.event(i).position;
-    EXPECT_EQ(positions.size(), 3);
-    EXPECT_TRUE(positions.contains(0));
-    EXPECT_TRUE(positions.contains(8));
-    EXPECT_EQ(positions.count(0), 2);
+    EXPECT_EQ(positions, QList<qint64>{8});
+    EXPECT_EQ(r.loader.droppedEntries(), 2);
 }
 
 TEST(MelokuDocLoader, EventsOutsideTheScoreAreLeftOut) {
@@ -493,6 +495,139 @@ TEST(MelokuDocLoader, EventsOutsideTheScoreAreLeftOut) {
     ASSERT_EQ(r.events(), 2);
     EXPECT_EQ(r.event(0).kotoList.first().value, 2);
     EXPECT_EQ(r.event(1).kashiList.first().text, u8("c"));
+}
+
+TEST(MelokuDocLoader, EntriesAtAPositionThatIsNoNumberAreLeftOutAndCounted) {
+    // Each case puts one entry at a position that does not read as a number
+    // beside one that does; the first is left out (it would otherwise stand
+    // at tick 0) and counted.
+    const char* const unreadable[] = {"99999999999999999999", "-99999999999999999999", "x", ""};
+    const struct {
+        const char* what;
+        std::function<void(FileBuilder&, const QString& position)> put;
+        std::function<qsizetype(const MelokuData&)> count;
+        bool tuning = false;  // counted among the tuning changes
+    } cases[] = {
+        {"note",
+         [](FileBuilder& f, const QString& p) {
+             f.score = {"0," + p + ",8,1,1,0,0,0,,0", "0,16,8,1,2,0,0,0,,0"};
+         },
+         [](const MelokuData& d) { return d.scoreList.size(); }},
+        {"comment",
+         [](FileBuilder& f, const QString& p) {
+             f.score = {"0," + p + ",0,0,2,0,a", "0,16,0,0,2,0,b"};
+         },
+         [](const MelokuData& d) { return d.scoreList.size(); }},
+        {"lyric",
+         [](FileBuilder& f, const QString& p) {
+             f.lyrics = {"0," + p + ",a", "0,16,b"};
+         },
+         [](const MelokuData& d) { return d.scoreList.size(); }},
+        {"time signature",
+         [](FileBuilder& f, const QString& p) {
+             f.beats = {"0,4,4", p + ",3,4"};
+         },
+         [](const MelokuData& d) { return d.beatList.size(); }},
+        {"tempo",
+         [](FileBuilder& f, const QString& p) {
+             f.tempos = {"0,0,120", p + ",0,90"};
+         },
+         [](const MelokuData& d) { return d.tempoList.size(); }},
+        {"repeat start",
+         [](FileBuilder& f, const QString& p) {
+             f.repeats = {"0,32,2,0", p + ",32,2,0"};
+         },
+         [](const MelokuData& d) { return d.repeatList.size(); }},
+        {"repeat length",
+         [](FileBuilder& f, const QString& p) {
+             f.repeats = {"0,32,2,0", "64," + p + ",2,0"};
+         },
+         [](const MelokuData& d) { return d.repeatList.size(); }},
+        {"tuning change",
+         [](FileBuilder& f, const QString& p) {
+             f.tunings = {"0,0,0,5", "0," + p + ",1,5"};
+         },
+         [](const MelokuData& d) { return d.tuningList.size(); }, true},
+    };
+    for (const auto& c : cases) {
+        for (const char* position : unreadable) {
+            SCOPED_TRACE(testing::Message() << c.what << " at \"" << position << "\"");
+            FileBuilder f;
+            c.put(f, u8(position));
+            Read r(f.lines());
+            ASSERT_FALSE(r.loader.failed());
+            EXPECT_EQ(c.count(r.doc()), 1);
+            EXPECT_EQ(r.loader.droppedEntries(), c.tuning ? 0 : 1);
+            EXPECT_EQ(r.loader.droppedTunings(), c.tuning ? 1 : 0);
+        }
+    }
+}
+
+TEST(MelokuDocLoader, TextsLongerThanTheirLimitsAreCutAndCounted) {
+    const QString longText(200000, u'x');
+    const auto cut = [&](qsizetype limit) { return longText.left(limit); };
+    FileBuilder f;
+    f.head = {"#meloku vantrel 3",
+              "#ver,3.0.0.r.1",
+              "#title," + longText,
+              "#author," + longText,
+              "#lastedit,0",
+              "#comment",
+              longText,
+              "#/comment",
+              "#song"};
+    // A song of many short lines is cut too: its lines add up.
+    for (int i = 0; i < 40000; ++i) f.head.append(u8("あいう"));
+    f.head.append(u8("#/song"));
+    f.names = {"0," + longText};
+    f.score = {"0,0,8,1,1,0,0,0," + longText + ",0", "0,8,0,0,2,0," + longText,
+               "0,16," + longText + ",0,5"};
+    f.lyrics = {"0,24," + longText};
+    Read r(f.lines());
+    ASSERT_FALSE(r.loader.failed());
+    const MelokuData& d = r.doc();
+    EXPECT_EQ(d.title, cut(MelokuTextLimits::maxNameChars));
+    EXPECT_EQ(d.author, cut(MelokuTextLimits::maxNameChars));
+    EXPECT_EQ(d.chNameList, QStringList{cut(MelokuTextLimits::maxNameChars)});
+    EXPECT_EQ(d.comment, cut(MelokuTextLimits::maxLongTextChars));
+    EXPECT_EQ(d.song.size(), MelokuTextLimits::maxLongTextChars);
+    EXPECT_TRUE(d.song.startsWith(u8("あいう\nあいう\n")));
+    ASSERT_EQ(r.events(), 4);
+    EXPECT_EQ(r.event(0).kotoList.value(0).shoga, cut(MelokuTextLimits::maxLineChars));
+    EXPECT_EQ(r.event(1).commentList.value(0).text, cut(MelokuTextLimits::maxLineChars));
+    EXPECT_EQ(r.event(2).kashiList.value(0).text, cut(MelokuTextLimits::maxLineChars));
+    EXPECT_EQ(r.event(3).kashiList.value(0).text, cut(MelokuTextLimits::maxLineChars));
+    EXPECT_EQ(r.loader.textsCut(), 9);
+
+    // Texts of exactly their limits stay whole and count nothing.
+    FileBuilder whole;
+    whole.head[2] = "#title," + cut(MelokuTextLimits::maxNameChars);
+    whole.score = {"0,8,0,0,2,0," + cut(MelokuTextLimits::maxLineChars)};
+    Read fits(whole.lines());
+    ASSERT_FALSE(fits.loader.failed());
+    EXPECT_EQ(fits.doc().title, cut(MelokuTextLimits::maxNameChars));
+    EXPECT_EQ(fits.loader.textsCut(), 0);
+}
+
+TEST(MelokuDocLoader, ACutNeverSplitsACharacterOutsideTheBasicPlane) {
+    // U+1D11E takes two UTF-16 units; a cut between them would leave half a
+    // character in the title.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    const struct {
+        QString title;
+        qsizetype kept;
+    } cases[] = {
+        {clef.repeated(200), MelokuTextLimits::maxNameChars},
+        {"a" + clef.repeated(200), MelokuTextLimits::maxNameChars - 1},
+    };
+    for (const auto& c : cases) {
+        FileBuilder f;
+        f.head[2] = "#title," + c.title;
+        Read r(f.lines());
+        ASSERT_FALSE(r.loader.failed());
+        EXPECT_EQ(r.doc().title, c.title.left(c.kept));
+        EXPECT_FALSE(r.doc().title.back().isHighSurrogate());
+    }
 }
 
 TEST(MelokuDocLoader, OldFilesWithoutTheLyricsSectionStillRead) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/meloku_import_test_util.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
@@ -246,6 +248,67 @@ TEST_F(MidiLoaderTest, HostileFilesAreRefusedWithoutTouchingTheDocument) {
         MelokuMidiLoader fresh(repo);
         fresh.midiData = good.first(n);
         EXPECT_FALSE(fresh.midiLoad(true, 0, 0));
+    }
+}
+
+TEST_F(MidiLoaderTest, NotesStackedBeyondTheLimitAtOnePositionAreLeftOutAndCounted) {
+    // Twenty keys struck together at tick 0, then four at tick 8 and a chord
+    // of exactly the limit at tick 16, each a quarter long. Both imports keep the first 16
+    // of the file at a position and count the rest; other positions keep
+    // all their notes.
+    constexpr int kStacked = 20;
+    const int limit = int(MelokuMidiLoader::maxNotesAtOnePosition);
+    ASSERT_LT(limit, kStacked);
+    QByteArray events;
+    for (int k = 0; k < kStacked; ++k) events += ev(0, {0x90, 48 + k, 100});
+    for (int k = 0; k < kStacked; ++k) events += ev(k == 0 ? 96 : 0, {0x80, 48 + k, 0});
+    for (int k = 0; k < 4; ++k) events += ev(0, {0x90, 48 + k, 100});
+    for (int k = 0; k < 4; ++k) events += ev(k == 0 ? 96 : 0, {0x80, 48 + k, 0});
+    for (int k = 0; k < limit; ++k) events += ev(0, {0x90, 60 + k, 100});
+    for (int k = 0; k < limit; ++k) events += ev(k == 0 ? 96 : 0, {0x80, 60 + k, 0});
+    const QByteArray midi = header(1, 1, 96) + track(events);
+
+    // The same notes as MusicXML.
+    QString chords;
+    const char* steps[] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
+    const int alters[] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
+    const auto chord = [&](int from, int count) {
+        for (int k = 0; k < count; ++k) {
+            const int key = from + k;
+            chords += pitched(steps[key % 12], key / 12 - 1, 1, alters[key % 12], k > 0);
+        }
+    };
+    chord(48, kStacked);
+    chord(48, 4);
+    chord(60, limit);
+    const QString xml = musicXml({{QStringLiteral("P"), {chords}}}, 1);
+
+    QList<Imported> expected;
+    for (int k = 0; k < limit; ++k) expected.append({0, 8, k});
+    for (int k = 0; k < 4; ++k) expected.append({8, 8, k});
+    for (int k = 0; k < limit; ++k) expected.append({16, 8, 12 + k});
+
+    const struct {
+        const char* name;
+        std::function<bool(MelokuMidiLoader&, bool scanOnly)> load;
+    } cases[] = {
+        {"MIDI",
+         [&](MelokuMidiLoader& l, bool scanOnly) {
+             l.midiData = midi;
+             return l.midiLoad(scanOnly, 0, 4);
+         }},
+        {"MusicXML",
+         [&](MelokuMidiLoader& l, bool scanOnly) { return l.musicXMLLoad(scanOnly, xml, 0, 4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MelokuRepository fresh;
+        MelokuMidiLoader l(fresh);
+        ASSERT_TRUE(c.load(l, true));
+        ASSERT_TRUE(c.load(l, false));
+        EXPECT_EQ(l.stackedBeyondLimit, kStacked - limit);
+        EXPECT_EQ(l.outsideWindow, 0);
+        EXPECT_EQ(notesOf(fresh, fresh.getData().chList.size() - 1), expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <random>
 
+#include "core/meloku_text_limits.h"
 #include "kanzora_test_paths.h"
 #include "meloku_doc_test_util.h"
 #include "model/def/def_instrument.h"
@@ -93,7 +94,9 @@ TEST(MelokuRepositoryFile, GateByHeaderAndVersion) {
     struct Case {
         QStringList head;
         bool accepted;
-        const char* notice;  // for a refused text
+        // For a refused text: which refusal. For a read one: what it left
+        // out, or nothing.
+        const char* notice;
     } cases[] = {
         {{"#meloku vantrel 3", "#ver,3.0.0.r.1"}, true, nullptr},
         {{"#meloku vantrel", "#ver,3.0.0.r.1"}, true, nullptr},
@@ -107,9 +110,12 @@ TEST(MelokuRepositoryFile, GateByHeaderAndVersion) {
         {{"#meloku vantrel 3", "#ver,4.0.0.a.0"}, false, "new"},
         {{"#meloku vantrel 3", "#ver,3.0.1.r"}, false, "new"},
         {{"#meloku vantrel 3", "#ver,2.4"}, true, nullptr},
-        {{"#meloku vantrel 3", "#ver,3"}, true, nullptr},
+        // Without a readable version the file counts as one of the oldest,
+        // whose time signature lines had a field more: the current line is
+        // then too short, left out, and the user is told.
+        {{"#meloku vantrel 3", "#ver,3"}, true, "読み込めない音符や記号 1 個を省きました"},
         {{"#meloku vantrel 3", "#ver,"}, true, nullptr},
-        {{"#meloku vantrel 3", "#ver"}, true, nullptr},
+        {{"#meloku vantrel 3", "#ver"}, true, "読み込めない音符や記号 1 個を省きました"},
         // A version line after the first three lines is not the gate's.
         {{"#meloku vantrel 3", "x", "y", "#ver,9.0.0.r.1"}, true, nullptr},
         {{"#ver,3.0.0.r.1", "#ver,3.2.0.r.1", "#meloku vantrel 3"}, false, "new"},
@@ -122,7 +128,10 @@ TEST(MelokuRepositoryFile, GateByHeaderAndVersion) {
         const std::string label = c.head.join(u'|').toStdString();
         EXPECT_EQ(ok, c.accepted) << label;
         if (c.accepted) {
-            EXPECT_TRUE(notices.notices.isEmpty()) << label;
+            const QList<RecordingNoticeService::Notice> told =
+                c.notice ? QList<RecordingNoticeService::Notice>{{QString::fromUtf8(c.notice), 5}}
+                         : QList<RecordingNoticeService::Notice>{};
+            EXPECT_EQ(notices.notices, told) << label;
             EXPECT_EQ(repo.getData().chList.size(), 1) << label;
         } else {
             ASSERT_EQ(notices.notices.size(), 1) << label;
@@ -198,30 +207,48 @@ TEST(MelokuRepositoryFile, OpenRefillsTheSameDocument) {
 }
 
 TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
+    const char* const kOneLeftOut = "読み込めない音符や記号 1 個を省きました";
+    const char* const kTuningsLeftOut = "読み込めない調弦を省きました";
     struct Case {
         const char* file;
         bool accepted;
         void (*check)(const MelokuData&);
-        // A tuning change of an existing part was left out: the user is told.
-        bool tuningsLeftOut = false;
+        // What was left out or cut, as the user is told.
+        const char* notice = nullptr;
     } cases[] = {
         {"truncated_in_score.mlk", false, nullptr},
         {"truncated_before_lyrics_end.mlk", false, nullptr},
         {"truncated_note_line.mlk", false, nullptr},
-        {"huge_numbers.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); }},
-        {"huge_length.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); }},
+        {"huge_numbers.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); },
+         kOneLeftOut},
+        {"huge_length.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); },
+         kOneLeftOut},
         {"huge_count.mlk", false, nullptr},
         {"negative_position.mlk", true,
-         [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); }},
-        {"negative_length.mlk", true,
-         [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); }},
+         [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); }, kOneLeftOut},
+        {"negative_length.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.scoreList.size(), 1); },
+         kOneLeftOut},
+        // A position beyond 64 bits is no position: not tick 0.
+        {"unreadable_position.mlk", true,
+         [](const MelokuData& d) {
+             ASSERT_EQ(d.scoreList.size(), 2);
+             EXPECT_EQ(d.scoreList[0]->position, 8);
+             EXPECT_EQ(d.scoreList[0]->kotoList.value(0).value, 6);
+         },
+         kOneLeftOut},
+        {"long_title.mlk", true,
+         [](const MelokuData& d) {
+             EXPECT_EQ(d.title, QStringLiteral("題").repeated(MelokuTextLimits::maxNameChars));
+         },
+         "長すぎる文字列を切り詰めました"},
         {"negative_count.mlk", false, nullptr},
         {"negative_part.mlk", false, nullptr},
         {"lyric_far_away.mlk", true,
          [](const MelokuData& d) {
              ASSERT_EQ(d.scoreList.size(), 1);
              EXPECT_EQ(d.scoreList[0]->kind, MelokuScore::kindNote);
-         }},
+         },
+         kOneLeftOut},
         {"short_note_line.mlk", false, nullptr},
         {"more_names_than_parts.mlk", false, nullptr},
         {"more_parts_than_names.mlk", false, nullptr},
@@ -247,14 +274,13 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
              EXPECT_EQ(d.scoreList[1]->count, 1);
              EXPECT_TRUE(d.scoreList[1]->kotoList.isEmpty());
          }},
-        // " 8" and "8 " are no numbers (0); "+8" is 8.
+        // " 8" and "8 " are no numbers: their notes are left out; "+8" is 8.
         {"spaced_and_signed_numbers.mlk", true,
          [](const MelokuData& d) {
-             ASSERT_EQ(d.scoreList.size(), 4);
-             EXPECT_EQ(d.scoreList[0]->position, 0);
-             EXPECT_EQ(d.scoreList[1]->position, 0);
-             EXPECT_EQ(d.scoreList[2]->position, 8);
-         }},
+             ASSERT_EQ(d.scoreList.size(), 2);
+             EXPECT_EQ(d.scoreList[0]->position, 8);
+         },
+         "読み込めない音符や記号 2 個を省きました"},
         {"comment_without_text.mlk", false, nullptr},
         {"tie_without_strings.mlk", false, nullptr},
         {"lyric_without_text.mlk", false, nullptr},
@@ -265,7 +291,8 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
              EXPECT_EQ(d.beatList[0]->signature, QList<qint64>({3, 4}));
              ASSERT_EQ(d.tempoList.size(), 1);
              EXPECT_EQ(d.tempoList[0]->bpm, 90);
-         }},
+         },
+         "読み込めない音符や記号 2 個を省きました"},
         {"bad_markers.mlk", true,
          [](const MelokuData& d) {
              EXPECT_EQ(d.beatList.size(), 2);
@@ -274,9 +301,9 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
              EXPECT_EQ(d.repeatList.size(), 1);
              EXPECT_EQ(d.scoreList.size(), 2);
          },
-         true},
+         "読み込めない調弦を省きました\n読み込めない音符や記号 14 個を省きました"},
         {"free_koto_tuning_short.mlk", true,
-         [](const MelokuData& d) { EXPECT_TRUE(d.tuningList.isEmpty()); }, true},
+         [](const MelokuData& d) { EXPECT_TRUE(d.tuningList.isEmpty()); }, kTuningsLeftOut},
         // The second koto's only tuning names no tuning the tables know.
         {"unknown_koto_tuning.mlk", true,
          [](const MelokuData& d) {
@@ -284,7 +311,7 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
              EXPECT_EQ(d.tuningList[0]->ch, 0);
              EXPECT_EQ(d.scoreList.size(), 2);
          },
-         true},
+         kTuningsLeftOut},
         {"huge_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
         {"negative_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
         // A count beyond 64 bits reads as 0: the line is then a lyric.
@@ -313,9 +340,9 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
             before.expectUnchanged(repo);
             continue;
         }
-        if (c.tuningsLeftOut) {
-            EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
-                                           {QStringLiteral("読み込めない調弦を省きました"), 5}}))
+        if (c.notice) {
+            EXPECT_EQ(notices.notices,
+                      (QList<RecordingNoticeService::Notice>{{QString::fromUtf8(c.notice), 5}}))
                 << c.file;
         } else {
             EXPECT_TRUE(notices.notices.isEmpty()) << c.file;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <type_traits>
+#include <utility>
 
 #include "model/def/def_data.h"
 #include "support/score_list_access.h"
@@ -12,6 +14,41 @@
 class MelokuRectTracker : public QObject {};
 
 namespace {
+
+// ---- Who may replace the document ----------------------------------------------------
+
+// A document replaced past the repository would swap the event list with
+// nothing recorded for the strip or the undo history, so such an assignment
+// must not compile: not through document(), not through the base record,
+// and nobody but the repository and the clearing can make the pass that
+// replaceDocument asks for. Each check is shown to see a replacement where
+// one is possible (a plain record).
+template <typename Data>
+concept replacesTheDocument = requires(Data& data, Data& other) {
+    data.document() = other.document();
+};
+template <typename Data, typename Document>
+concept assignsThroughTheBase = requires(Data& data, Document&& other) {
+    static_cast<Document&>(data) = std::move(other);
+};
+template <typename Key>
+concept makesAPass = requires {
+    Key{};
+};
+
+struct PlainRecord {
+    QString title;
+    PlainRecord& document() { return *this; }
+};
+struct PlainData : PlainRecord {};
+
+static_assert(replacesTheDocument<PlainRecord>);
+static_assert(assignsThroughTheBase<PlainData, PlainRecord>);
+static_assert(makesAPass<PlainRecord>);
+static_assert(!replacesTheDocument<MelokuData>);
+static_assert(!assignsThroughTheBase<MelokuData, MelokuDocument>);
+static_assert(!std::is_assignable_v<MelokuDocument&, const MelokuDocument&>);
+static_assert(!makesAPass<MelokuDocumentKey>);
 
 TEST(MelokuDataTest, NewDocumentIsEmptyWithInitialWorkingState) {
     const MelokuData d;

@@ -78,6 +78,44 @@ TEST(CommonDialog, AClickBesideTheQuestionAnswersNoAndKeepsTheWindowOpen) {
 TEST(CommonDialog, WithoutAPageTheAnswerIsNo) {
     ViewNoticeService service;
     EXPECT_FALSE(CommonDialog::showYesNoDialog(QStringLiteral("？")));
+    EXPECT_EQ(CommonDialog::showChoiceDialog(QStringLiteral("？"), {QStringLiteral("A")}, 0), -1);
+}
+
+TEST(CommonDialog, AQuestionWithChoicesAnswersWithTheButtonPressedOrNone) {
+    QWidget page;
+    ViewNoticeService service;
+    service.setNavigator(&page);
+    const QStringList choices = {QStringLiteral("上書き"), QStringLiteral("名前を付けて保存"),
+                                 QStringLiteral("キャンセル")};
+    const struct {
+        const char* way;
+        std::function<void(QuestionDialog*)> act;
+        int answer;
+    } cases[] = {
+        {"first", [](QuestionDialog* d) { d->button(0)->click(); }, 0},
+        {"second", [](QuestionDialog* d) { d->button(1)->click(); }, 1},
+        {"third", [](QuestionDialog* d) { d->button(2)->click(); }, 2},
+        {"Enter", [](QuestionDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, 2},
+        {"Escape", [](QuestionDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, -1},
+        {"closed", [](QuestionDialog* d) { d->close(); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QuestionDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("確認"));
+            for (int i = 0; i < choices.size(); ++i) {
+                EXPECT_EQ(d->button(i)->text(), choices[i]);
+                // Every label shows whole.
+                EXPECT_GE(d->button(i)->width(), d->button(i)->sizeHint().width());
+                if (i > 0) EXPECT_LT(d->button(i - 1)->x(), d->button(i)->x());
+            }
+            c.act(d);
+        });
+        EXPECT_EQ(CommonDialog::showChoiceDialog(QStringLiteral("保存しますか？"), choices, 2),
+                  c.answer);
+    }
 }
 
 }  // namespace

@@ -124,6 +124,20 @@ TEST_F(InterchangeCommandsTest, NotesOutsideTheWindowAreSaidAfterTheImport) {
     EXPECT_EQ(notices.notices[0].seconds, 5);
 }
 
+TEST_F(InterchangeCommandsTest, NotesStackedBeyondTheLimitAreSaidWithThoseOutsideTheWindow) {
+    // Thirty keys of the window struck at once and one key far below it.
+    QByteArray events = ev(0, {0x90, 12, 100});
+    for (int k = 0; k < 30; ++k) events += ev(0, {0x90, 48 + k, 100});
+    events += ev(96, {0x80, 12, 0});
+    for (int k = 0; k < 30; ++k) events += ev(0, {0x80, 48 + k, 0});
+    importMidi(header(1, 1, 96) + track(events), user(0, 4));
+    EXPECT_EQ(lastPartValues().size(), MelokuMidiLoader::maxNotesAtOnePosition);
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(notices.notices[0].text,
+              QStringLiteral("音域外の 1 音は読み込みませんでした\n"
+                             "同じ位置に 16 音を超えて重なる 14 音は読み込みませんでした"));
+}
+
 TEST_F(InterchangeCommandsTest, OneUndoTakesTheImportAway) {
     repository.saveHistory();
     const QStringList before = repository.dataSave();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <functional>
 
 #include "core/meloku_file_io.h"
 #include "model/document/meloku_data.h"
@@ -252,6 +254,149 @@ TEST_F(MainViewModelTest, ADocumentOfMoreThanFifteenPartsIsNotWritten) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old content"));
+}
+
+// ---- A file written by someone else since --------------------------------------------
+
+// The file of the open document is rewritten behind its back (another
+// program, another window of this one); the next save asks before it
+// replaces that version, and every answer keeps one of the two versions.
+class MainViewModelRewrittenFileTest : public MainViewModelTest {
+  protected:
+    enum Answer { overwriteIt = 0, saveAs = 1, cancel = 2, dismissed = -1 };
+
+    const QString ours = QStringLiteral("ours");
+    const QByteArray theirs = documentText(QStringLiteral("theirs")).toUtf8();
+
+    // Opens a document from its file and edits it.
+    QString openAndEdit() {
+        const QString path =
+            writeFile(QStringLiteral("song.mlk"), documentText(QStringLiteral("opened")).toUtf8());
+        platform.files->nextOpen = path;
+        data().edited = false;  // no question about unsaved work
+        model.fileOpen();
+        EXPECT_EQ(data().filePath, path);
+        data().title = ours;
+        data().edited = true;
+        return path;
+    }
+    // The same bytes as the file holds, but rewritten.
+    static void rewrite(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    static QByteArray contentOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString titleIn(const QString& path) {
+        MelokuRepository other;
+        RecordingNoticeService quiet;
+        EXPECT_TRUE(other.dataOpen(QString::fromUtf8(contentOf(path))));
+        return other.getData().title;
+    }
+    const RecordingNoticeService::Choice question{
+        QStringLiteral(
+            "このファイルは、開いた後か保存した後にほかで書き換えられています。上書きする"
+            "と、その内容は失われます。"),
+        {QStringLiteral("上書き"), QStringLiteral("名前を付けて保存"),
+         QStringLiteral("キャンセル")},
+        cancel};
+};
+
+TEST_F(MainViewModelRewrittenFileTest, EachAnswerKeepsOneOfTheVersionsAndSaysSo) {
+    const struct {
+        Answer answer;
+        const char* fileTitle;  // what the document's file holds afterwards
+        bool written;           // our version written somewhere
+    } cases[] = {
+        {overwriteIt, "ours", true},
+        {saveAs, "theirs", true},
+        {cancel, "theirs", false},
+        {dismissed, "theirs", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString path = openAndEdit();
+        rewrite(path, theirs);
+        const QString elsewhere = dir.filePath(QStringLiteral("copy%1.mlk").arg(int(c.answer)));
+        platform.files->nextSave = elsewhere;
+        platform.files->lastTitle.clear();
+        notices.choiceQuestions.clear();
+        notices.notices.clear();
+        notices.choiceAnswer = c.answer;
+
+        model.fileSave(true);
+
+        EXPECT_EQ(notices.choiceQuestions, QList<RecordingNoticeService::Choice>{question});
+        EXPECT_EQ(titleIn(path), QString::fromUtf8(c.fileTitle));
+        EXPECT_EQ(data().edited, !c.written);
+        EXPECT_EQ(notices.notices.size(), c.written ? 1 : 0);
+        if (c.answer == saveAs) {
+            EXPECT_EQ(platform.files->lastTitle, QStringLiteral("名前を付けて保存"));
+            EXPECT_EQ(titleIn(elsewhere), ours);
+            EXPECT_EQ(data().filePath, elsewhere);
+        } else {
+            EXPECT_TRUE(platform.files->lastTitle.isEmpty()) << "no save dialog";
+            EXPECT_FALSE(QFile::exists(elsewhere));
+            EXPECT_EQ(data().filePath, path);
+        }
+    }
+}
+
+TEST_F(MainViewModelRewrittenFileTest, OtherBytesOfTheSameSizeAndTimeAreSeen) {
+    const QString path = openAndEdit();
+    const QByteArray before = contentOf(path);
+    const QDateTime time = QFileInfo(path).lastModified();
+    QByteArray same = before;
+    same.replace("opened", "OPENED");
+    ASSERT_EQ(same.size(), before.size());
+    rewrite(path, same);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    file.close();
+    model.fileSave(true);
+    EXPECT_EQ(notices.choiceQuestions.size(), 1);
+    EXPECT_EQ(contentOf(path), same) << "unanswered, nothing is written";
+}
+
+TEST_F(MainViewModelRewrittenFileTest, NoQuestionWhileTheFileIsAsItWasLeft) {
+    // Saved twice in a row; touched without a change; removed; each time
+    // nothing of another version can be lost.
+    const std::function<void(const QString&)> between[] = {
+        [](const QString&) {},
+        [](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1),
+                                         QFileDevice::FileModificationTime));
+        },
+        [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); },
+    };
+    for (const auto& act : between) {
+        const QString path = openAndEdit();
+        model.fileSave(true);
+        ASSERT_FALSE(data().edited);
+        act(path);
+        data().title = QStringLiteral("again");
+        data().edited = true;
+        model.fileSave(true);
+        EXPECT_TRUE(notices.choiceQuestions.isEmpty());
+        EXPECT_FALSE(data().edited);
+        EXPECT_EQ(titleIn(path), QStringLiteral("again"));
+    }
+}
+
+TEST_F(MainViewModelRewrittenFileTest, AVersionWrittenAfterOurOwnSaveIsSeenToo) {
+    const QString path = openAndEdit();
+    model.fileSave(true);
+    rewrite(path, theirs);
+    data().edited = true;
+    model.fileSave(true);
+    EXPECT_EQ(notices.choiceQuestions.size(), 1);
+    EXPECT_EQ(titleIn(path), QStringLiteral("theirs"));
 }
 
 TEST_F(MainViewModelTest, CancelledSaveDialogWritesNothing) {

@@ -18,7 +18,7 @@ void melokuDataClear(MelokuData& data) {
     for (const auto& event : data.scoreList) {
         if (event) const_cast<MelokuScore&>(*event).clearNoteRecords();
     }
-    data.document() = MelokuDocument{};
+    data.replaceDocument(MelokuDocument{}, MelokuDocumentKey{});
     data.ch = 0;
     data.selectedTrackerList.clear();
     data.selectedPos.reset();

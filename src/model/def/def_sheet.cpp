@@ -11,20 +11,25 @@
 namespace Def {
 namespace {
 
-// Decimal integer with an optional sign; anything else (also an empty field
-// and a number too large for 64 bits) is 0.
-qint64 toIntOrZero(QStringView text) {
+// Decimal integer with an optional sign; nothing for anything else (also an
+// empty field and a number too large for 64 bits).
+std::optional<qint64> toNumber(QStringView text) {
     // Qt's own conversion forgives surrounding blanks; a field of the
     // document format does not.
     qsizetype i = 0;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
-    if (i == text.size()) return 0;
+    if (i == text.size()) return std::nullopt;
     for (qsizetype k = i; k < text.size(); ++k) {
-        if (text[k] < u'0' || text[k] > u'9') return 0;
+        if (text[k] < u'0' || text[k] > u'9') return std::nullopt;
     }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
-    return ok ? value : 0;
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+qint64 toIntOrZero(QStringView text) {
+    return toNumber(text).value_or(0);
 }
 
 QStringList splitFields(const QString& line) {
@@ -143,6 +148,10 @@ QList<qint64> splitStringToInt(const QString& line) {
 
 qint64 fieldToInt(QStringView field) {
     return toIntOrZero(field);
+}
+
+std::optional<qint64> fieldToNumber(QStringView field) {
+    return toNumber(field);
 }
 
 QList<qint64> splitStringVersionToInt(const QString& version) {

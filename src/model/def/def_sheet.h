@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "model/document/meloku_ch_data.h"
@@ -50,6 +51,8 @@ QList<qint64> splitStringToInt(const QString& line);
 // nothing else around it (" 8" and "8 " are not numbers); anything else,
 // and a number beyond 64 bits, is 0.
 qint64 fieldToInt(QStringView field);
+// The same, but nothing for a field that is no such number.
+std::optional<qint64> fieldToNumber(QStringView field);
 
 // The version of this program: shown in the main window and compared with
 // the version a document was written by.

@@ -48,6 +48,11 @@ class MelokuViewEdit;
 class MelokuViewPosition;
 class MelokuViewScore;
 class MelokuViewAllGame;
+class MelokuData;
+class MelokuRepository;
+namespace Def {
+void melokuDataClear(MelokuData& data);
+}
 
 // One mark of the fingering chart.
 struct NoteSet {
@@ -66,6 +71,11 @@ using MelokuImage = std::shared_ptr<const QImage>;
 // field through melokuDocumentFields, so a field added here reaches every
 // copy or the build fails.
 struct MelokuDocument {
+    MelokuDocument() = default;
+    MelokuDocument(const MelokuDocument&) = default;
+    MelokuDocument(MelokuDocument&&) = default;
+    ~MelokuDocument() = default;
+
     QString title;
     QString author;
     QString comment;                              // may hold several lines
@@ -78,6 +88,24 @@ struct MelokuDocument {
     QList<std::shared_ptr<MelokuRepeat>> repeatList;
     // Read by everyone; written through MelokuRepository alone.
     MelokuScoreList scoreList;
+
+  private:
+    // A whole document is replaced only through MelokuData::replaceDocument:
+    // an assignment anywhere else would swap the event list with nothing
+    // recorded for the strip or the undo history.
+    friend class MelokuData;
+    MelokuDocument& operator=(const MelokuDocument&) = default;
+    MelokuDocument& operator=(MelokuDocument&&) = default;
+};
+
+// The pass of those who may replace a whole document: the repository, which
+// takes a document read apart into the open one and records what it
+// replaces, and the clearing of a document (the reader's own, the open one
+// for a new document).
+class MelokuDocumentKey {
+    friend class MelokuRepository;
+    friend void Def::melokuDataClear(MelokuData& data);
+    MelokuDocumentKey() = default;
 };
 
 // Every field of MelokuDocument, for code that treats each by its type (the
@@ -114,8 +142,11 @@ class MelokuData : public MelokuDocument {
     MelokuData& operator=(MelokuData&&) noexcept;
 
     // The document (written to the file; it all goes into snapshots).
-    MelokuDocument& document() { return *this; }
     const MelokuDocument& document() const { return *this; }
+    // Replaces the whole document by `document`.
+    void replaceDocument(MelokuDocument&& document, MelokuDocumentKey) {
+        static_cast<MelokuDocument&>(*this) = std::move(document);
+    }
 
     // Working state.
     bool edited = false;

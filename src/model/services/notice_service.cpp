@@ -25,6 +25,11 @@ bool CommonDialog::showYesNoDialog(const QString& text, YesNoEnter enter) {
     return service != nullptr && service->showYesNoDialog(text, enter);
 }
 
+int CommonDialog::showChoiceDialog(const QString& text, const QStringList& choices, int enter) {
+    NoticeService* service = NoticeService::instance();
+    return service ? service->showChoiceDialog(text, choices, enter) : -1;
+}
+
 RecordingNoticeService::RecordingNoticeService() : previous_(NoticeService::setInstance(this)) {}
 
 RecordingNoticeService::~RecordingNoticeService() {
@@ -41,4 +46,10 @@ bool RecordingNoticeService::showYesNoDialog(const QString& text, YesNoEnter ent
     questions.append(text);
     enterAnswers.append(enter);
     return answer;
+}
+
+int RecordingNoticeService::showChoiceDialog(const QString& text, const QStringList& choices,
+                                             int enter) {
+    choiceQuestions.append({text, choices, enter});
+    return choiceAnswer;
 }

@@ -22,6 +22,10 @@ class NoticeService {
     virtual void showSnackBar(const QString& text, int seconds) = 0;
     // Modal question titled "確認" with "いいえ" / "はい"; true only for "はい".
     virtual bool showYesNoDialog(const QString& text, YesNoEnter enter) = 0;
+    // Modal question titled "確認" with one button per label of `choices`,
+    // left to right, Enter on the one of index `enter`; the index of the
+    // button pressed, -1 when the question was dismissed.
+    virtual int showChoiceDialog(const QString& text, const QStringList& choices, int enter) = 0;
 
     // The installed service (not owned), or nullptr.
     static NoticeService* instance();
@@ -35,6 +39,8 @@ struct CommonSnackBar {
 
 struct CommonDialog {
     static bool showYesNoDialog(const QString& text, YesNoEnter enter = YesNoEnter::yes);
+    // -1 (no answer) without an installed service.
+    static int showChoiceDialog(const QString& text, const QStringList& choices, int enter);
 };
 
 // Keeps every notice and question it is given and answers questions with
@@ -55,11 +61,21 @@ class RecordingNoticeService : public NoticeService {
 
     void showSnackBar(const QString& text, int seconds) override;
     bool showYesNoDialog(const QString& text, YesNoEnter enter) override;
+    int showChoiceDialog(const QString& text, const QStringList& choices, int enter) override;
 
     QList<Notice> notices;
     QStringList questions;
     QList<YesNoEnter> enterAnswers;  // parallel to questions
     bool answer = false;
+    // The questions with choices, their answers and the answer they get.
+    struct Choice {
+        QString text;
+        QStringList choices;
+        int enter = -1;
+        bool operator==(const Choice&) const = default;
+    };
+    QList<Choice> choiceQuestions;
+    int choiceAnswer = -1;
 
   private:
     NoticeService* previous_ = nullptr;

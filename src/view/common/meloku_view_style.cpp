@@ -68,10 +68,14 @@ void melokuStyleDialogButton(QPushButton* button) {
 }
 
 QHBoxLayout* melokuDialogButtonRow(QPushButton* left, QPushButton* right) {
+    return melokuDialogButtonRow(QList<QPushButton*>{left, right});
+}
+
+QHBoxLayout* melokuDialogButtonRow(const QList<QPushButton*>& buttons) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->setSpacing(12);
-    for (QPushButton* b : {left, right}) {
+    for (QPushButton* b : buttons) {
         melokuStyleDialogButton(b);
         row->addWidget(b);
     }

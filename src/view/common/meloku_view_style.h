@@ -3,6 +3,7 @@
 // screen, so the same kind of button looks the same on every page and dialog;
 // each look shows plainly when the button is disabled.
 
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -31,6 +32,8 @@ void melokuStyleButton(QPushButton* button, MelokuButtonRole role, QSize size);
 void melokuStyleDialogButton(QPushButton* button);
 // Those two buttons styled and set side by side at the right of a row, 12 px apart.
 QHBoxLayout* melokuDialogButtonRow(QPushButton* left, QPushButton* right);
+// The same for any number of buttons, left to right.
+QHBoxLayout* melokuDialogButtonRow(const QList<QPushButton*>& buttons);
 
 // The first field of a page or a dialog: the first widget inside `root`
 // that takes the focus by Tab (enabled, not hidden), in tab order, which is

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "view/common/meloku_view_style.h"
 
@@ -15,7 +16,8 @@ namespace {
 const QColor kBarrier(0, 0, 0, 138);
 }  // namespace
 
-YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
+QuestionDialog::QuestionDialog(const QString& text, const QStringList& choices, int enter,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("CommonDialog"));
     setWindowTitle(QStringLiteral("確認"));
@@ -39,14 +41,23 @@ YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
     message->setMinimumWidth(360);
     layout->addWidget(message);
 
-    no_ = new QPushButton(QStringLiteral("いいえ"), box_);
-    yes_ = new QPushButton(QStringLiteral("はい"), box_);
-    layout->addLayout(melokuDialogButtonRow(no_, yes_));
-    QPushButton* byEnter = enter == YesNoEnter::no ? no_ : yes_;
-    byEnter->setDefault(true);
-    byEnter->setFocus(Qt::OtherFocusReason);
-    connect(no_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(yes_, &QPushButton::clicked, this, &QDialog::accept);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* button = new QPushButton(choices.at(i), box_);
+        buttons_.append(button);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            choice_ = i;
+            accept();
+        });
+    }
+    layout->addLayout(melokuDialogButtonRow(buttons_));
+    // An answer longer than the usual button ("名前を付けて保存") keeps its
+    // whole label.
+    for (QPushButton* button : buttons_)
+        button->setFixedWidth(std::max(kMelokuDialogButtonWidth, button->sizeHint().width()));
+    if (QPushButton* byEnter = buttons_.value(enter)) {
+        byEnter->setDefault(true);
+        byEnter->setFocus(Qt::OtherFocusReason);
+    }
 
     // The box in the middle of the barrier; the barrier covers the window it
     // asks over, or just frames the box when there is none.
@@ -66,14 +77,14 @@ YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
     }
 }
 
-void YesNoDialog::paintEvent(QPaintEvent* event) {
+void QuestionDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!backdrop_.isNull()) painter.drawPixmap(rect(), backdrop_);
     painter.fillRect(rect(), kBarrier);
     QDialog::paintEvent(event);
 }
 
-void YesNoDialog::mousePressEvent(QMouseEvent* event) {
+void QuestionDialog::mousePressEvent(QMouseEvent* event) {
     // Presses inside the box go to its own widgets; one that reaches the
     // dialog outside the box is a click on the barrier.
     if (!box_->geometry().contains(event->position().toPoint())) {
@@ -84,7 +95,17 @@ void YesNoDialog::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
 }
 
+int QuestionDialog::ask(const QString& text, const QStringList& choices, int enter,
+                        QWidget* parent) {
+    QuestionDialog dialog(text, choices, enter, parent ? parent->window() : nullptr);
+    return dialog.exec() == QDialog::Accepted ? dialog.choice() : -1;
+}
+
+YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
+    : QuestionDialog(text, {QStringLiteral("いいえ"), QStringLiteral("はい")},
+                     enter == YesNoEnter::no ? 0 : 1, parent) {}
+
 bool YesNoDialog::ask(const QString& text, QWidget* parent, YesNoEnter enter) {
     YesNoDialog dialog(text, parent ? parent->window() : nullptr, enter);
-    return dialog.exec() == QDialog::Accepted;
+    return dialog.exec() == QDialog::Accepted && dialog.choice() == 1;
 }

@@ -67,11 +67,16 @@ void runImport(MyHomePageViewModel& model, QWidget* context, const DialogRunner&
     if (MelokuViewEdit* edit = data.viewEdit.data())
         edit->selectedLineResetAll(std::nullopt, std::nullopt);
     model.notifyListeners();
-    // Notes the window left out are said, so that none goes missing unseen.
+    // Notes left out are said, so that none goes missing unseen.
+    QStringList leftOut;
     if (loader.outsideWindow > 0)
-        CommonSnackBar::showSnackBar(
-            QStringLiteral("音域外の %1 音は読み込みませんでした").arg(loader.outsideWindow),
-            kNoticeSeconds);
+        leftOut << QStringLiteral("音域外の %1 音は読み込みませんでした").arg(loader.outsideWindow);
+    if (loader.stackedBeyondLimit > 0)
+        leftOut << QStringLiteral("同じ位置に %1 音を超えて重なる %2 音は読み込みませんでした")
+                       .arg(MelokuMidiLoader::maxNotesAtOnePosition)
+                       .arg(loader.stackedBeyondLimit);
+    if (!leftOut.isEmpty())
+        CommonSnackBar::showSnackBar(leftOut.join(QLatin1Char('\n')), kNoticeSeconds);
 }
 
 }  // namespace

@@ -17,3 +17,9 @@ bool ViewNoticeService::showYesNoDialog(const QString& text, YesNoEnter enter) {
     if (!navigator_) return false;
     return YesNoDialog::ask(text, navigator_, enter);
 }
+
+int ViewNoticeService::showChoiceDialog(const QString& text, const QStringList& choices,
+                                        int enter) {
+    if (!navigator_) return -1;
+    return QuestionDialog::ask(text, choices, enter, navigator_);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The notices and questions of the running program: the model's notice
 // service, shown on the main page. Without a main page (before it exists or
-// after it is gone) a notice goes nowhere and a question is answered no.
+// after it is gone) a notice goes nowhere and a question is answered no
+// (or with none of its choices).
 
 #include <QPointer>
 
@@ -22,6 +23,7 @@ class ViewNoticeService : public NoticeService {
 
     void showSnackBar(const QString& text, int seconds) override;
     bool showYesNoDialog(const QString& text, YesNoEnter enter) override;
+    int showChoiceDialog(const QString& text, const QStringList& choices, int enter) override;
 
   private:
     QPointer<QWidget> navigator_;

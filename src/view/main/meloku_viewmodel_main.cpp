@@ -19,6 +19,9 @@
 namespace {
 
 const QString kDocumentSuffix = QStringLiteral("mlk");
+const QString kChangedOnDisk = QStringLiteral(
+    "このファイルは、開いた後か保存した後にほかで書き換えられています。上書きすると、その内容は"
+    "失われます。");
 constexpr int kFileNoticeSeconds = 5;
 
 // A file that announces UTF-8 with a byte-order mark but is not UTF-8 after
@@ -169,6 +172,7 @@ bool MyHomePageViewModel::openFile(const QString& path) {
     }
     markSaved();
     data.filePath = path;
+    diskStamp_ = MelokuFileIo::stampOf(path, bytes);
     applyWindowTitle(data.title);
     notifyListeners();
     return true;
@@ -178,8 +182,24 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
     MelokuData& data = repository_.getData();
     QString target;
     if (overwrite && !data.filePath.isEmpty()) {
-        target = data.filePath;
-    } else {
+        target = withDocumentSuffix(data.filePath);
+        // Another program, or another window of this one, may have written
+        // the file since: its version is never replaced without a question.
+        if (diskStamp_ && diskStamp_->path == target && MelokuFileIo::changedSince(*diskStamp_)) {
+            enum { overwriteIt, saveAs, cancel };
+            const int answer = CommonDialog::showChoiceDialog(
+                kChangedOnDisk,
+                {QStringLiteral("上書き"), QStringLiteral("名前を付けて保存"),
+                 QStringLiteral("キャンセル")},
+                cancel);
+            if (answer == saveAs) {
+                target.clear();
+            } else if (answer != overwriteIt) {
+                return;
+            }
+        }
+    }
+    if (target.isEmpty()) {
         auto* dialogs = platform::Registry::instance().fileDialogs();
         if (!dialogs) return;
         const std::optional<QString> chosen = dialogs->saveFile(
@@ -197,12 +217,14 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
     // complete, so a failed save never damages the previous document; the
     // user is told, and the document stays marked as edited.
     MelokuFileIo::WriteError error;
-    if (!MelokuFileIo::writeBytes(target, encodeDocument(lines), &error)) {
+    const QByteArray bytes = encodeDocument(lines);
+    if (!MelokuFileIo::writeBytes(target, bytes, &error)) {
         qWarning() << "cannot save" << target << error.reason;
         MelokuFileIo::showFailureNotice(error.failure);
         return;
     }
     markSaved();
     data.filePath = target;
+    diskStamp_ = MelokuFileIo::stampOf(target, bytes);
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kFileNoticeSeconds);
 }

@@ -46,7 +46,9 @@ class MyHomePageViewModel : public QObject {
     // its questions; false, with the document unchanged, when it is refused.
     bool openFile(const QString& path);
     // Writes the document to its own file (overwrite with a known path) or
-    // to a file the user names.
+    // to a file the user names. When its own file was written by someone
+    // else since it was opened or saved here, asks first whether to
+    // overwrite it, save under another name or not save.
     void fileSave(bool overwrite);
     // The edited mark follows whether the document is the one last saved or
     // opened. Clears it and remembers the newest undo snapshot as that
@@ -194,6 +196,8 @@ class MyHomePageViewModel : public QObject {
     // The undo snapshot holding the document as it was when the user agreed
     // to leave its edits.
     std::weak_ptr<MelokuData> leaveAgreed_;
+    // What the document's file held when it was last opened or saved here.
+    std::optional<MelokuFileIo::FileStamp> diskStamp_;
     bool notifyPending_ = false;
     // The page raster and its grey copy, reused from page to page while a
     // clean copy is composed and dropped when it ends: every page is drawn
