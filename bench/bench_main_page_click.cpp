@@ -18,12 +18,21 @@
 //   switch after an edit  the same, right after a note was added in the part
 //           next to it (the part's strip was recorded before that edit)
 //
+// Each case runs twice: with the strip's lines waiting to be recorded as
+// they come into view (as after the document was opened), and with every
+// line recorded first (the piece scrolled through once, so that every strip
+// line and canvas box has come into view, and the strip read whole before
+// each round, as after the user scrolled or played through the piece): what
+// an edit costs must not follow how much of the piece has been seen. With
+// KANZORA_BENCH_TRACE each round also prints the processor time of the main
+// thread, a figure a busy machine inflates less.
+//
 // Each round is timed from the action until both the canvas and the strip
 // have painted (a typed lyric: the strip, the canvas shows no lyric text; a
 // part switch: the first paint of the new canvas and strip); each figure is the median of 7 rounds.
-// Goals: every figure at 5,000 bars at most 16 ms (a part switch at most 50 ms) and at most twice
-// its 100-bar figure. The table is printed at the end; each case's medians
-// are also its counters.
+// Goals: every figure at 5,000 bars at most 16 ms and at most twice its
+// 100-bar figure, lines waiting or recorded. The tables are printed at the
+// end; each case's medians are also its counters.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +48,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -105,11 +115,13 @@ struct Notation {
 constexpr std::array<Notation, 5> kNotations = {
     {{3, "koto"}, {0, "Bunka"}, {8, "narimono"}, {1, "shakuhachi"}, {6, "sanshin"}}};
 constexpr std::array<int, 2> kBars = {100, 5000};
+// Whether the strip's lines are all recorded before each round.
+constexpr std::array<const char*, 2> kLines = {"lines waiting", "lines all recorded"};
 
-// The medians of every case that ran: [action][part][bars] in ms, negative
-// when the action could not be done.
-std::map<std::array<qint64, 3>, double>& table() {
-    static std::map<std::array<qint64, 3>, double> t;
+// The medians of every case that ran: [action][part][bars][recorded] in ms,
+// negative when the action could not be done.
+std::map<std::array<qint64, 4>, double>& table() {
+    static std::map<std::array<qint64, 4>, double> t;
     return t;
 }
 
@@ -136,7 +148,7 @@ QString documentText(int bars) {
 // middle, and what the rounds need.
 class Bench {
   public:
-    Bench(int bars, qint64 part) : bars_(bars), part_(part) {
+    Bench(int bars, qint64 part, bool recorded) : bars_(bars), part_(part), recorded_(recorded) {
         page.resize(1920, 1080);
         page.show();
         runUntil([&] { return page.buildCount() > 0; });
@@ -158,6 +170,15 @@ class Bench {
         const auto* sound = dynamic_cast<const MelokuMidiPlay*>(d.midiPlay.get());
         if (!sound || !runUntil([&] { return sound->isLoaded(); }))
             return "the SoundFont did not load";
+        if (recorded_) {
+            // Scrolled through the whole piece first, as the user does: every
+            // line of the strip and every box of the canvas comes into view.
+            const int step = qMax(1, page.editCanvasScrollView()->viewport()->width());
+            for (int at = 0; at < scroll()->maximum() + step; at += step) {
+                scroll()->setValue(qMin(at, scroll()->maximum()));
+                settle();
+            }
+        }
         scroll()->setValue(scroll()->maximum() / 2);
         runUntil([] { return false; }, std::chrono::seconds(1));  // to settle
         settle();
@@ -173,6 +194,17 @@ class Bench {
     }
 
     MelokuData& data() { return page.repository().getData(); }
+
+    // Has the strip shown now record every line it still waits for, as a
+    // scroll through the whole piece would (when the case wants them all
+    // recorded).
+    void recordStrip() {
+        if (!recorded_) return;
+        MelokuData& d = data();
+        if (!d.viewScore || !d.viewScore->melokuViewScoreDraw) return;
+        MelokuViewScoreDraw& strip = *d.viewScore->melokuViewScoreDraw;
+        if (strip.picture) strip.picture->load();
+    }
     QScrollBar* scroll() { return page.horizontalScrollController1(); }
     QWidget* canvas() { return qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport(); }
     MelokuViewModelEdit& edits() { return MelokuViewModelEdit::provide(page); }
@@ -244,13 +276,18 @@ class Bench {
         for (int round = 0; round < kRounds; ++round) {
             settle();
             clock.advance(1'000'000);
+            recordStrip();
             if (!prepare(round)) return -1;
+            settle();
+            recordStrip();
             settle();
             const int canvasBefore = paints.canvas;
             const int stripBefore = paints.strip;
             const int buildsBefore = page.buildCount();
             const quint64 notedBefore = page.repository().scoreJournal().serial();
             const auto start = Clock::now();
+            const double cpuBefore = threadCpuMs();
+            profile("enable");
             act(round);
             const bool painted = runUntil(
                 [&] {
@@ -259,6 +296,7 @@ class Bench {
                            paints.strip > stripBefore;
                 },
                 std::chrono::seconds(30));
+            profile("disable");
             if (!painted) {
                 if (qEnvironmentVariableIsSet("KANZORA_BENCH_TRACE"))
                     std::fprintf(stderr, " unpainted: canvas %d, strip %d\n",
@@ -271,13 +309,39 @@ class Bench {
                     data().viewScore ? data().viewScore->melokuViewScoreDraw.data() : nullptr;
                 const auto lines = strip ? strip->lastLinesRecorded() : std::nullopt;
                 std::fprintf(
-                    stderr, " %s (%llu noted)", lines ? std::to_string(*lines).c_str() : "whole",
-                    (unsigned long long)(page.repository().scoreJournal().serial() - notedBefore));
+                    stderr, " %s (%llu noted, %.1f ms of the main thread)",
+                    lines ? std::to_string(*lines).c_str() : "whole",
+                    (unsigned long long)(page.repository().scoreJournal().serial() - notedBefore),
+                    threadCpuMs() - cpuBefore);
             }
             times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
         std::sort(times.begin(), times.end());
         return times[times.size() / 2] * 1000;
+    }
+
+    // The processor time of this thread so far, in ms: beside the figures
+    // when the machine is busy.
+    static double threadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+
+    // KANZORA_BENCH_PERF=CTL,ACK: the control and acknowledgement fifos of
+    // a `perf record -D -1 --control=fifo:CTL,ACK`, which then samples the
+    // timed rounds alone.
+    static void profile(const char* command) {
+        static const QStringList fifos =
+            qEnvironmentVariable("KANZORA_BENCH_PERF").split(QLatin1Char(','));
+        static FILE* control =
+            fifos.size() == 2 ? std::fopen(fifos[0].toLocal8Bit().constData(), "w") : nullptr;
+        static FILE* ack = control ? std::fopen(fifos[1].toLocal8Bit().constData(), "r") : nullptr;
+        if (!control || !ack) return;
+        std::fprintf(control, "%s\n", command);
+        std::fflush(control);
+        char answer[16];
+        if (!std::fgets(answer, sizeof answer, ack)) return;
     }
 
     double run(Action action) {
@@ -484,14 +548,16 @@ class Bench {
   private:
     int bars_;
     qint64 part_;
+    bool recorded_;
 };
 
 void BM_MainPage(benchmark::State& state) {
     const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
     const int bars = int(state.range(0));
     const qint64 part = state.range(1);
+    const bool recorded = state.range(2) != 0;
     for (auto _ : state) {
-        Bench bench(bars, part);
+        Bench bench(bars, part, recorded);
         if (const std::string why = bench.open(); !why.empty()) {
             state.SkipWithError(why.c_str());
             break;
@@ -507,7 +573,7 @@ void BM_MainPage(benchmark::State& state) {
                 std::fprintf(stderr, "%s: %.1f ms, the whole action %.1f s\n",
                              kActionNames[size_t(a)], ms,
                              std::chrono::duration<double>(Clock::now() - began).count());
-            table()[{a, part, bars}] = ms;
+            table()[{a, part, bars, recorded}] = ms;
             state.counters[kActionNames[size_t(a)]] = ms;
         }
         state.counters["events"] = double(bench.data().scoreList.size());
@@ -516,21 +582,17 @@ void BM_MainPage(benchmark::State& state) {
 }
 
 void partsAndBars(benchmark::internal::Benchmark* b) {
-    for (const Notation& n : kNotations)
-        for (int bars : kBars) b->Args({bars, n.part});
-    b->ArgNames({"bars", "part"})->Iterations(1)->Unit(benchmark::kSecond);
+    for (int recorded = 0; recorded < 2; ++recorded)
+        for (const Notation& n : kNotations)
+            for (int bars : kBars) b->Args({bars, n.part, recorded});
+    b->ArgNames({"bars", "part", "recorded"})->Iterations(1)->Unit(benchmark::kSecond);
 }
 
 BENCHMARK(BM_MainPage)->Apply(partsAndBars);
 
 void printTable() {
-    std::printf("\n| ms, medians of %d (100 -> 5,000 bars) |", kRounds);
-    for (const Notation& n : kNotations) std::printf(" %s |", n.name);
-    std::printf("\n|---|");
-    for (size_t i = 0; i < kNotations.size(); ++i) std::printf("---|");
-    std::printf("\n");
-    const auto cell = [](int a, qint64 part, int bars) -> std::string {
-        const auto it = table().find({a, part, bars});
+    const auto cell = [](int a, qint64 part, int bars, int recorded) -> std::string {
+        const auto it = table().find({a, part, bars, recorded});
         if (it == table().end()) return "";
         if (it->second < 0) return "failed";
         // Under a millisecond a tenth is a third of the figure: the 2x
@@ -539,12 +601,20 @@ void printTable() {
         std::snprintf(text, sizeof text, it->second < 1 ? "%.2f" : "%.1f", it->second);
         return text;
     };
-    for (int a = 0; a < kActions; ++a) {
-        std::printf("| %s |", kActionNames[size_t(a)]);
-        for (const Notation& n : kNotations)
-            std::printf(" %s -> %s |", cell(a, n.part, kBars[0]).c_str(),
-                        cell(a, n.part, kBars[1]).c_str());
+    for (int recorded = 0; recorded < 2; ++recorded) {
+        std::printf("\n| ms, medians of %d (100 -> 5,000 bars), %s |", kRounds,
+                    kLines[size_t(recorded)]);
+        for (const Notation& n : kNotations) std::printf(" %s |", n.name);
+        std::printf("\n|---|");
+        for (size_t i = 0; i < kNotations.size(); ++i) std::printf("---|");
         std::printf("\n");
+        for (int a = 0; a < kActions; ++a) {
+            std::printf("| %s |", kActionNames[size_t(a)]);
+            for (const Notation& n : kNotations)
+                std::printf(" %s -> %s |", cell(a, n.part, kBars[0], recorded).c_str(),
+                            cell(a, n.part, kBars[1], recorded).c_str());
+            std::printf("\n");
+        }
     }
 }
 

@@ -387,10 +387,21 @@ TEST_P(StripOnDemand, BackToAPartTheKeptStripFollowsWhatChangedWhileItWasAway) {
                           {"back after a lyric on the part's first line", Away::lyric, true},
                           {"back after a repeat was added", Away::repeat, true},
                           {"back after the bars' lengths changed", Away::beats, false}};
+    // The layers of the strip shown that are recorded (none waits).
+    const auto recordedLayers = [&] {
+        const std::optional<MelokuStripPicture>& shown = page.strip()->picture;
+        std::size_t n = 0;
+        for (std::size_t i = 0; shown && i < shown->layerCount(); ++i) n += !shown->isPending(i);
+        return n;
+    };
     qint64 tap = 8;  // each step taps a cell of its own
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         tap += 8;
+        // Read whole, as after a scroll through the piece.
+        ASSERT_TRUE(page.strip()->picture);
+        page.strip()->picture->load();
+        const std::size_t recordedBefore = recordedLayers();
         ASSERT_TRUE(switchTo(other));
         const qint64 start = stripLines(page).at(0).start;
         switch (step.away) {
@@ -423,6 +434,9 @@ TEST_P(StripOnDemand, BackToAPartTheKeptStripFollowsWhatChangedWhileItWasAway) {
         }
         ASSERT_TRUE(switchTo(part));
         EXPECT_EQ(page.strip()->reusedLast(), step.reused);
+        // What the strip had recorded (its lines and the marks of its
+        // furniture) comes back with it, not recorded again.
+        if (step.reused) EXPECT_GE(recordedLayers(), recordedBefore);
         ASSERT_TRUE(page.stripIsFresh());
         const std::optional<QPoint> at = page.emptyCellAt(stripLines(page).at(0).start + tap);
         ASSERT_TRUE(at);

@@ -751,6 +751,44 @@ TEST_F(EditCanvasTest, BoxesEitherSideOfAGroupOfTheSceneAreFoundDrawnAndBanded) 
     EXPECT_EQ(scene()->dragTargetAt(boxOf(c)->globalRect().center()), boxOf(c));
 }
 
+TEST_F(EditCanvasTest, ABoxMovedOrWidenedPastItsGroupIsFoundAndDrawnWhereItIsNow) {
+    // The scene's index holds the groups of 4,096 canvas pixels, not their
+    // boxes: a group must reach wherever one of its boxes goes (as a drag
+    // moves or widens it).
+    struct Case {
+        const char* what;
+        qint64 row;
+        qreal left, width;  // negative: as it was
+        bool leaves;        // whether the box leaves the place it had
+    };
+    for (const Case& c : {Case{"moved two groups right", 1, 9000, -1, true},
+                          Case{"widened into the next group", 2, -1, 5400, false}}) {
+        SCOPED_TRACE(c.what);
+        const MelokuScorePtr e = note(100, c.row);  // x 601, in the first group
+        build(12 * 1024);
+        MelokuRectTracker* box = boxOf(e);
+        ASSERT_TRUE(box);
+        const QPointF was = box->globalRect().center();
+        if (c.left >= 0) box->setPos(c.left, box->pos().y());
+        if (c.width >= 0) box->setSize(QSizeF(c.width, box->size().height()));
+        // A point of the box beyond the first group.
+        const QPointF now(qMax<qreal>(5000, box->globalRect().left() + 4),
+                          box->globalRect().center().y());
+        ASSERT_TRUE(box->globalRect().contains(now));
+        EXPECT_EQ(scene()->boxesNear(QRectF(now, QSizeF(0, 0))), QList<MelokuRectTracker*>{box});
+        EXPECT_EQ(scene()->dragTargetAt(now), box);
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            scene()->render(&painter, QRectF(0, 0, 20, 20),
+                            QRectF(now - QPointF(10, 10), QSizeF(20, 20)));
+        }
+        EXPECT_EQ(image.pixelColor(10, 10), QColor(0x79, 0x86, 0xCB)) << "the box is drawn";
+        if (c.leaves) EXPECT_TRUE(scene()->boxesNear(QRectF(was, QSizeF(0, 0))).isEmpty());
+    }
+}
+
 TEST_F(EditCanvasTest, ABoxWaitingFarLeftIsFoundWhereItsLongNoteReaches) {
     // Off screen the boxes wait, by stretch of 1,024 canvas pixels from
     // where they start: a search two stretches right of a long note's start

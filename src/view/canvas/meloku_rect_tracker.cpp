@@ -101,6 +101,32 @@ MelokuRectTracker::MelokuRectTracker(MelokuRepository& repository_, MelokuViewMo
     // The canvas's view routes every gesture itself.
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
+    // Its group's bounds follow where it goes (see MelokuBoxGroup).
+    setFlag(QGraphicsItem::ItemSendsGeometryChanges, true);
+}
+
+QVariant MelokuRectTracker::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemPositionHasChanged || change == ItemParentHasChanged) coverInGroup();
+    return QGraphicsObject::itemChange(change, value);
+}
+
+void MelokuRectTracker::coverInGroup() {
+    if (auto* group = qgraphicsitem_cast<MelokuBoxGroup*>(parentItem()))
+        group->cover(mapRectToParent(boundingRect()));
+}
+
+MelokuBoxGroup::MelokuBoxGroup() {
+    setFlag(ItemHasNoContents);
+    setFlag(ItemContainsChildrenInShape);
+    setZValue(MelokuRectTracker::kPriority);
+}
+
+void MelokuBoxGroup::cover(const QRectF& area) {
+    // A pixel around: a box without width (a damaged length) is still found.
+    const QRectF around = area.normalized().adjusted(-1, -1, 1, 1);
+    if (bounds_.contains(around)) return;
+    prepareGeometryChange();
+    bounds_ = bounds_.isNull() ? around : bounds_.united(around);
 }
 
 MelokuRectTracker::~MelokuRectTracker() = default;
@@ -155,6 +181,7 @@ void MelokuRectTracker::setSize(const QSizeF& size) {
     if (size == size_) return;
     prepareGeometryChange();
     size_ = size;
+    coverInGroup();
 }
 
 QRectF MelokuRectTracker::globalRect() const {

@@ -84,6 +84,8 @@ class MelokuRectTracker : public QGraphicsObject, public MelokuDragTarget {
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Tells the group the box stands in that it reaches where it stands now.
+    void coverInGroup();
 
     void onDragStart(const QPointF& localPosition) override;
     void onDragUpdate(const QPointF& delta) override;
@@ -112,6 +114,9 @@ class MelokuRectTracker : public QGraphicsObject, public MelokuDragTarget {
     static constexpr std::array<std::array<qint64, 4>, 2> tupletSteps = {
         {{0, 4, 8, 16}, {0, 0, 8, 16}}};
 
+  protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
   private:
     MelokuViewEdit* game() const;
     // The sibling showing piece `index` (this box for its own piece).
@@ -131,4 +136,25 @@ class MelokuRectTracker : public QGraphicsObject, public MelokuDragTarget {
 
     QSizeF size_{100, 100};
     quint64 creationOrder_;
+};
+
+// A group of note boxes of one stretch of the canvas: it draws nothing and
+// takes no clicks; the boxes under it are placed in canvas pixels, as it
+// stays at the origin. The scene's index holds the groups, not the boxes
+// (the boxes are said to stay within their group's bounds): a long piece's
+// index then holds a few hundred groups, and adding, moving or removing a
+// box no longer costs a pass over every box of the piece. The bounds only
+// grow, over every place a box of the group has stood.
+class MelokuBoxGroup : public QGraphicsItem {
+  public:
+    MelokuBoxGroup();
+    enum { Type = UserType + 11 };
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return bounds_; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    // Grows the bounds over `area` (in the group's coordinates).
+    void cover(const QRectF& area);
+
+  private:
+    QRectF bounds_;
 };

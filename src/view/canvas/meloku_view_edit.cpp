@@ -367,29 +367,14 @@ void MelokuViewEdit::forgetWaiting(const MelokuScorePtr& event) {
     waitingAt_.erase(at);
 }
 
-namespace {
-
-// A group of note boxes: it draws nothing and takes no clicks; the boxes
-// under it are placed in canvas pixels, as it stays at the origin.
-class BoxGroup : public QGraphicsItem {
-  public:
-    BoxGroup() {
-        setFlag(ItemHasNoContents);
-        setZValue(MelokuRectTracker::kPriority);
-    }
-    QRectF boundingRect() const override { return {}; }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-};
-
-}  // namespace
-
 void MelokuViewEdit::addBox(MelokuRectTracker* box) {
     QGraphicsItem*& group = groups_[floorDiv(qint64(std::floor(box->pos().x())), kGroupWidth)];
     if (!group) {
-        group = new BoxGroup;
+        group = new MelokuBoxGroup;
         addItem(group);
     }
     box->setParentItem(group);
+    box->coverInGroup();
 }
 
 void MelokuViewEdit::drawColumnLine(std::optional<qint64> tick) {

@@ -206,6 +206,10 @@ struct MelokuViewScoreDraw::Kept {
     quint64 journalAt = 0;
     std::unique_ptr<Inputs> inputs;
     std::unique_ptr<MelokuPainterScore> composer;
+    // The picture the view showed, its recorded layers and what a frame
+    // knows of them: taken up with the composer, a switch back to the part
+    // neither records nor frees them again.
+    std::optional<MelokuStripPicture> picture;
 };
 
 // The kept composers of a page, the latest last; a child of the page, so that
@@ -216,7 +220,8 @@ struct MelokuViewScoreDraw::Keeper : QObject {
     static Keeper* of(QObject* page) {
         if (!page) return nullptr;
         for (QObject* child : page->children())
-            if (child->objectName() == QLatin1String("keptStrips")) return static_cast<Keeper*>(child);
+            if (child->objectName() == QLatin1String("keptStrips"))
+                return static_cast<Keeper*>(child);
         auto* keeper = new Keeper;
         keeper->setObjectName(QStringLiteral("keptStrips"));
         keeper->setParent(page);
@@ -247,7 +252,8 @@ MelokuViewScoreDraw::~MelokuViewScoreDraw() {
     kept.erase(std::remove_if(kept.begin(), kept.end(),
                               [&](const Kept& k) { return k.channel == channel; }),
                kept.end());
-    kept.push_back(Kept{channel, journalAt_, std::move(inputs_), std::move(composer_)});
+    kept.push_back(
+        Kept{channel, journalAt_, std::move(inputs_), std::move(composer_), std::move(picture)});
     if (kept.size() > Keeper::kCount) kept.erase(kept.begin());
 }
 
@@ -289,21 +295,37 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
     journalAt_ = repository.scoreJournal().serial();
     inputs_ = std::make_unique<Inputs>(inputsNow());
     reused_ = false;
+    // The picture kept with a composer taken up, with the lines the changes
+    // since recorded again.
+    std::optional<MelokuStripPicture> keptPicture;
+    std::vector<qsizetype> keptLines;
+    bool keptRepeats = false;
     if (auto* keeper = static_cast<Keeper*>(keeper_.data()); keeper && onDemand) {
         auto& kept = keeper->kept;
         const auto it = std::find_if(kept.begin(), kept.end(),
                                      [&](const Kept& k) { return k.channel == channel; });
         if (it != kept.end()) {
             composer_ = std::move(it->composer);
-            const Kept taken{it->channel, it->journalAt, std::move(it->inputs), nullptr};
+            Kept taken{it->channel, it->journalAt, std::move(it->inputs), nullptr,
+                       std::move(it->picture)};
             kept.erase(it);
             lines_ = composer_ && !composer_->painters.empty()
                          ? dynamic_cast<MelokuPainterBase*>(composer_->painters.front().get())
                          : nullptr;
-            reused_ = lines_ && taken.inputs &&
-                      ((taken.journalAt == journalAt_ && *taken.inputs == *inputs_) ||
-                       catchUp(taken.journalAt, *taken.inputs, *inputs_));
+            std::optional<CaughtUp> up;
+            if (lines_ && taken.inputs) {
+                if (taken.journalAt == journalAt_ && *taken.inputs == *inputs_)
+                    up = CaughtUp{};
+                else
+                    up = catchUp(taken.journalAt, *taken.inputs, *inputs_);
+            }
+            reused_ = up.has_value();
             if (!reused_) composer_.reset();
+            if (reused_ && taken.picture) {
+                keptPicture = std::move(taken.picture);
+                keptLines = std::move(up->lines);
+                keptRepeats = up->repeats;
+            }
         }
     }
     if (!reused_) {
@@ -316,7 +338,18 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
     if (!composer_->painters.empty() && composer_->painters.front()) {
         MelokuPainterMusic* painter = composer_->painters.front().get();
         lines_ = dynamic_cast<MelokuPainterBase*>(painter);
-        if (lines_ && !lines_->stripLines().isEmpty()) {
+        if (lines_ && !lines_->stripLines().isEmpty() && keptPicture &&
+            keptPicture->size() == box &&
+            keptPicture->layerCount() == firstLine() + std::size_t(lines_->stripLines().size())) {
+            // The kept picture follows the lines recorded again since, as an
+            // edit's update does; what it recorded before stays.
+            picture = std::move(*keptPicture);
+            const auto& lines = lines_->stripLines();
+            for (const qsizetype k : keptLines)
+                picture.setLayer(firstLine() + std::size_t(k), lines.at(k).recording);
+            if (keptRepeats) picture.setLayer(spanLayer(), lines_->stripSpans());
+            wire(picture);
+        } else if (lines_ && !lines_->stripLines().isEmpty()) {
             // The furniture's marks are recorded line by line as they come
             // into view (a long strip's furniture is most of its
             // operations), its spans at once; what reads the picture whole
@@ -336,10 +369,7 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
                 if (!line.recorded)
                     picture.setPending(picture.layerCount() - 1, lines_->stripLineInk(k));
             }
-            picture.setLoader([this](std::size_t i) { return recordLayer(i); });
-            picture.setWalker(
-                [this](MelokuStripPicture& shown, const QRectF& cull) { walkInto(shown, cull); });
-            picture.setRefresher([this] { return refreshPicture(); });
+            wire(picture);
             // The picture shows the layers, so the painter's page (left
             // blank) need not stay.
             lines_->dropStripPage();
@@ -353,6 +383,13 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
         }
     }
     return picture;
+}
+
+void MelokuViewScoreDraw::wire(MelokuStripPicture& shown) {
+    shown.setLoader([this](std::size_t i) { return recordLayer(i); });
+    shown.setWalker(
+        [this](MelokuStripPicture& picture, const QRectF& cull) { walkInto(picture, cull); });
+    shown.setRefresher([this] { return refreshPicture(); });
 }
 
 std::optional<MelokuViewScoreDraw::CaughtUp> MelokuViewScoreDraw::catchUp(quint64 since,
@@ -380,11 +417,11 @@ std::optional<MelokuViewScoreDraw::CaughtUp> MelokuViewScoreDraw::catchUp(quint6
     // No line recorded again is only right when no changed event is drawn
     // on this strip, or the edit lies past the lines walked so far;
     // otherwise the mark below would pass the edit by for good.
-    if (recorded->empty() && !lines_->lastUpdatePassedWalk() && (unlisted.lyrics || unlisted.parts.contains(channel) ||
-                              std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
-                                  return e &&
-                                         (e->kind == MelokuScore::kindLyric || e->ch == channel);
-                              })))
+    if (recorded->empty() && !lines_->lastUpdatePassedWalk() &&
+        (unlisted.lyrics || unlisted.parts.contains(channel) ||
+         std::any_of(changed.cbegin(), changed.cend(), [&](const auto& e) {
+             return e && (e->kind == MelokuScore::kindLyric || e->ch == channel);
+         })))
         return std::nullopt;
     // The repeat signs are among the spans, a layer of their own: a repeat
     // added to a long piece records a few operations, not the whole

@@ -180,6 +180,8 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     std::optional<kit::Recording> recordLayer(std::size_t i);
     // The picture's refresher (see MelokuStripPicture::setRefresher).
     std::optional<MelokuStripPicture> refreshPicture();
+    // Has a picture of lines load, walk and refresh through this view.
+    void wire(MelokuStripPicture& shown);
     // The layers of a picture of lines: 0 the ground, then the marks of each
     // line, the spans, and the lines.
     std::size_t spanLayer() const;
