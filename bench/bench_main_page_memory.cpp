@@ -77,6 +77,27 @@ long heapKb() {
 
 using benchdocs::runUntil;
 
+// Whether the page's canvas and strip have loaded.
+bool pageLoaded(MelokuData& d) {
+    return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
+           d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
+}
+
+// Opens the benchmark document of `bars` bars on the page, the part current;
+// empty when all went well, else why not.
+const char* openDocument(MyHomePage& page, int bars, qint64 part) {
+    MelokuRepository& repo = page.repository();
+    MelokuData& d = repo.getData();
+    if (!repo.dataOpen(benchdocs::lyricsDocumentText(bars, 4))) return "the document was refused";
+    repo.clearHistory();
+    repo.saveHistory();
+    d.edited = false;
+    repo.changeCh(part);
+    page.rebuild();
+    if (!runUntil([&] { return pageLoaded(d); })) return "the page did not load";
+    return "";
+}
+
 // Counts the strip's paints.
 class StripPaints : public QObject {
   public:
@@ -116,23 +137,11 @@ void BM_ClickUndoMemory(benchmark::State& state) {
         runUntil([&] { return page.buildCount() > 0; });
         MelokuRepository& repo = page.repository();
         MelokuData& d = repo.getData();
-        if (!repo.dataOpen(benchdocs::lyricsDocumentText(bars, 4))) {
-            state.SkipWithError("the document was refused");
+        if (const char* why = openDocument(page, bars, kKotoPart); *why) {
+            state.SkipWithError(why);
             break;
         }
-        repo.clearHistory();
-        repo.saveHistory();
-        d.edited = false;
-        repo.changeCh(kKotoPart);
-        page.rebuild();
-        const auto loaded = [&] {
-            return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
-                   d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
-        };
-        if (!runUntil(loaded)) {
-            state.SkipWithError("the page did not load");
-            break;
-        }
+        const auto loaded = [&] { return pageLoaded(d); };
         // The SoundFont loads in the background for a while after the page
         // starts; its memory is no part of what the cycles keep.
         runUntil([] { return MelokuSound::renderSynthsReady(); }, std::chrono::seconds(300));
@@ -252,23 +261,11 @@ void BM_LongDocumentMemory(benchmark::State& state) {
 
         MelokuRepository& repo = page.repository();
         MelokuData& d = repo.getData();
-        if (!repo.dataOpen(benchdocs::lyricsDocumentText(bars, 4))) {
-            state.SkipWithError("the document was refused");
+        if (const char* why = openDocument(page, bars, part); *why) {
+            state.SkipWithError(why);
             break;
         }
-        repo.clearHistory();
-        repo.saveHistory();
-        d.edited = false;
-        repo.changeCh(part);
-        page.rebuild();
-        const auto loaded = [&] {
-            return d.viewEdit && d.viewEdit->isLoaded() && d.viewScore &&
-                   d.viewScore->melokuViewScoreDraw && d.viewScore->melokuViewScoreDraw->picture;
-        };
-        if (!runUntil(loaded)) {
-            state.SkipWithError("the page did not load");
-            break;
-        }
+        const auto loaded = [&] { return pageLoaded(d); };
         StripPaints paints(page);
         QScrollBar* scroll = page.horizontalScrollController1();
         scroll->setValue(scroll->maximum() / 2);
