@@ -600,8 +600,9 @@ void MelokuViewScoreDraw::unloadOutside(const QRectF& keep) {
     if (!picture || !lines_ || stale()) return;
     const qsizetype count = lines_->stripLines().size();
     if (picture->layerCount() != firstLine() + std::size_t(count)) return;
+    // A layer without ink is never loaded for a frame again: it stays.
     const auto outside = [&](std::pair<qreal, qreal> ink) {
-        return ink.first > ink.second || ink.second < keep.left() || ink.first > keep.right();
+        return ink.first <= ink.second && (ink.second < keep.left() || ink.first > keep.right());
     };
     for (qsizetype k = 0; k < count; ++k) {
         const std::size_t marks = 1 + std::size_t(k);
