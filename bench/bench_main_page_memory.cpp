@@ -18,6 +18,17 @@
 // KANZORA_BENCH_CYCLES=a,b reads the figures after a and b cycles instead
 // (a smaller count under a heap profiler); KANZORA_BENCH_BARS=n opens a
 // document of n bars.
+//
+// BM_LongDocumentMemory/<part> holds the same document with the koto (3) or
+// the narimono (8) part current and prints the resident memory and the heap
+// at each step of a session: the page alone with the SoundFont in; the
+// document opened, scrolled to the middle and painted; the strip read whole
+// (every line recorded) and painted; the canvas scrolled from the start to the end a
+// screen at a time; a few notes added and undone. Last comes the peak
+// resident memory of the process (VmHWM): run one case per process
+// (--benchmark_filter) to read it for that case alone. Goal: at 5,000 bars
+// at most 150 MB above the same case at 100 bars, the peak no more than a
+// third above that.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -28,6 +39,7 @@
 #include <QScrollBar>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "app/app.h"
 #include "bench_documents.h"
@@ -64,6 +76,23 @@ long heapKb() {
 }
 
 using benchdocs::runUntil;
+
+using benchdocs::pageLoaded;
+
+// Opens the benchmark document of `bars` bars on the page, the part current;
+// empty when all went well, else why not.
+const char* openDocument(MyHomePage& page, int bars, qint64 part) {
+    MelokuRepository& repo = page.repository();
+    MelokuData& d = repo.getData();
+    if (!repo.dataOpen(benchdocs::lyricsDocumentText(bars, 4))) return "the document was refused";
+    repo.clearHistory();
+    repo.saveHistory();
+    d.edited = false;
+    repo.changeCh(part);
+    page.rebuild();
+    if (!runUntil([&] { return pageLoaded(d); })) return "the page did not load";
+    return "";
+}
 
 // Counts the strip's paints.
 class StripPaints : public QObject {
@@ -104,20 +133,11 @@ void BM_ClickUndoMemory(benchmark::State& state) {
         runUntil([&] { return page.buildCount() > 0; });
         MelokuRepository& repo = page.repository();
         MelokuData& d = repo.getData();
-        if (!repo.dataOpen(benchdocs::lyricsDocumentText(bars, 4))) {
-            state.SkipWithError("the document was refused");
+        if (const char* why = openDocument(page, bars, kKotoPart); *why) {
+            state.SkipWithError(why);
             break;
         }
-        repo.clearHistory();
-        repo.saveHistory();
-        d.edited = false;
-        repo.changeCh(kKotoPart);
-        page.rebuild();
-        const auto loaded = [&] { return benchdocs::pageLoaded(d); };
-        if (!runUntil(loaded)) {
-            state.SkipWithError("the page did not load");
-            break;
-        }
+        const auto loaded = [&] { return pageLoaded(d); };
         // The SoundFont loads in the background for a while after the page
         // starts; its memory is no part of what the cycles keep.
         runUntil([] { return MelokuSound::renderSynthsReady(); }, std::chrono::seconds(300));
@@ -206,6 +226,103 @@ void BM_ClickUndoMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ClickUndoMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LongDocumentMemory(benchmark::State& state) {
+    const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
+    const int bars = qEnvironmentVariableIsSet("KANZORA_BENCH_BARS")
+                         ? qMax(1, qEnvironmentVariableIntValue("KANZORA_BENCH_BARS"))
+                         : 5000;
+    const qint64 part = state.range(0);
+    for (auto _ : state) {
+        benchdocs::registerMainPage();
+        fake::Platform platform;
+        MelokuManualClock clock;
+        MyHomePage page;
+        page.resize(1920, 1080);
+        page.show();
+        runUntil([&] { return page.buildCount() > 0; });
+        runUntil([] { return MelokuSound::renderSynthsReady(); }, std::chrono::seconds(300));
+        MelokuSound::waitRenderSynthsLoaded();
+        benchdocs::settle();
+        std::printf("\n%d bars, part %lld:\n", bars, (long long)part);
+        const auto step = [&](const char* what, const char* counter) {
+            benchdocs::settle();
+            const long rss = rssKb(), heap = heapKb();
+            std::printf("  %-34s RSS %7.1f MB  heap %7.1f MB\n", what, double(rss) / 1024,
+                        double(heap) / 1024);
+            state.counters[std::string(counter) + " RSS (MB)"] = double(rss) / 1024;
+            state.counters[std::string(counter) + " heap (MB)"] = double(heap) / 1024;
+        };
+        step("the page alone", "page");
+
+        MelokuRepository& repo = page.repository();
+        MelokuData& d = repo.getData();
+        if (const char* why = openDocument(page, bars, part); *why) {
+            state.SkipWithError(why);
+            break;
+        }
+        const auto loaded = [&] { return pageLoaded(d); };
+        StripPaints paints(page);
+        QScrollBar* scroll = page.horizontalScrollController1();
+        scroll->setValue(scroll->maximum() / 2);
+        runUntil([&] { return paints.paints > 0; });
+        step("opened, painted in the middle", "opened");
+
+        // Every line of the strip recorded, as after playing the piece
+        // through, then a frame painted.
+        if (MelokuViewScoreDraw* strip = d.viewScore->melokuViewScoreDraw) {
+            strip->picture->load();
+            const int before = paints.paints;
+            strip->update();
+            runUntil([&] { return paints.paints > before; });
+        }
+        step("the strip's lines all recorded", "strip whole");
+
+        const int screen = scroll->pageStep() > 0
+                               ? scroll->pageStep()
+                               : page.editCanvasScrollView()->viewport()->width();
+        for (int at = 0;; at += screen) {
+            scroll->setValue(qMin(at, scroll->maximum()));
+            const int before = paints.paints;
+            runUntil([&] { return paints.paints > before; }, std::chrono::seconds(10));
+            if (at >= scroll->maximum()) break;
+        }
+        step("scrolled through to the end", "scrolled");
+
+        // Notes added and undone in the middle.
+        scroll->setValue(scroll->maximum() / 2);
+        benchdocs::settle();
+        const MelokuScale& scale = repo.getScaleData();
+        int edits = 0;
+        for (qint64 row = 0; row < scale.count && edits < 10; ++row) {
+            if (scale.kindList.value(row) != 0 || scale.valueList.value(row) < 0) continue;
+            for (int x = scroll->value() + 40; x < scroll->value() + 1200 && edits < 10; x += 96) {
+                const QPointF at(x, double(row * Def::rowHeight + Def::rowHeight / 2));
+                if (!d.viewEdit->boxesNear(QRectF(at, QSizeF(1, 1))).isEmpty()) continue;
+                QWidget* canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
+                clock.advance(1'000'000);
+                const int before = paints.paints;
+                benchdocs::sendMouse(canvas, QEvent::MouseButtonPress, at.toPoint());
+                benchdocs::sendMouse(canvas, QEvent::MouseButtonRelease, at.toPoint());
+                runUntil([&] { return paints.paints > before; });
+                ++edits;
+            }
+        }
+        for (int i = 0; i < edits; ++i) {
+            const int before = paints.paints;
+            page.undo();
+            runUntil([&] { return paints.paints > before; });
+            runUntil(loaded);
+        }
+        step("10 notes added and undone", "edited");
+        const long peak = benchdocs::peakRssKb();
+        std::printf("  %-34s RSS %7.1f MB\n", "peak (VmHWM)", double(peak) / 1024);
+        state.counters["peak RSS (MB)"] = double(peak) / 1024;
+    }
+    qInstallMessageHandler(previous);
+}
+
+BENCHMARK(BM_LongDocumentMemory)->Arg(3)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

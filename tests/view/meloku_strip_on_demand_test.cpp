@@ -448,6 +448,66 @@ TEST_P(StripOnDemand, BackToAPartTheKeptStripFollowsWhatChangedWhileItWasAway) {
     }
 }
 
+// Scrolled through, the strip lets go the recordings of the lines and the
+// marks far from the screen; a line let go that an edit reaches, or that
+// comes back into view, is recorded again with the operations it had, and
+// the strip shows what a whole recording shows all along.
+TEST_P(StripOnDemand, LinesLetGoFarFromTheScreenAreRecordedAgainAsTheyWere) {
+    page.lengthen(2);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    MelokuViewScoreDraw* strip = page.strip();
+    const int screen = page.page->editCanvasScrollView()->viewport()->width();
+    ASSERT_GT(strip->size().width(), (2 * MelokuViewScoreDraw::kKeptScreens + 3) * screen)
+        << "the piece is too short to scroll line 0 out of the margin kept";
+    ASSERT_TRUE(waits::until([&] { return stripLines(page).at(0).recorded; }));
+    const QList<kit::CanvasOp> first = stripLines(page).at(0).recording.ops();
+    ASSERT_FALSE(first.isEmpty());
+
+    // Line by line to the end, each painted as it comes into view (a line
+    // that draws nothing is walked, never recorded).
+    const qsizetype count = stripLines(page).size();
+    for (qsizetype k = 1; k < count; ++k) {
+        page.scrollTo(stripLines(page).at(k).start + 8);
+        ASSERT_TRUE(waits::until([&] {
+            const MelokuPainterBase::StripLine& line = stripLines(page).at(k);
+            return line.recorded ||
+                   (strip->stripPainter()->stripWalked() > k && line.ink.first > line.ink.second);
+        })) << k;
+    }
+    EXPECT_FALSE(stripLines(page).at(0).recorded) << "line 0, far behind, is still held";
+    EXPECT_TRUE(strip->picture->isPending(1)) << "the marks of line 0 are still held";
+    EXPECT_TRUE(page.stripIsFresh());
+
+    // A note added to line 1, let go, past what line 0 reads ahead: the
+    // update records line 1 again, by line.
+    const int part = strip->channel;
+    const qint64 readAhead = stripLines(page).at(0).reach;
+    const qint64 from = stripLines(page).at(1).start;
+    const qint64 to = count > 2 ? stripLines(page).at(2).start : from + 32;
+    MelokuScorePtr note;
+    for (const MelokuScorePtr& e : page.data().scoreList)
+        if (e->ch == part && e->kind == MelokuScore::kindNote && e->position >= from &&
+            e->position > readAhead && e->position + 1 < to) {
+            note = e;
+            break;
+        }
+    ASSERT_TRUE(note);
+    ASSERT_FALSE(stripLines(page).at(1).recorded);
+    MelokuNewScorePtr added = note->clone();
+    added->position += 1;
+    page.repo().addScore(added);
+    strip->rebuildPicture();
+    EXPECT_TRUE(strip->lastLinesRecorded().has_value());
+    EXPECT_TRUE(page.stripIsFresh());
+
+    // Back at the start, line 0 is recorded as it was first.
+    page.scrollTo(0);
+    ASSERT_TRUE(waits::until([&] { return stripLines(page).at(0).recorded; }));
+    EXPECT_TRUE(stripLines(page).at(0).recording.ops() == first);
+    expectFramesShowTheWholeRecording(page);
+}
+
 INSTANTIATE_TEST_SUITE_P(Notations, StripOnDemand,
                          ::testing::Values("koto", "shamisen_bunka", "shamisen_katei", "narimono",
                                            "shakuhachi_tozan", "sanshin", "biwa", "taiko"));

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -66,6 +67,14 @@ void MelokuStripPicture::setPending(std::size_t i, std::pair<qreal, qreal> ink) 
     ink_[i] = ink;
     if (inCut(i)) cutWholeRecorded_.reset();
     flat_.reset();
+}
+
+void MelokuStripPicture::unload(std::size_t i, std::pair<qreal, qreal> ink) {
+    if (i >= layers_.size() || pending_[i]) return;
+    layers_[i] = kit::Recording(layers_[i].size());
+    pending_[i] = true;
+    ink_[i] = ink;
+    reachKnown_[i] = false;
 }
 
 void MelokuStripPicture::setCut(std::size_t first, std::size_t count,
@@ -595,7 +604,7 @@ QRectF MelokuViewScoreDraw::boundingRect() const {
 }
 
 void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-                                QWidget*) {
+                                QWidget* widget) {
     if (!picture) return;
     painter->save();
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
@@ -606,6 +615,45 @@ void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsIte
     if (picture->pendingIn(cull) && stale()) rebuildPicture();
     picture->replay(*painter, cull);
     painter->restore();
+    // The stretch of the strip on screen: the view is as wide as the strip,
+    // inside a scroll area that shows a part of it.
+    if (widget) {
+        const QRect shown = widget->visibleRegion().boundingRect();
+        if (!shown.isEmpty()) {
+            // The view shows its scene unscrolled, at its own scale.
+            const QRectF at = mapFromScene(QRectF(shown)).boundingRect();
+            keepAround(at.left(), at.right());
+        }
+    }
+}
+
+void MelokuViewScoreDraw::keepAround(qreal left, qreal right) {
+    const qreal margin = kKeptScreens * qMax<qreal>(right - left, 1);
+    unloadOutside(QRectF(QPointF(left - margin, 0), QPointF(right + margin, size_.height())));
+}
+
+void MelokuViewScoreDraw::unloadOutside(const QRectF& keep) {
+    // A line is recorded anew from the walk state kept at its start, which
+    // only holds while the document is as the picture last followed it.
+    if (!picture || !lines_ || stale()) return;
+    const qsizetype count = lines_->stripLines().size();
+    if (picture->layerCount() != firstLine() + std::size_t(count)) return;
+    // A layer without ink is never loaded for a frame again: it stays.
+    const auto outside = [&](std::pair<qreal, qreal> ink) {
+        return ink.first <= ink.second && (ink.second < keep.left() || ink.first > keep.right());
+    };
+    for (qsizetype k = 0; k < count; ++k) {
+        const std::size_t marks = 1 + std::size_t(k);
+        if (!picture->isPending(marks) && outside(lines_->stripMarksInk(k)))
+            picture->unload(marks, lines_->stripMarksInk(k));
+        const std::size_t line = firstLine() + std::size_t(k);
+        if (picture->isPending(line) || k >= lines_->stripWalked() ||
+            !lines_->stripLines().at(k).recorded || !outside(lines_->stripLineInk(k)))
+            continue;
+        const std::pair<qreal, qreal> ink = lines_->stripLineInk(k);
+        lines_->forgetStripLine(k);
+        picture->unload(line, ink);
+    }
 }
 
 // ---- the scene -------------------------------------------------------------------------------

@@ -46,6 +46,11 @@ class MelokuStripPicture {
     // span ink (left > right: none). The loader records it (through
     // setLayer) before anything shows or reads it.
     void setPending(std::size_t i, std::pair<qreal, qreal> ink);
+    // Lets the operations of recorded layer i go (a long strip recorded
+    // whole would hold them all): it waits again, its ink spanning `ink`,
+    // for the loader to record it anew, with the same operations, when it is
+    // shown or read. What the picture draws does not change.
+    void unload(std::size_t i, std::pair<qreal, qreal> ink);
     using Loader = std::function<std::optional<kit::Recording>(std::size_t)>;
     void setLoader(Loader loader) { loader_ = std::move(loader); }
     bool isPending(std::size_t i) const { return i < pending_.size() && pending_[i]; }
@@ -131,6 +136,14 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // Brings the picture up to the document: the lines an edit reached, or
     // the whole part when the edit changed what every line depends on.
     void rebuildPicture();
+    // Keeps the recordings of what is on screen and a margin of this many
+    // screens either side; those further off are let go as frames are
+    // painted, so a long part scrolled or played through holds no more
+    // than a few screens of operations.
+    static constexpr qreal kKeptScreens = 2;
+    // Lets go the recordings beyond that margin of the stretch [left, right]
+    // of the strip (what a paint does for the stretch on screen).
+    void keepAround(qreal left, qreal right);
     // How many lines the last rebuild recorded again; none when it recorded
     // the whole part.
     std::optional<std::size_t> lastLinesRecorded() const {
@@ -182,6 +195,9 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     std::optional<MelokuStripPicture> refreshPicture();
     // Has a picture of lines load, walk and refresh through this view.
     void wire(MelokuStripPicture& shown);
+    // Lets go the recordings of the lines and marks whose ink lies wholly
+    // outside keep (they are recorded again when they come back into view).
+    void unloadOutside(const QRectF& keep);
     // The layers of a picture of lines: 0 the ground, then the marks of each
     // line, the spans, and the lines.
     std::size_t spanLayer() const;

@@ -851,6 +851,13 @@ bool MelokuPainterBase::ensureStripLine(qsizetype k) {
     return true;
 }
 
+void MelokuPainterBase::forgetStripLine(qsizetype k) {
+    if (k < 0 || k >= stripWalked_ || !stripLines_.at(k).recorded) return;
+    StripLine& line = stripLines_[k];
+    line.recorded = false;
+    line.recording = kit::Recording(size);
+}
+
 bool MelokuPainterBase::walkStripTo(qsizetype end) {
     end = qMin(end, stripLines_.size());
     if (stripWalked_ >= end) return true;

@@ -348,6 +348,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // record the strip whole. Only right while the document is as at the
     // last recording or line update.
     bool ensureStripLine(qsizetype k);
+    // Lets go the recording of walked line k: it waits again, to be
+    // recorded anew by ensureStripLine (from the state kept at its start,
+    // so with the same operations while the document stays as it is).
+    void forgetStripLine(qsizetype k);
     // On demand the walk goes through the lines in order only as far as
     // it is asked to: lines [0, stripWalked()) are walked (their start
     // state, reach and ink span known) and line stripWalked() holds the
