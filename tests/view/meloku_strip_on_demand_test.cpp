@@ -398,9 +398,10 @@ TEST_P(StripOnDemand, BackToAPartTheKeptStripFollowsWhatChangedWhileItWasAway) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         tap += 8;
-        // Read whole, as after a scroll through the piece.
+        // What the strip holds now: the lines and marks about the screen (a
+        // strip lets go of those far from it as it paints, as after a scroll
+        // through the piece).
         ASSERT_TRUE(page.strip()->picture);
-        page.strip()->picture->load();
         const std::size_t recordedBefore = recordedLayers();
         ASSERT_TRUE(switchTo(other));
         const qint64 start = stripLines(page).at(0).start;

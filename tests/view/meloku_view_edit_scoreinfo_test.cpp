@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QWheelEvent>
 
+#include "core/meloku_text_limits.h"
 #include "support/score_list_access.h"
 #include "support/waits.h"
 #include "view/meloku_view_edit_scoreinfo_test_util.h"
@@ -347,14 +348,19 @@ TEST_F(ScoreInfoTest, ACommaIsTypedAsIsAndReopensAsAFullWidthComma) {
 
 TEST_F(ScoreInfoTest, ALongCommentIsShownWholeAndSavesAndReopensIntact) {
     usePart(3);
+    // One short of the longest text a document file gives back: the field
+    // shows it whole, takes one more key and then no more, so that what is
+    // typed reopens whole.
     QString longText;
-    for (int i = 0; i < 5000; ++i) longText.append(QChar(u'あ' + i % 40));
+    for (qsizetype i = 0; i + 1 < MelokuTextLimits::maxLineChars; ++i)
+        longText.append(QChar(char16_t(u'あ' + i % 40)));
     MelokuNewScorePtr e = comment(longText);
     open(e);
     QLineEdit* f = field(QStringLiteral("commentTextEditController"));
     EXPECT_EQ(f->text(), longText);
     f->end(false);
     QTest::keyClick(f, Qt::Key_Z);
+    QTest::keyClick(f, Qt::Key_Y);
     longText.append(u'z');
     EXPECT_EQ(e->commentList.first().text, longText);
 

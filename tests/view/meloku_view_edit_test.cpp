@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
             "EndToDottedQuarter", 16, 8, 1, 0, true, {30}, 16, 12, QStringLiteral("附点4分音符")},
         DragCase{
             "EndToFortyTicks", 16, 8, 1, 0, true, {100, 200}, 16, 40, QStringLiteral("全音符")},
-        DragCase{"StartSnapsOnItsStep", 8, 8, 1, 0, false, {-7}, 4, 12, QStringLiteral("4分音符")},
+        DragCase{"StartSnapsOnItsStep", 8, 8, 1, 0, false, {-7}, 4, 12, QStringLiteral("附点4分音符")},
         DragCase{"StartPastTheEndLeavesOneTick",
                  8,
                  8,

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/meloku_text_limits.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "model/services/notice_service.h"
@@ -639,7 +640,10 @@ TEST_F(PagesTest, SongFieldsGrowWithTheirLines) {
 
 TEST_F(PagesTest, TextsSaveAndReopenAsTyped) {
     QTemporaryDir dir;
-    const QString longTitle = QString(5000, QChar(0x66F2));  // 曲
+    // The longest title a document file gives back, and one the field cuts
+    // to it as it is typed.
+    const QString longTitle = QString(MelokuTextLimits::maxNameChars, QChar(0x66F2));  // 曲
+    const QString tooLongTitle = longTitle + QStringLiteral("曲曲");
     const struct {
         const char* name;
         QString title, author, song;
@@ -649,6 +653,7 @@ TEST_F(PagesTest, TextsSaveAndReopenAsTyped) {
         {"closing key line", "t", "", "x\n#/song\ny", "t", "", "x\n#/song \ny"},
         {"pasted control character", "t", QString("x") + QChar(1) + "y", "", "t", "x y", ""},
         {"long title", longTitle, "", "", longTitle, "", ""},
+        {"title past the longest", tooLongTitle, "", "", longTitle, "", ""},
         {"empty", "", "", "", "", "", ""},
     };
     for (const auto& c : cases) {

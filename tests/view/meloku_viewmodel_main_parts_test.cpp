@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/convert_test_doc.h"
+#include "core/meloku_text_limits.h"
 #include "model/def/def_pitch.h"
 #include "model/document/meloku_data.h"
 #include "model/meloku_repository_test_util.h"
@@ -637,13 +638,16 @@ TEST_F(PartCommandsInTheWindowTest, ChoosingTozanRebuildsThePaletteInThatSchool)
 // ---------------------------------------------------------------- names in files
 
 TEST(PartNamesInFiles, ACommaAndAVeryLongNameComeBackFromTheFile) {
-    const QString longName(5000, QChar(u'箏'));
+    // The longest name a document file gives back, and one the field cuts
+    // to it as it is typed.
+    const QString longName(MelokuTextLimits::maxNameChars, QChar(u'箏'));
     const struct {
         QString typed;
         QString reopened;
     } cases[] = {
         {QStringLiteral("a,b"), QStringLiteral("a，b")},
         {longName, longName},
+        {longName + QStringLiteral("箏箏"), longName},
     };
     for (const auto& c : cases) {
         MelokuRepository repository;

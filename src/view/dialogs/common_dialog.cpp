@@ -103,7 +103,11 @@ int QuestionDialog::ask(const QString& text, const QStringList& choices, int ent
 
 YesNoDialog::YesNoDialog(const QString& text, QWidget* parent, YesNoEnter enter)
     : QuestionDialog(text, {QStringLiteral("いいえ"), QStringLiteral("はい")},
-                     enter == YesNoEnter::no ? 0 : 1, parent) {}
+                     enter == YesNoEnter::no ? 0 : 1, parent) {
+    // "いいえ" answers as dismissing does: the dialog is rejected.
+    disconnect(noButton(), &QPushButton::clicked, this, nullptr);
+    connect(noButton(), &QPushButton::clicked, this, &QDialog::reject);
+}
 
 bool YesNoDialog::ask(const QString& text, QWidget* parent, YesNoEnter enter) {
     YesNoDialog dialog(text, parent ? parent->window() : nullptr, enter);

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValidator>
-#include <limits>
 
+#include "core/meloku_text_limits.h"
 #include "view/common/meloku_view_style.h"
 
 namespace {
@@ -99,8 +99,9 @@ QComboBox* ChannelDialogFrame::makeList(const QStringList& entries) {
 QLineEdit* ChannelDialogFrame::makeNameField() {
     auto* field = new QLineEdit(this);
     field->setFixedWidth(kControlWidth);
-    // A name may be as long as the user likes; the document keeps it whole.
-    field->setMaxLength(std::numeric_limits<int>::max());
+    // As long as a document file gives a name back: what is typed here
+    // saves and reopens whole.
+    field->setMaxLength(int(MelokuTextLimits::maxNameChars));
     field->setValidator(new SingleLineValidator(field));
     return field;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/meloku_text_limits.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_edit_scope.h"
 #include "model/repository/meloku_repository.h"
@@ -130,6 +131,10 @@ MelokuViewMusicInfo::MelokuViewMusicInfo(MelokuRepository& repository, QWidget* 
     title_->setObjectName(QStringLiteral("title"));
     author_ = new QLineEdit(data.author, body);
     author_->setObjectName(QStringLiteral("author"));
+    // As long as a document file gives a name back: what is typed here saves
+    // and reopens whole.
+    title_->setMaxLength(int(MelokuTextLimits::maxNameChars));
+    author_->setMaxLength(int(MelokuTextLimits::maxNameChars));
     song_ = new GrowingTextEdit(body);
     song_->setObjectName(QStringLiteral("song"));
     song_->setPlainText(data.song);

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <limits>
 
+#include "core/meloku_text_limits.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_edit_scope.h"
 #include "model/repository/meloku_repository.h"
@@ -188,9 +188,9 @@ QWidget* textField(const QString& name, const QString& label, const QString& tex
     layout->addWidget(title);
     auto* field = new QLineEdit(box);
     field->setObjectName(name);
-    // The field's own default limit would cut a long stored text at the
-    // first keystroke.
-    field->setMaxLength(std::numeric_limits<int>::max());
+    // The longest text a document file gives back: what is typed here
+    // saves and reopens whole.
+    field->setMaxLength(int(MelokuTextLimits::maxLineChars));
     field->setText(text);
     field->setCursorPosition(0);
     layout->addWidget(field);
