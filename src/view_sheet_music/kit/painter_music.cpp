@@ -1140,6 +1140,7 @@ void MelokuPainterBase::createPicture(QSize size) {
     for (int i = 0; i < pages.count(); ++i)
         furnitureEnds_.append(pages.canvas(i).recording().ops().size());
     pageBars_ = grid.barList();
+    signSpans_.clear();
     pageEvents(data, grid);
     pageCount = pages.count();
 }
@@ -1304,22 +1305,56 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     placeLabels(tuningLabels);
 }
 
+const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
+    auto it = signSpans_.find({page, line});
+    if (it == signSpans_.end()) {
+        QList<QRectF> spans;
+        if (page >= 0 && page < pages.count())
+            spans = repeatSignSpans(pages.canvas(page), page, line);
+        it = signSpans_.emplace(std::pair(page, line), std::move(spans)).first;
+    }
+    return it->second;
+}
+
 void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
     const kit::LineGeometry g = lineGeometry();
     for (PendingLabel& l : labels) {
         if (l.drawing.isEmpty() || l.page < 0 || l.page >= pages.count()) continue;
         kit::Canvas& page = pages.canvas(l.page);
-        const std::optional<qreal> move =
-            kit::clearMoveDown(page.recording(), l.drawing, g.lineTop,
-                               g.lineTop + lineLength(l.line), kPaperAroundSetText);
+        // At its size beside its tick, clear of the repeat signs as of the
+        // ink: moved the least along its own lane, else along a lane beside
+        // it in its column, so that it stays with the bar it names.
+        const qreal top = g.lineTop;
+        const qreal bottom = g.lineTop + lineLength(l.line);
+        // Where it can, within a beat of its place, it crosses no rule or
+        // block across the column either: a tempo's figure struck by a
+        // beat's rule reads as another. A long name that no beat holds
+        // crosses the rules.
+        const qreal left = linePositions.value(l.line);
+        const QList<QRectF>& signs = signSpansOf(l.page, l.line);
+        const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
+                                                            bottom, left, left + g.extent, true);
+        std::optional<QPointF> move;
+        const std::optional<qreal> between = kit::clearMoveDown(page.recording(), l.drawing, top,
+                                                                bottom, kPaperAroundSetText, ruled);
+        if (between && qAbs(*between) <= g.pxPerTick * 8) {
+            move = QPointF(0, *between);
+        } else if (const std::optional<qreal> down = kit::clearMoveDown(
+                       page.recording(), l.drawing, top, bottom, kPaperAroundSetText, signs)) {
+            move = QPointF(0, *down);
+        } else {
+            move = kit::clearMove(page.recording(), l.drawing,
+                                  QRectF(left, top, g.extent, bottom - top), kPaperAroundSetText,
+                                  true, signs);
+        }
         if (move) {
             page.save();
-            page.translate(0, *move);
+            page.translate(move->x(), move->y());
             page.drawRecording(l.drawing);
             page.restore();
             continue;
         }
-        // No stretch of its column is free: the label goes to the column's head.
+        // No place of its column is free: the label goes to the column's head.
         for (const QString& text : kit::writtenTexts(l.drawing))
             headLabels_.append({l.page, linePositions.value(l.line), l.tick, text});
     }
@@ -1407,7 +1442,7 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // and read as the next beat's. Only where the stretch has no place at
     // any size does it take the nearest free place of its column.
     // It keeps clear of the repeat signs across the column as of the ink.
-    const QList<QRectF> signs = repeatSignSpans(page, t.page, t.line);
+    const QList<QRectF>& signs = signSpansOf(t.page, t.line);
     if (!comment) {
         const QRectF stretch = ownStretch(t);
         for (const qreal s : {1.0, 0.75, 0.5}) {

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -593,6 +594,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
         kit::Recording drawing;
     };
     void placeLabels(QList<PendingLabel>& labels);
+    // repeatSignSpans of column `line` on page `page` as the page's
+    // furniture draws them, worked out once for every text set down it.
+    const QList<QRectF>& signSpansOf(int page, int line);
+    std::map<std::pair<int, int>, QList<QRectF>> signSpans_;
     struct HeadLabel {
         int page = 0;
         int position = 0;
