@@ -92,4 +92,16 @@ qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal len
     return qMax<qreal>(0, qMin(y, room - length));
 }
 
+QList<kit::TupletRoom> signStretches(MelokuPainterBase& painter, qint64 tick) {
+    QList<kit::TupletRoom> out;
+    const MelokuLinePoint p = painter.realPos(tick);
+    kit::Canvas* page = p.line < 0 ? nullptr : painter.pageCanvas(p.page);
+    if (!page) return out;
+    // As much paper as a note group the page walk sets below a sign keeps.
+    constexpr qreal kPaper = 4;
+    for (const QRectF& sign : painter.repeatSignSpans(*page, p.page, p.line))
+        out.append({sign.top() - kPaper, sign.bottom() + kPaper});
+    return out;
+}
+
 }  // namespace columns
