@@ -352,7 +352,7 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
             pieceAlone_ = &own;
             drawPiece(own, mode, *piece, t, place);
             pieceAlone_ = nullptr;
-            pieces.append({own.take(), along});
+            pieces.append({own.take(), along, std::nullopt});
         } else {
             drawPiece(canvas, mode, *piece, t, place);
         }
@@ -407,7 +407,8 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
     // On a page the bracket spans the pieces as they were set.
     const qreal mid =
         set.ink.from <= set.ink.to
-            ? kit::tupletBracketBetween(canvas, axes, set.ink.from, set.ink.to, bracket,
+            ? kit::tupletBracketBetween(canvas, axes, set.ink.from - kit::kBracketBeyondInk,
+                                        set.ink.to + kit::kBracketBeyondInk, bracket,
                                         mode.bracketScale, line)
             : kit::tupletBracketAlong(canvas, axes, start, qint64(mode.unit) * ev.length, n,
                                       bracket, mode.bracketScale, mode.bracketReach, line);

@@ -251,7 +251,7 @@ void MelokuPainterSanshin::drawTuplet(kit::Canvas& canvas, const MelokuScore& ev
     for (const qint64 j : pieces) {
         kit::Canvas own(canvas.size());
         drawPieces(own, event, group, along, mid, page, j);
-        drawn.append({own.take(), along + pieceStep(event, j, px)});
+        drawn.append({own.take(), along + pieceStep(event, j, px), std::nullopt});
     }
     // The pieces stay inside the boxes of the beats the event spans.
     const qint64 end = event.position + event.length;

@@ -506,7 +506,8 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     // On a page it spans the pieces as they were set.
     const qint64 step = qint64(unit) * L;
     const bool fittedSpan = set.ink.from <= set.ink.to;
-    const qreal first = fittedSpan ? set.ink.from : along0 + qreal(step / (n + 1)) - row.bracketEnd;
+    const qreal first = fittedSpan ? set.ink.from - kit::kBracketBeyondInk
+                                   : along0 + qreal(step / (n + 1)) - row.bracketEnd;
     const qreal last =
         fittedSpan ? set.ink.to : along0 + qreal(step * n / (n + 1)) + row.bracketEnd;
     const qreal middle = (first + last) / 2;

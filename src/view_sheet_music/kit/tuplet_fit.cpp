@@ -171,6 +171,21 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
     if (n <= kMostPiecesTried) tryFrom(0, 0);
     roomOf = best;
     const qreal scale = qMax(bestScale, how.least);
+    // Where even the least scale leaves too little room, the paper between
+    // the pieces narrows before they overprint (never below a pixel).
+    qreal gap = how.gap;
+    for (qsizetype r = 0; r < rooms.size(); ++r) {
+        qreal ink = 0;
+        int count = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (roomOf.at(i) != r || !inked(i)) continue;
+            ink += scale * (inks.at(i).to - inks.at(i).from);
+            ++count;
+        }
+        if (count == 0) continue;
+        const qreal room = rooms.at(r).to - rooms.at(r).from;
+        gap = qMin(gap, qMax<qreal>(1, (room - ink) / qreal(count + 1)));
+    }
     // In each room, its pieces in order: pushed down clear of the room's
     // start and of the piece before, then up clear of its end and of the
     // piece after; a piece that stands clear stays where its tick puts it.
@@ -188,15 +203,15 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
             if (roomOf.at(i) == r && inked(i)) own.append(i);
         if (own.isEmpty()) continue;
         QList<qreal> set(own.size());
-        qreal from = rooms.at(r).from + how.gap;
+        qreal from = rooms.at(r).from + gap;
         for (qsizetype k = 0; k < own.size(); ++k) {
             set[k] = qMax(top.at(own.at(k)), from);
-            from = set[k] + length.at(own.at(k)) + how.gap;
+            from = set[k] + length.at(own.at(k)) + gap;
         }
-        qreal to = rooms.at(r).to - how.gap;
+        qreal to = rooms.at(r).to - gap;
         for (qsizetype k = own.size() - 1; k >= 0; --k) {
             set[k] = qMin(set[k], to - length.at(own.at(k)));
-            to = set[k] - how.gap;
+            to = set[k] - gap;
         }
         for (qsizetype k = 0; k < own.size(); ++k)
             places[own.at(k)].shift = set[k] - top.at(own.at(k));
@@ -217,12 +232,12 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
     }
     const qreal across =
         how.pivotAcross.value_or(how.axes.vertical ? all.center().x() : all.center().y());
-    // What the notes before reach into the first room, above where the
-    // first piece would stand, shortens it.
+    // What the notes before reach into the first half of the first room
+    // shortens it.
     QList<TupletRoom> free = rooms;
-    if (how.page && !free.isEmpty() && !inks.isEmpty() && inks.first().from <= inks.first().to) {
+    if (how.page && !free.isEmpty() && !all.isNull()) {
         const qreal from = free.first().from;
-        const qreal to = qMin(free.first().to, inks.first().from);
+        const qreal to = (from + free.first().to) / 2;
         const QRectF lane = how.axes.vertical ? QRectF(all.left(), from, all.width(), to - from)
                                               : QRectF(from, all.top(), to - from, all.height());
         if (to > from) {

@@ -78,6 +78,9 @@ struct TupletSet {
     qreal scale = 1;
     TupletRoom ink{1, 0};
 };
+// A bracket over pieces set so ends this far before and after their ink:
+// clear of it, and of the rules the pieces keep paper from.
+constexpr qreal kBracketBeyondInk = 4;
 TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
                           const QList<TupletRoom>& rooms, const TupletFit& how);
 
