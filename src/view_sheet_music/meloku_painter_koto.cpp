@@ -131,7 +131,7 @@ const kit::Paint kFill = kit::Paint::filled();
 // pieces keep this much paper from the rules and from each other.
 constexpr qint64 kRuleTicks = 4;
 constexpr qreal kRuleBlock = 6;
-constexpr qreal kPiecePaper = 8;
+constexpr qreal kPiecePaper = 10;
 
 // A rest's or hold's triangle in a box `box` wide from `at`, apex up,
 // narrowed along time by `narrow`.
