@@ -522,6 +522,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // The last tick of the pages being built, where the last printed line
     // ends (set before the line furniture is drawn).
     qint64 printedEnd() const { return printedEnd_; }
+    // The pages' bar starts, then the printed end (set before the events
+    // are walked).
+    const QList<qint64>& printedBars() const { return pageBars_; }
     const kit::NotationStyle* style_ = nullptr;
     // The width of one printed line as paintPicture copies it.
     virtual int lineWidth() const { return scoreHeightPaper; }
