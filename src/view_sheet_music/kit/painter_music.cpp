@@ -1077,8 +1077,9 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
         if (const MelokuKashi* lyric = kit::at(event.kashiList, 0)) {
             kit::TextSpot spot = texts.lyric;
             spot.across += texts.lyricPitch * qreal(event.ch);
-            textAt(canvas, lyric->text, anchor, spot,
-                   texts.lyricFont > 0 ? texts.lyricFont : texts.font);
+            const int font = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
+            if (printMode) spot.along += lyricShift(event, spot, font);
+            textAt(canvas, lyric->text, anchor, spot, font);
         }
         return;
     }

@@ -509,6 +509,16 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(tuning);
         return {};
     }
+    // How far along the time axis the pages move a lyric from its spot
+    // (`spot`, at `fontSize`) to keep it clear of the part's own glyphs
+    // there (default: not at all).
+    virtual qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                             int fontSize) const {
+        Q_UNUSED(lyric);
+        Q_UNUSED(spot);
+        Q_UNUSED(fontSize);
+        return 0;
+    }
     // A comment of the part (default: its text at the style's comment spot).
     virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                              const kit::NotationStyle::Texts& texts);
