@@ -301,6 +301,14 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
             }
         }
     }
+    // The repeats' bars across the drum lines, above a repeat's first tick
+    // and below its last.
+    const qreal left = (partStyle() & kFluteBit) != 0 ? v - 432 : v - 216;
+    for (const auto& repeat : repository->getData().repeatList) {
+        if (!repeat) continue;
+        out.push_back({repeat->position, left, v + 216, -18, -9});
+        out.push_back({repeat->position + repeat->length, left, v + 216, 9, 18});
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const Glyph& a, const Glyph& b) { return a.tick < b.tick; });
     return out;
@@ -310,9 +318,9 @@ qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::Tex
                                         int fontSize) const {
     const MelokuKashi* text = kit::at(lyric.kashiList, 0);
     if (!printMode || !text || glyphs_.empty()) return 0;
-    // A lyric shares its lane with the large drum's strokes and calls: it
-    // moves the least along its column that keeps it clear of them and of
-    // its line's other lyrics, inside the column.
+    // A lyric shares its lane with the large drum's strokes and calls and
+    // the repeats' bars: it moves the least along its column that keeps it
+    // clear of them and of its line's other lyrics, inside the column.
     constexpr qreal kGap = 6;
     const MelokuLinePoint p = realPos(lyric.position);
     const QList<qint64>& starts = getLineStartTicks();

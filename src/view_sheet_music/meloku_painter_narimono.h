@@ -85,7 +85,8 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         qreal bottom = 0;
         qint64 lyricLine = -1;  // a lyric of this line, where it first stands
     };
-    // The part's glyphs and the lyrics on the pages, in order of their ticks.
+    // The part's glyphs, the repeats' bars and the lyrics on the pages, in
+    // order of their ticks.
     std::vector<Glyph> pageGlyphs() const;
     std::vector<Glyph> glyphs_;  // gathered before the pages' walk
     // The part's notation option (narrow column, flute band).

@@ -156,10 +156,11 @@ void MelokuPainterBase::setLineGeometry(const kit::LineGeometry& geometry) {
 }
 
 kit::LineGeometry MelokuPainterBase::lineGeometry() const {
-    if (geometry_) return *geometry_;
-    kit::LineGeometry g =
-        lineForm == LineForm::Columns ? kit::frames::titleColumns : kit::frames::rows;
-    g.extent = scoreHeightPaper;
+    kit::LineGeometry g = geometry_ ? *geometry_
+                          : lineForm == LineForm::Columns ? kit::frames::titleColumns
+                                                          : kit::frames::rows;
+    if (!geometry_) g.extent = scoreHeightPaper;
+    if (!g.columns()) g.firstOffset += firstPageDrop_;
     return g;
 }
 

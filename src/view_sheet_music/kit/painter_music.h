@@ -144,6 +144,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // from the line geometry, which a painter may set again at every create.
     void setFirstSystemDrop(int px) { firstSystemDrop_ = px; }
     int firstSystemDrop() const { return firstSystemDrop_; }
+    // On rows, the composer sets the first page's rows `px` lower where the
+    // title block above them needs the room: the first-page offset of the
+    // line geometry grows by it.
+    void setFirstPageDrop(int px) { firstPageDrop_ = px; }
 
     // The part opens (closes) every system: it is the first (last) of the
     // parts composed together, or drawn alone.
@@ -619,6 +623,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     QList<qint64> pageBars_;
     QList<qsizetype> furnitureEnds_;
     int firstSystemDrop_ = 0;
+    int firstPageDrop_ = 0;
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
     // How far down its column printed line `line` may set ink, in px: the
