@@ -334,7 +334,8 @@ qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::Tex
     QList<std::pair<qreal, qreal>> taken;
     const auto from = std::lower_bound(glyphs_.cbegin(), glyphs_.cend(), start,
                                        [](const Glyph& g, qint64 t) { return g.tick < t; });
-    for (auto it = from; it != glyphs_.cend() && it->tick < end; ++it) {
+    // (The bar of a repeat opening the next column stands at this one's end.)
+    for (auto it = from; it != glyphs_.cend() && it->tick <= end; ++it) {
         if (it->right <= left || it->left >= right) continue;
         // The other lyrics of its own line, where they stand unmoved.
         if (it->lyricLine >= 0 && (it->lyricLine != lyric.ch || it->tick == lyric.position))

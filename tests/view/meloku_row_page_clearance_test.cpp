@@ -17,6 +17,7 @@
 
 #include "kanzora_test_paths.h"
 #include "model/def/def_instrument.h"
+#include "model/def/def_sheet.h"
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_text_codec.h"
 #include "model/repository/meloku_repository.h"
@@ -42,7 +43,8 @@ struct Ink {
     QImage image;
     bool isInk(int x, int y) const {
         if (!area.contains(x, y)) return false;
-        return qGray(image.pixel(x - area.left(), y - area.top())) < 128;
+        // Coloured marks (a back stroke's green, a call's red) count as ink too.
+        return qGray(image.pixel(x - area.left(), y - area.top())) < 200;
     }
     // The ink's own bounding box (empty for none).
     QRect box() const {
@@ -271,7 +273,10 @@ TEST_F(RowPages, AHeldNoteRunsOnInItsNextRowAndNeverPastTheClosingLine) {
                     ++drawn;
                     const Ink dash = inkOf(rec, {i});
                     const QRect box = dash.box();
-                    ASSERT_FALSE(box.isEmpty());
+                    ASSERT_FALSE(box.isEmpty())
+                        << "a dash without ink at " << op.bounds.x() << "," << op.bounds.y() << " "
+                        << op.bounds.width() << "x" << op.bounds.height() << " clipped "
+                        << op.clipped << " font " << op.font.pixelSize();
                     // Inside its row, before the row's closing line.
                     const Row* row = nullptr;
                     for (const Row& r : rows[int(page)])
@@ -517,7 +522,9 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsAndRepeats) 
                 if (!glyph || !inks(other) || !other.bounds.intersects(ink.area)) continue;
                 EXPECT_FALSE(ink.meets(inkOf(rec, {j}), 0))
                     << "\"" << text.toStdString() << "\" on page " << page + 1 << " at "
-                    << ink.box().x() << "," << ink.box().y() << " overprints op " << j;
+                    << ink.box().x() << "," << ink.box().y() << " overprints op " << j
+                    << " of kind " << int(other.kind) << " \"" << other.text.toStdString()
+                    << "\" at " << other.bounds.x() << "," << other.bounds.y();
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QtDebug>
 #include <array>
+#include <climits>
 #include <functional>
 #include <future>
 #include <map>
@@ -289,25 +290,36 @@ void drawTitleDown(kit::Canvas& canvas, const QString& title, int size, QPointF 
         layTitle(canvas, fitted.fit.lines, fitted.fit.size, at, true);
         return;
     }
-    QList<QRectF> taken;
-    for (const kit::CanvasOp& op : besides.ops())
-        if (kit::inksOver(op) && !op.bounds.isEmpty()) taken.append(op.bounds);
+    // Where the ink of what else the block holds begins below the title's
+    // top, across the page (at the top itself where it reaches up past it).
+    const QImage others = besides.rasterize().convertToFormat(QImage::Format_Grayscale8);
+    const int top = qMax(0, int(at.y()));
+    std::vector<int> inkFrom(std::size_t(qMax(0, others.width())), INT_MAX);
+    for (int y = others.height() - 1; y >= top; --y) {
+        const uchar* row = others.constScanLine(y);
+        for (int x = 0; x < others.width(); ++x)
+            if (row[x] < 200) inkFrom[std::size_t(x)] = y;
+    }
     // A column's room: down to what stands below it, or to the block's bottom.
     const auto columnFill = [&](const QRect& ink, qreal from) {
         qreal end = lowest - kTitleGap;
-        for (const QRectF& r : taken)
-            if (r.left() - kTitleGap < ink.right() && r.right() + kTitleGap > ink.left() &&
-                r.bottom() > from)
-                end = qMin(end, r.top() - kTitleGap);
+        const int a = qMax(0, int(ink.left() - kTitleGap));
+        const int b = qMin(int(inkFrom.size()) - 1, int(ink.right() + kTitleGap));
+        for (int x = a; x <= b; ++x)
+            if (inkFrom[std::size_t(x)] != INT_MAX)
+                end = qMin(end, qreal(inkFrom[std::size_t(x)]) - kTitleGap);
         if (end <= from + 1) return 2.0;
         return reach(from, end, ink.bottom());
     };
     // The first column starts left of what stands beside the title's top
     // right of its place (the author's column).
-    QPointF start(right - kTitleGap - kit::kTitleSmallest, at.y());
-    for (const QRectF& r : taken)
-        if (r.left() > at.x() && r.top() < at.y() + 2 * kit::kTitleSmallest && r.bottom() > at.y())
-            start.setX(qMin(start.x(), r.left() - kTitleGap - kit::kTitleSmallest));
+    // (A column's ink takes up to a column's step across.)
+    const qreal column = 1.25 * kit::kTitleSmallest;
+    QPointF start(right - kTitleGap - column, at.y());
+    for (int x = int(at.x()) + 1; x < int(inkFrom.size()) && x < start.x() + kTitleGap + column;
+         ++x)
+        if (inkFrom[std::size_t(x)] < at.y() + 2 * kit::kTitleSmallest)
+            start.setX(qMin(start.x(), x - kTitleGap - column));
     const InkFittedTitle moved =
         fitTitleByInk(title, size, start, true, [&](const QList<QRect>& inks) {
             qreal fill = 0;
