@@ -55,8 +55,8 @@ inline constexpr LineGeometry windColumns{
 inline constexpr LineGeometry landscapeColumns{
     SlotWalker::Form::LandscapeColumns, 18, 270, 2304, 540, 160, 50};
 // Every horizontally written notation: rows under a 140-px title. The rows
-// of a system may end on the next page.
-inline constexpr LineGeometry rows{SlotWalker::Form::Rows, 18, 500, 2304, 140, 90, 50, 0, false};
+// of one system stand on one page: a page never ends inside a system.
+inline constexpr LineGeometry rows{SlotWalker::Form::Rows, 18, 500, 2304, 140, 90, 50, 0, true};
 }  // namespace frames
 
 // Which changes get a label on the pages: from the first section (or tempo)

@@ -156,10 +156,11 @@ void MelokuPainterBase::setLineGeometry(const kit::LineGeometry& geometry) {
 }
 
 kit::LineGeometry MelokuPainterBase::lineGeometry() const {
-    if (geometry_) return *geometry_;
-    kit::LineGeometry g =
-        lineForm == LineForm::Columns ? kit::frames::titleColumns : kit::frames::rows;
-    g.extent = scoreHeightPaper;
+    kit::LineGeometry g = geometry_ ? *geometry_
+                          : lineForm == LineForm::Columns ? kit::frames::titleColumns
+                                                          : kit::frames::rows;
+    if (!geometry_) g.extent = scoreHeightPaper;
+    if (!g.columns()) g.firstOffset += firstPageDrop_;
     return g;
 }
 
@@ -1077,8 +1078,9 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
         if (const MelokuKashi* lyric = kit::at(event.kashiList, 0)) {
             kit::TextSpot spot = texts.lyric;
             spot.across += texts.lyricPitch * qreal(event.ch);
-            textAt(canvas, lyric->text, anchor, spot,
-                   texts.lyricFont > 0 ? texts.lyricFont : texts.font);
+            const int font = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
+            if (printMode) spot.along += lyricShift(event, spot, font);
+            textAt(canvas, lyric->text, anchor, spot, font);
         }
         return;
     }
