@@ -69,6 +69,21 @@ TEST(KitSlotWalker, RowsKeepTheirSystemsWhereTheNotationAsks) {
     EXPECT_EQ(slotsPerPage(whole.walker(3), 3), (QList<int>{5, 5, 5}));
 }
 
+TEST(KitSlotWalker, RowsSetLowerUnderATallTitleEndNoLowerThanTheirPage) {
+    // Rows of 500 px with 140 px kept free: seven on the first page, the
+    // last ending at 3640. Set 300 px lower, a seventh would end at 3940,
+    // past where the page's rows end: the first page holds six.
+    kit::LineGeometry rows = kit::frames::rows;
+    EXPECT_EQ(slotsPerPage(rows.walker(1), 2), (QList<int>{7, 7}));
+    rows.firstOffset += 300;
+    rows.firstDrop = 300;
+    EXPECT_EQ(slotsPerPage(rows.walker(1), 2), (QList<int>{6, 7}));
+    // Even 10 px lower the seventh would end below 3640.
+    rows.firstOffset -= 290;
+    rows.firstDrop = 10;
+    EXPECT_EQ(slotsPerPage(rows.walker(1), 2), (QList<int>{6, 7}));
+}
+
 TEST(KitSlotWalker, PositionsOfColumnsAndRows) {
     SlotWalker koto = walkerOf(kit::frames::titleColumns, 280, 1);
     QList<int> xs;

@@ -335,7 +335,9 @@ TEST(MelokuPainterScore, SevenPartsStartOnTheSecondPage) {
               (QList<int>{2454, 2174, 1894, 1614, 1334, 1054, 774}));
 }
 
-TEST(MelokuPainterScore, RowsSevenAPageWithSystemLines) {
+// Two parts: three whole systems of two rows a page (a seventh row would
+// split the fourth system across the page break).
+TEST(MelokuPainterScore, RowsSixAPageWithSystemLines) {
     struct Case {
         qint64 firstInst;
         int reach;  // how far the system line reaches above the first part's middle
@@ -348,8 +350,8 @@ TEST(MelokuPainterScore, RowsSevenAPageWithSystemLines) {
         score.init(QSize(2894, 600), true, {0, 1});
         const kit::Canvas p0 = composePage(score, 0);
         const kit::Canvas p1 = composePage(score, 1);
-        EXPECT_EQ(copiedAt(p0), (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140}));
-        EXPECT_EQ(copiedAt(p1).size(), 7);
+        EXPECT_EQ(copiedAt(p0), (QList<int>{140, 640, 1140, 1640, 2140, 2640}));
+        EXPECT_EQ(copiedAt(p1).size(), 6);
         const QList<CanvasOp> lines = furniture(p0, CanvasOp::Kind::Line);
         ASSERT_GE(lines.size(), 2);
         // Slot 0: middle line at 0.5 x 500 + 140 + 150 + 50.

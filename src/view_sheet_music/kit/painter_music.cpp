@@ -160,7 +160,10 @@ kit::LineGeometry MelokuPainterBase::lineGeometry() const {
                           : lineForm == LineForm::Columns ? kit::frames::titleColumns
                                                           : kit::frames::rows;
     if (!geometry_) g.extent = scoreHeightPaper;
-    if (!g.columns()) g.firstOffset += firstPageDrop_;
+    if (!g.columns()) {
+        g.firstOffset += firstPageDrop_;
+        g.firstDrop += firstPageDrop_;
+    }
     return g;
 }
 
