@@ -59,8 +59,7 @@ class FakePainter : public MelokuPainterBase {
                 c.drawLine(20, t + 250, 2324, t + 250, kit::Paint::stroke(2));
             } else {
                 // The first line is shorter where the first system stands lower.
-                const int bottom =
-                    (landscape ? 2304 : 3584) - (k == 0 ? firstSystemDrop() : 0);
+                const int bottom = (landscape ? 2304 : 3584) - (k == 0 ? firstSystemDrop() : 0);
                 c.drawRect(t + 20, 0, t + scoreHeightPaper - 20, bottom, kit::Paint::filled(tint));
                 c.drawLine(t + scoreHeightPaper / 2, 0, t + scoreHeightPaper / 2, bottom,
                            kit::Paint::stroke(2));
@@ -303,8 +302,8 @@ TEST(MelokuPainterScore, TheFirstSystemsHeadsPrintAsLargeAsTheOthers) {
             EXPECT_TRUE(hasRect(p0, QRectF(QPointF(t, top), QPointF(t + 280, top + 2)))) << t;
             bool bracket = false;
             for (const CanvasOp& op : furniture(p0, CanvasOp::Kind::Line))
-                if (op.line.y1() == top - 30 && op.line.y2() == top - 30 &&
-                    op.line.x1() >= t && op.line.x2() <= t + 280)
+                if (op.line.y1() == top - 30 && op.line.y2() == top - 30 && op.line.x1() >= t &&
+                    op.line.x2() <= t + 280)
                     bracket = true;
             EXPECT_EQ(bracket, parts >= 2) << t;
         }

@@ -156,7 +156,7 @@ void MelokuPainterBase::setLineGeometry(const kit::LineGeometry& geometry) {
 }
 
 kit::LineGeometry MelokuPainterBase::lineGeometry() const {
-    kit::LineGeometry g = geometry_ ? *geometry_
+    kit::LineGeometry g = geometry_                       ? *geometry_
                           : lineForm == LineForm::Columns ? kit::frames::titleColumns
                                                           : kit::frames::rows;
     if (!geometry_) g.extent = scoreHeightPaper;
@@ -333,8 +333,8 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
     const kit::LineGeometry g = lineGeometry();
     qreal next = g.lineTop + g.pxPerTick * qreal(until - lineStartTicks.at(p.line));
     // A tick's line across the column below it ends the room as well.
-    for (const QRectF& b :
-         furnitureBlocks(page, p.page, ink.bottom(), next, ink.left() - gap, ink.right() + gap, true))
+    for (const QRectF& b : furnitureBlocks(page, p.page, ink.bottom(), next, ink.left() - gap,
+                                           ink.right() + gap, true))
         next = qMin(next, b.top());
     const qreal room = next - kPaperBeforeMovedGroup;
     const qreal bottom = qMax(ink.bottom(), qMin(ink.bottom() + (top - ink.top()), room));
@@ -346,7 +346,7 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
 }
 
 QList<QRectF> MelokuPainterBase::repeatSignSpans(const kit::Canvas& canvas, int page,
-                                                int line) const {
+                                                 int line) const {
     QList<QRectF> spans;
     if (!repository || line < 0 || line >= lineStartTicks.size()) return spans;
     const kit::LineGeometry g = lineGeometry();
@@ -407,8 +407,8 @@ void MelokuPainterBase::setBelowOpening(kit::Canvas& page, const kit::Recording&
 }
 
 QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int page, qreal from,
-                                                qreal to, qreal left, qreal right,
-                                                bool across) const {
+                                                 qreal to, qreal left, qreal right,
+                                                 bool across) const {
     QList<QRectF> blocks;
     if (page < 0 || page >= furnitureEnds_.size()) return blocks;
     const QList<kit::CanvasOp>& ops = canvas.recording().ops();
@@ -416,9 +416,9 @@ QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int 
     for (qsizetype i = 0; i < n; ++i) {
         const kit::CanvasOp& op = ops.at(i);
         if (op.paint.color == QColor(Qt::white)) continue;
-        const bool filled = (op.kind == kit::CanvasOp::Kind::Rect ||
-                             op.kind == kit::CanvasOp::Kind::Oval) &&
-                            op.paint.fill;
+        const bool filled =
+            (op.kind == kit::CanvasOp::Kind::Rect || op.kind == kit::CanvasOp::Kind::Oval) &&
+            op.paint.fill;
         if (!filled && !(across && op.kind == kit::CanvasOp::Kind::Line)) continue;
         const QRectF& b = op.bounds;
         if (b.isEmpty() || b.top() < from || b.top() >= to || b.right() <= left ||
@@ -481,8 +481,7 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
     return found;
 }
 
-qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
-                                          const MelokuLinePoint& p) const {
+qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p) const {
     return openingFurniture(page, p, qreal(p.y), qreal(p.y) + lineGeometry().extent);
 }
 
@@ -510,9 +509,8 @@ qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page, const MelokuL
     // the bar line, its line across and its dots, each near the next, down
     // to where the bar's first notes begin. Its line across counts too: it
     // crosses the column where no dot stands beside a note.
-    QList<QRectF> blocks =
-        furnitureBlocks(page, p.page, signTop - kColumnEndHairline, (signTop + barBottom) / 2,
-                        left, right, true);
+    QList<QRectF> blocks = furnitureBlocks(page, p.page, signTop - kColumnEndHairline,
+                                           (signTop + barBottom) / 2, left, right, true);
     std::sort(blocks.begin(), blocks.end(),
               [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
     qreal reach = signTop;
