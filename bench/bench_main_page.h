@@ -10,9 +10,11 @@
 #include <chrono>
 
 #include "model/document/meloku_data.h"
+#include "support/fake_platform.h"
 #include "view/canvas/meloku_view_edit.h"
 #include "view/canvas/meloku_view_position.h"
 #include "view/canvas/meloku_viewmodel_edit_ops.h"
+#include "view/common/meloku_clock.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
@@ -90,6 +92,24 @@ class PagePaints : public QObject {
         return graphics ? graphics->viewport() : nullptr;
     }
     MyHomePage& page_;
+};
+
+// The main page on the fake platform and the manual clock, shown at full HD
+// and built once: what a benchmark of the whole page starts from. The views
+// and the sound engine are registered before the page is made, as the
+// program does.
+struct ShownPage {
+    ShownPage() {
+        page.resize(1920, 1080);
+        page.show();
+        runUntil([&] { return page.buildCount() > 0; });
+    }
+    struct Registered {
+        Registered() { registerMainPage(); }
+    } registered;
+    fake::Platform platform;
+    MelokuManualClock clock;
+    MyHomePage page;
 };
 
 }  // namespace benchdocs

@@ -145,13 +145,8 @@ void BM_Hostile(benchmark::State& state) {
         state.counters["file_mb"] = double(bytes.size()) / (1 << 20);
     }
     for (auto _ : state) {
-        benchdocs::registerMainPage();
-        fake::Platform platform;
-        MelokuManualClock clock;
-        MyHomePage page;
-        page.resize(1920, 1080);
-        page.show();
-        runUntil([&] { return page.buildCount() > 0; });
+        benchdocs::ShownPage shown;
+        MyHomePage& page = shown.page;
         MelokuRepository& repository = page.repository();
         MelokuData& d = repository.getData();
         const auto loaded = [&] { return benchdocs::pageLoaded(d); };
@@ -174,7 +169,7 @@ void BM_Hostile(benchmark::State& state) {
         if (document) {
             read = page.viewModel().openFile(path);
         } else {
-            platform.files->nextOpen = path;
+            shown.platform.files->nextOpen = path;
             const qsizetype parts = d.chList.size();
             const auto answer = [](QDialog&) { return true; };
             if (path.endsWith(QLatin1String(".mid")))

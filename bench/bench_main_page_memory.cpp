@@ -124,13 +124,8 @@ void BM_ClickUndoMemory(benchmark::State& state) {
     const int first = qMax(1, counts.value(0).toInt());
     const int second = qMax(first, counts.value(1).toInt());
     for (auto _ : state) {
-        benchdocs::registerMainPage();
-        fake::Platform platform;
-        MelokuManualClock clock;
-        MyHomePage page;
-        page.resize(1920, 1080);
-        page.show();
-        runUntil([&] { return page.buildCount() > 0; });
+        benchdocs::ShownPage shown;
+        MyHomePage& page = shown.page;
         MelokuRepository& repo = page.repository();
         MelokuData& d = repo.getData();
         if (const char* why = openDocument(page, bars, kKotoPart); *why) {
@@ -167,7 +162,7 @@ void BM_ClickUndoMemory(benchmark::State& state) {
         StripPaints paints(page);
         const qsizetype events = d.scoreList.size();
         const auto cycle = [&]() -> bool {
-            clock.advance(1'000'000);
+            shown.clock.advance(1'000'000);
             int before = paints.paints;
             benchdocs::sendMouse(canvas, QEvent::MouseButtonPress, cell);
             benchdocs::sendMouse(canvas, QEvent::MouseButtonRelease, cell);
@@ -182,7 +177,7 @@ void BM_ClickUndoMemory(benchmark::State& state) {
                 return false;
             // The note's preview has played to its end, as a real player
             // reports (the stand-in player reports nothing by itself).
-            for (const QPointer<fake::AudioPlayer>& player : platform.audio->players)
+            for (const QPointer<fake::AudioPlayer>& player : shown.platform.audio->players)
                 if (player && player->playing) player->reportFinished();
             // The canvas may have been built anew by the undo.
             canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
@@ -234,13 +229,8 @@ void BM_LongDocumentMemory(benchmark::State& state) {
                          : 5000;
     const qint64 part = state.range(0);
     for (auto _ : state) {
-        benchdocs::registerMainPage();
-        fake::Platform platform;
-        MelokuManualClock clock;
-        MyHomePage page;
-        page.resize(1920, 1080);
-        page.show();
-        runUntil([&] { return page.buildCount() > 0; });
+        benchdocs::ShownPage shown;
+        MyHomePage& page = shown.page;
         runUntil([] { return MelokuSound::renderSynthsReady(); }, std::chrono::seconds(300));
         MelokuSound::waitRenderSynthsLoaded();
         benchdocs::settle();
@@ -300,7 +290,7 @@ void BM_LongDocumentMemory(benchmark::State& state) {
                 const QPointF at(x, double(row * Def::rowHeight + Def::rowHeight / 2));
                 if (!d.viewEdit->boxesNear(QRectF(at, QSizeF(1, 1))).isEmpty()) continue;
                 QWidget* canvas = qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport();
-                clock.advance(1'000'000);
+                shown.clock.advance(1'000'000);
                 const int before = paints.paints;
                 benchdocs::sendMouse(canvas, QEvent::MouseButtonPress, at.toPoint());
                 benchdocs::sendMouse(canvas, QEvent::MouseButtonRelease, at.toPoint());
