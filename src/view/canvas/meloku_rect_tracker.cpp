@@ -322,7 +322,6 @@ void MelokuRectTracker::moveUpdate() {
 void MelokuRectTracker::resizeStartUpdate() {
     const qreal end = startPosition.x() + startSize.width();
     const qreal bigX = draggingPosition.x();
-    const qreal width = qMax<qreal>(end - bigX, kPx);
     // The box's left edge stands one pixel right of its tick.
     const qreal reached = bigX - 1 + kSnapReach;
     const qreal step = lengthStep(end - reached);
