@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/meloku_text_limits.h"
 #include "model/def/def_scale.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
@@ -99,12 +100,16 @@ TEST(ChannelAddDialog, LineBreaksAndControlCharactersInANameBecomeSpaces) {
     EXPECT_EQ(dialog.name, QStringLiteral("a b c d e"));
 }
 
-TEST(ChannelAddDialog, ANameHasNoLengthLimitOfItsOwn) {
-    ChannelAddDialog dialog(QString(), 0, nullptr);
-    const QString name(5000, QChar(u'笛'));
-    dialog.nameField()->setText(name);
-    dialog.okButton()->click();
-    EXPECT_EQ(dialog.name, name);
+TEST(ChannelAddDialog, ANameIsAsLongAsADocumentFileGivesBack) {
+    // What is typed saves and reopens whole: the field takes the longest
+    // name a file gives back, and no more.
+    const QString name(MelokuTextLimits::maxNameChars, QChar(u'笛'));
+    for (const QString& typed : QStringList{name, name + QStringLiteral("笛笛")}) {
+        ChannelAddDialog dialog(QString(), 0, nullptr);
+        dialog.nameField()->setText(typed);
+        dialog.okButton()->click();
+        EXPECT_EQ(dialog.name, name);
+    }
 }
 
 TEST(ChannelAddOnteiDialog, OkWithoutAChoiceGivesKateiShamisenPlayedAsShakuhachi) {
