@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 
 struct MelokuData;
 
@@ -66,5 +67,9 @@ void holdLine(MelokuPainterBase& painter, qreal dx, qreal from, qreal to, qint64
 // end with the column (never above its top).
 qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal length,
                qint64 printedEnd, qreal pxPerTick = tickHeight);
+
+// The stretches (page px down the column) that the repeat signs across the
+// column holding `tick` take: a tuplet's pieces stay out of them.
+QList<kit::TupletRoom> signStretches(MelokuPainterBase& painter, qint64 tick);
 
 }  // namespace columns

@@ -13,6 +13,7 @@
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -124,73 +125,13 @@ const MelokuPainterKoto::NoteMode kPageMode{
 
 const kit::Paint kFill = kit::Paint::filled();
 
-// On a page the pieces of a tuplet stand one below the other down the
-// column, where its glyphs are taller than the strip's are wide along time:
-// their squeeze keeps this much paper between one glyph's ink and the
-// next's (and a pixel either side for the rounding of the squeezed ink),
-// down to the narrowest squeeze a glyph takes.
-constexpr qreal kTupletInkGap = 10;
-constexpr qreal kLeastSqueeze = 0.25;
-
-// How far below its box's top the ink of a glyph set unsqueezed at `size`
-// begins and ends: the earliest top and the latest bottom over `texts`.
-struct InkSpan {
-    qreal top = 0;
-    qreal bottom = 0;
-};
-InkSpan inkSpan(const QStringList& texts, int size) {
-    kit::Canvas scratch;
-    const kit::TextFrame frame{QSize(), true};
-    for (const QString& text : texts)
-        kit::textDrawCursive(frame, text, scratch, QPointF(), size, 1);
-    const QRect ink = kit::drawnInk(scratch.take()).ink;
-    return {qreal(ink.top()), qreal(ink.bottom() + 1)};
-}
-
-// Where the ink of the glyphs a piece writes in its name's place on a page
-// runs, over the part's table: the plain names, symbols and marks, and the
-// pressed names, each from its own place.
-struct PlacedSpan {
-    qreal offset;
-    InkSpan span;
-};
-struct PageGlyphSpans {
-    PlacedSpan plain;
-    PlacedSpan pressed;
-};
-PageGlyphSpans pageGlyphSpans(const koto::PartStrings& strings) {
-    QStringList names;
-    for (qint64 v = 1; v <= strings.highest; ++v) names.append(koto::stringName(v, strings));
-    QStringList plain = names;
-    plain << koto::scoopGlyph() << koto::repeatGlyph() << QStringLiteral("サ")
-          << QStringLiteral("カ");
-    for (qint64 v = 51; !koto::symbolGlyph(v).isEmpty(); ++v) plain.append(koto::symbolGlyph(v));
-    return {{kPageMode.name.y(), inkSpan(plain, kPageMode.nameSize)},
-            {kPageMode.pressedName.y(), inkSpan(names, kPageMode.pressedSize)}};
-}
-
-// The squeeze along the column of a piece's glyphs on a page: the strip's,
-// and for a tuplet whose pieces stand closer than its glyphs' ink reaches,
-// as much more as keeps each glyph's ink clear of the next one's. Pressed
-// names stand lower and count only in a tuplet that holds one.
-qreal pageSqueeze(const koto::Timing& t, const koto::PartStrings& strings, bool pressed) {
-    if (t.count < 2) return t.squeeze;
-    static const PageGlyphSpans thirteen = pageGlyphSpans({false, 13});
-    static const PageGlyphSpans seventeen = pageGlyphSpans({true, 17});
-    const PageGlyphSpans& spans = strings.seventeen ? seventeen : thirteen;
-    QList<PlacedSpan> kinds{spans.plain};
-    if (pressed) kinds.append(spans.pressed);
-    const qreal step = kPageMode.unit * qreal(t.length) / qreal(t.count);
-    qreal q = t.squeeze;
-    for (const PlacedSpan& earlier : kinds) {
-        for (const PlacedSpan& later : kinds) {
-            const qreal reach = earlier.span.bottom - later.span.top;
-            if (reach <= 0) continue;
-            q = qMin(q, (step - kTupletInkGap + later.offset - earlier.offset) / reach);
-        }
-    }
-    return qMax(q, kLeastSqueeze);
-}
+// On a page a tuplet's pieces stand one below the other down the column,
+// between the beat and half-beat rules, which run through the glyphs' lane
+// every 4 ticks: each rule block is this thick from its tick down, and the
+// pieces keep this much paper from the rules and from each other.
+constexpr qint64 kRuleTicks = 4;
+constexpr qreal kRuleBlock = 6;
+constexpr qreal kPiecePaper = 10;
 
 // A rest's or hold's triangle in a box `box` wide from `at`, apex up,
 // narrowed along time by `narrow`.
@@ -344,9 +285,12 @@ void MelokuPainterKoto::drawStripFurniture(kit::Canvas& canvas, const kit::TimeG
 // part's next column.
 kit::Canvas* MelokuPainterKoto::spot(kit::Canvas& canvas, const NoteMode& mode, const Piece& piece,
                                      qreal ticks, QPointF offset, QPointF& at) {
-    if (mode.page)
-        return columns::spotOf(*this, piece.tick + ticks, piece.across + offset.x(), offset.y(),
-                               at);
+    if (mode.page) {
+        kit::Canvas* page =
+            columns::spotOf(*this, piece.tick + ticks, piece.across + offset.x(), offset.y(), at);
+        // A tuplet piece drawn on its own keeps the marks at its own tick.
+        return page && pieceAlone_ && ticks == 0 ? pieceAlone_ : page;
+    }
     at = QPointF((piece.at.x() + offset.x()) + mode.unit * ticks, piece.across + offset.y());
     return &canvas;
 }
@@ -379,11 +323,11 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
     if (ev.count < 1) return;
     const kit::LineAxes axes{mode.page};
     koto::Timing t = koto::timingOf(ev.position, ev.length, ev.count);
-    if (mode.page) {
-        const bool pressed = std::any_of(ev.kotoList.cbegin(), ev.kotoList.cend(),
-                                         [](const MelokuKoto& piece) { return piece.press >= 1; });
-        t.squeeze = pageSqueeze(t, strings_, pressed);
-    }
+    // A page draws a tuplet's pieces whole, one by one, and then sets them
+    // alike in the rooms the rules leave: smaller, never squashed.
+    const bool alone = mode.page && t.count >= 2;
+    if (alone) t.squeeze = 1;
+    QList<kit::TupletPiece> pieces;
     // The event's start along and the note's place across it; the strip
     // writes its texts from its middle line, its shapes from its top.
     const qreal start = mode.page ? anchor.y() : anchor.x();
@@ -403,7 +347,15 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         place.at = axes.at(along, noteAcross);
         place.across = mode.page ? across : shapeAcross;
         place.along = mode.page ? mode.unit * qreal(ev.position) - start + along : along;
-        drawPiece(canvas, mode, *piece, t, place);
+        if (alone) {
+            kit::Canvas own(canvas.size());
+            pieceAlone_ = &own;
+            drawPiece(own, mode, *piece, t, place);
+            pieceAlone_ = nullptr;
+            pieces.append({own.take(), along, std::nullopt});
+        } else {
+            drawPiece(canvas, mode, *piece, t, place);
+        }
         // 唱歌 stands by the chord's first note, a chord's later notes'
         // after the earlier ones on that line, on a page below the lyrics
         // of their tick: clear of every numeral. On a page that is its own
@@ -431,12 +383,35 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
     }
     if (longest > 0) shogaAdvance_ += longest + mode.shogaGap;
     run_.hasPrevious = true;
+    kit::TupletSet set;
+    if (alone) {
+        // The rooms: the event's stretch of the column cut at every rule.
+        QList<qint64> rules;
+        for (qint64 tick = ev.position / kRuleTicks * kRuleTicks; tick <= ev.position + t.length;
+             tick += kRuleTicks)
+            rules.append(tick);
+        const QList<kit::TupletRoom> rooms =
+            kit::roomsClearOf(kit::tupletRooms(ev.position, ev.position + t.length, rules, start,
+                                               mode.unit, kRuleBlock),
+                              columns::signStretches(*this, ev.position));
+        const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
+        set = kit::setTupletPieces(canvas, pieces, rooms,
+                                   {axes, std::nullopt, kPiecePaper, kit::TupletFit().least,
+                                    page ? &page->recording() : nullptr});
+    }
     if (t.count < 2) return;
     const qint64 n = t.count;
     const qreal z = lyricsPitch() ? mode.lyricsPitchBracket : 0;
-    const qreal mid = kit::tupletBracketAlong(
-        canvas, axes, start, qint64(mode.unit) * ev.length, n, shapeAcross + mode.bracketAcross + z,
-        mode.bracketScale, mode.bracketReach, kit::Paint::stroke(mode.stroke));
+    const qreal bracket = shapeAcross + mode.bracketAcross + z;
+    const kit::Paint line = kit::Paint::stroke(mode.stroke);
+    // On a page the bracket spans the pieces as they were set.
+    const qreal mid =
+        set.ink.from <= set.ink.to
+            ? kit::tupletBracketBetween(canvas, axes, set.ink.from - kit::kBracketBeyondInk,
+                                        set.ink.to + kit::kBracketBeyondInk, bracket,
+                                        mode.bracketScale, line)
+            : kit::tupletBracketAlong(canvas, axes, start, qint64(mode.unit) * ev.length, n,
+                                      bracket, mode.bracketScale, mode.bracketReach, line);
     textDraw(QString::number(n), canvas,
              axes.at(mid + mode.number.x(), noteAcross + mode.number.y()), mode.numberSize);
 }

@@ -107,4 +107,7 @@ class MelokuPainterKoto : public MelokuPainterBase {
     bool noteBelow() const { return chordIndex_ > 0; }
     int previousLine_ = -2;
     QList<qint64> bars_;
+    // While a page's tuplet piece is drawn on its own (to be set in its
+    // room afterwards): the canvas that takes the marks at its own tick.
+    kit::Canvas* pieceAlone_ = nullptr;
 };

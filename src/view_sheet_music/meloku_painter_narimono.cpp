@@ -263,6 +263,101 @@ void MelokuPainterNarimono::beginEvents() {
     joiner_ = Joiner();
     topLine_ = -1;
     topCount_ = 0;
+    glyphs_.clear();
+    if (printMode) glyphs_ = pageGlyphs();
+}
+
+std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() const {
+    std::vector<Glyph> out;
+    if (!repository) return out;
+    const qreal v = drumMiddle(lineGeometry().extent);
+    const kit::NotationStyle::Texts& texts = style_->page;
+    const int lyricFont = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
+    for (const auto& ev : repository->getData().scoreList) {
+        if (ev && ev->kind == MelokuScore::kindLyric && !ev->kashiList.isEmpty()) {
+            const qreal left = texts.lyric.across + texts.lyricPitch * qreal(ev->ch);
+            out.push_back(
+                {ev->position, left, left + lyricFont, texts.lyric.along,
+                 texts.lyric.along + kit::verticalTextLength(ev->kashiList.first().text, lyricFont),
+                 ev->ch});
+            continue;
+        }
+        if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
+        for (qint64 k = 0; k < ev->count; ++k) {
+            const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
+            if (!rec) break;
+            const qint64 g = rec->drum;
+            // As drawNote sets them down: a stroke's box about its tick, a
+            // call written down from it.
+            if (drawsStroke(*rec)) {
+                const qreal left = v + 120 * qreal(2 - g) + 15;
+                out.push_back({ev->position, left, left + 90, -45, 45});
+            } else if (g >= kFirstCall && g <= kLastCall) {
+                const QString call = callText(g, rec->value);
+                if (call.isEmpty()) continue;
+                const qreal left = v + 120 * qreal(6 - g) + 36;
+                out.push_back(
+                    {ev->position, left, left + 45, 0, kit::verticalTextLength(call, 45)});
+            }
+        }
+    }
+    // The repeats' bars across the drum lines, above a repeat's first tick
+    // and below its last.
+    const qreal left = (partStyle() & kFluteBit) != 0 ? v - 432 : v - 216;
+    for (const auto& repeat : repository->getData().repeatList) {
+        if (!repeat) continue;
+        out.push_back({repeat->position, left, v + 216, -18, -9});
+        out.push_back({repeat->position + repeat->length, left, v + 216, 9, 18});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Glyph& a, const Glyph& b) { return a.tick < b.tick; });
+    return out;
+}
+
+qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                                        int fontSize) const {
+    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
+    if (!printMode || !text || glyphs_.empty()) return 0;
+    // A lyric shares its lane with the large drum's strokes and calls and
+    // the repeats' bars: it moves the least along its column that keeps it
+    // clear of them and of its line's other lyrics, inside the column.
+    constexpr qreal kGap = 6;
+    const MelokuLinePoint p = realPos(lyric.position);
+    const QList<qint64>& starts = getLineStartTicks();
+    if (p.line < 0 || p.line >= starts.size()) return 0;
+    const qint64 start = starts.at(p.line);
+    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
+    const qreal length = kit::verticalTextLength(text->text, fontSize);
+    const qreal left = spot.across - kGap;
+    const qreal right = spot.across + fontSize + kGap;
+    // The glyphs of the column in the lyric's lane, along from its tick.
+    QList<std::pair<qreal, qreal>> taken;
+    const auto from = std::lower_bound(glyphs_.cbegin(), glyphs_.cend(), start,
+                                       [](const Glyph& g, qint64 t) { return g.tick < t; });
+    // (The bar of a repeat opening the next column stands at this one's end.)
+    for (auto it = from; it != glyphs_.cend() && it->tick <= end; ++it) {
+        if (it->right <= left || it->left >= right) continue;
+        // The other lyrics of its own line, where they stand unmoved.
+        if (it->lyricLine >= 0 && (it->lyricLine != lyric.ch || it->tick == lyric.position))
+            continue;
+        const qreal at = kPagePx * qreal(it->tick - lyric.position);
+        taken.append({at + it->top - kGap, at + it->bottom + kGap});
+    }
+    const auto clear = [&](qreal d) {
+        const qreal top = spot.along + d;
+        if (top < -kPagePx * qreal(lyric.position - start) ||
+            top + length > kPagePx * qreal(end - lyric.position))
+            return false;
+        for (const auto& [a, b] : taken)
+            if (top < b && top + length > a) return false;
+        return true;
+    };
+    if (clear(0)) return 0;
+    std::optional<qreal> best;
+    for (const auto& [a, b] : taken)
+        for (const qreal d : {b - spot.along, a - length - spot.along})
+            if (clear(d) && (!best || std::abs(d) < std::abs(*best))) best = d;
+    return best.value_or(0);
 }
 
 void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& event,
@@ -299,8 +394,13 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
             topLine_ = line;
             topCount_ = 0;
         }
-        kit::textDrawVerticalPage(
-            cm->text, canvas, QPointF(X + v + 120 - 120 * qreal(topCount_++), 0), 2 * font, color);
+        // They end above the line's first strokes and the bar of a repeat
+        // opening it, which reach 45 px above its first tick.
+        const qreal room = lineGeometry().lineTop - 45 - 12;
+        int size = 2 * font;
+        while (size > 1 && kit::verticalTextLength(cm->text, size) > room) --size;
+        kit::textDrawVerticalPage(cm->text, canvas,
+                                  QPointF(X + v + 120 - 120 * qreal(topCount_++), 0), size, color);
     }
 }
 

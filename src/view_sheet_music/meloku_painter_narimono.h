@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSize>
 #include <optional>
+#include <vector>
 
 #include "view_sheet_music/kit/kit.h"
 
@@ -70,8 +71,24 @@ class MelokuPainterNarimono : public MelokuPainterBase {
                   qreal unit) override;
     void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                      const kit::NotationStyle::Texts& texts) override;
+    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                     int fontSize) const override;
 
   private:
+    // Where the part's strokes and calls stand on the pages, in px across
+    // from a column's left edge and along from their tick's place.
+    struct Glyph {
+        qint64 tick = 0;
+        qreal left = 0;
+        qreal right = 0;
+        qreal top = 0;
+        qreal bottom = 0;
+        qint64 lyricLine = -1;  // a lyric of this line, where it first stands
+    };
+    // The part's glyphs, the repeats' bars and the lyrics on the pages, in
+    // order of their ticks.
+    std::vector<Glyph> pageGlyphs() const;
+    std::vector<Glyph> glyphs_;  // gathered before the pages' walk
     // The part's notation option (narrow column, flute band).
     qint64 partStyle() const;
     Joiner joiner_;     // the strip's joins (the pages draw theirs with the line)

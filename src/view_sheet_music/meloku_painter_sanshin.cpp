@@ -11,6 +11,7 @@
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -139,6 +140,13 @@ MelokuPainterSanshin::Group nextGroup(MelokuPainterSanshin::Group g,
 
 constexpr qreal kPageMiddle = MelokuPainterSanshin::pageMiddle;
 
+// The rules that close a beat's box are this thick from their tick on; a
+// tuplet's pieces keep this much paper from them and from each other.
+constexpr qreal kPageBoxRule = 6;
+constexpr qreal kStripBoxRule = 1.5;
+constexpr qreal kPagePiecePaper = 8;
+constexpr qreal kStripPiecePaper = 2;
+
 // A tuning name is smaller than the other labels of its lane.
 constexpr int kPageTuningFont = 40;
 
@@ -177,6 +185,13 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
         const qsizetype i = walkIndex();
         if (i < 0 || i >= list.size() || list.at(i).get() != &event) return;
         group_ = nextGroup(group_, list, i, channel);
+        if (event.count >= 2) {
+            QList<qint64> pieces;
+            for (qint64 j = 0; j < event.count; ++j) pieces.append(j);
+            drawTuplet(canvas, event, group_, anchor.x(), anchor.y(), false, pieces,
+                       canvas.recording());
+            return;
+        }
         drawPieces(canvas, event, group_, anchor.x(), anchor.y(), false);
         return;
     }
@@ -190,8 +205,16 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
     int page = 0;
     qint64 lineTick = 0;
     std::optional<kit::Canvas> drawn;
+    // A tuplet's pieces in the line, and where the event starts along it.
+    QList<qint64> pieces;
+    qreal along = 0;
     const auto place = [&] {
-        if (drawn) placeInLine(pages.canvas(page), drawn->take(), lineTick);
+        if (!drawn) return;
+        if (!pieces.isEmpty())
+            drawTuplet(*drawn, event, group, along, qreal(realPos(lineTick).y) + kPageMiddle, true,
+                       pieces, pages.canvas(page).recording());
+        pieces.clear();
+        placeInLine(pages.canvas(page), drawn->take(), lineTick);
     };
     for (qint64 j = 0; j < event.count; ++j) {
         const qint64 tick = event.position + qint64(std::floor(pieceStep(event, j, 1)));
@@ -204,8 +227,11 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
             lineTick = tick;
             drawn.emplace(canvas.size());
         }
-        const qreal along = top + unit * qreal(event.position - lineStartTicks.at(p.line));
-        drawPieces(*drawn, event, group, along, qreal(p.y) + kPageMiddle, true, j);
+        along = top + unit * qreal(event.position - lineStartTicks.at(p.line));
+        if (event.count >= 2)
+            pieces.append(j);
+        else
+            drawPieces(*drawn, event, group, along, qreal(p.y) + kPageMiddle, true, j);
     }
     place();
 }
@@ -214,6 +240,29 @@ qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qr
     // Pieces share the note's length; a long single note draws as a short one.
     const qint64 drawn = (event.count == 1 && event.length > 15) ? 8 : event.length;
     return event.count > 0 ? qreal(piece) * pxPerTick * qreal(drawn) / qreal(event.count) : 0;
+}
+
+void MelokuPainterSanshin::drawTuplet(kit::Canvas& canvas, const MelokuScore& event, Group group,
+                                      qreal along, qreal mid, bool page,
+                                      const QList<qint64>& pieces,
+                                      const kit::Recording& before) const {
+    const qreal px = page ? pagePxPerTick : Def::pxPerTick;
+    QList<kit::TupletPiece> drawn;
+    for (const qint64 j : pieces) {
+        kit::Canvas own(canvas.size());
+        drawPieces(own, event, group, along, mid, page, j);
+        drawn.append({own.take(), along + pieceStep(event, j, px), std::nullopt});
+    }
+    // The pieces stay inside the boxes of the beats the event spans.
+    const qint64 end = event.position + event.length;
+    const QList<qint64> beats = kit::TimeGrid(repository->getData().beatList, end + 1)
+                                    .window(event.position, end + 1)
+                                    .beatStarts();
+    const QList<kit::TupletRoom> rooms = kit::tupletRooms(event.position, end, beats, along, px,
+                                                          page ? kPageBoxRule : kStripBoxRule);
+    kit::setTupletPieces(canvas, drawn, rooms,
+                         {kit::LineAxes{page}, mid, page ? kPagePiecePaper : kStripPiecePaper,
+                          kit::TupletFit().least, &before});
 }
 
 void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,

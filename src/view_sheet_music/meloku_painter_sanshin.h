@@ -58,6 +58,12 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     // `only` >= 0 draws that piece alone.
     void drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
                     qreal mid, bool page, qint64 only = -1) const;
+    // A tuplet's pieces `pieces`, each drawn on its own, then set alike
+    // inside the event's beat boxes (see drawPieces for the rest).
+    // `before` holds the notes drawn before it, that the pieces keep clear of.
+    void drawTuplet(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
+                    qreal mid, bool page, const QList<qint64>& pieces,
+                    const kit::Recording& before) const;
     // How far piece `piece` of a note event stands from the note's tick.
     static qreal pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick);
     // The pages: each note event's chord group, found before the walk.

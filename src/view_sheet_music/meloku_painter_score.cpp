@@ -111,6 +111,13 @@ std::unique_ptr<MelokuPainterMusic> MelokuPainterScore::makePainter(int channel)
     return it->second(channel, repository);
 }
 
+kit::RowTitleBlock MelokuPainterScore::titleOverRows(const kit::LineGeometry& rows) const {
+    const MelokuData& data = repository->getData();
+    const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+    return kit::rowTitleBlock(title, data.setting.printAuthor ? data.author : QString(),
+                              MelokuPainterBase::composedTop + rows.firstOffset);
+}
+
 bool MelokuPainterScore::namesOverFirstSystem() const {
     return layoutKind == 3 && channels.size() >= 2;
 }
@@ -119,11 +126,19 @@ void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& chan
     this->printMode = printMode;
     this->channels = channels;
     painters.clear();
+    rowTitle.reset();
     for (const int p : channels) {
         std::unique_ptr<MelokuPainterMusic> painter = makePainter(p);
         if (painter) {
             if (auto* base = dynamic_cast<MelokuPainterBase*>(painter.get())) {
                 base->setStripOnDemand(stripOnDemand);
+                // Rows: a title that needs more lines than the room above
+                // the first row sets the first page's rows lower.
+                if (printMode && !base->lineGeometry().columns()) {
+                    if (!rowTitle && repository && repository->getData().setting.printTitle)
+                        rowTitle = titleOverRows(base->lineGeometry());
+                    if (rowTitle) base->setFirstPageDrop(rowTitle->drop);
+                }
                 // The first system stands lower under the names: its lines are that much shorter.
                 if (printMode && namesOverFirstSystem()) base->setFirstSystemDrop(namesRoom);
             }

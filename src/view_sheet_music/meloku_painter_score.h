@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/text.h"
 
 class MelokuRepository;
 
@@ -55,6 +57,10 @@ class MelokuPainterScore {
     // each line recorded when first asked for (a view that shows them line
     // by line): see MelokuPainterBase::setStripOnDemand.
     bool stripOnDemand = false;
+    // Pages of rows: the title block the page output writes over the first
+    // page's rows, whose room the composer gave them (set by init in print
+    // mode when the title is printed).
+    std::optional<kit::RowTitleBlock> rowTitle;
     // One entry per entry of channels, in order; null where the part's kind
     // has no painter, so slot l is always painters[l].
     std::vector<std::unique_ptr<MelokuPainterMusic>> painters;
@@ -70,6 +76,8 @@ class MelokuPainterScore {
 
   private:
     void composePage(kit::Canvas& canvas, QSize size);
+    // The title block over the first page's rows as the page output writes it.
+    kit::RowTitleBlock titleOverRows(const kit::LineGeometry& rows) const;
     // Whether the parts' names stand over the first system (bracketed columns).
     bool namesOverFirstSystem() const;
     std::unique_ptr<MelokuPainterMusic> makePainter(int channel) const;

@@ -12,6 +12,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -200,6 +201,11 @@ constexpr ShakuhachiGlyphRow kGlyphRows[2] = {
 };
 // clang-format on
 
+// A page keeps this much paper between a tuplet's pieces and from the
+// note's ends; a bar line is this thick from its tick down.
+constexpr qreal kTupletPaper = 8;
+constexpr qreal kBarBlock = 6;
+
 const ShakuhachiGlyphRow& glyphRow(bool page) {
     return kGlyphRows[page ? 1 : 0];
 }
@@ -349,12 +355,58 @@ class ShakuhachiGlyphs {
         text(QStringLiteral("、"), time(p) + row_.longBeatStep.time * l + row_.beatMark.time,
              textCross(p) + row_.longBeatStep.cross * l + row_.beatMark.cross, row_.beatFont, 1);
     }
-    // The bracket over a tuplet of n pieces over display length d.
+    // A page draws each piece of a tuplet (its rest or name with its marks)
+    // on its own, then sets them alike inside the note's stretch of the
+    // column: at full size and spread evenly they would run together.
+    bool page() const { return at_.page; }
+    void beginPiece() {
+        if (!at_.page) return;
+        if (!home_) {
+            home_ = at_.canvas;
+            later_.emplace(home_->size());
+        }
+        own_.emplace(home_->size());
+        at_.canvas = &*own_;
+    }
+    // The piece's rhythm marks stand where the rules put them; they are
+    // written after the pieces, in the order the strip writes them.
+    void endPiece(const ShakuhachiPiece& p) {
+        if (!own_) return;
+        at_.canvas = &*later_;
+        pieces_.append({own_->take(), time(p), std::nullopt});
+        own_.reset();
+    }
+    void setPieces(qint64 position, qint64 d) {
+        if (!home_) return;
+        at_.canvas = home_;
+        home_ = nullptr;
+        const qreal top = tupletTime(position, 0, 1);
+        kit::TupletFit fit{kit::LineAxes{true}, std::nullopt, kTupletPaper, kit::TupletFit().least,
+                           nullptr};
+        const MelokuLinePoint line = painter_.realPos(position);
+        if (const kit::Canvas* page = painter_.pageCanvas(line.page)) fit.page = &page->recording();
+        // A bar line may open the stretch: it starts clear of one.
+        set_ = kit::setTupletPieces(
+            *at_.canvas, pieces_,
+            kit::roomsClearOf(
+                kit::tupletRooms(position, position + d, {position}, top, row_.unit, kBarBlock),
+                columns::signStretches(painter_, position)),
+            fit);
+        at_.canvas->drawRecording(later_->take());
+        later_.reset();
+        pieces_.clear();
+    }
+    // The bracket over a tuplet of n pieces over display length d; on a
+    // page it spans the pieces as they were set.
     void bracket(qint64 position, qint64 d, qint64 n, qreal chord) {
         const ShakuhachiPiece piece{0, chord, 1};
         const qreal c = lineCross(piece);
-        const qreal ta = tupletTime(position, d, n + 1) - row_.bracketEnd;
-        const qreal tb = tupletTime(position, n * d, n + 1) + row_.bracketEnd;
+        const bool fitted = set_ && set_->ink.from <= set_->ink.to;
+        const qreal ta = fitted ? set_->ink.from - kit::kBracketBeyondInk
+                                : tupletTime(position, d, n + 1) - row_.bracketEnd;
+        const qreal tb = fitted ? set_->ink.to + kit::kBracketBeyondInk
+                                : tupletTime(position, n * d, n + 1) + row_.bracketEnd;
+        set_.reset();
         const qreal mid = (ta + tb) / 2;
         const qreal hook = c + row_.bracketHook.from, bar = c + row_.bracketHook.to;
         kit::Canvas& canvas = *at_.canvas;
@@ -429,6 +481,13 @@ class ShakuhachiGlyphs {
     MelokuPainterBase& painter_;
     ShakuhachiPlacement at_;
     const ShakuhachiGlyphRow& row_;
+    // A page's tuplet: the piece drawn on its own, the canvas it goes onto,
+    // the pieces drawn so far and where they were set.
+    std::optional<kit::Canvas> own_;
+    std::optional<kit::Canvas> later_;
+    kit::Canvas* home_ = nullptr;
+    QList<kit::TupletPiece> pieces_;
+    std::optional<kit::TupletSet> set_;
 };
 
 // ---- Rules -----------------------------------------------------------------
@@ -495,6 +554,9 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
         const ShakuhachiPiece p{c.unit * e.position + c.unit * qreal(k + 1) * d / qreal(n + 1),
                                 chord, squeeze};
         const bool rest = rec.value == -1;
+        const bool alone =
+            g.page() && n >= 2 && (rest || !(c.fingeringOn || rec.customFingering > 0));
+        if (alone) g.beginPiece();
         if (rest) {
             if (len < 8 && c.school == 1)
                 g.shortRest(p);
@@ -532,6 +594,7 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
             if (c.school == 1 && n == 1)
                 for (qint64 r = 1; r <= (len - 8) / 8; ++r) g.dash(p, int(r));
         }
+        if (alone) g.endPiece(p);
 
         // Rhythm marks.
         if (c.school == 1) {
@@ -569,7 +632,10 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
             s.lastMarkedTick = e.position;
         }
     }
-    if (n >= 2) g.bracket(e.position, d, n, chord);
+    if (n >= 2) {
+        g.setPieces(e.position, d);
+        g.bracket(e.position, d, n, chord);
+    }
 }
 
 // ---- The painter -------------------------------------------------------------

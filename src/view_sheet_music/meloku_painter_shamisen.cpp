@@ -15,6 +15,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/row_carry.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -301,7 +302,18 @@ void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPoin
         bool bracket = false;
         if (e.count >= 2 && !e.shamisenList.isEmpty())
             bracket = highestTupletString_.value(e.position) <= e.shamisenList.first().stringNo;
-        drawBunkaNote(c, e, anchor, bracket);
+        if (!printMode) {
+            drawBunkaNote(c, e, anchor, bracket);
+            return;
+        }
+        // A held note's dashes and a long rest's circles stand by their
+        // beats: on the part's next row where the note runs on there, never
+        // past the closing line.
+        const kit::RowCarry carry(*this, e.position, anchor.x(), lineGeometry().pxPerTick,
+                                  printedBars(), printedEnd(), 3);
+        drawBunkaNote(c, e, anchor, bracket, [&](qreal left, qreal right, QPointF& shift) {
+            return carry.place(left, right, shift);
+        });
         return;
     }
     if (notation == Katei) {
@@ -385,7 +397,7 @@ void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPoint
 }
 
 void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
-                                          bool bracket) const {
+                                          bool bracket, const kit::AfterMarkPlace& after) const {
     const BunkaRow& row = printMode ? kBunkaPage : kBunkaStrip;
     const int k = row.scale;
     const qreal x0 = anchor.x();
@@ -402,6 +414,12 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
     const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
     const qint64 unit = qint64(Def::pxPerTick) * k;  // px per tick
     const bool suriBrackets = repository->getData().setting.printShamisenSuri;
+    // A mark after the note over [left, left + width) along the row: the
+    // canvas it goes on (none: left out) and the shift that puts it there.
+    const auto placed = [&](qreal left, qreal width, QPointF& shift) -> kit::Canvas* {
+        shift = QPointF();
+        return after ? after(left, left + width, shift) : &c;
+    };
 
     qint64 highestOffset = 0;
     bool any = false;
@@ -422,7 +440,11 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         if (r.value == -1) {
             for (qint64 j = 0; j < circles; ++j) {
                 const qreal l = x - 6 + 48.0 * k * j;
-                c.drawOval(l, N, l + 10.0 * k, N + 10.0 * k, fillPaint());
+                QPointF shift;
+                kit::Canvas* to = j == 0 ? &c : placed(l, 10.0 * k, shift);
+                if (to)
+                    to->drawOval(l + shift.x(), N + shift.y(), l + 10.0 * k + shift.x(),
+                                 N + 10.0 * k + shift.y(), fillPaint());
             }
         } else if (r.value >= 0) {
             const qint64 v = r.value;
@@ -447,19 +469,29 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
                 else
                     text(QStringLiteral("(  )"), x - 8.0 * k - 6.25 * k, T, 25 * k, 0, scale);
             }
-            for (qint64 j = 1; j <= dashes; ++j)
-                text(QStringLiteral("―"), x - 5.0 * k + 48.0 * k * j - 6.25 * k, T, 25 * k);
-            auto dot = [&](qreal left) {
-                c.drawOval(left, N, left + 3.0 * k, N + 3.0 * k, fillPaint());
+            for (qint64 j = 1; j <= dashes; ++j) {
+                const qreal left = x - 5.0 * k + 48.0 * k * j - 6.25 * k;
+                QPointF shift;
+                if (kit::Canvas* to = placed(left, 25.0 * k, shift))
+                    styledText(QStringLiteral("―"), *to, QPointF(left, T) + shift, 25 * k, colour);
+            }
+            auto dotOn = [&](kit::Canvas& on, qreal left, qreal down) {
+                on.drawOval(left, N + down, left + 3.0 * k, N + down + 3.0 * k, fillPaint());
             };
+            auto dot = [&](qreal left) { dotOn(c, left, 0); };
             const qint64 dots = kit::cipherLengthDots(len);
             if (dots >= 1) dot(x + 18.0 * k - 6.25 * k);
             if (dots >= 2) dot(x + 26.0 * k - 6.25 * k);
             if (len == 28) {
-                if (row.dot28Mark)
-                    styledText(QStringLiteral("・"), c, QPointF(x + 120.0 * k - 6.25 * k, T), 10,
-                               colour);
-                dot(x + 132.0 * k - 6.25 * k);
+                // The dot after the dashes stands with them.
+                const qreal left = x + 132.0 * k - 6.25 * k;
+                QPointF shift;
+                if (kit::Canvas* to = placed(left, 3.0 * k, shift)) {
+                    if (row.dot28Mark)
+                        styledText(QStringLiteral("・"), *to,
+                                   QPointF(x + 120.0 * k - 6.25 * k, T) + shift, 10, colour);
+                    dotOn(*to, left + shift.x(), shift.y());
+                }
             }
             if (r.fingering >= 1 && r.fingering <= 5)
                 text(str(kFingers[std::size_t(r.fingering - 1)]), x - 7.5 * k, N - 22.5 * k,

@@ -80,7 +80,10 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     void drawKenseiLine(kit::Canvas& line) const;
 
     // One Bunka note or rest event at its anchor, on the strip or a page.
-    void drawBunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor, bool bracket) const;
+    // The marks after a note (further dashes, a rest's further circles, the
+    // dot after them) go where `after` sets them.
+    void drawBunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor, bool bracket,
+                       const kit::AfterMarkPlace& after = {}) const;
     // What the Katei style carries from one note event to the next.
     struct KateiState {
         bool hasEvent = false;  // the part had a note event before

@@ -5,6 +5,7 @@
 // places them.
 
 #include <QPainterPath>
+#include <QScopeGuard>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_labels.h"
@@ -12,6 +13,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
 namespace {
@@ -293,6 +295,11 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
 
 namespace {
 
+// Paper a page keeps between a tuplet's pieces, and from the note's ends;
+// a bar line is this thick from its tick down.
+constexpr qreal kTupletPaper = 8;
+constexpr qreal kBarBlock = 4.5;
+
 // A text of a piece: from the piece's spot along time (a fixed part and one
 // that the squeeze scales) and across; `squeezed` texts are narrowed along
 // time by the squeeze.
@@ -403,14 +410,26 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     // The bracket's line: the string nearest the bracket's side, no further
     // out than edgeString.
     qreal edge = row.stringStep * qreal(row.edgeString - 2);
+    // A page sets a tuplet's pieces whole, scaled alike, inside the note's
+    // stretch of the column: at full size and spread evenly their digits and
+    // signs would run together.
+    const bool alone = down && n >= 2;
+    QList<kit::TupletPiece> fitted;
     for (qint64 k = 0; k < pieces; ++k) {
         const MelokuShamisen& r = e.shamisenList.at(k);
         const qreal a = along0 + qreal(qint64(unit) * (k + 1) * A) / qreal(n + 1);
         const qreal strings = row.stringStep * qreal(r.stringNo - 2);
         edge = qMin(edge, strings);
         const qreal line = across0 + lineOf(r.stringNo);
+        // A page draws a tuplet's pieces each on its own first, to set them
+        // in the note's stretch afterwards.
+        kit::Canvas own(alone ? c.size() : QSize());
+        kit::Canvas& pc = alone ? own : c;
+        const auto setAside = qScopeGuard([&] {
+            if (alone) fitted.append({own.take(), a, line});
+        });
         auto text = [&](const QString& s, const KenseiText& t, qreal squeeze) {
-            styledText(s, c, at(a + t.along + t.alongSqueezed * squeeze, line + t.across), t.font,
+            styledText(s, pc, at(a + t.along + t.alongSqueezed * squeeze, line + t.across), t.font,
                        kBlack, 0, t.squeezed ? squeeze : 1);
         };
         if (r.value == -1) {
@@ -419,7 +438,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         }
         const qint64 p = shamisen::pitchSum(data, channel, e.position, r);
         if (p < 0) continue;
-        const qreal s = row.squeeze(L, n, r.value);
+        const qreal s = alone ? 1 : row.squeeze(L, n, r.value);
         const shamisen::Degree degree = shamisen::degreeOf(p);
         text(degree.digit, row.digit, s);
         if (degree.lowDot) text(QStringLiteral("・"), row.lowDot, s);
@@ -429,7 +448,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         // column cannot hold continues at the top of the part's next column.
         auto mark = [&](qreal along, qreal alongSize, qreal acrossSize) {
             if (!down) {
-                c.drawOval(a + along, line, a + along + alongSize, line + acrossSize, fill);
+                pc.drawOval(a + along, line, a + along + alongSize, line + acrossSize, fill);
                 return;
             }
             const qreal tick = qreal(e.position) + qreal((k + 1) * A) / qreal(n + 1);
@@ -441,7 +460,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         };
         for (qint64 j = 1; j <= dashes; ++j) {
             if (row.dashText)
-                styledText(QStringLiteral("―"), c,
+                styledText(QStringLiteral("―"), pc,
                            at(a + row.dash.along + row.dashStep * qreal(j), line + row.dash.across),
                            row.dash.font);
             else
@@ -455,7 +474,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         for (int u = 0; u < underlines; ++u) {
             const qreal across = line + row.underline[u];
             const qreal half = u < 2 ? reach : row.thirdReach;
-            c.drawLine(at(a - half, across), at(a + half, across), stroke);
+            pc.drawLine(at(a - half, across), at(a + half, across), stroke);
         }
         const QString numeral =
             kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
@@ -465,13 +484,32 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         text(shamisen::kenseiTechniqueMark(r.technique), row.technique, s);
         text(degree.sign, degree.flat ? row.flat : row.sharp, s);
     }
+    kit::TupletSet set;
+    if (alone) {
+        const kit::Canvas* page = pageCanvas(realPos(e.position).page);
+        // The bar lines across the column in the note's stretch.
+        const QList<qint64> bars = kit::TimeGrid(data.beatList, e.position + L + 1)
+                                       .window(e.position, e.position + L + 1)
+                                       .barStarts();
+        set = kit::setTupletPieces(
+            c, fitted,
+            kit::roomsClearOf(
+                kit::tupletRooms(e.position, e.position + L, bars, along0, unit, kBarBlock),
+                columns::signStretches(*this, e.position)),
+            {kit::LineAxes{true}, std::nullopt, kTupletPaper, kit::TupletFit().least,
+             page ? &page->recording() : nullptr});
+    }
     if (n < 2 || pieces < 1) return;
     // The bracket stands on the side of the notes, at the outermost string
     // there in Aoyanagi. Its ends stand at whole px.
     const qreal level = across0 + (aoyanagi ? edge : stack);
+    // On a page it spans the pieces as they were set.
     const qint64 step = qint64(unit) * L;
-    const qreal first = along0 + qreal(step / (n + 1)) - row.bracketEnd;
-    const qreal last = along0 + qreal(step * n / (n + 1)) + row.bracketEnd;
+    const bool fittedSpan = set.ink.from <= set.ink.to;
+    const qreal first = fittedSpan ? set.ink.from - kit::kBracketBeyondInk
+                                   : along0 + qreal(step / (n + 1)) - row.bracketEnd;
+    const qreal last =
+        fittedSpan ? set.ink.to : along0 + qreal(step * n / (n + 1)) + row.bracketEnd;
     const qreal middle = (first + last) / 2;
     const qreal tip = level + row.bracketTip;
     const qreal spine = level + row.bracketSpine;

@@ -8,6 +8,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/row_carry.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/notation_styles.h"
@@ -50,11 +51,12 @@ int MelokuPainterShinobue::shinobueFingering(qint64 value) {
 }
 
 void MelokuPainterShinobue::drawLengthMarks(kit::Canvas& c, qreal x, qreal D, qint64 len,
-                                            qint64 count, qint64 b, const Mode& mode) const {
+                                            qint64 count, qint64 b, const Mode& mode,
+                                            const kit::AfterMarkPlace& after) const {
     // The dashes and dots stand as on the other cipher notations; the
     // underlines hang from the digit's foot.
     kit::drawCipherLengthMarks(c, kit::cipherLengthMarks(len, count < 2 ? 1 : count), x, D, b,
-                               mode.scale, mode.stroke, {-7.5, 0, 0});
+                               mode.scale, mode.stroke, {-7.5, 0, 0}, after);
 }
 
 void MelokuPainterShinobue::drawFingering(kit::Canvas& c, qreal x, qreal D, qint64 code, qint64 reg,
@@ -92,7 +94,8 @@ void MelokuPainterShinobue::drawFingering(kit::Canvas& c, qreal x, qreal D, qint
 }
 
 void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal X, qreal centre,
-                                     const Mode& mode, bool stacked) const {
+                                     const Mode& mode, bool stacked,
+                                     const kit::AfterMarkPlace& after) const {
     const qint64 n = ev.count;
     const qint64 len = ev.length;
     if (n < 1) return;
@@ -111,7 +114,7 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
         const qint64 v = rec->value;
         if (v == -1) {
             c.drawOval(x - 6.75 * s, D - 7.5 * s, x + 8.25 * s, D + 7.5 * s, line);
-            drawLengthMarks(c, x, D, len, n, b, mode);
+            drawLengthMarks(c, x, D, len, n, b, mode, after);
             continue;
         }
         if (v < 0 || v > kHighest) continue;
@@ -132,7 +135,7 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
             kit::plainText(c, glyph, x - 6.25 * s, D - 12.5 * s, int(25 * s));
         if (step.sharp)
             kit::plainText(c, QStringLiteral("#"), x - 10.75 * s, D - 17.5 * s, int(15 * s));
-        drawLengthMarks(c, x, D, len, n, b, mode);
+        drawLengthMarks(c, x, D, len, n, b, mode, after);
         const qreal d = 5 * s;
         const auto dotAt = [&](qreal cy) {
             c.drawOval(x - d / 2, cy - d / 2, x + d / 2, cy + d / 2, fill);
@@ -157,9 +160,16 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& eve
                                      qreal unit) {
     Q_UNUSED(unit);
     const bool stacked = chordNote();
-    if (printMode)
-        drawNote(canvas, event, anchor.x(), anchor.y() + kCentre, paperMode, stacked);
-    else
+    if (printMode) {
+        // A held note's dashes stand by their beats: on the part's next
+        // row where the note runs on there, never past the closing line.
+        const kit::RowCarry carry(*this, event.position, anchor.x(), paperMode.pxPerTick,
+                                  printedBars(), printedEnd(), paperMode.scale);
+        drawNote(canvas, event, anchor.x(), anchor.y() + kCentre, paperMode, stacked,
+                 [&](qreal left, qreal right, QPointF& shift) {
+                     return carry.place(left, right, shift);
+                 });
+    } else
         drawNote(canvas, event, anchor.x(), anchor.y(), stripMode, stacked);
 }
 

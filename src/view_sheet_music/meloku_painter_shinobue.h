@@ -6,6 +6,7 @@
 #include "model/def/def_canvas.h"
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/shapes.h"
 
 class MelokuPainterShinobue : public MelokuPainterBase {
   public:
@@ -25,9 +26,10 @@ class MelokuPainterShinobue : public MelokuPainterBase {
     static constexpr Mode stripMode{Def::pxPerTick, 1, 1};
     static constexpr Mode paperMode{18, 3, 2};
 
-    // One note event with its start at X and its centre line at centre.
+    // One note event with its start at X and its centre line at centre; the
+    // marks after it (dashes) go where `after` sets them.
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, qreal X, qreal centre,
-                  const Mode& mode, bool stacked) const;
+                  const Mode& mode, bool stacked, const kit::AfterMarkPlace& after = {}) const;
 
   protected:
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -38,7 +40,8 @@ class MelokuPainterShinobue : public MelokuPainterBase {
 
   private:
     void drawLengthMarks(kit::Canvas& canvas, qreal x, qreal D, qint64 len, qint64 count,
-                         qint64 pieceTicks, const Mode& mode) const;
+                         qint64 pieceTicks, const Mode& mode,
+                         const kit::AfterMarkPlace& after) const;
     void drawFingering(kit::Canvas& canvas, qreal x, qreal D, qint64 code, qint64 reg,
                        const Mode& mode) const;
 };

@@ -9,6 +9,7 @@
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/row_carry.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -69,7 +70,8 @@ QString MelokuPainterTaishou::tuningName(qint64 tuning) const {
 }
 
 void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0,
-                                     qreal y0, qreal s, qreal strokeWidth) const {
+                                     qreal y0, qreal s, qreal strokeWidth,
+                                     const kit::AfterMarkPlace& after) const {
     const qint64 n = event.count;
     if (n < 1) return;
     const kit::CipherLengthMarks m = lengthMarks(event.length, n);
@@ -89,7 +91,7 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
         label(rest ? QStringLiteral("0") : g.digit, x - 6.25 * s, y0 - 12.5 * s, 25);
         if (!rest) label(g.sharp, x - 11.75 * s, y0 - 22.5 * s, 15);
         kit::drawCipherLengthMarks(canvas, m, x, y0, kit::cipherPieceTicks(event.length, n), s,
-                                   strokeWidth, {-2.5, 5, 0});
+                                   strokeWidth, {-2.5, 5, 0}, after);
         if (rest) continue;
         if (g.octave < 0)
             oval(x - 2.5 * s, y0 + (23.5 + kLowDotDrop[std::size_t(m.underlines)]) * s, 5 * s);
@@ -129,7 +131,14 @@ void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& even
     const bool chord = chordNote();
     if (printMode) {
         const qreal c = anchor.y() + kPageCentre;
-        drawEvent(canvas, event, anchor.x(), chord ? c - 45 : c, 3, 2);
+        // A held note's dashes stand by their beats: on the part's next
+        // row where the note runs on there, never past the closing line.
+        const kit::RowCarry carry(*this, event.position, anchor.x(), lineGeometry().pxPerTick,
+                                  printedBars(), printedEnd(), 3);
+        drawEvent(canvas, event, anchor.x(), chord ? c - 45 : c, 3, 2,
+                  [&](qreal left, qreal right, QPointF& shift) {
+                      return carry.place(left, right, shift);
+                  });
     } else {
         drawEvent(canvas, event, anchor.x(), chord ? anchor.y() - 15 : anchor.y(), 1, 1);
     }

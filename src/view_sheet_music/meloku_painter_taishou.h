@@ -37,6 +37,7 @@ class MelokuPainterTaishou : public MelokuPainterBase {
   private:
     // One note or rest event starting at x0 with its centre line at y0, at
     // scale s of the strip's geometry (pages draw three times as large).
+    // The marks after it (dashes) go where `after` sets them.
     void drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal y0, qreal s,
-                   qreal strokeWidth) const;
+                   qreal strokeWidth, const kit::AfterMarkPlace& after = {}) const;
 };

@@ -110,9 +110,9 @@ qreal kenseiStripSqueeze(qint64 length, qint64 count, qint64 value) {
 }
 
 qreal kenseiPageSqueeze(qint64 length, qint64 count, qint64 value) {
+    Q_UNUSED(count);
     Q_UNUSED(value);
-    const bool close = count >= 2 && length < 4 * (count + 1);
-    return length > 3 && !close ? 1 : 0.5;
+    return length > 3 ? 1 : 0.5;
 }
 
 QString kenseiFingerMark(qint64 fingering) {

@@ -91,8 +91,8 @@ inline int kenseiUnderlines(qint64 b) {
 }
 // How much a piece's digit is narrowed along time. The strip narrows the
 // shortest notes, and 2- and 3-tick notes from value 11 (two-figure
-// positions); the pages narrow every note up to 3 ticks and the pieces of a
-// tuplet closer than 4 ticks, whose digits would run into each other.
+// positions); the pages narrow every note up to 3 ticks (a tuplet's pieces
+// are set whole there, scaled alike into the note's stretch).
 qreal kenseiStripSqueeze(qint64 length, qint64 count, qint64 value);
 qreal kenseiPageSqueeze(qint64 length, qint64 count, qint64 value);
 QString kenseiFingerMark(qint64 fingering);     // "一".."五"; empty outside

@@ -41,7 +41,8 @@ TEST(KitSlotWalker, SlotsPerPageByLayout) {
          280,
          7,
          {0, 7, 7}},                             // the first system does not fit beside the title
-        {kit::frames::rows, 500, 2, {7, 7, 7}},  // rows
+        {kit::frames::rows, 500, 2, {6, 6, 6}},  // rows: whole systems of two
+        {kit::frames::rows, 500, 3, {6, 6, 6}},
         {kit::frames::rows, 500, 1, {7, 7, 7}},
         {kit::frames::landscapeColumns, 270, 1, {11, 13, 13}},  // sanshin, landscape
         // Three sanshin parts: whole systems, three on the first page, four on later ones.
@@ -55,17 +56,32 @@ TEST(KitSlotWalker, SlotsPerPageByLayout) {
 }
 
 TEST(KitSlotWalker, RowsKeepTheirSystemsWhereTheNotationAsks) {
-    // Rows of 640 px with 150 px kept free: five a page. Three parts keep
-    // each system on one page (one system a page); the shared row frame
-    // lets a system end on the next page.
+    // Rows of 640 px with 150 px kept free: five a page. The shared row
+    // frame keeps each system of three parts on one page (one system a
+    // page); a frame that lets systems run on ends one on the next page.
     kit::LineGeometry whole = kit::frames::rows;
     whole.extent = 640;
     whole.marginY = 150;
     EXPECT_EQ(slotsPerPage(whole.walker(1), 3), (QList<int>{5, 5, 5}));
-    EXPECT_EQ(slotsPerPage(whole.walker(3), 3), (QList<int>{5, 5, 5}));
-    whole.wholeSystems = true;
     EXPECT_EQ(slotsPerPage(whole.walker(3), 3), (QList<int>{3, 3, 3}));
     EXPECT_EQ(slotsPerPage(whole.walker(2), 3), (QList<int>{4, 4, 4}));
+    whole.wholeSystems = false;
+    EXPECT_EQ(slotsPerPage(whole.walker(3), 3), (QList<int>{5, 5, 5}));
+}
+
+TEST(KitSlotWalker, RowsSetLowerUnderATallTitleEndNoLowerThanTheirPage) {
+    // Rows of 500 px with 140 px kept free: seven on the first page, the
+    // last ending at 3640. Set 300 px lower, a seventh would end at 3940,
+    // past where the page's rows end: the first page holds six.
+    kit::LineGeometry rows = kit::frames::rows;
+    EXPECT_EQ(slotsPerPage(rows.walker(1), 2), (QList<int>{7, 7}));
+    rows.firstOffset += 300;
+    rows.firstDrop = 300;
+    EXPECT_EQ(slotsPerPage(rows.walker(1), 2), (QList<int>{6, 7}));
+    // Even 10 px lower the seventh would end below 3640.
+    rows.firstOffset -= 290;
+    rows.firstDrop = 10;
+    EXPECT_EQ(slotsPerPage(rows.walker(1), 2), (QList<int>{6, 7}));
 }
 
 TEST(KitSlotWalker, PositionsOfColumnsAndRows) {

@@ -9,6 +9,8 @@
 #include "model/repository/meloku_repository.h"
 #include "support/doc_builders.h"
 #include "support/score_list_access.h"
+#include "tuplet_ink_test_util.h"
+#include "view_sheet_music/koto_glyph_rules.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
@@ -541,13 +543,33 @@ TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {
     note(124, 8, {piece(6)});  // off the beat at a column's end
     note(300, 8, {piece(1)});
     print();
+    // The triplet's pieces stand in order down its beat, the count beside
+    // the middle of its bracket.
+    const auto three = pageTexts(0, "三");
     const auto four = pageTexts(0, "四");
-    ASSERT_EQ(four.size(), 1);
-    EXPECT_NEAR(four[0].deviceRect().top(), 28 * 16 + 74.67 - 8, 0.01);
-    EXPECT_DOUBLE_EQ(four[0].transform.m22(), 0.5);
-    const auto three = pageTexts(0, "3");
+    const auto five = pageTexts(0, "五");
     ASSERT_EQ(three.size(), 1);
-    EXPECT_EQ(three[0].deviceRect().topLeft(), QPointF(1614 - 128 + 140, 28 * 16 + 76));
+    ASSERT_EQ(four.size(), 1);
+    ASSERT_EQ(five.size(), 1);
+    const kit::Recording& page = painter->getPages().picture(0);
+    const auto inkOf = [&](const QString& text) {
+        const QList<qsizetype> at = tupletink::opsWhere(page, [&](const CanvasOp& op) {
+            return op.kind == CanvasOp::Kind::Text && op.text == text;
+        });
+        return at.size() == 1 ? tupletink::inkOf(page, at.first()).box() : QRect();
+    };
+    const QRect threeInk = inkOf("三");
+    const QRect fourInk = inkOf("四");
+    const QRect fiveInk = inkOf("五");
+    EXPECT_LT(threeInk.bottom(), fourInk.top());
+    EXPECT_LT(fourInk.bottom(), fiveInk.top());
+    EXPECT_GE(threeInk.top(), 28 * 16);
+    EXPECT_LE(fiveInk.bottom(), 28 * 24);
+    const auto count = pageTexts(0, "3");
+    ASSERT_EQ(count.size(), 1);
+    EXPECT_EQ(count[0].deviceRect().left(), 1614 - 128 + 140);
+    EXPECT_GT(count[0].deviceRect().top(), threeInk.top() - 36);
+    EXPECT_LT(count[0].deviceRect().top(), fiveInk.bottom() - 36);
     // The quarter note's triangle lies 4 ticks later: the top of the next column.
     bool found = false;
     for (const CanvasOp& op : pageOps(0, CanvasOp::Kind::Path)) {
@@ -555,6 +577,62 @@ TEST_F(KotoPages, TripletAndMarksInTheNextColumn) {
         if (op.path.elementCount() == 4 && r.left() == 1334 + 50 && r.top() == 20) found = true;
     }
     EXPECT_TRUE(found);
+}
+
+// A tuplet's pieces on a page stand whole, scaled alike and never squashed
+// along the column, each clear of the others and of every rule, sign and
+// mark: the beat and half-beat rules cross their lane every 4 ticks, so the
+// pieces share the stretches between them.
+TEST_F(KotoPages, ATupletsPiecesStandWholeAndClearOfTheRules) {
+    struct Case {
+        const char* name;
+        qint64 inst;
+        qint64 position;
+        qint64 length;
+        QList<qint64> strings;
+        bool repeat;  // a repeat opens at the tuplet's tick
+        qreal least;  // the pieces stand at least this large
+    } cases[] = {
+        {"a beat's triplet", 3, 40, 8, {3, 4, 5}, false, 0.7},
+        {"a triplet opening a repeat", 3, 32, 8, {3, 4, 5}, true, 0.6},
+        {"on 17 strings", 4, 40, 8, {7, 8, 4}, false, 0.7},
+        {"a half note's triplet", 3, 40, 16, {5, 7, 8}, false, 0.9},
+        {"a short triplet off the beat", 3, 44, 4, {3, 4, 5}, false, 0.35},
+        {"a sextuplet", 4, 40, 16, {1, 2, 3, 4, 5, 6}, false, 0.5},
+    };
+    for (const Case& c : cases) {
+        setPart(c.inst);
+        writable(data().scoreList).clear();
+        data().repeatList.clear();
+        if (c.repeat)
+            data().repeatList.append(std::make_shared<MelokuRepeat>(
+                MelokuRepeat{.position = c.position, .length = 32, .count = 2, .mark = 0}));
+        QList<MelokuKoto> pieces;
+        QStringList names;
+        const koto::PartStrings strings = koto::PartStrings::ofKind(c.inst);
+        for (const qint64 v : c.strings) {
+            pieces.append(piece(v));
+            names.append(koto::stringName(v, strings));
+        }
+        note(c.position, c.length, pieces);
+        print();
+        const kit::Recording& page = painter->getPages().picture(0);
+        QList<QList<qsizetype>> set;
+        for (const qsizetype i : tupletink::opsWhere(page, [&](const CanvasOp& op) {
+                 return op.kind == CanvasOp::Kind::Text && op.textId == 0 &&
+                        names.contains(op.text);
+             }))
+            set.append(QList<qsizetype>{i});
+        ASSERT_EQ(set.size(), c.strings.size()) << c.name;
+        for (const QList<qsizetype>& p : set) {
+            const QTransform& t = page.ops().at(p.first()).transform;
+            EXPECT_DOUBLE_EQ(t.m11(), t.m22()) << c.name << ": squashed along the column";
+            EXPECT_GE(t.m22(), c.least) << c.name;
+        }
+        const QStringList faults = tupletink::clearanceFaults(page, set, 6, 2);
+        EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n"
+                                      << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(KotoPages, TheThirdLyricLineStandsWholeInItsOwnColumn) {

@@ -13,6 +13,7 @@
 #include "model/repository/meloku_repository.h"
 #include "painter_layout_test_util.h"
 #include "support/score_list_access.h"
+#include "tuplet_ink_test_util.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
@@ -142,14 +143,71 @@ TEST(SanshinStrip, ChordGroupsStandSideBySideWithBars) {
     expectText(ops, QStringLiteral("四"), QPointF(10, 80), 30);
 }
 
-TEST(SanshinStrip, TripletPiecesShareTheLengthInFullForm) {
+// The pieces of a tuplet whose labels stand full size share the beat's
+// box: scaled alike (never squashed), in order, each inside the box and
+// clear of the others, of the box's rules and of the note before whose
+// label reaches into the box; on the strip and on the pages.
+QList<QList<qsizetype>> tupletLabels(const kit::Recording& rec, const QStringList& labels,
+                                     const QRectF& area) {
+    QList<QList<qsizetype>> out;
+    for (const qsizetype i : tupletink::opsWhere(rec, [&](const CanvasOp& op) {
+             return op.kind == CanvasOp::Kind::Text && labels.contains(op.text) &&
+                    area.contains(op.bounds.center());
+         }))
+        out.append(QList<qsizetype>{i});
+    return out;
+}
+
+TEST(SanshinStrip, TripletPiecesShareTheBeatsBoxWhole) {
     Doc doc;
-    MelokuScore& e = doc.note(0, 8, {rec(0), rec(2), rec(4)});
-    e.length = 8;
-    const QList<CanvasOp> ops = strip(doc);
-    expectText(ops, QStringLiteral("合"), QPointF(10, 80), 30);
-    expectText(ops, QStringLiteral("乙"), QPointF(16 + 10, 80), 30);
-    expectText(ops, QStringLiteral("老"), QPointF(32 + 10, 80), 30);
+    doc.note(0, 8, {rec(0), rec(2), rec(4)});
+    MelokuPainterSanshin p(0, &doc.repo);
+    kit::Canvas c;
+    p.paint(c, QSize(3072, 200));
+    const kit::Recording& r = c.recording();
+    const QStringList labels = {QStringLiteral("合"), QStringLiteral("乙"), QStringLiteral("老")};
+    const auto pieces = tupletLabels(r, labels, QRectF(0, 0, 48, 200));
+    ASSERT_EQ(pieces.size(), 3);
+    qreal before = -1;
+    for (const auto& piece : pieces) {
+        const CanvasOp& op = r.ops().at(piece.first());
+        EXPECT_EQ(labels.at(&piece - &pieces.first()), op.text);  // in order
+        EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22());
+        const QRect ink = tupletink::inkOf(r, piece.first()).box();
+        EXPECT_GT(ink.left(), 1.5);
+        EXPECT_LT(ink.right(), 48);
+        EXPECT_GT(ink.left(), before);
+        EXPECT_GE(ink.height(), 9);  // a label's strokes still tell apart
+        before = ink.right();
+    }
+    const QStringList faults = tupletink::clearanceFaults(r, pieces, 1, 1);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(SanshinPages, TripletPiecesStayInsideTheirBeatsBox) {
+    Doc doc;
+    doc.note(16, 4, {rec(4, 2)});
+    doc.note(20, 4, {rec(7, 2, 0, 6)});  // a two-character label reaching into the next box
+    doc.note(24, 8, {rec(0, 3), rec(5, 3), rec(9, 3)});
+    doc.note(32, 8, {rec(0, 3)});
+    MelokuPainterSanshin p(0, &doc.repo);
+    p.create(QSize(180, 4093), true, {0}, 0);
+    const kit::Recording& r = p.getPages().picture(0);
+    QStringList labels;
+    for (const qint64 v : {0, 5, 9}) labels.append(Def::scaleNameSanshin(v, 3, 0).label);
+    const qreal box = 24 * 24;  // the beat's box runs from its rule down 8 ticks
+    const auto pieces = tupletLabels(r, labels, QRectF(3123, box, 270, 8 * 24));
+    ASSERT_EQ(pieces.size(), 3);
+    for (const auto& piece : pieces) {
+        const CanvasOp& op = r.ops().at(piece.first());
+        EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22());
+        const QRect ink = tupletink::inkOf(r, piece.first()).box();
+        EXPECT_GT(ink.top(), box + 6);
+        EXPECT_LT(ink.bottom(), box + 8 * 24);
+        EXPECT_GE(ink.height(), 28);
+    }
+    const QStringList faults = tupletink::clearanceFaults(r, pieces, 6, 2);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(SanshinStrip, MarksRestsAndLabels) {
@@ -397,7 +455,8 @@ TEST(SanshinPages, PiecesOfAColumnsLastBeatStayWholeInTheirColumn) {
         if (op.kind != CanvasOp::Kind::Text) continue;
         const QRectF r = op.deviceRect();
         if (r.left() < 3123 || r.left() >= 3123 + 270) continue;
-        EXPECT_LE(r.top() + QFontMetricsF(op.font).ascent(), columnEnd + 0.01)
+        // (A tuplet's pieces may be set smaller: their baseline with them.)
+        EXPECT_LE(r.top() + QFontMetricsF(op.font).ascent() * op.transform.m22(), columnEnd + 0.01)
             << op.text.toStdString();
         if (op.text == last && r.top() > columnEnd - 300) lastInFirst = true;
     }

@@ -59,8 +59,7 @@ class FakePainter : public MelokuPainterBase {
                 c.drawLine(20, t + 250, 2324, t + 250, kit::Paint::stroke(2));
             } else {
                 // The first line is shorter where the first system stands lower.
-                const int bottom =
-                    (landscape ? 2304 : 3584) - (k == 0 ? firstSystemDrop() : 0);
+                const int bottom = (landscape ? 2304 : 3584) - (k == 0 ? firstSystemDrop() : 0);
                 c.drawRect(t + 20, 0, t + scoreHeightPaper - 20, bottom, kit::Paint::filled(tint));
                 c.drawLine(t + scoreHeightPaper / 2, 0, t + scoreHeightPaper / 2, bottom,
                            kit::Paint::stroke(2));
@@ -303,8 +302,8 @@ TEST(MelokuPainterScore, TheFirstSystemsHeadsPrintAsLargeAsTheOthers) {
             EXPECT_TRUE(hasRect(p0, QRectF(QPointF(t, top), QPointF(t + 280, top + 2)))) << t;
             bool bracket = false;
             for (const CanvasOp& op : furniture(p0, CanvasOp::Kind::Line))
-                if (op.line.y1() == top - 30 && op.line.y2() == top - 30 &&
-                    op.line.x1() >= t && op.line.x2() <= t + 280)
+                if (op.line.y1() == top - 30 && op.line.y2() == top - 30 && op.line.x1() >= t &&
+                    op.line.x2() <= t + 280)
                     bracket = true;
             EXPECT_EQ(bracket, parts >= 2) << t;
         }
@@ -335,7 +334,9 @@ TEST(MelokuPainterScore, SevenPartsStartOnTheSecondPage) {
               (QList<int>{2454, 2174, 1894, 1614, 1334, 1054, 774}));
 }
 
-TEST(MelokuPainterScore, RowsSevenAPageWithSystemLines) {
+// Two parts: three whole systems of two rows a page (a seventh row would
+// split the fourth system across the page break).
+TEST(MelokuPainterScore, RowsSixAPageWithSystemLines) {
     struct Case {
         qint64 firstInst;
         int reach;  // how far the system line reaches above the first part's middle
@@ -348,8 +349,8 @@ TEST(MelokuPainterScore, RowsSevenAPageWithSystemLines) {
         score.init(QSize(2894, 600), true, {0, 1});
         const kit::Canvas p0 = composePage(score, 0);
         const kit::Canvas p1 = composePage(score, 1);
-        EXPECT_EQ(copiedAt(p0), (QList<int>{140, 640, 1140, 1640, 2140, 2640, 3140}));
-        EXPECT_EQ(copiedAt(p1).size(), 7);
+        EXPECT_EQ(copiedAt(p0), (QList<int>{140, 640, 1140, 1640, 2140, 2640}));
+        EXPECT_EQ(copiedAt(p1).size(), 6);
         const QList<CanvasOp> lines = furniture(p0, CanvasOp::Kind::Line);
         ASSERT_GE(lines.size(), 2);
         // Slot 0: middle line at 0.5 x 500 + 140 + 150 + 50.

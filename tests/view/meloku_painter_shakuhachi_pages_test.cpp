@@ -245,12 +245,21 @@ TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
         const qreal w = 28.0 * (k + 1) * 8 / 4;
         EXPECT_EQ(linesAt(0, {X0 + 188, w - 40, X0 + 188, w + 48}), 1) << k;
     }
+    // The bracket spans the pieces as they were set in the note's stretch,
+    // its count at its middle.
     const auto count = texts(0, QStringLiteral("3"));
     ASSERT_EQ(count.size(), 1);
-    const qreal ya = 56 - 16, yb = 168 + 16;
+    QList<qreal> hooks;
+    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Line)) {
+        const QLineF l = op.transform.map(op.line);
+        if (near(l.x1(), X0 + 60) && near(l.x2(), X0 + 44) && near(l.y1(), l.y2()))
+            hooks.append(l.y1());
+    }
+    ASSERT_EQ(hooks.size(), 2);
+    EXPECT_GE(hooks[0], 0);
+    EXPECT_LE(hooks[1], 28 * 8);
     EXPECT_TRUE(near(count[0].left(), X0 - 128 + kText));
-    EXPECT_TRUE(near(count[0].top(), (ya + yb) / 2 - 36));
-    EXPECT_EQ(linesAt(0, {X0 + 60, ya, X0 + 44, ya}), 1);
+    EXPECT_TRUE(near(count[0].top(), (hooks[0] + hooks[1]) / 2 - 36));
 
     setSchool(0);
     print();
@@ -437,8 +446,11 @@ QList<Written> writtenGlyphs(const QList<CanvasOp>& ops, bool page, int sizeDivi
     QList<Written> out;
     for (const CanvasOp& op : ops) {
         if (op.kind != CanvasOp::Kind::Text) continue;
+        // Along time against across it: a page may set a tuplet's pieces
+        // smaller, alike both ways.
+        const QTransform& t = op.transform;
         out.append({op.text, op.font.pixelSize() / sizeDivisor,
-                    page ? op.transform.m22() : op.transform.m11()});
+                    page ? t.m22() / t.m11() : t.m11() / t.m22()});
     }
     return out;
 }
@@ -523,7 +535,7 @@ TEST_F(ShakuhachiPages, ThePageWritesTheGlyphsTheStripWrites) {
         for (qsizetype i = 0; i < std::min(onPage.size(), onStrip.size()); ++i) {
             EXPECT_EQ(onPage[i].text, onStrip[i].text) << i;
             EXPECT_EQ(onPage[i].size, onStrip[i].size) << i << " " << onStrip[i].text.toStdString();
-            EXPECT_EQ(onPage[i].squeeze, onStrip[i].squeeze)
+            EXPECT_DOUBLE_EQ(onPage[i].squeeze, onStrip[i].squeeze)
                 << i << " " << onStrip[i].text.toStdString();
         }
     }

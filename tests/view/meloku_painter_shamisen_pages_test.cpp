@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "model/def/def_labels.h"
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "shamisen_fixture.h"
+#include "tuplet_ink_test_util.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
@@ -467,23 +469,27 @@ TEST(ShamisenKenseiPages, ChordsStepRightAndTripletBracket) {
     ASSERT_EQ(one.size(), 4);
     ASSERT_EQ(two.size(), 1);
     EXPECT_NEAR(topLeft(two[0]).x() - topLeft(one[0]).x(), 63, 1e-6);
-    // Triplet pieces 36 px apart are written at half height, clear of each other.
+    // Triplet pieces 36 px apart are set whole, scaled alike, in order down
+    // the note's stretch of the column.
     for (int i = 1; i < 4; ++i) {
-        EXPECT_NEAR(topLeft(one[i]).y(), 18 * 32 + 18.0 * i * 8 / 4 - 12 - 37.5 * 0.5, 1e-6);
-        EXPECT_NEAR(one[i].transform.m22(), 0.5, 1e-9);
+        EXPECT_DOUBLE_EQ(one[i].transform.m11(), one[i].transform.m22());
+        EXPECT_LT(one[i].transform.m22(), 1);
+        if (i > 1) EXPECT_GT(topLeft(one[i]).y(), topLeft(one[i - 1]).y());
     }
     const auto count = texts(r, QStringLiteral("3"));
     ASSERT_EQ(count.size(), 1);
-    const qreal O = 18 * 32 + (18 * 8) / 4 - 12;
-    const qreal P = 18 * 32 + (18 * 8 * 3) / 4 + 12;
     EXPECT_NEAR(topLeft(count[0]).x(), X - 96, 1e-6);
-    EXPECT_NEAR(topLeft(count[0]).y(), (O + P) / 2 - 27, 1e-6);
     QList<QLineF> arms;
     for (const QLineF& l : verticals(r, 20, 60))
         if (l.x1() < X - 60) arms << l;  // the underlines stand right of the bracket
     ASSERT_EQ(arms.size(), 2);
     EXPECT_NEAR(arms[0].x1(), X - 72, 1e-6);
-    EXPECT_NEAR(arms[0].length(), 30, 1e-6);
+    // The arms leave 36 px round the bracket's middle, where the count stands.
+    EXPECT_NEAR(arms[0].length(), arms[1].length(), 1e-6);
+    const qreal gapTop = qMax(arms[0].y1(), arms[0].y2());
+    const qreal gapBottom = qMin(arms[1].y1(), arms[1].y2());
+    EXPECT_NEAR(gapBottom - gapTop, 36, 1e-6);
+    EXPECT_NEAR(topLeft(count[0]).y(), (gapTop + gapBottom) / 2 - 27, 1e-6);
 }
 
 TEST(ShamisenKenseiPages, DigitTableAndStringOffsets) {
@@ -622,6 +628,61 @@ TEST(ShamisenKenseiPages, AoyanagiChangesStandClearOfTheOuterString) {
     const auto ones = texts(q->getPages().picture(0), QStringLiteral("1"));
     ASSERT_EQ(ones.size(), 3);
     EXPECT_NEAR(ones[0].transform.m22(), 1, 1e-9);
+}
+
+// A tuplet's pieces on a Kensei page stand whole (digits, signs, octave
+// dots and underlines scaled alike, not squashed) inside the note's stretch
+// of the column, each clear of the others, of the bar line and of the
+// bracket; the bracket spans them.
+TEST(ShamisenKenseiPages, ATripletsPiecesStandWholeAndApart) {
+    struct Case {
+        const char* name;
+        qint64 position;
+        qint64 length;
+        qreal least;
+        int paper;  // between the pieces' ink
+    } cases[] = {{"a triplet opening a bar", 32, 8, 0.5, 6}, {"a short triplet", 44, 4, 0.25, 2}};
+    for (const Case& c : cases) {
+        Doc doc(2);
+        notesOnly(doc);
+        setBeats(doc, {{0, {4, 4}}});
+        doc.note(c.position, c.length, {rec(12, 2), rec(13, 3), rec(14, 2)});  // #4 1 #5
+        const auto p = pagesOf(doc);
+        const kit::Recording& r = p->getPages().picture(0);
+        // Each piece is set with its own scale and move: its ops share them.
+        std::map<qint64, QList<qsizetype>> byMove;
+        for (qsizetype i = 0; i < r.ops().size(); ++i) {
+            const CanvasOp& op = r.ops().at(i);
+            if (op.transform.m11() < 1 - 1e-9) byMove[qRound64(op.transform.dy() * 64)].append(i);
+        }
+        QList<QList<qsizetype>> pieces;
+        for (const auto& [move, ops] : byMove) pieces.append(ops);
+        ASSERT_EQ(pieces.size(), 3) << c.name;
+        const qreal top = 18 * qreal(c.position);
+        const qreal bottom = 18 * qreal(c.position + c.length);
+        QRectF all;
+        for (const auto& piece : pieces) {
+            for (const qsizetype i : piece) {
+                const CanvasOp& op = r.ops().at(i);
+                EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22()) << c.name;
+                EXPECT_GE(op.transform.m22(), c.least) << c.name;
+                const QRect ink = tupletink::inkOf(r, i).box();
+                if (ink.isNull()) continue;
+                all |= QRectF(ink);
+                EXPECT_GE(ink.top(), top) << c.name;
+                EXPECT_LE(ink.bottom(), bottom) << c.name;
+            }
+        }
+        const QStringList faults = tupletink::clearanceFaults(r, pieces, c.paper, 1);
+        EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n"
+                                      << faults.join(QLatin1Char('\n')).toStdString();
+        // The bracket's ends stand level with the first piece's top and the
+        // last one's foot.
+        QList<CanvasOp> number = texts(r, QStringLiteral("3"));
+        number.removeIf([](const CanvasOp& op) { return op.bounds.left() > 1394 + 140 - 60; });
+        ASSERT_EQ(number.size(), 1) << c.name;
+        EXPECT_NEAR(topLeft(number[0]).y(), all.center().y() - 27, 4) << c.name;
+    }
 }
 
 TEST(ShamisenKenseiPages, SongTextPagesAndLongBars) {

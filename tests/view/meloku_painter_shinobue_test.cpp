@@ -173,8 +173,9 @@ TEST(MelokuPainterShinobue, ThreePartsTakeSlotsInTurn) {
     MelokuPainterShinobue p(1, &d.repo);
     p.create(kPaper, true, {0, 1, 2}, 1);
     ASSERT_GE(p.getLinePositions().size(), 4);
-    // Slots 1, 4, 7: rows at 640 and 2140 on page 0, then the top of page 1.
-    EXPECT_EQ(p.getLinePositions().mid(0, 3), (QList<int>{640, 2140, 0}));
+    // Slots 1, 4: rows at 640 and 2140 on page 0; the third system, which
+    // would not fit whole below them, opens page 1, this part in its second row.
+    EXPECT_EQ(p.getLinePositions().mid(0, 3), (QList<int>{640, 2140, 500}));
     EXPECT_EQ(p.getLinePages().mid(0, 3), (QList<int>{0, 0, 1}));
 }
 

@@ -311,8 +311,10 @@ TEST(PainterTaishouPages, TwoPartsTakeAlternateSlots) {
     a.create(kPrint, true, {0, 1}, 0);
     MelokuPainterTaishou b(1, &f.repo);
     b.create(kPrint, true, {0, 1}, 1);
-    EXPECT_EQ(a.getLinePositions(), (QList<int>{140, 1140, 2140, 3140}));
-    EXPECT_EQ(b.getLinePositions(), (QList<int>{640, 1640, 2640, 0}));
+    // Three whole systems on page 0; the fourth would be split, so it opens page 1.
+    EXPECT_EQ(a.getLinePositions(), (QList<int>{140, 1140, 2140, 0}));
+    EXPECT_EQ(b.getLinePositions(), (QList<int>{640, 1640, 2640, 500}));
+    EXPECT_EQ(a.getLinePages().last(), 1);
     EXPECT_EQ(b.getLinePages().last(), 1);
     EXPECT_EQ(a.getPrintRows(), 7);
     EXPECT_EQ(b.getPrintRows(), 8);

@@ -420,9 +420,11 @@ QRect inkOf(const kit::Recording& drawing, const std::function<bool(const Canvas
 TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
     // The title block of column pages writes the title downwards from its
     // top, at most 120 px, in the room above the tunings' column heads (with
-    // several parts, above the parts' names over them) or above the frame,
-    // 40 px of paper kept: as large as its ink allows, wrapped into a second
-    // column (1.25 x the size left of the first) only below half the size.
+    // several parts, above the parts' names over them) or above the frame or
+    // the footer band, and right of the first page's columns, 40 px of paper
+    // kept: as large as its ink allows, wrapped into further columns (each
+    // 1.25 x the size left of the one before) only below half the size, and
+    // into as many as the block holds before it gets smaller than 40 px.
     struct Case {
         const char* name;
         qint64 inst;
@@ -431,23 +433,26 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
         int parts;
         QPointF title;  // where the block sets the title's first column
         qreal limit;    // the lowest row its ink may reach
+        qreal left;     // the leftmost column its ink may reach
     } cases[] = {
         // Portrait title block: the tunings from y 2246.5; the parts' names
         // ("一" and "二" after the instrument's) 3 x 70 px above them.
-        {"koto", 3, 0, 3, 1, {2254, 350}, 2246.5 - 40},
-        {"koto, 2 parts", 3, 0, 3, 2, {2254, 350}, 2246.5 - 210 - 40},
-        {"shakuhachi", 0, 0, 3, 1, {2254, 350}, 2246.5 - 40},
-        {"shakuhachi, 2 parts", 0, 0, 3, 2, {2254, 350}, 2246.5 - 210 - 40},
-        {"Katei shamisen", 2, 1, 3, 1, {2254, 350}, 2246.5 - 40},
-        {"Kensei shamisen, 2 parts", 2, 2, 2, 2, {2254, 350}, 2246.5 - 210 - 40},
-        // Landscape: the tunings from y 1607.
-        {"sanshin", 6, 0, 6, 1, {3603, 350}, 1607 - 40},
-        {"sanshin, 2 parts", 6, 0, 6, 2, {3603, 350}, 1607 - 210 - 40},
-        // Wind columns: down to the footer (4093 - 50 - 50).
-        {"hichiriki", 10, 0, 10, 1, {2424, 1050}, 3993 - 40},
-        {"ryuteki, 2 parts", 11, 0, 11, 2, {2424, 1050}, 3993 - 40},
-        {"narimono", 8, 0, 8, 1, {2424, 1050}, 3993 - 40},
-        {"narimono, 2 parts", 8, 0, 8, 2, {2424, 1050}, 3993 - 40},
+        // The first page's columns end 840 px from the page's right margin.
+        {"koto", 3, 0, 3, 1, {2254, 350}, 2246.5 - 40, 1894 + 40},
+        {"koto, 2 parts", 3, 0, 3, 2, {2254, 350}, 2246.5 - 210 - 40, 1894 + 40},
+        {"shakuhachi", 0, 0, 3, 1, {2254, 350}, 2246.5 - 40, 1894 + 40},
+        {"shakuhachi, 2 parts", 0, 0, 3, 2, {2254, 350}, 2246.5 - 210 - 40, 1894 + 40},
+        {"Katei shamisen", 2, 1, 3, 1, {2254, 350}, 2246.5 - 40, 1894 + 40},
+        {"Kensei shamisen, 2 parts", 2, 2, 2, 2, {2254, 350}, 2246.5 - 210 - 40, 1894 + 40},
+        // Landscape: the tunings from y 1607, the columns 540 px from the margin.
+        {"sanshin", 6, 0, 6, 1, {3603, 350}, 1607 - 40, 3393 + 40},
+        {"sanshin, 2 parts", 6, 0, 6, 2, {3603, 350}, 1607 - 210 - 40, 3393 + 40},
+        // Wind columns: down to the footer band (the page's last 150 px),
+        // the columns 500 px from the margin.
+        {"hichiriki", 10, 0, 10, 1, {2424, 1050}, 4093 - 150 - 40, 2234 + 40},
+        {"ryuteki, 2 parts", 11, 0, 11, 2, {2424, 1050}, 4093 - 150 - 40, 2234 + 40},
+        {"narimono", 8, 0, 8, 1, {2424, 1050}, 4093 - 150 - 40, 2234 + 40},
+        {"narimono, 2 parts", 8, 0, 8, 2, {2424, 1050}, 4093 - 150 - 40, 2234 + 40},
     };
     const QString forty =
         u"春の海と六段の調べによる箏と尺八と三味線のための小品集第一番変奏曲付き全五段之巻"_qs;
@@ -455,7 +460,7 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
     const QString twoHundred = forty.repeated(5);
     constexpr int kNormal = 120;
     constexpr int kHalf = kNormal / 2;
-    constexpr int kMargin = 160;
+    constexpr int kSmallest = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         data().chList.clear();
@@ -477,9 +482,9 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
                 kit::textDrawVerticalPage(lines.at(i), scratch,
                                           c.title - QPointF(1.25 * size * qreal(i), 0), size);
             const QRect ink = inkOf(scratch.recording(), [](const CanvasOp&) { return true; });
-            return ink.top() >= c.title.y() && ink.bottom() <= c.limit && ink.left() >= kMargin;
+            return ink.top() >= c.title.y() && ink.bottom() <= c.limit && ink.left() >= c.left;
         };
-        // Short; shrunk in one column; wrapped into two; and small in two.
+        // Short; shrunk in one column; wrapped into two; and into several.
         for (const QString& title : {QStringLiteral("六段"), forty.left(22), forty, twoHundred}) {
             SCOPED_TRACE(title.size());
             data().title = title;
@@ -489,7 +494,7 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
             model.drawPage(score, parts, c.layout, 0, canvas);
             const kit::Recording page = canvas.take();
             // The written texts in drawing order; the title is one of them,
-            // or two in a row.
+            // or several in a row.
             QList<int> ids;
             QMap<int, QString> texts;
             for (const CanvasOp& op : page.ops()) {
@@ -499,10 +504,15 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
             }
             QList<int> titleIds;
             for (qsizetype i = 0; i < ids.size() && titleIds.isEmpty(); ++i) {
-                if (texts[ids.at(i)] == title)
-                    titleIds = {ids.at(i)};
-                else if (i + 1 < ids.size() && texts[ids.at(i)] + texts[ids.at(i + 1)] == title)
-                    titleIds = {ids.at(i), ids.at(i + 1)};
+                QString run;
+                QList<int> runIds;
+                for (qsizetype j = i; j < ids.size() && title.startsWith(run + texts[ids.at(j)]) &&
+                                      !texts[ids.at(j)].isEmpty();
+                     ++j) {
+                    run += texts[ids.at(j)];
+                    runIds.append(ids.at(j));
+                    if (run == title) titleIds = runIds;
+                }
             }
             ASSERT_FALSE(titleIds.isEmpty()) << "every character of the title is drawn";
             QStringList lines;
@@ -514,33 +524,61 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
                     size = op.font.pixelSize();
                     first = op.deviceRect();
                 }
-            // Written downwards from the block's place.
-            EXPECT_NEAR(first.left(), c.title.x(), size / 2.0);
-            EXPECT_NEAR(first.top(), c.title.y(), 1);
+            EXPECT_GE(size, kSmallest) << "a title keeps 40 px";
             const QRect ink = inkOf(page, [&](const CanvasOp& op) {
                 return op.kind == CanvasOp::Kind::Text && titleIds.contains(op.textId);
             });
+            if (first.left() > c.title.x() + size / 2.0) {
+                // Where the block's place does not hold it at that size, its
+                // columns start further right, inside the block, above the
+                // footer band or the frame.
+                EXPECT_LE(ink.right(), kind.raster.width() - 160);
+                EXPECT_GE(ink.left(), c.left);
+                EXPECT_GE(ink.top(), c.title.y());
+                EXPECT_LE(ink.bottom(), c.layout == 6 ? 2464 - 40 : 3744 - 40);
+                EXPECT_FALSE(fitsAt({title}, size)) << "moved only where the place is too small";
+                continue;
+            }
+            // Written downwards from the block's place.
+            EXPECT_NEAR(first.left(), c.title.x(), size / 2.0);
+            EXPECT_NEAR(first.top(), c.title.y(), 1);
             EXPECT_GE(ink.top(), c.title.y());
             EXPECT_LE(ink.bottom(), c.limit);
-            EXPECT_GE(ink.left(), kMargin);
+            EXPECT_GE(ink.left(), c.left);
             EXPECT_LE(size, kNormal);
-            if (lines.size() == 2) {
+            if (lines.size() >= 2) {
                 EXPECT_LE(size, kHalf) << "wrapped only below half the size";
             }
             if (size == kNormal) continue;
             // One size larger does not fit: neither as one column (from half
-            // the size up) nor, up to half the size, as two, the first as long
-            // as fits on its own.
+            // the size up) nor, up to half the size, as columns each as long
+            // as fits after the ones before it.
             const int larger = size + 1;
             if (larger >= kHalf) {
                 EXPECT_FALSE(fitsAt({title}, larger)) << "at " << size;
             }
             if (larger <= kHalf) {
-                qsizetype k = lines.first().size();
-                while (k > 0 && !fitsAt({title.left(k)}, larger)) --k;
-                const bool fits =
-                    k > 0 && (k == title.size() || fitsAt({title.left(k), title.mid(k)}, larger));
-                EXPECT_FALSE(fits) << "two columns at " << size;
+                QStringList columns;
+                qsizetype from = 0;
+                bool fits = true;
+                while (fits && from < title.size()) {
+                    // The longest column that fits after the others: found
+                    // by halving, a longer column never fitting where a
+                    // shorter one does not.
+                    qsizetype k = 0;
+                    qsizetype no = title.size() - from + 1;
+                    while (no - k > 1) {
+                        const qsizetype mid = (k + no) / 2;
+                        if (fitsAt(columns + QStringList{title.mid(from, mid)}, larger))
+                            k = mid;
+                        else
+                            no = mid;
+                    }
+                    fits = k > 0;
+                    columns.append(title.mid(from, k));
+                    from += k;
+                }
+                EXPECT_FALSE(fits) << columns.size() << " columns at " << size;
             }
         }
     }

@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QtDebug>
 #include <array>
+#include <climits>
 #include <functional>
 #include <future>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "core/meloku_file_io.h"
@@ -135,12 +138,6 @@ bool greyCopy(const QImage& page, QImage& grey) {
 // Space kept between a title and what stands next to it.
 constexpr qreal kTitleGap = 40;
 
-// The middle of the author's line on a row page: right of the page's
-// middle, by its length.
-qreal authorX(const QString& author) {
-    return 2644 - 50.0 * qreal(author.size());
-}
-
 QString withoutDashes(QString text) {
     return text.remove(QLatin1Char('-'));
 }
@@ -153,16 +150,25 @@ const MelokuChData* partOf(const MelokuData& data, int part) {
     return part >= 0 && part < data.chList.size() ? data.chList.at(part).get() : nullptr;
 }
 
+// The footer band: the page's last 150 px, where the part's name, the page
+// number and the program's name stand.
+constexpr int kFooterBand = 150;
+
+// How far down anything of a title block may run: above the frame of the
+// columns, or above the footer band.
+qreal blockBottom(PageFamily family, int H) {
+    return family == PageFamily::Columns     ? 3744
+           : family == PageFamily::Landscape ? 2464
+                                             : qreal(H - kFooterBand);
+}
+
 // How far down a vertical title may run: above the tunings' column heads
 // (each part's name over its tuning when there are several) when they are
-// printed, else above the frame of the columns or the footer.
-qreal titleBottom(const MelokuData& data, const QList<int>& parts, PageFamily family, int H,
-                  int my) {
+// printed, else above the frame of the columns or the footer band.
+qreal titleBottom(const MelokuData& data, const QList<int>& parts, PageFamily family, int H) {
     const bool tunings = data.setting.printTuning &&
                          (family == PageFamily::Columns || family == PageFamily::Landscape);
-    qreal bottom = family == PageFamily::Columns     ? 3744
-                   : family == PageFamily::Landscape ? 2464
-                                                     : qreal(H - my - 50);
+    qreal bottom = blockBottom(family, H);
     if (tunings) {
         qreal top = family == PageFamily::Landscape ? 1607 : 2246.5;
         if (parts.size() > 1) {
@@ -182,23 +188,31 @@ bool holdsScoreLines(const MelokuData& data, const MelokuPainterScore& score, in
     return page == score.songStartPage && score.songStartOffset != 0;
 }
 
+// The step from one of a title's lines to the next as its block lays them
+// from `at`: across, a line's height down; down, 1.25 x the size left.
+QPointF titleStep(const QStringList& lines, int size, bool vertical) {
+    if (vertical) return QPointF(-1.25 * size, 0);
+    return QPointF(0,
+                   kit::measureText(lines.value(0).left(1),
+                                    kit::FontRegistry::font(kit::FontRegistry::murecho, size), size)
+                       .lineHeight);
+}
+
+// One line of a title at its place: across, centred on at.x; down, from at.
+void layTitleLine(kit::Canvas& canvas, const QString& line, int size, QPointF at, bool vertical) {
+    if (vertical)
+        MyHomePageViewModel::textDrawVertical(line, canvas, at, size);
+    else
+        MyHomePageViewModel::textDraw(line, canvas, at, size, 1);
+}
+
 // A title's lines as its block lays them from `at`: across, each centred
 // on at.x a line's step below the one before; down, each column 1.25 x the
 // size left of the one before.
 void layTitle(kit::Canvas& canvas, const QStringList& lines, int size, QPointF at, bool vertical) {
-    const qreal step =
-        vertical ? -1.25 * size
-                 : kit::measureText(lines.value(0).left(1),
-                                    kit::FontRegistry::font(kit::FontRegistry::murecho, size), size)
-                       .lineHeight;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (vertical)
-            MyHomePageViewModel::textDrawVertical(lines.at(i), canvas,
-                                                  at + QPointF(step * qreal(i), 0), size);
-        else
-            MyHomePageViewModel::textDraw(lines.at(i), canvas, at + QPointF(0, step * qreal(i)),
-                                          size, 1);
-    }
+    const QPointF step = titleStep(lines, size, vertical);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        layTitleLine(canvas, lines.at(i), size, at + step * qreal(i), vertical);
 }
 
 // How far along the way from `from` to `to` a page coordinate lies: 1 at `to`.
@@ -207,28 +221,117 @@ qreal reach(qreal from, qreal to, qreal at) {
 }
 
 // A title laid from `at` at the largest size, at most `size`, whose drawn
-// ink fills its room no more than fully (`fill` of the ink: 1 where it
-// meets the room's edge), wrapped as kit::fitTitleWhere wraps; and where
-// that ink falls.
+// ink fills its room no more than fully (`fill` of the ink of each line:
+// 1 where one meets the room's edge), wrapped as kit::fitTitleWhere wraps;
+// and where that ink falls.
 struct InkFittedTitle {
     kit::FittedTitle fit;
     QRect ink;
 };
+using LinesFill = std::function<qreal(const QList<QRect>& inks)>;
 InkFittedTitle fitTitleByInk(const QString& title, int size, QPointF at, bool vertical,
-                             const std::function<qreal(const QRect& ink)>& fill) {
-    const auto inkOf = [&](const QStringList& lines, int s) {
-        kit::Canvas scratch;
-        layTitle(scratch, lines, s, at, vertical);
-        return kit::drawnInk(scratch.take()).ink;
+                             const LinesFill& fill) {
+    // The ink of one line at its place, kept: the fitting asks for the same
+    // lines again and again.
+    std::map<std::tuple<qsizetype, QString, int>, QRect> kept;
+    const auto inksOf = [&](const QStringList& lines, int s) {
+        const QPointF step = titleStep(lines, s, vertical);
+        QList<QRect> inks;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const auto key = std::make_tuple(i, lines.at(i), s);
+            auto it = kept.find(key);
+            if (it == kept.end()) {
+                kit::Canvas scratch;
+                layTitleLine(scratch, lines.at(i), s, at + step * qreal(i), vertical);
+                it = kept.emplace(key, kit::drawnInk(scratch.take()).ink).first;
+            }
+            inks.append(it->second);
+        }
+        return inks;
     };
     InkFittedTitle out;
     out.fit = kit::fitTitleWhere(title, size, [&](const QStringList& lines, int s) {
         // Blank characters lay no ink: they stand anywhere.
-        const QRect ink = inkOf(lines, s);
-        return ink.isEmpty() ? 0 : fill(ink);
+        QList<QRect> inks = inksOf(lines, s);
+        inks.removeIf([](const QRect& r) { return r.isEmpty(); });
+        return inks.isEmpty() ? 0 : fill(inks);
     });
-    out.ink = inkOf(out.fit.lines, out.fit.size);
+    for (const QRect& r : inksOf(out.fit.lines, out.fit.size)) out.ink |= r;
     return out;
+}
+
+// The title block of a page of rows: as the composer gave it room, or,
+// where it did not, over rows in their own place.
+kit::RowTitleBlock rowTitleOf(const MelokuData& data, const MelokuPainterScore& score) {
+    if (score.rowTitle) return *score.rowTitle;
+    const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+    return kit::rowTitleBlock(title, data.setting.printAuthor ? data.author : QString(),
+                              MelokuPainterBase::composedTop + kit::frames::rows.firstOffset);
+}
+
+// The title written downwards in its block from `at`, as large as fits, at
+// most `size`: down to `bottom`, no further left than `left`, wrapped into
+// further columns leftwards before it gets smaller than the smallest size a
+// title keeps. Where `at` does not hold it at that size, its columns start
+// as far right as the block allows (left of `right`), each one running down
+// to what else the block holds below it (`besides`: the author, the tunings'
+// heads), or to `lowest`, kTitleGap of paper kept from all of it.
+void drawTitleDown(kit::Canvas& canvas, const QString& title, int size, QPointF at, qreal bottom,
+                   qreal lowest, qreal left, qreal right, const kit::Recording& besides) {
+    const InkFittedTitle fitted =
+        fitTitleByInk(title, size, at, true, [&](const QList<QRect>& inks) {
+            qreal fill = 0;
+            for (const QRect& ink : inks)
+                fill = qMax(fill, qMax(reach(at.y(), bottom, ink.bottom()),
+                                       reach(at.x(), left, ink.left())));
+            return fill;
+        });
+    if (fitted.fit.size >= kit::kTitleSmallest || fitted.fit.size >= size) {
+        layTitle(canvas, fitted.fit.lines, fitted.fit.size, at, true);
+        return;
+    }
+    // Where the ink of what else the block holds begins below the title's
+    // top, across the page (at the top itself where it reaches up past it).
+    const QImage others = besides.rasterize().convertToFormat(QImage::Format_Grayscale8);
+    const int top = qMax(0, int(at.y()));
+    std::vector<int> inkFrom(std::size_t(qMax(0, others.width())), INT_MAX);
+    for (int y = others.height() - 1; y >= top; --y) {
+        const uchar* row = others.constScanLine(y);
+        for (int x = 0; x < others.width(); ++x)
+            if (row[x] < 200) inkFrom[std::size_t(x)] = y;
+    }
+    // A column's room: down to what stands below it, or to the block's bottom.
+    const auto columnFill = [&](const QRect& ink, qreal from) {
+        qreal end = lowest - kTitleGap;
+        const int a = qMax(0, int(ink.left() - kTitleGap));
+        const int b = qMin(int(inkFrom.size()) - 1, int(ink.right() + kTitleGap));
+        for (int x = a; x <= b; ++x)
+            if (inkFrom[std::size_t(x)] != INT_MAX)
+                end = qMin(end, qreal(inkFrom[std::size_t(x)]) - kTitleGap);
+        if (end <= from + 1) return 2.0;
+        return reach(from, end, ink.bottom());
+    };
+    // The first column starts left of what stands beside the title's top
+    // right of its place (the author's column).
+    // (A column's ink takes up to a column's step across.)
+    const qreal column = 1.25 * kit::kTitleSmallest;
+    QPointF start(right - kTitleGap - column, at.y());
+    for (int x = int(at.x()) + 1; x < int(inkFrom.size()) && x < start.x() + kTitleGap + column;
+         ++x)
+        if (inkFrom[std::size_t(x)] < at.y() + 2 * kit::kTitleSmallest)
+            start.setX(qMin(start.x(), x - kTitleGap - column));
+    const InkFittedTitle moved =
+        fitTitleByInk(title, size, start, true, [&](const QList<QRect>& inks) {
+            qreal fill = 0;
+            for (const QRect& ink : inks)
+                fill =
+                    qMax(fill, qMax(columnFill(ink, at.y()), reach(start.x(), left, ink.left())));
+            return fill;
+        });
+    if (moved.fit.size > fitted.fit.size)
+        layTitle(canvas, moved.fit.lines, moved.fit.size, start, true);
+    else
+        layTitle(canvas, fitted.fit.lines, fitted.fit.size, at, true);
 }
 
 // Title and author across the top of a first page whose columns fill it,
@@ -255,7 +358,9 @@ void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx,
     const qreal middle = (mx + right) / 2;
     // Fitted as drawn from the margin, then moved so that its ink starts there.
     const InkFittedTitle fitted =
-        fitTitleByInk(title, kSize, QPointF(middle, top), false, [&](const QRect& ink) {
+        fitTitleByInk(title, kSize, QPointF(middle, top), false, [&](const QList<QRect>& inks) {
+            QRect ink;
+            for (const QRect& r : inks) ink |= r;
             return qMax(qreal(ink.height()) / (kColumns - top),
                         qMax(reach(middle, mx, ink.left()), reach(middle, right, ink.right())));
         });
@@ -436,58 +541,26 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
         const bool across = family == PageFamily::Wide && !score.painters.empty() &&
                             score.painters.front() &&
                             !score.painters.front()->lineGeometry().titleBeside(n);
-        if (across) {
-            drawTitleAcross(canvas, data, W, mx, my);
-        } else if (data.setting.printTitle) {
-            const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
-            if (block.vertical) {
-                // Down to the tunings' column heads, or to the frame, and
-                // inside the page's margin: a second column stands left of
-                // the first.
-                const qreal bottom = titleBottom(data, parts, family, H, my);
-                const InkFittedTitle fitted =
-                    fitTitleByInk(title, block.titleSize, block.title, true, [&](const QRect& ink) {
-                        return qMax(reach(block.title.y(), bottom, ink.bottom()),
-                                    reach(block.title.x(), mx, ink.left()));
-                    });
-                layTitle(canvas, fitted.fit.lines, fitted.fit.size, block.title, true);
-            } else {
-                // A second line stands clear of the author, right of the middle.
-                const qreal authorLeft =
-                    data.setting.printAuthor && !data.author.isEmpty()
-                        ? authorX(data.author) -
-                              kit::measureText(data.author,
-                                               kit::FontRegistry::font(kit::FontRegistry::murecho,
-                                                                       block.authorSize),
-                                               kit::textMaxWidth(data.author, block.authorSize))
-                                      .width /
-                                  2 -
-                              kTitleGap
-                        : qreal(W - mx);
-                const qreal second = 2 * qMin(authorLeft - block.title.x(), block.title.x() - mx);
-                const kit::FittedTitle fit =
-                    kit::fitTitle(title, block.titleSize, W - 2 * mx, second);
-                layTitle(canvas, fit.lines, fit.size, block.title, false);
-            }
-        }
+        // What the block holds besides the title, drawn aside first: the
+        // title keeps clear of it.
+        kit::Canvas others(canvas.size());
         if (data.setting.printAuthor && !across) {
             if (block.vertical)
-                textDrawVertical(data.author, canvas, block.author, block.authorSize);
+                textDrawVertical(data.author, others, block.author, block.authorSize);
             else
-                textDraw(data.author, canvas, QPointF(authorX(data.author), block.author.y()),
-                         block.authorSize, 1);
+                textDraw(data.author, others, rowTitleOf(data, score).author, block.authorSize, 1);
         }
         if (block.signatures && data.setting.printBeat && !data.beatList.isEmpty()) {
             const auto& beat = data.beatList.first();
             if (beat && beat->signature.size() >= 2)
                 textDraw(QString::number(beat->signature.at(0)) + QStringLiteral("／") +
                              QString::number(beat->signature.at(1)),
-                         canvas, block.beat, 70, 0);
+                         others, block.beat, 70, 0);
         }
         if (block.signatures && data.setting.printTempo && !data.tempoList.isEmpty()) {
             const auto& tempo = data.tempoList.first();
             if (tempo)
-                textDraw(QStringLiteral("♩＝") + QString::number(tempo->bpm), canvas, block.tempo,
+                textDraw(QStringLiteral("♩＝") + QString::number(tempo->bpm), others, block.tempo,
                          70, 0);
         }
         if (data.setting.printTuning &&
@@ -504,11 +577,36 @@ void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& 
                 if (!part || !tuning) continue;
                 const qreal x = base + 65.0 * (n - 1) - 150.0 * j;
                 if (n > 1)
-                    textDrawVertical(nameOfPart(data, p), canvas,
+                    textDrawVertical(nameOfPart(data, p), others,
                                      QPointF(x, baseLine - 70.0 * qreal(longestName + 1)), 70);
-                drawPartTuning(canvas, data, *part, *tuning, family, QPointF(x, baseLine));
+                drawPartTuning(others, data, *part, *tuning, family, QPointF(x, baseLine));
             }
         }
+        const kit::Recording besides = others.take();
+        if (across) {
+            drawTitleAcross(canvas, data, W, mx, my);
+        } else if (data.setting.printTitle) {
+            const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
+            if (block.vertical) {
+                // Inside the block: right of the first page's columns.
+                const kit::LineGeometry g = score.painters.empty() || !score.painters.front()
+                                                ? kit::LineGeometry()
+                                                : score.painters.front()->lineGeometry();
+                const qreal left = W - g.marginX - g.firstOffset + kTitleGap;
+                drawTitleDown(canvas, title, block.titleSize, block.title,
+                              titleBottom(data, parts, family, H), blockBottom(family, H), left,
+                              W - mx, besides);
+            } else {
+                // Across the top, clear of the author; the composer set the
+                // first page's rows lower where the lines need the room.
+                const kit::RowTitleBlock rows = rowTitleOf(data, score);
+                const QPointF step(0, rows.lineStep);
+                for (qsizetype i = 0; i < rows.fit.lines.size(); ++i)
+                    layTitleLine(canvas, rows.fit.lines.at(i), rows.fit.size,
+                                 block.title + step * qreal(i), false);
+            }
+        }
+        canvas.drawRecording(besides);
     }
 
     // The song text, on the pages the composer reserved for it.

@@ -18,6 +18,11 @@ qreal tupletBracketAlong(Canvas& canvas, LineAxes axes, qreal along0, qint64 spa
                          qreal across, qreal s, qreal reach, const Paint& line) {
     const qreal first = along0 + qreal(spanPx / (n + 1)) - reach;
     const qreal last = along0 + qreal(spanPx * n / (n + 1)) + reach;
+    return tupletBracketBetween(canvas, axes, first, last, across, s, line);
+}
+
+qreal tupletBracketBetween(Canvas& canvas, LineAxes axes, qreal first, qreal last, qreal across,
+                           qreal s, const Paint& line) {
     const qreal mid = (first + last) / 2;
     const auto stroke = [&](qreal a0, qreal c0, qreal a1, qreal c1) {
         const QPointF from = axes.at(a0, c0);

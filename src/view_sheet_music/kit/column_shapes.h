@@ -27,6 +27,10 @@ struct LineAxes {
 qreal tupletBracketAlong(Canvas& canvas, LineAxes axes, qreal along0, qint64 spanPx, qint64 n,
                          qreal across, qreal s, qreal reach, const Paint& line);
 
+// The same bracket from `first` to `last` along (its ends).
+qreal tupletBracketBetween(Canvas& canvas, LineAxes axes, qreal first, qreal last, qreal across,
+                           qreal s, const Paint& line);
+
 // A tie along a line from `along0` to `along1` at `across`, bowing to
 // across + bow; the row and the column forms are this one curve.
 void tieAlong(Canvas& canvas, LineAxes axes, qreal along0, qreal along1, qreal across, qreal bow,

@@ -147,7 +147,7 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
 }
 
 std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label, qreal top,
-                                   qreal bottom, qreal gap) {
+                                   qreal bottom, qreal gap, const QList<QRectF>& solid) {
     const DrawnInk own = drawnInk(label);
     if (own.ink.isEmpty()) return 0.0;
     const int length = own.ink.height();
@@ -159,7 +159,7 @@ std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label
     if (laneBottom - laneTop < length) return std::nullopt;
     const QRect lane(own.ink.left() - pad, laneTop, own.ink.width() + 2 * pad,
                      laneBottom - laneTop);
-    const QImage others = inkIn(page, lane);
+    const QImage others = inkIn(page, lane, solid);
     // inked[k]: rows of the lane inked before row k.
     std::vector<int> inked(std::size_t(lane.height()) + 1, 0);
     for (int y = 0; y < lane.height(); ++y) {

@@ -49,8 +49,9 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
 // `gap` px of paper between them, and keeps its ink between `top` and
 // `bottom`. Where the label stands clear already, the gap kept, it stays
 // (0). Empty when no stretch of the lane between top and bottom is free.
+// The boxes `solid` count as ink of the page too, as for clearMove.
 std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label, qreal top,
-                                   qreal bottom, qreal gap);
+                                   qreal bottom, qreal gap, const QList<QRectF>& solid = {});
 
 // Where the ink `page` lays in `lane` (device pixels) ends down it: just
 // below its lowest inked row; empty where it lays none there.

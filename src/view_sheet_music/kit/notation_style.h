@@ -28,6 +28,9 @@ struct LineGeometry {
     // The parts of one stretch of bars (a system) stand on one page: a slot
     // that opens a system goes to the next page unless the whole system fits.
     bool wholeSystems = true;
+    // Of firstOffset, how far a tall title block sets the first page's rows
+    // lower: those rows end no lower than the page's rows would without it.
+    int firstDrop = 0;
 
     bool columns() const { return form != SlotWalker::Form::Rows; }
     QSize pageSize() const;
@@ -38,7 +41,7 @@ struct LineGeometry {
     bool titleBeside(int parts) const;
     SlotWalker walker(int parts) const {
         return SlotWalker(form, extent, parts, titleBeside(parts) ? firstOffset : 0, marginX,
-                          marginY, wholeSystems);
+                          marginY, wholeSystems, titleBeside(parts) ? firstDrop : 0);
     }
 };
 
@@ -55,8 +58,8 @@ inline constexpr LineGeometry windColumns{
 inline constexpr LineGeometry landscapeColumns{
     SlotWalker::Form::LandscapeColumns, 18, 270, 2304, 540, 160, 50};
 // Every horizontally written notation: rows under a 140-px title. The rows
-// of a system may end on the next page.
-inline constexpr LineGeometry rows{SlotWalker::Form::Rows, 18, 500, 2304, 140, 90, 50, 0, false};
+// of one system stand on one page: a page never ends inside a system.
+inline constexpr LineGeometry rows{SlotWalker::Form::Rows, 18, 500, 2304, 140, 90, 50, 0, true};
 }  // namespace frames
 
 // Which changes get a label on the pages: from the first section (or tempo)

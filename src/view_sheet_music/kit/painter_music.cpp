@@ -156,10 +156,14 @@ void MelokuPainterBase::setLineGeometry(const kit::LineGeometry& geometry) {
 }
 
 kit::LineGeometry MelokuPainterBase::lineGeometry() const {
-    if (geometry_) return *geometry_;
-    kit::LineGeometry g =
-        lineForm == LineForm::Columns ? kit::frames::titleColumns : kit::frames::rows;
-    g.extent = scoreHeightPaper;
+    kit::LineGeometry g = geometry_                       ? *geometry_
+                          : lineForm == LineForm::Columns ? kit::frames::titleColumns
+                                                          : kit::frames::rows;
+    if (!geometry_) g.extent = scoreHeightPaper;
+    if (!g.columns()) {
+        g.firstOffset += firstPageDrop_;
+        g.firstDrop += firstPageDrop_;
+    }
     return g;
 }
 
@@ -329,8 +333,8 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
     const kit::LineGeometry g = lineGeometry();
     qreal next = g.lineTop + g.pxPerTick * qreal(until - lineStartTicks.at(p.line));
     // A tick's line across the column below it ends the room as well.
-    for (const QRectF& b :
-         furnitureBlocks(page, p.page, ink.bottom(), next, ink.left() - gap, ink.right() + gap, true))
+    for (const QRectF& b : furnitureBlocks(page, p.page, ink.bottom(), next, ink.left() - gap,
+                                           ink.right() + gap, true))
         next = qMin(next, b.top());
     const qreal room = next - kPaperBeforeMovedGroup;
     const qreal bottom = qMax(ink.bottom(), qMin(ink.bottom() + (top - ink.top()), room));
@@ -342,7 +346,7 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
 }
 
 QList<QRectF> MelokuPainterBase::repeatSignSpans(const kit::Canvas& canvas, int page,
-                                                int line) const {
+                                                 int line) const {
     QList<QRectF> spans;
     if (!repository || line < 0 || line >= lineStartTicks.size()) return spans;
     const kit::LineGeometry g = lineGeometry();
@@ -403,8 +407,8 @@ void MelokuPainterBase::setBelowOpening(kit::Canvas& page, const kit::Recording&
 }
 
 QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int page, qreal from,
-                                                qreal to, qreal left, qreal right,
-                                                bool across) const {
+                                                 qreal to, qreal left, qreal right,
+                                                 bool across) const {
     QList<QRectF> blocks;
     if (page < 0 || page >= furnitureEnds_.size()) return blocks;
     const QList<kit::CanvasOp>& ops = canvas.recording().ops();
@@ -412,9 +416,9 @@ QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int 
     for (qsizetype i = 0; i < n; ++i) {
         const kit::CanvasOp& op = ops.at(i);
         if (op.paint.color == QColor(Qt::white)) continue;
-        const bool filled = (op.kind == kit::CanvasOp::Kind::Rect ||
-                             op.kind == kit::CanvasOp::Kind::Oval) &&
-                            op.paint.fill;
+        const bool filled =
+            (op.kind == kit::CanvasOp::Kind::Rect || op.kind == kit::CanvasOp::Kind::Oval) &&
+            op.paint.fill;
         if (!filled && !(across && op.kind == kit::CanvasOp::Kind::Line)) continue;
         const QRectF& b = op.bounds;
         if (b.isEmpty() || b.top() < from || b.top() >= to || b.right() <= left ||
@@ -477,8 +481,7 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
     return found;
 }
 
-qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page,
-                                          const MelokuLinePoint& p) const {
+qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page, const MelokuLinePoint& p) const {
     return openingFurniture(page, p, qreal(p.y), qreal(p.y) + lineGeometry().extent);
 }
 
@@ -506,9 +509,8 @@ qreal MelokuPainterBase::openingFurniture(const kit::Canvas& page, const MelokuL
     // the bar line, its line across and its dots, each near the next, down
     // to where the bar's first notes begin. Its line across counts too: it
     // crosses the column where no dot stands beside a note.
-    QList<QRectF> blocks =
-        furnitureBlocks(page, p.page, signTop - kColumnEndHairline, (signTop + barBottom) / 2,
-                        left, right, true);
+    QList<QRectF> blocks = furnitureBlocks(page, p.page, signTop - kColumnEndHairline,
+                                           (signTop + barBottom) / 2, left, right, true);
     std::sort(blocks.begin(), blocks.end(),
               [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
     qreal reach = signTop;
@@ -1084,8 +1086,9 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
         if (const MelokuKashi* lyric = kit::at(event.kashiList, 0)) {
             kit::TextSpot spot = texts.lyric;
             spot.across += texts.lyricPitch * qreal(event.ch);
-            textAt(canvas, lyric->text, anchor, spot,
-                   texts.lyricFont > 0 ? texts.lyricFont : texts.font);
+            const int font = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
+            if (printMode) spot.along += lyricShift(event, spot, font);
+            textAt(canvas, lyric->text, anchor, spot, font);
         }
         return;
     }
@@ -1147,6 +1150,7 @@ void MelokuPainterBase::createPicture(QSize size) {
     for (int i = 0; i < pages.count(); ++i)
         furnitureEnds_.append(pages.canvas(i).recording().ops().size());
     pageBars_ = grid.barList();
+    signSpans_.clear();
     pageEvents(data, grid);
     pageCount = pages.count();
 }
@@ -1311,22 +1315,56 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     placeLabels(tuningLabels);
 }
 
+const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
+    auto it = signSpans_.find({page, line});
+    if (it == signSpans_.end()) {
+        QList<QRectF> spans;
+        if (page >= 0 && page < pages.count())
+            spans = repeatSignSpans(pages.canvas(page), page, line);
+        it = signSpans_.emplace(std::pair(page, line), std::move(spans)).first;
+    }
+    return it->second;
+}
+
 void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
     const kit::LineGeometry g = lineGeometry();
     for (PendingLabel& l : labels) {
         if (l.drawing.isEmpty() || l.page < 0 || l.page >= pages.count()) continue;
         kit::Canvas& page = pages.canvas(l.page);
-        const std::optional<qreal> move =
-            kit::clearMoveDown(page.recording(), l.drawing, g.lineTop,
-                               g.lineTop + lineLength(l.line), kPaperAroundSetText);
+        // At its size beside its tick, clear of the repeat signs as of the
+        // ink: moved the least along its own lane, else along a lane beside
+        // it in its column, so that it stays with the bar it names.
+        const qreal top = g.lineTop;
+        const qreal bottom = g.lineTop + lineLength(l.line);
+        // Where it can, within a beat of its place, it crosses no rule or
+        // block across the column either: a tempo's figure struck by a
+        // beat's rule reads as another. A long name that no beat holds
+        // crosses the rules.
+        const qreal left = linePositions.value(l.line);
+        const QList<QRectF>& signs = signSpansOf(l.page, l.line);
+        const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
+                                                            bottom, left, left + g.extent, true);
+        std::optional<QPointF> move;
+        const std::optional<qreal> between = kit::clearMoveDown(page.recording(), l.drawing, top,
+                                                                bottom, kPaperAroundSetText, ruled);
+        if (between && qAbs(*between) <= g.pxPerTick * 8) {
+            move = QPointF(0, *between);
+        } else if (const std::optional<qreal> down = kit::clearMoveDown(
+                       page.recording(), l.drawing, top, bottom, kPaperAroundSetText, signs)) {
+            move = QPointF(0, *down);
+        } else {
+            move = kit::clearMove(page.recording(), l.drawing,
+                                  QRectF(left, top, g.extent, bottom - top), kPaperAroundSetText,
+                                  true, signs);
+        }
         if (move) {
             page.save();
-            page.translate(0, *move);
+            page.translate(move->x(), move->y());
             page.drawRecording(l.drawing);
             page.restore();
             continue;
         }
-        // No stretch of its column is free: the label goes to the column's head.
+        // No place of its column is free: the label goes to the column's head.
         for (const QString& text : kit::writtenTexts(l.drawing))
             headLabels_.append({l.page, linePositions.value(l.line), l.tick, text});
     }
@@ -1414,7 +1452,7 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // and read as the next beat's. Only where the stretch has no place at
     // any size does it take the nearest free place of its column.
     // It keeps clear of the repeat signs across the column as of the ink.
-    const QList<QRectF> signs = repeatSignSpans(page, t.page, t.line);
+    const QList<QRectF>& signs = signSpansOf(t.page, t.line);
     if (!comment) {
         const QRectF stretch = ownStretch(t);
         for (const qreal s : {1.0, 0.75, 0.5}) {

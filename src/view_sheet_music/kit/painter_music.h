@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -144,6 +145,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // from the line geometry, which a painter may set again at every create.
     void setFirstSystemDrop(int px) { firstSystemDrop_ = px; }
     int firstSystemDrop() const { return firstSystemDrop_; }
+    // On rows, the composer sets the first page's rows `px` lower where the
+    // title block above them needs the room: the first-page offset of the
+    // line geometry grows by it.
+    void setFirstPageDrop(int px) { firstPageDrop_ = px; }
 
     // The part opens (closes) every system: it is the first (last) of the
     // parts composed together, or drawn alone.
@@ -513,6 +518,16 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(tuning);
         return {};
     }
+    // How far along the time axis the pages move a lyric from its spot
+    // (`spot`, at `fontSize`) to keep it clear of the part's own glyphs
+    // there (default: not at all).
+    virtual qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                             int fontSize) const {
+        Q_UNUSED(lyric);
+        Q_UNUSED(spot);
+        Q_UNUSED(fontSize);
+        return 0;
+    }
     // A comment of the part (default: its text at the style's comment spot).
     virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                              const kit::NotationStyle::Texts& texts);
@@ -526,6 +541,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // The last tick of the pages being built, where the last printed line
     // ends (set before the line furniture is drawn).
     qint64 printedEnd() const { return printedEnd_; }
+    // The pages' bar starts, then the printed end (set before the events
+    // are walked).
+    const QList<qint64>& printedBars() const { return pageBars_; }
     const kit::NotationStyle* style_ = nullptr;
     // The width of one printed line as paintPicture copies it.
     virtual int lineWidth() const { return scoreHeightPaper; }
@@ -597,6 +615,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
         kit::Recording drawing;
     };
     void placeLabels(QList<PendingLabel>& labels);
+    // repeatSignSpans of column `line` on page `page` as the page's
+    // furniture draws them, worked out once for every text set down it.
+    const QList<QRectF>& signSpansOf(int page, int line);
+    std::map<std::pair<int, int>, QList<QRectF>> signSpans_;
     struct HeadLabel {
         int page = 0;
         int position = 0;
@@ -610,6 +632,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
     QList<qint64> pageBars_;
     QList<qsizetype> furnitureEnds_;
     int firstSystemDrop_ = 0;
+    int firstPageDrop_ = 0;
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
     // How far down its column printed line `line` may set ink, in px: the

@@ -40,10 +40,20 @@ CipherLengthMarks cipherLengthMarks(qint64 length, qint64 count) {
 }
 
 void drawCipherLengthMarks(Canvas& canvas, const CipherLengthMarks& m, qreal x, qreal y,
-                           qint64 pieceTicks, qreal s, qreal stroke, CipherMarkPlace place) {
-    for (qint64 i = 1; i <= m.dashes; ++i)
-        plainText(canvas, QStringLiteral("―"), x + (-6.75 + 48 * qreal(i)) * s,
-                  y + place.dashTop * s, int(15 * s));
+                           qint64 pieceTicks, qreal s, qreal stroke, CipherMarkPlace place,
+                           const AfterMarkPlace& after) {
+    // A mark after the note, [left, left + width) along the line.
+    const auto placed = [&](qreal left, qreal width, QPointF& shift) -> Canvas* {
+        shift = QPointF();
+        return after ? after(left, left + width, shift) : &canvas;
+    };
+    for (qint64 i = 1; i <= m.dashes; ++i) {
+        const qreal left = x + (-6.75 + 48 * qreal(i)) * s;
+        QPointF shift;
+        if (Canvas* c = placed(left, 15 * s, shift))
+            plainText(*c, QStringLiteral("―"), left + shift.x(), y + place.dashTop * s + shift.y(),
+                      int(15 * s));
+    }
     const Paint fill = Paint::filled();
     const qreal top = y + place.dotTop * s;
     const auto dot = [&](qreal dx) {
@@ -51,7 +61,12 @@ void drawCipherLengthMarks(Canvas& canvas, const CipherLengthMarks& m, qreal x, 
     };
     if (m.dots >= 1) dot(11.75);
     if (m.dots >= 2) dot(19.75);
-    if (m.dotAfterDashes) dot(125.75);
+    if (m.dotAfterDashes) {
+        QPointF shift;
+        if (Canvas* c = placed(x + 125.75 * s, 3 * s, shift))
+            c->drawOval(x + 125.75 * s + shift.x(), top + shift.y(), x + 128.75 * s + shift.x(),
+                        top + 3 * s + shift.y(), fill);
+    }
     const Paint line = Paint::stroke(stroke);
     const qreal half = 2.0 * qreal(pieceTicks) * s;
     for (qint64 u = 0; u < m.underlines; ++u) {
@@ -78,12 +93,14 @@ void rowRepeats(Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list
         const qreal x1 = pxPerTick * qreal(r->position + r->length);
         canvas.drawRect(x0, top, x0 + 3 * s, bottom, fill);
         canvas.drawLine(x0 + 6 * s, top, x0 + 6 * s, bottom, line);
-        canvas.drawRect(x0 + 10 * s, m - 5 * s, x0 + 12 * s, m - 3 * s, fill);
-        canvas.drawRect(x0 + 10 * s, m + 3 * s, x0 + 12 * s, m + 5 * s, fill);
+        const qreal o = rowRepeatOpening * s;
+        const qreal c = rowRepeatClosing * s;
+        canvas.drawRect(x0 + o - 2 * s, m - 5 * s, x0 + o, m - 3 * s, fill);
+        canvas.drawRect(x0 + o - 2 * s, m + 3 * s, x0 + o, m + 5 * s, fill);
         canvas.drawRect(x1 - 3 * s, top, x1, bottom, fill);
         canvas.drawLine(x1 - 6 * s, top, x1 - 6 * s, bottom, line);
-        canvas.drawRect(x1 - 10 * s, m - 5 * s, x1 - 8 * s, m - 3 * s, fill);
-        canvas.drawRect(x1 - 10 * s, m + 3 * s, x1 - 8 * s, m + 5 * s, fill);
+        canvas.drawRect(x1 - c, m - 5 * s, x1 - c + 2 * s, m - 3 * s, fill);
+        canvas.drawRect(x1 - c, m + 3 * s, x1 - c + 2 * s, m + 5 * s, fill);
         plainText(canvas, repeatCountText(r->count), x0, m - 60 * s, int(12 * s));
     }
 }

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 #include "view_sheet_music/kit/canvas.h"
@@ -34,6 +35,10 @@ void tie(Canvas& canvas, qreal x, qreal x2, qreal y, qreal bow, qreal stroke);
 // Start and end signs of every repeat of a horizontally written line around
 // its centre line m, at pxPerTick; s scales the sign (1 on screen, 3 on
 // paper), stroke is the line width. The count "n回繰り返し" stands above.
+// A start sign reaches rowRepeatOpening x s px after its bar line, an end
+// sign rowRepeatClosing x s px before its own.
+inline constexpr qreal rowRepeatOpening = 12;
+inline constexpr qreal rowRepeatClosing = 10;
 void rowRepeats(Canvas& canvas, const QList<std::shared_ptr<MelokuRepeat>>& list, qreal pxPerTick,
                 qreal m, qreal s, qreal stroke);
 
@@ -65,11 +70,18 @@ struct CipherMarkPlace {
     qreal dotTop = 0;
     qreal underlineBase = 0;
 };
+// Where a mark that a note sets after itself along its line (a dash of its
+// length) is drawn: given the mark's extent [left, right] along the line on
+// the note's canvas, the canvas to draw it on and the shift to add to it;
+// nullptr leaves it out. Without one the mark stands where it is made.
+using AfterMarkPlace = std::function<Canvas*(qreal left, qreal right, QPointF& shift)>;
 // Draws the marks of a piece whose digit is centred on x: dashes 48 s
 // apart, dots 3 s wide, underlines 24, 27, 30 s below the base and 4 s a
-// tick of one piece long.
+// tick of one piece long. The dashes and the dot after them go where
+// `after` sets them.
 void drawCipherLengthMarks(Canvas& canvas, const CipherLengthMarks& marks, qreal x, qreal y,
-                           qint64 pieceTicks, qreal s, qreal stroke, CipherMarkPlace place);
+                           qint64 pieceTicks, qreal s, qreal stroke, CipherMarkPlace place,
+                           const AfterMarkPlace& after = {});
 
 // Plain text in the notation font with its top-left corner at (x, y);
 // nothing for an empty text.

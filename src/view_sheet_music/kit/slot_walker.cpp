@@ -5,13 +5,14 @@
 namespace kit {
 
 SlotWalker::SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX, int marginY,
-                       bool wholeSystems)
+                       bool wholeSystems, int firstDrop)
     : form_(form),
       a_(extent),
       n_(qMax(1, parts)),
       mx_(marginX),
       my_(marginY),
       wholeSystems_(wholeSystems),
+      drop_(firstDrop),
       e_(firstOffset) {}
 
 bool SlotWalker::fits() const {
@@ -24,8 +25,14 @@ bool SlotWalker::fits() const {
             return 2894 - mx_ - (a * (i + g + 1) + e_) >= mx_;
         case Form::LandscapeColumns:
             return 4093 - mx_ - (a * (i + g + 1) + e_) >= mx_;
-        case Form::Rows:
-            return a * (i + g + 1) + e_ <= 4093 - 2 * my_;
+        case Form::Rows: {
+            // Rows set lower under a tall title still end where the page's
+            // rows would end without it, clear of the footer band.
+            const qint64 room = 4093 - 2 * my_;
+            const qint64 e0 = e_ - drop_;
+            const qint64 bottom = e0 + a * ((room - e0) / a);
+            return a * (i + g + 1) + e_ <= qMin(room, bottom);
+        }
     }
     return true;
 }
@@ -48,6 +55,7 @@ SlotWalker::Slot SlotWalker::next() {
         ++page_;
         onPage_ = 0;
         e_ = 0;
+        drop_ = 0;
         s.opensPage = true;
     }
     s.index = walked_;

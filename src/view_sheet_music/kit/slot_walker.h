@@ -35,7 +35,7 @@ class SlotWalker {
 
     // a: the line extent; n: parts per system (0 counts as 1); e: first-page offset.
     SlotWalker(Form form, int extent, int parts, int firstOffset, int marginX = 160,
-               int marginY = 50, bool wholeSystems = true);
+               int marginY = 50, bool wholeSystems = true, int firstDrop = 0);
 
     Slot next();
     // Walks on to the next slot of the part at place `part`, passing the other parts' slots.
@@ -62,6 +62,8 @@ class SlotWalker {
     int mx_;
     int my_;
     bool wholeSystems_;
+    // Of the first page's offset, the part a tall title block adds (rows).
+    int drop_;
     int page_ = 0;
     int onPage_ = 0;
     int e_;

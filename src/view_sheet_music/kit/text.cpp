@@ -190,10 +190,10 @@ FittedTitle fitTitleWhere(const QString& text, int size, const TitleFill& fill) 
         return f;
     });
     if (one >= half) return {int(one), {text}};
-    // Two lines: at each size the first takes as much as fits on its own,
-    // the second the rest. The whole text's fill at half the size tells
-    // about where both ends lie: its length grows with the size, and two
-    // lines hold about twice one.
+    // More lines: at each size every line takes as much as fits after the
+    // ones before it, as many lines as the room holds. The whole text's
+    // fill at half the size tells about where a line ends: its length grows
+    // with the size.
     const auto joined = [&](qsizetype from, qsizetype to) {
         return chars.mid(from, to - from).join(QString());
     };
@@ -205,22 +205,39 @@ FittedTitle fitTitleWhere(const QString& text, int size, const TitleFill& fill) 
     std::map<int, Split> splits;
     const auto splitAt = [&](int s) -> const Split& {
         if (const auto it = splits.find(s); it != splits.end()) return it->second;
-        const qsizetype first =
-            largestFitting(1, n, qsizetype(qreal(n) / wholeFill(s)),
-                           [&](qsizetype k) { return fill({joined(0, k)}, s); });
         Split split;
-        if (first == n)
-            split.lines = {text};
-        else if (first >= 1)
-            split.lines = {joined(0, first), joined(first, n)};
-        // Where not one character fits, the first one tells how much too large it is.
-        split.fill = split.lines.isEmpty() ? fill({joined(0, 1)}, s) : fill(split.lines, s);
+        qsizetype from = 0;
+        qsizetype guess = qMax<qsizetype>(1, qsizetype(qreal(n) / wholeFill(s)));
+        while (from < n) {
+            const qsizetype taken = largestFitting(1, n - from, guess, [&](qsizetype k) {
+                QStringList lines = split.lines;
+                lines.append(joined(from, from + k));
+                return fill(lines, s);
+            });
+            if (taken < 1) {
+                // Where not one more character fits, it tells how much too large the lines are.
+                QStringList lines = split.lines;
+                lines.append(joined(from, from + 1));
+                split.fill = qMax<qreal>(1 + 1e-6, fill(lines, s));
+                return splits.emplace(s, split).first->second;
+            }
+            split.lines.append(joined(from, from + taken));
+            from += taken;
+            guess = taken;
+        }
+        split.fill = fill(split.lines, s);
         return splits.emplace(s, split).first->second;
     };
-    const qsizetype two = largestFitting(1, half, qsizetype(2.0 * half / wholeFill(half)),
-                                         [&](qsizetype s) { return splitAt(int(s)).fill; });
-    if (two < 1) return {1, {text}};
-    return {int(two), splitAt(int(two)).lines};
+    // The largest size whose lines fit, down to the smallest a title keeps,
+    // and below it only where even that does not fit.
+    const int smallest = qMin(half, kTitleSmallest);
+    const qsizetype wrapped =
+        largestFitting(smallest, half, half, [&](qsizetype s) { return splitAt(int(s)).fill; });
+    if (wrapped >= smallest) return {int(wrapped), splitAt(int(wrapped)).lines};
+    const qsizetype small = largestFitting(1, smallest - 1, smallest - 1,
+                                           [&](qsizetype s) { return splitAt(int(s)).fill; });
+    if (small < 1 || splitAt(int(small)).lines.isEmpty()) return {1, {text}};
+    return {int(small), splitAt(int(small)).lines};
 }
 
 FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom) {
@@ -232,6 +249,48 @@ FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom
                                   qMax<qreal>(1e-6, i == 0 ? room : secondRoom));
         return fill;
     });
+}
+
+RowTitleBlock rowTitleBlock(const QString& title, const QString& author, qreal rowsTop) {
+    using B = RowTitleBlock;
+    RowTitleBlock block;
+    const auto fontOf = [](int size) { return FontRegistry::font(FontRegistry::murecho, size); };
+    // The author's line: its middle right of the page's middle, by its length.
+    block.author = QPointF(2644 - 50.0 * qreal(author.size()), B::authorTop);
+    qreal authorLeft = B::pageWidth - B::margin;
+    qreal authorBottom = B::authorTop;
+    if (!author.isEmpty()) {
+        const TextMetrics m =
+            measureText(author, fontOf(B::authorSize), textMaxWidth(author, B::authorSize));
+        authorLeft = block.author.x() - m.width / 2 - B::gap;
+        authorBottom = B::authorTop + m.lineHeight;
+    }
+    const qreal room = B::pageWidth - 2 * B::margin;
+    const qreal beside = 2 * qMin(authorLeft - B::title.x(), B::title.x() - B::margin);
+    const auto stepOf = [&](const QStringList& lines, int size) {
+        return measureText(lines.value(0).left(1), fontOf(size), size).lineHeight;
+    };
+    block.fit = fitTitleWhere(title, B::titleSize, [&](const QStringList& lines, int size) {
+        const qreal step = stepOf(lines, size);
+        const QFont font = fontOf(size);
+        qreal fill = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            // A line beside the author has the room left of it.
+            const qreal top = B::title.y() + step * qreal(i);
+            const bool besideAuthor = i > 0 && top < authorBottom && top + step > B::authorTop;
+            const qreal width =
+                measureText(lines.at(i), font, textMaxWidth(lines.at(i), size)).width;
+            fill = qMax(fill, width / qMax<qreal>(1e-6, besideAuthor ? beside : room));
+        }
+        if (size > kTitleSmallest)
+            fill = qMax(fill, (step * qreal(lines.size())) / (rowsTop - B::title.y()));
+        return fill;
+    });
+    block.lineStep = stepOf(block.fit.lines, block.fit.size);
+    block.bottom = B::title.y() + block.lineStep * qreal(block.fit.lines.size());
+    // Lines that end above the first row leave it where it stands.
+    if (block.bottom > rowsTop) block.drop = int(std::ceil(block.bottom + B::gap - rowsTop));
+    return block;
 }
 
 void textDrawVerticalPage(const QString& text, Canvas& canvas, QPointF point, int fontSize,

@@ -79,9 +79,11 @@ qreal verticalTextLength(const QString& text, int fontSize);
 // its lines, drawn at a size, make that room: at most 1 where they fit, and
 // about in proportion to the size and to a line's length. It takes the
 // largest size, at most `size`, whose lines fit: one line down to half of
-// `size`; below that two lines, the first as long as fits on its own and
-// the second the rest, shrinking further only when those do not fit. Never
-// cut: where nothing fits, it is one line at size 1.
+// `size`; below that as many lines as the room holds, each as long as fits
+// after the ones before it, shrinking below kTitleSmallest only when those
+// do not fit even there. Never cut: where nothing fits, it is one line at
+// size 1.
+inline constexpr int kTitleSmallest = 40;  // px, about 10 pt on the page
 struct FittedTitle {
     int size = 0;
     QStringList lines;
@@ -91,6 +93,31 @@ FittedTitle fitTitleWhere(const QString& text, int size, const TitleFill& fill);
 // Fitted by the lines' laid-out widths: `room` px for the first line,
 // `secondRoom` for a second.
 FittedTitle fitTitle(const QString& text, int size, qreal room, qreal secondRoom);
+
+// The title block of a page of rows: the title centred across the page's
+// top, its lines one below the other from `title`, the author right of the
+// middle on its own line below the first (empty author: none). The title
+// takes the page's width between the margins, a line beside the author
+// only the room left of it, mirrored about the middle. Above the smallest
+// size a title keeps its lines end above the first row (`rowsTop`); at that
+// size they run on as far as they need, and the rows of the first page
+// stand lower by `drop`.
+struct RowTitleBlock {
+    static constexpr QPointF title{1447, 100};
+    static constexpr int titleSize = 130;
+    static constexpr int authorTop = 200;
+    static constexpr int authorSize = 100;
+    static constexpr int margin = 250;
+    static constexpr int pageWidth = 2894;
+    static constexpr qreal gap = 40;
+    FittedTitle fit;
+    qreal lineStep = 0;  // from one line's top to the next
+    qreal bottom = 0;    // below the last line
+    int drop = 0;        // how much lower the first page's rows stand
+    QPointF author;      // the middle of the author's top
+};
+// `rowsTop`: where the first page's first row begins on the page.
+RowTitleBlock rowTitleBlock(const QString& title, const QString& author, qreal rowsTop);
 
 // Marks what is drawn on a canvas while it lives as one written text of a
 // page (CanvasOp::textId): lyrics, comments, names, labels and titles, as

@@ -1,0 +1,75 @@
+#include "view_sheet_music/kit/row_carry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/shapes.h"
+
+namespace kit {
+
+RowCarry::RowCarry(MelokuPainterBase& painter, qint64 tick, qreal anchorX, qreal pxPerTick,
+                   const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale)
+    : painter_(painter),
+      tick_(tick),
+      anchorX_(anchorX),
+      px_(pxPerTick),
+      bars_(bars),
+      end_(printedEnd),
+      scale_(repeatScale) {}
+
+std::pair<qreal, qreal> RowCarry::furnitureAt(qint64 bar) const {
+    // The bar line itself, and the signs of repeats ending or starting there.
+    qreal before = 2;
+    qreal after = 2;
+    if (const MelokuRepository* repository = painter_.getRepository()) {
+        for (const auto& r : repository->getData().repeatList) {
+            if (!r) continue;
+            if (r->position == bar) after = qMax(after, rowRepeatOpening * scale_);
+            if (r->position + r->length == bar) before = qMax(before, rowRepeatClosing * scale_);
+        }
+    }
+    return {-before, after};
+}
+
+Canvas* RowCarry::place(qreal left, qreal right, QPointF& shift) const {
+    shift = QPointF();
+    if (px_ <= 0) return nullptr;
+    const qreal middle = qreal(tick_) + ((left + right) / 2 - anchorX_) / px_;
+    if (middle < 0 || middle >= qreal(end_)) return nullptr;
+    const MelokuLinePoint from = painter_.realPos(tick_);
+    const MelokuLinePoint to = painter_.realPos(qint64(std::floor(middle)));
+    const QList<qint64>& starts = painter_.getLineStartTicks();
+    if (from.line < 0 || to.line < 0 || to.line >= starts.size()) return nullptr;
+    Canvas* canvas = painter_.pageCanvas(to.page);
+    if (!canvas) return nullptr;
+    const qint64 start = starts.at(to.line);
+    const qint64 lineEnd = to.line + 1 < starts.size() ? starts.at(to.line + 1) : end_;
+    // Along the row of the mark's tick, as drawn for the note's row.
+    qreal dx = px_ * qreal(starts.at(from.line) - start);
+    const qreal x0 = anchorX_ - px_ * qreal(tick_ - starts.at(from.line));  // the rows' start
+    const auto xOf = [&](qint64 t) { return x0 + px_ * qreal(t - start); };
+    // Clear of the furniture of each bar line of the row, its closing line
+    // included: moved after it where its middle lies after the bar line,
+    // else before it.
+    const auto first = std::lower_bound(bars_.cbegin(), bars_.cend(), start);
+    for (auto it = first; it != bars_.cend() && *it <= lineEnd; ++it) {
+        const qreal bar = xOf(*it);
+        const auto [before, after] = furnitureAt(*it);
+        const qreal l = left + dx;
+        const qreal r = right + dx;
+        if (r <= bar + before - gap || l >= bar + after + gap) continue;
+        if ((l + r) / 2 >= bar && *it < lineEnd)
+            dx += bar + after + gap - l;
+        else
+            dx -= r - (bar + before - gap);
+    }
+    // Whole inside its row, or not at all.
+    if (left + dx < xOf(start) || right + dx > xOf(lineEnd)) return nullptr;
+    shift = QPointF(dx, qreal(to.y - from.y));
+    return canvas;
+}
+
+}  // namespace kit

@@ -1,0 +1,51 @@
+#pragma once
+// The marks a note sets after itself along a printed row (the dashes of a
+// held note, the rests' further circles, a dot after them), placed by the
+// tick they stand for: a mark whose tick lies on the part's next row is
+// drawn there, as the music continues there; one whose tick lies at or past
+// the printed end is left out. Along its row a mark keeps clear of the bar
+// lines and the repeat signs, so nothing of a held note crosses a bar line,
+// the row's closing line or the frame.
+
+#include <QList>
+#include <QPointF>
+#include <QtGlobal>
+
+#include "view_sheet_music/kit/canvas.h"
+
+class MelokuPainterBase;
+
+namespace kit {
+
+class RowCarry {
+  public:
+    // For the note at `tick`, drawn on a page's row with its tick at
+    // `anchorX`, at `pxPerTick`. `bars` are the pages' bar starts followed
+    // by the printed end; `repeatScale` is the scale of the repeat signs.
+    RowCarry(MelokuPainterBase& painter, qint64 tick, qreal anchorX, qreal pxPerTick,
+             const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale);
+
+    // A mark made for the note's row over [left, right] along it: the
+    // canvas of the page of the row that holds the mark's middle, and the
+    // shift that puts it there, clear of the furniture of that row's bar
+    // lines; nullptr when no printed row holds it whole.
+    Canvas* place(qreal left, qreal right, QPointF& shift) const;
+
+    // Paper kept between a mark and a bar line or repeat sign.
+    static constexpr qreal gap = 8;
+
+  private:
+    // Where the furniture at bar line `bar` begins and ends along the row
+    // (px from the bar line, before it negative).
+    std::pair<qreal, qreal> furnitureAt(qint64 bar) const;
+
+    MelokuPainterBase& painter_;
+    qint64 tick_;
+    qreal anchorX_;
+    qreal px_;
+    const QList<qint64>& bars_;
+    qint64 end_;
+    qreal scale_;
+};
+
+}  // namespace kit

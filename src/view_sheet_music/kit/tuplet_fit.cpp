@@ -1,0 +1,274 @@
+#include "view_sheet_music/kit/tuplet_fit.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include "view_sheet_music/kit/ink_lane.h"
+
+namespace kit {
+
+namespace {
+
+// Beyond this many pieces the pieces stay in their own rooms (3^n ways).
+constexpr qsizetype kMostPiecesTried = 8;
+
+// The box of a drawing's ink, its lines and blocks included; null when it lays none.
+QRectF inkBox(const Recording& drawing) {
+    QRectF box;
+    const QRect ink = drawnInk(drawing).ink;
+    if (!ink.isEmpty()) box = QRectF(ink);
+    // Lines and blocks (a piece's underlines, its marks drawn as strokes)
+    // count with their bounds.
+    for (const CanvasOp& op : drawing.ops()) {
+        if (op.paint.color == QColor(Qt::white)) continue;
+        if (op.kind == CanvasOp::Kind::Line || op.kind == CanvasOp::Kind::Rect)
+            box = box.isNull() ? op.bounds : box.united(op.bounds);
+    }
+    return box;
+}
+
+// Where the ink `page` lays in `lane` (device pixels) ends along time: just
+// past its last inked row (down a column) or column (along a row); empty
+// where it lays none there. Lines and blocks (the rules) do not count.
+std::optional<qreal> inkEndIn(const Recording& page, const QRect& lane, LineAxes axes) {
+    if (lane.isEmpty()) return std::nullopt;
+    QImage ink(lane.size(), QImage::Format_Grayscale8);
+    ink.fill(Qt::white);
+    {
+        QPainter painter(&ink);
+        painter.translate(-lane.topLeft());
+        for (qsizetype i = 0; i < page.ops().size(); ++i) {
+            const CanvasOp& op = page.ops().at(i);
+            if (inksOver(op) && op.bounds.intersects(QRectF(lane))) page.replayOne(painter, i);
+        }
+    }
+    std::optional<qreal> end;
+    for (int y = 0; y < ink.height(); ++y) {
+        const uchar* row = ink.constScanLine(y);
+        for (int x = 0; x < ink.width(); ++x) {
+            if (row[x] >= 128) continue;
+            const qreal past = axes.vertical ? lane.top() + y + 1 : lane.left() + x + 1;
+            end = end ? qMax(*end, past) : past;
+        }
+    }
+    return end;
+}
+
+TupletRoom along(const QRectF& box, LineAxes axes) {
+    if (box.isNull()) return {1, 0};
+    return axes.vertical ? TupletRoom{box.top(), box.bottom()}
+                         : TupletRoom{box.left(), box.right()};
+}
+
+}  // namespace
+
+TupletRoom inkAlong(const Recording& drawing, LineAxes axes) {
+    return along(inkBox(drawing), axes);
+}
+
+QList<TupletRoom> tupletRooms(qint64 from, qint64 to, const QList<qint64>& rules, qreal along0,
+                              qreal pxPerTick, qreal block) {
+    const auto along = [&](qint64 tick) { return along0 + pxPerTick * qreal(tick - from); };
+    QList<qint64> ends;
+    for (const qint64 rule : rules)
+        if (rule > from && rule < to) ends.append(rule);
+    ends.append(to);
+    QList<TupletRoom> rooms;
+    qint64 start = from;
+    for (const qint64 end : ends) {
+        const bool ruled = std::binary_search(rules.begin(), rules.end(), start);
+        rooms.append({along(start) + (ruled ? block : 0), along(end)});
+        start = end;
+    }
+    return rooms;
+}
+
+QList<TupletRoom> roomsClearOf(const QList<TupletRoom>& rooms, const QList<TupletRoom>& taken) {
+    QList<TupletRoom> out = rooms;
+    for (const TupletRoom& cut : taken) {
+        QList<TupletRoom> left;
+        for (const TupletRoom& room : out) {
+            if (cut.to <= room.from || cut.from >= room.to) {
+                left.append(room);
+                continue;
+            }
+            if (cut.from > room.from) left.append({room.from, cut.from});
+            if (cut.to < room.to) left.append({cut.to, room.to});
+        }
+        out = left;
+    }
+    return out;
+}
+
+QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
+                                   const QList<TupletRoom>& rooms, const TupletFit& how) {
+    const qsizetype n = qMin(inks.size(), ticks.size());
+    QList<TupletPlace> places(n);
+    if (n == 0 || rooms.isEmpty()) return places;
+    const auto inked = [&](qsizetype i) { return inks.at(i).from <= inks.at(i).to; };
+    // The room that holds each piece's tick, else the nearest.
+    QList<qsizetype> roomOf(n, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qreal t = ticks.at(i);
+        qreal nearest = std::numeric_limits<qreal>::max();
+        for (qsizetype r = 0; r < rooms.size(); ++r) {
+            const TupletRoom& room = rooms.at(r);
+            const qreal away = t < room.from ? room.from - t : (t >= room.to ? t - room.to : 0);
+            if (away < nearest) {
+                nearest = away;
+                roomOf[i] = r;
+            }
+        }
+    }
+    // One scale for every piece: the largest at which each room holds its
+    // pieces' ink with paper before, between and after them.
+    const auto scaleFor = [&](const QList<qsizetype>& in) {
+        qreal scale = 1;
+        for (qsizetype r = 0; r < rooms.size(); ++r) {
+            qreal ink = 0;
+            int count = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (in.at(i) != r || !inked(i)) continue;
+                ink += inks.at(i).to - inks.at(i).from;
+                ++count;
+            }
+            if (count == 0 || ink <= 0) continue;
+            const qreal free = rooms.at(r).to - rooms.at(r).from - how.gap * qreal(count + 1);
+            scale = qMin(scale, free / ink);
+        }
+        return scale;
+    };
+    // A piece may stand in the room before or after its own where that lets
+    // all stand larger (a rule or a sign leaves its own room short); the
+    // pieces keep their order. Of the ways that give the largest scale, the
+    // one that moves the fewest pieces out of their own rooms.
+    QList<qsizetype> best = roomOf;
+    qreal bestScale = scaleFor(roomOf);
+    int bestMoved = 0;
+    QList<qsizetype> trial(n, 0);
+    const std::function<void(qsizetype, int)> tryFrom = [&](qsizetype i, int moved) {
+        if (i == n) {
+            const qreal scale = scaleFor(trial);
+            if (scale > bestScale + 1e-9 ||
+                (qAbs(scale - bestScale) <= 1e-9 && moved < bestMoved)) {
+                best = trial;
+                bestScale = scale;
+                bestMoved = moved;
+            }
+            return;
+        }
+        for (qsizetype r = roomOf.at(i) - 1; r <= roomOf.at(i) + 1; ++r) {
+            if (r < 0 || r >= rooms.size() || (i > 0 && r < trial.at(i - 1))) continue;
+            if (r != roomOf.at(i) && !inked(i)) continue;
+            trial[i] = r;
+            tryFrom(i + 1, moved + (r != roomOf.at(i) ? 1 : 0));
+        }
+    };
+    if (n <= kMostPiecesTried) tryFrom(0, 0);
+    roomOf = best;
+    const qreal scale = qMax(bestScale, how.least);
+    // Where even the least scale leaves too little room, the paper between
+    // the pieces narrows before they overprint (never below a pixel).
+    qreal gap = how.gap;
+    for (qsizetype r = 0; r < rooms.size(); ++r) {
+        qreal ink = 0;
+        int count = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (roomOf.at(i) != r || !inked(i)) continue;
+            ink += scale * (inks.at(i).to - inks.at(i).from);
+            ++count;
+        }
+        if (count == 0) continue;
+        const qreal room = rooms.at(r).to - rooms.at(r).from;
+        gap = qMin(gap, qMax<qreal>(1, (room - ink) / qreal(count + 1)));
+    }
+    // In each room, its pieces in order: pushed down clear of the room's
+    // start and of the piece before, then up clear of its end and of the
+    // piece after; a piece that stands clear stays where its tick puts it.
+    QList<qreal> top(n), length(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        places[i].scale = scale;
+        if (!inked(i)) continue;
+        const TupletRoom& ink = inks.at(i);
+        top[i] = ticks.at(i) + scale * (ink.from - ticks.at(i));
+        length[i] = scale * (ink.to - ink.from);
+    }
+    for (qsizetype r = 0; r < rooms.size(); ++r) {
+        QList<qsizetype> own;
+        for (qsizetype i = 0; i < n; ++i)
+            if (roomOf.at(i) == r && inked(i)) own.append(i);
+        if (own.isEmpty()) continue;
+        QList<qreal> set(own.size());
+        qreal from = rooms.at(r).from + gap;
+        for (qsizetype k = 0; k < own.size(); ++k) {
+            set[k] = qMax(top.at(own.at(k)), from);
+            from = set[k] + length.at(own.at(k)) + gap;
+        }
+        qreal to = rooms.at(r).to - gap;
+        for (qsizetype k = own.size() - 1; k >= 0; --k) {
+            set[k] = qMin(set[k], to - length.at(own.at(k)));
+            to = set[k] - gap;
+        }
+        for (qsizetype k = 0; k < own.size(); ++k)
+            places[own.at(k)].shift = set[k] - top.at(own.at(k));
+    }
+    return places;
+}
+
+TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
+                          const QList<TupletRoom>& rooms, const TupletFit& how) {
+    QList<TupletRoom> inks;
+    QList<qreal> ticks;
+    QRectF all;
+    for (const TupletPiece& piece : pieces) {
+        const QRectF box = inkBox(piece.drawing);
+        if (!box.isNull()) all = all.isNull() ? box : all.united(box);
+        inks.append(along(box, how.axes));
+        ticks.append(piece.at);
+    }
+    const qreal across =
+        how.pivotAcross.value_or(how.axes.vertical ? all.center().x() : all.center().y());
+    // What the notes before reach into the first half of the first room
+    // shortens it.
+    QList<TupletRoom> free = rooms;
+    if (how.page && !free.isEmpty() && !all.isNull()) {
+        const qreal from = free.first().from;
+        const qreal to = (from + free.first().to) / 2;
+        const QRectF lane = how.axes.vertical ? QRectF(all.left(), from, all.width(), to - from)
+                                              : QRectF(from, all.top(), to - from, all.height());
+        if (to > from) {
+            if (const std::optional<qreal> end =
+                    inkEndIn(*how.page, lane.toAlignedRect(), how.axes))
+                free.first().from = qMax(from, *end);
+        }
+    }
+    const QList<TupletPlace> places = fitTupletPieces(inks, ticks, free, how);
+    TupletSet set;
+    if (!places.isEmpty()) set.scale = places.first().scale;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const TupletPlace& place = places.at(i);
+        const TupletRoom& ink = inks.at(i);
+        if (ink.from <= ink.to) {
+            const qreal from = ticks.at(i) + place.scale * (ink.from - ticks.at(i)) + place.shift;
+            const qreal to = from + place.scale * (ink.to - ink.from);
+            set.ink = set.ink.from > set.ink.to
+                          ? TupletRoom{from, to}
+                          : TupletRoom{qMin(set.ink.from, from), qMax(set.ink.to, to)};
+        }
+        const QPointF pivot = how.axes.at(pieces.at(i).at, pieces.at(i).across.value_or(across));
+        const QPointF moved = pivot + how.axes.at(place.shift, 0);
+        canvas.save();
+        canvas.translate(moved.x(), moved.y());
+        canvas.scale(place.scale, place.scale);
+        canvas.translate(-pivot.x(), -pivot.y());
+        canvas.drawRecording(pieces.at(i).drawing);
+        canvas.restore();
+    }
+    return set;
+}
+
+}  // namespace kit

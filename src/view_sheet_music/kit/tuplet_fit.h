@@ -1,0 +1,87 @@
+#pragma once
+// Setting the pieces of a tuplet where each stays whole and legible: the
+// pieces share their note's length, often less room along time than their
+// glyphs take at full size, and the rules of the line (beat rules, box
+// rules) may run through where a piece's tick puts it. Each piece is drawn
+// on its own at full size first; then all of them are scaled alike (never
+// squashed along one axis), as little as lets every piece's ink fit in the
+// stretch between the rules that holds its tick, and each is moved along
+// time the least that keeps its ink clear of the rules and of its
+// neighbours.
+
+#include <QList>
+#include <optional>
+
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/column_shapes.h"
+
+namespace kit {
+
+// A stretch along time between two rules of the line, where pieces may stand.
+struct TupletRoom {
+    qreal from = 0;
+    qreal to = 0;
+};
+
+// One piece, drawn at full size at its own place.
+struct TupletPiece {
+    Recording drawing;
+    qreal at = 0;  // its tick along time: chooses its room, and it scales about it
+    // Across, the line it scales about (its string's line) when its own.
+    std::optional<qreal> across;
+};
+
+struct TupletFit {
+    LineAxes axes;
+    // Across, the pieces scale about this line; without one, about the
+    // middle of their ink.
+    std::optional<qreal> pivotAcross;
+    qreal gap = 8;       // paper between a piece's ink and a rule's or another piece's
+    qreal least = 0.25;  // the pieces are never set smaller than this
+    // The drawing the pieces go onto, as it stands (the notes before them):
+    // the first piece stays below the ink that reaches into its room there.
+    const Recording* page = nullptr;
+};
+
+// Where a piece goes: its scale (about its tick and the pivot line) and how
+// far it then moves along time.
+struct TupletPlace {
+    qreal scale = 1;
+    qreal shift = 0;
+};
+
+// The rooms of a tuplet from tick `from` to `to` (its start at `along0`,
+// `pxPerTick` px a tick) on a line ruled at the ticks `rules` (in order):
+// one between each two rules, the first `block` px past a rule at its
+// start (the rule's thickness).
+QList<TupletRoom> tupletRooms(qint64 from, qint64 to, const QList<qint64>& rules, qreal along0,
+                              qreal pxPerTick, qreal block);
+
+// The rooms less the stretches `taken` (signs across the line, such as a
+// repeat's): a room they cut in two leaves its two ends.
+QList<TupletRoom> roomsClearOf(const QList<TupletRoom>& rooms, const QList<TupletRoom>& taken);
+
+// The extent along time of a drawing's ink (its lines and blocks included),
+// or an empty stretch (from > to) when it lays none.
+TupletRoom inkAlong(const Recording& drawing, LineAxes axes);
+
+// The places of `pieces` given their ink along time: one scale for all, at
+// most 1, and the least moves that keep each in the room that holds its
+// tick (the nearest room when none does), in order, `gap` apart.
+QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
+                                   const QList<TupletRoom>& rooms, const TupletFit& how);
+
+// Draws the pieces onto `canvas`, each set as fitTupletPieces places it.
+// Answers the scale they were set at and the stretch along time their ink
+// then takes (from > to when they lay none), for the bracket over them.
+struct TupletSet {
+    qreal scale = 1;
+    TupletRoom ink{1, 0};
+};
+// A bracket over pieces set so ends this far before and after their ink:
+// clear of it, and of the rules the pieces keep paper from.
+constexpr qreal kBracketBeyondInk = 4;
+TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
+                          const QList<TupletRoom>& rooms, const TupletFit& how);
+
+}  // namespace kit

@@ -1,0 +1,147 @@
+// Setting a tuplet's pieces between the rules of their line: one scale for
+// all, never above full size, each piece's ink inside a room, in order, with
+// paper between them.
+
+#include <gtest/gtest.h>
+
+#include "view_sheet_music/kit/tuplet_fit.h"
+
+namespace {
+
+using kit::TupletRoom;
+
+struct SetPiece {
+    qreal from;
+    qreal to;
+    qsizetype room;
+};
+
+// Where each piece's ink stands once placed, and in which room.
+QList<SetPiece> setOf(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
+                      const QList<TupletRoom>& rooms, const QList<kit::TupletPlace>& places) {
+    QList<SetPiece> out;
+    for (qsizetype i = 0; i < inks.size(); ++i) {
+        const kit::TupletPlace& p = places.at(i);
+        const qreal from = ticks.at(i) + p.scale * (inks.at(i).from - ticks.at(i)) + p.shift;
+        const qreal to = from + p.scale * (inks.at(i).to - inks.at(i).from);
+        qsizetype room = -1;
+        for (qsizetype r = 0; r < rooms.size(); ++r)
+            if (from >= rooms.at(r).from - 1e-9 && to <= rooms.at(r).to + 1e-9) room = r;
+        out.append({from, to, room});
+    }
+    return out;
+}
+
+TEST(KitTupletFit, PiecesStandInRoomsInOrderWithPaperAtOneScale) {
+    constexpr qreal gap = 8;
+    struct Case {
+        const char* name;
+        QList<TupletRoom> inks;  // each piece's ink at full size
+        QList<qreal> ticks;
+        QList<TupletRoom> rooms;
+        qreal scale;  // the scale expected
+    } cases[] = {
+        // A triplet of a beat at 28 px a tick, a rule at its half: two
+        // pieces share the first half at the size that holds them.
+        {"beat triplet",
+         {{31, 84}, {108, 156}, {180, 238}},
+         {0, 74.67, 149.33},
+         {{6, 112}, {118, 224}},
+         (106 - 3 * gap) / (53 + 48)},
+        // A sign takes most of the first half: the second piece goes to the
+        // second half, where it finds more room.
+        {"sign above",
+         {{31, 84}, {108, 156}, {180, 238}},
+         {0, 74.67, 149.33},
+         {{52, 112}, {118, 224}},
+         (106 - 3 * gap) / (48 + 58)},
+        // Room enough: full size, each where its tick puts it.
+        {"half-note triplet", {{10, 60}, {160, 210}, {310, 360}}, {0, 149, 298}, {{0, 448}}, 1},
+        // A piece whose ink would cross the rule stays whole on one side.
+        {"across a rule", {{8, 58}, {90, 140}}, {0, 80}, {{0, 112}, {118, 224}}, 1},
+    };
+    for (const Case& c : cases) {
+        const QList<kit::TupletPlace> places =
+            kit::fitTupletPieces(c.inks, c.ticks, c.rooms,
+                                 {kit::LineAxes{true}, 0.0, gap, kit::TupletFit().least, nullptr});
+        ASSERT_EQ(places.size(), c.inks.size()) << c.name;
+        const QList<SetPiece> set = setOf(c.inks, c.ticks, c.rooms, places);
+        for (qsizetype i = 0; i < set.size(); ++i) {
+            EXPECT_NEAR(places.at(i).scale, c.scale, 1e-6) << c.name << " piece " << i;
+            ASSERT_GE(set.at(i).room, 0) << c.name << " piece " << i << " outside every room";
+            const TupletRoom& room = c.rooms.at(set.at(i).room);
+            EXPECT_GE(set.at(i).from, room.from + gap - 1e-6) << c.name << " piece " << i;
+            EXPECT_LE(set.at(i).to, room.to - gap + 1e-6) << c.name << " piece " << i;
+            if (i > 0) {
+                EXPECT_GE(set.at(i).from, set.at(i - 1).to + gap - 1e-6) << c.name << " " << i;
+                EXPECT_GE(set.at(i).room, set.at(i - 1).room) << c.name << " " << i;
+            }
+        }
+        if (c.scale == 1) {
+            // Nothing moves that stood clear where it was.
+            EXPECT_EQ(places.first().shift, 0) << c.name;
+        }
+    }
+}
+
+TEST(KitTupletFit, RoomsAreCutAtRulesAndAroundSigns) {
+    // A triplet of a beat from tick 32 at 28 px a tick, its top at 896,
+    // rules every 4 ticks 6 px thick.
+    const QList<TupletRoom> rooms = kit::tupletRooms(32, 40, {32, 36, 40}, 896, 28, 6);
+    ASSERT_EQ(rooms.size(), 2);
+    EXPECT_EQ(rooms[0].from, 902);
+    EXPECT_EQ(rooms[0].to, 1008);
+    EXPECT_EQ(rooms[1].from, 1014);
+    EXPECT_EQ(rooms[1].to, 1120);
+    // Starting between rules: no rule's block at its start.
+    const QList<TupletRoom> off = kit::tupletRooms(2, 6, {0, 4, 8}, 0, 28, 6);
+    ASSERT_EQ(off.size(), 2);
+    EXPECT_EQ(off[0].from, 0);
+    EXPECT_EQ(off[0].to, 56);
+    EXPECT_EQ(off[1].from, 62);
+    // A sign's stretch takes the top of the first room; one inside a room
+    // leaves its two ends.
+    const QList<TupletRoom> clear = kit::roomsClearOf(rooms, {{890, 950}, {1050, 1060}});
+    ASSERT_EQ(clear.size(), 3);
+    EXPECT_EQ(clear[0].from, 950);
+    EXPECT_EQ(clear[1].to, 1050);
+    EXPECT_EQ(clear[2].from, 1060);
+    EXPECT_EQ(clear[2].to, 1120);
+}
+
+TEST(KitTupletFit, SetPiecesKeepTheirShapeAndAvoidTheNotesBefore) {
+    // Two pieces drawn at full size, squares of ink 40 px high along a
+    // column, in a room of 100 px after 20 px of an earlier note's ink.
+    const auto square = [](qreal top) {
+        kit::Canvas c(QSize(200, 400));
+        c.drawRect(50, top, 90, top + 40, kit::Paint::filled());
+        kit::TupletPiece piece;
+        piece.drawing = c.take();
+        piece.at = top;
+        piece.across = std::nullopt;
+        return piece;
+    };
+    kit::Canvas before(QSize(200, 400));
+    before.drawOval(50, 80, 90, 120, kit::Paint::filled());  // reaches 20 px into the room
+    const kit::Recording page = before.take();
+    kit::Canvas out(QSize(200, 400));
+    const kit::TupletFit how{kit::LineAxes{true}, std::nullopt, 5, kit::TupletFit().least, &page};
+    const kit::TupletSet set =
+        kit::setTupletPieces(out, {square(100), square(150)}, {{100, 200}}, how);
+    // 100 - 20 before, less paper three times, for 80 px of ink (and the
+    // blocks' edge pixels).
+    EXPECT_NEAR(set.scale, (80 - 15) / 80.0, 0.05);
+    EXPECT_LT(set.scale, 1);
+    const QList<kit::CanvasOp>& ops = out.recording().ops();
+    ASSERT_EQ(ops.size(), 2);
+    for (const kit::CanvasOp& op : ops) {
+        EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22());  // scaled, not squashed
+        EXPECT_GE(op.bounds.top(), 120 + 5 - 1);
+        EXPECT_LE(op.bounds.bottom(), 200 - 5 + 1);
+    }
+    EXPECT_GE(ops[1].bounds.top(), ops[0].bounds.bottom() + 5 - 1);
+    EXPECT_NEAR(set.ink.from, ops[0].bounds.top(), 1);
+    EXPECT_NEAR(set.ink.to, ops[1].bounds.bottom(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,535 @@
+// Clean-copy pages of the row notations and the page-level items: a note
+// held past a row's end continues on the part's next row or stops at the
+// closing line, its dashes clear of every bar line and repeat sign; the rows
+// of a system stand on one page; a long title keeps a readable size on every
+// notation's first page and stays out of the footer band and off the music;
+// narimono lyrics and the comments over a whole column keep clear of the
+// strokes, calls and repeat bars. Ink is measured op by op, each drawing
+// call of a composed page rendered alone.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <map>
+#include <memory>
+
+#include "kanzora_test_paths.h"
+#include "model/def/def_instrument.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_text_codec.h"
+#include "model/repository/meloku_repository.h"
+#include "model/services/notice_service.h"
+#include "support/fake_platform.h"
+#include "support/score_list_access.h"
+#include "view/main/meloku_viewmodel_main.h"
+#include "view/main/my_home_page.h"
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/shapes.h"
+#include "view_sheet_music/kit/text.h"
+#include "view_sheet_music/meloku_painter_score.h"
+
+using kit::CanvasOp;
+
+namespace {
+
+// One op's ink: the pixels it darkens by more than half when drawn alone on
+// white, over its device bounds.
+struct Ink {
+    QRect area;
+    QImage image;
+    bool isInk(int x, int y) const {
+        if (!area.contains(x, y)) return false;
+        // Coloured marks (a back stroke's green, a call's red) count as ink too.
+        return qGray(image.pixel(x - area.left(), y - area.top())) < 200;
+    }
+    // The ink's own bounding box (empty for none).
+    QRect box() const {
+        QRect out;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (isInk(x, y)) out |= QRect(x, y, 1, 1);
+        return out;
+    }
+    bool meets(const Ink& other, int gap = 0) const {
+        const QRect both = area.adjusted(-gap, -gap, gap, gap).intersected(other.area);
+        for (int y = both.top(); y <= both.bottom(); ++y)
+            for (int x = both.left(); x <= both.right(); ++x) {
+                if (!other.isInk(x, y)) continue;
+                for (int dy = -gap; dy <= gap; ++dy)
+                    for (int dx = -gap; dx <= gap; ++dx)
+                        if (isInk(x + dx, y + dy)) return true;
+            }
+        return false;
+    }
+};
+
+// The ink of the chosen ops of a page, replayed together.
+Ink inkOf(const kit::Recording& page, const QList<qsizetype>& ops) {
+    Ink ink;
+    QRectF bounds;
+    for (const qsizetype i : ops) bounds |= page.ops().at(i).bounds;
+    ink.area = bounds.toAlignedRect();
+    if (ink.area.isEmpty()) return ink;
+    ink.image = QImage(ink.area.size(), QImage::Format_Grayscale8);
+    ink.image.fill(Qt::white);
+    QPainter painter(&ink.image);
+    painter.translate(-ink.area.topLeft());
+    for (const qsizetype i : ops) page.replayOne(painter, i);
+    return ink;
+}
+
+bool inks(const CanvasOp& op) {
+    using K = CanvasOp::Kind;
+    return op.kind != K::Replace && op.paint.color != QColor(Qt::white) && !op.bounds.isEmpty();
+}
+
+// A rule along a row (a string line, a staff's rule): far longer than high.
+bool alongTheRow(const CanvasOp& op) {
+    return op.bounds.width() > 4 * op.bounds.height();
+}
+
+const QString kDash = QStringLiteral("―");
+
+class RowPages : public ::testing::Test {
+  protected:
+    // Opens a look document and keeps `parts` copies of its first part of
+    // instrument kind `inst` (and style), with the document's own events
+    // dropped. Empty when done, else what went wrong.
+    QString open(const char* file, qint64 inst, qint64 style, int parts) {
+        QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(file) +
+                QStringLiteral(".mlk"));
+        if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot open ") + f.fileName();
+        if (!repository.dataOpen(decodeDocumentBytes(f.readAll())))
+            return QStringLiteral("cannot read ") + f.fileName();
+        MelokuData& d = repository.getData();
+        if (!MyHomePage::loadScoreImages(d)) return QStringLiteral("no glyph atlases");
+        qsizetype model = -1;
+        for (qsizetype i = 0; i < d.chList.size() && model < 0; ++i)
+            if (d.chList.at(i)->inst == inst && (style < 0 || d.chList.at(i)->style == style))
+                model = i;
+        if (model < 0) return QStringLiteral("no part of the notation");
+        note_.reset();
+        for (const MelokuScorePtr& e : d.scoreList)
+            if (!note_ && e->ch == model && e->kind == MelokuScore::kindNote && e->count == 1)
+                note_ = e->clone();
+        if (!note_) return QStringLiteral("no note");
+        const MelokuChData part = *d.chList.at(model);
+        QList<MelokuTuningPtr> tunings;
+        for (const MelokuTuningPtr& t : d.tuningList)
+            if (t->ch == model && t->position == 0) tunings.append(t);
+        d.chList.clear();
+        d.chNameList.clear();
+        d.tuningList.clear();
+        for (int p = 0; p < parts; ++p) {
+            d.chList.append(std::make_shared<MelokuChData>(part));
+            d.chNameList.append(QStringLiteral("第%1部").arg(p + 1));
+            for (const MelokuTuningPtr& t : tunings) {
+                auto copy = std::make_shared<MelokuTuning>(*t);
+                copy->ch = p;
+                d.tuningList.append(copy);
+            }
+        }
+        writable(d.scoreList).clear();
+        d.repeatList.clear();
+        repository.touchAllScores();
+        return {};
+    }
+
+    // A note of the model's at a tick, of a length, in a part.
+    MelokuScorePtr note(int part, qint64 at, qint64 length) const {
+        auto e = note_->clone();
+        e->ch = part;
+        e->position = at;
+        e->length = length;
+        return e;
+    }
+
+    void setEvents(QList<MelokuScorePtr> list) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
+                             return a->position < b->position;
+                         });
+        writable(repository.getData().scoreList) = list;
+        repository.touchAllScores();
+    }
+
+    void addRepeat(qint64 at, qint64 length) {
+        auto r = std::make_shared<MelokuRepeat>();
+        r->position = at;
+        r->length = length;
+        r->count = 2;
+        repository.getData().repeatList.append(r);
+    }
+
+    // Every page of the first `parts` parts, with the score that laid them out.
+    std::pair<std::unique_ptr<MelokuPainterScore>, QList<kit::Recording>> compose(int parts) {
+        QList<int> chosen;
+        for (int p = 0; p < parts; ++p) chosen.append(p);
+        const int layout = Def::selectedInst(*repository.getData().chList.first());
+        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
+        auto score = std::make_unique<MelokuPainterScore>(&repository, chosen, layout);
+        score->init(kind.line, true, chosen);
+        QList<kit::Recording> pages;
+        for (int page = 0; page < score->pageCount; ++page) {
+            kit::Canvas canvas(kind.raster);
+            model.drawPage(*score, chosen, layout, page, canvas);
+            pages.append(canvas.take());
+        }
+        return {std::move(score), pages};
+    }
+
+    fake::Platform platform;
+    RecordingNoticeService notices;
+    MelokuRepository repository;
+    MyHomePageViewModel model{repository};
+    MelokuScorePtr note_;
+};
+
+struct RowNotation {
+    const char* name;
+    const char* file;
+    qint64 inst;
+    qint64 style;
+};
+
+const RowNotation kRowNotations[] = {
+    {"Shinobue", "shinobue", 1, -1},
+    {"ShamisenBunka", "shamisen_bunka", 2, 0},
+    {"Taishou", "taishou", 5, -1},
+};
+
+// Rows hold 128 ticks (four bars of 4/4); the piece runs ten bars.
+constexpr qint64 kRowTicks = 128;
+constexpr qint64 kEnd = 320;
+
+TEST_F(RowPages, AHeldNoteRunsOnInItsNextRowAndNeverPastTheClosingLine) {
+    // Per part: a held note starting half a beat before a repeat's end, one
+    // held over a row's end, and the last one held past the piece's end.
+    struct Held {
+        qint64 at, length;
+    };
+    const Held held[] = {{84, 24}, {120, 40}, {288, 48}};
+    for (const RowNotation& n : kRowNotations) {
+        for (int parts = 1; parts <= 3; ++parts) {
+            SCOPED_TRACE(std::string(n.name) + ", " + std::to_string(parts) + " part(s)");
+            const QString opened = open(n.file, n.inst, n.style, parts);
+            ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+            QList<MelokuScorePtr> list;
+            qsizetype expected = 0;
+            for (int p = 0; p < parts; ++p) {
+                qint64 t = 0;
+                for (const Held& h : held) {
+                    for (; t + 8 <= h.at; t += 8) list.append(note(p, t, 8));
+                    if (t < h.at) list.append(note(p, t, h.at - t));
+                    list.append(note(p, h.at, h.length));
+                    // Each dash stands for a further beat of the note; those
+                    // of beats the piece still holds are drawn.
+                    const qint64 dashes = kit::cipherLengthMarks(h.length, 1).dashes;
+                    for (qint64 m = 1; m <= dashes; ++m) expected += h.at + 8 * m + 4 < kEnd;
+                    t = h.at + h.length;
+                    if (t % 8 != 0 && t < kEnd) {
+                        list.append(note(p, t, 8 - t % 8));
+                        t += 8 - t % 8;
+                    }
+                }
+            }
+            setEvents(list);
+            addRepeat(32, 64);
+            addRepeat(160, 64);
+            auto [score, pages] = compose(parts);
+            ASSERT_GE(pages.size(), 1);
+            // Each row's closing line on the composed page, by page.
+            struct Row {
+                QRectF band;  // the row's slot
+                qreal end;    // its closing line
+            };
+            std::map<int, QList<Row>> rows;
+            for (const auto& painter : score->painters) {
+                const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+                ASSERT_NE(base, nullptr);
+                const QList<qint64>& starts = base->getLineStartTicks();
+                for (qsizetype k = 0; k < starts.size(); ++k) {
+                    const qint64 end = k + 1 < starts.size() ? starts.at(k + 1) : kEnd;
+                    const qreal top =
+                        base->getLinePositions().at(k) + MelokuPainterBase::composedTop;
+                    rows[base->getLinePages().at(k)].append(
+                        {QRectF(0, top, 2894, base->getScoreHeightPaper()),
+                         MelokuPainterBase::composedLeft +
+                             base->lineGeometry().pxPerTick * qreal(end - starts.at(k))});
+                }
+            }
+            qsizetype drawn = 0;
+            for (qsizetype page = 0; page < pages.size(); ++page) {
+                const kit::Recording& rec = pages.at(page);
+                const QList<CanvasOp>& ops = rec.ops();
+                for (qsizetype i = 0; i < ops.size(); ++i) {
+                    const CanvasOp& op = ops.at(i);
+                    if (op.kind != CanvasOp::Kind::Text || op.text != kDash || op.textId != 0)
+                        continue;
+                    ++drawn;
+                    const Ink dash = inkOf(rec, {i});
+                    const QRect box = dash.box();
+                    ASSERT_FALSE(box.isEmpty())
+                        << "a dash without ink at " << op.bounds.x() << "," << op.bounds.y() << " "
+                        << op.bounds.width() << "x" << op.bounds.height() << " clipped "
+                        << op.clipped << " font " << op.font.pixelSize();
+                    // Inside its row, before the row's closing line.
+                    const Row* row = nullptr;
+                    for (const Row& r : rows[int(page)])
+                        if (r.band.contains(box.center())) row = &r;
+                    ASSERT_NE(row, nullptr) << "a dash at " << box.x() << "," << box.y()
+                                            << " on page " << page + 1 << " stands in no row";
+                    EXPECT_GE(box.left(), MelokuPainterBase::composedLeft);
+                    EXPECT_LT(box.right(), row->end)
+                        << "a dash crosses the closing line on page " << page + 1;
+                    // Clear of every other ink but the rules along the row.
+                    for (qsizetype j = 0; j < ops.size(); ++j) {
+                        const CanvasOp& other = ops.at(j);
+                        if (j == i || !inks(other) || alongTheRow(other) ||
+                            !other.bounds.intersects(op.bounds.adjusted(-3, -3, 3, 3)))
+                            continue;
+                        EXPECT_FALSE(dash.meets(inkOf(rec, {j}), 2))
+                            << "the dash at " << box.x() << "," << box.y() << " on page "
+                            << page + 1 << " touches op " << j << " at " << other.bounds.x() << ","
+                            << other.bounds.y();
+                    }
+                }
+            }
+            EXPECT_EQ(drawn, expected) << "every dash of a beat the piece holds is drawn once";
+        }
+    }
+}
+
+TEST_F(RowPages, TheRowsOfASystemStandOnOnePage) {
+    for (const RowNotation& n : kRowNotations) {
+        for (int parts = 2; parts <= 3; ++parts) {
+            SCOPED_TRACE(std::string(n.name) + ", " + std::to_string(parts) + " parts");
+            const QString opened = open(n.file, n.inst, n.style, parts);
+            ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+            // Enough bars for rows on three pages; the last part may hold
+            // nothing at the end (its row is still printed with the system).
+            QList<MelokuScorePtr> list;
+            for (int p = 0; p < parts; ++p)
+                for (qint64 t = 0; t < 40 * 32 - (p == parts - 1 ? 64 : 0); t += 8)
+                    list.append(note(p, t, 8));
+            setEvents(list);
+            auto [score, pages] = compose(parts);
+            ASSERT_GE(pages.size(), 2);
+            QList<QList<int>> pagesOfLines;
+            for (const auto& painter : score->painters) {
+                const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+                ASSERT_NE(base, nullptr);
+                pagesOfLines.append(base->getLinePages());
+            }
+            for (qsizetype p = 1; p < pagesOfLines.size(); ++p)
+                EXPECT_EQ(pagesOfLines.at(p), pagesOfLines.first())
+                    << "part " << p + 1 << "'s rows stand on other pages than the first part's";
+        }
+    }
+}
+
+TEST_F(RowPages, TheBunkaLookDocumentKeepsItsLastSystemWhole) {
+    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/shamisen_bunka.mlk"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(repository.dataOpen(decodeDocumentBytes(f.readAll())));
+    ASSERT_TRUE(MyHomePage::loadScoreImages(repository.getData()));
+    ASSERT_GE(repository.getData().chList.size(), 2);
+    auto [score, pages] = compose(2);
+    QList<int> last;
+    for (const auto& painter : score->painters) {
+        const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+        ASSERT_NE(base, nullptr);
+        ASSERT_FALSE(base->getLinePages().isEmpty());
+        last.append(base->getLinePages().last());
+    }
+    EXPECT_EQ(last.at(0), last.at(1)) << "the last system is split between pages";
+}
+
+// Every notation that prints, from the look document that holds it.
+struct Notation {
+    const char* name;
+    const char* file;
+    qint64 inst;
+    qint64 style;
+    int maxParts;  // parts printed together in its layout
+};
+
+const Notation kNotations[] = {
+    {"Koto", "koto", 3, -1, 3},
+    {"Koto17", "koto17", 4, -1, 3},
+    {"ShakuhachiKinko", "shakuhachi_kinko", 0, 0, 3},
+    {"Shinobue", "shinobue", 1, -1, 3},
+    {"ShamisenBunka", "shamisen_bunka", 2, 0, 3},
+    {"ShamisenKatei", "shamisen_katei", 2, 1, 3},
+    {"ShamisenKensei", "shamisen_kensei", 2, 2, 1},
+    {"Taishou", "taishou", 5, -1, 3},
+    {"Sanshin", "sanshin", 6, -1, 1},
+    {"Taiko", "taiko", 7, -1, 3},
+    {"Narimono", "narimono", 8, -1, 1},
+    {"Biwa", "biwa", 9, -1, 1},
+    {"Hichiriki", "hichiriki", 10, -1, 1},
+    {"Ryuteki", "ryuteki", 11, -1, 1},
+    {"Shou", "shou", 12, -1, 1},
+};
+
+class LongTitle : public RowPages, public ::testing::WithParamInterface<Notation> {};
+
+TEST_P(LongTitle, KeepsTenPointsAndStaysOffTheMusicAndTheFooter) {
+    const Notation& n = GetParam();
+    QString title;
+    while (title.size() < 200)
+        title += QStringLiteral("春の海と六段の調べによる三味線と箏と尺八のための小品集第一番");
+    title.truncate(200);
+    for (int parts = 1; parts <= n.maxParts; ++parts) {
+        SCOPED_TRACE(std::to_string(parts) + " part(s)");
+        const QString opened = open(n.file, n.inst, n.style, parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        MelokuData& d = repository.getData();
+        d.title = title;
+        d.author = QStringLiteral("作曲 山田花子");
+        d.setting.printTitle = true;
+        d.setting.printAuthor = true;
+        d.setting.printTuning = true;
+        d.setting.printAppName = true;
+        QList<MelokuScorePtr> list;
+        for (int p = 0; p < parts; ++p)
+            for (qint64 t = 0; t < 16 * 32; t += 8) list.append(note(p, t, 8));
+        setEvents(list);
+        auto [score, pages] = compose(parts);
+        ASSERT_GE(pages.size(), 1);
+        const kit::Recording& first = pages.first();
+        const QList<CanvasOp>& ops = first.ops();
+        // The title's texts: the written texts that are pieces of it, in order.
+        std::map<int, QString> texts;
+        for (const CanvasOp& op : ops)
+            if (op.textId > 0 && op.kind == CanvasOp::Kind::Text) texts[op.textId] += op.text;
+        QString joined;
+        QList<int> ids;
+        for (const auto& [id, text] : texts)
+            if (text.size() >= 5 && title.contains(text) &&
+                joined + text == title.left(joined.size() + text.size())) {
+                joined += text;
+                ids.append(id);
+            }
+        ASSERT_EQ(joined, title) << "the title is printed whole";
+        QList<qsizetype> titleOps;
+        for (qsizetype i = 0; i < ops.size(); ++i)
+            if (ids.contains(ops.at(i).textId)) {
+                titleOps.append(i);
+                EXPECT_GE(ops.at(i).font.pixelSize(), kit::kTitleSmallest)
+                    << "the title prints at " << ops.at(i).font.pixelSize() << " px";
+            }
+        const QSize raster = first.size();
+        const Ink ink = inkOf(first, titleOps);
+        const QRect box = ink.box();
+        EXPECT_LT(box.bottom(), raster.height() - 150) << "the title runs into the footer band";
+        EXPECT_GE(box.top(), 50);
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LT(box.right(), raster.width());
+        // Clear of everything else on the page.
+        for (qsizetype j = 0; j < ops.size(); ++j) {
+            const CanvasOp& other = ops.at(j);
+            if (ids.contains(other.textId) || !inks(other) || !other.bounds.intersects(box))
+                continue;
+            EXPECT_FALSE(ink.meets(inkOf(first, {j}), 0))
+                << "the title overprints op " << j << " (" << other.text.toStdString() << ") at "
+                << other.bounds.x() << "," << other.bounds.y();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNotation, LongTitle, ::testing::ValuesIn(kNotations),
+                         [](const ::testing::TestParamInfo<Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsAndRepeats) {
+    const QString opened = open("narimono", 8, -1, 1);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    // The look document's strokes and calls, its comments over a whole
+    // column among them; lyrics on every beat of the three lines; repeats
+    // opening columns.
+    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/narimono.mlk"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    MelokuRepository look;
+    ASSERT_TRUE(look.dataOpen(decodeDocumentBytes(f.readAll())));
+    QList<MelokuScorePtr> list;
+    qint64 lookEnd = 0;
+    for (const MelokuScorePtr& e : look.getData().scoreList)
+        if (e->ch == 0 && e->kind == MelokuScore::kindNote)
+            lookEnd = qMax(lookEnd, e->position + 8);
+    ASSERT_GT(lookEnd, 0);
+    const qint64 end = 3 * lookEnd;
+    for (qint64 copy = 0; copy < 3; ++copy)
+        for (const MelokuScorePtr& e : look.getData().scoreList) {
+            if (e->ch != 0 || e->kind != MelokuScore::kindNote) continue;
+            auto c = e->clone();
+            c->position += copy * lookEnd;
+            list.append(c);
+        }
+    const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
+                                   QStringLiteral("うみ"), QStringLiteral("やま")};
+    for (qint64 line = 0; line < 3; ++line)
+        for (qint64 t = 0; t < end; t += 8) {
+            auto e = std::make_shared<MelokuScore>();
+            e->ch = line;
+            e->position = t;
+            e->kind = MelokuScore::kindLyric;
+            e->kashiList = {MelokuKashi{syllables.at((t / 8 + line) % syllables.size())}};
+            list.append(e);
+        }
+    for (qint64 t = 0; t < end; t += 128) {
+        auto e = std::make_shared<MelokuScore>();
+        e->ch = 0;
+        e->position = t;
+        e->kind = MelokuScore::kindComment;
+        e->commentList = {MelokuComment{5, QStringLiteral("だんだんおそくもとのはやさで")}};
+        list.append(e);
+        addRepeat(t, 64);
+    }
+    setEvents(list);
+    auto [score, pages] = compose(1);
+    ASSERT_GE(pages.size(), 1);
+    int lyricsSeen = 0;
+    int commentsSeen = 0;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const kit::Recording& rec = pages.at(page);
+        const QList<CanvasOp>& ops = rec.ops();
+        std::map<int, QString> texts;
+        for (const CanvasOp& op : ops)
+            if (op.textId > 0 && op.kind == CanvasOp::Kind::Text) texts[op.textId] += op.text;
+        for (const auto& [id, text] : texts) {
+            const bool lyric = syllables.contains(text);
+            const bool comment = text == QStringLiteral("だんだんおそくもとのはやさで");
+            if (!lyric && !comment) continue;
+            (lyric ? lyricsSeen : commentsSeen) += 1;
+            QList<qsizetype> mine;
+            for (qsizetype i = 0; i < ops.size(); ++i)
+                if (ops.at(i).textId == id) mine.append(i);
+            const Ink ink = inkOf(rec, mine);
+            for (qsizetype j = 0; j < ops.size(); ++j) {
+                const CanvasOp& other = ops.at(j);
+                using K = CanvasOp::Kind;
+                // Strokes (atlas images), calls (the notes' own texts) and
+                // the repeat bars (filled blocks across the drum lines).
+                const bool glyph =
+                    other.textId == 0 &&
+                    (other.kind == K::Image || other.kind == K::Text || other.kind == K::Rect);
+                if (!glyph || !inks(other) || !other.bounds.intersects(ink.area)) continue;
+                EXPECT_FALSE(ink.meets(inkOf(rec, {j}), 0))
+                    << "\"" << text.toStdString() << "\" on page " << page + 1 << " at "
+                    << ink.box().x() << "," << ink.box().y() << " overprints op " << j
+                    << " of kind " << int(other.kind) << " \"" << other.text.toStdString()
+                    << "\" at " << other.bounds.x() << "," << other.bounds.y();
+            }
+        }
+    }
+    EXPECT_GT(lyricsSeen, 0);
+    EXPECT_GT(commentsSeen, 0);
+}
+
+}  // namespace
