@@ -338,6 +338,7 @@ bool MelokuMidiLoader::load(bool scanOnly, int entryIndex, const char* what,
         resetRanges();
     outsideWindow = 0;
     stackedBeyondLimit = 0;
+    beyondPartLimit = 0;
     if (!read(entry, notes)) return false;
     if (!anyEntryUsed()) {
         qWarning() << what << "without notes";
@@ -345,6 +346,7 @@ bool MelokuMidiLoader::load(bool scanOnly, int entryIndex, const char* what,
     }
     if (!scanOnly) {
         keepNotesAtOnePosition(notes);
+        keepFirstNotesOfPart(notes);
         commit(entry, std::move(notes));
     }
     return true;
@@ -365,6 +367,12 @@ void MelokuMidiLoader::keepNotesAtOnePosition(QList<Note>& notes) {
         notes[kept++] = note;
     }
     notes.resize(kept);
+}
+
+void MelokuMidiLoader::keepFirstNotesOfPart(QList<Note>& notes) {
+    if (notes.size() <= maxPartNotes) return;
+    beyondPartLimit = notes.size() - maxPartNotes;
+    notes.resize(maxPartNotes);
 }
 
 bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) {
