@@ -202,8 +202,7 @@ void BM_Hostile(benchmark::State& state) {
                 break;
             }
             state.counters["refused_s"] = readSeconds;
-            state.counters["peak_growth_mb"] =
-                double(benchdocs::peakRssKb() - restKb) / 1024;
+            state.counters["peak_growth_mb"] = double(benchdocs::peakRssKb() - restKb) / 1024;
             std::printf("\n%-15s refused in %.3f s; peak %+.0f MB over the page at rest\n", c.name,
                         readSeconds, double(benchdocs::peakRssKb() - restKb) / 1024);
             continue;

@@ -6,7 +6,9 @@
 // entries that hold notes with their ranges and touches no document; the
 // track and range dialogs show that list; the load then reads the chosen
 // entry through the chosen window of three octaves. The load reads the whole
-// input the same way the scan did and gathers the notes first: only when all
+// input the same way the scan did (a MusicXML scan keeps the pitched notes
+// it read, so the load of the same document applies the window to them
+// instead of parsing it again) and gathers the notes first: only when all
 // of it was read does it append the part and its notes, so a load that fails
 // leaves the document and its history exactly as they were. On success the
 // history gains one snapshot, the document after the import, and one undo
@@ -24,6 +26,7 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "core/meloku_text_limits.h"
 
@@ -134,6 +137,12 @@ class MelokuMidiLoader {
     static QString cleanName(QString name);
 
   private:
+    // One reading of each kind of file, start to end.
+    struct MusicXmlPass;
+    struct MidiPass;
+    struct MusicXmlScan;
+    // What the last MusicXML scan found, for the load of the same document.
+    std::shared_ptr<MusicXmlScan> musicXmlScan_;
     struct Note {
         qint64 position = 0;
         qint64 length = 0;
@@ -159,5 +168,7 @@ class MelokuMidiLoader {
               const std::function<bool(int entry, QList<Note>& notes)>& read);
     bool readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes);
     bool readMusicXml(bool scanOnly, const QByteArray& utf8, int entry, int windowIndex,
-                      QList<Note>& notes);
+                      QList<Note>& notes, MusicXmlScan* scan);
+    // The load of the document the last scan read, from what it kept.
+    bool loadScanned(int entry, int windowIndex, QList<Note>& notes);
 };

@@ -312,6 +312,62 @@ TEST_F(MidiLoaderTest, NotesStackedBeyondTheLimitAtOnePositionAreLeftOutAndCount
     }
 }
 
+TEST_F(MidiLoaderTest, APartKeepsItsEarliestNotesUpToTheLimitAndCountsTheRest) {
+    // Chords of 16 on consecutive quarters, from C3 up, three notes more
+    // than a part keeps. Both imports keep the earliest maxPartNotes and
+    // count the rest.
+    const qsizetype per = MelokuMidiLoader::maxNotesAtOnePosition;
+    const qsizetype limit = MelokuMidiLoader::maxPartNotes;
+    const auto midiOf = [&](qsizetype total) -> QByteArray {
+        QByteArray events;
+        for (qsizetype done = 0; done < total; done += per) {
+            const qsizetype n = std::min(per, total - done);
+            for (qsizetype k = 0; k < n; ++k) events += ev(0, {0x90, int(48 + k), 100});
+            for (qsizetype k = 0; k < n; ++k) events += ev(k == 0 ? 96 : 0, {0x80, int(48 + k), 0});
+        }
+        return header(1, 1, 96) + track(events);
+    };
+    const auto xmlOf = [&](qsizetype total) -> QString {
+        const char* steps[] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
+        const int alters[] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
+        QString chords;
+        for (qsizetype done = 0; done < total; done += per)
+            for (qsizetype k = 0; k < std::min(per, total - done); ++k) {
+                const int key = int(48 + k);
+                chords += pitched(steps[key % 12], key / 12 - 1, 1, alters[key % 12], k > 0);
+            }
+        return musicXml({{QStringLiteral("P"), {chords}}}, 1);
+    };
+    const struct {
+        const char* name;
+        qsizetype total;
+        std::function<bool(MelokuMidiLoader&, bool scanOnly)> load;
+    } cases[] = {
+        {"MIDI beyond it", limit + 3,
+         [&](MelokuMidiLoader& l, bool scanOnly) {
+             l.midiData = midiOf(limit + 3);
+             return l.midiLoad(scanOnly, 0, 4);
+         }},
+        {"MusicXML beyond it", limit + 3,
+         [&](MelokuMidiLoader& l, bool scanOnly) {
+             return l.musicXMLLoad(scanOnly, xmlOf(limit + 3), 0, 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MelokuRepository fresh;
+        MelokuMidiLoader l(fresh);
+        ASSERT_TRUE(c.load(l, true));
+        ASSERT_TRUE(c.load(l, false));
+        EXPECT_EQ(l.beyondPartLimit, c.total - limit);
+        EXPECT_EQ(l.stackedBeyondLimit, 0);
+        const QList<Imported> notes = notesOf(fresh, fresh.getData().chList.size() - 1);
+        ASSERT_EQ(notes.size(), limit);
+        // The last note kept is the last of the chord before the cut.
+        EXPECT_EQ(notes.last(), (Imported{(limit / per - 1) * 8, 8, per - 1}));
+    }
+}
+
 TEST_F(MidiLoaderTest, NoteOffsWithoutANoteAndUnclosedNotesAddNothing) {
     const QByteArray events = ev(0, {0x80, 61, 0}) + ev(0, {0x90, 60, 100}) +
                               ev(8, {0x90, 62, 100}) + ev(8, {0x80, 60, 0});

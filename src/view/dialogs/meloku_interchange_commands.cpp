@@ -76,9 +76,11 @@ void runImport(MyHomePageViewModel& model, QWidget* context, const DialogRunner&
                        .arg(MelokuMidiLoader::maxNotesAtOnePosition)
                        .arg(loader.stackedBeyondLimit);
     if (loader.beyondPartLimit > 0)
-        leftOut << QStringLiteral("1 パートに読み込めるのは %1 音までのため、後ろの %2 音は読み込みませんでした")
-                       .arg(MelokuMidiLoader::maxPartNotes)
-                       .arg(loader.beyondPartLimit);
+        leftOut
+            << QStringLiteral(
+                   "1 パートに読み込めるのは %1 音までのため、後ろの %2 音は読み込みませんでした")
+                   .arg(MelokuMidiLoader::maxPartNotes)
+                   .arg(loader.beyondPartLimit);
     if (!leftOut.isEmpty())
         CommonSnackBar::showSnackBar(leftOut.join(QLatin1Char('\n')), kNoticeSeconds);
 }
