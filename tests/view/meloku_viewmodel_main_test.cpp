@@ -237,26 +237,6 @@ TEST_F(MainViewModelTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
-TEST_F(MainViewModelTest, ADocumentOfMoreThanFifteenPartsIsNotWritten) {
-    // No command makes one, but a document the reader would refuse must
-    // never replace a file that opens.
-    const QString path = writeFile(QStringLiteral("song.mlk"), "old content");
-    while (data().chList.size() <= 15)
-        repository.channelAdd(0, std::make_shared<MelokuChData>(MelokuChData{.inst = 3}),
-                              QStringLiteral("箏"));
-    data().filePath = path;
-    data().edited = true;
-    model.fileSave(true);
-    EXPECT_TRUE(data().edited);
-    EXPECT_EQ(
-        notices.notices,
-        (QList<RecordingNoticeService::Notice>{
-            {QStringLiteral("保存できませんでした\nパート数が最大の15個を超えています"), 5}}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("old content"));
-}
-
 TEST_F(MainViewModelTest, ADocumentFileLargerThanTheLimitIsRefusedUnread) {
     // A document padded with its comment to exactly the limit opens (the
     // comment cut, with its notice); one byte more is refused before it is
@@ -303,22 +283,42 @@ TEST_F(MainViewModelTest, ADocumentFileLargerThanTheLimitIsRefusedUnread) {
     }
 }
 
-TEST_F(MainViewModelTest, ADocumentLargerThanAFileMayBeIsNotWritten) {
-    // The input fields take any length; a document whose file the reader
-    // would refuse never replaces a file that opens.
-    const QString path = writeFile(QStringLiteral("song.mlk"), "old content");
-    data().comment = QString(MelokuDocLoader::maxFileBytes, u'a');
-    data().filePath = path;
-    data().edited = true;
-    model.fileSave(true);
-    EXPECT_TRUE(data().edited);
-    EXPECT_EQ(
-        notices.notices,
-        (QList<RecordingNoticeService::Notice>{
-            {QStringLiteral("保存できませんでした\n楽譜データが大きすぎます（32 MB まで）"), 5}}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("old content"));
+TEST_F(MainViewModelTest, ADocumentTheReaderWouldRefuseIsNotWritten) {
+    // The input fields take texts of any length, and no command makes more
+    // than fifteen parts; a document the reader would refuse must never
+    // replace a file that opens.
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString reason;
+    } cases[] = {
+        {"larger than a document file may be",
+         [&] { data().comment = QString(MelokuDocLoader::maxFileBytes, u'a'); },
+         QStringLiteral("楽譜データが大きすぎます（32 MB まで）")},
+        {"more than fifteen parts",
+         [&] {
+             data().comment.clear();
+             while (data().chList.size() <= 15)
+                 repository.channelAdd(0, std::make_shared<MelokuChData>(MelokuChData{.inst = 3}),
+                                       QStringLiteral("箏"));
+         },
+         QStringLiteral("パート数が最大の15個を超えています")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.notices.clear();
+        const QString path = writeFile(QStringLiteral("song.mlk"), "old content");
+        c.make();
+        data().filePath = path;
+        data().edited = true;
+        model.fileSave(true);
+        EXPECT_TRUE(data().edited);
+        EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
+                                       {QStringLiteral("保存できませんでした\n") + c.reason, 5}}));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old content"));
+    }
 }
 
 // ---- A file written by someone else since --------------------------------------------
