@@ -8,13 +8,19 @@
 //
 //   xml_stacked     MusicXML, 200,000 notes of one part at one position
 //   midi_stacked    MIDI, 200,000 notes at tick 0
-//   xml_largest     MusicXML, the most notes a part may have (2^18), as
-//                   many at each position as the import keeps
+//   xml_largest     MusicXML, the most notes a part may be read with (2^18),
+//                   as many at each position as the import keeps; the part
+//                   keeps the first 2^16 of them
 //   midi_largest    the same as a MIDI file
 //   mlk_long_title  a document whose title is 10 M characters long
 //   mlk_long_texts  a document whose comment, song text, first part name
-//                   and a lyric are 10 M characters each
+//                   and a lyric are 10 M characters each: larger than a
+//                   document file may be, so it is refused unread
+//   mlk_largest_texts  the same four texts, as long as they can be within
+//                   the largest document file that is read
 //
+// A refused file counts from the command to the refusal; the document must
+// then be unchanged, and there is nothing to draw or undo.
 // Run one case alone (--benchmark_filter=Hostile/N) for a peak of its own.
 
 #include <benchmark/benchmark.h>
@@ -30,6 +36,7 @@
 #include "app/app.h"
 #include "bench_main.h"
 #include "bench_main_page.h"
+#include "core/meloku_doc_loader.h"
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
 #include "model/document/meloku_data.h"
@@ -94,10 +101,24 @@ QByteArray documentWith(const std::function<void(MelokuData&)>& edit) {
 
 const QString kLong(10 << 20, u'長');
 
+// A document whose comment, song text, first part name and one lyric are
+// `chars` characters each.
+QByteArray longTexts(qsizetype chars) {
+    const QString text(chars, u'長');
+    QByteArray bytes = documentWith([&](MelokuData& d) {
+        d.comment = text;
+        d.song = text;
+        d.chNameList[0] = text;
+    });
+    bytes.replace("#lyrics\n", QByteArray("#lyrics\n0,0," + text.toUtf8() + "\n"));
+    return bytes;
+}
+
 struct Hostile {
     const char* name;
     const char* file;
     std::function<QByteArray()> make;
+    bool refused = false;
 };
 
 const Hostile kHostile[] = {
@@ -115,15 +136,11 @@ const Hostile kHostile[] = {
      }},
     {"mlk_long_title", "title.mlk",
      [] { return documentWith([](MelokuData& d) { d.title = kLong; }); }},
-    {"mlk_long_texts", "texts.mlk",
+    {"mlk_long_texts", "texts.mlk", [] { return longTexts(kLong.size()); }, true},
+    {"mlk_largest_texts", "largest.mlk",
      [] {
-         QByteArray bytes = documentWith([](MelokuData& d) {
-             d.comment = kLong;
-             d.song = kLong;
-             d.chNameList[0] = kLong;
-         });
-         bytes.replace("#lyrics\n", QByteArray("#lyrics\n0,0," + kLong.toUtf8() + "\n"));
-         return bytes;
+         // Three bytes a character, and room for the rest of the document.
+         return longTexts((MelokuDocLoader::maxFileBytes - (64 << 10)) / 4 / 3);
      }},
 };
 
@@ -179,6 +196,17 @@ void BM_Hostile(benchmark::State& state) {
             read = d.chList.size() == parts + 1;
         }
         const double readSeconds = secondsSince(began);
+        if (c.refused) {
+            if (read || !loaded() || d.filePath == path) {
+                state.SkipWithError("the file was not refused");
+                break;
+            }
+            state.counters["refused_s"] = readSeconds;
+            state.counters["peak_growth_mb"] = double(benchdocs::peakRssKb() - restKb) / 1024;
+            std::printf("\n%-15s refused in %.3f s; peak %+.0f MB over the page at rest\n", c.name,
+                        readSeconds, double(benchdocs::peakRssKb() - restKb) / 1024);
+            continue;
+        }
         if (!read || !paintedAfter(canvasBefore, stripBefore)) {
             state.SkipWithError("the file was refused or the page did not paint");
             break;

@@ -27,6 +27,15 @@ class MelokuDocLoader {
     static constexpr qint64 maxTick = qint64(1) << 20;
     // A document has at most this many parts.
     static constexpr qsizetype maxParts = 15;
+    // A document file is at most this large. Fifteen parts of 40,000 notes
+    // each, more than a piece of 5,000 bars has, take about 15 MB, and the
+    // texts are cut far below it (MelokuTextLimits); a larger file holds
+    // something no score needs, and reading it would keep the window frozen
+    // for seconds. It is refused before it is read, and the editor writes
+    // no file it would refuse.
+    static constexpr qint64 maxFileBytes = qint64(32) << 20;
+    // The size as the notices say it.
+    static QString maxFileSizeText() { return QStringLiteral("%1 MB").arg(maxFileBytes >> 20); }
 
     // The repository is the one the document will go into; the reader
     // builds its document apart and needs nothing from it.

@@ -338,6 +338,7 @@ bool MelokuMidiLoader::load(bool scanOnly, int entryIndex, const char* what,
         resetRanges();
     outsideWindow = 0;
     stackedBeyondLimit = 0;
+    beyondPartLimit = 0;
     if (!read(entry, notes)) return false;
     if (!anyEntryUsed()) {
         qWarning() << what << "without notes";
@@ -345,6 +346,7 @@ bool MelokuMidiLoader::load(bool scanOnly, int entryIndex, const char* what,
     }
     if (!scanOnly) {
         keepNotesAtOnePosition(notes);
+        keepFirstNotesOfPart(notes);
         commit(entry, std::move(notes));
     }
     return true;
@@ -367,43 +369,93 @@ void MelokuMidiLoader::keepNotesAtOnePosition(QList<Note>& notes) {
     notes.resize(kept);
 }
 
+void MelokuMidiLoader::keepFirstNotesOfPart(QList<Note>& notes) {
+    if (notes.size() <= maxPartNotes) return;
+    beyondPartLimit = notes.size() - maxPartNotes;
+    notes.resize(maxPartNotes);
+}
+
 bool MelokuMidiLoader::midiLoad(bool scanOnly, int entryIndex, int windowIndex) {
     return load(scanOnly, entryIndex, "MIDI file", [&](int entry, QList<Note>& notes) {
         return readMidi(scanOnly, entry, windowIndex, notes);
     });
 }
 
-bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes) {
-    ByteReader in(midiData);
-    quint32 fileFormat = 0, chunks = 0, division = 0;
-    if (!in.tag("MThd")) {
-        qWarning() << "MIDI: no header";
-        return false;
-    }
-    // The header's own length is not read: the first chunk follows at byte 14.
-    if (!in.skip(4) || !in.word16(fileFormat) || !in.word16(chunks) || !in.word16(division)) {
-        qWarning() << "MIDI: header cut short";
-        return false;
-    }
-    if (fileFormat > 1 || chunks < 1) {
-        qWarning() << "MIDI: format" << fileFormat << "with" << chunks << "tracks";
-        return false;
-    }
-    // A negative high byte counts frames per second and ticks per frame
-    // (SMPTE time), which has no quarter note to measure lengths by.
-    if (division & 0x8000) {
-        qWarning() << "MIDI: SMPTE timing is not read";
-        return false;
-    }
-    const qint64 unit = qint64(division) / 8;  // file ticks per program tick
-    if (unit < 1) {
-        qWarning() << "MIDI: division" << division << "too small";
-        return false;
-    }
-    const int count = int(std::min<quint32>(chunks, maxEntries));
-    const qint64 w12 = 12 * qint64(windowIndex);
+// One reading of a MIDI file, start to end: the header, then each track
+// chunk event by event.
+struct MelokuMidiLoader::MidiPass {
+    MidiPass(MelokuMidiLoader& loader, bool scanOnly, int entry, int windowIndex,
+             QList<Note>& notes)
+        : loader(loader),
+          scanOnly(scanOnly),
+          entry(entry),
+          w12(12 * qint64(windowIndex)),
+          notes(notes),
+          in(loader.midiData) {}
 
-    for (int i = 0; i < count; ++i) {
+    MelokuMidiLoader& loader;
+    const bool scanOnly;
+    const int entry;
+    const qint64 w12;
+    QList<Note>& notes;
+    ByteReader in;
+    quint32 fileFormat = 0;
+    quint32 chunks = 0;
+    qint64 unit = 0;  // file ticks per program tick
+
+    // The state of the track chunk being read.
+    struct Track {
+        int index = 0;
+        bool readNotes = false;
+        // Open notes per window value, oldest first.
+        std::array<std::deque<qint64>, kWindowKeys> open;
+        qint64 openCount = 0;
+        qint64 time = 0;
+        quint32 status = 0;
+        bool ended = false;
+    };
+
+    bool run() {
+        if (!readHeader()) return false;
+        const int count = int(std::min<quint32>(chunks, maxEntries));
+        for (int i = 0; i < count; ++i)
+            if (!readTrack(i)) return false;
+        loader.format = int(fileFormat);
+        loader.trackCount = fileFormat == 0 ? maxEntries : count;
+        return true;
+    }
+
+    bool readHeader() {
+        quint32 division = 0;
+        if (!in.tag("MThd")) {
+            qWarning() << "MIDI: no header";
+            return false;
+        }
+        // The header's own length is not read: the first chunk follows at byte 14.
+        if (!in.skip(4) || !in.word16(fileFormat) || !in.word16(chunks) || !in.word16(division)) {
+            qWarning() << "MIDI: header cut short";
+            return false;
+        }
+        if (fileFormat > 1 || chunks < 1) {
+            qWarning() << "MIDI: format" << fileFormat << "with" << chunks << "tracks";
+            return false;
+        }
+        // A negative high byte counts frames per second and ticks per frame
+        // (SMPTE time), which has no quarter note to measure lengths by.
+        if (division & 0x8000) {
+            qWarning() << "MIDI: SMPTE timing is not read";
+            return false;
+        }
+        unit = qint64(division) / 8;
+        if (unit < 1) {
+            qWarning() << "MIDI: division" << division << "too small";
+            return false;
+        }
+        return true;
+    }
+
+    // Track chunk `i`, up to its end of track or the end of its bytes.
+    bool readTrack(int i) {
         quint32 chunkLength = 0;
         if (!in.tag("MTrk") || !in.word32(chunkLength) || chunkLength > in.remaining()) {
             qWarning() << "MIDI: chunk" << i << "malformed";
@@ -411,104 +463,117 @@ bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList
         }
         const qsizetype chunkEnd = in.pos() + qsizetype(chunkLength);
         in.setEnd(chunkEnd);
+        Track track;
+        track.index = i;
         // Chunk i is the entry of a format-1 file; a format-0 file's entry is
         // the channel, tested per message.
-        const bool readNotes = !scanOnly && (fileFormat == 0 || i == entry);
-        // Open notes per window value, oldest first.
-        std::array<std::deque<qint64>, kWindowKeys> open;
-        qint64 openCount = 0;
-        qint64 time = 0;
-        quint32 status = 0;
-        bool ended = false;
-        while (!in.atEnd() && !ended) {
-            quint32 delta = 0, first = 0;
-            if (!in.vlq(delta) || !in.peek(first)) return false;
-            time += delta;
-            if (first & 0x80) {
-                in.byte(status);
-            } else if (status == 0) {
-                qWarning() << "MIDI: running status without a status";
-                return false;
-            }
-            const quint32 message = status >> 4;
-            const int channel = int(status & 0x0F);
-            switch (message) {
-                case 0x8:
-                case 0x9: {
-                    quint32 key = 0, velocity = 0;
-                    if (!in.byte(key) || !in.byte(velocity)) return false;
-                    const bool on = message == 0x9 && velocity > 0;
-                    if (on && time / unit > maxTick) {
-                        qWarning() << "MIDI: note beyond the document's range";
-                        return false;
-                    }
-                    if (on) noteSeen(fileFormat == 0 ? channel : i, key);
-                    if (!readNotes || (fileFormat == 0 && channel != entry)) break;
-                    const qint64 value = qint64(key) - w12;
-                    if (value < 0 || value >= kWindowKeys) {
-                        if (on) ++outsideWindow;
-                        break;
-                    }
-                    auto& queue = open[size_t(value)];
-                    if (on) {
-                        if (++openCount > maxNotes) {
-                            qWarning() << "MIDI: too many open notes";
-                            return false;
-                        }
-                        queue.push_back(time);
-                    } else if (!queue.empty()) {
-                        const qint64 start = queue.front();
-                        queue.pop_front();
-                        --openCount;
-                        if (notes.size() >= maxNotes) {
-                            qWarning() << "MIDI: too many notes";
-                            return false;
-                        }
-                        notes.append(Note{.position = start / unit,
-                                          .length = lengthOfDuration(time - start, unit),
-                                          .value = value});
-                    }
-                    break;
-                }
-                case 0xA:
-                case 0xB:
-                case 0xE:
-                    if (!in.skip(2)) return false;
-                    break;
-                case 0xC:
-                case 0xD:
-                    if (!in.skip(1)) return false;
-                    break;
-                case 0xF: {
-                    if (status == 0xF0 || status == 0xF7) {
-                        quint32 length = 0;
-                        if (!in.vlq(length) || !in.skip(length)) return false;
-                    } else if (status == 0xFF) {
-                        quint32 type = 0, length = 0;
-                        if (!in.byte(type) || !in.vlq(length)) return false;
-                        if (type == 3 && fileFormat == 1) {
-                            // Only the bytes a name can keep are copied.
-                            QByteArray name;
-                            const qint64 kept = std::min<qint64>(length, maxNameChars * 4 + 1);
-                            if (!in.bytes(kept, name) || !in.skip(length - kept)) return false;
-                            trackName[size_t(i)] = decodeName(name);
-                        } else if (!in.skip(length)) {
-                            return false;
-                        }
-                        // The next chunk follows right after the end of track.
-                        if (type == 0x2F) ended = true;
-                    }
-                    // F1 to F6 and F8 to FE carry no data.
-                    break;
-                }
-                default:
-                    break;
-            }
-        }
+        track.readNotes = !scanOnly && (fileFormat == 0 || i == entry);
+        while (!in.atEnd() && !track.ended)
+            if (!readEvent(track)) return false;
         in.clearEnd();
-        if (!ended) in.seek(chunkEnd);
+        if (!track.ended) in.seek(chunkEnd);
+        return true;
     }
-    format = int(fileFormat);
-    trackCount = fileFormat == 0 ? maxEntries : count;
-    return true;
+
+    bool readEvent(Track& track) {
+        quint32 delta = 0, first = 0;
+        if (!in.vlq(delta) || !in.peek(first)) return false;
+        track.time += delta;
+        if (first & 0x80) {
+            in.byte(track.status);
+        } else if (track.status == 0) {
+            qWarning() << "MIDI: running status without a status";
+            return false;
+        }
+        switch (track.status >> 4) {
+            case 0x8:
+            case 0x9:
+                return readNoteMessage(track);
+            case 0xA:
+            case 0xB:
+            case 0xE:
+                return in.skip(2);
+            case 0xC:
+            case 0xD:
+                return in.skip(1);
+            case 0xF:
+                return readSystemMessage(track);
+            default:
+                return true;
+        }
+    }
+
+    bool readNoteMessage(Track& track) {
+        const int channel = int(track.status & 0x0F);
+        quint32 key = 0, velocity = 0;
+        if (!in.byte(key) || !in.byte(velocity)) return false;
+        const bool on = track.status >> 4 == 0x9 && velocity > 0;
+        if (on && track.time / unit > maxTick) {
+            qWarning() << "MIDI: note beyond the document's range";
+            return false;
+        }
+        if (on) loader.noteSeen(fileFormat == 0 ? channel : track.index, key);
+        if (!track.readNotes || (fileFormat == 0 && channel != entry)) return true;
+        const qint64 value = qint64(key) - w12;
+        if (value < 0 || value >= kWindowKeys) {
+            if (on) ++loader.outsideWindow;
+            return true;
+        }
+        return on ? noteOn(track, value) : noteOff(track, value);
+    }
+
+    bool noteOn(Track& track, qint64 value) {
+        if (++track.openCount > maxNotes) {
+            qWarning() << "MIDI: too many open notes";
+            return false;
+        }
+        track.open[size_t(value)].push_back(track.time);
+        return true;
+    }
+
+    // Ends the oldest open note of its key; a note-off without one is passed over.
+    bool noteOff(Track& track, qint64 value) {
+        auto& queue = track.open[size_t(value)];
+        if (queue.empty()) return true;
+        const qint64 start = queue.front();
+        queue.pop_front();
+        --track.openCount;
+        if (notes.size() >= maxNotes) {
+            qWarning() << "MIDI: too many notes";
+            return false;
+        }
+        notes.append(Note{.position = start / unit,
+                          .length = lengthOfDuration(track.time - start, unit),
+                          .value = value});
+        return true;
+    }
+
+    // System exclusive and meta events; of these only the track name and
+    // the end of track are read.
+    bool readSystemMessage(Track& track) {
+        if (track.status == 0xF0 || track.status == 0xF7) {
+            quint32 length = 0;
+            return in.vlq(length) && in.skip(length);
+        }
+        // F1 to F6 and F8 to FE carry no data.
+        if (track.status != 0xFF) return true;
+        quint32 type = 0, length = 0;
+        if (!in.byte(type) || !in.vlq(length)) return false;
+        if (type == 3 && fileFormat == 1) {
+            // Only the bytes a name can keep are copied.
+            QByteArray name;
+            const qint64 kept = std::min<qint64>(length, maxNameChars * 4 + 1);
+            if (!in.bytes(kept, name) || !in.skip(length - kept)) return false;
+            loader.trackName[size_t(track.index)] = decodeName(name);
+        } else if (!in.skip(length)) {
+            return false;
+        }
+        // The next chunk follows right after the end of track.
+        if (type == 0x2F) track.ended = true;
+        return true;
+    }
+};
+
+bool MelokuMidiLoader::readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes) {
+    return MidiPass(*this, scanOnly, entry, windowIndex, notes).run();
 }

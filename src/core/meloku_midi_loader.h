@@ -6,7 +6,9 @@
 // entries that hold notes with their ranges and touches no document; the
 // track and range dialogs show that list; the load then reads the chosen
 // entry through the chosen window of three octaves. The load reads the whole
-// input the same way the scan did and gathers the notes first: only when all
+// input the same way the scan did (a MusicXML scan keeps the pitched notes
+// it read, so the load of the same document applies the window to them
+// instead of parsing it again) and gathers the notes first: only when all
 // of it was read does it append the part and its notes, so a load that fails
 // leaves the document and its history exactly as they were. On success the
 // history gains one snapshot, the document after the import, and one undo
@@ -24,6 +26,7 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "core/meloku_text_limits.h"
 
@@ -40,8 +43,15 @@ class MelokuMidiLoader {
     static constexpr qint64 maxFileBytes = qint64(64) << 20;
     // One part takes at most this many notes (and as many still open): a
     // file of a few megabytes could otherwise ask for millions of events and
-    // exhaust the memory.
+    // exhaust the memory. A file with more notes in its chosen part is
+    // refused.
     static constexpr qint64 maxNotes = qint64(1) << 18;
+    // Of the notes read, a part keeps at most this many, the earliest first;
+    // the rest are left out and counted. A part of 5,000 bars has 20,000 to
+    // 40,000 notes, so no real piece comes near it, and adding, drawing and
+    // undoing a part of this size stays quick where four times as many
+    // notes kept the window frozen for seconds.
+    static constexpr qsizetype maxPartNotes = qsizetype(1) << 16;
     // No instrument sounds more notes than this at one moment. Notes beyond
     // it that start at one position of the imported part are left out and
     // counted: thousands of notes stacked at one place would only bury the
@@ -86,6 +96,9 @@ class MelokuMidiLoader {
     // maxNotesAtOnePosition others start at their position before them (in
     // the file's order).
     qint64 stackedBeyondLimit = 0;
+    // Notes of the chosen entry that the last load left out because
+    // maxPartNotes earlier ones (after those above) came before them.
+    qint64 beyondPartLimit = 0;
 
     // One line per used entry: its name and range, for the track dialog.
     // Entries without a name get "トラック"/"チャンネル" and their number, which
@@ -124,6 +137,12 @@ class MelokuMidiLoader {
     static QString cleanName(QString name);
 
   private:
+    // One reading of each kind of file, start to end.
+    struct MusicXmlPass;
+    struct MidiPass;
+    struct MusicXmlScan;
+    // What the last MusicXML scan found, for the load of the same document.
+    std::shared_ptr<MusicXmlScan> musicXmlScan_;
     struct Note {
         qint64 position = 0;
         qint64 length = 0;
@@ -139,6 +158,8 @@ class MelokuMidiLoader {
     // Puts the notes in document order (the file's order among equals) and
     // leaves out those beyond maxNotesAtOnePosition at one position.
     void keepNotesAtOnePosition(QList<Note>& notes);
+    // Leaves out the notes of the document-ordered list beyond maxPartNotes.
+    void keepFirstNotesOfPart(QList<Note>& notes);
 
     // A scan or a load with one of the readers below: the scan starts
     // afresh, the load keeps the names the track list stored; a file
@@ -147,5 +168,7 @@ class MelokuMidiLoader {
               const std::function<bool(int entry, QList<Note>& notes)>& read);
     bool readMidi(bool scanOnly, int entry, int windowIndex, QList<Note>& notes);
     bool readMusicXml(bool scanOnly, const QByteArray& utf8, int entry, int windowIndex,
-                      QList<Note>& notes);
+                      QList<Note>& notes, MusicXmlScan* scan);
+    // The load of the document the last scan read, from what it kept.
+    bool loadScanned(int entry, int windowIndex, QList<Note>& notes);
 };

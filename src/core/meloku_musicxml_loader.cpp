@@ -113,24 +113,110 @@ std::optional<QString> readMoveDuration(DepthReader& in) {
     return duration;
 }
 
+// A pitched note of a part as the file gives it, before the window and the
+// ties are applied.
+struct XmlPitched {
+    __int128 start = 0;  // in the file's units
+    qint64 duration = 0;
+    qint64 key = 0;
+    bool tieStart = false;
+    bool tieStop = false;
+};
+
 }  // namespace
+
+// What a scan found, for the load of the same document that follows it: the
+// load then applies the chosen window and the ties to the notes kept here
+// instead of reading the whole document a second time.
+struct MelokuMidiLoader::MusicXmlScan {
+    // No more notes than this are kept for all entries together (a file
+    // within the size cap holds far fewer); beyond it the load reads again.
+    static constexpr qsizetype maxKept = qsizetype(4) * maxNotes;
+
+    QByteArray bytes;    // the document scanned
+    QString sourceText;  // the text they were made from, when given as text
+    bool complete = true;
+    qsizetype kept = 0;
+    qint64 divisions = 0;
+    int parts = 0;
+    std::array<std::vector<XmlPitched>, maxEntries> pitched;
+    // The entries as the scan left them, before the track list named them.
+    std::array<bool, maxEntries> trackUsed{};
+    std::array<QString, maxEntries> trackName{};
+    std::array<qint64, maxEntries> noteMax{};
+    std::array<qint64, maxEntries> noteMin{};
+
+    void keep(int entry, const XmlPitched& note) {
+        if (!complete) return;
+        if (++kept > maxKept) {
+            complete = false;
+            pitched = {};
+            return;
+        }
+        pitched[size_t(entry)].push_back(note);
+    }
+};
 
 bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QString& text, int entryIndex,
                                     int windowIndex) {
-    return musicXMLLoad(scanOnly, text.toUtf8(), entryIndex, windowIndex);
+    // The load after a scan of the same text reads the bytes the scan kept.
+    if (!scanOnly && musicXmlScan_ && !musicXmlScan_->sourceText.isNull() &&
+        musicXmlScan_->sourceText == text)
+        return musicXMLLoad(false, musicXmlScan_->bytes, entryIndex, windowIndex);
+    const bool read = musicXMLLoad(scanOnly, text.toUtf8(), entryIndex, windowIndex);
+    if (scanOnly && musicXmlScan_) musicXmlScan_->sourceText = text;
+    return read;
 }
 
 bool MelokuMidiLoader::musicXMLLoad(bool scanOnly, const QByteArray& text, int entryIndex,
                                     int windowIndex) {
-    return load(scanOnly, entryIndex, "MusicXML", [&](int entry, QList<Note>& notes) {
-        return readMusicXml(scanOnly, text, entry, windowIndex, notes);
+    if (scanOnly) {
+        musicXmlScan_.reset();
+        auto scan = std::make_shared<MusicXmlScan>();
+        scan->bytes = text;
+        const bool read = load(true, entryIndex, "MusicXML", [&](int entry, QList<Note>& notes) {
+            return readMusicXml(true, text, entry, windowIndex, notes, scan.get());
+        });
+        if (read && scan->complete) {
+            scan->trackUsed = trackUsed;
+            scan->trackName = trackName;
+            scan->noteMax = noteMax;
+            scan->noteMin = noteMin;
+            musicXmlScan_ = std::move(scan);
+        }
+        return read;
+    }
+    const bool scanned = musicXmlScan_ && musicXmlScan_->bytes == text;
+    return load(false, entryIndex, "MusicXML", [&](int entry, QList<Note>& notes) {
+        return scanned ? loadScanned(entry, windowIndex, notes)
+                       : readMusicXml(false, text, entry, windowIndex, notes, nullptr);
     });
 }
 
-bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QByteArray& text, int entry,
-                                    int windowIndex, QList<Note>& notes) {
+// One reading of a MusicXML document, start to end: the elements the
+// reader is inside, each part's position in the file's own units, and the
+// chosen entry's notes.
+struct MelokuMidiLoader::MusicXmlPass {
+    MusicXmlPass(MelokuMidiLoader& loader, bool scanOnly, const QByteArray& text, int entry,
+                 int windowIndex, MusicXmlScan* scan)
+        : loader(loader),
+          scan(scan),
+          scanOnly(scanOnly),
+          entry(entry),
+          w12(12 * qint64(windowIndex)),
+          in(xml, &text) {}
+
+    // What a start element asks of the reading.
+    enum class Step : quint8 { next, stop, fail };
+
+    MelokuMidiLoader& loader;
+    MusicXmlScan* const scan;  // where a scan keeps its notes, or nothing
+    const bool scanOnly;
+    const int entry;
+    const qint64 w12;
     QXmlStreamReader xml;
-    DepthReader in(xml, &text);
+    DepthReader in;
+
     enum class Open : quint8 { other, part, measure, scorePart };
     std::vector<Open> open;        // the elements the reader is inside
     std::vector<int> partEntries;  // entry of each open "part", -1 beyond the 16th
@@ -157,62 +243,69 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QByteArray& text, int e
     };
     std::vector<Sound> sounds;
     std::array<std::optional<size_t>, 36> tiedOn{};  // open tie per window value
-    const qint64 w12 = 12 * qint64(windowIndex);
 
-    const auto fail = [&](const char* why) {
+    bool fail(const char* why) {
         qWarning() << "MusicXML:" << why << "at line" << xml.lineNumber();
         return false;
-    };
+    }
+    Step failStep(const char* why) {
+        fail(why);
+        return Step::fail;
+    }
 
-    while (!xml.atEnd()) {
-        const auto token = in.next();
-        if (token == QXmlStreamReader::DTD) {
-            if (!MelokuMusicXmlFile::acceptableDtd(xml))
-                return fail("document type declares entities");
-            continue;
-        }
-        if (token == QXmlStreamReader::EndElement) {
-            if (!open.empty()) {
-                if (open.back() == Open::part) partEntries.pop_back();
-                if (open.back() == Open::measure && !partEntries.empty() &&
-                    partEntries.back() >= 0) {
-                    const auto c = size_t(partEntries.back());
-                    position[c] = measureEnd[c];
-                    chordStart[c].reset();
-                }
-                open.pop_back();
+    // Reads the whole document; false when it cannot be read.
+    bool run() {
+        while (!xml.atEnd()) {
+            const auto token = in.next();
+            if (token == QXmlStreamReader::DTD) {
+                if (!MelokuMusicXmlFile::acceptableDtd(xml))
+                    return fail("document type declares entities");
+            } else if (token == QXmlStreamReader::EndElement) {
+                endElement();
+            } else if (token == QXmlStreamReader::StartElement) {
+                const Step step = startElement();
+                if (step == Step::fail) return false;
+                if (step == Step::stop) break;
             }
-            continue;
         }
-        if (token != QXmlStreamReader::StartElement) continue;
+        if (xml.hasError()) {
+            qWarning() << "MusicXML:" << xml.errorString() << "at line" << xml.lineNumber();
+            return false;
+        }
+        return true;
+    }
 
+    // The end of a part or a measure: the next measure starts where the
+    // furthest voice of this one ended.
+    void endElement() {
+        if (open.empty()) return;
+        if (open.back() == Open::part) partEntries.pop_back();
+        if (open.back() == Open::measure && !partEntries.empty() && partEntries.back() >= 0) {
+            const auto c = size_t(partEntries.back());
+            position[c] = measureEnd[c];
+            chordStart[c].reset();
+        }
+        open.pop_back();
+    }
+
+    Step startElement() {
         const auto name = xml.name();
         const Open parent = open.empty() ? Open::other : open.back();
-        if (name == u"divisions" && !divisionsRead) {
-            divisionsRead = true;
-            const auto value = wholeNumber(in.text(in.depth()));
-            if (!value || *value <= 0) return fail("divisions missing or not above 0");
-            divisions = *value;
-            continue;
-        }
+        if (name == u"divisions" && !divisionsRead) return readDivisions();
         if (name == u"score-part") {
-            const int k = scoreParts++;
-            if (k < maxEntries)
-                trackName[size_t(k)] = QStringLiteral("パート") + QString::number(k + 1);
-            scorePartNamed = k >= maxEntries;
-            open.push_back(Open::scorePart);
-            continue;
+            startScorePart();
+            return Step::next;
         }
         if (name == u"part-name" && parent == Open::scorePart && !scorePartNamed) {
             scorePartNamed = true;
-            trackName[size_t(scoreParts - 1)] = cleanName(in.text(in.depth(), maxNameChars));
-            continue;
+            loader.trackName[size_t(scoreParts - 1)] = cleanName(in.text(in.depth(), maxNameChars));
+            return Step::next;
         }
         if (name == u"part") {
             const int k = parts++;
             partEntries.push_back(k < maxEntries ? k : -1);
             open.push_back(Open::part);
-            continue;
+            return Step::next;
         }
         const int current = partEntries.empty() ? -1 : partEntries.back();
         if (name == u"measure") {
@@ -221,36 +314,61 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QByteArray& text, int e
                 measureStart[c] = measureEnd[c] = position[c];
             }
             open.push_back(Open::measure);
-            continue;
+            return Step::next;
         }
-        if ((name == u"backup" || name == u"forward") && parent == Open::measure && current >= 0) {
-            const bool back = name == u"backup";
-            const auto text = readMoveDuration(in);
-            if (xml.hasError()) break;
-            const auto duration = text ? wholeNumber(*text) : std::nullopt;
-            if (!duration || *duration < 0) return fail("backup or forward without a duration");
-            const auto c = size_t(current);
-            // A backup never leaves its measure.
-            position[c] =
-                back ? std::max(position[c] - *duration, measureStart[c]) : position[c] + *duration;
-            measureEnd[c] = std::max(measureEnd[c], position[c]);
-            chordStart[c].reset();
-            continue;
-        }
+        if ((name == u"backup" || name == u"forward") && parent == Open::measure && current >= 0)
+            return move(name == u"backup", size_t(current));
         if (name != u"note" || parent != Open::measure || current < 0) {
             open.push_back(Open::other);
-            continue;
+            return Step::next;
         }
+        return readNoteElement(current);
+    }
 
+    Step readDivisions() {
+        divisionsRead = true;
+        const auto value = wholeNumber(in.text(in.depth()));
+        if (!value || *value <= 0) return failStep("divisions missing or not above 0");
+        divisions = *value;
+        return Step::next;
+    }
+
+    // Each "score-part" names an entry; "パート" and its number until its
+    // "part-name" says otherwise.
+    void startScorePart() {
+        const int k = scoreParts++;
+        if (k < maxEntries)
+            loader.trackName[size_t(k)] = QStringLiteral("パート") + QString::number(k + 1);
+        scorePartNamed = k >= maxEntries;
+        open.push_back(Open::scorePart);
+    }
+
+    // A "backup" or "forward" moves the part's position; a backup never
+    // leaves its measure.
+    Step move(bool back, size_t c) {
+        const auto text = readMoveDuration(in);
+        if (xml.hasError()) return Step::stop;
+        const auto duration = text ? wholeNumber(*text) : std::nullopt;
+        if (!duration || *duration < 0) return failStep("backup or forward without a duration");
+        position[c] =
+            back ? std::max(position[c] - *duration, measureStart[c]) : position[c] + *duration;
+        measureEnd[c] = std::max(measureEnd[c], position[c]);
+        chordStart[c].reset();
+        return Step::next;
+    }
+
+    // A "note" of the part at entry `current`: it takes its time in its
+    // voice, and a pitched one of the chosen entry becomes a sound.
+    Step readNoteElement(int current) {
         XmlNote note;
         readNote(in, note);
-        if (xml.hasError()) break;
-        if (!note.duration) continue;  // grace notes and the like take no time
+        if (xml.hasError()) return Step::stop;
+        if (!note.duration) return Step::next;  // grace notes and the like take no time
         const auto duration = wholeNumber(*note.duration);
-        if (!duration || *duration < 0) return fail("duration not a number of 0 or more");
-        if (!divisionsRead) return fail("duration before any divisions");
+        if (!duration || *duration < 0) return failStep("duration not a number of 0 or more");
+        if (!divisionsRead) return failStep("duration before any divisions");
         const __int128 ticks = __int128(*duration) * 8 / divisions;
-        if (ticks > maxTick) return fail("note longer than the document's range");
+        if (ticks > maxTick) return failStep("note longer than the document's range");
 
         const auto c = size_t(current);
         __int128 startUnits = position[c];
@@ -263,55 +381,102 @@ bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QByteArray& text, int e
         chordStart[c] = startUnits;
         // A cue note takes its time in its voice, as a rest does, but
         // sounds another part's music: it is not imported.
-        if (note.rest || note.cue) continue;
+        if (note.rest || note.cue) return Step::next;
+        return pitchedNote(note, current, startUnits, *duration);
+    }
 
-        if (!note.pitch || !note.step || !note.octave) return fail("note without its pitch");
+    Step pitchedNote(const XmlNote& note, int current, __int128 startUnits, qint64 duration) {
+        if (!note.pitch || !note.step || !note.octave) return failStep("note without its pitch");
         const auto step = stepValue(*note.step);
         const auto octave = wholeNumber(*note.octave);
         const auto alter = note.alter ? wholeNumber(*note.alter) : std::optional<qint64>(0);
-        if (!step || !octave || !alter) return fail("step, octave or alter unreadable");
+        if (!step || !octave || !alter) return failStep("step, octave or alter unreadable");
         if (qAbs(*octave) > kMaxPitchNumber || qAbs(*alter) > kMaxPitchNumber)
-            return fail("octave or alter out of range");
+            return failStep("octave or alter out of range");
         const __int128 startTicks = startUnits * 8 / divisions;
-        if (startTicks > maxTick) return fail("note beyond the document's range");
+        if (startTicks > maxTick) return failStep("note beyond the document's range");
         const qint64 key = (*octave + 1) * 12 + *step + *alter;
-        noteSeen(current, key);
-        if (scanOnly || current != entry) continue;
-        const qint64 value = key - w12;
+        loader.noteSeen(current, key);
+        const XmlPitched pitched{startUnits, duration, key, note.tieStart, note.tieStop};
+        if (scanOnly) {
+            if (scan) scan->keep(current, pitched);
+            return Step::next;
+        }
+        return current == entry ? place(pitched) : Step::next;
+    }
+
+    // A pitched note of the chosen entry through the window.
+    Step place(const XmlPitched& note) {
+        const qint64 value = note.key - w12;
         if (value < 0 || value >= 36) {
             // A tied continuation is the same note as the one it continues.
-            if (!note.tieStop) ++outsideWindow;
-            continue;
+            if (!note.tieStop) ++loader.outsideWindow;
+            return Step::next;
         }
+        return addSound(note, value);
+    }
+
+    // A sound of the chosen entry, or the continuation of the one tied to it.
+    Step addSound(const XmlPitched& note, qint64 value) {
+        const __int128 startUnits = note.start;
+        const qint64 duration = note.duration;
         std::optional<size_t>& tie = tiedOn[size_t(value)];
         if (note.tieStop && tie && sounds[*tie].end == startUnits) {
             Sound& sound = sounds[*tie];
-            sound.end = startUnits + *duration;
+            sound.end = startUnits + duration;
             if ((sound.end - sound.start) * 8 / divisions > maxTick)
-                return fail("note longer than the document's range");
+                return failStep("note longer than the document's range");
             if (!note.tieStart) tie.reset();
-            continue;
+            return Step::next;
         }
-        if (qint64(sounds.size()) >= maxNotes) return fail("too many notes");
-        sounds.push_back(Sound{startUnits, startUnits + *duration, value});
+        if (qint64(sounds.size()) >= maxNotes) return failStep("too many notes");
+        sounds.push_back(Sound{startUnits, startUnits + duration, value});
         if (note.tieStart)
             tie = sounds.size() - 1;
         else
             tie.reset();
+        return Step::next;
     }
-    if (xml.hasError()) {
-        qWarning() << "MusicXML:" << xml.errorString() << "at line" << xml.lineNumber();
-        return false;
+
+    // The sounds as notes in ticks, and the entries the document holds.
+    bool finish(QList<Note>& notes) {
+        qInfo() << "Parts:" << parts;
+        if (parts == 0) return false;
+        // A note shorter than one tick still shows.
+        notes.reserve(qsizetype(sounds.size()));
+        for (const Sound& s : sounds)
+            notes.append(
+                Note{.position = qint64(s.start * 8 / divisions),
+                     .length = std::max<qint64>(qint64((s.end - s.start) * 8 / divisions), 1),
+                     .value = s.value});
+        loader.format = 1;
+        loader.trackCount = std::min(parts, maxEntries);
+        if (scan) {
+            scan->divisions = divisions;
+            scan->parts = parts;
+        }
+        return true;
     }
-    qInfo() << "Parts:" << parts;
-    if (parts == 0) return false;
-    // A note shorter than one tick still shows.
-    notes.reserve(qsizetype(sounds.size()));
-    for (const Sound& s : sounds)
-        notes.append(Note{.position = qint64(s.start * 8 / divisions),
-                          .length = std::max<qint64>(qint64((s.end - s.start) * 8 / divisions), 1),
-                          .value = s.value});
-    format = 1;
-    trackCount = std::min(parts, maxEntries);
-    return true;
+};
+
+bool MelokuMidiLoader::readMusicXml(bool scanOnly, const QByteArray& text, int entry,
+                                    int windowIndex, QList<Note>& notes, MusicXmlScan* scan) {
+    MusicXmlPass pass(*this, scanOnly, text, entry, windowIndex, scan);
+    return pass.run() && pass.finish(notes);
+}
+
+bool MelokuMidiLoader::loadScanned(int entry, int windowIndex, QList<Note>& notes) {
+    const MusicXmlScan& scan = *musicXmlScan_;
+    // The entries as a second reading would find them.
+    trackUsed = scan.trackUsed;
+    trackName = scan.trackName;
+    noteMax = scan.noteMax;
+    noteMin = scan.noteMin;
+    MusicXmlPass pass(*this, false, scan.bytes, entry, windowIndex, nullptr);
+    pass.divisions = scan.divisions;
+    pass.parts = scan.parts;
+    if (entry >= 0 && entry < maxEntries)
+        for (const XmlPitched& note : scan.pitched[size_t(entry)])
+            if (pass.place(note) == MusicXmlPass::Step::fail) return false;
+    return pass.finish(notes);
 }

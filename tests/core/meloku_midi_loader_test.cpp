@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "core/meloku_import_test_util.h"
@@ -24,6 +25,43 @@ QList<Imported> notesOf(MelokuRepository& repo, qint64 part) {
         if (e->ch == part && !e->seiyouList.isEmpty())
             out.append({e->position, e->length, e->seiyouList[0].value});
     return out;
+}
+
+// An import into a fresh document: `load` scans, then loads the first row.
+// What the loader left out, and the new part's notes.
+struct FreshImport {
+    qint64 stacked = 0, outside = 0, beyondPart = 0;
+    QList<Imported> notes;
+};
+using LoadWith = std::function<bool(MelokuMidiLoader&, bool scanOnly)>;
+FreshImport importFresh(const LoadWith& load) {
+    MelokuRepository fresh;
+    MelokuMidiLoader l(fresh);
+    FreshImport out;
+    EXPECT_TRUE(load(l, true));
+    EXPECT_TRUE(load(l, false));
+    out.stacked = l.stackedBeyondLimit;
+    out.outside = l.outsideWindow;
+    out.beyondPart = l.beyondPartLimit;
+    out.notes = notesOf(fresh, fresh.getData().chList.size() - 1);
+    return out;
+}
+
+// The same notes as a MIDI file and as a MusicXML document, each loaded
+// through window 4.
+struct Format {
+    const char* name;
+    LoadWith load;
+};
+std::array<Format, 2> bothFormats(const QByteArray& midi, const QString& xml) {
+    return {Format{"MIDI",
+                   [=](MelokuMidiLoader& l, bool scanOnly) {
+                       l.midiData = midi;
+                       return l.midiLoad(scanOnly, 0, 4);
+                   }},
+            Format{"MusicXML", [=](MelokuMidiLoader& l, bool scanOnly) {
+                       return l.musicXMLLoad(scanOnly, xml, 0, 4);
+                   }}};
 }
 
 class MidiLoaderTest : public ::testing::Test {
@@ -288,27 +326,52 @@ TEST_F(MidiLoaderTest, NotesStackedBeyondTheLimitAtOnePositionAreLeftOutAndCount
     for (int k = 0; k < 4; ++k) expected.append({8, 8, k});
     for (int k = 0; k < limit; ++k) expected.append({16, 8, 12 + k});
 
-    const struct {
-        const char* name;
-        std::function<bool(MelokuMidiLoader&, bool scanOnly)> load;
-    } cases[] = {
-        {"MIDI",
-         [&](MelokuMidiLoader& l, bool scanOnly) {
-             l.midiData = midi;
-             return l.midiLoad(scanOnly, 0, 4);
-         }},
-        {"MusicXML",
-         [&](MelokuMidiLoader& l, bool scanOnly) { return l.musicXMLLoad(scanOnly, xml, 0, 4); }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : bothFormats(midi, xml)) {
         SCOPED_TRACE(c.name);
-        MelokuRepository fresh;
-        MelokuMidiLoader l(fresh);
-        ASSERT_TRUE(c.load(l, true));
-        ASSERT_TRUE(c.load(l, false));
-        EXPECT_EQ(l.stackedBeyondLimit, kStacked - limit);
-        EXPECT_EQ(l.outsideWindow, 0);
-        EXPECT_EQ(notesOf(fresh, fresh.getData().chList.size() - 1), expected);
+        const FreshImport imported = importFresh(c.load);
+        EXPECT_EQ(imported.stacked, kStacked - limit);
+        EXPECT_EQ(imported.outside, 0);
+        EXPECT_EQ(imported.notes, expected);
+    }
+}
+
+TEST_F(MidiLoaderTest, APartKeepsItsEarliestNotesUpToTheLimitAndCountsTheRest) {
+    // Chords of 16 on consecutive quarters, from C3 up, three notes more
+    // than a part keeps. Both imports keep the earliest maxPartNotes and
+    // count the rest.
+    const qsizetype per = MelokuMidiLoader::maxNotesAtOnePosition;
+    const qsizetype limit = MelokuMidiLoader::maxPartNotes;
+    const auto midiOf = [&](qsizetype total) -> QByteArray {
+        QByteArray events;
+        for (qsizetype done = 0; done < total; done += per) {
+            const qsizetype n = std::min(per, total - done);
+            for (qsizetype k = 0; k < n; ++k) events += ev(0, {0x90, int(48 + k), 100});
+            for (qsizetype k = 0; k < n; ++k) events += ev(k == 0 ? 96 : 0, {0x80, int(48 + k), 0});
+        }
+        return header(1, 1, 96) + track(events);
+    };
+    const auto xmlOf = [&](qsizetype total) -> QString {
+        const char* steps[] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
+        const int alters[] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
+        QString chords;
+        for (qsizetype done = 0; done < total; done += per)
+            for (qsizetype k = 0; k < std::min(per, total - done); ++k) {
+                const int key = int(48 + k);
+                chords += pitched(steps[key % 12], key / 12 - 1, 1, alters[key % 12], k > 0);
+            }
+        return musicXml({{QStringLiteral("P"), {chords}}}, 1);
+    };
+    const qsizetype total = limit + 3;
+    const QByteArray midi = midiOf(total);
+    const QString xml = xmlOf(total);
+    for (const auto& c : bothFormats(midi, xml)) {
+        SCOPED_TRACE(c.name);
+        const FreshImport imported = importFresh(c.load);
+        EXPECT_EQ(imported.beyondPart, total - limit);
+        EXPECT_EQ(imported.stacked, 0);
+        ASSERT_EQ(imported.notes.size(), limit);
+        // The last note kept is the last of the chord before the cut.
+        EXPECT_EQ(imported.notes.last(), (Imported{(limit / per - 1) * 8, 8, per - 1}));
     }
 }
 

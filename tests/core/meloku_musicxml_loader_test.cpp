@@ -161,6 +161,51 @@ TEST_F(MusicXmlLoaderTest, TwoStavesOfOnePartComeInAtTheirOwnTimesAndTiesJoin) {
               (QList<Imported>{{0, 48, 28}, {0, 16, 12}, {0, 16, 19}, {32, 32, 12}, {48, 16, 28}}));
 }
 
+TEST_F(MusicXmlLoaderTest, ALoadAfterAScanOfTheSameDocumentReadsWhatAFreshReadingWould) {
+    // The load takes the scan's notes instead of parsing the document again:
+    // in each window, the part, its name, its notes and the notes left out
+    // must be those of a load that reads the document afresh. A load of
+    // other bytes than the scan read reads those.
+    const QString tied = musicXml(
+        {{QStringLiteral("Piano"),
+          {voiced("E", 4, 8, 1, 1, "start") + move("backup", 12) + voiced("C", 3, 4, 5, 2) +
+               pitched("G", 3, 4, 0, true) + rest(4),
+           voiced("E", 4, 4, 1, 1, "stop") + voiced("E", 4, 4, 1) + move("backup", 8) +
+               voiced("C", 1, 8, 5, 2)}},
+         {QStringLiteral("Flute"), {pitched("C", 6, 2) + pitched("D", 2, 2) + pitched("B", 7, 4)}}},
+        2);
+    const QString other = musicXml({{QStringLiteral("Other"), {pitched("F", 4, 2)}}});
+    const auto loadOf = [](const QString& scanned, const QString& loaded, int row, int window) {
+        MelokuRepository repository;
+        MelokuMidiLoader l(repository);
+        EXPECT_TRUE(l.musicXMLLoad(true, scanned, 0, 0));
+        l.getMidiTrackList();
+        EXPECT_TRUE(l.musicXMLLoad(false, loaded, row, window));
+        const MelokuData& d = repository.getData();
+        QList<Imported> notes;
+        for (const auto& e : d.scoreList)
+            if (e->ch == d.chList.size() - 1)
+                notes.append({e->position, e->length, e->seiyouList.value(0).value});
+        return std::tuple(d.chNameList.last(), notes, l.outsideWindow, l.trackCount);
+    };
+    // A line feed after the root makes other bytes of the same score, which
+    // the load reads afresh.
+    const QString tiedAgain = tied + u'\n';
+    for (int row = 0; row < 2; ++row)
+        for (int window = 0; window < 8; ++window) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", window " << window);
+            EXPECT_EQ(loadOf(tied, tied, row, window), loadOf(tiedAgain, tied, row, window));
+            EXPECT_EQ(loadOf(tied, other, 0, window), loadOf(other + u'\n', other, 0, window));
+        }
+    // The bytes given alone, as the import gives them.
+    const QByteArray bytes = tied.toUtf8();
+    ASSERT_TRUE(loader.musicXMLLoad(true, bytes, 0, 0));
+    ASSERT_TRUE(loader.musicXMLLoad(false, bytes, 0, 3));
+    EXPECT_EQ(lastPartNotesSorted(),
+              (QList<Imported>{{0, 48, 28}, {0, 16, 12}, {0, 16, 19}, {48, 16, 28}}));
+    EXPECT_EQ(loader.outsideWindow, 1);
+}
+
 TEST_F(MusicXmlLoaderTest, NestingDeeperThan256ElementsIsRefused) {
     const auto nested = [](int depth) {
         // The score, its part and measure, a note, then nesting inside it.

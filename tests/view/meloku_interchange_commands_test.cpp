@@ -138,6 +138,26 @@ TEST_F(InterchangeCommandsTest, NotesStackedBeyondTheLimitAreSaidWithThoseOutsid
                              "同じ位置に 16 音を超えて重なる 14 音は読み込みませんでした"));
 }
 
+TEST_F(InterchangeCommandsTest, NotesBeyondThePartLimitAreSaid) {
+    // Chords of 16 on consecutive quarters, five notes more than a part
+    // keeps: the earliest stay, the last five are said.
+    const qsizetype per = MelokuMidiLoader::maxNotesAtOnePosition;
+    const qsizetype total = MelokuMidiLoader::maxPartNotes + 5;
+    QByteArray events;
+    for (qsizetype done = 0; done < total; done += per) {
+        const qsizetype n = std::min(per, total - done);
+        for (qsizetype k = 0; k < n; ++k) events += ev(0, {0x90, int(48 + k), 100});
+        for (qsizetype k = 0; k < n; ++k) events += ev(k == 0 ? 96 : 0, {0x80, int(48 + k), 0});
+    }
+    importMidi(header(1, 1, 96) + track(events), user(0, 4));
+    EXPECT_EQ(lastPartValues().size(), MelokuMidiLoader::maxPartNotes);
+    ASSERT_EQ(notices.notices.size(), 1);
+    EXPECT_EQ(
+        notices.notices[0].text,
+        QStringLiteral(
+            "1 パートに読み込めるのは 65536 音までのため、後ろの 5 音は読み込みませんでした"));
+}
+
 TEST_F(InterchangeCommandsTest, OneUndoTakesTheImportAway) {
     repository.saveHistory();
     const QStringList before = repository.dataSave();

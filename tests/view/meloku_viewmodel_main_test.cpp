@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "core/meloku_doc_loader.h"
 #include "core/meloku_file_io.h"
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_text_codec.h"
@@ -236,24 +237,88 @@ TEST_F(MainViewModelTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
-TEST_F(MainViewModelTest, ADocumentOfMoreThanFifteenPartsIsNotWritten) {
-    // No command makes one, but a document the reader would refuse must
-    // never replace a file that opens.
-    const QString path = writeFile(QStringLiteral("song.mlk"), "old content");
-    while (data().chList.size() <= 15)
-        repository.channelAdd(0, std::make_shared<MelokuChData>(MelokuChData{.inst = 3}),
-                              QStringLiteral("箏"));
-    data().filePath = path;
-    data().edited = true;
-    model.fileSave(true);
-    EXPECT_TRUE(data().edited);
-    EXPECT_EQ(
-        notices.notices,
-        (QList<RecordingNoticeService::Notice>{
-            {QStringLiteral("保存できませんでした\nパート数が最大の15個を超えています"), 5}}));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("old content"));
+TEST_F(MainViewModelTest, ADocumentFileLargerThanTheLimitIsRefusedUnread) {
+    // A document padded with its comment to exactly the limit opens (the
+    // comment cut, with its notice); one byte more is refused before it is
+    // read, with the document, its path and its history as they were.
+    const QByteArray head = documentText(QStringLiteral("大きい")).toUtf8();
+    const auto fileOf = [&](qint64 size) {
+        QByteArray bytes = head;
+        const QByteArray marker("#comment\n");
+        const qsizetype at = bytes.indexOf(marker) + marker.size();
+        bytes.insert(at, QByteArray(size - bytes.size() - 1, 'a') + '\n');
+        EXPECT_EQ(bytes.size(), size);
+        return bytes;
+    };
+    const qint64 limit = MelokuDocLoader::maxFileBytes;
+    const QString tooLarge =
+        QStringLiteral("楽譜データが大きすぎるため読み込めません（32 MB まで）");
+    const struct {
+        qint64 size;
+        bool opens;
+        QString notice;
+    } cases[] = {
+        {limit, true, QStringLiteral("長すぎる文字列を切り詰めました")},
+        {limit + 1, false, tooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        markUnsavedWork();
+        data().edited = false;
+        notices.notices.clear();
+        const QStringList before = repository.dataSave();
+        const qsizetype history = data().historyList.size();
+        const QString path = writeFile(QStringLiteral("large.mlk"), fileOf(c.size));
+        platform.files->nextOpen = path;
+        model.fileOpen();
+        EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{{c.notice, 5}}));
+        if (c.opens) {
+            EXPECT_EQ(data().title, QStringLiteral("大きい"));
+            EXPECT_EQ(data().filePath, path);
+        } else {
+            EXPECT_EQ(repository.dataSave(), before);
+            EXPECT_EQ(data().filePath, QStringLiteral("/somewhere/old.mlk"));
+            EXPECT_EQ(data().historyList.size(), history);
+        }
+    }
+}
+
+TEST_F(MainViewModelTest, ADocumentTheReaderWouldRefuseIsNotWritten) {
+    // The input fields take texts of any length, and no command makes more
+    // than fifteen parts; a document the reader would refuse must never
+    // replace a file that opens.
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString reason;
+    } cases[] = {
+        {"larger than a document file may be",
+         [&] { data().comment = QString(MelokuDocLoader::maxFileBytes, u'a'); },
+         QStringLiteral("楽譜データが大きすぎます（32 MB まで）")},
+        {"more than fifteen parts",
+         [&] {
+             data().comment.clear();
+             while (data().chList.size() <= 15)
+                 repository.channelAdd(0, std::make_shared<MelokuChData>(MelokuChData{.inst = 3}),
+                                       QStringLiteral("箏"));
+         },
+         QStringLiteral("パート数が最大の15個を超えています")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.notices.clear();
+        const QString path = writeFile(QStringLiteral("song.mlk"), "old content");
+        c.make();
+        data().filePath = path;
+        data().edited = true;
+        model.fileSave(true);
+        EXPECT_TRUE(data().edited);
+        EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
+                                       {QStringLiteral("保存できませんでした\n") + c.reason, 5}}));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old content"));
+    }
 }
 
 // ---- A file written by someone else since --------------------------------------------

@@ -75,6 +75,12 @@ void runImport(MyHomePageViewModel& model, QWidget* context, const DialogRunner&
         leftOut << QStringLiteral("同じ位置に %1 音を超えて重なる %2 音は読み込みませんでした")
                        .arg(MelokuMidiLoader::maxNotesAtOnePosition)
                        .arg(loader.stackedBeyondLimit);
+    if (loader.beyondPartLimit > 0)
+        leftOut
+            << QStringLiteral(
+                   "1 パートに読み込めるのは %1 音までのため、後ろの %2 音は読み込みませんでした")
+                   .arg(MelokuMidiLoader::maxPartNotes)
+                   .arg(loader.beyondPartLimit);
     if (!leftOut.isEmpty())
         CommonSnackBar::showSnackBar(leftOut.join(QLatin1Char('\n')), kNoticeSeconds);
 }

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QtDebug>
 
+#include "core/meloku_doc_loader.h"
 #include "core/meloku_file_io.h"
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_text_codec.h"
@@ -150,6 +151,15 @@ bool MyHomePageViewModel::openFile(const QString& path) {
         qWarning() << "cannot read" << path << file.errorString();
         return false;
     }
+    // Refused before a byte is read: the document stays as it is.
+    if (file.size() > MelokuDocLoader::maxFileBytes) {
+        qWarning() << "document file too large:" << path << file.size() << "bytes";
+        CommonSnackBar::showSnackBar(
+            QStringLiteral("楽譜データが大きすぎるため読み込めません（%1 まで）")
+                .arg(MelokuDocLoader::maxFileSizeText()),
+            kFileNoticeSeconds);
+        return false;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qWarning() << "cannot read" << path << file.errorString();
@@ -218,6 +228,13 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
     // user is told, and the document stays marked as edited.
     MelokuFileIo::WriteError error;
     const QByteArray bytes = encodeDocument(lines);
+    // A file the reader would refuse is not written: the old one stays.
+    if (bytes.size() > MelokuDocLoader::maxFileBytes) {
+        qWarning() << "document of" << bytes.size() << "bytes not written to" << target;
+        MelokuFileIo::showFailureNotice(QStringLiteral("楽譜データが大きすぎます（%1 まで）")
+                                            .arg(MelokuDocLoader::maxFileSizeText()));
+        return;
+    }
     if (!MelokuFileIo::writeBytes(target, bytes, &error)) {
         qWarning() << "cannot save" << target << error.reason;
         MelokuFileIo::showFailureNotice(error.failure);
