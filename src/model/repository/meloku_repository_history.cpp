@@ -49,7 +49,8 @@ constexpr size_t listCount = std::tuple_size_v<decltype(recordLists)>;
 using ListIndexes = std::make_index_sequence<listCount>;
 
 // An event with a record list this table misses would lose it in undo.
-static_assert(sizeof(MelokuScore) == 5 * sizeof(qint64) + listCount * sizeof(MelokuRecordList<int>),
+static_assert(sizeof(MelokuScore) ==
+                  5 * sizeof(qint64) + listCount * sizeof(MelokuRecordList<int>),
               "every record list of MelokuScore must be listed in recordLists");
 
 template <size_t K>
@@ -301,8 +302,8 @@ std::optional<FromPieces> piecesOf(const QList<MelokuScorePtr>& live,
 // identity alone, and a whole chunk of them at once. Everything else is
 // compared by content.
 std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
-    const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev, const FromPieces* from,
-    const std::vector<const MelokuScore*>& touched) {
+    const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev,
+    const FromPieces* from, const std::vector<const MelokuScore*>& touched) {
     // The previous events by flat index: chunk starts, and a cursor that
     // finds the chunk of an index (the walk moves forward, look-aheads a
     // little further).
@@ -1053,8 +1054,8 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuRepository::freezeEdited(
 
     frozenFrom.erase(frozenFrom.begin() + std::ptrdiff_t(c0),
                      frozenFrom.begin() + std::ptrdiff_t(c1 + 1));
-    frozenFrom.insert(frozenFrom.begin() + std::ptrdiff_t(c0),
-                      std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    frozenFrom.insert(frozenFrom.begin() + std::ptrdiff_t(c0), std::make_move_iterator(made.begin()),
+                      std::make_move_iterator(made.end()));
     frozenFromCount = n;
     frozenFromOf = result.get();
     touchedScores.clear();
