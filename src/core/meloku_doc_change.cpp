@@ -61,7 +61,7 @@ StringOptions stringOptions(const PartPitch& part, qint64 pitch, const qint64 (&
 // Hichiriki and ryuteki records are written alike: a rest is a kana entry
 // with value -1, a pitch takes the place the instrument's search finds.
 template <typename Record, typename Search>
-bool appendWindRecord(QList<Record>& list, const SourceNote& n, Search&& search) {
+bool appendWindRecord(MelokuRecordList<Record>& list, const SourceNote& n, Search&& search) {
     Record r;
     if (n.rest) {
         r.type = 2;

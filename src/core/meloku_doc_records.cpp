@@ -18,7 +18,7 @@ void appendNumbers(QString& line, std::initializer_list<qint64> numbers) {
 }
 
 template <typename Record>
-const Record* at(const QList<Record>& list, qsizetype index) {
+const Record* at(const MelokuRecordList<Record>& list, qsizetype index) {
     return index >= 0 && index < list.size() ? &list.at(index) : nullptr;
 }
 

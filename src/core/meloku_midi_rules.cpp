@@ -125,7 +125,7 @@ void defaultRule(const Call& c) {
 // スリ notes after a note slide its pitch (bends); with bends off they are
 // plain notes.
 void shamisenRule(const Call& c) {
-    const QList<MelokuShamisen>& list = c.event.shamisenList;
+    const auto& list = c.event.shamisenList;
     for (qint64 m = 0; m < c.pieces(list.size()); ++m) {
         const MelokuShamisen& r = list.at(m);
         if (r.value == kRest) continue;
@@ -157,7 +157,7 @@ qint64 sweepTarget(qint64 sweep) {
 
 void kotoRule(const Call& c) {
     const qint64 strings = c.track.kind == 4 ? 17 : 13;
-    const QList<MelokuKoto>& list = c.event.kotoList;
+    const auto& list = c.event.kotoList;
     bool& switched = c.writer.programSwitched[static_cast<std::size_t>(c.track.part)];
     for (qint64 m = 0; m < c.pieces(list.size()); ++m) {
         const MelokuKoto& r = list.at(m);
@@ -228,7 +228,7 @@ void kotoRule(const Call& c) {
 
 // 開音 bends down to the open string halfway through the piece.
 void sanshinRule(const Call& c) {
-    const QList<MelokuSanshin>& list = c.event.sanshinList;
+    const auto& list = c.event.sanshinList;
     for (qint64 m = 0; m < c.pieces(list.size()); ++m) {
         const MelokuSanshin& r = list.at(m);
         if (r.value == kRest) continue;
@@ -242,7 +242,7 @@ void sanshinRule(const Call& c) {
 
 // A rim stroke sounds with the program below the drum's.
 void taikoRule(const Call& c) {
-    const QList<MelokuTaiko>& list = c.event.taikoList;
+    const auto& list = c.event.taikoList;
     bool& switched = c.writer.programSwitched[static_cast<std::size_t>(c.track.part)];
     for (qint64 m = 0; m < c.pieces(list.size()); ++m) {
         const MelokuTaiko& r = list.at(m);
@@ -261,7 +261,7 @@ void taikoRule(const Call& c) {
 
 // Every stroke is short whatever the note's length; the call rows are silent.
 void narimonoRule(const Call& c) {
-    const QList<MelokuNarimono>& list = c.event.narimonoList;
+    const auto& list = c.event.narimonoList;
     for (qint64 m = 0; m < c.pieces(list.size()); ++m) {
         const MelokuNarimono& r = list.at(m);
         if (r.value == kRest || r.drum > kNarimonoLastDrum) continue;
@@ -272,7 +272,7 @@ void narimonoRule(const Call& c) {
 // Plectrum techniques run over the strings; ユリ and スリ events after a note
 // bend it.
 void biwaRule(const Call& c) {
-    const QList<MelokuBiwa>& list = c.event.biwaList;
+    const auto& list = c.event.biwaList;
     auto isSlide = [](const MelokuScore& e) {
         return !e.biwaList.isEmpty() && (e.biwaList.first().technique == kBiwaYuri ||
                                          e.biwaList.first().technique == kBiwaSuri);
@@ -308,7 +308,7 @@ void biwaRule(const Call& c) {
 
 // Hichiriki and ryuteki: only note entries sound, not kana or hold marks.
 template <class Record>
-void gagakuWindRule(const Call& c, const QList<Record>& list) {
+void gagakuWindRule(const Call& c, const MelokuRecordList<Record>& list) {
     for (qint64 m = 0; m < c.pieces(list.size()); ++m) {
         const Record& r = list.at(m);
         if (r.value == kRest || r.type != 1) continue;
@@ -324,7 +324,7 @@ void ryutekiRule(const Call& c) {
 
 // A chord sounds five or six pipes; holds and pipes 0 and 1 are silent.
 void shouRule(const Call& c) {
-    const QList<MelokuShou>& list = c.event.shouList;
+    const auto& list = c.event.shouList;
     for (qint64 m = 0; m < c.pieces(list.size()); ++m) {
         const MelokuShou& r = list.at(m);
         if (r.value == kRest || r.type == kShouHold) continue;

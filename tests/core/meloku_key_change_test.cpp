@@ -40,7 +40,7 @@ MelokuSanshin sanshin(qint64 value, qint64 string) {
 }
 
 template <typename Record>
-std::function<void(MelokuScore&)> put(QList<Record> MelokuScore::*list, Record r) {
+std::function<void(MelokuScore&)> put(MelokuRecordList<Record> MelokuScore::*list, Record r) {
     return [list, r](MelokuScore& e) { (e.*list) = {r}; };
 }
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "model/document/meloku_ch_data.h"
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "support/record_list_fields.h"
+#include "support/score_list_access.h"
 
 namespace {
 
@@ -153,6 +160,101 @@ TEST(MelokuScoreTest, RecordCloneIsAnEqualIndependentValue) {
     EXPECT_EQ(copy, koto);
     copy.shoga = QStringLiteral("テ");
     EXPECT_EQ(koto.shoga, QStringLiteral("ツ"));
+}
+
+// ---- Record lists set and emptied again ------------------------------------------
+//
+// A list that was written and emptied again must leave nothing behind that a
+// copy, a comparison or a clone could tell from a list never written.
+
+TEST(MelokuScoreTest, AListSetAndEmptiedAgainIsAsIfNeverWritten) {
+    // A shakuhachi note with one record; every list is tried on it, its own
+    // included (there the emptied list is set again as it was).
+    MelokuScore base;
+    base.ch = 1;
+    base.position = 48;
+    base.length = 12;
+    const recordlistfields::ListField own = recordlistfields::everyListField().front();
+    own.set(base);
+    const char* ways[] = {"clear", "removeLast", "resize(0)", "removeAt(0)"};
+    for (const recordlistfields::ListField& f : recordlistfields::everyListField()) {
+        for (int way = 0; way < 4; ++way) {
+            SCOPED_TRACE(std::string(f.name) + " emptied by " + ways[way]);
+            MelokuScore e = base;
+            f.set(e);
+            f.set(e);  // two records, so that each way empties more than one
+            EXPECT_NE(e, base);
+            const MelokuScore shared = e;  // the records now shared with a copy
+            f.empty(e, way);
+            if (f.name == std::string_view(own.name)) own.set(e);
+            EXPECT_EQ(e, base);
+            EXPECT_EQ(base, e);
+            EXPECT_NE(shared, base) << "emptying one copy emptied the other";
+            if (f.name != std::string_view(own.name)) EXPECT_FALSE(f.holdsStorage(e));
+            const MelokuScore copy = e;
+            EXPECT_EQ(copy, base);
+            const auto clone = e.clone();
+            EXPECT_EQ(*clone, base);
+            if (f.name != std::string_view(own.name)) EXPECT_FALSE(f.holdsStorage(*clone));
+        }
+    }
+}
+
+TEST(MelokuScoreTest, UndoHandsBackEmptiedListsEqualAndEmpty) {
+    // Events whose lists were set and emptied again go through the history
+    // whole: every event removed behind the repository and brought back by
+    // undo, which builds each one anew from its snapshot.
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const std::vector<recordlistfields::ListField> fields = recordlistfields::everyListField();
+    std::vector<MelokuScore> expected;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        auto e = std::make_shared<MelokuScore>();
+        e->position = qint64(i) * 8;
+        e->length = 8;
+        const MelokuScore plain = *e;
+        fields[i].set(*e);
+        fields[(i + 1) % fields.size()].set(*e);
+        fields[i].empty(*e, int(i % 4));
+        fields[(i + 1) % fields.size()].empty(*e, int((i + 1) % 4));
+        ASSERT_EQ(*e, plain);
+        expected.push_back(*e);
+        writable(d.scoreList).append(e);
+    }
+    repo.touchAllScores();
+    repo.clearHistory();
+    repo.saveHistory();
+    writable(d.scoreList).clear();
+    repo.touchAllScores();
+    repo.saveHistory();
+    repo.undo();
+    ASSERT_EQ(d.scoreList.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(fields[i].name);
+        EXPECT_EQ(*d.scoreList.at(qsizetype(i)), expected[i]);
+        for (const recordlistfields::ListField& f : fields)
+            EXPECT_FALSE(f.holdsStorage(*d.scoreList.at(qsizetype(i))));
+    }
+}
+
+TEST(MelokuScoreTest, AListOfManyRecordsGrowsAndShrinksInOrder) {
+    // Tuplets fill a list record by record; growing moves the records into
+    // larger storage and must keep each one whole, texts included.
+    MelokuScore e;
+    for (qint64 i = 0; i < 9; ++i)
+        e.kotoList.append(MelokuKoto{i, 0, 0, 0, QString::number(i).repeated(20), 0});
+    const MelokuScore nine = e;
+    e.kotoList.append(e.kotoList.at(3));  // a record of the list itself
+    e.kotoList.removeAt(0);
+    ASSERT_EQ(e.kotoList.size(), 9);
+    for (qint64 i = 0; i < 8; ++i) EXPECT_EQ(e.kotoList.at(i).value, i + 1);
+    EXPECT_EQ(e.kotoList.at(8).shoga, QString::number(3).repeated(20));
+    e.kotoList.resize(11);
+    EXPECT_EQ(e.kotoList.at(10), MelokuKoto{});
+    EXPECT_EQ(nine.kotoList.size(), 9);  // the copy taken before kept its nine
+    EXPECT_EQ(nine.kotoList.at(0).value, 0);
+    EXPECT_EQ(nine.kotoList.toList().size(), 9);
+    EXPECT_EQ(MelokuRecordList<MelokuKoto>(nine.kotoList.toList()), nine.kotoList);
 }
 
 TEST(MelokuChDataTest, CloneIsEqualAndIndependent) {

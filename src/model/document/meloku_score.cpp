@@ -1,7 +1,7 @@
 #include "model/document/meloku_score.h"
 
 std::shared_ptr<MelokuScore> MelokuScore::clone() const {
-    // Records are values and QList copies on write, so a copy already
+    // Records are values and record lists copy on write, so a copy already
     // behaves as a deep copy. Detaching every list makes that independence
     // plain rather than deferred: no storage is shared with the source.
     auto copy = std::make_shared<MelokuScore>(*this);

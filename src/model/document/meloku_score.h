@@ -5,7 +5,8 @@
 // index (a lyric event to one of three lyric lines instead). A note event
 // carries one note record per piece in the list of its part's instrument; the
 // other twelve instrument lists stay empty. Comment, tie and lyric events
-// carry one payload record each.
+// carry one payload record each. A record list is one pointer while empty
+// (MelokuRecordList), so the fifteen lists an event leaves empty cost little.
 //
 // Every record is a plain value: public fields, a copy is a deep copy, and
 // the defaulted operator== compares every field. Events are shared by
@@ -25,6 +26,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+
+#include "model/document/meloku_record_list.h"
 
 struct MelokuShakuhachi {
     qint64 value = 0;            // pitch position 0..31, -1 rest
@@ -198,22 +201,22 @@ struct MelokuScore {
     qint64 length = 0;
     qint64 count = 1;  // pieces: 1, or 3, 5, 6 for a tuplet
     qint64 kind = 0;
-    QList<MelokuShakuhachi> shakuhachiList;
-    QList<MelokuShinobue> shinobueList;
-    QList<MelokuShamisen> shamisenList;
-    QList<MelokuKoto> kotoList;
-    QList<MelokuTaishou> taishouList;
-    QList<MelokuSanshin> sanshinList;
-    QList<MelokuTaiko> taikoList;
-    QList<MelokuNarimono> narimonoList;
-    QList<MelokuBiwa> biwaList;
-    QList<MelokuHichiriki> hichirikiList;
-    QList<MelokuRyuteki> ryutekiList;
-    QList<MelokuShou> shouList;
-    QList<MelokuSeiyou> seiyouList;
-    QList<MelokuKashi> kashiList;
-    QList<MelokuComment> commentList;
-    QList<MelokuTie> tieList;
+    MelokuRecordList<MelokuShakuhachi> shakuhachiList;
+    MelokuRecordList<MelokuShinobue> shinobueList;
+    MelokuRecordList<MelokuShamisen> shamisenList;
+    MelokuRecordList<MelokuKoto> kotoList;
+    MelokuRecordList<MelokuTaishou> taishouList;
+    MelokuRecordList<MelokuSanshin> sanshinList;
+    MelokuRecordList<MelokuTaiko> taikoList;
+    MelokuRecordList<MelokuNarimono> narimonoList;
+    MelokuRecordList<MelokuBiwa> biwaList;
+    MelokuRecordList<MelokuHichiriki> hichirikiList;
+    MelokuRecordList<MelokuRyuteki> ryutekiList;
+    MelokuRecordList<MelokuShou> shouList;
+    MelokuRecordList<MelokuSeiyou> seiyouList;
+    MelokuRecordList<MelokuKashi> kashiList;
+    MelokuRecordList<MelokuComment> commentList;
+    MelokuRecordList<MelokuTie> tieList;
 
     // A new event equal to this one that shares no mutable object with it:
     // writing a record of either leaves the other unchanged.

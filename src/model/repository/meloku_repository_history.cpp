@@ -49,7 +49,8 @@ constexpr size_t listCount = std::tuple_size_v<decltype(recordLists)>;
 using ListIndexes = std::make_index_sequence<listCount>;
 
 // An event with a record list this table misses would lose it in undo.
-static_assert(sizeof(MelokuScore) == 5 * sizeof(qint64) + listCount * sizeof(QList<int>),
+static_assert(sizeof(MelokuScore) ==
+                  5 * sizeof(qint64) + listCount * sizeof(MelokuRecordList<int>),
               "every record list of MelokuScore must be listed in recordLists");
 
 template <size_t K>

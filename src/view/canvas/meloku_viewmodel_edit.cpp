@@ -63,7 +63,7 @@ qint64 recordKind(const MelokuChData& part) {
 // notation `kind`; the record's other fields stay. Nothing when the event
 // has no such record.
 template <typename T, typename F>
-void writeRecord(QList<T>& list, qint64 piece, F&& apply) {
+void writeRecord(MelokuRecordList<T>& list, qint64 piece, F&& apply) {
     if (piece < 0 || piece >= list.size()) return;
     apply(list[piece]);
 }
@@ -225,7 +225,7 @@ void appendNewRecords(MelokuScore& e, qint64 kind, qint64 pieces, const Row& r) 
 
 // Does record `piece` of the event, in notation `kind`, stand on row `r`?
 template <typename T, typename F>
-bool recordMatches(const QList<T>& list, qint64 piece, F&& test) {
+bool recordMatches(const MelokuRecordList<T>& list, qint64 piece, F&& test) {
     return piece >= 0 && piece < list.size() && test(list.at(piece));
 }
 

@@ -40,8 +40,8 @@ class ScoreInfoEdit {
 
     // The record of the piece in `list`, or null when the list is too short.
     template <class R>
-    const R* record(QList<R> MelokuScore::*list) const {
-        const QList<R>& l = (*event_).*list;
+    const R* record(MelokuRecordList<R> MelokuScore::*list) const {
+        const MelokuRecordList<R>& l = (*event_).*list;
         return piece_ >= 0 && piece_ < l.size() ? &l.at(piece_) : nullptr;
     }
 
@@ -56,12 +56,12 @@ class ScoreInfoEdit {
     // The same for the record of the piece in `list`; nothing happens when
     // the list has become too short for the piece.
     template <class R>
-    bool applyRecord(QList<R> MelokuScore::*list, const std::function<void(R&)>& write,
+    bool applyRecord(MelokuRecordList<R> MelokuScore::*list, const std::function<void(R&)>& write,
                      Repaint repaint = Repaint::strip) {
         const qint64 piece = piece_;
         return apply(
             [list, piece, &write](MelokuScore& e) {
-                QList<R>& l = e.*list;
+                MelokuRecordList<R>& l = e.*list;
                 if (piece >= 0 && piece < l.size()) write(l[piece]);
             },
             repaint);

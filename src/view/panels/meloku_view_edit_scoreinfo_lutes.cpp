@@ -15,8 +15,8 @@ namespace {
 constexpr qint64 kKenseiStyle = 2;
 
 template <class R, class F>
-std::function<void(qint64)> writer(const ScoreInfoEditPtr& edit, QList<R> MelokuScore::*list,
-                                   F field) {
+std::function<void(qint64)> writer(const ScoreInfoEditPtr& edit,
+                                   MelokuRecordList<R> MelokuScore::*list, F field) {
     return [edit, list, field](qint64 v) {
         edit->applyRecord<R>(list, [field, v](R& r) { r.*field = v; });
     };

@@ -61,7 +61,8 @@ QWidget* fingeringBlock(const QStringList& holes, const QStringList& states, qin
 }
 
 template <class R>
-QWidget* kanaRow(const ScoreInfoEditPtr& edit, QList<R> MelokuScore::*list, qint64 variant) {
+QWidget* kanaRow(const ScoreInfoEditPtr& edit, MelokuRecordList<R> MelokuScore::*list,
+                 qint64 variant) {
     const int shown = variant >= 0 && variant < kanaList().size() ? int(variant) : 0;
     return titledRow(QStringLiteral("仮名"),
                      dropDown(QStringLiteral("kana"), kanaList(), shown, [edit, list](int p) {

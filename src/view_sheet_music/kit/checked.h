@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "model/document/meloku_record_list.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/canvas.h"
 
@@ -16,6 +17,10 @@ namespace kit {
 // The entry at i, or nullptr when i lies outside the list.
 template <typename T>
 const T* at(const QList<T>& list, qint64 i) {
+    return (i >= 0 && i < list.size()) ? &list.at(i) : nullptr;
+}
+template <typename T>
+const T* at(const MelokuRecordList<T>& list, qint64 i) {
     return (i >= 0 && i < list.size()) ? &list.at(i) : nullptr;
 }
 
