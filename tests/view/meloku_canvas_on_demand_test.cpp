@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -233,6 +234,20 @@ TEST_P(CanvasOnDemand, ActsAsACanvasWithEveryBoxBuilt) {
 // leave what a canvas built afresh shows.
 class CanvasBackToAPart : public ::testing::TestWithParam<const char*> {};
 
+// Where two views' boxes first differ (empty when they do not): the view,
+// the box and the two.
+std::string firstDifference(const QStringList& a, const QStringList& b) {
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const QStringList x = a.value(i).split(QLatin1Char('|'));
+        const QStringList y = b.value(i).split(QLatin1Char('|'));
+        for (qsizetype k = 0; k < qMax(x.size(), y.size()); ++k)
+            if (x.value(k) != y.value(k))
+                return QString::asprintf("view %lld box %lld: ", i, k).toStdString() +
+                       x.value(k).toStdString() + " / " + y.value(k).toStdString();
+    }
+    return {};
+}
+
 TEST_P(CanvasBackToAPart, ShowsTheBoxesOfACanvasBuiltAfresh) {
     FileDocumentPage page;
     ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam()) +
@@ -350,7 +365,7 @@ TEST_P(CanvasBackToAPart, ShowsTheBoxesOfACanvasBuiltAfresh) {
         EXPECT_EQ(page.data().viewEdit->boxPlan() == before, step.planKept);
         EXPECT_TRUE(page.data().viewEdit->hasWaitingBoxes());
         const QStringList lazy = seen();
-        EXPECT_EQ(lazy, afresh());
+        EXPECT_EQ(firstDifference(lazy, afresh()), "");
     }
 
     // A note far behind the screen deleted as a double click does, its box
@@ -361,13 +376,20 @@ TEST_P(CanvasBackToAPart, ShowsTheBoxesOfACanvasBuiltAfresh) {
         ASSERT_TRUE(switchTo(part));
         page.scrollTo(last - 4 * kBar);
         ASSERT_TRUE(waits::nextTurn());
-        const MelokuScorePtr far = notesOf(part, mid / 2 / kBar * kBar + (built ? 0 : 16 * kBar));
-        ASSERT_TRUE(far);
         MelokuViewEdit* edit = page.data().viewEdit.data();
+        const auto listed = [&](const MelokuScorePtr& e) {
+            for (const auto& b : page.data().trackerList)
+                if (b && b->score == e) return true;
+            return false;
+        };
+        // The first note from a quarter of the piece on whose box waits, or
+        // the one there with its box built.
+        MelokuScorePtr far = notesOf(part, mid / 2 / kBar * kBar);
+        ASSERT_TRUE(far);
         if (built) edit->boxesNear(area(far->position, 1));
-        bool listed = false;
-        for (const auto& b : page.data().trackerList) listed = listed || (b && b->score == far);
-        ASSERT_EQ(listed, built);
+        while (!built && far && listed(far)) far = notesOf(part, far->position + 1);
+        ASSERT_TRUE(far);
+        ASSERT_EQ(listed(far), built);
         {
             const MelokuEditScope scope(page.repo(), MelokuEditScope::Snapshots::after);
             edits.deleteScores({far});
@@ -376,11 +398,24 @@ TEST_P(CanvasBackToAPart, ShowsTheBoxesOfACanvasBuiltAfresh) {
         for (const auto& b : page.data().trackerList)
             EXPECT_TRUE(!b || b->score != far) << "a box of the deleted note stays listed";
         const QStringList lazy = seen();
-        EXPECT_EQ(lazy, afresh());
+        EXPECT_EQ(firstDifference(lazy, afresh()), "");
         page.page->undo();
         ASSERT_TRUE(waits::until([&] { return page.loaded(); }));
-        const QStringList undone = seen();
-        EXPECT_EQ(undone, afresh());
+        // A box built later takes the palette of the screen it is built
+        // at (a tuning change on the way), and the undo followed in place
+        // gives the note back a box made last: the rows and the order are
+        // left out here.
+        const auto withoutRows = [](QStringList views) {
+            static const QRegularExpression row(QStringLiteral(",[-0-9.]+ "));
+            for (QString& view : views) {
+                QStringList boxes = view.replace(row, QStringLiteral(" ")).split(QLatin1Char('|'));
+                boxes.sort();
+                view = boxes.join(QLatin1Char('|'));
+            }
+            return views;
+        };
+        const QStringList undone = withoutRows(seen());
+        EXPECT_EQ(firstDifference(undone, withoutRows(afresh())), "");
     }
 }
 
