@@ -16,6 +16,7 @@
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_list_identity.h"
 #include "model/repository/meloku_part_entries.h"
 #include "model/repository/meloku_repository.h"
 #include "model/repository/meloku_score_journal.h"
@@ -304,8 +305,11 @@ std::shared_ptr<const MelokuBoxPlan> MelokuBoxPlan::of(
         ++it;
     }
     // The same events in the same order as the list holds them now (the
-    // list may have been replaced without a note, as by an open).
-    if (found) {
+    // list may have been replaced without a note, as by an open); a list
+    // that still shows what it showed when the plan last matched it is not
+    // read again.
+    const MelokuListIdentity list = MelokuListIdentity::of(d.scoreList);
+    if (found && !(found->list == list)) {
         const std::vector<MelokuScorePtr>& events = found->events;
         std::size_t k = 0;
         for (const qsizetype i : *entries) {
@@ -318,12 +322,14 @@ std::shared_ptr<const MelokuBoxPlan> MelokuBoxPlan::of(
             ++k;
         }
         if (found && k != events.size()) found.reset();
+        if (found) found->list = list;
     }
     if (!found) {
         found = std::make_shared<MelokuBoxPlan>();
         MelokuBoxPlan& plan = *found;
         plan.ch = ch;
         plan.serial = now;
+        plan.list = list;
         plan.events.reserve(entries->size());
         plan.orders.reserve(entries->size());
         // The events come mostly in order of position: most land in the

@@ -26,6 +26,7 @@
 
 #include "model/document/meloku_ch_data.h"
 #include "model/document/meloku_score.h"
+#include "model/repository/meloku_list_identity.h"
 #include "view/canvas/meloku_view_play_line.h"
 
 class MelokuMenuController;
@@ -102,8 +103,10 @@ struct MelokuBoxPlan {
     // need look no further left than that, rather than pass every stretch
     // left of the screen.
     qreal span = 0;
-    // The journal serial up to which the plan is known to hold.
+    // The journal serial up to which the plan is known to hold, and the
+    // list it last matched.
     quint64 serial = 0;
+    MelokuListIdentity list;
 
     // The plan for part ch of the document as it is now: one of `kept` when
     // it still holds (kept moves it last), else one worked out afresh and

@@ -631,15 +631,12 @@ void MelokuViewScoreDraw::keepAroundSoon(qreal left, qreal right) {
     const bool queued = keepSoon_.has_value();
     keepSoon_ = std::make_pair(left, right);
     if (queued) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!keepSoon_) return;
-            const auto [from, to] = *keepSoon_;
-            keepSoon_.reset();
-            keepAround(from, to);
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(kKeepAfterMs, this, [this] {
+        if (!keepSoon_) return;
+        const auto [from, to] = *keepSoon_;
+        keepSoon_.reset();
+        keepAround(from, to);
+    });
 }
 
 void MelokuViewScoreDraw::keepAround(qreal left, qreal right) {

@@ -144,10 +144,12 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // Lets go the recordings beyond that margin of the stretch [left, right]
     // of the strip (what a paint does for the stretch on screen).
     void keepAround(qreal left, qreal right);
-    // The same on the next turn of the event loop, for the stretch of the
-    // latest call by then: a paint asks for it, and letting go of a few
-    // screens of operations at once (the first frame of a part whose strip
-    // was read whole, as a play or a print does) costs more than the frame.
+    // The same a moment later (kKeepAfterMs), for the stretch of the latest
+    // call by then: a paint asks for it. Letting go of a few screens of
+    // operations at once (the first frame of a part whose strip was read
+    // whole, as a play or a print does) costs more than the frame, and the
+    // views a part switch or an edit paints come first.
+    static constexpr int kKeepAfterMs = 100;
     void keepAroundSoon(qreal left, qreal right);
     // How many lines the last rebuild recorded again; none when it recorded
     // the whole part.
