@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -223,6 +224,203 @@ TEST_P(CanvasOnDemand, ActsAsACanvasWithEveryBoxBuilt) {
     for (qsizetype i = 0; i < eager.log.size(); ++i)
         ASSERT_EQ(lazy.log.at(i).toStdString(), eager.log.at(i).toStdString());
 }
+
+// Back at a part, the canvas takes up the plan of the boxes it made before
+// while nothing it shows changed (another part's note added, removed or
+// moved), and works it out afresh when something did (a note of the part
+// added or deleted, a lyric); either way the boxes it shows on screen, after
+// a scroll and over the whole piece are those of a canvas built afresh, and a
+// deletion far from the screen, of a box built or still waiting, and its undo
+// leave what a canvas built afresh shows.
+class CanvasBackToAPart : public ::testing::TestWithParam<const char*> {};
+
+// Where two views' boxes first differ (empty when they do not): the view,
+// the box and the two.
+std::string firstDifference(const QStringList& a, const QStringList& b) {
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const QStringList x = a.value(i).split(QLatin1Char('|'));
+        const QStringList y = b.value(i).split(QLatin1Char('|'));
+        for (qsizetype k = 0; k < qMax(x.size(), y.size()); ++k)
+            if (x.value(k) != y.value(k))
+                return QString::asprintf("view %lld box %lld: ", i, k).toStdString() +
+                       x.value(k).toStdString() + " / " + y.value(k).toStdString();
+    }
+    return {};
+}
+
+TEST_P(CanvasBackToAPart, ShowsTheBoxesOfACanvasBuiltAfresh) {
+    FileDocumentPage page;
+    ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam()) +
+                          QStringLiteral(".mlk")));
+    page.lengthen(8);
+    const qint64 part = page.data().ch;
+    {
+        const MelokuEditScope scope(page.repo(), MelokuEditScope::Snapshots::once);
+        page.repo().channelAdd(page.data().chList.size(),
+                               std::make_shared<MelokuChData>(*page.data().chList.at(part)),
+                               QStringLiteral("other"));
+    }
+    const qint64 other = page.data().chList.size() - 1;
+    page.repo().changeCh(part);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    MelokuViewModelEdit& edits = MelokuViewModelEdit::provide(*page.page);
+    const qint64 last = page.repo().getScoreLastPos();
+    const qint64 mid = last / 2 / kBar * kBar;
+    const qreal height = page.repo().getScaleData().count * Def::rowHeight;
+    const int screen = page.page->editCanvasScrollView()->viewport()->width();
+    const auto area = [&](qint64 from, qreal width) {
+        return QRectF(qreal(from * Def::pxPerTick), 0, width, height);
+    };
+    // The boxes on screen at the start, in the middle and at the end, then
+    // over the whole piece.
+    const auto seen = [&] {
+        QStringList out;
+        for (const qint64 at : {qint64(0), mid, qMax<qint64>(0, last - 4 * kBar)}) {
+            page.scrollTo(at);
+            EXPECT_TRUE(waits::nextTurn());
+            QStringList found;
+            for (MelokuRectTracker* b : page.data().viewEdit->boxesNear(area(at, screen)))
+                found.append(signature(*b));
+            out.append(found.join(QLatin1Char('|')));
+        }
+        QStringList all;
+        for (MelokuRectTracker* b :
+             page.data().viewEdit->boxesNear(area(0, qreal(last + 64) * Def::pxPerTick)))
+            all.append(signature(*b));
+        out.append(all.join(QLatin1Char('|')));
+        page.scrollTo(0);
+        return out;
+    };
+    // What a canvas built afresh shows, its plan worked out anew.
+    const auto afresh = [&] {
+        edits.boxPlans.clear();
+        EXPECT_TRUE(page.rebuilt());
+        return seen();
+    };
+    const auto switchTo = [&](qint64 ch) {
+        page.repo().changeCh(ch);
+        return page.rebuilt();
+    };
+    const auto notesOf = [&](qint64 ch, qint64 from) -> MelokuScorePtr {
+        for (const MelokuScorePtr& e : page.data().scoreList)
+            if (e->ch == ch && e->kind == MelokuScore::kindNote && e->position >= from) return e;
+        return nullptr;
+    };
+    MelokuScorePtr otherNote;
+    enum class Away { nothing, otherAdded, otherMoved, otherDeleted, ownAdded, ownDeleted, lyric };
+    const struct {
+        const char* what;
+        Away away;
+        bool planKept;
+    } steps[] = {{"nothing", Away::nothing, true},
+                 {"a note of the other part added", Away::otherAdded, true},
+                 {"that note moved", Away::otherMoved, true},
+                 {"that note deleted", Away::otherDeleted, true},
+                 {"a note of the part added", Away::ownAdded, false},
+                 {"a note of the part deleted", Away::ownDeleted, false},
+                 {"a lyric added", Away::lyric, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const MelokuBoxPlan* before = page.data().viewEdit->boxPlan();
+        ASSERT_TRUE(before);
+        ASSERT_TRUE(switchTo(other));
+        switch (step.away) {
+            case Away::nothing:
+                break;
+            case Away::otherAdded: {
+                MelokuNewScorePtr note = notesOf(part, mid)->clone();
+                note->ch = other;
+                otherNote = note;
+                page.repo().addScore(note);
+                break;
+            }
+            case Away::otherMoved:
+                edits.scoreReset(otherNote, edits.rowOf(*otherNote, 0), 0,
+                                 [](MelokuScore& e) { e.position += 8; });
+                break;
+            case Away::otherDeleted:
+                edits.deleteScores({otherNote});
+                break;
+            case Away::ownAdded: {
+                MelokuNewScorePtr note = notesOf(part, mid)->clone();
+                note->position += 2;
+                page.repo().addScore(note);
+                break;
+            }
+            case Away::ownDeleted:
+                edits.deleteScores({notesOf(part, mid)});
+                break;
+            case Away::lyric: {
+                auto lyric = std::make_shared<MelokuScore>();
+                lyric->kind = MelokuScore::kindLyric;
+                lyric->ch = part;
+                lyric->position = mid + 4;
+                lyric->kashiList.append(MelokuKashi{QStringLiteral("つき")});
+                page.repo().addScore(lyric);
+                break;
+            }
+        }
+        ASSERT_TRUE(switchTo(part));
+        EXPECT_EQ(page.data().viewEdit->boxPlan() == before, step.planKept);
+        EXPECT_TRUE(page.data().viewEdit->hasWaitingBoxes());
+        const QStringList lazy = seen();
+        EXPECT_EQ(firstDifference(lazy, afresh()), "");
+    }
+
+    // A note far behind the screen deleted as a double click does, its box
+    // built (found once) or still waiting, then undone.
+    for (const bool built : {true, false}) {
+        SCOPED_TRACE(built ? "box built" : "box waiting");
+        ASSERT_TRUE(switchTo(other));
+        ASSERT_TRUE(switchTo(part));
+        page.scrollTo(last - 4 * kBar);
+        ASSERT_TRUE(waits::nextTurn());
+        MelokuViewEdit* edit = page.data().viewEdit.data();
+        const auto listed = [&](const MelokuScorePtr& e) {
+            for (const auto& b : page.data().trackerList)
+                if (b && b->score == e) return true;
+            return false;
+        };
+        // The first note from a quarter of the piece on whose box waits, or
+        // the one there with its box built.
+        MelokuScorePtr far = notesOf(part, mid / 2 / kBar * kBar);
+        ASSERT_TRUE(far);
+        if (built) edit->boxesNear(area(far->position, 1));
+        while (!built && far && listed(far)) far = notesOf(part, far->position + 1);
+        ASSERT_TRUE(far);
+        ASSERT_EQ(listed(far), built);
+        {
+            const MelokuEditScope scope(page.repo(), MelokuEditScope::Snapshots::after);
+            edits.deleteScores({far});
+            edit->removeTrackers({far});
+        }
+        for (const auto& b : page.data().trackerList)
+            EXPECT_TRUE(!b || b->score != far) << "a box of the deleted note stays listed";
+        const QStringList lazy = seen();
+        EXPECT_EQ(firstDifference(lazy, afresh()), "");
+        page.page->undo();
+        ASSERT_TRUE(waits::until([&] { return page.loaded(); }));
+        // A box built later takes the palette of the screen it is built
+        // at (a tuning change on the way), and the undo followed in place
+        // gives the note back a box made last: the rows and the order are
+        // left out here.
+        const auto withoutRows = [](QStringList views) {
+            static const QRegularExpression row(QStringLiteral(",[-0-9.]+ "));
+            for (QString& view : views) {
+                QStringList boxes = view.replace(row, QStringLiteral(" ")).split(QLatin1Char('|'));
+                boxes.sort();
+                view = boxes.join(QLatin1Char('|'));
+            }
+            return views;
+        };
+        const QStringList undone = withoutRows(seen());
+        EXPECT_EQ(firstDifference(undone, withoutRows(afresh())), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, CanvasBackToAPart,
+                         ::testing::Values("koto", "sanshin", "shamisen_bunka", "narimono"));
 
 const Case kCases[] = {
     {"koto", BuiltBy::open, 8},           {"shamisen_bunka", BuiltBy::partSwitch, 8},

@@ -472,6 +472,50 @@ TEST_F(EditViewModelTest, BoxesForTheCurrentPartAndEveryLyric) {
     EXPECT_EQ(data().trackerList.size(), 2);
 }
 
+// A deletion finds an event's boxes without walking the box list: after
+// boxes before them left the list (one by one, many at once, or by another
+// hand), after a tuplet, and for an event whose boxes were already taken,
+// it takes exactly that event's boxes and leaves the rest in their order.
+TEST_F(EditViewModelTest, RemovingBoxesTakesExactlyTheEventsBoxesWhateverLeftBefore) {
+    usePart(0);
+    QList<MelokuScorePtr> events;
+    for (qint64 i = 0; i < 40; ++i) {
+        data().currentLength = 8;
+        events.append(viewModel.scoreGenerate(i * 8, 1, i % 10 == 3 ? 3 : 1));
+    }
+    viewModel.resetTrackers(viewModel);
+    QList<const MelokuScore*> expected;  // an entry per box, in list order
+    for (const MelokuScorePtr& e : events)
+        for (qint64 k = 0; k < (e->count > 1 ? 3 : 1); ++k) expected.append(e.get());
+    const auto shown = [&] {
+        QList<const MelokuScore*> out;
+        for (const auto& b : data().trackerList) out.append(b ? b->score.get() : nullptr);
+        return out;
+    };
+    ASSERT_EQ(shown(), expected);
+    const auto take = [&](const QList<MelokuScorePtr>& gone) {
+        const QList<MelokuRectTracker*> boxes = viewModel.removeTrackers(gone);
+        qsizetype boxesOfGone = 0;
+        for (const MelokuScorePtr& e : gone) boxesOfGone += expected.count(e.get());
+        EXPECT_EQ(boxes.size(), boxesOfGone);
+        for (MelokuRectTracker* b : boxes) {
+            EXPECT_TRUE(gone.contains(b->score));
+            delete b;
+        }
+        for (const MelokuScorePtr& e : gone) expected.removeAll(e.get());
+        EXPECT_EQ(shown(), expected);
+    };
+    take({events.at(30)});                       // one near the end
+    take({events.at(2), events.at(13)});         // a tuplet after one before it
+    take(events.mid(15, 20));                    // many at once
+    take({events.at(36), events.at(0)});         // one far behind its place
+    take({events.at(13), events.at(20)});        // taken already
+    delete data().trackerList.takeAt(0).data();  // another hand
+    expected.removeFirst();
+    take({events.at(37), events.at(3)});
+    EXPECT_EQ(shown(), expected);
+}
+
 TEST_F(EditViewModelTest, PlacesBoxesFromTheirEvent) {
     usePart(0);
     const auto quarter = viewModel.scoreGenerate(16, 3, 1);

@@ -16,8 +16,10 @@
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_list_identity.h"
 #include "model/repository/meloku_part_entries.h"
 #include "model/repository/meloku_repository.h"
+#include "model/repository/meloku_score_journal.h"
 #include "model/services/notice_service.h"
 #include "view/canvas/meloku_rect_tracker.h"
 #include "view/canvas/meloku_selection_area.h"
@@ -260,69 +262,131 @@ void MelokuViewEdit::fill() {
     addItem(area);
     selectionArea = area;
 
-    data.trackerList.clear();
-    data.selectedTrackerList.clear();
+    viewModel->clearTrackers();
     collectWaiting();
 
     if (data.selectedPos) drawColumnLine(data.selectedPos);
 }
 
-void MelokuViewEdit::collectWaiting() {
-    const MelokuData& d = repository->getData();
-    // Every lyric event and every event of the current part, in document
-    // order, as a whole build makes their boxes.
-    // The list entries kept for the part walk only its events and the
-    // lyrics, not every part's.
-    std::vector<const MelokuScorePtr*> shown;
-    quint64 orders = 0;
-    for (const qsizetype i : *melokuPartEntries(*repository, d.ch)) {
-        const MelokuScorePtr& event = d.scoreList.at(i);
-        if (!event || !viewModel->showsBoxesOf(*event)) continue;
-        shown.push_back(&event);
-        orders += quint64(qBound<qint64>(1, event->count, kMaxPieces));
-    }
-    quint64 order = MelokuRectTracker::reserveCreationOrders(orders);
-    // Where each event waits is only looked up when one leaves the
-    // document: worked out then, not for every event of the part on every
-    // switch.
-    waitingAt_.clear();
-    waitingIndexed_ = false;
-    // The events come mostly in order of position: most land in the stretch
-    // of the one before, which is then not looked up again.
-    qint64 lastKey = 0;
-    WaitingStretch* last = nullptr;
-    for (const MelokuScorePtr* e : shown) {
-        const MelokuScore& event = **e;
-        // A box lies between its event's start and end (a comment shows a
-        // quarter note's width, a breath mark a sliver left of its start);
-        // a damaged length that points backwards may take a box twice its
-        // length back.
-        const qint64 from = event.position + 2 * qMin<qint64>(event.length, 0);
-        const qint64 to = event.position + qMax<qint64>(event.length, 8);
-        const qint64 key = floorDiv(from * Def::pxPerTick - 2, kWaitingWidth);
-        if (!last || key != lastKey) {
-            last = &waiting_[key];
-            lastKey = key;
+std::shared_ptr<const MelokuBoxPlan> MelokuBoxPlan::of(
+    const MelokuRepository& repository, qint64 ch,
+    std::vector<std::shared_ptr<MelokuBoxPlan>>& kept) {
+    const MelokuData& d = repository.getData();
+    const MelokuScoreJournal& journal = repository.scoreJournal();
+    const quint64 now = journal.serial();
+    // The shown events, as the list holds them now: the entries kept for
+    // the part walk only its events and the lyrics, not every part's.
+    const std::shared_ptr<const std::vector<qsizetype>> entries = melokuPartEntries(repository, ch);
+    const auto shown = [&](const MelokuScore& e) {
+        return e.kind == MelokuScore::kindLyric || e.ch == ch;
+    };
+    // A plan holds while no event it may show was noted since: an event of
+    // another part added, removed or changed moves none of its boxes.
+    std::vector<MelokuScorePtr> noted;
+    const auto holds = [&](MelokuBoxPlan& plan) {
+        if (plan.serial == now) return true;
+        if (!journal.since(plan.serial, noted)) return false;
+        for (const MelokuScorePtr& e : noted)
+            if (e && (e->kind == MelokuScore::kindLyric || e->ch == plan.ch)) return false;
+        plan.serial = now;
+        return true;
+    };
+    std::shared_ptr<MelokuBoxPlan> found;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (!holds(**it)) {
+            it = kept.erase(it);
+            continue;
         }
-        WaitingStretch& stretch = *last;
-        const qreal reach = qreal(to * Def::pxPerTick + 2);
-        if (stretch.events.empty() || reach > stretch.reach) stretch.reach = reach;
-        waitingSpan_ = std::max(waitingSpan_, reach - qreal(key * kWaitingWidth));
-        stretch.events.push_back({*e, order});
-        order += quint64(qBound<qint64>(1, event.count, kMaxPieces));
+        if ((*it)->ch == ch) {
+            found = *it;
+            it = kept.erase(it);
+            continue;
+        }
+        ++it;
     }
+    // The same events in the same order as the list holds them now (the
+    // list may have been replaced without a note, as by an open); a list
+    // that still shows what it showed when the plan last matched it is not
+    // read again.
+    const MelokuListIdentity list = MelokuListIdentity::of(d.scoreList);
+    if (found && !(found->list == list)) {
+        const std::vector<MelokuScorePtr>& events = found->events;
+        std::size_t k = 0;
+        for (const qsizetype i : *entries) {
+            const MelokuScore* e = d.scoreList.at(i).get();
+            if (!e || !shown(*e)) continue;
+            if (k >= events.size() || events[k].get() != e) {
+                found.reset();
+                break;
+            }
+            ++k;
+        }
+        if (found && k != events.size()) found.reset();
+        if (found) found->list = list;
+    }
+    if (!found) {
+        found = std::make_shared<MelokuBoxPlan>();
+        MelokuBoxPlan& plan = *found;
+        plan.ch = ch;
+        plan.serial = now;
+        plan.list = list;
+        plan.events.reserve(entries->size());
+        plan.orders.reserve(entries->size());
+        // The events come mostly in order of position: most land in the
+        // stretch of the one before, which is then not looked up again.
+        qint64 lastKey = 0;
+        Stretch* last = nullptr;
+        for (const qsizetype i : *entries) {
+            const MelokuScorePtr& event = d.scoreList.at(i);
+            if (!event || !shown(*event)) continue;
+            const MelokuScore& e = *event;
+            // A box lies between its event's start and end (a comment shows
+            // a quarter note's width, a breath mark a sliver left of its
+            // start); a damaged length that points backwards may take a box
+            // twice its length back.
+            const qint64 from = e.position + 2 * qMin<qint64>(e.length, 0);
+            const qint64 to = e.position + qMax<qint64>(e.length, 8);
+            const qint64 key = floorDiv(from * Def::pxPerTick - 2, kWidth);
+            if (!last || key != lastKey) {
+                last = &plan.stretches[key];
+                lastKey = key;
+            }
+            const qreal reach = qreal(to * Def::pxPerTick + 2);
+            if (last->events.empty() || reach > last->reach) last->reach = reach;
+            plan.span = std::max(plan.span, reach - qreal(key * kWidth));
+            last->events.push_back(std::uint32_t(plan.events.size()));
+            plan.events.push_back(event);
+            plan.orders.push_back(plan.orderCount);
+            plan.orderCount += quint64(qBound<qint64>(1, e.count, kMaxPieces));
+        }
+    }
+    kept.push_back(found);
+    while (kept.size() > 2) kept.erase(kept.begin());
+    return found;
 }
 
-void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator stretch) {
+void MelokuViewEdit::collectWaiting() {
+    plan_ = MelokuBoxPlan::of(*repository, repository->getData().ch, viewModel->boxPlans);
+    orderBase_ = MelokuRectTracker::reserveCreationOrders(plan_->orderCount);
+    forgotten_.clear();
+    waiting_.clear();
+    for (const auto& [key, stretch] : plan_->stretches)
+        waiting_.emplace_hint(waiting_.end(), key, &stretch);
+}
+
+void MelokuViewEdit::buildStretch(
+    std::map<qint64, const MelokuBoxPlan::Stretch*>::iterator stretch) {
     // Taken out first, so that nothing reached while it is built builds it
     // again.
-    const std::vector<Waiting> events = std::move(stretch->second.events);
+    const MelokuBoxPlan::Stretch& events = *stretch->second;
     waiting_.erase(stretch);
-    for (const Waiting& w : events) {
-        if (!w.event) continue;  // left the document meanwhile
-        if (waitingIndexed_) waitingAt_.erase(w.event.get());
-        quint64 order = w.order;
-        for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, w.event)) {
+    // The plan lives while this scene holds it, whatever a box built does.
+    const std::shared_ptr<const MelokuBoxPlan> plan = plan_;
+    for (const std::uint32_t k : events.events) {
+        const MelokuScorePtr& event = plan->events[k];
+        if (forgotten_.count(event.get())) continue;  // left the document meanwhile
+        quint64 order = orderBase_ + plan->orders[k];
+        for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) {
             box->takeReservedOrder(order++);
             addBox(box);
         }
@@ -330,14 +394,16 @@ void MelokuViewEdit::buildStretch(std::map<qint64, WaitingStretch>::iterator str
 }
 
 void MelokuViewEdit::buildBoxesBetween(qreal left, qreal right) {
+    if (waiting_.empty()) return;
     // A stretch keyed before this one reaches no pixel from `left` on.
     constexpr qreal kFar = 1e15;  // beyond any canvas; keeps the cast defined
+    const qint64 width = MelokuBoxPlan::kWidth;
     const qint64 first =
-        floorDiv(qint64(std::floor(qBound(-kFar, left - waitingSpan_, kFar))), kWaitingWidth);
+        floorDiv(qint64(std::floor(qBound(-kFar, left - plan_->span, kFar))), width);
     for (auto it = waiting_.lower_bound(first);
-         it != waiting_.end() && qreal(it->first * kWaitingWidth) <= right;) {
+         it != waiting_.end() && qreal(it->first * width) <= right;) {
         const auto next = std::next(it);
-        if (it->second.reach >= left) buildStretch(it);  // erases this stretch alone
+        if (it->second->reach >= left) buildStretch(it);  // erases this stretch alone
         it = next;
     }
 }
@@ -347,24 +413,8 @@ void MelokuViewEdit::buildAllBoxes() {
 }
 
 void MelokuViewEdit::forgetWaiting(const MelokuScorePtr& event) {
-    if (!event) return;
-    if (waiting_.empty()) return;
-    if (!waitingIndexed_) {
-        size_t count = 0;
-        for (const auto& [key, stretch] : waiting_) count += stretch.events.size();
-        waitingAt_.reserve(count);
-        for (const auto& [key, stretch] : waiting_)
-            for (size_t i = 0; i < stretch.events.size(); ++i)
-                if (stretch.events[i].event)
-                    waitingAt_.emplace(stretch.events[i].event.get(), std::make_pair(key, i));
-        waitingIndexed_ = true;
-    }
-    const auto at = waitingAt_.find(event.get());
-    if (at == waitingAt_.end()) return;
-    const auto stretch = waiting_.find(at->second.first);
-    if (stretch != waiting_.end() && at->second.second < stretch->second.events.size())
-        stretch->second.events[at->second.second].event.reset();
-    waitingAt_.erase(at);
+    // Only an event of the plan can wait; another one is never looked up.
+    if (event && !waiting_.empty()) forgotten_.insert(event.get());
 }
 
 void MelokuViewEdit::addBox(MelokuRectTracker* box) {
@@ -477,52 +527,30 @@ void MelokuViewEdit::addTrackers(const QList<MelokuScorePtr>& events) {
     afterTrackerEdited();
 }
 
-void MelokuViewEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
+bool MelokuViewEdit::takeBoxesOf(const QList<MelokuScorePtr>& events) {
     MelokuData& data = repository->getData();
-    bool removed = false;
-    for (const MelokuScorePtr& event : events) {
-        forgetWaiting(event);
-        const QList<MelokuRectTracker*> boxes = viewModel->removeTracker(event);
-        for (MelokuRectTracker* box : boxes) {
-            data.selectedTrackerList.removeIf(
-                [box](const QPointer<MelokuRectTracker>& s) { return s == box; });
-            box->markSelected(false);
-            if (box->scene()) box->scene()->removeItem(box);
-            // The box may be the one whose drag is ending right now.
-            box->deleteLater();
-            removed = true;
-        }
+    for (const MelokuScorePtr& e : events) forgetWaiting(e);
+    const QList<MelokuRectTracker*> boxes = viewModel->removeTrackers(events);
+    if (boxes.isEmpty()) return false;
+    const std::unordered_set<const MelokuRectTracker*> taken(boxes.cbegin(), boxes.cend());
+    data.selectedTrackerList.removeIf(
+        [&](const QPointer<MelokuRectTracker>& s) { return taken.count(s.data()) > 0; });
+    for (MelokuRectTracker* box : boxes) {
+        box->markSelected(false);
+        if (box->scene()) box->scene()->removeItem(box);
+        // The box may be the one whose drag is ending right now.
+        box->deleteLater();
     }
-    if (removed) afterTrackerEdited();
+    return true;
+}
+
+void MelokuViewEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
+    if (takeBoxesOf(events)) afterTrackerEdited();
 }
 
 void MelokuViewEdit::replaceTrackers(const QList<MelokuScorePtr>& removed,
                                      const QList<MelokuScorePtr>& added) {
-    MelokuData& data = repository->getData();
-    std::unordered_set<const MelokuScore*> gone;
-    gone.reserve(size_t(removed.size()));
-    for (const MelokuScorePtr& e : removed) {
-        if (e) gone.insert(e.get());
-        forgetWaiting(e);
-    }
-    if (!gone.empty()) {
-        QList<MelokuRectTracker*> boxes;
-        data.trackerList.removeIf([&](const QPointer<MelokuRectTracker>& box) {
-            if (!box) return true;  // destroyed with its scene
-            if (!gone.count(box->score.get())) return false;
-            boxes.append(box.data());
-            return true;
-        });
-        if (!boxes.isEmpty()) {
-            data.selectedTrackerList.removeIf(
-                [&](const QPointer<MelokuRectTracker>& s) { return boxes.contains(s.data()); });
-        }
-        for (MelokuRectTracker* box : boxes) {
-            box->markSelected(false);
-            if (box->scene()) box->scene()->removeItem(box);
-            box->deleteLater();
-        }
-    }
+    takeBoxesOf(removed);
     for (const MelokuScorePtr& event : added) {
         if (!event || !viewModel->showsBoxesOf(*event)) continue;
         for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) addBox(box);

@@ -16,14 +16,17 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/document/meloku_ch_data.h"
 #include "model/document/meloku_score.h"
+#include "model/repository/meloku_list_identity.h"
 #include "view/canvas/meloku_view_play_line.h"
 
 class MelokuMenuController;
@@ -73,6 +76,45 @@ class MelokuViewEditBackground : public QGraphicsItem {
 
   private:
     QSizeF size_;
+};
+
+// Where the boxes of a part's shown events (its own and every lyric) go on
+// the canvas: the events in document order, the creation order each one's
+// first box takes (counted from the plan's first), and the events by
+// stretch of kWidth pixels (about five bars) from the leftmost pixel any
+// box of the event may reach. Working it out reads every event of the part;
+// a canvas built again for the same part (a switch back, a page laid out
+// again) takes up the plan it made before, as long as no event it shows
+// changed meanwhile, so that a part switch costs what the screen needs and
+// not what the part holds.
+struct MelokuBoxPlan {
+    static constexpr qint64 kWidth = 1024;
+    struct Stretch {
+        std::vector<std::uint32_t> events;  // indices into events
+        // The rightmost pixel any of its boxes may reach.
+        qreal reach = 0;
+    };
+    qint64 ch = 0;
+    std::vector<MelokuScorePtr> events;
+    std::vector<quint64> orders;
+    quint64 orderCount = 0;
+    std::map<qint64, Stretch> stretches;
+    // How far right of its key's first pixel any stretch reaches: a search
+    // need look no further left than that, rather than pass every stretch
+    // left of the screen.
+    qreal span = 0;
+    // The journal serial up to which the plan is known to hold, and the
+    // list it last matched.
+    quint64 serial = 0;
+    MelokuListIdentity list;
+
+    // The plan for part ch of the document as it is now: one of `kept` when
+    // it still holds (kept moves it last), else one worked out afresh and
+    // kept in its place; kept holds the plans of the last two parts and
+    // drops those that no longer hold.
+    static std::shared_ptr<const MelokuBoxPlan> of(
+        const MelokuRepository& repository, qint64 ch,
+        std::vector<std::shared_ptr<MelokuBoxPlan>>& kept);
 };
 
 class MelokuViewEdit : public MelokuPlayLineScene {
@@ -160,11 +202,16 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     void buildAllBoxes();
     // True while some box of the scene is still waiting to be built.
     bool hasWaitingBoxes() const { return !waiting_.empty(); }
+    // The plan the scene builds its boxes from (null before it has loaded).
+    const MelokuBoxPlan* boxPlan() const { return plan_.get(); }
     // The grid (null before the scene has loaded).
     const MelokuViewEditBackground* background() const { return background_; }
 
   private:
     void fill();
+    // Takes the boxes of `events` out of the scene, the box list and the
+    // selection (deleted on the next turn); false when there were none.
+    bool takeBoxesOf(const QList<MelokuScorePtr>& events);
     // Records the strip again on the next turn of the event loop (once for
     // every edit until then).
     void queueStripRepaint();
@@ -180,31 +227,17 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     static constexpr qint64 kGroupWidth = 4096;
     std::map<qint64, QGraphicsItem*> groups_;
 
-    // The events whose boxes are still to be built, in the order of the
-    // document when the scene was filled, with the creation order their
-    // first box takes; an event taken out of the document meanwhile is
-    // cleared. Keyed by stretch of kWaitingWidth pixels (about five bars)
-    // from the leftmost pixel any box of the event may reach.
-    static constexpr qint64 kWaitingWidth = 1024;
-    struct Waiting {
-        MelokuScorePtr event;
-        quint64 order = 0;
-    };
-    struct WaitingStretch {
-        std::vector<Waiting> events;
-        qreal reach = 0;  // the rightmost pixel any of its boxes may reach
-    };
-    std::map<qint64, WaitingStretch> waiting_;
-    // How far right of its key's first pixel any stretch queued on this
-    // scene reaches: a search need look no further left than that, rather
-    // than pass every stretch left of the screen.
-    qreal waitingSpan_ = 0;
-    // Where each waiting event stands: its stretch and its index there.
-    // Made on the first look-up (waitingIndexed_), kept from then on.
-    std::unordered_map<const MelokuScore*, std::pair<qint64, size_t>> waitingAt_;
-    bool waitingIndexed_ = false;
+    // The stretches whose boxes are still to be built, from the plan of the
+    // part (see MelokuBoxPlan), keyed as there.
+    std::shared_ptr<const MelokuBoxPlan> plan_;
+    std::map<qint64, const MelokuBoxPlan::Stretch*> waiting_;
+    // The creation order of the plan's first event on this scene.
+    quint64 orderBase_ = 0;
+    // Events of the plan taken out of the document while their stretch
+    // waited: their boxes are never built.
+    std::unordered_set<const MelokuScore*> forgotten_;
     void collectWaiting();
-    void buildStretch(std::map<qint64, WaitingStretch>::iterator stretch);
+    void buildStretch(std::map<qint64, const MelokuBoxPlan::Stretch*>::iterator stretch);
     // The event's boxes will never be built (it left the document).
     void forgetWaiting(const MelokuScorePtr& event);
 

@@ -1,6 +1,9 @@
 #include "view/canvas/meloku_viewmodel_edit.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "core/meloku_doc_records.h"
 #include "model/def/def_canvas.h"
@@ -322,10 +325,16 @@ const MelokuScale& MelokuViewModelEdit::scale() const {
 
 // ---- note boxes -------------------------------------------------------------
 
-void MelokuViewModelEdit::resetTrackers(MelokuViewModelEdit& boxViewModel) {
+void MelokuViewModelEdit::clearTrackers() {
     MelokuData& d = data();
     d.trackerList.clear();
     d.selectedTrackerList.clear();
+    boxesOf_.clear();
+}
+
+void MelokuViewModelEdit::resetTrackers(MelokuViewModelEdit& boxViewModel) {
+    MelokuData& d = data();
+    clearTrackers();
     // A copy of the list: building boxes never changes it, but the copy is
     // cheap and keeps the walk independent of the document.
     const QList<MelokuScorePtr> events = d.scoreList;
@@ -403,24 +412,68 @@ QList<MelokuRectTracker*> MelokuViewModelEdit::addTracker(MelokuViewModelEdit& b
         for (MelokuRectTracker* box : boxes) all.append(box);
         for (MelokuRectTracker* box : boxes) box->siblings = all;
     }
-    for (MelokuRectTracker* box : boxes) data().trackerList.append(box);
+    QList<QPointer<MelokuRectTracker>>& list = data().trackerList;
+    for (MelokuRectTracker* box : boxes) {
+        boxesOf_.emplace(event.get(), BoxAt{box, list.size()});
+        list.append(box);
+    }
     return boxes;
 }
 
 QList<MelokuRectTracker*> MelokuViewModelEdit::removeTracker(const MelokuScorePtr& event) {
     QList<MelokuRectTracker*> removed;
+    if (!event) return removed;
     auto& list = data().trackerList;
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        MelokuRectTracker* box = list.at(i);
-        if (!box) {
-            // A box destroyed with its scene: nothing left to show.
-            list.removeAt(i);
-            continue;
-        }
-        if (box->score != event) continue;
-        list.removeAt(i);
+    std::vector<std::pair<qsizetype, MelokuRectTracker*>> found;
+    const auto [first, last] = boxesOf_.equal_range(event.get());
+    for (auto it = first; it != last; ++it) {
+        MelokuRectTracker* box = it->second.box.data();
+        // Destroyed with its scene, or built for an event that stood at
+        // this address before.
+        if (!box || box->score != event) continue;
+        // Where it stands now: at its place or, with boxes before it gone
+        // since, a few places before; a list rewritten by another hand is
+        // searched whole.
+        const auto holds = [&](qsizetype i) { return list.at(i).data() == box; };
+        qsizetype at = qMin(it->second.at, list.size() - 1);
+        while (at >= 0 && !holds(at)) --at;
+        if (at < 0)
+            for (at = it->second.at + 1; at < list.size() && !holds(at); ++at) {
+            }
+        if (at >= 0 && at < list.size()) found.emplace_back(at, box);
+    }
+    boxesOf_.erase(first, last);
+    // From the end of the list, so that the places still to take stay put.
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [at, box] : found) {
+        list.removeAt(at);
         removed.append(box);
     }
+    return removed;
+}
+
+QList<MelokuRectTracker*> MelokuViewModelEdit::removeTrackers(const QList<MelokuScorePtr>& events) {
+    // Up to this many events, one by one.
+    constexpr qsizetype kFew = 16;
+    QList<MelokuRectTracker*> removed;
+    if (events.size() <= kFew) {
+        for (const MelokuScorePtr& event : events) removed.append(removeTracker(event));
+        return removed;
+    }
+    std::unordered_set<const MelokuScore*> gone;
+    gone.reserve(std::size_t(events.size()));
+    for (const MelokuScorePtr& e : events) {
+        if (!e) continue;
+        gone.insert(e.get());
+        boxesOf_.erase(e.get());
+    }
+    data().trackerList.removeIf([&](const QPointer<MelokuRectTracker>& box) {
+        if (!box) return true;  // destroyed with its scene
+        if (!gone.count(box->score.get())) return false;
+        removed.append(box.data());
+        return true;
+    });
     return removed;
 }
 

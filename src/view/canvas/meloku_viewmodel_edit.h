@@ -6,9 +6,10 @@
 // onto a row, keeps the selection of boxes and sounds a preview note.
 //
 // It owns nothing: events belong to the document, boxes to the canvas
-// scene, the palette to the repository. It keeps no state of its own and
-// notifies no one: the canvas and its boxes call it and redraw themselves.
-// One instance lives for the whole run (see provide()).
+// scene, the palette to the repository. It keeps no state of its own but
+// indices to the canvas's boxes and the box plans of the last parts shown,
+// and notifies no one: the canvas and its boxes call it and redraw
+// themselves. One instance lives for the whole run (see provide()).
 
 #include <QList>
 #include <QObject>
@@ -16,10 +17,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "model/document/meloku_score.h"
 
 class MelokuRectTracker;
+struct MelokuBoxPlan;
 class MelokuRepository;
 class MelokuData;
 struct MelokuScale;
@@ -39,6 +43,9 @@ class MelokuViewModelEdit : public QObject {
 
     // ---- note boxes ----------------------------------------------------
 
+    // Empties the box and selection lists (what a canvas filled anew starts
+    // from).
+    void clearTrackers();
     // Empties the box and selection lists, then builds the boxes of every
     // lyric event and every event of the current part, in document order.
     // The caller adds every box of MelokuData::trackerList to its scene.
@@ -51,9 +58,15 @@ class MelokuViewModelEdit : public QObject {
     // to its scene and owns them from then on.
     QList<MelokuRectTracker*> addTracker(MelokuViewModelEdit& boxViewModel,
                                          const MelokuScorePtr& event);
-    // Takes every box of `event` out of the box list, walking from its end,
-    // and returns them in that order; the caller removes them from its scene.
+    // Takes every box of `event` out of the box list and returns them in the
+    // order of a walk from its end; the caller removes them from its scene.
+    // The boxes are found through the index of those addTracker built, so a
+    // deletion does not walk the box list of a long piece.
     QList<MelokuRectTracker*> removeTracker(const MelokuScorePtr& event);
+    // The same for every event of `events`: a few through the index, many
+    // in one walk of the box list (taking each out of a long list on its
+    // own would cost more).
+    QList<MelokuRectTracker*> removeTrackers(const QList<MelokuScorePtr>& events);
 
     // ---- events ---------------------------------------------------------
 
@@ -130,7 +143,21 @@ class MelokuViewModelEdit : public QObject {
 
     // ==== end of clipboard and right-click menu operations ===================
 
+    // Where the boxes of the last parts shown go (see MelokuBoxPlan): kept
+    // here, where they outlive a canvas built anew.
+    std::vector<std::shared_ptr<MelokuBoxPlan>> boxPlans;
+
   private:
+    // The boxes addTracker built for each event, with the place in the box
+    // list each was appended at: boxes only leave the list after it, so a
+    // box stands there or before (an entry whose box was destroyed, or
+    // taken out by a caller walking the list itself, is passed over).
+    struct BoxAt {
+        QPointer<MelokuRectTracker> box;
+        qsizetype at = 0;
+    };
+    std::unordered_multimap<const MelokuScore*, BoxAt> boxesOf_;
+
     void beepNow(qint64 row);
     MelokuData& data() const;
     const MelokuScale& scale() const;

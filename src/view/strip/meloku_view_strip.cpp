@@ -622,9 +622,21 @@ void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsIte
         if (!shown.isEmpty()) {
             // The view shows its scene unscrolled, at its own scale.
             const QRectF at = mapFromScene(QRectF(shown)).boundingRect();
-            keepAround(at.left(), at.right());
+            keepAroundSoon(at.left(), at.right());
         }
     }
+}
+
+void MelokuViewScoreDraw::keepAroundSoon(qreal left, qreal right) {
+    const bool queued = keepSoon_.has_value();
+    keepSoon_ = std::make_pair(left, right);
+    if (queued) return;
+    QTimer::singleShot(kKeepAfterMs, this, [this] {
+        if (!keepSoon_) return;
+        const auto [from, to] = *keepSoon_;
+        keepSoon_.reset();
+        keepAround(from, to);
+    });
 }
 
 void MelokuViewScoreDraw::keepAround(qreal left, qreal right) {

@@ -144,6 +144,13 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // Lets go the recordings beyond that margin of the stretch [left, right]
     // of the strip (what a paint does for the stretch on screen).
     void keepAround(qreal left, qreal right);
+    // The same a moment later (kKeepAfterMs), for the stretch of the latest
+    // call by then: a paint asks for it. Letting go of a few screens of
+    // operations at once (the first frame of a part whose strip was read
+    // whole, as a play or a print does) costs more than the frame, and the
+    // views a part switch or an edit paints come first.
+    static constexpr int kKeepAfterMs = 100;
+    void keepAroundSoon(qreal left, qreal right);
     // How many lines the last rebuild recorded again; none when it recorded
     // the whole part.
     std::optional<std::size_t> lastLinesRecorded() const {
@@ -230,6 +237,8 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     quint64 journalAt_ = 0;
     std::optional<std::vector<qsizetype>> lastLines_;
     std::optional<QRectF> lastArea_;
+    // The stretch the queued keepAroundSoon keeps.
+    std::optional<std::pair<qreal, qreal>> keepSoon_;
 };
 
 // The strip's scene: white, one part drawing, the play line at priority 3.
