@@ -359,9 +359,10 @@ void MelokuPainterBiwa::drawComment(kit::Canvas& canvas, const MelokuScore& even
     }
     // Along its row a comment keeps clear of a repeat's count in its lane,
     // half its size apart, as the labels of one tick are.
-    kit::Canvas aside(canvas.size());
-    MelokuPainterBase::drawComment(aside, event, anchor, texts);
-    kit::drawTextClearAlongRow(canvas, aside.take(), event.position,
+    const auto comment = [&](kit::Canvas& c) {
+        MelokuPainterBase::drawComment(c, event, anchor, texts);
+    };
+    kit::drawTextClearAlongRow(canvas, comment, event.position,
                                repeatBlocks(event.position, anchor, true), texts.font / 2.0);
 }
 

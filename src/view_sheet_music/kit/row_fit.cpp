@@ -114,8 +114,11 @@ void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit) {
     canvas.restore();
 }
 
-void drawTextClearAlongRow(Canvas& canvas, const Recording& text, qint64 tick,
+void drawTextClearAlongRow(Canvas& canvas, const std::function<void(Canvas&)>& draw, qint64 tick,
                            const QList<RowBlock>& blocks, qreal gap) {
+    Canvas aside(canvas.size());
+    draw(aside);
+    const Recording text = aside.take();
     drawFitted(canvas, text,
                fitAlongRow(drawnInk(text), tick, blocks, gap, std::numeric_limits<qreal>::max() / 4,
                            false));

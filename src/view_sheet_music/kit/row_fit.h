@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRectF>
 #include <QtGlobal>
+#include <functional>
 
 #include "view_sheet_music/kit/canvas.h"
 
@@ -62,9 +63,10 @@ RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& bloc
 // Draws `drawing` on `canvas` as `fit` sets it.
 void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit);
 
-// Draws a text made for `tick` of a row (a comment) on `canvas`, moved the
-// least along the row that keeps it `gap` px clear of `blocks`, at its size.
-void drawTextClearAlongRow(Canvas& canvas, const Recording& text, qint64 tick,
+// Draws a text made for `tick` of a row (a comment; `draw` draws it at its
+// place) on `canvas`, moved the least along the row that keeps it `gap` px
+// clear of `blocks`, at its size.
+void drawTextClearAlongRow(Canvas& canvas, const std::function<void(Canvas&)>& draw, qint64 tick,
                            const QList<RowBlock>& blocks, qreal gap);
 
 }  // namespace kit
