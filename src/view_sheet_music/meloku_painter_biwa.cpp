@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <array>
+#include <limits>
 #include <numbers>
 
 #include "model/def/def_canvas.h"
@@ -9,6 +10,8 @@
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -73,6 +76,8 @@ bool validString(qint64 n) {
 
 // The string lines' middle below a row's top on the pages.
 constexpr qreal kPageMiddle = 300;
+// Paper between a note or text and a repeat's sign or count.
+constexpr qreal kSignGap = 6;
 
 // The start and end signs of every repeat around middle line c at scale s.
 void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, int s) {
@@ -316,6 +321,53 @@ void drawRingMarks(const Piece& p, qint64 t, bool joined, qreal xp,
 void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                  qreal unit) {
     Q_UNUSED(unit);
+    if (!printMode) {
+        drawPieces(canvas, event, anchor, -std::numeric_limits<qreal>::max());
+        return;
+    }
+    // On a page a note keeps clear of the repeat signs of its row: what
+    // joins it to the note before starts after the row's start and after a
+    // sign between them, and the note moves along the row, no further back
+    // than its own tick, squeezed where it has no room.
+    const QList<kit::RowBlock> signs = repeatBlocks(event.position, anchor, false);
+    const MelokuLinePoint here = realPos(event.position);
+    qreal joinFrom = anchor.x() - qreal(Def::pxPerTick * pageScale * here.x);
+    for (const kit::RowBlock& b : signs)
+        if (b.tick <= event.position) joinFrom = qMax(joinFrom, b.box.right() + kSignGap);
+    kit::Canvas aside(canvas.size());
+    drawPieces(aside, event, anchor, joinFrom);
+    const kit::Recording pieces = aside.take();
+    const kit::DrawnInk ink = kit::drawnInk(pieces);
+    const qreal reachLeft = ink.ink.isEmpty() ? 0 : qMax<qreal>(0, ink.ink.left() - anchor.x());
+    kit::drawFitted(canvas, pieces,
+                    kit::fitAlongRow(ink, event.position, signs, kSignGap, reachLeft, true));
+}
+
+QList<kit::RowBlock> MelokuPainterBiwa::repeatBlocks(qint64 tick, QPointF anchor,
+                                                     bool counts) const {
+    const qreal s = pageScale;
+    const kit::RowSigns signs{s, kPageMiddle - 36 * s, kPageMiddle + 36 * s, kPageMiddle - 255, 36};
+    return kit::rowRepeatBlocks(*this, tick, anchor.x(), anchor.y(), Def::pxPerTick * s,
+                                printedEnd(), signs, counts);
+}
+
+void MelokuPainterBiwa::drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                    const kit::NotationStyle::Texts& texts) {
+    if (!printMode) {
+        MelokuPainterBase::drawComment(canvas, event, anchor, texts);
+        return;
+    }
+    // Along its row a comment keeps clear of a repeat's count in its lane,
+    // half its size apart, as the labels of one tick are.
+    const auto comment = [&](kit::Canvas& c) {
+        MelokuPainterBase::drawComment(c, event, anchor, texts);
+    };
+    kit::drawTextClearAlongRow(canvas, comment, event.position,
+                               repeatBlocks(event.position, anchor, true), texts.font / 2.0);
+}
+
+void MelokuPainterBiwa::drawPieces(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                   qreal joinFrom) {
     const MelokuData& d = repository->getData();
     const int s = scale();
     const qreal x0 = anchor.x();
@@ -329,6 +381,8 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     const bool joined =
         run.hasPrevious && run.previousPosition + run.previousLength == event.position;
     const qreal xp0 = run.hasPrevious ? qreal(run.previousLength * tick) : 0;
+    // Where the mark joining a piece to the note before starts.
+    const auto joinStart = [&](qreal x) { return qMax(x - xp0, joinFrom); };
     const std::optional<MelokuBiwa> previousFirst = run.previousFirst;
     const MelokuBiwa* prevFirst = previousFirst ? &*previousFirst : nullptr;
 
@@ -376,14 +430,14 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
             const qint64 next = run.steps + delta;
             canvas.drawOval(x - 2.4 * s, L + 8 * s * next, x + 2.4 * s, L + 8 * s * next + 4.8 * s,
                             fill);
-            const qreal xp = x - xp0;
+            const qreal xp = joinStart(x);
             const qreal from = L + 8 * s * run.steps + 2.4 * s;
             QPainterPath p(QPointF(xp, from));
             p.cubicTo(xp + 2 * (x - xp) / 3, from, x, from, x, L + 8 * s * next + 2.4 * s);
             canvas.drawPath(p, line);
             run.steps = next;
         }
-        drawRingMarks(piece, t, joined, x - xp0, outlineOrFill);
+        drawRingMarks(piece, t, joined, joinStart(x), outlineOrFill);
     }
     run.hasPrevious = true;
     run.previousPosition = event.position;

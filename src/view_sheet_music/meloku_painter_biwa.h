@@ -9,6 +9,7 @@
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/row_fit.h"
 
 struct MelokuScore;
 class MelokuData;
@@ -53,12 +54,20 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     void setEventState(const MelokuEventState& state) override { setFields(std::tie(run_), state); }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
+    void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                     const kit::NotationStyle::Texts& texts) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                  qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
 
   private:
+    // A note's pieces at `anchor`; what joins a piece to the note before
+    // starts no further left than `joinFrom`.
+    void drawPieces(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal joinFrom);
+    // The repeat signs (or, with counts, the repeat counts) of the page row
+    // that holds `tick`, drawn at `anchor`.
+    QList<kit::RowBlock> repeatBlocks(qint64 tick, QPointF anchor, bool counts) const;
     // The scale of the glyphs: 1 on the strip, pageScale on the pages.
     int scale() const;
     // The string lines' middle from an anchor of the walk.

@@ -9,6 +9,8 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/notation_styles.h"
@@ -38,7 +40,8 @@ struct Mode {
 constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
 
-constexpr qreal kRule = 300;  // a row's centre rule below its top
+constexpr qreal kRule = 300;   // a row's centre rule below its top
+constexpr qreal kSignGap = 6;  // paper between a stroke or text and a repeat's sign
 
 }  // namespace
 
@@ -49,12 +52,11 @@ int MelokuPainterTaiko::glyphColumn(qint64 d) {
     return 5;
 }
 
-void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x, qreal base,
-                                  bool onPaper) const {
+qreal MelokuPainterTaiko::drawPieces(kit::Canvas& c, const MelokuScore& ev, qreal x, qreal base,
+                                     bool onPaper) const {
     const Mode& mode = onPaper ? kPaper : kStrip;
     const qint64 n = ev.count;
     const qint64 L = ev.length;
-    if (n < 1) return;
     const qint64 d = n == 1 ? L : L / (n - 1);
     const int column = glyphColumn(d);
     const qreal p = mode.p;
@@ -86,11 +88,26 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x
         if (kit::cipherLengthDots(L) >= 2) dotAt(xk + 32 * p - 6.25 * p);
         if (L == 28) dotAt(xk + 28 * mode.u - 6.25 * p);
     }
-    if (n > 1) {
-        const QPointF count = kit::tupletBracket(c, x, qint64(mode.u) * L, n, lastTop - 22 * p, p,
-                                                 kit::Paint::stroke(mode.stroke));
-        kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * p));
-    }
+    return lastTop;
+}
+
+void MelokuPainterTaiko::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal x, qreal base,
+                                  bool onPaper) const {
+    if (ev.count < 1) return;
+    const Mode& mode = onPaper ? kPaper : kStrip;
+    const qreal lastTop = drawPieces(c, ev, x, base, onPaper);
+    if (ev.count > 1)
+        drawBracket(c, x, qreal(qint64(mode.u) * ev.length), ev.count, lastTop - 22 * mode.p,
+                    onPaper);
+}
+
+QPointF MelokuPainterTaiko::drawBracket(kit::Canvas& c, qreal x, qreal spanPx, qint64 n, qreal y,
+                                        bool onPaper) const {
+    const Mode& mode = onPaper ? kPaper : kStrip;
+    const QPointF count =
+        kit::tupletBracket(c, x, qint64(spanPx), n, y, mode.p, kit::Paint::stroke(mode.stroke));
+    kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * mode.p));
+    return count;
 }
 
 MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository)
@@ -110,12 +127,88 @@ void MelokuPainterTaiko::drawLineFurniture(kit::Canvas& line, const kit::TimeGri
     line.drawLine(0, kRule, kPaper.u * qreal(grid.end()), kRule, kit::Paint::stroke(kPaper.stroke));
 }
 
+QList<kit::RowBlock> MelokuPainterTaiko::repeatBlocks(qint64 tick, QPointF anchor,
+                                                      bool counts) const {
+    // The signs of the shared row furniture, around the centre rule.
+    const kit::RowSigns signs{kPaper.p, kRule - 20 * kPaper.p, kRule + 20 * kPaper.p,
+                              kRule - 60 * kPaper.p, int(12 * kPaper.p)};
+    return kit::rowRepeatBlocks(*this, tick, anchor.x(), anchor.y(), kPaper.u, printedEnd(), signs,
+                                counts);
+}
+
+QList<kit::RowBlock> MelokuPainterTaiko::strokeBlocks(const MelokuScore& event,
+                                                      QPointF anchor) const {
+    QList<kit::RowBlock> blocks = repeatBlocks(event.position, anchor, false);
+    const MelokuLinePoint here = realPos(event.position);
+    const QList<qint64>& starts = getLineStartTicks();
+    if (here.line < 0) return blocks;
+    const qint64 lineStart = starts.value(here.line);
+    const qint64 lineEnd = here.line + 1 < starts.size() ? starts.at(here.line + 1) : printedEnd();
+    const qreal top = anchor.y() + kRule - 20 * kPaper.p;
+    const qreal bottom = anchor.y() + kRule + 20 * kPaper.p;
+    const auto lineAt = [&](qint64 tick) {
+        const qreal x = anchor.x() + kPaper.u * qreal(tick - event.position);
+        return kit::RowBlock{QRectF(QPointF(x - 1, top), QPointF(x + 1, bottom)), tick};
+    };
+    // The bar lines of the row: a stroke stays in its bar.
+    for (const qint64 bar : printedBars())
+        if (bar > lineStart && bar <= lineEnd) blocks.append(lineAt(bar));
+    // A tuplet's pieces end within its own ticks, before the next stroke.
+    if (event.count > 1) blocks.append(lineAt(event.position + event.length));
+    return blocks;
+}
+
 void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                   qreal unit) {
     Q_UNUSED(unit);
-    drawNote(canvas, event, anchor.x(), anchor.y(), printMode);
+    if (!printMode) {
+        drawNote(canvas, event, anchor.x(), anchor.y(), false);
+        return;
+    }
+    if (event.count < 1) return;
+    // On a page the strokes keep clear of the repeat signs and bar lines of
+    // their row: moved along it, no further back than their own tick, and
+    // a tuplet squeezed where its pieces would run past its own ticks.
+    kit::Canvas aside(canvas.size());
+    const qreal lastTop = drawPieces(aside, event, anchor.x(), anchor.y(), true);
+    const kit::Recording pieces = aside.take();
+    const kit::DrawnInk ink = kit::drawnInk(pieces);
+    const qreal reachLeft = ink.ink.isEmpty() ? 0 : qMax<qreal>(0, ink.ink.left() - anchor.x());
+    const kit::RowFit fit = kit::fitAlongRow(ink, event.position, strokeBlocks(event, anchor),
+                                             kSignGap, reachLeft, true);
+    kit::drawFitted(canvas, pieces, fit);
+    if (event.count < 2) return;
+    // The bracket spans the pieces as set; it and its number stand clear
+    // of a repeat's count under them, lifted over it.
+    const qreal left = fit.map(anchor.x());
+    const qreal span = fit.squeeze * kPaper.u * qreal(event.length);
+    const qreal y = lastTop - 22 * kPaper.p;
+    const qreal n = qreal(event.count);
+    const qreal first = left + span / (n + 1) - 4;
+    const qreal last = left + span * n / (n + 1) + 4;
+    const qreal bottom = y + 4 * kPaper.p;  // where the bracket's ends hang to
+    qreal lift = 0;
+    for (const kit::RowBlock& b : repeatBlocks(event.position, anchor, true))
+        if (b.box.left() < last + kSignGap && b.box.right() > first - kSignGap)
+            lift = qMax(lift, bottom + kSignGap - b.box.top());
+    drawBracket(canvas, left, span, event.count, y - lift, true);
 }
 
 QString MelokuPainterTaiko::tuningName(qint64 tuning) const {
     return Def::tuningNameTaiko(tuning);
+}
+
+void MelokuPainterTaiko::drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                     const kit::NotationStyle::Texts& texts) {
+    if (!printMode) {
+        MelokuPainterBase::drawComment(canvas, event, anchor, texts);
+        return;
+    }
+    // Along its row a comment keeps clear of a repeat's count in its lane,
+    // half its size apart, as the labels of one tick are.
+    const auto comment = [&](kit::Canvas& c) {
+        MelokuPainterBase::drawComment(c, event, anchor, texts);
+    };
+    kit::drawTextClearAlongRow(canvas, comment, event.position,
+                               repeatBlocks(event.position, anchor, true), texts.font / 2.0);
 }

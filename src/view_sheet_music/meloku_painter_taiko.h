@@ -5,6 +5,7 @@
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/row_fit.h"
 
 class MelokuPainterTaiko : public MelokuPainterBase {
   public:
@@ -20,10 +21,25 @@ class MelokuPainterTaiko : public MelokuPainterBase {
                   bool onPaper) const;
 
   protected:
+    // The pieces of a note event (no bracket); returns the last piece's top.
+    qreal drawPieces(kit::Canvas& canvas, const MelokuScore& event, qreal x, qreal base,
+                     bool onPaper) const;
+    // A tuplet's bracket over spanPx from x, hung from y, and its number;
+    // returns the number's top-left corner.
+    QPointF drawBracket(kit::Canvas& canvas, qreal x, qreal spanPx, qint64 n, qreal y,
+                        bool onPaper) const;
+    // The repeat signs (or, with counts, the repeat counts) of the page row
+    // that holds `tick`, drawn at `anchor`.
+    QList<kit::RowBlock> repeatBlocks(qint64 tick, QPointF anchor, bool counts) const;
+    // What a note's strokes keep clear of along its row: the repeat signs,
+    // the bar lines and, for a tuplet, the end of its own ticks.
+    QList<kit::RowBlock> strokeBlocks(const MelokuScore& event, QPointF anchor) const;
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
                             FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
+    void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                     const kit::NotationStyle::Texts& texts) override;
     QString tuningName(qint64 tuning) const override;
 };

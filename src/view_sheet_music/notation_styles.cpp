@@ -91,6 +91,15 @@ constexpr kit::LineGeometry biwaRows() {
     return g;
 }
 
+// The taiko's rows: the first page's rows start below the author, who
+// stands right of the middle under the title, as the biwa's do: a tempo
+// change written over the first row stays clear of the author's name.
+constexpr kit::LineGeometry taikoRows() {
+    kit::LineGeometry g = framed(kit::frames::rows, 18, MelokuPainterTaiko::paperExtent, 2304);
+    g.firstOffset = BiwaP::firstPageOffset;
+    return g;
+}
+
 // Sanshin pages: the note lane's middle line and, right of it, the lane of
 // labels written downwards.
 constexpr qreal kSanshinLabels = SanshinP::pageMiddle + 80;
@@ -224,7 +233,7 @@ constexpr GeometryRow kGeometry[] = {
 //                      frame                         px a tick                 extent                      longest line
     {Taishou,           framed(kit::frames::rows,             18,                       500,                        2304)},
     {Shinobue,          framed(kit::frames::rows,             18,                       500,                        2304)},
-    {Taiko,             framed(kit::frames::rows,             18,                       MelokuPainterTaiko::paperExtent, 2304)},
+    {Taiko,             taikoRows()},
     {Biwa,              biwaRows()},
     {ShamisenBunka,     framed(kit::frames::rows,             18,                       500,                        2304)},
     {Seiyou,            framed(kit::frames::rows,             18,                       MelokuPainterSeiyou::lineHeight, 2304)},

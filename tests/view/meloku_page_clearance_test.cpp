@@ -868,25 +868,6 @@ const AwaitedFault kAwaitedFaults[] = {
      "^untidy, .*: \"[^\"]+\" of \"(はる|の|う|みや|ま)\" at .* (touches the repeat sign "
      "op|overprints op [0-9]+ at [0-9]+,[0-9]+ 44x44$)",
      "lyric clear of the repeat's mark"},
-    // Taiko and biwa: a comment or a stroke's numeral keeps clear of the
-    // repeat's "2回繰り返し" count, a glyph image of the repeat's sign,
-    // a tempo change of the next one and of the composer's name.
-    {"Taiko", 0, "^untidy, .*: \"[0-9]\" at .* overprints the repeat sign \"2回繰り返し\"",
-     "numeral clear of the repeat count"},
-    {"Taiko", 0,
-     "^untidy, .*: \"ゆっくり.\" of .* (touches the repeat sign|overprints) \"2回繰り返し\"",
-     "comment clear of the repeat count"},
-    {"Taiko", 0, "^untidy, .*: op [0-9]+ at .* overprints the repeat sign op",
-     "glyph clear of the repeat sign"},
-    {"Taiko", 0, "^untidy, .*: \"♩＝[0-9]+\" of .* overprints \"(♩＝[0-9]+|作曲 山田花子)\"",
-     "tempo clear of the next tempo and the composer"},
-    {"Biwa", 0,
-     "^untidy, .*: \"ゆっくり.\" of .* (touches the repeat sign|overprints) \"2回繰り返し\"",
-     "comment clear of the repeat count"},
-    {"Biwa", 0, "^untidy, .*: op [0-9]+ at .* overprints the repeat sign op",
-     "glyph clear of the repeat sign"},
-    {"Biwa", 0, "^untidy, .*: \"♩＝[0-9]+\" of .* overprints \"♩＝[0-9]+\"",
-     "tempo clear of the next tempo"},
     // Rows (Bunka, taishou-goto, shinobue): a note's glyph or accidental
     // beside a repeat's bar partway along a row keeps clear of the bar and
     // its dots; a tempo change keeps clear of the next one and of the

@@ -102,31 +102,45 @@ TEST(MelokuPainterTaiko, RightHandHigherAndDots) {
     const auto paper = images(p.getPages().picture(0));
     ASSERT_EQ(paper.size(), 3);
     EXPECT_EQ(paper[1].rect.top() - paper[0].rect.top(), 30);
-    EXPECT_EQ(paper[1].rect.top(), 140 + 216);
+    // The first page's rows start below the author's line.
+    EXPECT_EQ(paper[1].rect.top(), 180 + 216);
 }
 
-TEST(MelokuPainterTaiko, PrintedTriplet) {
+TEST(MelokuPainterTaiko, PrintedTripletStaysInItsOwnTicks) {
+    // An eighth's ink spans 20 to 64 px of its 80-px cell: the third piece,
+    // 96 px after the first, would end 16 px past the triplet's 144 px.
     TaikoDoc d;
     d.note(32, 8, {{0, 0}, {1, 0}, {0, 0}});
     MelokuPainterTaiko p(0, &d.repo);
     p.create(kRows, true, {0}, 0);
     const kit::Recording page = p.getPages().picture(0);
     const qreal x = 32 * 18;
-    QList<qreal> lefts;
-    for (const CanvasOp& op : images(page)) lefts.append(op.rect.left());
-    EXPECT_EQ(lefts, (QList<qreal>{x, x + 48, x + 96}));
+    QList<QRectF> cells;
+    for (const CanvasOp& op : images(page)) cells.append(op.deviceRect());
+    ASSERT_EQ(cells.size(), 3);
+    // Squeezed alike and evenly spaced, the ink within the triplet's ticks
+    // and 6 px of paper before the next beat.
+    const qreal squeeze = cells[0].width() / 80;
+    EXPECT_LT(squeeze, 1);
+    for (const QRectF& c : cells) EXPECT_NEAR(c.width(), cells[0].width(), 1e-6);
+    EXPECT_NEAR(cells[1].left() - cells[0].left(), cells[2].left() - cells[1].left(), 1e-6);
+    EXPECT_GE(cells[0].left() + 20 * squeeze, x - 0.5);
+    EXPECT_LE(cells[2].left() + 64 * squeeze, x + 144 - 6 + 0.5);
+    // The bracket and its number span the pieces as set.
     const auto three = windtest::texts(page, "3");
     ASSERT_EQ(three.size(), 1);
-    EXPECT_EQ(three[0].rect.left(), x + 63);
+    const qreal mid = three[0].deviceRect().center().x();
+    EXPECT_GT(mid, cells[0].center().x());
+    EXPECT_LT(mid, cells[2].center().x());
     qreal lo = 1e9, hi = -1e9;
     for (const CanvasOp& op : windtest::ops(page, CanvasOp::Kind::Line)) {
         const QRectF r = op.deviceRect();
-        if (r.left() < x || r.left() > x + 150 || r.top() > 300) continue;
+        if (r.left() < x - 40 || r.left() > x + 150 || r.top() > 340) continue;
         lo = qMin(lo, r.left());
         hi = qMax(hi, r.right());
     }
-    EXPECT_EQ(lo, x + 32);
-    EXPECT_EQ(hi, x + 112);
+    EXPECT_GT(lo, cells[0].left());
+    EXPECT_LT(hi, cells[2].right());
 }
 
 TEST(MelokuPainterTaiko, BarsALineAndOverlongBar) {
@@ -154,12 +168,12 @@ TEST(MelokuPainterTaiko, TwoPartsAlternateAndLyricsOnTheLastPart) {
     first.create(kRows, true, {0, 1}, 0);
     MelokuPainterTaiko second(1, &d.repo);
     second.create(kRows, true, {0, 1}, 1);
-    EXPECT_EQ(second.getLinePositions(), (QList<int>{640, 1640, 2640}));
+    EXPECT_EQ(second.getLinePositions(), (QList<int>{680, 1680, 2680}));
     EXPECT_EQ(second.getPrintRows(), 6);
     EXPECT_TRUE(windtest::texts(first.getPages().picture(0), "どん").isEmpty());
     const auto lyric = windtest::texts(second.getPages().picture(0), "どん");
     ASSERT_EQ(lyric.size(), 1);
-    EXPECT_EQ(lyric[0].rect.top(), 640 + 395);  // in the row's own lyric band
+    EXPECT_EQ(lyric[0].rect.top(), 680 + 395);  // in the row's own lyric band
 }
 
 TEST(MelokuPainterShou, GridAndOffGridCells) {

@@ -1198,9 +1198,22 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         return columns ? kit::verticalTextLength(text, texts.labelFont)
                        : rowTextWidth(text, texts.labelFont);
     };
+    // Along a row the tempos of one tick stand one after the other, in
+    // the list's order: where the one of entry `upTo` starts.
+    const auto tempoAlong = [&](qint64 tick, qsizetype upTo) {
+        qreal next = texts.tempo.along;
+        for (qsizetype i = firstTempo; i < upTo && i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (tempo && tempo->position == tick)
+                next += lengthOf(QStringLiteral("♩＝") + QString::number(tempo->bpm)) +
+                        texts.labelFont / 2.0;
+        }
+        return next;
+    };
     const auto afterTempo = [&](qint64 tick, qreal along) {
         if (const QString tempo = tempoLabel(tick); !tempo.isEmpty())
-            return texts.tempo.along + lengthOf(tempo) + texts.labelFont / 2.0;
+            return columns ? texts.tempo.along + lengthOf(tempo) + texts.labelFont / 2.0
+                           : tempoAlong(tick, data.tempoList.size());
         return along;
     };
     // And one that follows the tempo and the time signature.
@@ -1266,8 +1279,10 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
             const auto& tempo = data.tempoList.at(i);
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
+            kit::TextSpot spot = texts.tempo;
+            if (!columns) spot.along = tempoAlong(tempo->position, i);
             label(tempoLabels, tempo->position, [&](kit::Canvas& c) {
-                textAt(c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, texts.tempo,
+                textAt(c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, spot,
                        texts.labelFont);
             });
         }

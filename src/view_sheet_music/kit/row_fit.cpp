@@ -1,0 +1,127 @@
+#include "view_sheet_music/kit/row_fit.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "model/document/meloku_data.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/shapes.h"
+#include "view_sheet_music/kit/text.h"
+
+namespace kit {
+
+QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, qreal anchorX,
+                                qreal rowTop, qreal pxPerTick, qint64 printedEnd,
+                                const RowSigns& signs, bool counts) {
+    QList<RowBlock> blocks;
+    const MelokuRepository* repository = painter.getRepository();
+    const MelokuLinePoint p = painter.realPos(tick);
+    if (!repository || p.line < 0) return blocks;
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    const qint64 lineStart = starts.value(p.line);
+    const qint64 lineEnd = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd;
+    const auto xOf = [&](qint64 t) { return anchorX + pxPerTick * qreal(t - tick); };
+    const qreal s = signs.scale;
+    for (const auto& r : repository->getData().repeatList) {
+        if (!r) continue;
+        const qint64 from = r->position;
+        const qint64 to = r->position + r->length;
+        // A sign opening the row's end stands on the next row, but for
+        // the edge of its block that the row's clip leaves.
+        const bool opens = from >= lineStart && from <= lineEnd;
+        if (counts) {
+            if (!opens || from == lineEnd) continue;
+            Canvas aside;
+            plainText(aside, repeatCountText(int(r->count)), xOf(from), rowTop + signs.countTop,
+                      signs.countFont);
+            const DrawnInk ink = drawnInk(aside.recording());
+            if (!ink.ink.isEmpty()) blocks.append({QRectF(ink.ink), from});
+            continue;
+        }
+        const qreal top = rowTop + signs.top;
+        const qreal bottom = rowTop + signs.bottom;
+        if (opens)
+            blocks.append(
+                {QRectF(QPointF(xOf(from), top), QPointF(xOf(from) + rowRepeatOpening * s, bottom)),
+                 from});
+        if (to > lineStart && to <= lineEnd)
+            blocks.append(
+                {QRectF(QPointF(xOf(to) - rowRepeatClosing * s, top), QPointF(xOf(to), bottom)),
+                 to});
+    }
+    return blocks;
+}
+
+RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap,
+                   qreal reachLeft, bool squeezable) {
+    RowFit fit;
+    if (ink.ink.isEmpty()) return fit;
+    constexpr qreal kFar = std::numeric_limits<qreal>::max() / 4;
+    qreal lo = -kFar;  // the least shift the blocks at or before the tick allow
+    qreal hi = kFar;   // the largest the blocks after it allow
+    for (const RowBlock& b : blocks) {
+        // The ink's extent along the row in the rows of the block, the gap
+        // above and below it included.
+        const int from = qMax(ink.ink.top(), int(b.box.top() - gap));
+        const int to = qMin(ink.ink.bottom(), int(b.box.bottom() + gap));
+        int left = std::numeric_limits<int>::max();
+        int right = std::numeric_limits<int>::min();
+        for (int y = from; y <= to; ++y) {
+            const uchar* row = ink.image.constScanLine(y - ink.box.top());
+            for (int x = ink.ink.left(); x <= ink.ink.right(); ++x) {
+                if (row[x - ink.box.left()] >= 128) continue;
+                left = qMin(left, x);
+                right = qMax(right, x + 1);
+            }
+        }
+        if (right < left) continue;
+        if (b.tick <= tick)
+            lo = qMax(lo, b.box.right() + gap - qreal(left));
+        else
+            hi = qMin(hi, b.box.left() - gap - qreal(right));
+    }
+    const qreal least = qMax(lo, -reachLeft);
+    if (least <= hi) {
+        fit.shift = std::clamp<qreal>(0, least, hi);
+        return fit;
+    }
+    const qreal inkLeft = ink.ink.left();
+    const qreal inkRight = ink.ink.right() + 1;
+    const qreal start = inkLeft + least;
+    const qreal end = inkRight + hi;
+    if (squeezable && end - start > 1 && hi > -kFar / 2) {
+        fit.about = inkLeft;
+        fit.squeeze = (end - start) / (inkRight - inkLeft);
+        fit.shift = least;
+        return fit;
+    }
+    fit.shift = lo > -kFar / 2 ? lo : 0;
+    return fit;
+}
+
+void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit) {
+    if (!fit.moves()) {
+        canvas.drawRecording(drawing);
+        return;
+    }
+    canvas.save();
+    canvas.translate(fit.about + fit.shift, 0);
+    canvas.scale(fit.squeeze, 1);
+    canvas.translate(-fit.about, 0);
+    canvas.drawRecording(drawing);
+    canvas.restore();
+}
+
+void drawTextClearAlongRow(Canvas& canvas, const std::function<void(Canvas&)>& draw, qint64 tick,
+                           const QList<RowBlock>& blocks, qreal gap) {
+    Canvas aside(canvas.size());
+    draw(aside);
+    const Recording text = aside.take();
+    drawFitted(canvas, text,
+               fitAlongRow(drawnInk(text), tick, blocks, gap, std::numeric_limits<qreal>::max() / 4,
+                           false));
+}
+
+}  // namespace kit

@@ -1,0 +1,72 @@
+#pragma once
+// A drawing made for a tick of a printed row (a note's glyphs, a comment)
+// set clear of the repeat signs and counts of its row: moved the least
+// along the row, after what stands at or before its tick and before what
+// stands after it, and squeezed along the row where no move leaves it room.
+
+#include <QList>
+#include <QRectF>
+#include <QtGlobal>
+#include <functional>
+
+#include "view_sheet_music/kit/canvas.h"
+
+class MelokuPainterBase;
+
+namespace kit {
+
+struct DrawnInk;
+
+// A box of a row's furniture (page px) and the tick it belongs to: a
+// drawing of a tick at or after it keeps after the box, one of an earlier
+// tick before it.
+struct RowBlock {
+    QRectF box;
+    qint64 tick = 0;
+};
+
+// Where a row's repeat signs stand and what they hold.
+struct RowSigns {
+    qreal scale = 3;  // of the signs (rowRepeatOpening / rowRepeatClosing)
+    qreal top = 0;    // the signs' top and bottom below the row's top
+    qreal bottom = 0;
+    qreal countTop = 0;  // the count's top below the row's top
+    int countFont = 36;
+};
+
+// The blocks of the repeats of the printed row that holds `tick` (drawn
+// with the tick at page x `anchorX` on the row of top `rowTop`, `pxPerTick`
+// along it; the last row ends at `printedEnd`): each sign's blocks and
+// dots, and with `counts` the ink of each count "n回繰り返し" instead.
+QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, qreal anchorX,
+                                qreal rowTop, qreal pxPerTick, qint64 printedEnd,
+                                const RowSigns& signs, bool counts);
+
+// How a drawing is set along its row: squeezed by `squeeze` about page x
+// `about`, then moved by `shift`.
+struct RowFit {
+    qreal shift = 0;
+    qreal squeeze = 1;
+    qreal about = 0;
+    bool moves() const { return shift != 0 || squeeze != 1; }
+    // Page x `x` as set.
+    qreal map(qreal x) const { return about + (x - about) * squeeze + shift; }
+};
+
+// The least fit along the row of `ink`, drawn for `tick`, that keeps it
+// `gap` px clear of every block its ink meets across the row: moved by no
+// more than `reachLeft` to the left; where no move serves, squeezed (with
+// `squeezable`; else moved after the blocks of its tick).
+RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap,
+                   qreal reachLeft, bool squeezable);
+
+// Draws `drawing` on `canvas` as `fit` sets it.
+void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit);
+
+// Draws a text made for `tick` of a row (a comment; `draw` draws it at its
+// place) on `canvas`, moved the least along the row that keeps it `gap` px
+// clear of `blocks`, at its size.
+void drawTextClearAlongRow(Canvas& canvas, const std::function<void(Canvas&)>& draw, qint64 tick,
+                           const QList<RowBlock>& blocks, qreal gap);
+
+}  // namespace kit
