@@ -910,12 +910,6 @@ const AwaitedFault kAwaitedFaults[] = {
     // partway along a row.
     {"Narimono", 0, "^untidy, .*: op [0-9]+ at [0-9]+,[0-9]+ 90x90 overprints the repeat sign op",
      "stroke clear of a repeat line"},
-    // Koto and 17-string chords: in a crowded column a later tuning name
-    // stands beside its bar, not at the column's head.
-    {"Koto", 0, "^chords, .* the tuning name \"[^\"]+\" stands at its column's head",
-     "tuning name beside its bar"},
-    {"Koto17", 0, "^chords, .* the tuning name \"[^\"]+\" stands at its column's head",
-     "tuning name beside its bar"},
     // A koto tuplet of two parts keeps its pieces 8 px apart.
     {"Koto", 0,
      "^tuplets, 2 part\\(s\\) page [0-9]+: \"五\" at [0-9.]+,[0-9.]+ and \"一\" at .* come closer",
