@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_instrument.h"
@@ -348,12 +349,17 @@ class ShakuhachiGlyphs {
              kit::Paint::stroke(row_.stroke));
     }
     void beatMark(const ShakuhachiPiece& p, int side) {
-        text(QStringLiteral("、"), time(p) + row_.beatStep.time * side + row_.beatMark.time,
-             textCross(p) + row_.beatStep.cross * side + row_.beatMark.cross, row_.beatFont, 1);
+        clearOfSigns(p, [&] {
+            text(QStringLiteral("、"), time(p) + row_.beatStep.time * side + row_.beatMark.time,
+                 textCross(p) + row_.beatStep.cross * side + row_.beatMark.cross, row_.beatFont, 1);
+        });
     }
     void longBeatMark(const ShakuhachiPiece& p, int l) {
-        text(QStringLiteral("、"), time(p) + row_.longBeatStep.time * l + row_.beatMark.time,
-             textCross(p) + row_.longBeatStep.cross * l + row_.beatMark.cross, row_.beatFont, 1);
+        clearOfSigns(p, [&] {
+            text(QStringLiteral("、"), time(p) + row_.longBeatStep.time * l + row_.beatMark.time,
+                 textCross(p) + row_.longBeatStep.cross * l + row_.beatMark.cross, row_.beatFont,
+                 1);
+        });
     }
     // A page draws each piece of a tuplet (its rest or name with its marks)
     // on its own, then sets them alike inside the note's stretch of the
@@ -476,6 +482,36 @@ class ShakuhachiGlyphs {
     }
     void text(const QString& t, qreal time, qreal cross, int size, qreal squeeze) const {
         painter_.textDrawCursive(t, *at_.canvas, point(time, cross), size, squeeze);
+    }
+    // A beat mark hangs below its note, towards the beat's end: on a page,
+    // where a repeat's sign crosses the column there, the mark moves the
+    // least along the column that keeps its ink off the sign (up before a
+    // sign closing the bar, down after one opening it).
+    template <typename Draw>
+    void clearOfSigns(const ShakuhachiPiece& p, const Draw& draw) {
+        if (!at_.page) {
+            draw();
+            return;
+        }
+        kit::Canvas* home = at_.canvas;
+        kit::Canvas own(home->size());
+        at_.canvas = &own;
+        draw();
+        at_.canvas = home;
+        const kit::Recording mark = own.take();
+        const kit::TupletRoom ink = kit::inkAlong(mark, kit::LineAxes{true});
+        qreal shift = 0;
+        if (ink.from <= ink.to) {
+            const qint64 tick = qint64(std::floor(p.at / row_.unit));
+            for (const kit::TupletRoom& sign : columns::signStretches(painter_, tick)) {
+                if (ink.to + shift <= sign.from || ink.from + shift >= sign.to) continue;
+                shift = ink.from < sign.from ? sign.from - ink.to : sign.to - ink.from;
+            }
+        }
+        home->save();
+        home->translate(0, shift);
+        home->drawRecording(mark);
+        home->restore();
     }
 
     MelokuPainterBase& painter_;
@@ -619,11 +655,18 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
             if (written < 9) {
                 if (gap % 4 != 0) continue;
                 if (n >= 2 && 2 * k != n + 1) continue;
+                // On a page a tuplet's pieces are set anew within the
+                // note: its beat mark hangs where a single note's would,
+                // inside the beat, not past it below the last piece.
+                const ShakuhachiPiece marked =
+                    g.page() && n >= 2
+                        ? ShakuhachiPiece{c.unit * e.position + c.unit * qreal(d) / 2, chord, 1}
+                        : p;
                 if (gap % 8 != 0)
                     s.side = 1 - s.side;
                 else if (s.side == 1)
-                    g.beatCircle(p);
-                g.beatMark(p, s.side);
+                    g.beatCircle(marked);
+                g.beatMark(marked, s.side);
             } else {
                 const qint64 marks = written > 24 ? written / 8 : 2;
                 for (qint64 l = 0; l < marks; ++l) g.longBeatMark(p, int(l));

@@ -825,21 +825,14 @@ struct AwaitedFault {
     const char* awaited;
 };
 const AwaitedFault kAwaitedFaults[] = {
-    // A Kinko tuplet's pieces stand one below the other at their own size,
-    // not piled into one grown glyph group across the lyrics and the sign.
-    {"ShakuhachiKinko", 0, "\"、\" at [0-9]+,[0-9]+ 224x", "tuplet glyphs"},
-    // A Kinko "、" before a repeat's closing bar partway down a column ends
-    // above the sign.
-    {"ShakuhachiKinko", 0,
-     "^untidy, [23] part\\(s\\) page [0-9]+: \"、\" at .* overprints the repeat sign op",
-     "mark clear of a closing repeat"},
-    // A shakuhachi lyric beside a repeat's 42 px circle mark moves clear of it.
+    // A shakuhachi lyric beside a tuplet's fingering diagram (its 40 px
+    // holes reach into the lyric band) moves clear of it.
     {"ShakuhachiKinko", 0,
      "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of the repeat's circle"},
+     "lyric clear of a fingering diagram"},
     {"ShakuhachiTozan", 0,
      "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of the repeat's circle"},
+     "lyric clear of a fingering diagram"},
     // A 17-string "ｹ" before a repeat's closing bar partway down a column
     // ends above the sign's blocks.
     {"Koto17", 0,
@@ -898,12 +891,6 @@ const AwaitedFault kAwaitedFaults[] = {
     // partway along a row.
     {"Narimono", 0, "^untidy, .*: op [0-9]+ at [0-9]+,[0-9]+ 90x90 overprints the repeat sign op",
      "stroke clear of a repeat line"},
-    // Koto and 17-string chords: in a crowded column a later tuning name
-    // stands beside its bar, not at the column's head.
-    {"Koto", 0, "^chords, .* the tuning name \"[^\"]+\" stands at its column's head",
-     "tuning name beside its bar"},
-    {"Koto17", 0, "^chords, .* the tuning name \"[^\"]+\" stands at its column's head",
-     "tuning name beside its bar"},
     // A koto tuplet of two parts keeps its pieces 8 px apart.
     {"Koto", 0,
      "^tuplets, 2 part\\(s\\) page [0-9]+: \"五\" at [0-9.]+,[0-9.]+ and \"一\" at .* come closer",

@@ -264,9 +264,12 @@ TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
     setSchool(0);
     print();
     const auto marks = texts(0, QStringLiteral("、"));
-    ASSERT_EQ(marks.size(), 1);  // only the third piece
+    ASSERT_EQ(marks.size(), 1);  // only the third piece's
+    // The pieces are set anew within the note: the mark hangs where a
+    // single note's would, inside the beat (the third piece's place would
+    // send it past the beat's end, onto the next bar or a repeat's sign).
     EXPECT_TRUE(near(marks[0].left(), X0 - 4 + kText));
-    EXPECT_TRUE(near(marks[0].top(), 168 - 100));
+    EXPECT_TRUE(near(marks[0].top(), 112 - 100));
 }
 
 TEST_F(ShakuhachiPages, EventsOtherThanNotes) {

@@ -1330,6 +1330,13 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     placeLabels(tuningLabels);
 }
 
+namespace {
+
+// A text drawn `s` times its size about its ink's own start (below).
+kit::Recording smallerCopy(const kit::Recording& drawing, qreal s);
+
+}  // namespace
+
 const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
     auto it = signSpans_.find({page, line});
     if (it == signSpans_.end()) {
@@ -1372,10 +1379,20 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
                                   QRectF(left, top, g.extent, bottom - top), kPaperAroundSetText,
                                   true, signs);
         }
+        // A column crowded to the last place at the label's size: a smaller
+        // copy, still readable, keeps it beside its bar, as a comment's does.
+        kit::Recording drawing = l.drawing;
+        for (const qreal s : {0.75, 0.5}) {
+            if (move) break;
+            drawing = smallerCopy(l.drawing, s);
+            move =
+                kit::clearMove(page.recording(), drawing, QRectF(left, top, g.extent, bottom - top),
+                               kPaperAroundSetText, true, signs);
+        }
         if (move) {
             page.save();
             page.translate(move->x(), move->y());
-            page.drawRecording(l.drawing);
+            page.drawRecording(drawing);
             page.restore();
             continue;
         }
