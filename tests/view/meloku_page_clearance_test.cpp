@@ -848,12 +848,6 @@ const AwaitedFault kAwaitedFaults[] = {
     // A Katei lyric beside 人 moves along the column clear of it.
     {"ShamisenKatei", 0, "^untidy, .*: \"は\" of \"はる\" at .* overprints \"人\"",
      "lyric clear of 人"},
-    // A Kensei or Aoyanagi numeral before a repeat's closing bar partway down
-    // a column ends above the bar.
-    {"ShamisenKensei", 0, "^untidy, .*: \"[0-9]\" at .* overprints the repeat sign op",
-     "numeral clear of a closing repeat"},
-    {"ShamisenAoyanagi", 0, "^untidy, .*: \"[0-9]\" at .* overprints the repeat sign op",
-     "numeral clear of a closing repeat"},
     // A later shamisen or sanshin tuning name stands beside its bar in its
     // part's column, not at the column's head.
     {"ShamisenKensei", 0, "the tuning name \"二上り 一本（A-E-A）\" stands at its column's head",
