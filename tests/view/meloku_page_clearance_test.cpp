@@ -845,9 +845,6 @@ const AwaitedFault kAwaitedFaults[] = {
     {"Koto17", 0,
      "^untidy, [23] part\\(s\\) page [0-9]+: \"ｹ\" at .* overprints the repeat sign op",
      "mark clear of a closing repeat"},
-    // A Katei lyric beside 人 moves along the column clear of it.
-    {"ShamisenKatei", 0, "^untidy, .*: \"は\" of \"はる\" at .* overprints \"人\"",
-     "lyric clear of 人"},
     // A later shamisen or sanshin tuning name stands beside its bar in its
     // part's column, not at the column's head.
     {"ShamisenKensei", 0, "the tuning name \"二上り 一本（A-E-A）\" stands at its column's head",
