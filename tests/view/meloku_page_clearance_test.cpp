@@ -853,12 +853,6 @@ const AwaitedFault kAwaitedFaults[] = {
      "tuning name beside its bar"},
     {"Sanshin", 0, "the tuning name \"本調子一本（A-D-A）\" stands at its column's head",
      "tuning name beside its bar"},
-    // A sanshin lyric beside a repeat's triangle or circle mark and its
-    // bracket moves clear of them.
-    {"Sanshin", 0,
-     "^untidy, .*: \"[^\"]+\" of \"(はる|の|う|みや|ま)\" at .* (touches the repeat sign "
-     "op|overprints op [0-9]+ at [0-9]+,[0-9]+ 44x44$)",
-     "lyric clear of the repeat's mark"},
     // Taiko and biwa: a comment or a stroke's numeral keeps clear of the
     // repeat's "2回繰り返し" count, a glyph image of the repeat's sign,
     // a tempo change of the next one and of the composer's name.
