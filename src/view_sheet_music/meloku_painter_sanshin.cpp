@@ -11,6 +11,7 @@
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
@@ -279,8 +280,16 @@ void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& t
                                       QPointF anchor, const kit::NotationStyle::Texts& texts) {
     // The first tuning stands in the title block on the pages.
     if (printMode && tuning.position == 0) return;
-    textAt(canvas, Def::tuningNameSanshin(tuning.tuning, tuning.key), anchor, texts.tuning,
-           printMode ? kPageTuningFont : texts.labelFont);
+    const QString name = Def::tuningNameSanshin(tuning.tuning, tuning.key);
+    if (!printMode) {
+        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+        return;
+    }
+    // Whole in the column of its tick, beside its bar.
+    columns::labelDown(
+        canvas, name, anchor + QPointF(texts.tuning.across, texts.tuning.along), kPageTuningFont,
+        lineGeometry().lineTop,
+        columns::columnLength(*this, realPos(tuning.position).line, printedEnd(), pagePxPerTick));
 }
 
 qreal MelokuPainterSanshin::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,

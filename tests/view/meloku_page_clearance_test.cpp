@@ -845,12 +845,8 @@ const AwaitedFault kAwaitedFaults[] = {
     {"Koto17", 0,
      "^untidy, [23] part\\(s\\) page [0-9]+: \"ｹ\" at .* overprints the repeat sign op",
      "mark clear of a closing repeat"},
-    // A later shamisen or sanshin tuning name stands beside its bar in its
-    // part's column, not at the column's head.
-    {"ShamisenKensei", 0, "the tuning name \"二上り 一本（A-E-A）\" stands at its column's head",
-     "tuning name beside its bar"},
-    {"ShamisenAoyanagi", 0, "the tuning name \"二上り 一本（A-E-A）\" stands at its column's head",
-     "tuning name beside its bar"},
+    // A later sanshin tuning name stands beside its bar in its part's
+    // column, not at the column's head.
     {"Sanshin", 0, "the tuning name \"本調子一本（A-D-A）\" stands at its column's head",
      "tuning name beside its bar"},
     // Taiko and biwa: a comment or a stroke's numeral keeps clear of the
