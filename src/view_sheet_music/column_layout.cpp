@@ -60,6 +60,25 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
     return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
 }
 
+void labelDown(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize, qreal top,
+               qreal room) {
+    QStringList lines{text};
+    if (kit::verticalTextLength(text, fontSize) > room) {
+        qsizetype cut = text.indexOf(QLatin1Char(' '));
+        qsizetype next = cut + 1;
+        if (cut <= 0) next = cut = text.indexOf(QChar(u'（'));
+        if (cut > 0) lines = {text.left(cut), text.mid(next)};
+    }
+    qreal length = 0;
+    for (const QString& line : lines)
+        length = qMax(length, kit::verticalTextLength(line, fontSize));
+    const qreal y = qMax(top, qMin(at.y(), top + room - length));
+    const kit::WrittenText written(canvas);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        kit::textDrawVerticalPage(lines.at(i), canvas, QPointF(at.x() + fontSize * qreal(i), y),
+                                  fontSize);
+}
+
 kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
                     qreal pxPerTick) {
     const MelokuLinePoint p = painter.realPos(qint64(std::floor(tick)));

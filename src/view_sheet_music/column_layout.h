@@ -50,6 +50,14 @@ void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal pxPe
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd,
                    qreal pxPerTick = tickHeight);
 
+// A label written downwards from `at` in a column whose room runs `room`
+// px down from `top`: whole inside it, moved up no further than it must.
+// One longer than the room is written in two lines side by side, broken
+// after its first word (or before its bracket), the second one font size
+// further across, so that it still stands beside its bar at its size.
+void labelDown(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize, qreal top,
+               qreal room);
+
 // Where a mark `dy` px below the (possibly fractional) tick lies, `dx` px
 // right of the left edge of the column that holds the tick: what a column
 // cannot hold continues at the top of the part's next column. Returns the

@@ -11,6 +11,8 @@
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -150,6 +152,15 @@ constexpr qreal kStripPiecePaper = 2;
 // A tuning name is smaller than the other labels of its lane.
 constexpr int kPageTuningFont = 40;
 
+// A repeat's sign on the pages: its bracket and mark stand between these
+// px across the column, and from near to far px along it from the bar line
+// (into the repeat); a lyric keeps this much paper from them.
+constexpr qreal kRepeatLane = kPageMiddle + 60;
+constexpr qreal kRepeatLaneWidth = 48;
+constexpr qreal kRepeatSignNear = 8 - 1;
+constexpr qreal kRepeatSignFar = 100 + 1;
+constexpr qreal kLyricPaper = 4;
+
 }  // namespace
 
 MelokuPainterSanshin::MelokuPainterSanshin(int channel, MelokuRepository* repository)
@@ -269,8 +280,83 @@ void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& t
                                       QPointF anchor, const kit::NotationStyle::Texts& texts) {
     // The first tuning stands in the title block on the pages.
     if (printMode && tuning.position == 0) return;
-    textAt(canvas, Def::tuningNameSanshin(tuning.tuning, tuning.key), anchor, texts.tuning,
-           printMode ? kPageTuningFont : texts.labelFont);
+    const QString name = Def::tuningNameSanshin(tuning.tuning, tuning.key);
+    if (!printMode) {
+        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+        return;
+    }
+    // Whole in the column of its tick, beside its bar.
+    columns::labelDown(
+        canvas, name, anchor + QPointF(texts.tuning.across, texts.tuning.along), kPageTuningFont,
+        lineGeometry().lineTop,
+        columns::columnLength(*this, realPos(tuning.position).line, printedEnd(), pagePxPerTick));
+}
+
+qreal MelokuPainterSanshin::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                                       int fontSize) const {
+    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
+    if (!printMode || !text || !repository) return 0;
+    const MelokuLinePoint p = realPos(lyric.position);
+    const QList<qint64>& starts = getLineStartTicks();
+    if (p.line < 0 || p.line >= starts.size() || p.page < 0 || p.page >= pages.count()) return 0;
+    // The repeat's bracket and mark stand from kRepeatLane across the
+    // column; only a lyric line crossing that lane meets them.
+    if (spot.across + fontSize <= kRepeatLane - kLyricPaper ||
+        spot.across >= kRepeatLane + kRepeatLaneWidth + kLyricPaper)
+        return 0;
+    const qint64 start = starts.at(p.line);
+    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
+    const qreal px = pagePxPerTick;
+    const qreal top = lineGeometry().lineTop;
+    // The stretches down the column that the signs of the repeats opening
+    // or closing in it take, paper added.
+    QList<std::pair<qreal, qreal>> taken;
+    for (const auto& r : repository->getData().repeatList) {
+        if (!r) continue;
+        if (r->position >= start && r->position < end) {
+            const qreal y = top + px * qreal(r->position - start);
+            taken.append({y + kRepeatSignNear - kLyricPaper, y + kRepeatSignFar + kLyricPaper});
+        }
+        const qint64 closes = r->position + r->length;
+        if (closes > start && closes <= end) {
+            const qreal y = top + px * qreal(closes - start);
+            taken.append({y - kRepeatSignFar - kLyricPaper, y - kRepeatSignNear + kLyricPaper});
+        }
+    }
+    if (taken.isEmpty()) return 0;
+    // The lyric's ink where the walk sets it.
+    kit::Canvas aside(pages.picture(p.page).size());
+    textAt(aside, text->text, QPointF(p.y, top + px * qreal(p.x)), spot, fontSize);
+    const QRect ink = kit::drawnInk(aside.take()).ink;
+    if (ink.isEmpty()) return 0;
+    const qreal from = ink.top();
+    const qreal length = ink.height();
+    // It stays in its column, and before the next lyric of its line.
+    qreal room = top + px * qreal(end - start);
+    const auto clear = [&](qreal d) {
+        if (from + d < top || from + d + length > room) return false;
+        for (const auto& [a, b] : taken)
+            if (from + d < b && from + d + length > a) return false;
+        return true;
+    };
+    if (clear(0)) return 0;
+    for (const auto& e : repository->getData().scoreList)
+        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
+            e->position > lyric.position && e->position < end) {
+            room = qMin(room, top + px * qreal(e->position - start) - kLyricPaper);
+            break;
+        }
+    // The least move after its tick, as the notes below a sign opening the
+    // bar; where none is clear, the least move before it.
+    std::optional<qreal> after;
+    std::optional<qreal> before;
+    for (const auto& [a, b] : taken)
+        for (const qreal d : {b - from, a - length - from}) {
+            if (!clear(d)) continue;
+            std::optional<qreal>& best = d >= 0 ? after : before;
+            if (!best || std::abs(d) < std::abs(*best)) best = d;
+        }
+    return after.value_or(before.value_or(0));
 }
 
 void MelokuPainterSanshin::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -475,7 +561,7 @@ void MelokuPainterSanshin::drawLineFurniture(kit::Canvas& strip, const kit::Time
     for (const qreal x : {c - 54, c + 54, c + 135}) strip.drawLine(x, 0, x, end * px, line);
     for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
-        const qreal x0 = c + 60;
+        const qreal x0 = kRepeatLane;
         for (const int side : {1, -1}) {
             const qreal y = (side > 0 ? r->position : r->position + r->length) * px;
             strip.drawLine(x0, y + 8 * side, x0 + 28, y + 8 * side, line);

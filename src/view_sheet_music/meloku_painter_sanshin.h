@@ -49,6 +49,10 @@ class MelokuPainterSanshin : public MelokuPainterBase {
                  qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
+    // A lyric in the lane of a repeat's bracket and mark moves the least
+    // along its column that keeps it clear of them.
+    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                     int fontSize) const override;
 
   private:
     // Draws one note event (all its pieces) with the strip's or the page's

@@ -264,17 +264,16 @@ void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& 
     }
     // Beside the columns the title block names the tuning at the start.
     if (tuning.position == 0) return;
-    const kit::WrittenText written(canvas);
     int font = texts.labelFont;
     if (notation == Katei) {
         name.remove(QLatin1Char('-'));
         font = kateiTuningFont;
     }
     // Whole in the column that holds its tick, never into the footer.
-    const qreal y =
-        columns::labelTop(*this, tuning.position, anchor.y(), kit::verticalTextLength(name, font),
-                          printedEnd(), lineGeometry().pxPerTick);
-    kit::textDrawVerticalPage(name, canvas, QPointF(anchor.x() + texts.tuning.across, y), font);
+    const kit::LineGeometry g = lineGeometry();
+    columns::labelDown(
+        canvas, name, QPointF(anchor.x() + texts.tuning.across, anchor.y()), font, g.lineTop,
+        columns::columnLength(*this, realPos(tuning.position).line, printedEnd(), g.pxPerTick));
 }
 
 void MelokuPainterShamisen::beginEvents() {

@@ -63,6 +63,10 @@ class MelokuPainterShamisen : public MelokuPainterBase {
                  qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
+    // A Katei lyric moves the least along its column that keeps it clear of
+    // the glyphs reaching into its lane (a fingering mark beside the label).
+    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                     int fontSize) const override;
 
   private:
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the

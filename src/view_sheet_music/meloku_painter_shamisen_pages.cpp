@@ -7,6 +7,8 @@
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
 namespace {
@@ -42,6 +44,37 @@ QSet<const MelokuScore*> MelokuPainterShamisen::kateiRunStarts() const {
         fresh = false;
     }
     return starts;
+}
+
+qreal MelokuPainterShamisen::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                                        int fontSize) const {
+    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
+    if (!printMode || notation_ != Katei || !text || !repository) return 0;
+    const MelokuLinePoint p = realPos(lyric.position);
+    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return 0;
+    // The fingering mark right of a label reaches into the first lyric
+    // line's lane: the lyric, drawn after its tick's notes, keeps clear of
+    // what they inked there, inside its column and before the next lyric
+    // of its line, which stands at its own place.
+    constexpr qreal kPaper = 4;
+    const kit::LineGeometry g = lineGeometry();
+    const qreal along = g.lineTop + g.pxPerTick * qreal(p.x);
+    const kit::Recording& page = pages.picture(p.page);
+    kit::Canvas aside(page.size());
+    textAt(aside, text->text, QPointF(p.y, along), spot, fontSize);
+    const kit::Recording drawing = aside.take();
+    const qreal top = g.lineTop;
+    qreal bottom = g.lineTop + columns::columnLength(*this, p.line, printedEnd(), g.pxPerTick);
+    const std::optional<qreal> here = kit::clearMoveDown(page, drawing, top, bottom, kPaper);
+    if (!here || *here == 0) return 0;
+    for (const auto& e : repository->getData().scoreList)
+        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
+            e->position > lyric.position) {
+            const MelokuLinePoint q = realPos(e->position);
+            if (q.line == p.line)
+                bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - kPaper);
+        }
+    return kit::clearMoveDown(page, drawing, top, bottom, kPaper).value_or(0);
 }
 
 // ---------------------------------------------------------------------------

@@ -838,29 +838,10 @@ const AwaitedFault kAwaitedFaults[] = {
     {"Koto17", 0,
      "^untidy, [23] part\\(s\\) page [0-9]+: \"ｹ\" at .* overprints the repeat sign op",
      "mark clear of a closing repeat"},
-    // A Katei lyric beside 人 moves along the column clear of it.
-    {"ShamisenKatei", 0, "^untidy, .*: \"は\" of \"はる\" at .* overprints \"人\"",
-     "lyric clear of 人"},
-    // A Kensei or Aoyanagi numeral before a repeat's closing bar partway down
-    // a column ends above the bar.
-    {"ShamisenKensei", 0, "^untidy, .*: \"[0-9]\" at .* overprints the repeat sign op",
-     "numeral clear of a closing repeat"},
-    {"ShamisenAoyanagi", 0, "^untidy, .*: \"[0-9]\" at .* overprints the repeat sign op",
-     "numeral clear of a closing repeat"},
-    // A later shamisen or sanshin tuning name stands beside its bar in its
-    // part's column, not at the column's head.
-    {"ShamisenKensei", 0, "the tuning name \"二上り 一本（A-E-A）\" stands at its column's head",
-     "tuning name beside its bar"},
-    {"ShamisenAoyanagi", 0, "the tuning name \"二上り 一本（A-E-A）\" stands at its column's head",
-     "tuning name beside its bar"},
+    // A later sanshin tuning name stands beside its bar in its part's
+    // column, not at the column's head.
     {"Sanshin", 0, "the tuning name \"本調子一本（A-D-A）\" stands at its column's head",
      "tuning name beside its bar"},
-    // A sanshin lyric beside a repeat's triangle or circle mark and its
-    // bracket moves clear of them.
-    {"Sanshin", 0,
-     "^untidy, .*: \"[^\"]+\" of \"(はる|の|う|みや|ま)\" at .* (touches the repeat sign "
-     "op|overprints op [0-9]+ at [0-9]+,[0-9]+ 44x44$)",
-     "lyric clear of the repeat's mark"},
     // Rows (Bunka, taishou-goto, shinobue): a note's glyph or accidental
     // beside a repeat's bar partway along a row keeps clear of the bar and
     // its dots; a tempo change keeps clear of the next one and of the

@@ -454,12 +454,23 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
     if (close.tick >= 0 && close.tick < lastBar && repository) {
         const auto next = std::upper_bound(pageBars_.cbegin(), pageBars_.cend(), close.tick);
         const auto& repeats = repository->getData().repeatList;
-        if (next != pageBars_.cend() && *next <= lastBar &&
-            std::any_of(repeats.cbegin(), repeats.cend(),
-                        [&](const auto& r) { return r && r->position + r->length == *next; })) {
+        const auto repeatAt = [&](auto at) {
+            return next != pageBars_.cend() && *next <= lastBar &&
+                   std::any_of(repeats.cbegin(), repeats.cend(),
+                               [&](const auto& r) { return r && at(*r) == *next; });
+        };
+        if (repeatAt([](const MelokuRepeat& r) { return r.position + r.length; })) {
             const qint64 from = next != pageBars_.cbegin() ? qMax(start, *(next - 1)) : start;
             barStart = g.lineTop + g.pxPerTick * qreal(from - start);
             barEnd = g.lineTop + g.pxPerTick * qreal(*next - start);
+        }
+        // A repeat opening the next bar down the column: its block widens
+        // that bar's line, which a drawing running to its bar's end meets.
+        if (repeatAt([](const MelokuRepeat& r) { return r.position; })) {
+            const qreal opens = g.lineTop + g.pxPerTick * qreal(*next - start);
+            for (const QRectF& b : furnitureBlocks(page, close.page, opens - kColumnEndHairline,
+                                                   opens + kColumnEndHairline, left, right, false))
+                found = qMin(found, b.top());
         }
     }
     // A sign closing the bar stands in its later half (one opening it, in
@@ -476,7 +487,7 @@ qreal MelokuPainterBase::closingFurniture(const kit::Canvas& page, const ColumnC
     for (const QRectF& b : blocks) {
         if (b.bottom() < reach - kClosingSignSpacing) break;
         reach = qMin(reach, b.top());
-        found = reach;
+        found = qMin(found, reach);
     }
     return found;
 }
