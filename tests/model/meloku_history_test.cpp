@@ -101,41 +101,36 @@ TEST(MelokuHistoryTest, ASnapshotTheCheapCheckCannotConfirmIsMadeWhole) {
 // An undo of events alone leaves the events it did not reach standing. When
 // one of them changed past the repository since the newest snapshot, the
 // cheap check after the undo sees the document is not the snapshot, and the
-// whole snapshot is restored instead.
+// whole snapshot is restored instead; without such a change the undo stays
+// one of events alone.
 TEST(MelokuHistoryTest, AnUndoTheCheapCheckCannotConfirmRestoresWhole) {
-    RecordingNoticeService notices;
-    MelokuRepository repo;
-    MelokuData& d = repo.getData();
-    fill(repo);
-    const DocState before = stateOf(d);
-    {
-        const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
-        repo.addScore(note(d, 1, 4004));
+    struct Case {
+        const char* name;
+        std::function<void(MelokuData&)> behind;
+        bool fallsBack;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed past the repository", [](MelokuData&) {}, false},
+        {"first event changed in place",
+         [](MelokuData& d) { writable(d.scoreList.first()).length = 99; }, true},
+    };
+    for (const Case& c : cases) {
+        RecordingNoticeService notices;
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        fill(repo);
+        const DocState before = stateOf(d);
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            repo.addScore(note(d, 1, 4004));
+        }
+        ASSERT_EQ(repo.history().counters().fellBack, 0u) << c.name;
+        c.behind(d);
+        repo.undo();
+        EXPECT_EQ(repo.history().counters().undoFellBack, c.fallsBack ? 1u : 0u) << c.name;
+        EXPECT_EQ(repo.lastUndo().whole, c.fallsBack) << c.name;
+        EXPECT_EQ(stateOf(d), before) << c.name;
     }
-    ASSERT_EQ(repo.history().counters().fellBack, 0u);
-    writable(d.scoreList.first()).length = 99;
-    repo.undo();
-    EXPECT_EQ(repo.history().counters().undoFellBack, 1u);
-    EXPECT_TRUE(repo.lastUndo().whole);
-    EXPECT_EQ(stateOf(d), before);
-}
-
-// Without a change past the repository the same undo stays an undo of
-// events alone.
-TEST(MelokuHistoryTest, AnUndoOfEventsAloneIsKeptWhenTheCheckConfirmsIt) {
-    RecordingNoticeService notices;
-    MelokuRepository repo;
-    MelokuData& d = repo.getData();
-    fill(repo);
-    const DocState before = stateOf(d);
-    {
-        const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
-        repo.addScore(note(d, 1, 4004));
-    }
-    repo.undo();
-    EXPECT_EQ(repo.history().counters().undoFellBack, 0u);
-    EXPECT_FALSE(repo.lastUndo().whole);
-    EXPECT_EQ(stateOf(d), before);
 }
 
 }  // namespace

@@ -160,15 +160,16 @@ class MelokuHistory {
 #endif
 
     std::vector<Entry> entries_;
+    // The live events the tied snapshot's frozen events were taken from, in
+    // its order. They are kept in pieces that line up with its chunks, so an
+    // edit remakes the pieces of the chunks it remakes and moves none of the
+    // rest (one flat array of a long piece's events moved its whole tail on
+    // every edit).
     struct Tie {
         std::vector<Piece> pieces;
         qsizetype count = 0;
         const MelokuHistoryEvents* of = nullptr;
     };
-    // They are kept in pieces that line up with the snapshot's chunks, so an
-    // edit remakes the pieces of the chunks it remakes and moves none of the
-    // rest (one flat array of a long piece's events moved its whole tail on
-    // every edit).
     Tie tie_;
     std::vector<const MelokuScore*> touched_;
     bool untied_ = true;
