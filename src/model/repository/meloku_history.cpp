@@ -211,17 +211,23 @@ bool MelokuHistory::sameAsLive(const MelokuHistoryEvents& events, const QList<Me
                                Check check) {
     if (check == Check::whole) return meloku_history::sameAsLive(events, live);
     if (events.count != live.size()) return false;
+    // The chunks' sizes must add up to the list; the contents are compared
+    // at the list's ends and at the first event of a few chunks spread over
+    // it, a bounded number of reads however long the piece.
+    constexpr size_t sampledChunks = 16;
+    const size_t stride = std::max<size_t>(1, events.chunks.size() / sampledChunks);
     qsizetype at = 0;
-    for (const auto& chunk : events.chunks) {
-        const qsizetype size = qsizetype(chunk->events.size());
-        if (size == 0) continue;
+    for (size_t c = 0; c < events.chunks.size(); ++c) {
+        const std::vector<Frozen>& chunk = events.chunks[c]->events;
+        const qsizetype size = qsizetype(chunk.size());
         if (at + size > live.size()) return false;
-        if (!sameEvent(chunk->events.front().get(), live[at].get()) ||
-            !sameEvent(chunk->events.back().get(), live[at + size - 1].get()))
+        if (size > 0 && c % stride == 0 && !sameEvent(chunk.front().get(), live[at].get()))
             return false;
         at += size;
     }
-    return at == live.size();
+    if (at != live.size()) return false;
+    const auto& last = events.chunks.empty() ? nullptr : events.chunks.back().get();
+    return !last || last->events.empty() || sameEvent(last->events.back().get(), live.last().get());
 }
 
 #ifndef NDEBUG

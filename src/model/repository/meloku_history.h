@@ -137,9 +137,9 @@ class MelokuHistory {
     // one: every event).
     bool tieHolds(const QList<MelokuScorePtr>& live, Check check) const;
     // Whether `events` hold what `live` holds. The cheap check compares the
-    // counts, and by content the first and last event of every chunk and the
-    // list's ends; it can say no where the whole one says yes (never the
-    // reverse for what it compares), so its yes is "cannot tell otherwise".
+    // counts and, by content, the list's first and last events and the first
+    // event of a few chunks spread over the list (at most about 16): its no
+    // is sure, its yes only says it cannot tell otherwise.
     static bool sameAsLive(const MelokuHistoryEvents& events, const QList<MelokuScorePtr>& live,
                            Check check);
     void countUndoFallBack() { ++counters_.undoFellBack; }
