@@ -466,7 +466,8 @@ TEST(MelokuRepositoryTest, NotesPutBackAfterTheBatchTookThemOutStandOnce) {
         // (after a write past it, it may know no form where a walk finds one).
         MelokuRepository fresh;
         writable(fresh.getData().scoreList) = d.scoreList;
-        if (const std::optional<qsizetype> kept = repo.scoreLyricsTail(); kept || between != writtenPast)
+        if (const std::optional<qsizetype> kept = repo.scoreLyricsTail();
+            kept || between != writtenPast)
             ASSERT_EQ(kept, fresh.scoreLyricsTail())
                 << "round " << round << ", between " << between;
     }
@@ -529,6 +530,22 @@ TEST(MelokuRepositoryTest, AReplacedEventStandsOnceAtItsNewPlace) {
     const MelokuScorePtr late = note(d, 0, 32);
     repo.scoreReplace(late);
     EXPECT_EQ(d.scoreList, (QList<MelokuScorePtr>{late, b, a, c}));
+}
+
+// The list's own entry handed to scoreReplace names the event, not the place:
+// taking it out must not make it name the event that moves up into it.
+TEST(MelokuRepositoryTest, ReplaceGivenTheListsOwnEntryMovesThatEvent) {
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    const MelokuScorePtr a = note(d, 1, 0);
+    const MelokuScorePtr b = note(d, 1, 32);
+    const MelokuScorePtr c = note(d, 1, 96);
+    for (const auto& e : {a, b, c}) repo.addScore(e);
+
+    repo.scoreReplace(d.scoreList[0], [](MelokuScore& s) { s.position = 64; });
+    EXPECT_EQ(d.scoreList, (QList<MelokuScorePtr>{b, a, c}));
+    EXPECT_EQ(a->position, 64);
+    EXPECT_EQ(b->position, 32);
 }
 
 TEST(MelokuRepositoryTest, ShiftMovesEveryEventFromATickOnAndKeepsTheOrder) {

@@ -381,13 +381,13 @@ void MelokuRepository::noteTouched(const MelokuScorePtr& event) {
     // place already) leaves the next snapshot to compare the whole list.
     const QList<MelokuScorePtr>& list = data->scoreList.edit();
     if (!listOrderKept() || listOrder.tail < 0) {
-        listEdits.known = false;
+        history_.losePlaces();
         return;
     }
     if (const qsizetype i = indexInRun(list, listOrder.tail, *event); i >= 0)
         noteSplice(i, i + 1, 1);
     else
-        listEdits.known = false;
+        history_.losePlaces();
 }
 
 void MelokuRepository::keepFormAcrossSplice(std::optional<qsizetype> tail, qsizetype from,

@@ -55,6 +55,7 @@
 #include "model/document/meloku_data.h"
 #include "model/document/meloku_scale.h"
 #include "model/document/meloku_score.h"
+#include "model/repository/meloku_history.h"
 #include "model/repository/meloku_list_identity.h"
 #include "model/repository/meloku_score_journal.h"
 
@@ -122,9 +123,10 @@ class MelokuRepository {
     // Takes every occurrence of `event` out of the list, changes it by
     // change(*event) while it is out (its position, length, part, kind or
     // records), and puts it back once by the rule of addScore, noted and
-    // touched: the way to change an event that moves.
+    // touched: the way to change an event that moves. The event is held by
+    // a pointer of its own, so that an entry of the list itself may be passed.
     template <typename Change>
-    void scoreReplace(const MelokuScorePtr& event, Change&& change) {
+    void scoreReplace(MelokuScorePtr event, Change&& change) {
         if (!event) return;
         takeOutForReplace(event);
         std::forward<Change>(change)(writable(event));
@@ -217,6 +219,9 @@ class MelokuRepository {
     // current part aside, which no edit changes). False when the snapshot
     // has left the history, whose events are then no longer kept.
     bool documentMatches(const MelokuData& snapshot) const;
+    // The history's bookkeeping, for tests and benchmarks that look at how
+    // the snapshots were made (MelokuHistory::counters).
+    const MelokuHistory& history() const { return history_; }
 
     // Changes `event` of the list in place (its position, length, part, kind
     // or records) by calling change(*event), touching it first while it still
@@ -248,7 +253,9 @@ class MelokuRepository {
     //    without looking at them (nothing else adds, removes or reorders).
     //  - Touching also forgets whether the list is in order (see
     //    listOrdered), which addScore and getScoreLastPos rely on.
-    // A debug build checks both against the whole document.
+    // Every build checks a snapshot made so cheaply against the document and
+    // makes it again by comparing every event when that check cannot tell it
+    // is right; a debug build checks both against the whole document.
     void touchScore(const MelokuScore* event);
     void touchScore(const MelokuScorePtr& event);
     void touchAllScores();
@@ -314,14 +321,6 @@ class MelokuRepository {
         return const_cast<MelokuScore&>(*event);
     }
 
-    struct HistoryEntry {
-        std::shared_ptr<MelokuData> snapshot;
-        std::shared_ptr<const MelokuHistoryEvents> events;
-        // The list's form when it was recorded (see ListOrder::tail), when
-        // it was kept then as one of the two forms.
-        std::optional<qsizetype> listForm;
-    };
-
     void _init();
     // The snapshot an edit scope records when its command is done.
     void saveCommandSnapshot() {
@@ -338,10 +337,7 @@ class MelokuRepository {
     std::vector<MelokuScorePtr> placeInRun(std::vector<MelokuScorePtr> run,
                                            const std::vector<MelokuScorePtr>& batch);
     // Notes an event that an operation of this class changes or puts back.
-    void noteTouched(const MelokuScore* event);
-    // The next snapshot compares every event with the one before; the list's
-    // order and the journal stay as they are.
-    void compareAllScores();
+    void noteTouched(const MelokuScore* event) { history_.noteTouched(event); }
     // Also notes where in the list the event stands (found by its position
     // and part), as a stretch changed in place.
     void noteTouched(const MelokuScorePtr& event);
@@ -377,66 +373,36 @@ class MelokuRepository {
     qsizetype listTail() const;
     void forgetListOrder() { listOrder = {}; }
     void removeScoresBatch(const QList<MelokuScorePtr>& removals);
-    // The frozen events of `snapshot` if this repository recorded it.
-    const MelokuHistoryEvents* eventsOf(const MelokuData* snapshot) const;
-    const HistoryEntry* entryOf(const MelokuData* snapshot) const;
-    // Whether the live list is exactly the newest snapshot's events, with
-    // nothing touched or moved since it was recorded or restored.
-    bool liveIsNewest() const;
     // Undo of a step that changed events alone: puts back only the stretch
     // of `target` that differs from `newest` (which the live list still is).
     // False, with nothing changed, when that cannot be told.
     bool undoEvents(const MelokuData& target, const MelokuHistoryEvents& newest);
-    // Forgets the frozen events of snapshots no longer in the history.
-    void pruneHistoryEvents();
-    // Notes that `events` were frozen from (or thawed into) `live`, in order.
-    void rememberFrozenFrom(const MelokuHistoryEvents* events, const QList<MelokuScorePtr>& live);
+    // Puts the restored stretch in place of the list's [lo, hiLive), noted
+    // and with the list's form kept.
+    void spliceUndone(qsizetype lo, qsizetype hiLive, const QList<MelokuScorePtr>& stretchNow,
+                      const UndoChange& change, const MelokuData& target);
+    // Restores the whole snapshot `s` into the document as new objects.
+    void restoreWhole(const MelokuData& s);
+    // Whether the cheap check finds the document to be `s` after an undo of
+    // events alone; counted as a fallback when it cannot tell.
+    bool undoneRight(const MelokuData& s);
+#ifndef NDEBUG
+    // Stops the program when the restored list is not `s`'s or not in the
+    // form kept for it.
+    void checkRestored(const MelokuData& s);
+#endif
     // Notes that the events [from, to) of the list were replaced by `count`
     // others (an insertion is to == from, a removal count 0).
     void noteSplice(qsizetype from, qsizetype to, qsizetype count);
     // Keeps a splice in `splices`, or starts a new era there.
     void noteListSplice(qsizetype from, qsizetype to, qsizetype count);
     void forgetListSplices();
-    // The newest snapshot's events with only the stretch `listEdits` names
-    // frozen again; null when the stretch cannot be told without a walk.
-    std::shared_ptr<const MelokuHistoryEvents> freezeEdited(const MelokuHistoryEvents& prev);
-#ifndef NDEBUG
-    // Stops the program when a snapshot's events differ from the document's.
-    void checkFrozenEvents(const MelokuHistoryEvents& events,
-                           const QList<MelokuScorePtr>& live) const;
-    // Stops the program when `frozenFrom` is not the list's events in pieces
-    // lined up with the chunks of `frozenFromOf`.
-    void checkFrozenFrom() const;
-#endif
 
     std::shared_ptr<MelokuData> data;
     MelokuScale scaleData;
-    std::vector<HistoryEntry> historyEvents;
-    // The live events the newest snapshot's frozen events were taken from, in
-    // its order (set when it was recorded or restored by undo), and the
-    // events touched since; `allScoresTouched` when that is not known.
-    // They are kept in pieces that line up with that snapshot's chunks, so an
-    // edit remakes the pieces of the chunks it remakes and moves none of the
-    // rest (one flat array of a long piece's events moved its whole tail on
-    // every edit).
-    using FrozenFromPiece = std::vector<const MelokuScore*>;
-    std::vector<FrozenFromPiece> frozenFrom;
-    qsizetype frozenFromCount = 0;
-    const MelokuHistoryEvents* frozenFromOf = nullptr;
-    std::vector<const MelokuScore*> touchedScores;
-    bool allScoresTouched = true;
-    // Where the list has been changed since `frozenFrom` was taken, by the
-    // operations of this class: every event before `from` is frozenFrom's at
-    // the same index, every one from `to` on frozenFrom's `shift` places
-    // earlier. `known` is false when some change was not noted so.
-    struct ListEdits {
-        bool known = false;
-        bool any = false;
-        qsizetype from = 0;
-        qsizetype to = 0;
-        qsizetype shift = 0;
-    };
-    ListEdits listEdits;
+    // The frozen events of the snapshots and the tie of the live list to the
+    // newest one.
+    MelokuHistory history_;
     MelokuScoreJournal journal;
     ListSplices splices{.era = newListEra(), .noted = 0, .recent = {}};
     static quint64 newListEra();

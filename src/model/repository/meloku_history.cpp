@@ -1,0 +1,238 @@
+// The history's bookkeeping: its entries, the tie between the live list and
+// the newest snapshot, and the checks of both. See meloku_history.h.
+
+#include "model/repository/meloku_history.h"
+
+#include <QSet>
+#include <QtDebug>
+#include <algorithm>
+
+#include "model/repository/meloku_history_events.h"
+
+using namespace meloku_history;
+
+MelokuHistory::MelokuHistory() = default;
+MelokuHistory::~MelokuHistory() = default;
+
+// ---- Entries ----------------------------------------------------------------------
+
+const MelokuHistory::Entry* MelokuHistory::entryOf(const MelokuData* snapshot) const {
+    // The newest entries are asked for most.
+    for (auto h = entries_.rbegin(); h != entries_.rend(); ++h) {
+        if (h->snapshot.get() == snapshot) return &*h;
+    }
+    return nullptr;
+}
+
+const MelokuHistoryEvents* MelokuHistory::eventsOf(const MelokuData* snapshot) const {
+    const Entry* h = entryOf(snapshot);
+    return h ? h->events.get() : nullptr;
+}
+
+void MelokuHistory::prune(const QList<MelokuDataPtr>& held) {
+    QSet<const MelokuData*> kept;
+    for (const MelokuDataPtr& s : held) kept.insert(s.get());
+    std::erase_if(entries_, [&](const Entry& h) { return !kept.contains(h.snapshot.get()); });
+}
+
+// ---- The tie ------------------------------------------------------------------------
+
+void MelokuHistory::noteTouched(const MelokuScore* event) {
+    if (!event || untied_) return;
+    // Past a few hundred the comparison of the whole list is as cheap. Every
+    // event touched here was noted in the journal by the caller, which
+    // records where the edit reached: the views need not take it as a change
+    // of everything.
+    constexpr size_t touchedMax = 256;
+    if (touched_.size() >= touchedMax) {
+        compareAll();
+        return;
+    }
+    touched_.push_back(event);
+}
+
+void MelokuHistory::noteSplice(qsizetype from, qsizetype to, qsizetype count) {
+    ListEdits& e = edits_;
+    if (!e.known) return;
+    const qsizetype shift = count - (to - from);
+    if (!e.any) {
+        e = {.known = true, .any = true, .from = from, .to = from + count, .shift = shift};
+        return;
+    }
+    // The events behind the replaced stretch move by `shift`; those between
+    // the noted stretch and this one would no longer line up, so the noted
+    // stretch grows over them.
+    e.to = e.to >= to ? e.to + shift : from + count;
+    e.from = std::min(e.from, from);
+    e.shift += shift;
+}
+
+void MelokuHistory::compareAll() {
+    untied_ = true;
+    touched_.clear();
+    edits_ = {};
+    tie_ = {};
+}
+
+void MelokuHistory::tied(const MelokuHistoryEvents* events, qsizetype count) {
+    tie_.count = count;
+    tie_.of = events;
+    touched_.clear();
+    edits_ = {.known = true};
+    untied_ = false;
+}
+
+void MelokuHistory::tieTo(const MelokuHistoryEvents* events, const QList<MelokuScorePtr>& live) {
+    tie_.pieces.clear();
+    std::optional<FromPieces> pieces;
+    if (events && events->count == live.size())
+        pieces = piecesOf(live, events->chunks, 0, events->chunks.size(), 0);
+    if (!pieces) {
+        // Nothing to line the list up with: the next snapshot compares it all.
+        compareAll();
+        return;
+    }
+    tie_.pieces = std::move(*pieces);
+    tied(events, live.size());
+#ifndef NDEBUG
+    assertTie(live);
+#endif
+}
+
+bool MelokuHistory::retieAfterUndo(const MelokuHistoryEvents& restored,
+                                   const QList<MelokuScorePtr>& live) {
+    if (untied_ || !tie_.of) {
+        compareAll();
+        return false;
+    }
+    // The chunks both snapshots share at their front and back hold the
+    // events that stayed where they were, so their pieces stay.
+    const auto& now = tie_.of->chunks;
+    const auto& then = restored.chunks;
+    size_t front = 0;
+    while (front < now.size() && front < then.size() && now[front] == then[front]) ++front;
+    size_t back = 0;
+    while (back < now.size() - front && back < then.size() - front &&
+           now[now.size() - 1 - back] == then[then.size() - 1 - back])
+        ++back;
+    qsizetype at = 0;
+    for (size_t c = 0; c < front; ++c) at += qsizetype(then[c]->events.size());
+    std::optional<FromPieces> between = piecesOf(live, then, front, then.size() - back, at);
+    if (!between || tie_.pieces.size() != now.size()) {
+        // Not the restored snapshot's events after all: the next snapshot
+        // compares the whole list.
+        compareAll();
+        return false;
+    }
+    tie_.pieces.erase(tie_.pieces.begin() + std::ptrdiff_t(front),
+                      tie_.pieces.end() - std::ptrdiff_t(back));
+    tie_.pieces.insert(tie_.pieces.begin() + std::ptrdiff_t(front),
+                       std::make_move_iterator(between->begin()),
+                       std::make_move_iterator(between->end()));
+    tied(&restored, live.size());
+#ifndef NDEBUG
+    assertTie(live);
+#endif
+    return true;
+}
+
+bool MelokuHistory::liveIsTied(qsizetype liveSize) const {
+    return !untied_ && touched_.empty() && edits_.known && !edits_.any && tie_.of &&
+           tie_.count == liveSize;
+}
+
+// ---- Recording ------------------------------------------------------------------------
+
+std::shared_ptr<const MelokuHistoryEvents> MelokuHistory::record(const QList<MelokuScorePtr>& live,
+                                                                 const MelokuHistoryEvents* prev,
+                                                                 bool trustTouches) {
+    const bool trusted = trustTouches && tiedTo(prev);
+    if (trusted && !tieHolds(live, Check::cheap)) {
+        // The tie does not describe the list: nothing of it is trusted.
+        ++counters_.fellBack;
+        compareAll();
+    } else if (trusted) {
+        // Most commands change a few neighbouring events through the
+        // repository's operations: then only that stretch is frozen again.
+        std::shared_ptr<const MelokuHistoryEvents> events = freezeEdited(live, *prev);
+        if (!events) {
+            events = freezeEvents(live, prev, &tie_.pieces, touched_);
+            tieTo(events.get(), live);
+        }
+        if (sameAsLive(*events, live, Check::cheap)) {
+            ++counters_.trusted;
+            return events;
+        }
+        // What was taken over unseen is not what the list holds: some change
+        // went past the repository. This snapshot compares every event.
+        qWarning(
+            "saveHistory: an event changed without going through MelokuRepository::edit; "
+            "the snapshot compares every event");
+        ++counters_.fellBack;
+        compareAll();
+    }
+    std::shared_ptr<const MelokuHistoryEvents> events = freezeEvents(live, prev, nullptr, {});
+    tieTo(events.get(), live);
+    return events;
+}
+
+// ---- Checks -------------------------------------------------------------------------
+
+bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) const {
+    if (untied_) return tie_.pieces.empty() && touched_.empty() && !edits_.known;
+    if (!tie_.of || !linedUp(tie_.pieces, tie_.of) || tie_.count != tie_.of->count) return false;
+    if (!edits_.known) return true;
+    if (live.size() != tie_.count + edits_.shift) return false;
+    const qsizetype from = edits_.any ? edits_.from : live.size();
+    const qsizetype oldTo = edits_.any ? edits_.to - edits_.shift : live.size();
+    // Whether the tied event at index j stands where the edits put it in the
+    // list (or inside the stretch they changed).
+    const auto standsRight = [&](qsizetype j, const MelokuScore* e) {
+        const qsizetype i = j < from ? j : j >= oldTo ? j + edits_.shift : -1;
+        if (j >= from && j < oldTo) return true;
+        return i >= 0 && i < live.size() && live[i].get() == e;
+    };
+    qsizetype j = 0;
+    for (const Piece& piece : tie_.pieces) {
+        const qsizetype size = qsizetype(piece.size());
+        if (check == Check::whole) {
+            for (qsizetype k = 0; k < size; ++k)
+                if (!standsRight(j + k, piece[size_t(k)])) return false;
+        } else if (size > 0 &&
+                   !(standsRight(j, piece.front()) && standsRight(j + size - 1, piece.back()))) {
+            return false;
+        }
+        j += size;
+    }
+    return true;
+}
+
+bool MelokuHistory::sameAsLive(const MelokuHistoryEvents& events, const QList<MelokuScorePtr>& live,
+                               Check check) {
+    if (check == Check::whole) return meloku_history::sameAsLive(events, live);
+    if (events.count != live.size()) return false;
+    // The chunks' sizes must add up to the list; the contents are compared
+    // at the list's ends and at the first event of a few chunks spread over
+    // it, a bounded number of reads however long the piece.
+    constexpr size_t sampledChunks = 16;
+    const size_t stride = std::max<size_t>(1, events.chunks.size() / sampledChunks);
+    qsizetype at = 0;
+    for (size_t c = 0; c < events.chunks.size(); ++c) {
+        const std::vector<Frozen>& chunk = events.chunks[c]->events;
+        const qsizetype size = qsizetype(chunk.size());
+        if (at + size > live.size()) return false;
+        if (size > 0 && c % stride == 0 && !sameEvent(chunk.front().get(), live[at].get()))
+            return false;
+        at += size;
+    }
+    if (at != live.size()) return false;
+    const auto& last = events.chunks.empty() ? nullptr : events.chunks.back().get();
+    return !last || last->events.empty() || sameEvent(last->events.back().get(), live.last().get());
+}
+
+#ifndef NDEBUG
+void MelokuHistory::assertTie(const QList<MelokuScorePtr>& live) const {
+    if (!tieHolds(live, Check::whole))
+        qFatal("the history's note of the events it froze is not the list it froze them from");
+}
+#endif

@@ -1,0 +1,264 @@
+#pragma once
+// The frozen events of the undo history, for the history's own files.
+//
+// A snapshot's events are frozen copies: deep, never changed again, a quarter
+// of the size of an event (the five numbers and only the record lists that
+// hold something). A snapshot keeps them in chunks that the next snapshot
+// takes over when their run is unchanged, so a hundred snapshots of a long
+// piece cost little more than one copy of it.
+//
+// Contract: freezeScore makes a frozen copy that shares no storage with the
+// live event; thawScore makes a new event that shares none with the history;
+// sameEvent tells whether a live event holds what a frozen one holds. Chunks
+// end where endsChunk says or at chunkMax events, so an unchanged run is cut
+// the same way in every snapshot.
+
+#include <QList>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/document/meloku_score.h"
+
+struct MelokuFrozenScore;
+
+struct MelokuHistoryEvents {
+    using Frozen = std::shared_ptr<const MelokuFrozenScore>;
+    struct Chunk {
+        std::vector<Frozen> events;
+    };
+    std::vector<std::shared_ptr<const Chunk>> chunks;
+    qsizetype count = 0;
+};
+
+namespace meloku_history::records {
+
+// ---- Frozen events ----------------------------------------------------------------
+//
+// A frozen event keeps the five numbers of an event and deep copies of only
+// the record lists that hold something (nearly always one), so it is a
+// quarter of the size of an event. Comparing the live events with them is
+// what a snapshot spends its time on, and that is bound by memory.
+
+inline constexpr auto recordLists =
+    std::make_tuple(&MelokuScore::shakuhachiList, &MelokuScore::shinobueList,
+                    &MelokuScore::shamisenList, &MelokuScore::kotoList, &MelokuScore::taishouList,
+                    &MelokuScore::sanshinList, &MelokuScore::taikoList, &MelokuScore::narimonoList,
+                    &MelokuScore::biwaList, &MelokuScore::hichirikiList, &MelokuScore::ryutekiList,
+                    &MelokuScore::shouList, &MelokuScore::seiyouList, &MelokuScore::kashiList,
+                    &MelokuScore::commentList, &MelokuScore::tieList);
+inline constexpr size_t listCount = std::tuple_size_v<decltype(recordLists)>;
+using ListIndexes = std::make_index_sequence<listCount>;
+
+// An event with a record list this table misses would lose it in undo.
+static_assert(sizeof(MelokuScore) ==
+                  5 * sizeof(qint64) + listCount * sizeof(MelokuRecordList<int>),
+              "every record list of MelokuScore must be listed in recordLists");
+
+template <size_t K>
+using ListType =
+    std::remove_cvref_t<decltype(std::declval<MelokuScore&>().*std::get<K>(recordLists))>;
+
+template <typename Seq>
+struct VariantOf;
+template <size_t... K>
+struct VariantOf<std::index_sequence<K...>> {
+    using type = std::variant<ListType<K>...>;
+};
+using RecordList = VariantOf<ListIndexes>::type;
+
+}  // namespace meloku_history::records
+
+struct MelokuFrozenScore {
+    qint64 ch = 0;
+    qint64 position = 0;
+    qint64 length = 0;
+    qint64 count = 1;
+    qint64 kind = 0;
+    quint32 mask = 0;  // bit K: record list K holds something
+    // The non-empty lists in list order: the first here, any others behind.
+    meloku_history::records::RecordList first;
+    std::vector<meloku_history::records::RecordList> more;
+
+    const meloku_history::records::RecordList& slot(size_t i) const {
+        return i == 0 ? first : more[i - 1];
+    }
+};
+
+namespace meloku_history {
+
+using Frozen = MelokuHistoryEvents::Frozen;
+using Chunk = MelokuHistoryEvents::Chunk;
+
+namespace records {
+
+template <size_t... K>
+MelokuHistoryEvents::Frozen freezeWith(const MelokuScore& e, std::index_sequence<K...>) {
+    auto f = std::make_shared<MelokuFrozenScore>();
+    f->ch = e.ch;
+    f->position = e.position;
+    f->length = e.length;
+    f->count = e.count;
+    f->kind = e.kind;
+    size_t used = 0;
+    const auto keep = [&]<size_t I>(std::integral_constant<size_t, I>) {
+        const auto& list = e.*std::get<I>(recordLists);
+        if (list.isEmpty()) return;
+        f->mask |= quint32(1) << I;
+        RecordList copy(std::in_place_index<I>, list);
+        std::get<I>(copy).detach();  // shares no storage with the live event
+        if (used++ == 0) {
+            f->first = std::move(copy);
+        } else {
+            f->more.push_back(std::move(copy));
+        }
+    };
+    (keep(std::integral_constant<size_t, K>{}), ...);
+    return f;
+}
+
+template <size_t... K>
+MelokuScorePtr thawWith(const MelokuFrozenScore& f, std::index_sequence<K...>) {
+    auto e = std::make_shared<MelokuScore>();
+    e->ch = f.ch;
+    e->position = f.position;
+    e->length = f.length;
+    e->count = f.count;
+    e->kind = f.kind;
+    size_t used = 0;
+    const auto give = [&]<size_t I>(std::integral_constant<size_t, I>) {
+        if (!(f.mask & (quint32(1) << I))) return;
+        auto& list = (*e).*std::get<I>(recordLists);
+        list = std::get<I>(f.slot(used++));
+        list.detach();  // the new event shares no storage with the history
+    };
+    (give(std::integral_constant<size_t, K>{}), ...);
+    return e;
+}
+
+// Whether the live event equals the frozen one; the records are compared
+// with their own operator==.
+template <size_t... K>
+bool sameWith(const MelokuFrozenScore& f, const MelokuScore& e, std::index_sequence<K...>) {
+    if (f.ch != e.ch || f.position != e.position || f.length != e.length || f.count != e.count ||
+        f.kind != e.kind) {
+        return false;
+    }
+    size_t used = 0;
+    const auto same = [&]<size_t I>(std::integral_constant<size_t, I>) {
+        const auto& list = e.*std::get<I>(recordLists);
+        const bool held = f.mask & (quint32(1) << I);
+        if (list.isEmpty()) return !held;
+        return held && std::get<I>(f.slot(used++)) == list;
+    };
+    return (same(std::integral_constant<size_t, K>{}) && ...);
+}
+
+}  // namespace records
+
+inline Frozen freezeScore(const MelokuScore& e) {
+    return records::freezeWith(e, records::ListIndexes{});
+}
+
+inline MelokuScorePtr thawScore(const MelokuFrozenScore* f) {
+    return f ? records::thawWith(*f, records::ListIndexes{}) : nullptr;
+}
+
+inline bool sameEvent(const MelokuFrozenScore* f, const MelokuScore* e) {
+    if (!f || !e) return !f && !e;
+    return records::sameWith(*f, *e, records::ListIndexes{});
+}
+
+// Whether two frozen events hold the same.
+bool sameFrozen(const MelokuFrozenScore* a, const MelokuFrozenScore* b);
+
+// Longest chunk; the chunks end on average every 512 events (endsChunk).
+// Each snapshot holds one pointer per chunk, and an edit freezes again the
+// chunk it falls in: about 500 events keeps both small at a few hundred
+// thousand.
+constexpr size_t chunkMax = 1024;
+// Whether a chunk ends after this frozen event. Deciding it by the frozen
+// object itself (about one in 512) cuts an unchanged run of events the same
+// way in every snapshot, so after an edit the chunks behind it line up with
+// the previous snapshot's again and are shared.
+inline bool endsChunk(const MelokuFrozenScore* e) {
+    const quint64 x = quint64(quintptr(e)) >> 4;
+    return ((x * 0x9E3779B97F4A7C15ull) >> 55) == 0;
+}
+
+// ---- Pieces: the live events a snapshot's chunks were frozen from ----------
+
+using FromPiece = std::vector<const MelokuScore*>;
+using FromPieces = std::vector<FromPiece>;
+
+// Whether the pieces line up with the chunks of `events`, piece by piece.
+bool linedUp(const FromPieces& pieces, const MelokuHistoryEvents* events);
+// The event at index j of the pieces taken as one list; null past its end.
+const MelokuScore* pieceAt(const FromPieces& pieces, qsizetype j);
+// The live events [at, at + count) as a piece.
+FromPiece pieceOf(const QList<MelokuScorePtr>& live, qsizetype at, qsizetype count);
+// The pieces of chunks [first, end), the first of them starting at the
+// list's event `at`; none when the list ends before them.
+std::optional<FromPieces> piecesOf(const QList<MelokuScorePtr>& live,
+                                   const std::vector<std::shared_ptr<const Chunk>>& chunks,
+                                   size_t first, size_t end, qsizetype at);
+
+// ---- Whole snapshots ----------------------------------------------------------
+
+// Calls f with each frozen event [from, to) of `events`, passing whole
+// chunks before `from` by their sizes.
+template <typename F>
+void forEachFrozen(const MelokuHistoryEvents& events, qsizetype from, qsizetype to, F&& f) {
+    qsizetype at = 0;
+    for (const auto& chunk : events.chunks) {
+        if (at >= to) break;
+        const qsizetype size = qsizetype(chunk->events.size());
+        for (qsizetype k = std::max<qsizetype>(0, from - at); k < size && at + k < to; ++k)
+            f(chunk->events[size_t(k)]);
+        at += size;
+    }
+}
+
+// Where two snapshots' events differ: the first `lo` and the last `tail`
+// events of both are the same frozen objects; in between, a's
+// [lo, a.count - tail) stands where b's [lo, b.count - tail) stands. Chunks
+// and frozen events shared by both are passed without a look inside, so two
+// snapshots a small step apart are told apart in a walk over their chunks.
+// The two may cut the same run of events into chunks differently (one frozen
+// by comparing the whole list, the other by remaking the chunks of an
+// edit's stretch): the walk goes on across chunk ends until the events
+// differ, else the stretch would take in unchanged events up to a chunk's
+// end.
+struct DifferingStretch {
+    qsizetype lo = 0;
+    qsizetype tail = 0;
+};
+DifferingStretch differingStretch(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b);
+// Whether two snapshots hold equal events.
+bool sameFrozenEvents(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b);
+// Whether the snapshot holds what the live list holds, event by event.
+bool sameAsLive(const MelokuHistoryEvents& events, const QList<MelokuScorePtr>& live);
+// The snapshot's events as new objects.
+QList<MelokuScorePtr> thawAll(const MelokuHistoryEvents& events);
+
+// ---- Freezing -----------------------------------------------------------------
+
+// Freezes the live events, taking over from `prev` (the newest snapshot's
+// events, if any) every frozen event equal to its live counterpart and every
+// chunk whose run is unchanged.
+//
+// `from` (when known) names the live event each of `prev`'s frozen events was
+// taken from, in pieces lined up with its chunks; such an event, found again
+// at the matching place and not among the touched ones, is taken over by
+// identity alone, and a whole chunk of them at once. Everything else is
+// compared by content.
+std::shared_ptr<const MelokuHistoryEvents> freezeEvents(
+    const QList<MelokuScorePtr>& live, const MelokuHistoryEvents* prev, const FromPieces* from,
+    const std::vector<const MelokuScore*>& touched);
+
+}  // namespace meloku_history
