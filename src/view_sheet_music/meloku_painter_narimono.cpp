@@ -10,6 +10,7 @@
 #include "model/def/def_sheet.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -291,7 +292,8 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
             // call written down from it.
             if (drawsStroke(*rec)) {
                 const qreal left = v + 120 * qreal(2 - g) + 15;
-                out.push_back({ev->position, left, left + 90, -45, 45});
+                const qreal drop = strokeDrop(*rec, ev->position, QRectF(left, -45, 90, 90));
+                out.push_back({ev->position, left, left + 90, drop - 45, drop + 45});
             } else if (g >= kFirstCall && g <= kLastCall) {
                 const QString call = callText(g, rec->value);
                 if (call.isEmpty()) continue;
@@ -312,6 +314,33 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
     std::stable_sort(out.begin(), out.end(),
                      [](const Glyph& a, const Glyph& b) { return a.tick < b.tick; });
     return out;
+}
+
+qreal MelokuPainterNarimono::strokeDrop(const MelokuNarimono& rec, qint64 tick,
+                                        const QRectF& box) const {
+    if (!repository) return 0;
+    // The bars about the tick, from the tick: an opening one above it, a
+    // closing one (of a repeat ending there) below it.
+    QList<std::pair<qreal, qreal>> bars;
+    for (const auto& repeat : repository->getData().repeatList) {
+        if (!repeat) continue;
+        if (repeat->position == tick) bars.append({-18, -9});
+        if (repeat->position + repeat->length == tick) bars.append({9, 18});
+    }
+    if (bars.isEmpty()) return 0;
+    // The stroke's ink, as drawn about its tick (at y 0 here).
+    const QRectF at(0, box.top() - box.center().y() + 100, box.width(), box.height());
+    kit::Canvas aside(QSize(int(box.width()) + 1, int(box.height()) + 200));
+    drawStroke(aside, repository->getData().imageNarimonoLarge, rec, at);
+    const QRectF ink = kit::drawnExtent(aside.take()).translated(0, -100);
+    if (ink.isEmpty()) return 0;
+    constexpr qreal kGap = 4;
+    const qreal tickY = 0;
+    qreal drop = 0;
+    for (const auto& [top, bottom] : bars)
+        if (ink.top() + drop < tickY + bottom + kGap && ink.bottom() + drop > tickY + top - kGap)
+            drop = tickY + bottom + kGap - ink.top();
+    return drop;
 }
 
 qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
@@ -445,7 +474,9 @@ void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& eve
         const qint64 g = rec->drum;
         if (drawsStroke(*rec)) {
             const qreal left = X + v + 120 * qreal(2 - g) + 15;
-            drawStroke(canvas, atlas, *rec, QRectF(left, y - 45, 90, 90));
+            const QRectF box(left, y - 45, 90, 90);
+            drawStroke(canvas, atlas, *rec,
+                       box.translated(0, strokeDrop(*rec, event.position, box)));
         } else if (g >= kFirstCall && g <= kLastCall) {
             kit::textDrawVerticalPage(callText(g, rec->value), canvas,
                                       QPointF(X + v + 120 * qreal(6 - g) + 36, y), 45,

@@ -88,6 +88,10 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     // The part's glyphs, the repeats' bars and the lyrics on the pages, in
     // order of their ticks.
     std::vector<Glyph> pageGlyphs() const;
+    // How far down its column a page's stroke at `tick` (drawn into `box`)
+    // moves so that its ink clears the repeats' bars about that tick: it
+    // stands after a repeat's opening or closing bar there, paper kept.
+    qreal strokeDrop(const MelokuNarimono& rec, qint64 tick, const QRectF& box) const;
     std::vector<Glyph> glyphs_;  // gathered before the pages' walk
     // The part's notation option (narrow column, flute band).
     qint64 partStyle() const;

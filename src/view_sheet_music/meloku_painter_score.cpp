@@ -1,5 +1,6 @@
 #include "view_sheet_music/meloku_painter_score.h"
 
+#include <cmath>
 #include <map>
 
 #include "model/def/def_instrument.h"
@@ -123,6 +124,14 @@ bool MelokuPainterScore::namesOverFirstSystem() const {
 }
 
 void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& channels) {
+    // A label of the first page's rows under the author's line (a tempo
+    // change partway along the first row) sets those rows lower, below it.
+    if (const int drop = initPainters(size, printMode, channels, 0); drop > 0)
+        initPainters(size, printMode, channels, drop);
+}
+
+int MelokuPainterScore::initPainters(QSize size, bool printMode, const QList<int>& channels,
+                                     int authorDrop) {
     this->printMode = printMode;
     this->channels = channels;
     painters.clear();
@@ -135,8 +144,10 @@ void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& chan
                 // Rows: a title that needs more lines than the room above
                 // the first row sets the first page's rows lower.
                 if (printMode && !base->lineGeometry().columns()) {
-                    if (!rowTitle && repository && repository->getData().setting.printTitle)
+                    if (!rowTitle && repository && repository->getData().setting.printTitle) {
                         rowTitle = titleOverRows(base->lineGeometry());
+                        rowTitle->drop += authorDrop;
+                    }
                     if (rowTitle) base->setFirstPageDrop(rowTitle->drop);
                 }
                 // The first system stands lower under the names: its lines are that much shorter.
@@ -160,6 +171,23 @@ void MelokuPainterScore::init(QSize size, bool printMode, const QList<int>& chan
         painters.push_back(std::move(painter));
     }
     initialized = true;
+    if (!printMode || !rowTitle || rowTitle->authorBox.isEmpty()) return 0;
+    // Paper kept between the author's line and a text of the rows below it.
+    constexpr qreal kBelowAuthor = 10;
+    const QRectF& author = rowTitle->authorBox;
+    qreal below = 0;
+    for (const auto& painter : painters) {
+        const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+        if (!base || base->getPages().count() < 1 || base->lineGeometry().columns()) continue;
+        for (const kit::CanvasOp& op : base->getPages().picture(0).ops()) {
+            if (op.textId == 0 || op.kind != kit::CanvasOp::Kind::Text) continue;
+            // Where the composer copies it: rows move right and down.
+            const QRectF r = op.bounds.translated(MelokuPainterBase::composedLeft,
+                                                  MelokuPainterBase::composedTop);
+            if (r.intersects(author)) below = qMax(below, author.bottom() + kBelowAuthor - r.top());
+        }
+    }
+    return int(std::ceil(below));
 }
 
 void MelokuPainterScore::paint(kit::Canvas& canvas, QSize size) {

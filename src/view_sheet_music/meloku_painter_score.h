@@ -75,6 +75,10 @@ class MelokuPainterScore {
     static constexpr int namesRoom = 60;
 
   private:
+    // init's work, the first page's rows set `authorDrop` lower than the
+    // title block alone sets them. Returns how much lower still they must
+    // stand for their texts to clear the author's line (0: clear).
+    int initPainters(QSize size, bool printMode, const QList<int>& channels, int authorDrop);
     void composePage(kit::Canvas& canvas, QSize size);
     // The title block over the first page's rows as the page output writes it.
     kit::RowTitleBlock titleOverRows(const kit::LineGeometry& rows) const;

@@ -310,9 +310,12 @@ void MelokuPainterShamisen::drawNote(kit::Canvas& c, const MelokuScore& e, QPoin
         // past the closing line.
         const kit::RowCarry carry(*this, e.position, anchor.x(), lineGeometry().pxPerTick,
                                   printedBars(), printedEnd(), 3);
-        drawBunkaNote(c, e, anchor, bracket, [&](qreal left, qreal right, QPointF& shift) {
+        // The note's own glyphs keep clear of a repeat's sign beside them.
+        kit::Canvas group(c.size());
+        drawBunkaNote(group, e, anchor, bracket, [&](qreal left, qreal right, QPointF& shift) {
             return carry.place(left, right, shift);
         });
+        carry.drawClear(c, group.take());
         return;
     }
     if (notation == Katei) {

@@ -165,10 +165,13 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& eve
         // row where the note runs on there, never past the closing line.
         const kit::RowCarry carry(*this, event.position, anchor.x(), paperMode.pxPerTick,
                                   printedBars(), printedEnd(), paperMode.scale);
-        drawNote(canvas, event, anchor.x(), anchor.y() + kCentre, paperMode, stacked,
+        // The note's own glyphs keep clear of a repeat's sign beside them.
+        kit::Canvas group(canvas.size());
+        drawNote(group, event, anchor.x(), anchor.y() + kCentre, paperMode, stacked,
                  [&](qreal left, qreal right, QPointF& shift) {
                      return carry.place(left, right, shift);
                  });
+        carry.drawClear(canvas, group.take());
     } else
         drawNote(canvas, event, anchor.x(), anchor.y(), stripMode, stacked);
 }

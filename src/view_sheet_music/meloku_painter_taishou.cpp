@@ -135,10 +135,13 @@ void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& even
         // row where the note runs on there, never past the closing line.
         const kit::RowCarry carry(*this, event.position, anchor.x(), lineGeometry().pxPerTick,
                                   printedBars(), printedEnd(), 3);
-        drawEvent(canvas, event, anchor.x(), chord ? c - 45 : c, 3, 2,
+        // The note's own glyphs keep clear of a repeat's sign beside them.
+        kit::Canvas group(canvas.size());
+        drawEvent(group, event, anchor.x(), chord ? c - 45 : c, 3, 2,
                   [&](qreal left, qreal right, QPointF& shift) {
                       return carry.place(left, right, shift);
                   });
+        carry.drawClear(canvas, group.take());
     } else {
         drawEvent(canvas, event, anchor.x(), chord ? anchor.y() - 15 : anchor.y(), 1, 1);
     }

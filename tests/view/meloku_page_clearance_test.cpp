@@ -842,36 +842,6 @@ const AwaitedFault kAwaitedFaults[] = {
     // column, not at the column's head.
     {"Sanshin", 0, "the tuning name \"本調子一本（A-D-A）\" stands at its column's head",
      "tuning name beside its bar"},
-    // Rows (Bunka, taishou-goto, shinobue): a note's glyph or accidental
-    // beside a repeat's bar partway along a row keeps clear of the bar and
-    // its dots; a tempo change keeps clear of the next one and of the
-    // composer's name; a comment keeps clear of the "2回繰り返し" count.
-    {"ShamisenBunka", 0, "^untidy, .*: \"[^\"]+\" at .* overprints the repeat sign op",
-     "glyph clear of a repeat bar down a row"},
-    {"ShamisenBunka", 0,
-     "^untidy, .*: \"♩＝[0-9]+\" of .* overprints \"(♩＝[0-9]+|作曲 山田花子)\"",
-     "tempo clear of the next tempo and the composer"},
-    {"ShamisenBunka", 0,
-     "^untidy, .*: \"ゆっくり.\" of .* (touches the repeat sign|overprints) \"2回繰り返し\"",
-     "comment clear of the repeat count"},
-    {"Taishou", 0, "^untidy, .*: \"[^\"]+\" at .* overprints the repeat sign op",
-     "glyph clear of a repeat bar down a row"},
-    {"Taishou", 0, "^untidy, .*: \"♩＝[0-9]+\" of .* overprints \"(♩＝[0-9]+|作曲 山田花子)\"",
-     "tempo clear of the next tempo and the composer"},
-    {"Taishou", 0,
-     "^untidy, .*: \"ゆっくり.\" of .* (touches the repeat sign|overprints) \"2回繰り返し\"",
-     "comment clear of the repeat count"},
-    {"Shinobue", 0, "^untidy, .*: \"[^\"]+\" at .* overprints the repeat sign op",
-     "glyph clear of a repeat bar down a row"},
-    {"Shinobue", 0, "^untidy, .*: \"♩＝[0-9]+\" of .* overprints \"(♩＝[0-9]+|作曲 山田花子)\"",
-     "tempo clear of the next tempo and the composer"},
-    {"Shinobue", 0,
-     "^untidy, .*: \"ゆっくり.\" of .* (touches the repeat sign|overprints) \"2回繰り返し\"",
-     "comment clear of the repeat count"},
-    // Narimono: a stroke's 90 px glyph image keeps clear of a repeat's line
-    // partway along a row.
-    {"Narimono", 0, "^untidy, .*: op [0-9]+ at [0-9]+,[0-9]+ 90x90 overprints the repeat sign op",
-     "stroke clear of a repeat line"},
     // A koto tuplet of two parts keeps its pieces 8 px apart.
     {"Koto", 0,
      "^tuplets, 2 part\\(s\\) page [0-9]+: \"五\" at [0-9.]+,[0-9.]+ and \"一\" at .* come closer",

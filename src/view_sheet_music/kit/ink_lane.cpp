@@ -56,6 +56,15 @@ DrawnInk drawnInk(const Recording& drawing) {
     return own;
 }
 
+QRectF drawnExtent(const Recording& drawing) {
+    QRectF extent = drawnInk(drawing).ink;
+    for (const CanvasOp& op : drawing.ops())
+        if (!inksOver(op) && op.paint.color != QColor(Qt::white) &&
+            (op.kind == CanvasOp::Kind::Line || op.kind == CanvasOp::Kind::Rect))
+            extent |= op.bounds;
+    return extent;
+}
+
 bool inksOver(const CanvasOp& op) {
     using K = CanvasOp::Kind;
     if (op.paint.color == QColor(Qt::white)) return false;

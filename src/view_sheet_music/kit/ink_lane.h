@@ -26,6 +26,10 @@ struct DrawnInk {
 };
 DrawnInk drawnInk(const Recording& drawing);
 
+// Where a drawing lays ink, in device pixels: its texts', glyphs' and
+// marks' ink as drawn, and the lines and blocks it draws in other than white.
+QRectF drawnExtent(const Recording& drawing);
+
 // Whether an op lays ink a text must keep clear of: a text or a note's
 // glyph or mark; not the furniture's lines and blocks, not white ground.
 bool inksOver(const CanvasOp& op);

@@ -270,17 +270,6 @@ qreal rowEnd(const kit::Recording& drawing) {
     return end;
 }
 
-// Where a drawing lays ink, in device pixels: its texts', glyphs' and
-// marks' ink as drawn, and the lines and blocks it draws in other than white.
-QRectF drawnExtent(const kit::Recording& drawing) {
-    QRectF extent = kit::drawnInk(drawing).ink;
-    for (const kit::CanvasOp& op : drawing.ops())
-        if (!kit::inksOver(op) && op.paint.color != QColor(Qt::white) &&
-            (op.kind == kit::CanvasOp::Kind::Line || op.kind == kit::CanvasOp::Kind::Rect))
-            extent |= op.bounds;
-    return extent;
-}
-
 }  // namespace
 
 qreal MelokuPainterBase::lineLength(int line) const {
@@ -323,7 +312,7 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
     for (const kit::CanvasOp& op : drawing.ops())
         if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
     if (box.isEmpty() || box.top() >= top) return false;
-    const QRectF ink = drawnExtent(drawing);
+    const QRectF ink = kit::drawnExtent(drawing);
     if (ink.isEmpty() || ink.top() >= top) return false;
     const int gap = int(std::ceil(kPaperBeforeMovedGroup));
     // Down into the stretch of its own ticks as far as it goes, paper kept
@@ -396,7 +385,7 @@ void MelokuPainterBase::setBelowOpening(kit::Canvas& page, const kit::Recording&
         for (const kit::CanvasOp& op : drawing.ops())
             if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
         if (!box.isEmpty() && box.top() < below(box)) {
-            const QRectF ink = drawnExtent(drawing);
+            const QRectF ink = kit::drawnExtent(drawing);
             if (!ink.isEmpty()) by = qMax<qreal>(0, below(ink) - ink.top());
         }
     }
@@ -552,7 +541,7 @@ void MelokuPainterBase::fitToColumn(kit::Canvas& page, const kit::Recording& dra
                              kPaperBeforeMovedGroup);
     };
     if (boxEnd <= closedAt(box)) return;
-    const QRectF ink = drawnExtent(drawing);
+    const QRectF ink = kit::drawnExtent(drawing);
     if (ink.isEmpty()) return;
     end = closedAt(ink);
     const qreal over = ink.bottom() - end;
@@ -1186,15 +1175,19 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
     const bool tempos = isFirstPart() && style_->tempos && data.setting.printTempo;
     const qsizetype firstTempo = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
-    // The tempo label written at a tick, if any.
+    // The tempo label written at a tick, if any. Along a row the tempos
+    // of one tick share one label, one after the other, so that none
+    // prints over another.
     const auto tempoLabel = [&](qint64 tick) -> QString {
         if (!tempos) return {};
+        QStringList labels;
         for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
             const auto& tempo = data.tempoList.at(i);
             if (tempo && tempo->position == tick && (tempo->position < end || tick == 0))
-                return QStringLiteral("♩＝") + QString::number(tempo->bpm);
+                labels.append(QStringLiteral("♩＝") + QString::number(tempo->bpm));
+            if (columns && !labels.isEmpty()) break;
         }
-        return {};
+        return labels.join(QStringLiteral("　"));
     };
     const bool signatures = isFirstPart() && style_->signatures && data.setting.printBeat;
     const qsizetype firstSignature = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
@@ -1327,6 +1320,10 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
             kit::Canvas note(c->size());
             walkEvent(note, *event, at, unit, texts, lyrics);
             placeInLine(*c, note.take(), event->position, event->position + event->length);
+        } else if (!columns && event->kind == MelokuScore::kindComment && event->ch == channel) {
+            kit::Canvas aside(c->size());
+            walkEvent(aside, *event, at, unit, texts, lyrics);
+            setClearAlongRow(*c, aside.take(), realPos(event->position).page);
         } else {
             walkEvent(*c, *event, at, unit, texts, lyrics);
         }
@@ -1347,6 +1344,45 @@ namespace {
 kit::Recording smallerCopy(const kit::Recording& drawing, qreal s);
 
 }  // namespace
+
+void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording& drawing,
+                                         int pageIndex) const {
+    // The texts the row's furniture writes (a repeat's count) in the
+    // drawing's band across the row.
+    QRectF box;
+    for (const kit::CanvasOp& op : drawing.ops())
+        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    QList<QRectF> taken;
+    const QList<kit::CanvasOp>& ops = page.recording().ops();
+    const qsizetype furniture = qMin(ops.size(), furnitureEnds_.value(pageIndex, qsizetype(0)));
+    for (qsizetype i = 0; i < furniture; ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if (op.kind == kit::CanvasOp::Kind::Text && op.paint.color != QColor(Qt::white) &&
+            op.bounds.top() < box.bottom() && op.bounds.bottom() > box.top())
+            taken.append(op.bounds);
+    }
+    // Moved the least along the row that clears them, inside the row.
+    const auto clear = [&](qreal dx) {
+        if (box.left() + dx < walkLineStart_ || box.right() + dx > walkLineEnd_) return false;
+        return std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF& t) {
+            return box.left() + dx < t.right() + kPaperAroundSetText &&
+                   box.right() + dx > t.left() - kPaperAroundSetText;
+        });
+    };
+    qreal shift = 0;
+    if (!box.isEmpty() && !clear(0)) {
+        std::optional<qreal> best;
+        for (const QRectF& t : taken)
+            for (const qreal dx : {t.right() + kPaperAroundSetText - box.left(),
+                                   t.left() - kPaperAroundSetText - box.right()})
+                if (clear(dx) && (!best || std::abs(dx) < std::abs(*best))) best = dx;
+        shift = best.value_or(0);
+    }
+    page.save();
+    page.translate(shift, 0);
+    page.drawRecording(drawing);
+    page.restore();
+}
 
 const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
     auto it = signSpans_.find({page, line});

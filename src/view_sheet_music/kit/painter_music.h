@@ -265,8 +265,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // `drawing`'s ink at `p` begins below the sign opening its bar, paper
     // kept after it, and ends before the ticks from `until` on where it can.
     // False where the drawing stands clear of any such sign as it is.
-    bool fitBelowOpening(kit::Canvas& page, const kit::Recording& drawing,
-                         const MelokuLinePoint& p, qint64 until) const;
+    bool fitBelowOpening(kit::Canvas& page, const kit::Recording& drawing, const MelokuLinePoint& p,
+                         qint64 until) const;
     // The filled blocks and dots that page `page`'s furniture draws on
     // `canvas` with their tops in [from, to) down the column, between device
     // x `left` and `right`; with `across` only what runs across the column
@@ -585,6 +585,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
         kit::Recording drawing;
         qint64 tick = 0;
     };
+    // Draws on `page` (page `pageIndex`) a comment made for its place along
+    // a row, moved the least along the row that keeps it clear of the texts
+    // the row's furniture writes there (a repeat's count), inside the row.
+    void setClearAlongRow(kit::Canvas& page, const kit::Recording& drawing, int pageIndex) const;
     // Sets down the notes' own texts, then `comments`.
     void setDown(const QList<AsideText>& comments);
     // Sets one text down its column: where it stands clear, else at the

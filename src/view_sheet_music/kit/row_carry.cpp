@@ -5,6 +5,7 @@
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/shapes.h"
 
@@ -70,6 +71,27 @@ Canvas* RowCarry::place(qreal left, qreal right, QPointF& shift) const {
     if (left + dx < xOf(start) || right + dx > xOf(lineEnd)) return nullptr;
     shift = QPointF(dx, qreal(to.y - from.y));
     return canvas;
+}
+
+void RowCarry::drawClear(Canvas& canvas, const Recording& group) const {
+    QPointF shift;
+    QRectF box;
+    for (const CanvasOp& op : group.ops())
+        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    // Its ops' boxes hold its ink: where they stand clear, so does the ink,
+    // and nothing is measured.
+    if (!box.isEmpty() && place(box.left(), box.right(), shift) && shift.isNull()) {
+        canvas.drawRecording(group);
+        return;
+    }
+    const QRectF ink = drawnExtent(group);
+    // Only along its own row: a note never moves to another.
+    if (ink.isEmpty() || !place(ink.left(), ink.right(), shift) || shift.y() != 0)
+        shift = QPointF();
+    canvas.save();
+    canvas.translate(shift.x(), 0);
+    canvas.drawRecording(group);
+    canvas.restore();
 }
 
 }  // namespace kit

@@ -31,6 +31,13 @@ class RowCarry {
     // lines; nullptr when no printed row holds it whole.
     Canvas* place(qreal left, qreal right, QPointF& shift) const;
 
+    // Draws on `canvas` the note's own glyphs (`group`, made for its row at
+    // its place): moved the least along the row that keeps their ink clear
+    // of the furniture of the row's bar lines, as the marks after it keep
+    // clear, so that a repeat's sign and its dots never print through a
+    // note beside them. Where no place in its row is clear, it stays.
+    void drawClear(Canvas& canvas, const Recording& group) const;
+
     // Paper kept between a mark and a bar line or repeat sign.
     static constexpr qreal gap = 8;
 

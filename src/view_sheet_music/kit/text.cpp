@@ -264,6 +264,8 @@ RowTitleBlock rowTitleBlock(const QString& title, const QString& author, qreal r
             measureText(author, fontOf(B::authorSize), textMaxWidth(author, B::authorSize));
         authorLeft = block.author.x() - m.width / 2 - B::gap;
         authorBottom = B::authorTop + m.lineHeight;
+        block.authorBox =
+            QRectF(block.author.x() - m.width / 2, B::authorTop, m.width, m.lineHeight);
     }
     const qreal room = B::pageWidth - 2 * B::margin;
     const qreal beside = 2 * qMin(authorLeft - B::title.x(), B::title.x() - B::margin);

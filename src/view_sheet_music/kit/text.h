@@ -115,6 +115,7 @@ struct RowTitleBlock {
     qreal bottom = 0;    // below the last line
     int drop = 0;        // how much lower the first page's rows stand
     QPointF author;      // the middle of the author's top
+    QRectF authorBox;    // the author's line on the page (empty without one)
 };
 // `rowsTop`: where the first page's first row begins on the page.
 RowTitleBlock rowTitleBlock(const QString& title, const QString& author, qreal rowsTop);
