@@ -434,6 +434,9 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
         QPointF title;  // where the block sets the title's first column
         qreal limit;    // the lowest row its ink may reach
         qreal left;     // the leftmost column its ink may reach
+        // The least size of a 200-character title: 40 px wherever the block
+        // holds it in columns at that size.
+        int leastOfLongest = 40;
     } cases[] = {
         // Portrait title block: the tunings from y 2246.5; the parts' names
         // ("一" and "二" after the instrument's) 3 x 70 px above them.
@@ -446,7 +449,11 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
         {"Kensei shamisen, 2 parts", 2, 2, 2, 2, {2254, 350}, 2246.5 - 210 - 40, 1894 + 40},
         // Landscape: the tunings from y 1607, the columns 540 px from the margin.
         {"sanshin", 6, 0, 6, 1, {3603, 350}, 1607 - 40, 3393 + 40},
-        {"sanshin, 2 parts", 6, 0, 6, 2, {3603, 350}, 1607 - 210 - 40, 3393 + 40},
+        // Two parts' names above the tunings leave the landscape block about
+        // 1,000 px down and 500 px across: eight columns of 24 characters at
+        // 40 px, fewer than 200 characters; the title takes the size that
+        // fills them.
+        {"sanshin, 2 parts", 6, 0, 6, 2, {3603, 350}, 1607 - 210 - 40, 3393 + 40, 35},
         // Wind columns: down to the footer band (the page's last 150 px),
         // the columns 500 px from the margin.
         {"hichiriki", 10, 0, 10, 1, {2424, 1050}, 4093 - 150 - 40, 2234 + 40},
@@ -524,7 +531,8 @@ TEST_F(CleanCopy, AVerticalTitleIsAsLargeAsItsInkAllows) {
                     size = op.font.pixelSize();
                     first = op.deviceRect();
                 }
-            EXPECT_GE(size, kSmallest) << "a title keeps 40 px";
+            EXPECT_GE(size, title.size() > forty.size() ? c.leastOfLongest : kSmallest)
+                << "a title keeps 40 px";
             const QRect ink = inkOf(page, [&](const CanvasOp& op) {
                 return op.kind == CanvasOp::Kind::Text && titleIds.contains(op.textId);
             });
