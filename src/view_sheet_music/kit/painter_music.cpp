@@ -998,8 +998,7 @@ void MelokuPainterBase::stripEvents(const MelokuData& data, const QList<qint64>&
 
 std::optional<std::vector<qsizetype>> MelokuPainterBase::updateStripLines(
     const std::vector<MelokuScorePtr>& changed, const MelokuScoreJournal::Unlisted& unlisted) {
-    if (!repository || !style_ || printMode || stripLines_.isEmpty() || !eventStateKnown())
-        return std::nullopt;
+    if (!repository || !style_ || printMode || stripLines_.isEmpty()) return std::nullopt;
     if (!stripLines_.constFirst().hasState) return std::nullopt;
     updatePassedWalk_ = false;
     // The lines the walk has not reached yet are walked from the document

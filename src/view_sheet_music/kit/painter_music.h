@@ -463,11 +463,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
         beginEvents();
     }
     // The painter's own walk state as a value (none: it keeps none), and
-    // setting it back. A painter whose walk keeps state that it cannot give
-    // as a value answers false to eventStateKnown: its strip is recorded whole.
+    // setting it back.
     virtual MelokuEventStatePtr eventState() const { return nullptr; }
     virtual void setEventState(const MelokuEventState& state) { Q_UNUSED(state); }
-    virtual bool eventStateKnown() const { return true; }
     // A walk state made of a painter's fields (std::tie of them), and
     // setting those fields back from one.
     template <typename... T>
