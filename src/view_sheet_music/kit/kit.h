@@ -17,6 +17,12 @@
 //                    ensurePage, placeSong, placeInLine, textAt.
 //                    Text: textDraw / textDrawVertical / textDrawCursive (column
 //                    family) and textDrawRow (row family); see text.h.
+//                  Its work is kept in four files: painter_music.cpp (create,
+//                    paint, layout of printed lines, texts, walkEvent),
+//                    painter_strip.cpp (the strip's lines), painter_page.cpp
+//                    (the page walk and texts set down) and
+//                    painter_clearance.cpp (clearing repeat signs and column
+//                    ends); painter_paper.h holds what those files share.
 // canvas.h         kit::Canvas          the only way to draw: save/restore,
 //                    translate/scale/rotate(radians clockwise), clipRect,
 //                    drawLine (flat caps), drawRect/drawOval(l, t, r, b),
@@ -59,6 +65,13 @@
 //                    clearMoveDown: where a text drawn aside on a column page
 //                    goes, moved the least, to clear every text and glyph
 //                    already there; inkBottomIn, writtenTexts.
+// tuplet_fit.h     kit::fitTupletPieces: a tuplet's pieces scaled alike and
+//                    moved the least to stay whole between the line's rules.
+// row_fit.h        a drawing of a printed row moved the least along the row
+//                    clear of its repeat signs and counts, squeezed if no room.
+// row_carry.h      kit::RowCarry: the marks a note sets after itself along a
+//                    row (held dashes), carried to the next row, never past
+//                    the printed end; drawClear.
 // song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
 //                    -> SongLayout; hand it to placeSong() when the song is printed.
 // atlas_layout.h   kit::atlas::{biwa, narimono, hichiriki, ryuteki, taiko, shou,

@@ -1,0 +1,467 @@
+// The pages: `createPicture` cuts the part into printed lines and slots,
+// then `pageEvents` walks the events once, drawing each note where its
+// tick falls and setting texts (comments, lyrics, labels, later tunings and
+// tempos) down beside their bar, moved the least that keeps them clear of
+// every ink already on the page, inside their part's slot and the frame.
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "model/def/def_canvas.h"
+#include "model/def/def_sheet.h"
+#include "model/document/meloku_data.h"
+#include "model/document/meloku_score.h"
+#include "model/repository/meloku_part_entries.h"
+#include "model/repository/meloku_repository.h"
+#include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/painter_paper.h"
+#include "view_sheet_music/kit/shapes.h"
+#include "view_sheet_music/kit/time_grid.h"
+
+using kit::paper::kColumnEndHairline;
+using kit::paper::kPaperAroundSetText;
+using kit::paper::pageLineCutter;
+using kit::paper::rowTextWidth;
+
+void MelokuPainterBase::createPicture(QSize size) {
+    this->size = size;
+    if (!repository || !style_) return;
+    const MelokuData& data = repository->getData();
+    const qint64 last = repository->getScoreLastPos();
+    const qint64 end = Def::sheetMaxRow(last, true, data.beatList);
+    const kit::LineGeometry g = lineGeometry();
+    const kit::TimeGrid grid(data.beatList, end);
+
+    // The whole part as one long line; every printed line is a slice of it.
+    const qint64 length = std::max(last + 256, end + 1);
+    const int along = int(qMin<qint64>(qint64(g.pxPerTick * qreal(length)), 1 << 30));
+    kit::Canvas line(g.columns() ? QSize(g.extent, along) : QSize(along, g.extent));
+    printedEnd_ = grid.end();
+    drawLineFurniture(line, grid);
+    QList<kit::PrintLine> lines = pageLineCutter(g, firstSystemDrop_).cut(grid.barList());
+    if (style_->longFirstBarAlone)
+        lines.removeIf([](const kit::PrintLine& l) { return l.ticks <= 0; });
+    reserveSong(layOutLines(line.recording(), lines, g), g);
+    furnitureEnds_.clear();
+    for (int i = 0; i < pages.count(); ++i)
+        furnitureEnds_.append(pages.canvas(i).recording().ops().size());
+    pageBars_ = grid.barList();
+    signSpans_.clear();
+    pageEvents(data, grid);
+    pageCount = pages.count();
+}
+
+void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
+    const kit::LineGeometry g = lineGeometry();
+    const qreal unit = g.pxPerTick;
+    const bool columns = g.columns();
+    // The page and anchor of a tick: nullptr when no line holds it.
+    const auto place = [&](qint64 tick, QPointF& anchor) -> kit::Canvas* {
+        const MelokuLinePoint p = realPos(tick);
+        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
+        const qreal along = g.lineTop + unit * qreal(p.x);
+        walkLineStart_ = g.lineTop;
+        walkLineEnd_ = g.lineTop + lineLength(p.line);
+        anchor = columns ? QPointF(p.y, along) : QPointF(along, p.y);
+        return &pages.canvas(p.page);
+    };
+    const kit::NotationStyle::Texts& texts = style_->page;
+    headLabels_.clear();
+    QPointF at;
+    const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
+    const bool tempos = isFirstPart() && style_->tempos && data.setting.printTempo;
+    const qsizetype firstTempo = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
+    // The tempo label written at a tick, if any. Along a row the tempos
+    // of one tick share one label, one after the other, so that none
+    // prints over another.
+    const auto tempoLabel = [&](qint64 tick) -> QString {
+        if (!tempos) return {};
+        QStringList labels;
+        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (tempo && tempo->position == tick && (tempo->position < end || tick == 0))
+                labels.append(QStringLiteral("♩＝") + QString::number(tempo->bpm));
+            if (columns && !labels.isEmpty()) break;
+        }
+        return labels.join(QStringLiteral("　"));
+    };
+    const bool signatures = isFirstPart() && style_->signatures && data.setting.printBeat;
+    const qsizetype firstSignature = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
+    const auto signatureLabel = [](const kit::TimeSection& s) -> QString {
+        return QString::number(s.numerator) + QStringLiteral("／") + QString::number(s.denominator);
+    };
+    // Along a row the labels of one tick share the tempo's line: the time
+    // signature after the tempo, a tuning name written on that line after
+    // both. Where a label starts that follows the tempo, else at `along`.
+    // Down a column a time signature in the tempo's lane follows it the same way.
+    const auto lengthOf = [&](const QString& text) {
+        return columns ? kit::verticalTextLength(text, texts.labelFont)
+                       : rowTextWidth(text, texts.labelFont);
+    };
+    // Along a row the tempos of one tick stand one after the other, in
+    // the list's order: where the one of entry `upTo` starts.
+    const auto tempoAlong = [&](qint64 tick, qsizetype upTo) {
+        qreal next = texts.tempo.along;
+        for (qsizetype i = firstTempo; i < upTo && i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (tempo && tempo->position == tick)
+                next += lengthOf(QStringLiteral("♩＝") + QString::number(tempo->bpm)) +
+                        texts.labelFont / 2.0;
+        }
+        return next;
+    };
+    const auto afterTempo = [&](qint64 tick, qreal along) {
+        if (const QString tempo = tempoLabel(tick); !tempo.isEmpty())
+            return columns ? texts.tempo.along + lengthOf(tempo) + texts.labelFont / 2.0
+                           : tempoAlong(tick, data.tempoList.size());
+        return along;
+    };
+    // And one that follows the tempo and the time signature.
+    const auto afterSignature = [&](qint64 tick, qreal along) {
+        qreal next = afterTempo(tick, along);
+        if (!signatures) return next;
+        const auto& sections = grid.sections();
+        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
+            const kit::TimeSection& s = sections.at(i);
+            if (s.start != tick || (s.start >= end && s.start > 0)) continue;
+            next = afterTempo(tick, texts.signature.along) + lengthOf(signatureLabel(s)) +
+                   texts.labelFont / 2.0;
+        }
+        return next;
+    };
+    // Down a column the labels are drawn aside first and set down clear of
+    // the notes and texts once those are drawn; along a row they are drawn
+    // in place.
+    QList<PendingLabel> tempoLabels;
+    QList<PendingLabel> signatureLabels;
+    QList<PendingLabel> tuningLabels;
+    const auto label = [&](QList<PendingLabel>& into, qint64 tick, const auto& draw) {
+        kit::Canvas* c = place(tick, at);
+        if (!c) return;
+        if (!columns) {
+            draw(*c);
+            return;
+        }
+        kit::Canvas aside(c->size());
+        draw(aside);
+        const MelokuLinePoint p = realPos(tick);
+        into.append({p.page, p.line, tick, aside.take()});
+    };
+    if (style_->tuningOnPages) {
+        for (const auto& tuning : data.tuningList) {
+            if (!tuning || tuning->ch != channel) continue;
+            kit::NotationStyle::Texts spots = texts;
+            if (!columns && spots.tuning.across == texts.tempo.across)
+                spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
+            label(tuningLabels, tuning->position,
+                  [&](kit::Canvas& c) { drawTuning(c, *tuning, at, spots); });
+        }
+    }
+    if (signatures) {
+        const auto& sections = grid.sections();
+        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
+            const kit::TimeSection& s = sections.at(i);
+            if (s.start >= end && s.start > 0) continue;
+            kit::TextSpot spot = texts.signature;
+            if (!columns) {
+                // Along a row the time signature shares the tempo's line,
+                // after its label, clear of it and of the tuning name below.
+                spot.across = texts.tempo.across;
+                spot.along = afterTempo(s.start, spot.along);
+            } else if (spot.across == texts.tempo.across) {
+                spot.along = afterTempo(s.start, spot.along);
+            }
+            label(signatureLabels, s.start,
+                  [&](kit::Canvas& c) { textAt(c, signatureLabel(s), at, spot, texts.labelFont); });
+        }
+    }
+    if (tempos) {
+        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
+            kit::TextSpot spot = texts.tempo;
+            if (!columns) spot.along = tempoAlong(tempo->position, i);
+            label(tempoLabels, tempo->position, [&](kit::Canvas& c) {
+                textAt(c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, spot,
+                       texts.labelFont);
+            });
+        }
+    }
+    const bool lyrics = style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart();
+    lastNoteTick_.reset();
+    QList<AsideText> comments;
+    beginEvents();
+    for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
+        const MelokuScore* event = data.scoreList.at(i).get();
+        if (!event) continue;
+        walkIndex_ = i;
+        kit::Canvas* c = place(event->position, at);
+        if (!c) continue;
+        if (columns && event->kind == MelokuScore::kindComment && event->ch == channel) {
+            // A comment is drawn aside and set down its column once the
+            // column's notes are drawn, clear of their marks.
+            kit::Canvas aside(c->size());
+            walkEvent(aside, *event, at, unit, texts, lyrics);
+            const MelokuLinePoint p = realPos(event->position);
+            comments.append({p.page, p.line, aside.take(), event->position});
+        } else if (columns && event->kind == MelokuScore::kindLyric && lyrics) {
+            // A lyric beside a bar's first notes stands clear of the repeat
+            // sign opening the bar, as they do.
+            kit::Canvas lyric(c->size());
+            walkEvent(lyric, *event, at, unit, texts, lyrics);
+            setBelowOpening(*c, lyric.take(), event->position);
+        } else if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
+            // A note's glyph group on a column's last ticks ends with the
+            // column, above the frame, like the texts.
+            kit::Canvas note(c->size());
+            walkEvent(note, *event, at, unit, texts, lyrics);
+            placeInLine(*c, note.take(), event->position, event->position + event->length);
+        } else if (!columns && event->kind == MelokuScore::kindComment && event->ch == channel) {
+            kit::Canvas aside(c->size());
+            walkEvent(aside, *event, at, unit, texts, lyrics);
+            setClearAlongRow(*c, aside.take(), realPos(event->position).page);
+        } else {
+            walkEvent(*c, *event, at, unit, texts, lyrics);
+        }
+    }
+    walkIndex_ = -1;
+    walkLineEnd_ = -1;
+    // The comments first, fitted among the notes; then the tempo, the time
+    // signature that follows it and the tuning names, clear of the comments too.
+    setDown(comments);
+    placeLabels(tempoLabels);
+    placeLabels(signatureLabels);
+    placeLabels(tuningLabels);
+}
+
+namespace {
+
+// A text drawn `s` times its size about its ink's own start (below).
+kit::Recording smallerCopy(const kit::Recording& drawing, qreal s);
+
+}  // namespace
+
+void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording& drawing,
+                                         int pageIndex) const {
+    // The texts the row's furniture writes (a repeat's count) in the
+    // drawing's band across the row.
+    QRectF box;
+    for (const kit::CanvasOp& op : drawing.ops())
+        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    QList<QRectF> taken;
+    const QList<kit::CanvasOp>& ops = page.recording().ops();
+    const qsizetype furniture = qMin(ops.size(), furnitureEnds_.value(pageIndex, qsizetype(0)));
+    for (qsizetype i = 0; i < furniture; ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if (op.kind == kit::CanvasOp::Kind::Text && op.paint.color != QColor(Qt::white) &&
+            op.bounds.top() < box.bottom() && op.bounds.bottom() > box.top())
+            taken.append(op.bounds);
+    }
+    // Moved the least along the row that clears them, inside the row.
+    const auto clear = [&](qreal dx) {
+        if (box.left() + dx < walkLineStart_ || box.right() + dx > walkLineEnd_) return false;
+        return std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF& t) {
+            return box.left() + dx < t.right() + kPaperAroundSetText &&
+                   box.right() + dx > t.left() - kPaperAroundSetText;
+        });
+    };
+    qreal shift = 0;
+    if (!box.isEmpty() && !clear(0)) {
+        std::optional<qreal> best;
+        for (const QRectF& t : taken)
+            for (const qreal dx : {t.right() + kPaperAroundSetText - box.left(),
+                                   t.left() - kPaperAroundSetText - box.right()})
+                if (clear(dx) && (!best || std::abs(dx) < std::abs(*best))) best = dx;
+        shift = best.value_or(0);
+    }
+    page.save();
+    page.translate(shift, 0);
+    page.drawRecording(drawing);
+    page.restore();
+}
+
+const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
+    auto it = signSpans_.find({page, line});
+    if (it == signSpans_.end()) {
+        QList<QRectF> spans;
+        if (page >= 0 && page < pages.count())
+            spans = repeatSignSpans(pages.canvas(page), page, line);
+        it = signSpans_.emplace(std::pair(page, line), std::move(spans)).first;
+    }
+    return it->second;
+}
+
+void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
+    const kit::LineGeometry g = lineGeometry();
+    for (PendingLabel& l : labels) {
+        if (l.drawing.isEmpty() || l.page < 0 || l.page >= pages.count()) continue;
+        kit::Canvas& page = pages.canvas(l.page);
+        // At its size beside its tick, clear of the repeat signs as of the
+        // ink: moved the least along its own lane, else along a lane beside
+        // it in its column, so that it stays with the bar it names.
+        const qreal top = g.lineTop;
+        const qreal bottom = g.lineTop + lineLength(l.line);
+        // Where it can, within a beat of its place, it crosses no rule or
+        // block across the column either: a tempo's figure struck by a
+        // beat's rule reads as another. A long name that no beat holds
+        // crosses the rules.
+        const qreal left = linePositions.value(l.line);
+        const QList<QRectF>& signs = signSpansOf(l.page, l.line);
+        const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
+                                                            bottom, left, left + g.extent, true);
+        std::optional<QPointF> move;
+        const std::optional<qreal> between = kit::clearMoveDown(page.recording(), l.drawing, top,
+                                                                bottom, kPaperAroundSetText, ruled);
+        if (between && qAbs(*between) <= g.pxPerTick * 8) {
+            move = QPointF(0, *between);
+        } else if (const std::optional<qreal> down = kit::clearMoveDown(
+                       page.recording(), l.drawing, top, bottom, kPaperAroundSetText, signs)) {
+            move = QPointF(0, *down);
+        } else {
+            move = kit::clearMove(page.recording(), l.drawing,
+                                  QRectF(left, top, g.extent, bottom - top), kPaperAroundSetText,
+                                  true, signs);
+        }
+        // A column crowded to the last place at the label's size: a smaller
+        // copy, still readable, keeps it beside its bar, as a comment's does.
+        kit::Recording drawing = l.drawing;
+        for (const qreal s : {0.75, 0.5}) {
+            if (move) break;
+            drawing = smallerCopy(l.drawing, s);
+            move =
+                kit::clearMove(page.recording(), drawing, QRectF(left, top, g.extent, bottom - top),
+                               kPaperAroundSetText, true, signs);
+        }
+        if (move) {
+            page.save();
+            page.translate(move->x(), move->y());
+            page.drawRecording(drawing);
+            page.restore();
+            continue;
+        }
+        // No place of its column is free: the label goes to the column's head.
+        for (const QString& text : kit::writtenTexts(l.drawing))
+            headLabels_.append({l.page, linePositions.value(l.line), l.tick, text});
+    }
+}
+
+QStringList MelokuPainterBase::headLabels(int page, int position) const {
+    QList<const HeadLabel*> found;
+    for (const HeadLabel& h : headLabels_)
+        if (h.page == page && h.position == position) found.append(&h);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const HeadLabel* a, const HeadLabel* b) { return a->tick < b->tick; });
+    QStringList texts;
+    for (const HeadLabel* h : found) texts.append(h->text);
+    return texts;
+}
+
+void MelokuPainterBase::setDownNear(kit::Canvas& canvas, const kit::Recording& drawing,
+                                    qint64 tick) {
+    const MelokuLinePoint p = realPos(tick);
+    const bool walking = walkLineEnd_ >= walkLineStart_;
+    if (!walking || !lineGeometry().columns() || p.line < 0) {
+        canvas.drawRecording(drawing);
+        return;
+    }
+    notesTexts_.append({p.page, p.line, drawing, tick});
+}
+
+void MelokuPainterBase::setDown(const QList<AsideText>& comments) {
+    // A note's own text first, the nearest to its note; the comments then
+    // find their places among them.
+    const QList<AsideText> own = std::exchange(notesTexts_, {});
+    lyricTicks_.clear();
+    if (!own.isEmpty() && repository) {
+        for (const MelokuScorePtr& e : repository->getData().scoreList)
+            if (e && e->kind == MelokuScore::kindLyric) lyricTicks_.append(e->position);
+        std::sort(lyricTicks_.begin(), lyricTicks_.end());
+    }
+    for (const AsideText& t : own) setDownOne(t, false);
+    for (const AsideText& t : comments) setDownOne(t, true);
+}
+
+QRectF MelokuPainterBase::ownStretch(const AsideText& t) const {
+    const kit::LineGeometry g = lineGeometry();
+    const qreal left = linePositions.value(t.line);
+    const qreal end = g.lineTop + lineLength(t.line);
+    const MelokuLinePoint here = realPos(t.tick);
+    const qreal from = here.line == t.line ? g.lineTop + g.pxPerTick * qreal(here.x) : g.lineTop;
+    qreal to = end;
+    const auto next = std::upper_bound(lyricTicks_.cbegin(), lyricTicks_.cend(), t.tick);
+    if (next != lyricTicks_.cend()) {
+        const MelokuLinePoint there = realPos(*next);
+        if (there.line == t.line) to = qMin(end, g.lineTop + g.pxPerTick * qreal(there.x));
+    }
+    return QRectF(left, from, g.extent, qMax<qreal>(0, to - from));
+}
+
+namespace {
+
+// A text drawn `s` times its size about its ink's own start, where it was drawn.
+kit::Recording smallerCopy(const kit::Recording& drawing, qreal s) {
+    const QPointF origin = kit::drawnInk(drawing).ink.topLeft();
+    kit::Canvas smaller(drawing.size());
+    smaller.translate(origin.x(), origin.y());
+    smaller.scale(s, s);
+    smaller.translate(-origin.x(), -origin.y());
+    smaller.drawRecording(drawing);
+    return smaller.take();
+}
+
+}  // namespace
+
+void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
+    if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
+    const kit::LineGeometry g = lineGeometry();
+    kit::Canvas& page = pages.canvas(t.page);
+    const QRectF column(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line));
+    // Where no place of its column is free at its size, a smaller copy
+    // takes the nearest free place its own start moves to, down to half
+    // the size, still readable: it keeps to its column, which holds the
+    // tick it belongs to.
+    kit::Recording drawing = t.drawing;
+    std::optional<QPointF> move;
+    // A note's own text moved keeps to the stretch of its own tick, before
+    // the next tick's lyric: set further it would stand beside that lyric,
+    // and read as the next beat's. Only where the stretch has no place at
+    // any size does it take the nearest free place of its column.
+    // It keeps clear of the repeat signs across the column as of the ink.
+    const QList<QRectF>& signs = signSpansOf(t.page, t.line);
+    if (!comment) {
+        const QRectF stretch = ownStretch(t);
+        for (const qreal s : {1.0, 0.75, 0.5}) {
+            drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
+            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true,
+                                  signs);
+            if (move) break;
+        }
+    }
+    for (const qreal s : {1.0, 0.75, 0.5}) {
+        if (move) break;
+        drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
+        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, false, signs);
+    }
+    if (!move && comment) {
+        // A column full to the last place: the comment goes to the
+        // column's head, as a label does.
+        for (const QString& text : kit::writtenTexts(t.drawing))
+            headLabels_.append({t.page, linePositions.value(t.line), t.tick, text});
+        return;
+    }
+    // A note's own text with no free place stays where it was drawn.
+    if (!move) drawing = t.drawing;
+    const QPointF by = move.value_or(QPointF());
+    page.save();
+    page.translate(by.x(), by.y());
+    page.drawRecording(drawing);
+    page.restore();
+}
