@@ -98,6 +98,15 @@ const kit::NotationStyle& kKateiStyle = notations::style(notations::ShamisenKate
 const kit::NotationStyle& kKenseiStyle = notations::style(notations::ShamisenKensei);
 const kit::NotationStyle& kAoyanagiStyle = notations::style(notations::ShamisenAoyanagi);
 
+// The style row of a notation: Bunka prints rows, the others columns.
+const kit::NotationStyle& rowOf(MelokuPainterShamisen::Style notation, bool aoyanagi) {
+    using S = MelokuPainterShamisen;
+    return notation == S::Bunka   ? kBunkaStyle
+           : notation == S::Katei ? kKateiStyle
+           : aoyanagi             ? kAoyanagiStyle
+                                  : kKenseiStyle;
+}
+
 bool ownEvent(const MelokuScore& e, int channel, qint64 kind) {
     return e.kind == kind && e.ch == channel;
 }
@@ -126,7 +135,7 @@ QHash<qint64, qint64> highestTupletStrings(const MelokuData& data, int channel, 
 }  // namespace
 
 MelokuPainterShamisen::MelokuPainterShamisen(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, 500, LineForm::Rows) {}
+    : MelokuPainterBase(channel, repository, kBunkaStyle) {}
 
 MelokuPainterShamisen::Style MelokuPainterShamisen::style() const {
     if (!repository) return Bunka;
@@ -155,47 +164,8 @@ void MelokuPainterShamisen::create(QSize size, bool printMode, const QList<int>&
     this->channel = channel;
     styleNumber_ = rawStyle();
     notation_ = style();
-    const kit::NotationStyle& row = notation_ == Bunka   ? kBunkaStyle
-                                    : notation_ == Katei ? kKateiStyle
-                                    : aoyanagi()         ? kAoyanagiStyle
-                                                         : kKenseiStyle;
-    style_ = &row;
-    setLineGeometry(row.geometry);
-    // Bunka prints rows, the other notations columns.
-    lineForm = notation_ == Bunka ? LineForm::Rows : LineForm::Columns;
+    setStyle(rowOf(notation_, aoyanagi()));
     MelokuPainterBase::create(size, printMode, channels, channel);
-}
-
-void MelokuPainterShamisen::styledText(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                       int fontSize, QColor color, qreal letterSpacing,
-                                       qreal scale) const {
-    drawStyled(text, canvas, offset,
-               kit::FontRegistry::font(kit::FontRegistry::murecho, fontSize, letterSpacing),
-               fontSize, color, scale, printMode && notation_ != Bunka);
-}
-
-void MelokuPainterShamisen::styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                          int fontSize, qreal letterSpacing, qreal scale) const {
-    drawStyled(text, canvas, offset,
-               kit::FontRegistry::font(kit::FontRegistry::yujiSyuku, fontSize, letterSpacing),
-               fontSize, kBlack, scale, printMode);
-}
-
-void MelokuPainterShamisen::drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset,
-                                       const QFont& font, int fontSize, QColor color, qreal scale,
-                                       bool vertical) const {
-    if (text.isEmpty() || scale <= 0) return;
-    canvas.save();
-    QPointF at;
-    if (vertical) {
-        canvas.scale(1, scale);
-        at = QPointF(offset.x(), offset.y() / scale);
-    } else {
-        canvas.scale(scale, 1);
-        at = QPointF(offset.x() / scale, offset.y());
-    }
-    kit::drawText(canvas, text, font, at, kit::textMaxWidth(text, fontSize), color);
-    canvas.restore();
 }
 
 // ---------------------------------------------------------------------------
@@ -233,7 +203,8 @@ void MelokuPainterShamisen::drawStripFurniture(kit::Canvas& c, const kit::TimeGr
     for (const auto& r : repository->getData().repeatList) {
         if (!r) continue;
         drawRepeatMarks(c, *r, Def::pxPerTick, m, repeatHalf);
-        styledText(kit::repeatCountText(r->count), c, QPointF(kPx * r->position, m - 60), 12);
+        kit::drawSqueezed(c, kit::repeatCountText(r->count), {kit::FontRegistry::murecho, 12},
+                          QPointF(kPx * r->position, m - 60));
     }
 }
 
@@ -437,7 +408,8 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
         auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
                         qreal scale = 1) {
-            styledText(s, c, QPointF(left, top), font, colour, spacing, scale);
+            kit::drawSqueezed(c, s, {kit::FontRegistry::murecho, font, spacing, colour},
+                              QPointF(left, top), scale);
         };
         if (r.value == -1) {
             for (qint64 j = 0; j < circles; ++j) {
@@ -475,7 +447,9 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
                 const qreal left = x - 5.0 * k + 48.0 * k * j - 6.25 * k;
                 QPointF shift;
                 if (kit::Canvas* to = placed(left, 25.0 * k, shift))
-                    styledText(QStringLiteral("―"), *to, QPointF(left, T) + shift, 25 * k, colour);
+                    kit::drawSqueezed(*to, QStringLiteral("―"),
+                                      {kit::FontRegistry::murecho, 25 * k, 0, colour},
+                                      QPointF(left, T) + shift);
             }
             auto dotOn = [&](kit::Canvas& on, qreal left, qreal down) {
                 on.drawOval(left, N + down, left + 3.0 * k, N + down + 3.0 * k, fillPaint());
@@ -490,8 +464,9 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
                 QPointF shift;
                 if (kit::Canvas* to = placed(left, 3.0 * k, shift)) {
                     if (row.dot28Mark)
-                        styledText(QStringLiteral("・"), *to,
-                                   QPointF(x + 120.0 * k - 6.25 * k, T) + shift, 10, colour);
+                        kit::drawSqueezed(*to, QStringLiteral("・"),
+                                          {kit::FontRegistry::murecho, 10, 0, colour},
+                                          QPointF(x + 120.0 * k - 6.25 * k, T) + shift);
                     dotOn(*to, left + shift.x(), shift.y());
                 }
             }
@@ -525,8 +500,8 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         c.drawLine(right, e0 - 22.0 * k, right, e0 - 26.0 * k, line);
         c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
         c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
-        styledText(QString::number(n), c, QPointF(mid + row.countAlong, e0 + row.countAcross),
-                   row.countFont);
+        kit::drawSqueezed(c, QString::number(n), {kit::FontRegistry::murecho, row.countFont},
+                          QPointF(mid + row.countAlong, e0 + row.countAcross));
     }
 }
 
@@ -545,7 +520,7 @@ void MelokuPainterShamisen::drawBunkaLine(kit::Canvas& line) const {
         if (!r) continue;
         drawRepeatMarks(line, *r, px, m, 72, 3);
         if (data.setting.printRepeat)
-            styledText(kit::repeatCountText(r->count), line, QPointF(px * r->position, m - 180),
-                       36);
+            kit::drawSqueezed(line, kit::repeatCountText(r->count),
+                              {kit::FontRegistry::murecho, 36}, QPointF(px * r->position, m - 180));
     }
 }

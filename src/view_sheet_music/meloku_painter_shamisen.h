@@ -34,16 +34,6 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // The notation style of the part as the painter draws it.
     Style style() const;
 
-    // The shamisen's plain text (its own name: the base's text routines stay
-    // visible) with its top left at offset. A scale below 1 narrows the text
-    // along the line (along the column on Katei and Kensei pages).
-    void styledText(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
-                    QColor color = QColor(0xFF000000u), qreal letterSpacing = 0,
-                    qreal scale = 1) const;
-    // The brush-font text of the Katei style, squeezed by printMode alone.
-    void styledCursive(const QString& text, kit::Canvas& canvas, QPointF offset, int fontSize,
-                       qreal letterSpacing = 0, qreal scale = 1) const;
-
   protected:
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
                             FurnitureParts parts) override;
@@ -74,10 +64,6 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     qint64 rawStyle() const;
     bool aoyanagi() const { return styleNumber_ == 3; }
     bool lyricsPitch() const;
-    // Both: a scale below 1 narrows the text along the line, which runs
-    // down the column when vertical.
-    void drawStyled(const QString& text, kit::Canvas& canvas, QPointF offset, const QFont& font,
-                    int fontSize, QColor color, qreal scale, bool vertical) const;
 
     // The line picture of the pages, one per notation.
     void drawBunkaLine(kit::Canvas& line) const;

@@ -13,6 +13,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
@@ -127,9 +128,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     // The anchor's coordinates along time and across it.
     const qreal along0 = down ? anchor.y() : anchor.x();
     const qreal across0 = down ? anchor.x() : anchor.y();
-    auto at = [down](qreal along, qreal across) {
-        return down ? QPointF(across, along) : QPointF(along, across);
-    };
+    const kit::LineAxes axes{down};
     const MelokuData& data = repository->getData();
     const qint64 p = e.position;
     const qint64 len = e.length;
@@ -148,7 +147,8 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     const kit::Paint stroke = kit::Paint::stroke(row.stroke, kBlack);
     const kit::Paint fill = kit::Paint::filled(kBlack);
     auto cursive = [&](const QString& s, qreal along, qreal across, int font, qreal spacing) {
-        styledCursive(s, c, at(along, across), font, spacing, cq);
+        kit::drawSqueezed(c, s, {kit::FontRegistry::yujiSyuku, font, spacing},
+                          axes.at(along, across), cq, down);
     };
     // A box along x across on the canvas, its corner at (along, across).
     auto oval = [&](kit::Canvas& on, QPointF corner, qreal alongSize, qreal acrossSize,
@@ -172,7 +172,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
         if (down)
             return columns::spotOf(*this, pieceTick(i) + qreal(ticks), state.stack + off.across,
                                    off.along, where);
-        where = at(pieceAlong + off.along + unit * ticks, line + off.across);
+        where = axes.at(pieceAlong + off.along + unit * ticks, line + off.across);
         return &c;
     };
     // A lyrics-pitch part's hold line from piece i, `ticks` long, cut at the
@@ -197,7 +197,7 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
         const qreal a = along0 + unit * qreal(i) * qreal(len) / qreal(n);
         const qint64 v = r.value;
         if (v == -1) {
-            const QPointF corner = at(a + row.rest.along, line + row.rest.across);
+            const QPointF corner = axes.at(a + row.rest.along, line + row.rest.across);
             if (len > 7 && onBeat)
                 oval(c, corner, row.restSize, row.restSize, stroke);
             else  // a short rest is squeezed along time
@@ -223,9 +223,9 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
                     const qreal a0 = a + row.slide.along;
                     const qreal c0 = line + row.slide.across;
                     if (img && !img->isNull())
-                        c.drawImageRect(
-                            img, QRectF(img->rect()),
-                            QRectF(at(a0, c0), at(a0 + row.slideSize * cq, c0 + row.slideSize)));
+                        c.drawImageRect(img, QRectF(img->rect()),
+                                        QRectF(axes.at(a0, c0), axes.at(a0 + row.slideSize * cq,
+                                                                        c0 + row.slideSize)));
                     break;
                 }
                 case shamisen::KateiGlyph::Repeated:
@@ -244,11 +244,11 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
                                 lc + row.sharp.across, look.font, 0);
                     const int dots = shamisen::kateiOctaveDots(w);
                     if (dots >= 1)
-                        oval(c, at(a + row.dot1.along * cq, line + row.dot1.across), row.dotSize,
-                             row.dotSize, fill);
+                        oval(c, axes.at(a + row.dot1.along * cq, line + row.dot1.across),
+                             row.dotSize, row.dotSize, fill);
                     if (dots >= 2)
-                        oval(c, at(a + row.dot2.along * cq, line + row.dot2.across), row.dotSize,
-                             row.dotSize, fill);
+                        oval(c, axes.at(a + row.dot2.along * cq, line + row.dot2.across),
+                             row.dotSize, row.dotSize, fill);
                     const qreal markAlong = r.technique == 1 ? row.hajikiAlong : row.mark.along;
                     cursive(shamisen::kateiTechniqueMark(r.technique), a + markAlong * cq,
                             line + row.mark.across, row.markFont, 0);
@@ -281,12 +281,12 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     const qreal z = lyricsPitch ? row.lyricsPitchBracket : 0;
     const qreal tip = line + row.bracketTip + z;
     const qreal spine = line + row.bracketSpine + z;
-    c.drawLine(at(first, tip), at(first, spine), stroke);
-    c.drawLine(at(last, tip), at(last, spine), stroke);
-    c.drawLine(at(first, spine), at(mid - row.bracketGap, spine), stroke);
-    c.drawLine(at(last, spine), at(mid + row.bracketGap, spine), stroke);
-    styledText(QString::number(n), c, at(mid + row.count.along, line + row.count.across),
-               row.countFont);
+    c.drawLine(axes.at(first, tip), axes.at(first, spine), stroke);
+    c.drawLine(axes.at(last, tip), axes.at(last, spine), stroke);
+    c.drawLine(axes.at(first, spine), axes.at(mid - row.bracketGap, spine), stroke);
+    c.drawLine(axes.at(last, spine), axes.at(mid + row.bracketGap, spine), stroke);
+    kit::drawSqueezed(c, QString::number(n), {kit::FontRegistry::murecho, row.countFont},
+                      axes.at(mid + row.count.along, line + row.count.across), 1, down);
 }
 
 // ---------------------------------------------------------------------------
@@ -392,9 +392,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     // The anchor along time, and the slot's middle line across it.
     const qreal along0 = down ? anchor.y() : anchor.x();
     const qreal across0 = down ? anchor.x() + size.width() / 2.0 : anchor.y();
-    auto at = [down](qreal along, qreal across) {
-        return down ? QPointF(across, along) : QPointF(along, across);
-    };
+    const kit::LineAxes axes{down};
     const MelokuData& data = repository->getData();
     const qint64 A = shamisen::spreadLength(L, n);
     const qint64 b = shamisen::pieceLength(L, n);
@@ -429,8 +427,9 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
             if (alone) fitted.append({own.take(), a, line});
         });
         auto text = [&](const QString& s, const KenseiText& t, qreal squeeze) {
-            styledText(s, pc, at(a + t.along + t.alongSqueezed * squeeze, line + t.across), t.font,
-                       kBlack, 0, t.squeezed ? squeeze : 1);
+            kit::drawSqueezed(pc, s, {kit::FontRegistry::murecho, t.font},
+                              axes.at(a + t.along + t.alongSqueezed * squeeze, line + t.across),
+                              t.squeezed ? squeeze : 1, down);
         };
         if (r.value == -1) {
             text(QStringLiteral("0"), row.rest, 1);
@@ -460,9 +459,10 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         };
         for (qint64 j = 1; j <= dashes; ++j) {
             if (row.dashText)
-                styledText(QStringLiteral("―"), pc,
-                           at(a + row.dash.along + row.dashStep * qreal(j), line + row.dash.across),
-                           row.dash.font);
+                kit::drawSqueezed(
+                    pc, QStringLiteral("―"), {kit::FontRegistry::murecho, row.dash.font},
+                    axes.at(a + row.dash.along + row.dashStep * qreal(j), line + row.dash.across),
+                    1, down);
             else
                 mark(row.dash.along + row.dashStep * qreal(j), row.dashBarLength, row.dashBar);
         }
@@ -474,7 +474,7 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         for (int u = 0; u < underlines; ++u) {
             const qreal across = line + row.underline[u];
             const qreal half = u < 2 ? reach : row.thirdReach;
-            pc.drawLine(at(a - half, across), at(a + half, across), stroke);
+            pc.drawLine(axes.at(a - half, across), axes.at(a + half, across), stroke);
         }
         const QString numeral =
             kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
@@ -513,10 +513,10 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     const qreal middle = (first + last) / 2;
     const qreal tip = level + row.bracketTip;
     const qreal spine = level + row.bracketSpine;
-    c.drawLine(at(first, tip), at(first, spine), stroke);
-    c.drawLine(at(last, tip), at(last, spine), stroke);
-    c.drawLine(at(first, spine), at(middle - row.bracketGap, spine), stroke);
-    c.drawLine(at(last, spine), at(middle + row.bracketGap, spine), stroke);
-    styledText(QString::number(n), c, at(middle + row.count.along, level + row.count.across),
-               row.count.font);
+    c.drawLine(axes.at(first, tip), axes.at(first, spine), stroke);
+    c.drawLine(axes.at(last, tip), axes.at(last, spine), stroke);
+    c.drawLine(axes.at(first, spine), axes.at(middle - row.bracketGap, spine), stroke);
+    c.drawLine(axes.at(last, spine), axes.at(middle + row.bracketGap, spine), stroke);
+    kit::drawSqueezed(c, QString::number(n), {kit::FontRegistry::murecho, row.count.font},
+                      axes.at(middle + row.count.along, level + row.count.across), 1, down);
 }

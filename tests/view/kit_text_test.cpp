@@ -145,6 +145,37 @@ TEST(KitText, CursiveSqueezesAlongTheTimeAxis) {
     EXPECT_NEAR(s.deviceRect().top(), 80, 1e-9);
 }
 
+// A squeezed text keeps its top-left corner where it is placed and narrows
+// along its line only: across the strip's rows, down a page's columns.
+TEST(KitText, SqueezedTextKeepsItsCornerAndNarrowsAlongItsLine) {
+    const QString text = QStringLiteral("12");
+    const QColor green(0xFF4CAF50u);
+    Canvas strip;
+    kit::drawSqueezed(strip, text, {kit::FontRegistry::murecho, 23, -4, green}, QPointF(40, 110),
+                      0.5);
+    ASSERT_EQ(strip.recording().ops().size(), 1);
+    const CanvasOp s = strip.recording().ops().at(0);
+    EXPECT_NEAR(s.deviceRect().left(), 40, 1e-9);
+    EXPECT_NEAR(s.deviceRect().top(), 110, 1e-9);
+    EXPECT_NEAR(s.deviceRect().width(), s.rect.width() / 2, 1e-9);
+    EXPECT_NEAR(s.deviceRect().height(), s.rect.height(), 1e-9);
+    EXPECT_EQ(s.font, kit::FontRegistry::font(kit::FontRegistry::murecho, 23, -4));
+    EXPECT_EQ(s.paint.color, green);
+    EXPECT_EQ(s.maxWidth, 46);
+    Canvas column;
+    kit::drawSqueezed(column, text, {kit::FontRegistry::yujiSyuku, 60}, QPointF(300, 70), 0.5,
+                      true);
+    const CanvasOp c = textOps(column).at(0);
+    EXPECT_NEAR(c.deviceRect().left(), 300, 1e-9);
+    EXPECT_NEAR(c.deviceRect().top(), 70, 1e-9);
+    EXPECT_NEAR(c.deviceRect().width(), c.rect.width(), 1e-9);
+    EXPECT_NEAR(c.deviceRect().height(), c.rect.height() / 2, 1e-9);
+    EXPECT_EQ(c.font.family(), QStringLiteral("Yuji Syuku"));
+    Canvas none;
+    kit::drawSqueezed(none, text, {kit::FontRegistry::murecho, 23}, QPointF(40, 110), 0);
+    EXPECT_TRUE(none.recording().isEmpty());
+}
+
 TEST(KitText, EmptyTextDrawsNothingAndEveryRoutineRestoresTheCanvas) {
     const TextFrame frame{{280, 4093}, true};
     for (const QString& text : {QString(), QStringLiteral("（一）")}) {
@@ -157,6 +188,7 @@ TEST(KitText, EmptyTextDrawsNothingAndEveryRoutineRestoresTheCanvas) {
         kit::textDrawVertical(frame, text, c, QPointF(1, 2), 20);
         kit::textDrawCursive(frame, text, c, QPointF(1, 2), 20, 0.5);
         kit::textDrawRow(frame, text, c, QPointF(1, 2), 20);
+        kit::drawSqueezed(c, text, {kit::FontRegistry::murecho, 20}, QPointF(1, 2), 0.5, true);
         EXPECT_EQ(c.transform(), t);
         EXPECT_EQ(c.clipBounds(), clip);
         EXPECT_EQ(c.saveDepth(), 0);

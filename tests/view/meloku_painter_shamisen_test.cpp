@@ -213,21 +213,6 @@ TEST(ShamisenPainter, StripAfterPaintCopiesNothingAndRegistered) {
     EXPECT_TRUE(MelokuPainterScore::hasPainter(2));
 }
 
-TEST(ShamisenPainter, TextDrawScaleNarrowsAlongTheStrip) {
-    Doc doc;
-    MelokuPainterShamisen p(0, &doc.repo);
-    kit::Canvas c(QSize(3000, 200));
-    p.paint(c, QSize(3000, 200));
-    kit::Canvas t(QSize(3000, 200));
-    p.styledText(QStringLiteral("12"), t, QPointF(40, 110), 23, QColor(0xFF000000u), 0, 0.5);
-    const auto ops = t.recording().ops();
-    ASSERT_EQ(ops.size(), 1);
-    const QRectF box = ops[0].deviceRect();
-    EXPECT_NEAR(box.left(), 40, 1e-6);
-    EXPECT_NEAR(box.top(), 110, 1e-6);
-    EXPECT_NEAR(box.width(), ops[0].rect.width() / 2, 1e-6);
-}
-
 // --- Katei strip ---
 
 // Left edges, in ticks after the anchor, of the empty circles (full-beat

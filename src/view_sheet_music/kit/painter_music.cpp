@@ -155,6 +155,11 @@ MelokuPainterBase::MelokuPainterBase(int channel, MelokuRepository* repository,
     geometry_ = style.geometry;
 }
 
+void MelokuPainterBase::setStyle(const kit::NotationStyle& style) {
+    style_ = &style;
+    setLineGeometry(style.geometry);
+}
+
 void MelokuPainterBase::setLineGeometry(const kit::LineGeometry& geometry) {
     geometry_ = geometry;
     scoreHeightPaper = geometry.extent;

@@ -536,6 +536,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
                             const kit::NotationStyle::Texts& texts);
 
     void setLineGeometry(const kit::LineGeometry& geometry);
+    // Draws from here on by another style row: its texts' spots and its
+    // line geometry (and so its line form), as the constructor's row does.
+    // For a part whose own setting chooses among rows, read at each create.
+    void setStyle(const kit::NotationStyle& style);
     // The last tick of the pages being built, where the last printed line
     // ends (set before the line furniture is drawn).
     qint64 printedEnd() const { return printedEnd_; }

@@ -310,21 +310,30 @@ void textDrawPage(const QString& text, Canvas& canvas, QPointF point, int fontSi
     canvas.restore();
 }
 
-void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
-                     int fontSize, qreal squeeze) {
+void drawSqueezed(Canvas& canvas, const QString& text, const TextLetters& letters, QPointF topLeft,
+                  qreal squeeze, bool down) {
     if (text.isEmpty() || squeeze == 0) return;
     canvas.save();
     QPointF at;
-    if (frame.printMode) {
+    if (down) {
         canvas.scale(1, squeeze);
-        at = QPointF(offset.x() + frame.size.width() / 2.0, offset.y() / squeeze);
+        at = QPointF(topLeft.x(), topLeft.y() / squeeze);
     } else {
         canvas.scale(squeeze, 1);
-        at = QPointF(offset.x() / squeeze, frame.size.height() / 2.0 + offset.y());
+        at = QPointF(topLeft.x() / squeeze, topLeft.y());
     }
-    drawText(canvas, text, FontRegistry::font(FontRegistry::yujiSyuku, fontSize), at,
-             textMaxWidth(text, fontSize));
+    drawText(canvas, text, FontRegistry::font(letters.font, letters.size, letters.spacing), at,
+             textMaxWidth(text, letters.size), letters.color);
     canvas.restore();
+}
+
+void textDrawCursive(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,
+                     int fontSize, qreal squeeze) {
+    const QPointF topLeft = frame.printMode
+                                ? QPointF(offset.x() + frame.size.width() / 2.0, offset.y())
+                                : QPointF(offset.x(), frame.size.height() / 2.0 + offset.y());
+    drawSqueezed(canvas, text, {FontRegistry::yujiSyuku, fontSize}, topLeft, squeeze,
+                 frame.printMode);
 }
 
 void textDrawRow(const TextFrame& frame, const QString& text, Canvas& canvas, QPointF offset,

@@ -14,6 +14,7 @@
 //                       from the frame's middle (strip: y + h/2; pages: x + w/2)
 //     textDrawVertical  set downwards one character (grapheme) at a time (pages)
 //     textDrawCursive   the brush font, squeezed along the time axis
+//                       (drawSqueezed: any font, squeezed, placed as given)
 //   row family (horizontally written notations):
 //     textDrawRow       plain text at (x, y + h/2) on strip and pages alike
 // Every routine saves and restores the canvas: transform and clip are the
@@ -49,6 +50,22 @@ void drawText(Canvas& canvas, const QString& text, const QFont& font, QPointF to
 inline qreal textMaxWidth(const QString& text, qreal fontSize) {
     return qreal(text.size()) * fontSize;
 }
+
+// A text's letters for drawSqueezed: a logical font (FontRegistry), its
+// pixel size, letter spacing and colour.
+struct TextLetters {
+    QString font;
+    int size = 0;
+    qreal spacing = 0;
+    QColor color = QColor(0xFF000000u);
+};
+
+// A text through the primitive (its maximum width the routines') with its
+// top-left corner at `topLeft`, narrowed along its line by `squeeze` (1: as
+// laid out; 0 draws nothing): along x, or along y where the line runs
+// `down` the page. Placed as given, without a painter's frame.
+void drawSqueezed(Canvas& canvas, const QString& text, const TextLetters& letters, QPointF topLeft,
+                  qreal squeeze = 1, bool down = false);
 
 // The frame the routines read from their painter.
 struct TextFrame {
