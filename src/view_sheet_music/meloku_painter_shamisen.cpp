@@ -132,6 +132,218 @@ QHash<qint64, qint64> highestTupletStrings(const MelokuData& data, int channel, 
     return highest;
 }
 
+// A Bunka piece being drawn: its x, its number line N, the top T of its
+// number, and its colour.
+struct BunkaPiece {
+    qreal x;
+    qreal N;
+    qreal T;
+    QColor colour;
+};
+
+// How a Bunka number is drawn: moved back by `shift` (times the scale of
+// the mode) and narrowed by `scale`, both for short notes and tuplets.
+struct BunkaNumberLook {
+    qreal shift = 5;
+    qreal scale = 1.0;
+};
+BunkaNumberLook bunkaNumberLook(qint64 len, qint64 n, qint64 v) {
+    BunkaNumberLook look;
+    qreal& shift = look.shift;
+    qreal& scale = look.scale;
+    if (len < 4 && v > 11) shift = 0, scale = 0.5;
+    if (len < 2) shift = 0, scale = 0.5;
+    if (len < 16 && v > 11 && n > 1) shift = 3, scale = 0.5;
+    if (len < 8 && n > 1) shift = 3, scale = 0.5;
+    if (len < 16 && n > 3) shift = 3, scale = 0.5;
+    if (len < 8 && v > 11 && n > 1) shift = 2, scale = 0.5;
+    return look;
+}
+
+// One Bunka note or rest event being drawn: where it stands, its measures,
+// and the steps that draw a piece's glyphs and marks and the bracket.
+class BunkaNote {
+  public:
+    // `page`: three times as large on a page row whose top is the anchor,
+    // the tablature's middle line `middle` below it.
+    BunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor, bool page, qreal middle,
+              bool suriBrackets, const kit::AfterMarkPlace& after)
+        : c_(c),
+          e_(e),
+          row_(page ? kBunkaPage : kBunkaStrip),
+          k_(row_.scale),
+          x0_(anchor.x()),
+          M_(page ? anchor.y() + middle : anchor.y()),
+          line_(kit::Paint::stroke(row_.stroke, kBlack)),
+          F_(shamisen::spreadLength(e.length, e.count)),
+          d_((e.length <= 4 && e.count >= 2) ? qint64(Def::pxPerTick) * k_ : 0),
+          unit_(qint64(Def::pxPerTick) * k_),
+          suriBrackets_(suriBrackets),
+          after_(after) {}
+
+    // Piece i on its string.
+    void piece(qint64 i, const MelokuShamisen& r) const;
+    // A piece's offset across from the middle line.
+    qint64 offsetOf(const MelokuShamisen& r) const { return 24 * k_ * (2 - r.stringNo); }
+    // The tuplet's bracket over the pieces, `highestOffset` the offset of
+    // the highest, and its count.
+    void bracket(qint64 highestOffset) const;
+
+  private:
+    // A plain text of the piece at (left, top) on the note's canvas.
+    void text(const BunkaPiece& p, const QString& s, qreal left, qreal top, int font,
+              qreal spacing = 0, qreal scale = 1) const {
+        kit::drawSqueezed(c_, s, {kit::FontRegistry::murecho, font, spacing, p.colour},
+                          QPointF(left, top), scale);
+    }
+    // A mark after the note over [left, left + width) along the row: the
+    // canvas it goes on (none: left out) and the shift that puts it there.
+    kit::Canvas* placed(qreal left, qreal width, QPointF& shift) const {
+        shift = QPointF();
+        return after_ ? after_(left, left + width, shift) : &c_;
+    }
+    // A rest's circles, the further ones placed as marks after the note.
+    void restCircles(const BunkaPiece& p) const;
+    // The stopping position's number and a suri's bracket around it.
+    void number(const BunkaPiece& p, const MelokuShamisen& r) const;
+    // The dashes of a held note and its length dots.
+    void lengthMarks(const BunkaPiece& p) const;
+    // The finger mark above the number and the technique mark below it.
+    void fingerAndTechnique(const BunkaPiece& p, const MelokuShamisen& r) const;
+    // The underlines of a short piece, centred on its slot.
+    void underlines(const BunkaPiece& p) const;
+
+    kit::Canvas& c_;
+    const MelokuScore& e_;
+    const BunkaRow& row_;
+    int k_;
+    qreal x0_;
+    qreal M_;  // the tablature's middle line
+    kit::Paint line_;
+    qint64 F_;     // the stretch the pieces spread over
+    qint64 d_;     // a short tuplet's pieces move this far right
+    qint64 unit_;  // px per tick
+    bool suriBrackets_;
+    const kit::AfterMarkPlace& after_;
+};
+
+void BunkaNote::piece(qint64 i, const MelokuShamisen& r) const {
+    const int k = k_;
+    const qreal x = x0_ + qreal((i + 1) * unit_ * F_ / (e_.count + 1) + d_ / 2);
+    const qreal N = M_ + 24.0 * k * (2 - r.stringNo) - 5.0 * k;
+    const BunkaPiece p{x, N, N - 12.5 * k, r.plectrum == 1 ? kBackStroke : kBlack};
+    if (r.value == -1) {
+        restCircles(p);
+    } else if (r.value >= 0) {
+        number(p, r);
+        lengthMarks(p);
+        fingerAndTechnique(p, r);
+    }
+    underlines(p);
+}
+
+void BunkaNote::restCircles(const BunkaPiece& p) const {
+    const qint64 len = e_.length;
+    const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
+    for (qint64 j = 0; j < circles; ++j) {
+        const qreal l = p.x - 6 + 48.0 * k_ * j;
+        QPointF shift;
+        kit::Canvas* to = j == 0 ? &c_ : placed(l, 10.0 * k_, shift);
+        if (to)
+            to->drawOval(l + shift.x(), p.N + shift.y(), l + 10.0 * k_ + shift.x(),
+                         p.N + 10.0 * k_ + shift.y(), fillPaint());
+    }
+}
+
+void BunkaNote::number(const BunkaPiece& p, const MelokuShamisen& r) const {
+    const int k = k_;
+    const qint64 v = r.value;
+    const qreal x = p.x;
+    const BunkaNumberLook look = bunkaNumberLook(e_.length, e_.count, v);
+    const qreal scale = look.scale;
+    if (v <= 11)
+        text(p, str(kBunkaNumbers[std::size_t(v)]), x - 6.25 * k, p.T, 23 * k, 0, scale);
+    else if (v == 23)
+        text(p, str(kBunkaNumbers[23]), x - 6.25 * k, p.T, 23 * k, -5.0 * k, scale);
+    else if (const auto* s = entry(kBunkaNumbers, v))
+        text(p, str(*s), x - look.shift * k - 6.25 * k, p.T, 23 * k, -4.0 * k, scale);
+    if (r.technique != 3 || !suriBrackets_) return;
+    if (scale == 0.5)
+        text(p, QStringLiteral("(   )"), x - row_.suriShift - 6.25 * k, p.T, 25 * k, 0, scale);
+    else
+        text(p, QStringLiteral("(  )"), x - 8.0 * k - 6.25 * k, p.T, 25 * k, 0, scale);
+}
+
+void BunkaNote::lengthMarks(const BunkaPiece& p) const {
+    const int k = k_;
+    const qint64 len = e_.length;
+    const qreal x = p.x;
+    const qint64 dashes = shamisen::kenseiDashes(len, e_.count);
+    for (qint64 j = 1; j <= dashes; ++j) {
+        const qreal left = x - 5.0 * k + 48.0 * k * j - 6.25 * k;
+        QPointF shift;
+        if (kit::Canvas* to = placed(left, 25.0 * k, shift))
+            kit::drawSqueezed(*to, QStringLiteral("―"),
+                              {kit::FontRegistry::murecho, 25 * k, 0, p.colour},
+                              QPointF(left, p.T) + shift);
+    }
+    auto dotOn = [&](kit::Canvas& on, qreal left, qreal down) {
+        on.drawOval(left, p.N + down, left + 3.0 * k, p.N + down + 3.0 * k, fillPaint());
+    };
+    const qint64 dots = kit::cipherLengthDots(len);
+    if (dots >= 1) dotOn(c_, x + 18.0 * k - 6.25 * k, 0);
+    if (dots >= 2) dotOn(c_, x + 26.0 * k - 6.25 * k, 0);
+    if (len != 28) return;
+    // The dot after the dashes stands with them.
+    const qreal left = x + 132.0 * k - 6.25 * k;
+    QPointF shift;
+    if (kit::Canvas* to = placed(left, 3.0 * k, shift)) {
+        if (row_.dot28Mark)
+            kit::drawSqueezed(*to, QStringLiteral("・"),
+                              {kit::FontRegistry::murecho, 10, 0, p.colour},
+                              QPointF(x + 120.0 * k - 6.25 * k, p.T) + shift);
+        dotOn(*to, left + shift.x(), shift.y());
+    }
+}
+
+void BunkaNote::fingerAndTechnique(const BunkaPiece& p, const MelokuShamisen& r) const {
+    const int k = k_;
+    if (r.fingering >= 1 && r.fingering <= 5)
+        text(p, str(kFingers[std::size_t(r.fingering - 1)]), p.x - 7.5 * k, p.N - 22.5 * k, 15 * k);
+    const auto* mark = entry(kBunkaTechniques, r.technique - 1);
+    // A suri in brackets has no mark.
+    if (!mark || (r.technique == 3 && suriBrackets_)) return;
+    const qreal dx = r.technique == 4 ? row_.kokiDx : mark->dx * k;
+    text(p, str(mark->text), p.x + dx, p.N + mark->dy * k, 15 * k);
+}
+
+void BunkaNote::underlines(const BunkaPiece& p) const {
+    const int k = k_;
+    const qint64 c2 = shamisen::pieceLength(e_.length, e_.count);
+    const qreal cx = p.x - d_ / 2.0;
+    const qreal N = p.N;
+    if (c2 <= 0 || c2 > 7) return;
+    const qreal half = 2.0 * c2 * k;
+    c_.drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line_);
+    if (c2 <= 3) c_.drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line_);
+    if (c2 == 1) c_.drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line_);
+}
+
+void BunkaNote::bracket(qint64 highestOffset) const {
+    const int k = k_;
+    const qint64 n = e_.count;
+    const qreal left = x0_ + qreal(unit_ * F_ / (n + 1)) - 4;
+    const qreal right = x0_ + qreal(unit_ * F_ * n / (n + 1)) + 4;
+    const qreal mid = (left + right) / 2;
+    const qreal e0 = M_ + highestOffset;
+    c_.drawLine(left, e0 - 22.0 * k, left, e0 - 26.0 * k, line_);
+    c_.drawLine(right, e0 - 22.0 * k, right, e0 - 26.0 * k, line_);
+    c_.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line_);
+    c_.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line_);
+    kit::drawSqueezed(c_, QString::number(n), {kit::FontRegistry::murecho, row_.countFont},
+                      QPointF(mid + row_.countAlong, e0 + row_.countAcross));
+}
+
 }  // namespace
 
 MelokuPainterShamisen::MelokuPainterShamisen(int channel, MelokuRepository* repository)
@@ -371,138 +583,22 @@ void MelokuPainterShamisen::drawTie(kit::Canvas& c, const MelokuScore& e, QPoint
 
 void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
                                           bool bracket, const kit::AfterMarkPlace& after) const {
-    const BunkaRow& row = printMode ? kBunkaPage : kBunkaStrip;
-    const int k = row.scale;
-    const qreal x0 = anchor.x();
+    if (e.count < 1) return;
     // A page row's anchor is its top; the tablature lies about its middle.
-    const qreal M = printMode ? anchor.y() + size.height() / 2.0 : anchor.y();
-    const kit::Paint line = kit::Paint::stroke(row.stroke, kBlack);
-    const qint64 len = e.length;
-    const qint64 n = e.count;
-    if (n < 1) return;
-    const qint64 F = shamisen::spreadLength(len, n);
-    const qint64 c2 = shamisen::pieceLength(len, n);  // underline length
-    const qint64 d = (len <= 4 && n >= 2) ? qint64(Def::pxPerTick) * k : 0;
-    const qint64 dashes = shamisen::kenseiDashes(len, n);
-    const qint64 circles = len < 16 ? 1 : len < 24 ? 2 : len < 32 ? 3 : (len - 32) / 8 + 4;
-    const qint64 unit = qint64(Def::pxPerTick) * k;  // px per tick
-    const bool suriBrackets = repository->getData().setting.printShamisenSuri;
-    // A mark after the note over [left, left + width) along the row: the
-    // canvas it goes on (none: left out) and the shift that puts it there.
-    const auto placed = [&](qreal left, qreal width, QPointF& shift) -> kit::Canvas* {
-        shift = QPointF();
-        return after ? after(left, left + width, shift) : &c;
-    };
-
+    const BunkaNote note(c, e, anchor, printMode, size.height() / 2.0,
+                         repository->getData().setting.printShamisenSuri, after);
+    // The bracket stands above the highest piece.
     qint64 highestOffset = 0;
     bool any = false;
-    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    const qint64 pieces = qMin<qint64>(e.count, e.shamisenList.size());
     for (qint64 i = 0; i < pieces; ++i) {
         const MelokuShamisen& r = e.shamisenList.at(i);
-        const qreal x = x0 + qreal((i + 1) * unit * F / (n + 1) + d / 2);
-        const qreal N = M + 24.0 * k * (2 - r.stringNo) - 5.0 * k;
-        const qreal T = N - 12.5 * k;
-        const qint64 off = 24 * k * (2 - r.stringNo);
+        const qint64 off = note.offsetOf(r);
         highestOffset = any ? qMin(highestOffset, off) : off;
         any = true;
-        const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
-        auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
-                        qreal scale = 1) {
-            kit::drawSqueezed(c, s, {kit::FontRegistry::murecho, font, spacing, colour},
-                              QPointF(left, top), scale);
-        };
-        if (r.value == -1) {
-            for (qint64 j = 0; j < circles; ++j) {
-                const qreal l = x - 6 + 48.0 * k * j;
-                QPointF shift;
-                kit::Canvas* to = j == 0 ? &c : placed(l, 10.0 * k, shift);
-                if (to)
-                    to->drawOval(l + shift.x(), N + shift.y(), l + 10.0 * k + shift.x(),
-                                 N + 10.0 * k + shift.y(), fillPaint());
-            }
-        } else if (r.value >= 0) {
-            const qint64 v = r.value;
-            qreal shift = 5;
-            qreal scale = 1.0;
-            if (len < 4 && v > 11) shift = 0, scale = 0.5;
-            if (len < 2) shift = 0, scale = 0.5;
-            if (len < 16 && v > 11 && n > 1) shift = 3, scale = 0.5;
-            if (len < 8 && n > 1) shift = 3, scale = 0.5;
-            if (len < 16 && n > 3) shift = 3, scale = 0.5;
-            if (len < 8 && v > 11 && n > 1) shift = 2, scale = 0.5;
-            if (v <= 11)
-                text(str(kBunkaNumbers[std::size_t(v)]), x - 6.25 * k, T, 23 * k, 0, scale);
-            else if (v == 23)
-                text(str(kBunkaNumbers[23]), x - 6.25 * k, T, 23 * k, -5.0 * k, scale);
-            else if (const auto* s = entry(kBunkaNumbers, v))
-                text(str(*s), x - shift * k - 6.25 * k, T, 23 * k, -4.0 * k, scale);
-            if (r.technique == 3 && suriBrackets) {
-                if (scale == 0.5)
-                    text(QStringLiteral("(   )"), x - row.suriShift - 6.25 * k, T, 25 * k, 0,
-                         scale);
-                else
-                    text(QStringLiteral("(  )"), x - 8.0 * k - 6.25 * k, T, 25 * k, 0, scale);
-            }
-            for (qint64 j = 1; j <= dashes; ++j) {
-                const qreal left = x - 5.0 * k + 48.0 * k * j - 6.25 * k;
-                QPointF shift;
-                if (kit::Canvas* to = placed(left, 25.0 * k, shift))
-                    kit::drawSqueezed(*to, QStringLiteral("―"),
-                                      {kit::FontRegistry::murecho, 25 * k, 0, colour},
-                                      QPointF(left, T) + shift);
-            }
-            auto dotOn = [&](kit::Canvas& on, qreal left, qreal down) {
-                on.drawOval(left, N + down, left + 3.0 * k, N + down + 3.0 * k, fillPaint());
-            };
-            auto dot = [&](qreal left) { dotOn(c, left, 0); };
-            const qint64 dots = kit::cipherLengthDots(len);
-            if (dots >= 1) dot(x + 18.0 * k - 6.25 * k);
-            if (dots >= 2) dot(x + 26.0 * k - 6.25 * k);
-            if (len == 28) {
-                // The dot after the dashes stands with them.
-                const qreal left = x + 132.0 * k - 6.25 * k;
-                QPointF shift;
-                if (kit::Canvas* to = placed(left, 3.0 * k, shift)) {
-                    if (row.dot28Mark)
-                        kit::drawSqueezed(*to, QStringLiteral("・"),
-                                          {kit::FontRegistry::murecho, 10, 0, colour},
-                                          QPointF(x + 120.0 * k - 6.25 * k, T) + shift);
-                    dotOn(*to, left + shift.x(), shift.y());
-                }
-            }
-            if (r.fingering >= 1 && r.fingering <= 5)
-                text(str(kFingers[std::size_t(r.fingering - 1)]), x - 7.5 * k, N - 22.5 * k,
-                     15 * k);
-            if (const auto* mark = entry(kBunkaTechniques, r.technique - 1)) {
-                const bool suri = r.technique == 3;
-                if (!(suri && suriBrackets)) {
-                    const qreal dx = r.technique == 4 ? row.kokiDx : mark->dx * k;
-                    text(str(mark->text), x + dx, N + mark->dy * k, 15 * k);
-                }
-            }
-        }
-        // Underlines, centred on the piece's slot.
-        const qreal cx = x - d / 2.0;
-        if (c2 > 0 && c2 <= 7) {
-            const qreal half = 2.0 * c2 * k;
-            c.drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line);
-            if (c2 <= 3) c.drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line);
-            if (c2 == 1) c.drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line);
-        }
+        note.piece(i, r);
     }
-
-    if (n >= 2 && bracket && any) {
-        const qreal left = x0 + qreal(unit * F / (n + 1)) - 4;
-        const qreal right = x0 + qreal(unit * F * n / (n + 1)) + 4;
-        const qreal mid = (left + right) / 2;
-        const qreal e0 = M + highestOffset;
-        c.drawLine(left, e0 - 22.0 * k, left, e0 - 26.0 * k, line);
-        c.drawLine(right, e0 - 22.0 * k, right, e0 - 26.0 * k, line);
-        c.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line);
-        c.drawLine(right, e0 - 26.0 * k, mid + 6.0 * k, e0 - 26.0 * k, line);
-        kit::drawSqueezed(c, QString::number(n), {kit::FontRegistry::murecho, row.countFont},
-                          QPointF(mid + row.countAlong, e0 + row.countAcross));
-    }
+    if (e.count >= 2 && bracket && any) note.bracket(highestOffset);
 }
 
 // ---------------------------------------------------------------------------

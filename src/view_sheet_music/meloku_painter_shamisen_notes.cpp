@@ -118,175 +118,244 @@ void drawStripHoldMark(kit::Canvas& c, bool half, QPointF at, qreal squeeze) {
     }
 }
 
+// One Katei note event being drawn: where it stands, its measures, and the
+// steps that draw a piece's glyph, its marks and the tuplet's bracket.
+class KateiNote {
+  public:
+    // `down` on the pages, where time runs down a column.
+    KateiNote(MelokuPainterBase& painter, kit::Canvas& c, const MelokuScore& e, QPointF anchor,
+              bool down, bool lyricsPitch, qreal stack, qint64 printedEnd)
+        : painter_(painter),
+          c_(c),
+          e_(e),
+          down_(down),
+          row_(down_ ? kKateiPage : kKateiStrip),
+          axes_{down_},
+          unit_(down_ ? columns::tickHeight : Def::pxPerTick),
+          along0_(down_ ? anchor.y() : anchor.x()),
+          line_((down_ ? anchor.x() : anchor.y()) +
+                ((lyricsPitch ? row_.lyricsPitchLift : 0) + stack)),
+          stack_(stack),
+          cq_(shamisen::kateiSqueeze(e.length, e.count)),
+          lyricsPitch_(lyricsPitch),
+          printedEnd_(printedEnd),
+          stroke_(kit::Paint::stroke(row_.stroke, kBlack)),
+          holds_(lyricsPitch ? QList<beatbox::HoldMark>()
+                             : beatbox::holdMarks(e.length, e.count, e.position % 8 == 0)),
+          pieceLength_(shamisen::pieceLength(e.length, e.count)) {}
+
+    // Where piece i starts along the line.
+    qreal pieceAlong(qint64 i) const {
+        return along0_ + unit_ * qreal(i) * qreal(e_.length) / qreal(e_.count);
+    }
+    // A rest's circle (a full beat from the beat) or squeezed triangle, with
+    // its hold marks and a lyrics-pitch part's hold line.
+    void rest(qint64 i) const;
+    // A sounding piece: its glyph as the run decides it, its finger mark,
+    // hold marks and a lyrics-pitch part's hold line.
+    void note(qint64 i, const MelokuShamisen& r, shamisen::KateiGlyph glyph,
+              const MelokuImage& slideDown, const MelokuImage& slideUp) const;
+    // The tuplet's bracket over the pieces and its count.
+    void bracket() const;
+
+  private:
+    // The label of a piece with its sharp, octave dots and technique mark.
+    void label(qreal a, const MelokuShamisen& r) const;
+    // The brush font, squeezed with the piece.
+    void cursive(const QString& s, qreal along, qreal across, int font, qreal spacing) const {
+        kit::drawSqueezed(c_, s, {kit::FontRegistry::yujiSyuku, font, spacing},
+                          axes_.at(along, across), cq_, down_);
+    }
+    // An oval or an upright triangle in the box from `corner` on the canvas,
+    // so large along and across.
+    void oval(kit::Canvas& on, QPointF corner, qreal alongSize, qreal acrossSize,
+              const kit::Paint& paint) const {
+        const QPointF far = corner + axes_.at(alongSize, acrossSize);
+        on.drawOval(corner.x(), corner.y(), far.x(), far.y(), paint);
+    }
+    void triangle(kit::Canvas& on, QPointF corner, qreal alongSize, qreal acrossSize) const {
+        const QPointF box = axes_.at(alongSize, acrossSize);
+        uprightTriangle(on, corner, box.x(), box.y(), stroke_);
+    }
+    // The tick of piece i.
+    qreal pieceTick(qint64 i) const {
+        return qreal(e_.position) + qreal(i) * qreal(e_.length) / qreal(e_.count);
+    }
+    // Where a mark `ticks` after piece i stands: a page column that cannot
+    // hold it passes it to the top of the part's next column.
+    kit::Canvas* spot(qint64 i, qreal pieceAlong, qint64 ticks, Offset off, QPointF& where) const;
+    // The hold marks after piece i, drawn by `mark` where they stand.
+    template <typename Mark>
+    void holdMarks(qint64 i, qreal a, Offset off, const Mark& mark) const {
+        for (const beatbox::HoldMark& h : holds_) {
+            QPointF where;
+            if (kit::Canvas* hc = spot(i, a, h.offset, off, where)) mark(*hc, h, where);
+        }
+    }
+    // A lyrics-pitch part's hold line from piece i, at `across`, as long as
+    // the piece: cut at the columns' ends on the pages.
+    void holdLine(qint64 i, qreal pieceAlong, qreal across) const;
+
+    MelokuPainterBase& painter_;
+    kit::Canvas& c_;
+    const MelokuScore& e_;
+    bool down_;
+    const KateiRow& row_;
+    kit::LineAxes axes_;
+    qreal unit_;
+    qreal along0_;  // the anchor along time
+    qreal line_;    // the note's line across time
+    qreal stack_;
+    qreal cq_;
+    bool lyricsPitch_;
+    qint64 printedEnd_;
+    kit::Paint stroke_;
+    QList<beatbox::HoldMark> holds_;
+    qint64 pieceLength_;
+};
+
+kit::Canvas* KateiNote::spot(qint64 i, qreal pieceAlong, qint64 ticks, Offset off,
+                             QPointF& where) const {
+    if (down_)
+        return columns::spotOf(painter_, pieceTick(i) + qreal(ticks), stack_ + off.across,
+                               off.along, where);
+    where = axes_.at(pieceAlong + off.along + unit_ * ticks, line_ + off.across);
+    return &c_;
+}
+
+void KateiNote::holdLine(qint64 i, qreal pieceAlong, qreal across) const {
+    if (!lyricsPitch_ || pieceLength_ <= 4) return;
+    const qint64 ticks = pieceLength_;
+    if (down_) {
+        const qreal top = unit_ * pieceTick(i);
+        columns::holdLine(painter_, stack_ + across, top + row_.holdLineFrom,
+                          top + unit_ * qreal(ticks) - 1, printedEnd_, stroke_);
+    } else {
+        const qreal y = line_ + across;
+        c_.drawLine(pieceAlong + row_.holdLineFrom, y, pieceAlong + unit_ * ticks - 1, y, stroke_);
+    }
+}
+
+void KateiNote::rest(qint64 i) const {
+    const qreal a = pieceAlong(i);
+    const qreal size = row_.restSize;
+    const QPointF corner = axes_.at(a + row_.rest.along, line_ + row_.rest.across);
+    if (e_.length > 7 && e_.position % 8 == 0)
+        oval(c_, corner, size, size, stroke_);
+    else  // a short rest is squeezed along time
+        triangle(c_, corner, e_.length > 7 ? size : size * cq_, size);
+    holdMarks(i, a, row_.rest, [&](kit::Canvas& on, const beatbox::HoldMark& h, QPointF where) {
+        if (h.half)
+            triangle(on, where, size, size);
+        else
+            oval(on, where, size, size, stroke_);
+    });
+    holdLine(i, a, row_.restHoldLine);
+}
+
+void KateiNote::note(qint64 i, const MelokuShamisen& r, shamisen::KateiGlyph glyph,
+                     const MelokuImage& slideDown, const MelokuImage& slideUp) const {
+    const qreal a = pieceAlong(i);
+    switch (glyph) {
+        case shamisen::KateiGlyph::SlideDown:
+        case shamisen::KateiGlyph::SlideUp: {
+            const MelokuImage& img = glyph == shamisen::KateiGlyph::SlideDown ? slideDown : slideUp;
+            const qreal a0 = a + row_.slide.along;
+            const qreal c0 = line_ + row_.slide.across;
+            if (img && !img->isNull())
+                c_.drawImageRect(img, QRectF(img->rect()),
+                                 QRectF(axes_.at(a0, c0),
+                                        axes_.at(a0 + row_.slideSize * cq_, c0 + row_.slideSize)));
+            break;
+        }
+        case shamisen::KateiGlyph::Repeated:
+            cursive(shamisen::kateiTechniqueMark(r.technique), a + row_.repeated.along,
+                    line_ + row_.repeated.across, row_.high.font, 0);
+            break;
+        case shamisen::KateiGlyph::Label:
+            label(a, r);
+            break;
+    }
+    cursive(shamisen::kateiFingerMark(r.fingering), a + row_.finger.along * cq_,
+            line_ + row_.finger.across, row_.markFont, 0);
+    // Each hold mark stands by the tick it falls on.
+    holdMarks(i, a, row_.hold, [&](kit::Canvas& on, const beatbox::HoldMark& h, QPointF where) {
+        if (down_)
+            beatbox::drawPageHoldMark(on, h.half, where.x(), where.y(), h.half ? 70 * cq_ : 70);
+        else
+            drawStripHoldMark(on, h.half, where, cq_);
+    });
+    holdLine(i, a, row_.noteHoldLine);
+}
+
+void KateiNote::label(qreal a, const MelokuShamisen& r) const {
+    const KateiLabel& look = r.stringNo == 1 ? row_.low : row_.high;
+    const qreal la = a + look.at.along;
+    const qreal lc = line_ + look.at.across;
+    cursive(Def::scaleNameShamisenKatei(r.value, r.stringNo), la, lc, look.font, row_.labelSpacing);
+    const qint64 w = shamisen::kateiPosition(r.value);
+    if (shamisen::kateiSharp(w))
+        cursive(QStringLiteral("#"), la + row_.sharp.along * cq_, lc + row_.sharp.across, look.font,
+                0);
+    const int dots = shamisen::kateiOctaveDots(w);
+    const kit::Paint fill = kit::Paint::filled(kBlack);
+    if (dots >= 1)
+        oval(c_, axes_.at(a + row_.dot1.along * cq_, line_ + row_.dot1.across), row_.dotSize,
+             row_.dotSize, fill);
+    if (dots >= 2)
+        oval(c_, axes_.at(a + row_.dot2.along * cq_, line_ + row_.dot2.across), row_.dotSize,
+             row_.dotSize, fill);
+    const qreal markAlong = r.technique == 1 ? row_.hajikiAlong : row_.mark.along;
+    cursive(shamisen::kateiTechniqueMark(r.technique), a + markAlong * cq_,
+            line_ + row_.mark.across, row_.markFont, 0);
+}
+
+void KateiNote::bracket() const {
+    const qint64 n = e_.count;
+    // The bracket's ends stand at whole px.
+    const qint64 step = qint64(unit_) * e_.length;
+    const qreal first = along0_ + qreal(step / (n + 1)) - row_.bracketEnd;
+    const qreal last = along0_ + qreal(step * n / (n + 1)) + row_.bracketEnd;
+    const qreal mid = (first + last) / 2;
+    const qreal z = lyricsPitch_ ? row_.lyricsPitchBracket : 0;
+    const qreal tip = line_ + row_.bracketTip + z;
+    const qreal spine = line_ + row_.bracketSpine + z;
+    c_.drawLine(axes_.at(first, tip), axes_.at(first, spine), stroke_);
+    c_.drawLine(axes_.at(last, tip), axes_.at(last, spine), stroke_);
+    c_.drawLine(axes_.at(first, spine), axes_.at(mid - row_.bracketGap, spine), stroke_);
+    c_.drawLine(axes_.at(last, spine), axes_.at(mid + row_.bracketGap, spine), stroke_);
+    kit::drawSqueezed(c_, QString::number(n), {kit::FontRegistry::murecho, row_.countFont},
+                      axes_.at(mid + row_.count.along, line_ + row_.count.across), 1, down_);
+}
+
 }  // namespace
 
 void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
                                           bool lyricsPitch, KateiState& state) {
-    const bool down = printMode;
-    const KateiRow& row = down ? kKateiPage : kKateiStrip;
-    const qreal unit = down ? columns::tickHeight : Def::pxPerTick;
-    // The anchor's coordinates along time and across it.
-    const qreal along0 = down ? anchor.y() : anchor.x();
-    const qreal across0 = down ? anchor.x() : anchor.y();
-    const kit::LineAxes axes{down};
-    const MelokuData& data = repository->getData();
-    const qint64 p = e.position;
-    const qint64 len = e.length;
-    const qint64 n = e.count;
     // Several note events at one tick stack across.
-    if (state.hasEvent && state.eventPosition == p)
-        state.stack += row.stackStep;
+    const qreal stackStep = printMode ? kKateiPage.stackStep : kKateiStrip.stackStep;
+    if (state.hasEvent && state.eventPosition == e.position)
+        state.stack += stackStep;
     else
         state.stack = 0;
     state.hasEvent = true;
-    state.eventPosition = p;
-    if (n < 1) return;  // a count of 0 has no pieces to spread over
-    const qreal line = across0 + ((lyricsPitch ? row.lyricsPitchLift : 0) + state.stack);
-    const bool onBeat = p % 8 == 0;
-    const qreal cq = shamisen::kateiSqueeze(len, n);
-    const kit::Paint stroke = kit::Paint::stroke(row.stroke, kBlack);
-    const kit::Paint fill = kit::Paint::filled(kBlack);
-    auto cursive = [&](const QString& s, qreal along, qreal across, int font, qreal spacing) {
-        kit::drawSqueezed(c, s, {kit::FontRegistry::yujiSyuku, font, spacing},
-                          axes.at(along, across), cq, down);
-    };
-    // A box along x across on the canvas, its corner at (along, across).
-    auto oval = [&](kit::Canvas& on, QPointF corner, qreal alongSize, qreal acrossSize,
-                    const kit::Paint& paint) {
-        const QPointF far = down ? corner + QPointF(acrossSize, alongSize)
-                                 : corner + QPointF(alongSize, acrossSize);
-        on.drawOval(corner.x(), corner.y(), far.x(), far.y(), paint);
-    };
-    auto triangle = [&](kit::Canvas& on, QPointF corner, qreal alongSize, qreal acrossSize) {
-        if (down)
-            uprightTriangle(on, corner, acrossSize, alongSize, stroke);
-        else
-            uprightTriangle(on, corner, alongSize, acrossSize, stroke);
-    };
-    // The tick of piece i.
-    auto pieceTick = [&](qint64 i) { return qreal(p) + qreal(i) * qreal(len) / qreal(n); };
-    // Where a mark `ticks` after piece i stands: a page column that cannot
-    // hold it passes it to the top of the part's next column.
-    auto spot = [&](qint64 i, qreal pieceAlong, qint64 ticks, Offset off,
-                    QPointF& where) -> kit::Canvas* {
-        if (down)
-            return columns::spotOf(*this, pieceTick(i) + qreal(ticks), state.stack + off.across,
-                                   off.along, where);
-        where = axes.at(pieceAlong + off.along + unit * ticks, line + off.across);
-        return &c;
-    };
-    // A lyrics-pitch part's hold line from piece i, `ticks` long, cut at the
-    // columns' ends on the pages.
-    auto holdLine = [&](qint64 i, qreal pieceAlong, qreal across, qint64 ticks) {
-        if (down) {
-            const qreal top = unit * pieceTick(i);
-            columns::holdLine(*this, state.stack + across, top + row.holdLineFrom,
-                              top + unit * qreal(ticks) - 1, printedEnd(), stroke);
-        } else {
-            const qreal y = line + across;
-            c.drawLine(pieceAlong + row.holdLineFrom, y, pieceAlong + unit * ticks - 1, y, stroke);
-        }
-    };
-    const QList<beatbox::HoldMark> holds =
-        lyricsPitch ? QList<beatbox::HoldMark>() : beatbox::holdMarks(len, n, onBeat);
-    const qint64 b = shamisen::pieceLength(len, n);
-
-    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    state.eventPosition = e.position;
+    if (e.count < 1) return;  // a count of 0 has no pieces to spread over
+    const MelokuData& data = repository->getData();
+    const KateiNote note(*this, c, e, anchor, printMode, lyricsPitch, state.stack, printedEnd());
+    const qint64 pieces = qMin<qint64>(e.count, e.shamisenList.size());
     for (qint64 i = 0; i < pieces; ++i) {
         const MelokuShamisen& r = e.shamisenList.at(i);
-        const qreal a = along0 + unit * qreal(i) * qreal(len) / qreal(n);
-        const qint64 v = r.value;
-        if (v == -1) {
-            const QPointF corner = axes.at(a + row.rest.along, line + row.rest.across);
-            if (len > 7 && onBeat)
-                oval(c, corner, row.restSize, row.restSize, stroke);
-            else  // a short rest is squeezed along time
-                triangle(c, corner, len > 7 ? row.restSize : row.restSize * cq, row.restSize);
-            for (const beatbox::HoldMark& h : holds) {
-                QPointF where;
-                kit::Canvas* hc = spot(i, a, h.offset, row.rest, where);
-                if (!hc) continue;
-                if (h.half)
-                    triangle(*hc, where, row.restSize, row.restSize);
-                else
-                    oval(*hc, where, row.restSize, row.restSize, stroke);
-            }
-            if (lyricsPitch && b > 4) holdLine(i, a, row.restHoldLine, b);
-        } else {
-            const shamisen::KateiGlyph glyph = shamisen::kateiGlyph(state.run, r);
-            switch (glyph) {
-                case shamisen::KateiGlyph::SlideDown:
-                case shamisen::KateiGlyph::SlideUp: {
-                    const bool slideDown = glyph == shamisen::KateiGlyph::SlideDown;
-                    const MelokuImage& img = slideDown ? data.imageShamisenKateiSurisage
-                                                       : data.imageShamisenKateiSuriage;
-                    const qreal a0 = a + row.slide.along;
-                    const qreal c0 = line + row.slide.across;
-                    if (img && !img->isNull())
-                        c.drawImageRect(img, QRectF(img->rect()),
-                                        QRectF(axes.at(a0, c0), axes.at(a0 + row.slideSize * cq,
-                                                                        c0 + row.slideSize)));
-                    break;
-                }
-                case shamisen::KateiGlyph::Repeated:
-                    cursive(shamisen::kateiTechniqueMark(r.technique), a + row.repeated.along,
-                            line + row.repeated.across, row.high.font, 0);
-                    break;
-                case shamisen::KateiGlyph::Label: {
-                    const KateiLabel& look = r.stringNo == 1 ? row.low : row.high;
-                    const qreal la = a + look.at.along;
-                    const qreal lc = line + look.at.across;
-                    cursive(Def::scaleNameShamisenKatei(v, r.stringNo), la, lc, look.font,
-                            row.labelSpacing);
-                    const qint64 w = shamisen::kateiPosition(v);
-                    if (shamisen::kateiSharp(w))
-                        cursive(QStringLiteral("#"), la + row.sharp.along * cq,
-                                lc + row.sharp.across, look.font, 0);
-                    const int dots = shamisen::kateiOctaveDots(w);
-                    if (dots >= 1)
-                        oval(c, axes.at(a + row.dot1.along * cq, line + row.dot1.across),
-                             row.dotSize, row.dotSize, fill);
-                    if (dots >= 2)
-                        oval(c, axes.at(a + row.dot2.along * cq, line + row.dot2.across),
-                             row.dotSize, row.dotSize, fill);
-                    const qreal markAlong = r.technique == 1 ? row.hajikiAlong : row.mark.along;
-                    cursive(shamisen::kateiTechniqueMark(r.technique), a + markAlong * cq,
-                            line + row.mark.across, row.markFont, 0);
-                    break;
-                }
-            }
-            cursive(shamisen::kateiFingerMark(r.fingering), a + row.finger.along * cq,
-                    line + row.finger.across, row.markFont, 0);
-            // Each hold mark stands by the tick it falls on.
-            for (const beatbox::HoldMark& h : holds) {
-                QPointF where;
-                kit::Canvas* hc = spot(i, a, h.offset, row.hold, where);
-                if (!hc) continue;
-                if (down)
-                    beatbox::drawPageHoldMark(*hc, h.half, where.x(), where.y(),
-                                              h.half ? 70 * cq : 70);
-                else
-                    drawStripHoldMark(*hc, h.half, where, cq);
-            }
-            if (lyricsPitch && b > 4) holdLine(i, a, row.noteHoldLine, b);
-        }
+        if (r.value == -1)
+            note.rest(i);
+        else
+            note.note(i, r, shamisen::kateiGlyph(state.run, r), data.imageShamisenKateiSurisage,
+                      data.imageShamisenKateiSuriage);
         state.run.took(r);
     }
-    if (n < 2 || (pieces < 1 && !row.bracketWithoutPieces)) return;
-    // The bracket's ends stand at whole px.
-    const qint64 step = qint64(unit) * len;
-    const qreal first = along0 + qreal(step / (n + 1)) - row.bracketEnd;
-    const qreal last = along0 + qreal(step * n / (n + 1)) + row.bracketEnd;
-    const qreal mid = (first + last) / 2;
-    const qreal z = lyricsPitch ? row.lyricsPitchBracket : 0;
-    const qreal tip = line + row.bracketTip + z;
-    const qreal spine = line + row.bracketSpine + z;
-    c.drawLine(axes.at(first, tip), axes.at(first, spine), stroke);
-    c.drawLine(axes.at(last, tip), axes.at(last, spine), stroke);
-    c.drawLine(axes.at(first, spine), axes.at(mid - row.bracketGap, spine), stroke);
-    c.drawLine(axes.at(last, spine), axes.at(mid + row.bracketGap, spine), stroke);
-    kit::drawSqueezed(c, QString::number(n), {kit::FontRegistry::murecho, row.countFont},
-                      axes.at(mid + row.count.along, line + row.count.across), 1, down);
+    const bool bracketed =
+        pieces >= 1 || (printMode ? kKateiPage : kKateiStrip).bracketWithoutPieces;
+    if (e.count >= 2 && bracketed) note.bracket();
 }
 
 // ---------------------------------------------------------------------------
@@ -379,144 +448,243 @@ constexpr KenseiRow kKenseiPage{
     .count = {-27, 0, -96, 36, false}};
 // clang-format on
 
+// A piece of a Kensei-Aoyanagi note being drawn: the canvas it goes on, its
+// index, its spot along time and its line across.
+struct KenseiPiece {
+    kit::Canvas& on;
+    qint64 k;
+    qreal along;
+    qreal line;
+};
+
+// How a Kensei-Aoyanagi note event is drawn in one mode.
+struct KenseiMode {
+    bool down;      // the pages, where time runs down the column
+    qreal unit;     // px per tick
+    qreal middle;   // the slot's middle line from a page anchor
+    bool aoyanagi;  // Aoyanagi's pieces stand on their strings
+    bool kensei;    // Kensei shows a piece's string numeral
+    bool alone;     // a page's tuplet: each piece drawn on its own, set afterwards
+};
+
+// One Kensei-Aoyanagi note event being drawn: where it stands, its
+// measures, and the steps that draw a piece's glyphs and marks, set a
+// page's tuplet and draw the bracket.
+class KenseiNote {
+  public:
+    KenseiNote(MelokuPainterBase& painter, const MelokuData& data, int channel, kit::Canvas& c,
+               const MelokuScore& e, QPointF anchor, const KenseiMode& mode, qreal stack)
+        : painter_(painter),
+          data_(data),
+          channel_(channel),
+          c_(c),
+          e_(e),
+          anchorX_(anchor.x()),
+          mode_(mode),
+          row_(mode.down ? kKenseiPage : kKenseiStrip),
+          axes_{mode.down},
+          along0_(mode.down ? anchor.y() : anchor.x()),
+          across0_(mode.down ? anchor.x() + mode.middle : anchor.y()),
+          stack_(stack),
+          spread_(shamisen::spreadLength(e.length, e.count)),
+          stroke_(kit::Paint::stroke(row_.stroke, kBlack)) {}
+
+    const KenseiRow& row() const { return row_; }
+    // Where piece k stands along time.
+    qreal pieceAlong(qint64 k) const {
+        return along0_ + qreal(qint64(mode_.unit) * (k + 1) * spread_) / qreal(e_.count + 1);
+    }
+    // A string's place across from string 2.
+    qreal stringAcross(qint64 stringNo) const { return row_.stringStep * qreal(stringNo - 2); }
+    // Across of a piece's line: Aoyanagi's on its string, the others on the
+    // slot's line (chord notes moved by stack).
+    qreal lineOf(qint64 stringNo) const {
+        return across0_ +
+               (mode_.aoyanagi ? row_.stringStep * qreal(stringNo - 2) + row_.stringLift : stack_);
+    }
+    // A piece: a rest's "0", or the degree's digit and dots, its length
+    // marks, underlines and the marks beside it.
+    void piece(const KenseiPiece& p, const MelokuShamisen& r) const;
+    // A page's tuplet: the pieces drawn on their own set whole inside the
+    // note's stretch of the column, clear of its bar lines and signs.
+    kit::TupletSet setTuplet(const QList<kit::TupletPiece>& fitted) const;
+    // The tuplet's bracket on the side of the notes, at `edge` (the
+    // outermost string there) in Aoyanagi, over the pieces as `set` set
+    // them on a page, and its count.
+    void bracket(const kit::TupletSet& set, qreal edge) const;
+
+  private:
+    // A text of a piece, narrowed along time by the squeeze where its row says.
+    void text(const KenseiPiece& p, const QString& s, const KenseiText& t, qreal squeeze) const {
+        kit::drawSqueezed(
+            p.on, s, {kit::FontRegistry::murecho, t.font},
+            axes_.at(p.along + t.along + t.alongSqueezed * squeeze, p.line + t.across),
+            t.squeezed ? squeeze : 1, mode_.down);
+    }
+    // The dashes and dots of a piece's length.
+    void lengthMarks(const KenseiPiece& p) const;
+    // A length mark `along` from the piece: it stands by the tick it falls
+    // on, and on a page what the column cannot hold continues at the top of
+    // the part's next column.
+    void mark(const KenseiPiece& p, qreal along, qreal alongSize, qreal acrossSize) const;
+    // The underlines of a short piece.
+    void underlines(const KenseiPiece& p) const;
+
+    MelokuPainterBase& painter_;
+    const MelokuData& data_;
+    int channel_;
+    kit::Canvas& c_;
+    const MelokuScore& e_;
+    qreal anchorX_;
+    KenseiMode mode_;
+    const KenseiRow& row_;
+    kit::LineAxes axes_;
+    qreal along0_;   // the anchor along time
+    qreal across0_;  // the slot's middle line across it
+    qreal stack_;
+    qint64 spread_;
+    kit::Paint stroke_;
+};
+
+void KenseiNote::piece(const KenseiPiece& p, const MelokuShamisen& r) const {
+    if (r.value == -1) {
+        text(p, QStringLiteral("0"), row_.rest, 1);
+        return;
+    }
+    const qint64 pitch = shamisen::pitchSum(data_, channel_, e_.position, r);
+    if (pitch < 0) return;
+    const qreal s = mode_.alone ? 1 : row_.squeeze(e_.length, e_.count, r.value);
+    const shamisen::Degree degree = shamisen::degreeOf(pitch);
+    text(p, degree.digit, row_.digit, s);
+    if (degree.lowDot) text(p, QStringLiteral("・"), row_.lowDot, s);
+    if (degree.highDots >= 1) text(p, QStringLiteral("・"), row_.highDot1, s);
+    if (degree.highDots >= 2) text(p, QStringLiteral("・"), row_.highDot2, s);
+    lengthMarks(p);
+    underlines(p);
+    const QString numeral =
+        mode_.kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
+    text(p, numeral, row_.numeral, s);
+    text(p, shamisen::kenseiFingerMark(r.fingering),
+         numeral.isEmpty() ? row_.finger : row_.fingerBesideNumeral, s);
+    text(p, shamisen::kenseiTechniqueMark(r.technique), row_.technique, s);
+    text(p, degree.sign, degree.flat ? row_.flat : row_.sharp, s);
+}
+
+void KenseiNote::lengthMarks(const KenseiPiece& p) const {
+    const qint64 length = e_.length;
+    const qint64 dashes = shamisen::kenseiDashes(length, e_.count);
+    for (qint64 j = 1; j <= dashes; ++j) {
+        if (row_.dashText)
+            kit::drawSqueezed(p.on, QStringLiteral("―"),
+                              {kit::FontRegistry::murecho, row_.dash.font},
+                              axes_.at(p.along + row_.dash.along + row_.dashStep * qreal(j),
+                                       p.line + row_.dash.across),
+                              1, mode_.down);
+        else
+            mark(p, row_.dash.along + row_.dashStep * qreal(j), row_.dashBarLength, row_.dashBar);
+    }
+    if (kit::cipherLengthDots(length) >= 1) mark(p, row_.dot1, row_.dotSize, row_.dotSize);
+    if (kit::cipherLengthDots(length) >= 2) mark(p, row_.dot2, row_.dotSize, row_.dotSize);
+    if (length == 28) mark(p, row_.dot28, row_.dotSize, row_.dotSize);
+}
+
+void KenseiNote::mark(const KenseiPiece& p, qreal along, qreal alongSize, qreal acrossSize) const {
+    const kit::Paint fill = kit::Paint::filled(kBlack);
+    const qreal a = p.along;
+    if (!mode_.down) {
+        p.on.drawOval(a + along, p.line, a + along + alongSize, p.line + acrossSize, fill);
+        return;
+    }
+    const qreal unit = mode_.unit;
+    const qreal tick = qreal(e_.position) + qreal((p.k + 1) * spread_) / qreal(e_.count + 1);
+    QPointF where;
+    if (kit::Canvas* mc =
+            columns::spotOf(painter_, tick + along / unit, p.line - anchorX_, 0, where, unit))
+        mc->drawOval(where.x(), where.y(), where.x() + acrossSize, where.y() + alongSize, fill);
+}
+
+void KenseiNote::underlines(const KenseiPiece& p) const {
+    const qint64 b = shamisen::pieceLength(e_.length, e_.count);
+    const int underlines = shamisen::kenseiUnderlines(b);
+    const qreal reach = row_.underlineReach * qreal(b);
+    for (int u = 0; u < underlines; ++u) {
+        const qreal across = p.line + row_.underline[u];
+        const qreal half = u < 2 ? reach : row_.thirdReach;
+        p.on.drawLine(axes_.at(p.along - half, across), axes_.at(p.along + half, across), stroke_);
+    }
+}
+
+kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted) const {
+    const qint64 from = e_.position;
+    const qint64 to = e_.position + e_.length;
+    const kit::Canvas* page = painter_.pageCanvas(painter_.realPos(from).page);
+    // The bar lines across the column in the note's stretch.
+    const QList<qint64> bars =
+        kit::TimeGrid(data_.beatList, to + 1).window(from, to + 1).barStarts();
+    return kit::setTupletPieces(
+        c_, fitted,
+        kit::roomsClearOf(kit::tupletRooms(from, to, bars, along0_, mode_.unit, kBarBlock),
+                          columns::signStretches(painter_, from)),
+        {kit::LineAxes{true}, std::nullopt, kTupletPaper, kit::TupletFit().least,
+         page ? &page->recording() : nullptr});
+}
+
+void KenseiNote::bracket(const kit::TupletSet& set, qreal edge) const {
+    const qint64 n = e_.count;
+    // Its ends stand at whole px.
+    const qreal level = across0_ + (mode_.aoyanagi ? edge : stack_);
+    // On a page it spans the pieces as they were set.
+    const qint64 step = qint64(mode_.unit) * e_.length;
+    const bool fittedSpan = set.ink.from <= set.ink.to;
+    const qreal first = fittedSpan ? set.ink.from - kit::kBracketBeyondInk
+                                   : along0_ + qreal(step / (n + 1)) - row_.bracketEnd;
+    const qreal last =
+        fittedSpan ? set.ink.to : along0_ + qreal(step * n / (n + 1)) + row_.bracketEnd;
+    const qreal middle = (first + last) / 2;
+    const qreal tip = level + row_.bracketTip;
+    const qreal spine = level + row_.bracketSpine;
+    c_.drawLine(axes_.at(first, tip), axes_.at(first, spine), stroke_);
+    c_.drawLine(axes_.at(last, tip), axes_.at(last, spine), stroke_);
+    c_.drawLine(axes_.at(first, spine), axes_.at(middle - row_.bracketGap, spine), stroke_);
+    c_.drawLine(axes_.at(last, spine), axes_.at(middle + row_.bracketGap, spine), stroke_);
+    kit::drawSqueezed(c_, QString::number(n), {kit::FontRegistry::murecho, row_.count.font},
+                      axes_.at(middle + row_.count.along, level + row_.count.across), 1,
+                      mode_.down);
+}
+
 }  // namespace
 
 void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor,
                                            qreal stack, bool aoyanagi, bool kensei) {
-    const qint64 L = e.length;
     const qint64 n = e.count;
     if (n < 1) return;
     const bool down = printMode;
-    const KenseiRow& row = down ? kKenseiPage : kKenseiStrip;
-    const qreal unit = down ? lineGeometry().pxPerTick : Def::pxPerTick;
-    // The anchor along time, and the slot's middle line across it.
-    const qreal along0 = down ? anchor.y() : anchor.x();
-    const qreal across0 = down ? anchor.x() + size.width() / 2.0 : anchor.y();
-    const kit::LineAxes axes{down};
-    const MelokuData& data = repository->getData();
-    const qint64 A = shamisen::spreadLength(L, n);
-    const qint64 b = shamisen::pieceLength(L, n);
-    const qint64 dashes = shamisen::kenseiDashes(L, n);
-    const kit::Paint stroke = kit::Paint::stroke(row.stroke, kBlack);
-    const kit::Paint fill = kit::Paint::filled(kBlack);
-    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
-    // Across of a piece's line: Aoyanagi's on its string, the others on
-    // the slot's line (chord notes moved by stack).
-    auto lineOf = [&](qint64 stringNo) {
-        return aoyanagi ? row.stringStep * qreal(stringNo - 2) + row.stringLift : stack;
-    };
-    // The bracket's line: the string nearest the bracket's side, no further
-    // out than edgeString.
-    qreal edge = row.stringStep * qreal(row.edgeString - 2);
     // A page sets a tuplet's pieces whole, scaled alike, inside the note's
     // stretch of the column: at full size and spread evenly their digits and
     // signs would run together.
-    const bool alone = down && n >= 2;
+    const KenseiMode mode{down,
+                          down ? lineGeometry().pxPerTick : Def::pxPerTick,
+                          size.width() / 2.0,
+                          aoyanagi,
+                          kensei,
+                          down && n >= 2};
+    const KenseiNote note(*this, repository->getData(), channel, c, e, anchor, mode, stack);
+    // The bracket's line: the string nearest the bracket's side, no further
+    // out than edgeString.
+    qreal edge = note.stringAcross(note.row().edgeString);
     QList<kit::TupletPiece> fitted;
+    const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
     for (qint64 k = 0; k < pieces; ++k) {
         const MelokuShamisen& r = e.shamisenList.at(k);
-        const qreal a = along0 + qreal(qint64(unit) * (k + 1) * A) / qreal(n + 1);
-        const qreal strings = row.stringStep * qreal(r.stringNo - 2);
-        edge = qMin(edge, strings);
-        const qreal line = across0 + lineOf(r.stringNo);
+        const qreal a = note.pieceAlong(k);
+        edge = qMin(edge, note.stringAcross(r.stringNo));
+        const qreal line = note.lineOf(r.stringNo);
         // A page draws a tuplet's pieces each on its own first, to set them
         // in the note's stretch afterwards.
-        kit::Canvas own(alone ? c.size() : QSize());
-        kit::Canvas& pc = alone ? own : c;
-        const auto setAside = qScopeGuard([&] {
-            if (alone) fitted.append({own.take(), a, line});
-        });
-        auto text = [&](const QString& s, const KenseiText& t, qreal squeeze) {
-            kit::drawSqueezed(pc, s, {kit::FontRegistry::murecho, t.font},
-                              axes.at(a + t.along + t.alongSqueezed * squeeze, line + t.across),
-                              t.squeezed ? squeeze : 1, down);
-        };
-        if (r.value == -1) {
-            text(QStringLiteral("0"), row.rest, 1);
-            continue;
-        }
-        const qint64 p = shamisen::pitchSum(data, channel, e.position, r);
-        if (p < 0) continue;
-        const qreal s = alone ? 1 : row.squeeze(L, n, r.value);
-        const shamisen::Degree degree = shamisen::degreeOf(p);
-        text(degree.digit, row.digit, s);
-        if (degree.lowDot) text(QStringLiteral("・"), row.lowDot, s);
-        if (degree.highDots >= 1) text(QStringLiteral("・"), row.highDot1, s);
-        if (degree.highDots >= 2) text(QStringLiteral("・"), row.highDot2, s);
-        // Length marks stand by the tick they fall on: on a page, what the
-        // column cannot hold continues at the top of the part's next column.
-        auto mark = [&](qreal along, qreal alongSize, qreal acrossSize) {
-            if (!down) {
-                pc.drawOval(a + along, line, a + along + alongSize, line + acrossSize, fill);
-                return;
-            }
-            const qreal tick = qreal(e.position) + qreal((k + 1) * A) / qreal(n + 1);
-            QPointF where;
-            if (kit::Canvas* mc =
-                    columns::spotOf(*this, tick + along / unit, line - anchor.x(), 0, where, unit))
-                mc->drawOval(where.x(), where.y(), where.x() + acrossSize, where.y() + alongSize,
-                             fill);
-        };
-        for (qint64 j = 1; j <= dashes; ++j) {
-            if (row.dashText)
-                kit::drawSqueezed(
-                    pc, QStringLiteral("―"), {kit::FontRegistry::murecho, row.dash.font},
-                    axes.at(a + row.dash.along + row.dashStep * qreal(j), line + row.dash.across),
-                    1, down);
-            else
-                mark(row.dash.along + row.dashStep * qreal(j), row.dashBarLength, row.dashBar);
-        }
-        if (kit::cipherLengthDots(L) >= 1) mark(row.dot1, row.dotSize, row.dotSize);
-        if (kit::cipherLengthDots(L) >= 2) mark(row.dot2, row.dotSize, row.dotSize);
-        if (L == 28) mark(row.dot28, row.dotSize, row.dotSize);
-        const int underlines = shamisen::kenseiUnderlines(b);
-        const qreal reach = row.underlineReach * qreal(b);
-        for (int u = 0; u < underlines; ++u) {
-            const qreal across = line + row.underline[u];
-            const qreal half = u < 2 ? reach : row.thirdReach;
-            pc.drawLine(axes.at(a - half, across), axes.at(a + half, across), stroke);
-        }
-        const QString numeral =
-            kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
-        text(numeral, row.numeral, s);
-        text(shamisen::kenseiFingerMark(r.fingering),
-             numeral.isEmpty() ? row.finger : row.fingerBesideNumeral, s);
-        text(shamisen::kenseiTechniqueMark(r.technique), row.technique, s);
-        text(degree.sign, degree.flat ? row.flat : row.sharp, s);
+        kit::Canvas own(mode.alone ? c.size() : QSize());
+        note.piece({mode.alone ? own : c, k, a, line}, r);
+        if (mode.alone) fitted.append({own.take(), a, line});
     }
-    kit::TupletSet set;
-    if (alone) {
-        const kit::Canvas* page = pageCanvas(realPos(e.position).page);
-        // The bar lines across the column in the note's stretch.
-        const QList<qint64> bars = kit::TimeGrid(data.beatList, e.position + L + 1)
-                                       .window(e.position, e.position + L + 1)
-                                       .barStarts();
-        set = kit::setTupletPieces(
-            c, fitted,
-            kit::roomsClearOf(
-                kit::tupletRooms(e.position, e.position + L, bars, along0, unit, kBarBlock),
-                columns::signStretches(*this, e.position)),
-            {kit::LineAxes{true}, std::nullopt, kTupletPaper, kit::TupletFit().least,
-             page ? &page->recording() : nullptr});
-    }
-    if (n < 2 || pieces < 1) return;
-    // The bracket stands on the side of the notes, at the outermost string
-    // there in Aoyanagi. Its ends stand at whole px.
-    const qreal level = across0 + (aoyanagi ? edge : stack);
-    // On a page it spans the pieces as they were set.
-    const qint64 step = qint64(unit) * L;
-    const bool fittedSpan = set.ink.from <= set.ink.to;
-    const qreal first = fittedSpan ? set.ink.from - kit::kBracketBeyondInk
-                                   : along0 + qreal(step / (n + 1)) - row.bracketEnd;
-    const qreal last =
-        fittedSpan ? set.ink.to : along0 + qreal(step * n / (n + 1)) + row.bracketEnd;
-    const qreal middle = (first + last) / 2;
-    const qreal tip = level + row.bracketTip;
-    const qreal spine = level + row.bracketSpine;
-    c.drawLine(axes.at(first, tip), axes.at(first, spine), stroke);
-    c.drawLine(axes.at(last, tip), axes.at(last, spine), stroke);
-    c.drawLine(axes.at(first, spine), axes.at(middle - row.bracketGap, spine), stroke);
-    c.drawLine(axes.at(last, spine), axes.at(middle + row.bracketGap, spine), stroke);
-    kit::drawSqueezed(c, QString::number(n), {kit::FontRegistry::murecho, row.count.font},
-                      axes.at(middle + row.count.along, level + row.count.across), 1, down);
+    const kit::TupletSet set = mode.alone ? note.setTuplet(fitted) : kit::TupletSet();
+    if (n >= 2 && pieces >= 1) note.bracket(set, edge);
 }
