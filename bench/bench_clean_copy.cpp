@@ -4,7 +4,7 @@
 //   BM_CleanCopyKoto/parts/pages   the whole clean copy of `parts` koto parts,
 //                                  long enough for `pages` pages: four parts
 //                                  on 10 pages, and one part on 100 pages
-//                                  (under 5 s and 300 MB); counters: pages,
+//                                  (under 5 s and 300 MB); counters: bars, pages,
 //                                  the PNG bytes of all pages, and the peak
 //                                  resident memory of the run (VmHWM, started
 //                                  afresh before it)
@@ -18,6 +18,7 @@
 #include "model/repository/meloku_repository.h"
 #include "support/score_list_access.h"
 #include "view/main/meloku_viewmodel_main.h"
+#include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 namespace {
@@ -60,13 +61,61 @@ void fill(MelokuRepository& repo, int parts, int bars) {
 }
 
 // The fewest bars (in steps of 4) that lay the parts out on `pages` pages.
+// More bars never take fewer pages, and each layout draws every page: a
+// piece long enough is laid out once, its length grown from the pages the
+// try before filled; where its first line on the last page starts tells how
+// many bars that page needs, which two layouts confirm (that many are
+// enough, 4 fewer are not). Where they do not, the count is halved down
+// between the most known too few and the fewest known enough.
 int barsForPages(MelokuRepository& repo, const QList<int>& chosen, int pages) {
-    for (int bars = 4;; bars += 4) {
+    constexpr qint64 kBarTicks = 32;
+    struct Layout {
+        int pages = 0;
+        int barsOnLastPage = -1;  // bars up to the last page's first line, -1 unknown
+    };
+    const auto layOut = [&](int bars) {
         fill(repo, int(chosen.size()), bars);
         MelokuPainterScore score(&repo, chosen, kLayout);
         score.init(QSize(280, 4093), true, chosen);
-        if (score.pageCount >= pages) return bars;
+        Layout l;
+        l.pages = score.pageCount;
+        // The score's pages are its last part's.
+        const auto* last =
+            score.painters.empty()
+                ? nullptr
+                : dynamic_cast<const MelokuPainterBase*>(score.painters.back().get());
+        if (last && l.pages >= pages) {
+            const QList<int>& linePages = last->getLinePages();
+            const QList<qint64>& starts = last->getLineStartTicks();
+            for (qsizetype i = 0; i < linePages.size() && i < starts.size(); ++i)
+                if (linePages.at(i) == pages - 1) {
+                    l.barsOnLastPage = int(starts.at(i) / kBarTicks) + 1;
+                    break;
+                }
+        }
+        return l;
+    };
+    const auto steps = [](int bars) { return (bars + 3) / 4; };
+    int tooFew = 0;  // in steps of 4: known too few (0 bars: none)
+    int bars = 16;
+    Layout l = layOut(bars);
+    while (l.pages < pages) {
+        tooFew = steps(bars);
+        const int grown = l.pages > 0 ? int(qint64(bars) * pages / l.pages) + bars / 8 : 2 * bars;
+        bars = 4 * qMax(tooFew + 1, steps(grown));
+        l = layOut(bars);
     }
+    int enough = steps(bars);  // in steps of 4: known enough
+    const auto tryAt = [&](int step) {
+        if (step <= tooFew || step >= enough) return;
+        (layOut(4 * step).pages >= pages ? enough : tooFew) = step;
+    };
+    if (l.barsOnLastPage > 0) {
+        tryAt(steps(l.barsOnLastPage));
+        tryAt(steps(l.barsOnLastPage) - 1);
+    }
+    while (enough - tooFew > 1) tryAt(tooFew + (enough - tooFew) / 2);
+    return 4 * enough;
 }
 
 void BM_CleanCopyKoto(benchmark::State& state) {
@@ -75,7 +124,8 @@ void BM_CleanCopyKoto(benchmark::State& state) {
     for (int p = 0; p < parts; ++p) chosen << p;
     MelokuRepository repo;
     MyHomePageViewModel model(repo);
-    fill(repo, parts, barsForPages(repo, chosen, int(state.range(1))));
+    const int bars = barsForPages(repo, chosen, int(state.range(1)));
+    fill(repo, parts, bars);
     benchdocs::resetPeakRss();
     int pages = 0;
     qint64 bytes = 0;
@@ -90,6 +140,7 @@ void BM_CleanCopyKoto(benchmark::State& state) {
             });
         if (!done) state.SkipWithError("the clean copy failed");
     }
+    state.counters["bars"] = bars;
     state.counters["pages"] = pages;
     state.counters["png_MB"] = double(bytes) / 1e6;
     state.counters["peak_rss_MB"] = double(benchdocs::peakRssKb()) / 1024.0;

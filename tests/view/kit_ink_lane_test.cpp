@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <optional>
 
@@ -77,5 +79,64 @@ TEST(KitInkLane, TheLeastMoveThatClearsTheInk) {
         if (!move) continue;
         EXPECT_NEAR(move->x(), k.move->x(), 1) << k.name;
         EXPECT_NEAR(move->y(), k.move->y(), 1) << k.name;
+    }
+}
+
+namespace {
+
+// The pixels a drawing's inking ops darken by more than half, rasterised on
+// their own over the whole canvas: the ink a measure of it must find.
+QRect inkOnItsOwn(const kit::Recording& drawing) {
+    QImage image(drawing.size(), QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        for (qsizetype i = 0; i < drawing.ops().size(); ++i)
+            if (kit::inksOver(drawing.ops().at(i))) drawing.replayOne(painter, i);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.constScanLine(y)[x] < 128) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+}  // namespace
+
+// A shape drawn again elsewhere is measured once and taken up again where
+// its replay would be the same: wherever and however often it is measured,
+// and whatever was measured before it, its ink is what it lays on its own.
+// Shapes alike but a fraction of a pixel apart, in another colour or at
+// another size lay other ink.
+TEST(KitInkLane, AShapeMeasuredAgainLaysTheInkItLaysOnItsOwn) {
+    struct Shape {
+        const char* name;
+        QRectF oval;
+        QColor colour;
+    };
+    const QColor dark(0x20, 0x20, 0x20);
+    const QColor pale(0xA0, 0xA0, 0xA0);  // smoothed edges of it lay no ink
+    const Shape shapes[] = {
+        {"on whole pixels", {10, 10, 7, 5}, dark},
+        {"the same 100 px on", {110, 10, 7, 5}, dark},
+        {"the same 50 px down", {10, 60, 7, 5}, dark},
+        {"a quarter pixel on", {10.25, 10, 7, 5}, dark},
+        {"a half pixel down", {10, 10.5, 7, 5}, dark},
+        {"the quarter pixel 100 px on", {110.25, 10, 7, 5}, dark},
+        {"paler", {10, 10, 7, 5}, pale},
+        {"paler a half pixel on", {10.5, 10, 7, 5}, pale},
+        {"a pixel wider", {110, 10, 8, 5}, dark},
+        {"a tenth of a pixel narrower", {10, 10, 6.9, 5}, dark},
+    };
+    // Each shape measured twice, the second time after every other one.
+    for (int round = 0; round < 2; ++round) {
+        for (const Shape& s : shapes) {
+            kit::Canvas c(QSize(200, 100));
+            c.drawOval(s.oval.left(), s.oval.top(), s.oval.right(), s.oval.bottom(),
+                       kit::Paint::filled(s.colour));
+            const kit::DrawnInk measured = kit::drawnInk(c.recording());
+            EXPECT_EQ(measured.ink, inkOnItsOwn(c.recording())) << s.name << ", round " << round;
+            EXPECT_TRUE(measured.ink.isNull() || measured.box.contains(measured.ink)) << s.name;
+        }
     }
 }

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -268,6 +270,14 @@ void paintIcon(QPainter& p, MelokuIcon kind) {
 }  // namespace
 
 QIcon melokuIcon(MelokuIcon kind, const QColor& color) {
+    // Every rebuild of the main page asks for its buttons' icons again (a
+    // part switch sets the title bar and the play and mute buttons): each
+    // kind and colour is painted once, and the same icon is handed out
+    // after (icons are made on the thread that shows them). Kept to the
+    // end of the process, never torn down after the application.
+    static auto& painted = *new std::map<std::pair<int, quint64>, QIcon>;
+    const std::pair<int, quint64> key(int(kind), quint64(color.rgba64()));
+    if (const auto it = painted.find(key); it != painted.end()) return it->second;
     QIcon icon;
     for (int size : {24, 48, 96}) {
         QPixmap pixmap(size, size);
@@ -284,5 +294,6 @@ QIcon melokuIcon(MelokuIcon kind, const QColor& color) {
         p.end();
         icon.addPixmap(pixmap);
     }
+    painted.emplace(key, icon);
     return icon;
 }

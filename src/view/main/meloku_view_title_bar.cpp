@@ -98,8 +98,14 @@ void MelokuViewTitleBar::showDocument(const QString& songTitle, const QStringLis
     fullTitle_ = songTitle.isEmpty() ? QStringLiteral("無題") : songTitle;
     title_->setText(fullTitle_);
     const QSignalBlocker blocker(parts_);
-    parts_->clear();
-    parts_->addItems(partNames);
+    // A part switch shows the same names: the list is made again only when
+    // they changed.
+    bool same = parts_->count() == partNames.size();
+    for (int i = 0; same && i < parts_->count(); ++i) same = parts_->itemText(i) == partNames.at(i);
+    if (!same) {
+        parts_->clear();
+        parts_->addItems(partNames);
+    }
     parts_->setCurrentIndex(currentPart >= 0 && currentPart < partNames.size() ? currentPart : -1);
     down_->setEnabled(currentPart < partNames.size() - 1);
     up_->setEnabled(currentPart >= 1);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -31,18 +33,108 @@ QImage inkIn(const Recording& rec, const QRect& area, const QList<QRectF>& solid
 
 }  // namespace
 
-DrawnInk drawnInk(const Recording& drawing) {
+namespace {
+
+// The ink a drawing lays does not depend on where it lies, only on how its
+// ops stand against the pixels of the box they span: the same ops replayed
+// through the same matrices into a box of the same size lay the same ink.
+// A note's glyph group, a tuplet's piece or a lyric is drawn again and
+// again down a long piece, each time somewhere else; what it lays is
+// rasterised once and taken up again where the replay would be the same
+// call for call. Only the ops replayed count, each with the matrix the
+// replay paints it through and without what the replay never reads (its
+// page bounds, its text number); a drawing with a clip or an image is
+// measured afresh every time.
+struct InkKey {
+    QSize size;
+    std::vector<CanvasOp> ops;
+};
+
+// Qt compares points, rectangles and paths within a rounding; a replay is
+// the same only where every number is the same.
+bool same(qreal a, qreal b) {
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+bool same(const QPointF& a, const QPointF& b) {
+    return same(a.x(), b.x()) && same(a.y(), b.y());
+}
+bool same(const QRectF& a, const QRectF& b) {
+    return same(a.topLeft(), b.topLeft()) && same(a.width(), b.width()) &&
+           same(a.height(), b.height());
+}
+bool same(const QTransform& a, const QTransform& b) {
+    return a.type() == b.type() && same(a.m11(), b.m11()) && same(a.m12(), b.m12()) &&
+           same(a.m13(), b.m13()) && same(a.m21(), b.m21()) && same(a.m22(), b.m22()) &&
+           same(a.m23(), b.m23()) && same(a.m31(), b.m31()) && same(a.m32(), b.m32()) &&
+           same(a.m33(), b.m33());
+}
+bool same(const QPainterPath& a, const QPainterPath& b) {
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule()) return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element ea = a.elementAt(i);
+        const QPainterPath::Element eb = b.elementAt(i);
+        if (ea.type != eb.type || !same(ea.x, eb.x) || !same(ea.y, eb.y)) return false;
+    }
+    return true;
+}
+// Everything of two ops the replay reads (neither has a clip or an image).
+bool sameReplay(const CanvasOp& a, const CanvasOp& b) {
+    return a.kind == b.kind && same(a.transform, b.transform) && a.paint == b.paint &&
+           same(a.line.p1(), b.line.p1()) && same(a.line.p2(), b.line.p2()) &&
+           same(a.rect, b.rect) && same(a.path, b.path) && a.text == b.text && a.font == b.font &&
+           same(a.maxWidth, b.maxWidth);
+}
+bool operator==(const InkKey& a, const InkKey& b) {
+    return a.size == b.size && a.ops.size() == b.ops.size() &&
+           std::equal(a.ops.cbegin(), a.ops.cend(), b.ops.cbegin(), sameReplay);
+}
+
+struct InkShape {
+    InkKey key;
+    QImage image;
+    QRect ink;  // against the box's top left
+};
+
+size_t hashOf(const InkKey& key) {
+    size_t h = qHashMulti(0, key.size.width(), key.size.height());
+    for (const CanvasOp& op : key.ops) {
+        const QTransform& m = op.transform;
+        h = qHashMulti(h, int(op.kind), op.text, m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy(),
+                       op.rect.x(), op.rect.y(), op.line.x1(), op.line.y1());
+    }
+    return h;
+}
+
+// The shapes measured on this thread lately: a page of a long piece repeats
+// a few hundred of them; past that many the oldest go, all at once.
+constexpr std::size_t kShapesKept = 512;
+
+std::optional<InkKey> inkKeyOf(const Recording& drawing, const QRect& area) {
+    InkKey key;
+    key.size = area.size();
+    // The painter inkIn replays through.
+    QTransform base;
+    base.translate(qreal(-area.left()), qreal(-area.top()));
+    for (const CanvasOp& op : drawing.ops()) {
+        if (!inksOver(op) || !op.bounds.intersects(area)) continue;
+        if (op.clipped || op.kind == CanvasOp::Kind::Image) return std::nullopt;
+        CanvasOp own = op;
+        own.transform = op.transform * base;
+        key.ops.push_back(std::move(own));
+    }
+    return key;
+}
+
+DrawnInk measuredInk(const Recording& drawing, const QRect& box) {
     DrawnInk own;
-    QRectF bounds;
-    for (const CanvasOp& op : drawing.ops())
-        if (inksOver(op)) bounds |= op.bounds;
-    own.box = bounds.toAlignedRect();
-    if (own.box.isEmpty()) return own;
+    own.box = box;
     own.image = inkIn(drawing, own.box);
-    int left = own.box.width(), right = -1, first = own.box.height(), last = -1;
-    for (int y = 0; y < own.image.height(); ++y) {
+    const int width = own.image.width();
+    const int height = own.image.height();
+    int left = width, right = -1, first = height, last = -1;
+    for (int y = 0; y < height; ++y) {
         const uchar* row = own.image.constScanLine(y);
-        for (int x = 0; x < own.image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (row[x] >= kInk) continue;
             left = qMin(left, x);
             right = qMax(right, x);
@@ -53,6 +145,40 @@ DrawnInk drawnInk(const Recording& drawing) {
     if (last >= 0)
         own.ink =
             QRect(own.box.left() + left, own.box.top() + first, right - left + 1, last - first + 1);
+    return own;
+}
+
+}  // namespace
+
+DrawnInk drawnInk(const Recording& drawing) {
+    QRectF bounds;
+    for (const CanvasOp& op : drawing.ops())
+        if (inksOver(op)) bounds |= op.bounds;
+    const QRect box = bounds.toAlignedRect();
+    if (box.isEmpty()) {
+        DrawnInk none;
+        none.box = box;
+        return none;
+    }
+    std::optional<InkKey> key = inkKeyOf(drawing, box);
+    if (!key) return measuredInk(drawing, box);
+    thread_local std::unordered_multimap<size_t, InkShape> shapes;
+    const size_t hash = hashOf(*key);
+    const auto [from, to] = shapes.equal_range(hash);
+    for (auto it = from; it != to; ++it) {
+        const InkShape& shape = it->second;
+        if (!(shape.key == *key)) continue;
+        DrawnInk own;
+        own.box = box;
+        own.image = shape.image;
+        if (!shape.ink.isNull()) own.ink = shape.ink.translated(box.topLeft());
+        return own;
+    }
+    DrawnInk own = measuredInk(drawing, box);
+    if (shapes.size() >= kShapesKept) shapes.clear();
+    InkShape shape{std::move(*key), own.image, QRect()};
+    if (!own.ink.isNull()) shape.ink = own.ink.translated(-box.topLeft());
+    shapes.emplace(hash, std::move(shape));
     return own;
 }
 
@@ -198,9 +324,10 @@ std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label
 std::optional<int> inkBottomIn(const Recording& page, const QRect& lane) {
     if (lane.isEmpty()) return std::nullopt;
     const QImage ink = inkIn(page, lane);
+    const int width = ink.width();
     for (int y = ink.height() - 1; y >= 0; --y) {
         const uchar* row = ink.constScanLine(y);
-        for (int x = 0; x < ink.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (row[x] < kInk) return lane.top() + y + 1;
     }
     return std::nullopt;

@@ -47,9 +47,11 @@ std::optional<qreal> inkEndIn(const Recording& page, const QRect& lane, LineAxes
         }
     }
     std::optional<qreal> end;
-    for (int y = 0; y < ink.height(); ++y) {
+    const int width = ink.width();
+    const int height = ink.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* row = ink.constScanLine(y);
-        for (int x = 0; x < ink.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (row[x] >= 128) continue;
             const qreal past = axes.vertical ? lane.top() + y + 1 : lane.left() + x + 1;
             end = end ? qMax(*end, past) : past;
