@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_instrument.h"
@@ -390,10 +391,23 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         for (qint64 tick = ev.position / kRuleTicks * kRuleTicks; tick <= ev.position + t.length;
              tick += kRuleTicks)
             rules.append(tick);
+        // Less the repeat signs across the column and what of the event
+        // runs past the column's end: the pieces stand whole in the column
+        // that holds the note, smaller where its end leaves them less room,
+        // never squeezed to it afterwards.
+        QList<kit::TupletRoom> taken = columns::signStretches(*this, ev.position);
+        const int line = realPos(ev.position).line;
+        if (line >= 0 && line < lineStartTicks.size()) {
+            const qint64 lineEnd =
+                line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd();
+            if (lineEnd < ev.position + t.length)
+                taken.append({start + mode.unit * qreal(lineEnd - ev.position),
+                              std::numeric_limits<qreal>::max()});
+        }
         const QList<kit::TupletRoom> rooms =
             kit::roomsClearOf(kit::tupletRooms(ev.position, ev.position + t.length, rules, start,
                                                mode.unit, kRuleBlock),
-                              columns::signStretches(*this, ev.position));
+                              taken);
         const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
         set = kit::setTupletPieces(canvas, pieces, rooms,
                                    {axes, std::nullopt, kPiecePaper, kit::TupletFit().least,

@@ -833,19 +833,10 @@ const AwaitedFault kAwaitedFaults[] = {
     {"ShakuhachiTozan", 0,
      "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
      "lyric clear of a fingering diagram"},
-    // A 17-string "ｹ" before a repeat's closing bar partway down a column
-    // ends above the sign's blocks.
-    {"Koto17", 0,
-     "^untidy, [23] part\\(s\\) page [0-9]+: \"ｹ\" at .* overprints the repeat sign op",
-     "mark clear of a closing repeat"},
     // A later sanshin tuning name stands beside its bar in its part's
     // column, not at the column's head.
     {"Sanshin", 0, "the tuning name \"本調子一本（A-D-A）\" stands at its column's head",
      "tuning name beside its bar"},
-    // A koto tuplet of two parts keeps its pieces 8 px apart.
-    {"Koto", 0,
-     "^tuplets, 2 part\\(s\\) page [0-9]+: \"五\" at [0-9.]+,[0-9.]+ and \"一\" at .* come closer",
-     "tuplet pieces apart"},
 };
 
 QStringList withoutAwaited(const QStringList& faults, const char* notation, int parts) {
