@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QStringDecoder>
-#include <QUtf8StringView>
 
 namespace {
 
@@ -34,10 +33,9 @@ QString decodeDocumentBytes(const QByteArray& bytes) {
                             kStateless | QStringDecoder::Flag::ConvertInitialBom);
         return utf8.decode(bytes.sliced(kBom.size()));
     }
-    // Checked first and then converted: that takes half the time of the
-    // strict decoder on a long text, and for valid UTF-8 without a leading
-    // mark both give the same characters.
-    if (QUtf8StringView(bytes).isValidUtf8()) return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, kStateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
     return decodeWindows31j(bytes);
 }
 
