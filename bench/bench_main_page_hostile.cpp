@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "app/app.h"
 #include "bench_main.h"
@@ -148,6 +149,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU seconds the page's thread has spent: on a busy machine the wall time
+// of a step says more about the neighbours than about the step.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 void BM_Hostile(benchmark::State& state) {
     const QtMessageHandler previous = qInstallMessageHandler(benchdocs::quietMessages);
     const Hostile& c = kHostile[state.range(0)];
@@ -181,6 +190,7 @@ void BM_Hostile(benchmark::State& state) {
         int canvasBefore = paints.canvas;
         int stripBefore = paints.strip;
         const auto began = std::chrono::steady_clock::now();
+        const double cpuBegan = threadCpuSeconds();
         const bool document = path.endsWith(QLatin1String(".mlk"));
         bool read = true;
         if (document) {
@@ -212,6 +222,7 @@ void BM_Hostile(benchmark::State& state) {
             break;
         }
         const double openSeconds = secondsSince(began);
+        const double openCpu = threadCpuSeconds() - cpuBegan;
 
         // After an open, the author is changed (as the song information
         // does) so that there is a step to undo; its undo builds the page
@@ -229,25 +240,28 @@ void BM_Hostile(benchmark::State& state) {
         canvasBefore = paints.canvas;
         stripBefore = paints.strip;
         const auto undoBegan = std::chrono::steady_clock::now();
+        const double undoCpuBegan = threadCpuSeconds();
         page.undo();
         if (!paintedAfter(canvasBefore, stripBefore)) {
             state.SkipWithError("the undo did not paint");
             break;
         }
         const double undoSeconds = secondsSince(undoBegan);
+        const double undoCpu = threadCpuSeconds() - undoCpuBegan;
         const long peakKb = benchdocs::peakRssKb();
         state.counters["read_s"] = readSeconds;
         state.counters["read_and_paint_s"] = openSeconds;
         state.counters["undo_s"] = undoSeconds;
         state.counters["whole_s"] = openSeconds + undoSeconds;
+        state.counters["whole_cpu_s"] = openCpu + undoCpu;
         state.counters["rest_mb"] = double(restKb) / 1024;
         state.counters["peak_mb"] = double(peakKb) / 1024;
         state.counters["peak_growth_mb"] = double(peakKb - restKb) / 1024;
         state.counters["events"] = double(d.scoreList.size());
         std::printf(
-            "\n%-15s read %.3f s, read and first paint %.3f s, undo %.3f s; "
-            "peak %.0f MB (%+.0f MB over the page at rest)\n",
-            c.name, readSeconds, openSeconds, undoSeconds, double(peakKb) / 1024,
+            "\n%-15s read %.3f s, read and first paint %.3f s, undo %.3f s, CPU of the three "
+            "%.3f s; peak %.0f MB (%+.0f MB over the page at rest)\n",
+            c.name, readSeconds, openSeconds, undoSeconds, openCpu + undoCpu, double(peakKb) / 1024,
             double(peakKb - restKb) / 1024);
     }
     qInstallMessageHandler(previous);

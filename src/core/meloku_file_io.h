@@ -55,7 +55,7 @@ void showFailureNotice(const QString& reason);
 struct FileStamp {
     QString path;
     qint64 size = 0;
-    QByteArray hash;  // of the bytes (SHA-256)
+    QByteArray hash;  // of the bytes (BLAKE2b)
 };
 FileStamp stampOf(const QString& path, const QByteArray& bytes);
 // True when the file at the stamp's path now holds other bytes than it did

@@ -131,7 +131,8 @@ QXmlStreamReader::TokenType DepthReader::next() {
             return QXmlStreamReader::Invalid;
         }
         const qsizetype n = std::min<qsizetype>(kReadBlock, source_->size() - fed_);
-        xml.addData(source_->mid(fed_, n));
+        // The source outlives the reader: its bytes are handed over uncopied.
+        xml.addData(QByteArray::fromRawData(source_->constData() + fed_, n));
         fed_ += n;
         pending_ += n;
         token = xml.readNext();
@@ -160,15 +161,21 @@ bool DepthReader::child(int level) {
 
 QString DepthReader::text(int level, qsizetype limit) {
     QString out;
+    text(level, out, limit);
+    return out;
+}
+
+QStringView DepthReader::text(int level, QString& scratch, qsizetype limit) {
+    scratch.resize(0);  // keeps its memory
     while (!xml.atEnd()) {
         const auto token = next();
         if ((token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) &&
-            out.size() < limit)
-            out += xml.text().left(limit - out.size());
+            scratch.size() < limit)
+            scratch += xml.text().left(limit - scratch.size());
         else if (token == QXmlStreamReader::EndElement && depth_ < level)
             break;
     }
-    return out;
+    return scratch;
 }
 
 void DepthReader::skip(int level) {
@@ -233,24 +240,30 @@ std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes, QS
         setError(error, QStringLiteral("file larger than the import allows"));
         return std::nullopt;
     }
-    // Read in blocks, so that a file that grew meanwhile (or a device that
-    // reports no size) is still stopped at the cap.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::max<qint64>(file.size(), 0)));
-    QByteArray block(kReadBlock, Qt::Uninitialized);
+    // Read straight into the result until the end, so that a file that grew
+    // meanwhile (or a device that reports no size) is still stopped at the
+    // cap: the room is one byte more than the cap allows.
+    QByteArray bytes(qsizetype(std::max<qint64>(file.size(), 0)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const qint64 got = file.read(block.data(), block.size());
+        if (filled == bytes.size()) {
+            const qint64 room =
+                std::min<qint64>(std::max<qint64>(2 * filled, kReadBlock), maxBytes + 1);
+            bytes.resize(qsizetype(room));
+        }
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             setError(error, file.errorString());
             return std::nullopt;
         }
         if (got == 0) break;
-        if (bytes.size() + got > maxBytes) {
+        filled += qsizetype(got);
+        if (filled > maxBytes) {
             setError(error, QStringLiteral("file larger than the import allows"));
             return std::nullopt;
         }
-        bytes.append(block.constData(), qsizetype(got));
     }
+    bytes.truncate(filled);
     return bytes;
 }
 

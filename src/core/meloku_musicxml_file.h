@@ -44,6 +44,9 @@ class DepthReader {
     // All text inside the element at `level`, up to its end; of a longer
     // text only the first `limit` characters are kept.
     QString text(int level, qsizetype limit = maxTokenBytes);
+    // The same text gathered in `scratch` (whose memory is used again), for
+    // a caller that only looks at it before the next read.
+    QStringView text(int level, QString& scratch, qsizetype limit = maxTokenBytes);
     // Reads to the end of the element at `level`.
     void skip(int level);
 

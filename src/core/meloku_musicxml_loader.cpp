@@ -15,15 +15,15 @@ namespace {
 // the bound keeps the key arithmetic inside 64 bits.
 constexpr qint64 kMaxPitchNumber = qint64(1) << 20;
 
-std::optional<qint64> wholeNumber(const QString& text) {
+std::optional<qint64> wholeNumber(QStringView text) {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     if (!ok) return std::nullopt;
     return n;
 }
 
-std::optional<qint64> stepValue(const QString& text) {
-    const QString s = text.trimmed();
+std::optional<qint64> stepValue(QStringView text) {
+    const QStringView s = text.trimmed();
     if (s.size() != 1) return std::nullopt;
     switch (s.at(0).unicode()) {
         case 'C':
@@ -45,28 +45,37 @@ std::optional<qint64> stepValue(const QString& text) {
     }
 }
 
+// A value of a "note" element: whether the element was there, and what its
+// text reads as (nothing when it reads as no value). Read as the element
+// is met, so that no text is kept.
+struct XmlValue {
+    bool present = false;
+    std::optional<qint64> value;
+};
+
 // What one "note" element holds, as far as the import reads it.
 struct XmlNote {
-    std::optional<QString> duration;
+    XmlValue duration;
     bool chord = false;
     bool rest = false;
     bool cue = false;  // shown for orientation, never played
     bool pitch = false;
     bool tieStart = false;  // the sound goes on in the next note of its pitch
     bool tieStop = false;   // the sound continues the previous one
-    std::optional<QString> step, octave, alter;
+    XmlValue step, octave, alter;
 };
 
 using MelokuMusicXmlFile::DepthReader;
 
-// Reads the "note" element the reader stands on, up to its end.
-void readNote(DepthReader& in, XmlNote& note) {
+// Reads the "note" element the reader stands on, up to its end. `scratch`
+// holds each text while it is read.
+void readNote(DepthReader& in, XmlNote& note, QString& scratch) {
     const int level = in.depth();
     while (in.child(level)) {
         const auto name = in.xml.name();
         const int at = in.depth();
-        if (name == u"duration" && !note.duration) {
-            note.duration = in.text(at);
+        if (name == u"duration" && !note.duration.present) {
+            note.duration = {true, wholeNumber(in.text(at, scratch))};
         } else if (name == u"chord") {
             note.chord = true;
             in.skip(at);
@@ -85,14 +94,17 @@ void readNote(DepthReader& in, XmlNote& note) {
             note.pitch = true;
             while (in.child(at)) {
                 const auto part = in.xml.name();
-                std::optional<QString>* slot = part == u"step"     ? &note.step
-                                               : part == u"octave" ? &note.octave
-                                               : part == u"alter"  ? &note.alter
-                                                                   : nullptr;
-                if (slot && !*slot)
-                    *slot = in.text(in.depth());
-                else
+                const bool step = part == u"step";
+                XmlValue* slot = step                ? &note.step
+                                 : part == u"octave" ? &note.octave
+                                 : part == u"alter"  ? &note.alter
+                                                     : nullptr;
+                if (slot && !slot->present) {
+                    const QStringView text = in.text(in.depth(), scratch);
+                    *slot = {true, step ? stepValue(text) : wholeNumber(text)};
+                } else {
                     in.skip(in.depth());
+                }
             }
         } else {
             in.skip(at);
@@ -118,10 +130,12 @@ std::optional<QString> readMoveDuration(DepthReader& in) {
 struct XmlPitched {
     __int128 start = 0;  // in the file's units
     qint64 duration = 0;
-    qint64 key = 0;
+    qint32 key = 0;  // octave and alter are bounded by kMaxPitchNumber
     bool tieStart = false;
     bool tieStop = false;
 };
+static_assert((kMaxPitchNumber + 1) * 12 + 11 + kMaxPitchNumber <= INT32_MAX &&
+              -(kMaxPitchNumber - 1) * 12 - kMaxPitchNumber >= INT32_MIN);
 
 }  // namespace
 
@@ -216,6 +230,7 @@ struct MelokuMidiLoader::MusicXmlPass {
     const qint64 w12;
     QXmlStreamReader xml;
     DepthReader in;
+    QString scratch;  // the text of a value while it is read
 
     enum class Open : quint8 { other, part, measure, scorePart };
     std::vector<Open> open;        // the elements the reader is inside
@@ -361,10 +376,10 @@ struct MelokuMidiLoader::MusicXmlPass {
     // voice, and a pitched one of the chosen entry becomes a sound.
     Step readNoteElement(int current) {
         XmlNote note;
-        readNote(in, note);
+        readNote(in, note, scratch);
         if (xml.hasError()) return Step::stop;
-        if (!note.duration) return Step::next;  // grace notes and the like take no time
-        const auto duration = wholeNumber(*note.duration);
+        if (!note.duration.present) return Step::next;  // grace notes and the like take no time
+        const auto& duration = note.duration.value;
         if (!duration || *duration < 0) return failStep("duration not a number of 0 or more");
         if (!divisionsRead) return failStep("duration before any divisions");
         const __int128 ticks = __int128(*duration) * 8 / divisions;
@@ -386,10 +401,11 @@ struct MelokuMidiLoader::MusicXmlPass {
     }
 
     Step pitchedNote(const XmlNote& note, int current, __int128 startUnits, qint64 duration) {
-        if (!note.pitch || !note.step || !note.octave) return failStep("note without its pitch");
-        const auto step = stepValue(*note.step);
-        const auto octave = wholeNumber(*note.octave);
-        const auto alter = note.alter ? wholeNumber(*note.alter) : std::optional<qint64>(0);
+        if (!note.pitch || !note.step.present || !note.octave.present)
+            return failStep("note without its pitch");
+        const auto& step = note.step.value;
+        const auto& octave = note.octave.value;
+        const auto alter = note.alter.present ? note.alter.value : std::optional<qint64>(0);
         if (!step || !octave || !alter) return failStep("step, octave or alter unreadable");
         if (qAbs(*octave) > kMaxPitchNumber || qAbs(*alter) > kMaxPitchNumber)
             return failStep("octave or alter out of range");
@@ -397,7 +413,7 @@ struct MelokuMidiLoader::MusicXmlPass {
         if (startTicks > maxTick) return failStep("note beyond the document's range");
         const qint64 key = (*octave + 1) * 12 + *step + *alter;
         loader.noteSeen(current, key);
-        const XmlPitched pitched{startUnits, duration, key, note.tieStart, note.tieStop};
+        const XmlPitched pitched{startUnits, duration, qint32(key), note.tieStart, note.tieStop};
         if (scanOnly) {
             if (scan) scan->keep(current, pitched);
             return Step::next;
@@ -407,7 +423,7 @@ struct MelokuMidiLoader::MusicXmlPass {
 
     // A pitched note of the chosen entry through the window.
     Step place(const XmlPitched& note) {
-        const qint64 value = note.key - w12;
+        const qint64 value = qint64(note.key) - w12;
         if (value < 0 || value >= 36) {
             // A tied continuation is the same note as the one it continues.
             if (!note.tieStop) ++loader.outsideWindow;

@@ -22,6 +22,9 @@ inline constexpr qsizetype maxLongTextChars = qsizetype(1) << 16;
 inline bool cut(QString& text, qsizetype limit) {
     if (text.size() <= limit) return false;
     text.truncate(limit > 0 && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+    // Cutting keeps the memory of the whole text, megabytes the document
+    // would hold for nothing while it is open.
+    text.squeeze();
     return true;
 }
 

@@ -193,4 +193,23 @@ TEST(MusicXmlFile, AFileBeyondTheCapIsNotRead) {
     EXPECT_EQ(MelokuMusicXmlFile::readFileBytes(f.fileName(), 2000)->size(), 2000);
 }
 
+// The bytes come back exactly, whatever the size: empty, within one read
+// block, on and past its edge, and many blocks.
+TEST(MusicXmlFile, AFileIsReadByteForByteUpToTheCap) {
+    QTemporaryDir dir;
+    for (const qsizetype size : {0, 1, 65535, 65536, 65537, 300001}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) bytes[i] = char(i * 7 % 251);
+        QFile f(dir.filePath(QStringLiteral("f%1.mid").arg(size)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), size);
+        f.close();
+        const auto read = MelokuMusicXmlFile::readFileBytes(f.fileName(), size);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, bytes);
+        if (size > 0) EXPECT_FALSE(MelokuMusicXmlFile::readFileBytes(f.fileName(), size - 1));
+    }
+}
+
 }  // namespace

@@ -239,6 +239,8 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
         {"long_title.mlk", true,
          [](const MelokuData& d) {
              EXPECT_EQ(d.title, QStringLiteral("題").repeated(MelokuTextLimits::maxNameChars));
+             // The cut text keeps no memory of the whole one.
+             EXPECT_LE(d.title.capacity(), MelokuTextLimits::maxNameChars);
          },
          "長すぎる文字列を切り詰めました"},
         {"negative_count.mlk", false, nullptr},

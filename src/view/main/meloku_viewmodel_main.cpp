@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStringDecoder>
+#include <QUtf8StringView>
 #include <QtDebug>
 
 #include "core/meloku_doc_loader.h"
@@ -30,11 +30,7 @@ constexpr int kFileNoticeSeconds = 5;
 bool markedTextIsUtf8(const QByteArray& bytes) {
     static const QByteArray mark("\xEF\xBB\xBF");
     if (!bytes.startsWith(mark)) return true;
-    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoding runs when the result is turned into a string.
-    const QString text = strict.decode(bytes.sliced(mark.size()));
-    Q_UNUSED(text);
-    return !strict.hasError();
+    return QUtf8StringView(bytes.sliced(mark.size())).isValidUtf8();
 }
 
 }  // namespace
