@@ -838,10 +838,6 @@ const AwaitedFault kAwaitedFaults[] = {
     {"Koto17", 0,
      "^untidy, [23] part\\(s\\) page [0-9]+: \"ｹ\" at .* overprints the repeat sign op",
      "mark clear of a closing repeat"},
-    // A later sanshin tuning name stands beside its bar in its part's
-    // column, not at the column's head.
-    {"Sanshin", 0, "the tuning name \"本調子一本（A-D-A）\" stands at its column's head",
-     "tuning name beside its bar"},
     // A koto tuplet of two parts keeps its pieces 8 px apart.
     {"Koto", 0,
      "^tuplets, 2 part\\(s\\) page [0-9]+: \"五\" at [0-9.]+,[0-9.]+ and \"一\" at .* come closer",
