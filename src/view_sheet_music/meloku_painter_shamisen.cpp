@@ -16,6 +16,7 @@
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/row_carry.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -92,6 +93,10 @@ struct BunkaRow {
 };
 constexpr BunkaRow kBunkaStrip{1, 1, 3, -12.5, false, -3, -36, 12};
 constexpr BunkaRow kBunkaPage{3, 2, 18, -27.5, true, -12, -114, 48};
+// A page tuplet's pieces keep this much paper between them and after the
+// note's start, and are never set smaller than half the size they are drawn at.
+constexpr qreal kBunkaTupletPaper = 8;
+constexpr qreal kBunkaTupletLeast = 0.5;
 
 const kit::NotationStyle& kBunkaStyle = notations::style(notations::ShamisenBunka);
 const kit::NotationStyle& kKateiStyle = notations::style(notations::ShamisenKatei);
@@ -426,10 +431,16 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
     qint64 highestOffset = 0;
     bool any = false;
     const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    // On the page a tuplet's pieces would pile on one another in their
+    // beat: each is drawn on its own, then they are set whole and apart.
+    const bool setApart = printMode && n >= 2;
+    QList<kit::TupletPiece> apart;
     for (qint64 i = 0; i < pieces; ++i) {
         const MelokuShamisen& r = e.shamisenList.at(i);
         const qreal x = x0 + qreal((i + 1) * unit * F / (n + 1) + d / 2);
         const qreal N = M + 24.0 * k * (2 - r.stringNo) - 5.0 * k;
+        kit::Canvas own(setApart ? c.size() : QSize());
+        kit::Canvas& on = setApart ? own : c;
         const qreal T = N - 12.5 * k;
         const qint64 off = 24 * k * (2 - r.stringNo);
         highestOffset = any ? qMin(highestOffset, off) : off;
@@ -437,13 +448,13 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const QColor colour = r.plectrum == 1 ? kBackStroke : kBlack;
         auto text = [&](const QString& s, qreal left, qreal top, int font, qreal spacing = 0,
                         qreal scale = 1) {
-            styledText(s, c, QPointF(left, top), font, colour, spacing, scale);
+            styledText(s, on, QPointF(left, top), font, colour, spacing, scale);
         };
         if (r.value == -1) {
             for (qint64 j = 0; j < circles; ++j) {
                 const qreal l = x - 6 + 48.0 * k * j;
                 QPointF shift;
-                kit::Canvas* to = j == 0 ? &c : placed(l, 10.0 * k, shift);
+                kit::Canvas* to = j == 0 ? &on : placed(l, 10.0 * k, shift);
                 if (to)
                     to->drawOval(l + shift.x(), N + shift.y(), l + 10.0 * k + shift.x(),
                                  N + 10.0 * k + shift.y(), fillPaint());
@@ -480,7 +491,7 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
             auto dotOn = [&](kit::Canvas& on, qreal left, qreal down) {
                 on.drawOval(left, N + down, left + 3.0 * k, N + down + 3.0 * k, fillPaint());
             };
-            auto dot = [&](qreal left) { dotOn(c, left, 0); };
+            auto dot = [&](qreal left) { dotOn(on, left, 0); };
             const qint64 dots = kit::cipherLengthDots(len);
             if (dots >= 1) dot(x + 18.0 * k - 6.25 * k);
             if (dots >= 2) dot(x + 26.0 * k - 6.25 * k);
@@ -510,11 +521,16 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const qreal cx = x - d / 2.0;
         if (c2 > 0 && c2 <= 7) {
             const qreal half = 2.0 * c2 * k;
-            c.drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line);
-            if (c2 <= 3) c.drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line);
-            if (c2 == 1) c.drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line);
+            on.drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line);
+            if (c2 <= 3) on.drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line);
+            if (c2 == 1) on.drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line);
         }
+        if (setApart) apart.append({own.take(), x, N});
     }
+    if (setApart)
+        kit::setTupletPieces(
+            c, apart, {{x0 + kBunkaTupletPaper, x0 + qreal(unit * len)}},
+            {kit::LineAxes{false}, std::nullopt, kBunkaTupletPaper, kBunkaTupletLeast});
 
     if (n >= 2 && bracket && any) {
         const qreal left = x0 + qreal(unit * F / (n + 1)) - 4;
