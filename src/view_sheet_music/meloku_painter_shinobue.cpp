@@ -156,14 +156,10 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
     // pile on one another in their beat: they are set whole and apart,
     // scaled alike as little as lets them share the note's stretch.
     if (s > 1 && n > 1) {
-        QList<kit::TupletPiece> pieces;
-        for (qint64 k = 0; k < n; ++k) {
-            kit::Canvas own(c.size());
-            drawPiece(own, k, pieceAt(k));
-            pieces.append({own.take(), pieceAt(k), std::nullopt});
-        }
-        kit::setTupletPieces(c, pieces, {{X + kTupletPaper, X + t * qreal(len)}},
-                             {kit::LineAxes{false}, D, kTupletPaper, kTupletLeast});
+        kit::TupletFit how;
+        how.gap = kTupletPaper;
+        how.least = kTupletLeast;
+        kit::setRowTuplet(c, n, drawPiece, pieceAt, {X + kTupletPaper, X + t * qreal(len)}, D, how);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(c, k, pieceAt(k));
     }

@@ -117,15 +117,11 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     // pile on one another in their beat: they are set whole and apart,
     // scaled alike as little as lets them share the note's stretch.
     if (s > 1 && n > 1) {
-        QList<kit::TupletPiece> pieces;
-        for (qint64 k = 0; k < n; ++k) {
-            kit::Canvas own(canvas.size());
-            drawPiece(own, k, pieceAt(k));
-            pieces.append({own.take(), pieceAt(k), std::nullopt});
-        }
-        const kit::TupletRoom room{x0 + kTupletPaper, x0 + pxPerTick * qreal(event.length)};
-        kit::setTupletPieces(canvas, pieces, {room},
-                             {kit::LineAxes{false}, y0, kTupletPaper, kTupletLeast});
+        kit::TupletFit how;
+        how.gap = kTupletPaper;
+        how.least = kTupletLeast;
+        kit::setRowTuplet(canvas, n, drawPiece, pieceAt,
+                          {x0 + kTupletPaper, x0 + pxPerTick * qreal(event.length)}, y0, how);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(canvas, k, pieceAt(k));
     }
