@@ -16,6 +16,7 @@
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/row_carry.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -92,6 +93,10 @@ struct BunkaRow {
 };
 constexpr BunkaRow kBunkaStrip{1, 1, 3, -12.5, false, -3, -36, 12};
 constexpr BunkaRow kBunkaPage{3, 2, 18, -27.5, true, -12, -114, 48};
+// A page tuplet's pieces keep this much paper between them and after the
+// note's start, and are never set smaller than half the size they are drawn at.
+constexpr qreal kBunkaTupletPaper = 8;
+constexpr qreal kBunkaTupletLeast = 0.5;
 
 const kit::NotationStyle& kBunkaStyle = notations::style(notations::ShamisenBunka);
 const kit::NotationStyle& kKateiStyle = notations::style(notations::ShamisenKatei);
@@ -169,6 +174,7 @@ class BunkaNote {
     BunkaNote(kit::Canvas& c, const MelokuScore& e, QPointF anchor, bool page, qreal middle,
               bool suriBrackets, const kit::AfterMarkPlace& after)
         : c_(c),
+          on_(&c),
           e_(e),
           row_(page ? kBunkaPage : kBunkaStrip),
           k_(row_.scale),
@@ -181,8 +187,11 @@ class BunkaNote {
           suriBrackets_(suriBrackets),
           after_(after) {}
 
-    // Piece i on its string.
-    void piece(qint64 i, const MelokuShamisen& r) const;
+    // Piece i on its string, its glyphs on `on` (the note's canvas, or one
+    // of the piece's own that a page tuplet sets apart); the marks after
+    // the note go where `after` puts them. Gives the piece's place (its x
+    // and its number line).
+    QPointF piece(qint64 i, const MelokuShamisen& r, kit::Canvas& on) const;
     // A piece's offset across from the middle line.
     qint64 offsetOf(const MelokuShamisen& r) const { return 24 * k_ * (2 - r.stringNo); }
     // The tuplet's bracket over the pieces, `highestOffset` the offset of
@@ -193,7 +202,7 @@ class BunkaNote {
     // A plain text of the piece at (left, top) on the note's canvas.
     void text(const BunkaPiece& p, const QString& s, qreal left, qreal top, int font,
               qreal spacing = 0, qreal scale = 1) const {
-        kit::drawSqueezed(c_, s, {kit::FontRegistry::murecho, font, spacing, p.colour},
+        kit::drawSqueezed(*on_, s, {kit::FontRegistry::murecho, font, spacing, p.colour},
                           QPointF(left, top), scale);
     }
     // A mark after the note over [left, left + width) along the row: the
@@ -214,6 +223,7 @@ class BunkaNote {
     void underlines(const BunkaPiece& p) const;
 
     kit::Canvas& c_;
+    mutable kit::Canvas* on_;  // where the piece being drawn lays its glyphs
     const MelokuScore& e_;
     const BunkaRow& row_;
     int k_;
@@ -227,7 +237,8 @@ class BunkaNote {
     const kit::AfterMarkPlace& after_;
 };
 
-void BunkaNote::piece(qint64 i, const MelokuShamisen& r) const {
+QPointF BunkaNote::piece(qint64 i, const MelokuShamisen& r, kit::Canvas& on) const {
+    on_ = &on;
     const int k = k_;
     const qreal x = x0_ + qreal((i + 1) * unit_ * F_ / (e_.count + 1) + d_ / 2);
     const qreal N = M_ + 24.0 * k * (2 - r.stringNo) - 5.0 * k;
@@ -240,6 +251,8 @@ void BunkaNote::piece(qint64 i, const MelokuShamisen& r) const {
         fingerAndTechnique(p, r);
     }
     underlines(p);
+    on_ = &c_;
+    return QPointF(x, N);
 }
 
 void BunkaNote::restCircles(const BunkaPiece& p) const {
@@ -248,7 +261,7 @@ void BunkaNote::restCircles(const BunkaPiece& p) const {
     for (qint64 j = 0; j < circles; ++j) {
         const qreal l = p.x - 6 + 48.0 * k_ * j;
         QPointF shift;
-        kit::Canvas* to = j == 0 ? &c_ : placed(l, 10.0 * k_, shift);
+        kit::Canvas* to = j == 0 ? on_ : placed(l, 10.0 * k_, shift);
         if (to)
             to->drawOval(l + shift.x(), p.N + shift.y(), l + 10.0 * k_ + shift.x(),
                          p.N + 10.0 * k_ + shift.y(), fillPaint());
@@ -291,8 +304,8 @@ void BunkaNote::lengthMarks(const BunkaPiece& p) const {
         on.drawOval(left, p.N + down, left + 3.0 * k, p.N + down + 3.0 * k, fillPaint());
     };
     const qint64 dots = kit::cipherLengthDots(len);
-    if (dots >= 1) dotOn(c_, x + 18.0 * k - 6.25 * k, 0);
-    if (dots >= 2) dotOn(c_, x + 26.0 * k - 6.25 * k, 0);
+    if (dots >= 1) dotOn(*on_, x + 18.0 * k - 6.25 * k, 0);
+    if (dots >= 2) dotOn(*on_, x + 26.0 * k - 6.25 * k, 0);
     if (len != 28) return;
     // The dot after the dashes stands with them.
     const qreal left = x + 132.0 * k - 6.25 * k;
@@ -324,9 +337,9 @@ void BunkaNote::underlines(const BunkaPiece& p) const {
     const qreal N = p.N;
     if (c2 <= 0 || c2 > 7) return;
     const qreal half = 2.0 * c2 * k;
-    c_.drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line_);
-    if (c2 <= 3) c_.drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line_);
-    if (c2 == 1) c_.drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line_);
+    on_->drawLine(cx - half, N + 17.0 * k, cx + half, N + 17.0 * k, line_);
+    if (c2 <= 3) on_->drawLine(cx - half, N + 20.0 * k, cx + half, N + 20.0 * k, line_);
+    if (c2 == 1) on_->drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line_);
 }
 
 void BunkaNote::bracket(qint64 highestOffset) const {
@@ -591,13 +604,29 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
     qint64 highestOffset = 0;
     bool any = false;
     const qint64 pieces = qMin<qint64>(e.count, e.shamisenList.size());
+    // On the page a tuplet's pieces would pile on one another in their
+    // beat: each is drawn on its own, then they are set whole and apart.
+    const bool setApart = printMode && e.count >= 2;
+    QList<kit::TupletPiece> apart;
     for (qint64 i = 0; i < pieces; ++i) {
         const MelokuShamisen& r = e.shamisenList.at(i);
         const qint64 off = note.offsetOf(r);
         highestOffset = any ? qMin(highestOffset, off) : off;
         any = true;
-        note.piece(i, r);
+        if (!setApart) {
+            note.piece(i, r, c);
+            continue;
+        }
+        kit::Canvas own(c.size());
+        const QPointF at = note.piece(i, r, own);
+        apart.append({own.take(), at.x(), at.y()});
     }
+    if (setApart)
+        kit::setTupletPieces(
+            c, apart,
+            {{anchor.x() + kBunkaTupletPaper,
+              anchor.x() + qreal(qint64(Def::pxPerTick) * kBunkaPage.scale * e.length)}},
+            {kit::LineAxes{false}, std::nullopt, kBunkaTupletPaper, kBunkaTupletLeast});
     if (e.count >= 2 && bracket && any) note.bracket(highestOffset);
 }
 

@@ -11,6 +11,7 @@
 #include "view_sheet_music/kit/row_carry.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -42,6 +43,10 @@ constexpr std::array<Step, 12> kSteps{{
 constexpr qint64 kHighest = 35;
 
 constexpr qreal kCentre = 300;  // a row's centre line below its top
+// A page tuplet's pieces keep this much paper between them and after the
+// note's start, and are never set smaller than half their size.
+constexpr qreal kTupletPaper = 8;
+constexpr qreal kTupletLeast = 0.5;
 
 }  // namespace
 
@@ -107,38 +112,38 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
     const MelokuSetting& setting = repository->getData().setting;
     const kit::Paint line = kit::Paint::stroke(mode.stroke);
     const kit::Paint fill = kit::Paint::filled();
-    for (qint64 k = 0; k < n; ++k) {
+    const auto pieceAt = [&](qint64 k) { return X + t * qreal(B) * qreal(k + 1) / qreal(n + 1); };
+    const auto drawPiece = [&](kit::Canvas& on, qint64 k, qreal x) {
         const MelokuShinobue* rec = kit::at(ev.shinobueList, k);
-        if (!rec) continue;
-        const qreal x = X + t * qreal(B) * qreal(k + 1) / qreal(n + 1);
+        if (!rec) return;
         const qint64 v = rec->value;
         if (v == -1) {
-            c.drawOval(x - 6.75 * s, D - 7.5 * s, x + 8.25 * s, D + 7.5 * s, line);
-            drawLengthMarks(c, x, D, len, n, b, mode, after);
-            continue;
+            on.drawOval(x - 6.75 * s, D - 7.5 * s, x + 8.25 * s, D + 7.5 * s, line);
+            drawLengthMarks(on, x, D, len, n, b, mode, after);
+            return;
         }
-        if (v < 0 || v > kHighest) continue;
+        if (v < 0 || v > kHighest) return;
         const qint64 reg = v / 12;
         if (setting.printShinobueFingering || rec->customFingering > 0) {
             const qint64 code =
                 rec->customFingering > 0 ? rec->customFingering : shinobueFingering(v);
-            drawFingering(c, x, D, code, reg, mode);
-            continue;
+            drawFingering(on, x, D, code, reg, mode);
+            return;
         }
         const Step& step = kSteps[std::size_t(v % 12)];
         const bool kanji = setting.printShinobueKanji;
         const QString glyph = QString::fromUtf16(kanji && v < 12 ? step.kanji : step.digit);
         const qint64 o = rec->ornament == 1 ? 1 : 0;
         if (o)
-            kit::plainText(c, glyph, x - 3 * s, D - 6 * s, int(12 * s));
+            kit::plainText(on, glyph, x - 3 * s, D - 6 * s, int(12 * s));
         else
-            kit::plainText(c, glyph, x - 6.25 * s, D - 12.5 * s, int(25 * s));
+            kit::plainText(on, glyph, x - 6.25 * s, D - 12.5 * s, int(25 * s));
         if (step.sharp)
-            kit::plainText(c, QStringLiteral("#"), x - 10.75 * s, D - 17.5 * s, int(15 * s));
-        drawLengthMarks(c, x, D, len, n, b, mode, after);
+            kit::plainText(on, QStringLiteral("#"), x - 10.75 * s, D - 17.5 * s, int(15 * s));
+        drawLengthMarks(on, x, D, len, n, b, mode, after);
         const qreal d = 5 * s;
         const auto dotAt = [&](qreal cy) {
-            c.drawOval(x - d / 2, cy - d / 2, x + d / 2, cy + d / 2, fill);
+            on.drawOval(x - d / 2, cy - d / 2, x + d / 2, cy + d / 2, fill);
         };
         if (reg == 2) {
             dotAt(D - 15 * s + 3 * s * qreal(o));
@@ -146,6 +151,17 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
         } else if (reg == 1 && !kanji) {
             dotAt(D - 15 * s + 3 * s * qreal(o));
         }
+    };
+    // On the page (three times the strip's size) a tuplet's pieces would
+    // pile on one another in their beat: they are set whole and apart,
+    // scaled alike as little as lets them share the note's stretch.
+    if (s > 1 && n > 1) {
+        kit::TupletFit how;
+        how.gap = kTupletPaper;
+        how.least = kTupletLeast;
+        kit::setRowTuplet(c, n, drawPiece, pieceAt, {X + kTupletPaper, X + t * qreal(len)}, D, how);
+    } else {
+        for (qint64 k = 0; k < n; ++k) drawPiece(c, k, pieceAt(k));
     }
     if (n >= 2) {
         const QPointF count = kit::tupletBracket(c, X, qint64(t) * B, n, D - 24 * s, s, line);

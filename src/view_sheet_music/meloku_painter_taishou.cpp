@@ -10,6 +10,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/row_carry.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -17,6 +18,10 @@ namespace {
 constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPageCentre = 300;  // a row's centre line below its top
+// A page tuplet's pieces keep this much paper between them and after the
+// note's start, and are never set smaller than half their size.
+constexpr qreal kTupletPaper = 8;
+constexpr qreal kTupletLeast = 0.5;
 
 // One octave of keys: the digit and whether it is raised.
 struct Degree {
@@ -78,39 +83,53 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     const qreal pxPerTick = kStripPx * s;
     const kit::Paint line = kit::Paint::stroke(strokeWidth);
     const kit::Paint fill = kit::Paint::filled();
-    const auto oval = [&](qreal l, qreal t, qreal d) { canvas.drawOval(l, t, l + d, t + d, fill); };
-    const auto label = [&](const QString& t, qreal x, qreal top, int fontSize) {
-        kit::plainText(canvas, t, x, top, int(fontSize * s));
-    };
-    for (qint64 k = 0; k < n; ++k) {
+    const auto drawPiece = [&](kit::Canvas& on, qint64 k, qreal x) {
         const MelokuTaishou* rec = kit::at(event.taishouList, k);
-        if (!rec || rec->value < -1) continue;
-        const qreal x = x0 + pxPerTick * qreal(k + 1) * qreal(m.placement) / qreal(n + 1);
+        if (!rec || rec->value < -1) return;
+        const auto oval = [&](qreal l, qreal t, qreal d) { on.drawOval(l, t, l + d, t + d, fill); };
+        const auto label = [&](const QString& t, qreal lx, qreal top, int fontSize) {
+            kit::plainText(on, t, lx, top, int(fontSize * s));
+        };
         const bool rest = rec->value == -1;
         const Glyph g = glyphOf(rec->value);
         label(rest ? QStringLiteral("0") : g.digit, x - 6.25 * s, y0 - 12.5 * s, 25);
         if (!rest) label(g.sharp, x - 11.75 * s, y0 - 22.5 * s, 15);
-        kit::drawCipherLengthMarks(canvas, m, x, y0, kit::cipherPieceTicks(event.length, n), s,
+        kit::drawCipherLengthMarks(on, m, x, y0, kit::cipherPieceTicks(event.length, n), s,
                                    strokeWidth, {-2.5, 5, 0}, after);
-        if (rest) continue;
+        if (rest) return;
         if (g.octave < 0)
             oval(x - 2.5 * s, y0 + (23.5 + kLowDotDrop[std::size_t(m.underlines)]) * s, 5 * s);
         else if (g.octave > 0)
             oval(x - 2.5 * s, y0 - 8.5 * s, 5 * s);
         label(fingerOf(rec->fingering), x - 4.5 * s, y0 - 25 * s, 10);
         if (rec->technique == 1) {
-            canvas.drawLine(x - 5 * s, y0 - 26 * s, x - 5 * s, y0 - 35 * s, line);
-            canvas.drawLine(x + 5 * s, y0 - 26 * s, x + 5 * s, y0 - 35 * s, line);
-            canvas.drawRect(x - 5 * s, y0 - 35 * s, x + 6 * s, y0 - 31 * s, fill);
+            on.drawLine(x - 5 * s, y0 - 26 * s, x - 5 * s, y0 - 35 * s, line);
+            on.drawLine(x + 5 * s, y0 - 26 * s, x + 5 * s, y0 - 35 * s, line);
+            on.drawRect(x - 5 * s, y0 - 35 * s, x + 6 * s, y0 - 31 * s, fill);
         } else if (rec->technique == 2) {
             label(QStringLiteral("Ｖ"), x - 2.5 * s, y0 - 34 * s, 10);
         }
+    };
+    const auto pieceAt = [&](qint64 k) {
+        return x0 + pxPerTick * qreal(k + 1) * qreal(m.placement) / qreal(n + 1);
+    };
+    // On the page (three times the strip's size) a tuplet's pieces would
+    // pile on one another in their beat: they are set whole and apart,
+    // scaled alike as little as lets them share the note's stretch.
+    if (s > 1 && n > 1) {
+        kit::TupletFit how;
+        how.gap = kTupletPaper;
+        how.least = kTupletLeast;
+        kit::setRowTuplet(canvas, n, drawPiece, pieceAt,
+                          {x0 + kTupletPaper, x0 + pxPerTick * qreal(event.length)}, y0, how);
+    } else {
+        for (qint64 k = 0; k < n; ++k) drawPiece(canvas, k, pieceAt(k));
     }
     if (n > 1) {
         // The bracket's ends stand 4 px beyond the outer pieces at every scale.
         const QPointF count = kit::tupletBracket(canvas, x0, qint64(pxPerTick) * event.length, n,
                                                  y0 - 24 * s, s, line);
-        label(QString::number(n), count.x(), count.y(), 12);
+        kit::plainText(canvas, QString::number(n), count.x(), count.y(), int(12 * s));
     }
 }
 

@@ -833,10 +833,6 @@ const AwaitedFault kAwaitedFaults[] = {
     {"ShakuhachiTozan", 0,
      "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
      "lyric clear of a fingering diagram"},
-    // A later sanshin tuning name stands beside its bar in its part's
-    // column, not at the column's head.
-    {"Sanshin", 0, "the tuning name \"本調子一本（A-D-A）\" stands at its column's head",
-     "tuning name beside its bar"},
 };
 
 QStringList withoutAwaited(const QStringList& faults, const char* notation, int parts) {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <map>
 #include <memory>
 
@@ -347,6 +348,83 @@ TEST_F(RowPages, TheBunkaLookDocumentKeepsItsLastSystemWhole) {
         last.append(base->getLinePages().last());
     }
     EXPECT_EQ(last.at(0), last.at(1)) << "the last system is split between pages";
+}
+
+// The pieces of a tuplet share one beat: each numeral stands apart from
+// the next, never piled on it, and stays legible (at least half its size).
+TEST_F(RowPages, TupletNumeralsStandApartAndLegible) {
+    static const QRegularExpression numeral(QStringLiteral("^[0-9]+$"));
+    for (const RowNotation& n : kRowNotations) {
+        for (int parts = 1; parts <= 3; ++parts) {
+            SCOPED_TRACE(std::string(n.name) + ", " + std::to_string(parts) + " part(s)");
+            const QString opened = open(n.file, n.inst, n.style, parts);
+            ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+            QList<MelokuScorePtr> list;
+            for (int p = 0; p < parts; ++p) {
+                for (qint64 t = 0; t < kEnd; t += 8) {
+                    auto e = note_->clone();
+                    e->ch = p;
+                    e->position = t;
+                    e->length = 8;
+                    // Triplets and 5-tuplets of one beat, at a bar's start and inside it.
+                    const qint64 beat = t / 8;
+                    const qint64 count = beat % 5 == 1 ? 5 : beat % 5 == 3 ? 3 : 1;
+                    const auto spread = [count](auto& pieces) {
+                        if (pieces.size() != 1) return;
+                        const auto piece = pieces.first();
+                        while (pieces.size() < count) pieces.append(piece);
+                    };
+                    spread(e->shinobueList);
+                    spread(e->shamisenList);
+                    spread(e->taishouList);
+                    // (A flute's "1" is narrow enough to slip between; its "3" is not.)
+                    for (MelokuShinobue& piece : e->shinobueList) piece.value = 4;
+                    e->count = count;
+                    list.append(e);
+                }
+            }
+            setEvents(list);
+            auto [score, pages] = compose(parts);
+            ASSERT_GE(pages.size(), 1);
+            for (qsizetype page = 0; page < pages.size(); ++page) {
+                const kit::Recording& rec = pages.at(page);
+                const QList<CanvasOp>& ops = rec.ops();
+                // The notes' numerals: those of at least half the largest
+                // numerals' size (a tuplet's count is smaller).
+                int size = 0;
+                for (const CanvasOp& op : ops)
+                    if (op.kind == CanvasOp::Kind::Text && numeral.match(op.text).hasMatch())
+                        size = qMax(size, op.font.pixelSize());
+                QList<qsizetype> numerals;
+                qreal full = 0;
+                for (qsizetype i = 0; i < ops.size(); ++i) {
+                    const CanvasOp& op = ops.at(i);
+                    if (op.kind == CanvasOp::Kind::Text && 2 * op.font.pixelSize() > size &&
+                        numeral.match(op.text).hasMatch() && inks(op)) {
+                        numerals.append(i);
+                        full = qMax(full, op.deviceRect().height());
+                    }
+                }
+                ASSERT_FALSE(numerals.isEmpty());
+                for (qsizetype a = 0; a < numerals.size(); ++a) {
+                    const CanvasOp& op = ops.at(numerals.at(a));
+                    EXPECT_GE(op.deviceRect().height(), full / 2)
+                        << "\"" << op.text.toStdString() << "\" at " << op.deviceRect().x() << ","
+                        << op.deviceRect().y() << " on page " << page + 1 << " is set too small";
+                    const Ink ink = inkOf(rec, {numerals.at(a)});
+                    for (qsizetype b = a + 1; b < numerals.size(); ++b) {
+                        const CanvasOp& other = ops.at(numerals.at(b));
+                        if (!op.bounds.intersects(other.bounds.adjusted(-5, -5, 5, 5))) continue;
+                        EXPECT_FALSE(ink.meets(inkOf(rec, {numerals.at(b)}), 4))
+                            << "\"" << op.text.toStdString() << "\" at " << op.deviceRect().x()
+                            << "," << op.deviceRect().y() << " and \"" << other.text.toStdString()
+                            << "\" at " << other.deviceRect().x() << "," << other.deviceRect().y()
+                            << " on page " << page + 1 << " stand less than 4 px apart";
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Every notation that prints, from the look document that holds it.

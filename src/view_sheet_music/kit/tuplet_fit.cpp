@@ -273,4 +273,19 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
     return set;
 }
 
+TupletSet setRowTuplet(Canvas& canvas, qint64 n,
+                       const std::function<void(Canvas&, qint64, qreal)>& draw,
+                       const std::function<qreal(qint64)>& at, TupletRoom room, qreal across,
+                       TupletFit how) {
+    QList<TupletPiece> pieces;
+    for (qint64 k = 0; k < n; ++k) {
+        Canvas own(canvas.size());
+        draw(own, k, at(k));
+        pieces.append({own.take(), at(k), std::nullopt});
+    }
+    how.axes = LineAxes{false};
+    how.pivotAcross = across;
+    return setTupletPieces(canvas, pieces, {room}, how);
+}
+
 }  // namespace kit

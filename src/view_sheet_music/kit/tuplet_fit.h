@@ -10,6 +10,7 @@
 // neighbours.
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 #include "view_sheet_music/kit/canvas.h"
@@ -83,5 +84,14 @@ struct TupletSet {
 constexpr qreal kBracketBeyondInk = 4;
 TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
                           const QList<TupletRoom>& rooms, const TupletFit& how);
+
+// The n pieces of a note along a row, `draw` drawing piece k at `along`
+// (its place `at(k)`), each on its own: set whole and apart in the note's
+// stretch `room`, scaled about the row's line `across` as `how` allows
+// (its axes and pivot are the row's).
+TupletSet setRowTuplet(Canvas& canvas, qint64 n,
+                       const std::function<void(Canvas&, qint64, qreal)>& draw,
+                       const std::function<qreal(qint64)>& at, TupletRoom room, qreal across,
+                       TupletFit how);
 
 }  // namespace kit
