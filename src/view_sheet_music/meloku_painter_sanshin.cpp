@@ -380,99 +380,104 @@ void MelokuPainterSanshin::drawTie(kit::Canvas& canvas, const MelokuScore& event
     }
 }
 
-void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group,
-                                      qreal along, qreal mid, bool page, qint64 only) const {
-    // Labels in the brush font, other marks plain, at absolute points (an
-    // empty frame adds nothing to them).
-    const auto brush = [&](const QString& text, QPointF at, int fontSize) {
-        kit::textDrawCursive(kit::TextFrame{QSize(0, 0)}, text, canvas, at, fontSize, 1.0);
-    };
-    const auto plain = [&](const QString& text, QPointF at, int fontSize) {
-        kit::plainText(canvas, text, at.x(), at.y(), fontSize);
-    };
-    const kit::Paint line = kit::Paint::stroke(page ? 2 : 1);
-    const kit::Paint fill = kit::Paint::filled();
-    const TechniqueMarks& marks = page ? kPageMarks : kStripMarks;
-    const qreal pxPerTick = page ? pagePxPerTick : Def::pxPerTick;
-    const qint64 count = event.count;
-    if (count <= 0) return;
-    const qint64 drawn = (count == 1 && event.length > 15) ? 8 : event.length;
-    const bool onBeat = event.position % 8 == 0;
-    const int k = group.k;
-    const int c = group.c;
+namespace {
 
-    // Piece anchor: the strip's (K, g), the page's (x_c, R).
-    auto anchorOf = [&](qreal step) {
-        return page ? QPointF(mid, along + step) : QPointF(along + step, mid);
-    };
-    auto techniqueMarks = [&](const MelokuSanshin& r, QPointF a) {
+// Draws the pieces of one note event with the strip's or the page's sizes:
+// labels in the brush font, other marks plain, at absolute points.
+class PieceInk {
+  public:
+    // `drawn`: the ticks the open mark spans.
+    PieceInk(kit::Canvas& canvas, bool page, qint64 drawn)
+        : canvas_(canvas),
+          page_(page),
+          drawn_(drawn),
+          line_(kit::Paint::stroke(page ? 2 : 1)),
+          fill_(kit::Paint::filled()),
+          marks_(page ? kPageMarks : kStripMarks) {}
+
+    // A rest at piece anchor `a`, with its technique mark.
+    void rest(const MelokuSanshin& r, QPointF a) {
+        const QRectF rest =
+            page_ ? QRectF(QPointF(a.x() - 27, a.y() + 45), QPointF(a.x() + 27, a.y() + 99))
+                  : QRectF(QPointF(a.x() + 15, a.y() - 4), QPointF(a.x() + 33, a.y() + 14));
+        canvas_.drawOval(rest.left(), rest.top(), rest.right(), rest.bottom(), line_);
+        techniqueMarks(r, a);
+    }
+    // A note at piece anchor `a`: full size on the beat and alone, else
+    // reduced, the C-th of a chord group of k further notes set aside.
+    void note(const MelokuSanshin& r, QPointF a, MelokuPainterSanshin::Group group, bool onBeat) {
+        const int k = group.k;
+        const int c = group.c;
+        const bool reduced = !onBeat || k > 0 || r.technique == 6 || r.technique == 7;
+        if (!reduced) techniqueMarks(r, a);  // the mark block of a full-size note
+        const LabelPlace& place = (page_ ? kPageLabel : kStripLabel)[reduced ? 1 : 0];
+        // A reduced note of a chord group moves aside (strip) or up (page).
+        QPointF b = a;
+        if (reduced && k > 0) {
+            const qreal shift = page_ ? 30.0 * k - 54.0 * c : 10.0 * k - 18.0 * c;
+            b = page_ ? QPointF(a.x(), a.y() + shift) : QPointF(a.x() + shift, a.y());
+        }
+        // The length of a group bar: shorter the more notes share the beat.
+        const int groupSpan = page_ ? 400 / (k + 3) - 8 : 100 / (k + 3) - 2;
+        if (reduced && k > 0)
+            spanBar(page_ ? b + QPointF(40, 48) : b + QPointF(12, -15), groupSpan);
+        label(Def::scaleNameSanshin(r.value, r.stringNo, r.alt), place, b, r.value);
+        if (reduced) techniqueMarks(r, a);
+        openV(r, a);
+        if (reduced && r.technique == 6)
+            spanBar(page_ ? b + QPointF(-40, 48) : b + QPointF(12, 15), groupSpan);
+        fingeringAndString(r, a);
+    }
+
+  private:
+    void brush(const QString& text, QPointF at, int fontSize) {
+        kit::textDrawCursive(kit::TextFrame{QSize(0, 0)}, text, canvas_, at, fontSize, 1.0);
+    }
+    void plain(const QString& text, QPointF at, int fontSize) {
+        kit::plainText(canvas_, text, at.x(), at.y(), fontSize);
+    }
+    // The technique marks 1 to 4.
+    void techniqueMarks(const MelokuSanshin& r, QPointF a) {
         switch (r.technique) {
             case 1:
-                brush(QStringLiteral("、"), a + marks.comma, marks.commaSize);
+                brush(QStringLiteral("、"), a + marks_.comma, marks_.commaSize);
                 break;
             case 2:
-                canvas.drawLine(a + marks.hook[0], a + marks.hook[1], line);
-                canvas.drawLine(a + marks.hook[1], a + marks.hook[2], line);
+                canvas_.drawLine(a + marks_.hook[0], a + marks_.hook[1], line_);
+                canvas_.drawLine(a + marks_.hook[1], a + marks_.hook[2], line_);
                 break;
             case 3: {
-                QPainterPath p(a + marks.quad[0]);
-                for (int i = 1; i < 4; ++i) p.lineTo(a + marks.quad[i]);
+                QPainterPath p(a + marks_.quad[0]);
+                for (int i = 1; i < 4; ++i) p.lineTo(a + marks_.quad[i]);
                 p.closeSubpath();
-                canvas.drawPath(p, line);
+                canvas_.drawPath(p, line_);
                 break;
             }
             case 4:
-                canvas.drawLine(a + marks.ell[0], a + marks.ell[1], line);
-                canvas.drawLine(a + marks.ell[1], a + marks.ell[2], line);
+                canvas_.drawLine(a + marks_.ell[0], a + marks_.ell[1], line_);
+                canvas_.drawLine(a + marks_.ell[1], a + marks_.ell[2], line_);
                 break;
             default:
                 break;
         }
-    };
-    auto openV = [&](const MelokuSanshin& r, QPointF a) {
+    }
+    // The open mark of technique 5, at the note's end.
+    void openV(const MelokuSanshin& r, QPointF a) {
         if (r.technique != 5) return;
-        const QPointF p = page ? QPointF(a.x() - 60, a.y() + 18 * drawn - 16)
-                               : QPointF(a.x() + 6 * drawn - 14, a.y() + 7);
-        plain(QStringLiteral("Ｖ"), p, page ? 60 : 15);
-    };
-
-    for (qint64 j = 0; j < count; ++j) {
-        const MelokuSanshin* r = kit::at(event.sanshinList, j);
-        if (!r) break;  // fewer records than the count: nothing for the missing ones
-        if (r->value < -1 || r->value > 24 || r->stringNo < 1 || r->stringNo > 3 || r->alt < 0 ||
-            r->alt > 2)
-            continue;  // outside the label tables
-        if (only >= 0 && j != only) continue;
-        const QPointF a = anchorOf(pieceStep(event, j, pxPerTick));
-        if (r->value == -1) {
-            const QRectF rest =
-                page ? QRectF(QPointF(a.x() - 27, a.y() + 45), QPointF(a.x() + 27, a.y() + 99))
-                     : QRectF(QPointF(a.x() + 15, a.y() - 4), QPointF(a.x() + 33, a.y() + 14));
-            canvas.drawOval(rest.left(), rest.top(), rest.right(), rest.bottom(), line);
-            techniqueMarks(*r, a);
-            continue;
-        }
-        const bool reduced = !onBeat || k > 0 || r->technique == 6 || r->technique == 7;
-        if (!reduced) techniqueMarks(*r, a);  // the mark block of a full-size note
-        const Def::SanshinLabel label = Def::scaleNameSanshin(r->value, r->stringNo, r->alt);
-        const LabelPlace& place = (page ? kPageLabel : kStripLabel)[reduced ? 1 : 0];
-        // A reduced note of a chord group moves aside (strip) or up (page).
-        QPointF b = a;
-        if (reduced && k > 0) {
-            const qreal shift = page ? 30.0 * k - 54.0 * c : 10.0 * k - 18.0 * c;
-            b = page ? QPointF(a.x(), a.y() + shift) : QPointF(a.x() + shift, a.y());
-        }
-        // The length of a group bar: shorter the more notes share the beat.
-        const int groupSpan = page ? 400 / (k + 3) - 8 : 100 / (k + 3) - 2;
-        auto spanBar = [&](QPointF corner) {
-            if (page)
-                canvas.drawRect(corner.x(), corner.y(), corner.x() + 8, corner.y() + groupSpan,
-                                fill);
-            else
-                canvas.drawRect(corner.x(), corner.y(), corner.x() + groupSpan, corner.y() + 2,
-                                fill);
-        };
-        if (reduced && k > 0) spanBar(page ? b + QPointF(40, 48) : b + QPointF(12, -15));
+        const QPointF p = page_ ? QPointF(a.x() - 60, a.y() + 18 * drawn_ - 16)
+                                : QPointF(a.x() + 6 * drawn_ - 14, a.y() + 7);
+        plain(QStringLiteral("Ｖ"), p, page_ ? 60 : 15);
+    }
+    // A group bar `span` long from `corner`, along the time axis.
+    void spanBar(QPointF corner, int span) {
+        if (page_)
+            canvas_.drawRect(corner.x(), corner.y(), corner.x() + 8, corner.y() + span, fill_);
+        else
+            canvas_.drawRect(corner.x(), corner.y(), corner.x() + span, corner.y() + 2, fill_);
+    }
+    // The position label at `b`: its characters, accidental, small mark and
+    // the dot of the highest stops.
+    void label(const Def::SanshinLabel& label, const LabelPlace& place, QPointF b, qint64 value) {
         if (label.label.size() == 2) {
             brush(label.label.left(1), b + place.first, place.twoSize);
             brush(label.label.mid(1), b + place.second, place.twoSize);
@@ -483,23 +488,54 @@ void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& ev
         }
         plain(label.accidental, b + place.accidental, place.accidentalSize);
         brush(label.mark, b + place.mark, place.markSize);
-        if (r->value >= 22) {
+        if (value >= 22) {
             const QRectF d = place.dot.translated(b);
-            canvas.drawOval(d.left(), d.top(), d.right(), d.bottom(), fill);
+            canvas_.drawOval(d.left(), d.top(), d.right(), d.bottom(), fill_);
         }
-        if (reduced) techniqueMarks(*r, a);
-        openV(*r, a);
-        if (reduced && r->technique == 6)
-            spanBar(page ? b + QPointF(-40, 48) : b + QPointF(12, 15));
-        // Fingering and string number.
-        if (r->fingering >= 1 && r->fingering <= 4) {
-            const QPointF p = page ? a + QPointF(-60, 20) : a + QPointF(5, 15);
-            plain(kFingers[size_t(r->fingering - 1)], p, page ? 40 : 15);
+    }
+    // Fingering and string number.
+    void fingeringAndString(const MelokuSanshin& r, QPointF a) {
+        if (r.fingering >= 1 && r.fingering <= 4) {
+            const QPointF p = page_ ? a + QPointF(-60, 20) : a + QPointF(5, 15);
+            plain(kFingers[size_t(r.fingering - 1)], p, page_ ? 40 : 15);
         }
-        if (r->stringShow == 1) {
-            const QPointF p = page ? a + QPointF(-60, 60) : a + QPointF(15, 15);
-            plain(kStrings[size_t(r->stringNo - 1)], p, page ? 40 : 15);
+        if (r.stringShow == 1) {
+            const QPointF p = page_ ? a + QPointF(-60, 60) : a + QPointF(15, 15);
+            plain(kStrings[size_t(r.stringNo - 1)], p, page_ ? 40 : 15);
         }
+    }
+
+    kit::Canvas& canvas_;
+    const bool page_;
+    const qint64 drawn_;
+    const kit::Paint line_;
+    const kit::Paint fill_;
+    const TechniqueMarks& marks_;
+};
+
+}  // namespace
+
+void MelokuPainterSanshin::drawPieces(kit::Canvas& canvas, const MelokuScore& event, Group group,
+                                      qreal along, qreal mid, bool page, qint64 only) const {
+    const qint64 count = event.count;
+    if (count <= 0) return;
+    PieceInk ink(canvas, page, (count == 1 && event.length > 15) ? 8 : event.length);
+    const qreal pxPerTick = page ? pagePxPerTick : Def::pxPerTick;
+    const bool onBeat = event.position % 8 == 0;
+    for (qint64 j = 0; j < count; ++j) {
+        const MelokuSanshin* r = kit::at(event.sanshinList, j);
+        if (!r) break;  // fewer records than the count: nothing for the missing ones
+        if (r->value < -1 || r->value > 24 || r->stringNo < 1 || r->stringNo > 3 || r->alt < 0 ||
+            r->alt > 2)
+            continue;  // outside the label tables
+        if (only >= 0 && j != only) continue;
+        // Piece anchor: the strip's (K, g), the page's (x_c, R).
+        const qreal step = pieceStep(event, j, pxPerTick);
+        const QPointF a = page ? QPointF(mid, along + step) : QPointF(along + step, mid);
+        if (r->value == -1)
+            ink.rest(*r, a);
+        else
+            ink.note(*r, a, group, onBeat);
     }
 }
 

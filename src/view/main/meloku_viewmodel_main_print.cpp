@@ -504,142 +504,206 @@ QByteArray MyHomePageViewModel::createImage(MelokuPainterScore& score, const QLi
     return png;
 }
 
+namespace {
+
+// What every step of a page reads: the document, the composed parts, the
+// page and its measure (raster W x H, margins mx and my).
+struct PageSheet {
+    const MelokuData& data;
+    const MelokuPainterScore& score;
+    const QList<int>& parts;
+    int layoutKind;
+    int page;
+    PageFamily family;
+    int W;
+    int H;
+    int mx;
+    int my;
+    int n;  // parts on the page
+};
+
+// The frame rules of the two column layouts that draw them.
+void drawFrameRules(kit::Canvas& canvas, const PageSheet& s) {
+    if (s.layoutKind != 3 && s.layoutKind != 6) return;
+    const kit::Paint black = kit::Paint::filled();
+    const bool portrait = s.layoutKind == 3;
+    const qreal left = portrait ? 1894 : 3393;
+    const qreal right = portrait ? 2734 : 3933;
+    const qreal bottom = portrait ? 3744 : 2464;
+    if (s.page == 0) {
+        canvas.drawRect(left, 140, right, 142, black);
+        canvas.drawRect(left, bottom, right, bottom + 2, black);
+    }
+    if (holdsScoreLines(s.data, s.score, s.page))
+        canvas.drawRect(right - 2, 140, right, bottom, black);
+}
+
+// The first tuning of each part with its name (several parts), in the
+// title block of the column families.
+void drawFirstTunings(kit::Canvas& canvas, const PageSheet& s) {
+    const bool landscape = s.family == PageFamily::Landscape;
+    const qreal base = landscape ? 3643 : 2294;
+    const qreal baseLine = landscape ? 1607 : 2246.5;
+    qsizetype longestName = 0;
+    for (const int p : s.parts) longestName = qMax(longestName, nameOfPart(s.data, p).size());
+    for (int j = 0; j < s.n; ++j) {
+        const int p = s.parts.at(j);
+        const MelokuChData* part = partOf(s.data, p);
+        const MelokuTuningPtr tuning = Def::firstTuningOf(s.data.tuningList, p);
+        if (!part || !tuning) continue;
+        const qreal x = base + 65.0 * (s.n - 1) - 150.0 * j;
+        if (s.n > 1)
+            MyHomePageViewModel::textDrawVertical(
+                nameOfPart(s.data, p), canvas, QPointF(x, baseLine - 70.0 * qreal(longestName + 1)),
+                70);
+        drawPartTuning(canvas, s.data, *part, *tuning, s.family, QPointF(x, baseLine));
+    }
+}
+
+// What the title block holds besides the title (author, first time
+// signature and tempo, first tunings), drawn aside on a blank page.
+kit::Recording titleBesides(const PageSheet& s, const TitleBlock& block, bool across, QSize size) {
+    const MelokuData& data = s.data;
+    kit::Canvas others(size);
+    if (data.setting.printAuthor && !across) {
+        if (block.vertical)
+            MyHomePageViewModel::textDrawVertical(data.author, others, block.author,
+                                                  block.authorSize);
+        else
+            MyHomePageViewModel::textDraw(data.author, others, rowTitleOf(data, s.score).author,
+                                          block.authorSize, 1);
+    }
+    if (block.signatures && data.setting.printBeat && !data.beatList.isEmpty()) {
+        const auto& beat = data.beatList.first();
+        if (beat && beat->signature.size() >= 2)
+            MyHomePageViewModel::textDraw(QString::number(beat->signature.at(0)) +
+                                              QStringLiteral("／") +
+                                              QString::number(beat->signature.at(1)),
+                                          others, block.beat, 70, 0);
+    }
+    if (block.signatures && data.setting.printTempo && !data.tempoList.isEmpty()) {
+        const auto& tempo = data.tempoList.first();
+        if (tempo)
+            MyHomePageViewModel::textDraw(QStringLiteral("♩＝") + QString::number(tempo->bpm),
+                                          others, block.tempo, 70, 0);
+    }
+    if (data.setting.printTuning &&
+        (s.family == PageFamily::Columns || s.family == PageFamily::Landscape))
+        drawFirstTunings(others, s);
+    return others.take();
+}
+
+// The title inside the block, clear of `besides`: down beside the first
+// page's columns, or across the top in the rows the composer fitted.
+void drawBlockTitle(kit::Canvas& canvas, const PageSheet& s, const TitleBlock& block,
+                    const kit::Recording& besides) {
+    const QString title = s.data.title.isEmpty() ? QStringLiteral("無題") : s.data.title;
+    if (block.vertical) {
+        // Inside the block: right of the first page's columns.
+        const kit::LineGeometry g = s.score.painters.empty() || !s.score.painters.front()
+                                        ? kit::LineGeometry()
+                                        : s.score.painters.front()->lineGeometry();
+        const qreal left = s.W - g.marginX - g.firstOffset + kTitleGap;
+        drawTitleDown(canvas, title, block.titleSize, block.title,
+                      titleBottom(s.data, s.parts, s.family, s.H), blockBottom(s.family, s.H), left,
+                      s.W - s.mx, besides);
+    } else {
+        // Across the top, clear of the author; the composer set the
+        // first page's rows lower where the lines need the room.
+        const kit::RowTitleBlock rows = rowTitleOf(s.data, s.score);
+        const QPointF step(0, rows.lineStep);
+        for (qsizetype i = 0; i < rows.fit.lines.size(); ++i)
+            layTitleLine(canvas, rows.fit.lines.at(i), rows.fit.size, block.title + step * qreal(i),
+                         false);
+    }
+}
+
+// The first page's title block.
+void drawTitleBlock(kit::Canvas& canvas, const PageSheet& s) {
+    const TitleBlock block = titleBlockOf(s.family);
+    // Columns that fill the first page take the title block's room: title
+    // and author then stand across the page's top, above the columns.
+    const bool across = s.family == PageFamily::Wide && !s.score.painters.empty() &&
+                        s.score.painters.front() &&
+                        !s.score.painters.front()->lineGeometry().titleBeside(s.n);
+    // What the block holds besides the title, drawn aside first: the
+    // title keeps clear of it.
+    const kit::Recording besides = titleBesides(s, block, across, canvas.size());
+    if (across)
+        drawTitleAcross(canvas, s.data, s.W, s.mx, s.my);
+    else if (s.data.setting.printTitle)
+        drawBlockTitle(canvas, s, block, besides);
+    canvas.drawRecording(besides);
+}
+
+// The song text, on the pages the composer reserved for it.
+void drawSongText(kit::Canvas& canvas, const PageSheet& s) {
+    const MelokuData& data = s.data;
+    const MelokuPainterScore& score = s.score;
+    const int page = s.page;
+    if (!data.setting.printSong || data.song.isEmpty() || page < score.songStartPage) return;
+    const QStringList lines = data.song.split(QLatin1Char('\n'));
+    const int first = page < score.songFirstLines.size() ? score.songFirstLines.at(page) : 0;
+    const int offset = page == score.songStartPage ? score.songStartOffset : 0;
+    const int end = page + 1 < score.songFirstLines.size() && page + 1 < score.pageCount
+                        ? score.songFirstLines.at(page + 1)
+                        : int(lines.size());
+    for (int i = qMax(0, first); i < end && i < lines.size(); ++i) {
+        const QString& text = lines.at(i);
+        if (s.family == PageFamily::Rows) {
+            const qreal y = 100.0 + offset + 70.0 * (i - first);
+            if (y >= 3993) break;
+            MyHomePageViewModel::textDraw(text, canvas, QPointF(250, y), 70, 0);
+        } else {
+            const qreal right = s.family == PageFamily::Landscape ? 3933 : 2734;
+            const qreal x = right - offset - 70.0 * (i - first);
+            if (x <= 160) break;
+            MyHomePageViewModel::textDrawVertical(text, canvas, QPointF(x, 50), 70);
+        }
+    }
+}
+
+// The footer: the part's name (one part), the page number (several
+// pages) and the program's name.
+void drawFooter(kit::Canvas& canvas, const PageSheet& s) {
+    const int W = s.W;
+    const int H = s.H;
+    const int mx = s.mx;
+    const int my = s.my;
+    if (s.n == 1)
+        MyHomePageViewModel::textDraw(nameOfPart(s.data, s.parts.first()), canvas,
+                                      QPointF(mx / 2, H - my - 50), 70, 0);
+    if (s.score.pageCount > 1)
+        MyHomePageViewModel::textDraw(QString::number(s.page + 1), canvas,
+                                      QPointF(W - mx / 2, H - my - 50), 70, 0);
+    if (s.data.setting.printAppName)
+        MyHomePageViewModel::textDraw(QStringLiteral("和楽器用楽譜作成・変換ソフト Kanzora"),
+                                      canvas, QPointF(W / 2.0, H - my - 30), 50, 1);
+}
+
+}  // namespace
+
 void MyHomePageViewModel::drawPage(MelokuPainterScore& score, const QList<int>& parts,
                                    int layoutKind, int page, kit::Canvas& canvas) {
-    const MelokuData& data = repository_.getData();
     const PageKind kind = pageKindOf(parts, layoutKind);
-    const PageFamily family = familyOf(layoutKind);
-    const int W = kind.raster.width();
-    const int H = kind.raster.height();
-    const int mx = kind.margin.x();
-    const int my = kind.margin.y();
-    const int n = int(parts.size());
-    const kit::Paint black = kit::Paint::filled();
-
+    const PageSheet sheet{repository_.getData(),
+                          score,
+                          parts,
+                          layoutKind,
+                          page,
+                          familyOf(layoutKind),
+                          kind.raster.width(),
+                          kind.raster.height(),
+                          kind.margin.x(),
+                          kind.margin.y(),
+                          int(parts.size())};
     canvas.fillReplace(Qt::white);
     score.page = page;
     score.paint(canvas, kind.line);
-
-    // Frame rules of the two column layouts that draw them.
-    if (layoutKind == 3 || layoutKind == 6) {
-        const bool portrait = layoutKind == 3;
-        const qreal left = portrait ? 1894 : 3393;
-        const qreal right = portrait ? 2734 : 3933;
-        const qreal bottom = portrait ? 3744 : 2464;
-        if (page == 0) {
-            canvas.drawRect(left, 140, right, 142, black);
-            canvas.drawRect(left, bottom, right, bottom + 2, black);
-        }
-        if (holdsScoreLines(data, score, page))
-            canvas.drawRect(right - 2, 140, right, bottom, black);
-    }
-
-    if (page == 0) {
-        const TitleBlock block = titleBlockOf(family);
-        // Columns that fill the first page take the title block's room: title
-        // and author then stand across the page's top, above the columns.
-        const bool across = family == PageFamily::Wide && !score.painters.empty() &&
-                            score.painters.front() &&
-                            !score.painters.front()->lineGeometry().titleBeside(n);
-        // What the block holds besides the title, drawn aside first: the
-        // title keeps clear of it.
-        kit::Canvas others(canvas.size());
-        if (data.setting.printAuthor && !across) {
-            if (block.vertical)
-                textDrawVertical(data.author, others, block.author, block.authorSize);
-            else
-                textDraw(data.author, others, rowTitleOf(data, score).author, block.authorSize, 1);
-        }
-        if (block.signatures && data.setting.printBeat && !data.beatList.isEmpty()) {
-            const auto& beat = data.beatList.first();
-            if (beat && beat->signature.size() >= 2)
-                textDraw(QString::number(beat->signature.at(0)) + QStringLiteral("／") +
-                             QString::number(beat->signature.at(1)),
-                         others, block.beat, 70, 0);
-        }
-        if (block.signatures && data.setting.printTempo && !data.tempoList.isEmpty()) {
-            const auto& tempo = data.tempoList.first();
-            if (tempo)
-                textDraw(QStringLiteral("♩＝") + QString::number(tempo->bpm), others, block.tempo,
-                         70, 0);
-        }
-        if (data.setting.printTuning &&
-            (family == PageFamily::Columns || family == PageFamily::Landscape)) {
-            const bool landscape = family == PageFamily::Landscape;
-            const qreal base = landscape ? 3643 : 2294;
-            const qreal baseLine = landscape ? 1607 : 2246.5;
-            qsizetype longestName = 0;
-            for (const int p : parts) longestName = qMax(longestName, nameOfPart(data, p).size());
-            for (int j = 0; j < n; ++j) {
-                const int p = parts.at(j);
-                const MelokuChData* part = partOf(data, p);
-                const MelokuTuningPtr tuning = Def::firstTuningOf(data.tuningList, p);
-                if (!part || !tuning) continue;
-                const qreal x = base + 65.0 * (n - 1) - 150.0 * j;
-                if (n > 1)
-                    textDrawVertical(nameOfPart(data, p), others,
-                                     QPointF(x, baseLine - 70.0 * qreal(longestName + 1)), 70);
-                drawPartTuning(others, data, *part, *tuning, family, QPointF(x, baseLine));
-            }
-        }
-        const kit::Recording besides = others.take();
-        if (across) {
-            drawTitleAcross(canvas, data, W, mx, my);
-        } else if (data.setting.printTitle) {
-            const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
-            if (block.vertical) {
-                // Inside the block: right of the first page's columns.
-                const kit::LineGeometry g = score.painters.empty() || !score.painters.front()
-                                                ? kit::LineGeometry()
-                                                : score.painters.front()->lineGeometry();
-                const qreal left = W - g.marginX - g.firstOffset + kTitleGap;
-                drawTitleDown(canvas, title, block.titleSize, block.title,
-                              titleBottom(data, parts, family, H), blockBottom(family, H), left,
-                              W - mx, besides);
-            } else {
-                // Across the top, clear of the author; the composer set the
-                // first page's rows lower where the lines need the room.
-                const kit::RowTitleBlock rows = rowTitleOf(data, score);
-                const QPointF step(0, rows.lineStep);
-                for (qsizetype i = 0; i < rows.fit.lines.size(); ++i)
-                    layTitleLine(canvas, rows.fit.lines.at(i), rows.fit.size,
-                                 block.title + step * qreal(i), false);
-            }
-        }
-        canvas.drawRecording(besides);
-    }
-
-    // The song text, on the pages the composer reserved for it.
-    if (data.setting.printSong && !data.song.isEmpty() && page >= score.songStartPage) {
-        const QStringList lines = data.song.split(QLatin1Char('\n'));
-        const int first = page < score.songFirstLines.size() ? score.songFirstLines.at(page) : 0;
-        const int offset = page == score.songStartPage ? score.songStartOffset : 0;
-        const int end = page + 1 < score.songFirstLines.size() && page + 1 < score.pageCount
-                            ? score.songFirstLines.at(page + 1)
-                            : int(lines.size());
-        for (int i = qMax(0, first); i < end && i < lines.size(); ++i) {
-            const QString& text = lines.at(i);
-            if (family == PageFamily::Rows) {
-                const qreal y = 100.0 + offset + 70.0 * (i - first);
-                if (y >= 3993) break;
-                textDraw(text, canvas, QPointF(250, y), 70, 0);
-            } else {
-                const qreal right = family == PageFamily::Landscape ? 3933 : 2734;
-                const qreal x = right - offset - 70.0 * (i - first);
-                if (x <= 160) break;
-                textDrawVertical(text, canvas, QPointF(x, 50), 70);
-            }
-        }
-    }
-
-    // Footer.
-    if (n == 1)
-        textDraw(nameOfPart(data, parts.first()), canvas, QPointF(mx / 2, H - my - 50), 70, 0);
-    if (score.pageCount > 1)
-        textDraw(QString::number(page + 1), canvas, QPointF(W - mx / 2, H - my - 50), 70, 0);
-    if (data.setting.printAppName)
-        textDraw(QStringLiteral("和楽器用楽譜作成・変換ソフト Kanzora"), canvas,
-                 QPointF(W / 2.0, H - my - 30), 50, 1);
+    drawFrameRules(canvas, sheet);
+    if (page == 0) drawTitleBlock(canvas, sheet);
+    drawSongText(canvas, sheet);
+    drawFooter(canvas, sheet);
 }
 
 bool MyHomePageViewModel::composeCleanCopyRasters(

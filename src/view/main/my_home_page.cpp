@@ -296,58 +296,92 @@ void MyHomePage::setWindowTitleFromDocument() {
 
 // ---------------------------------------------------------------- layout
 
-void MyHomePage::buildLayout() {
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+namespace {
 
+// A box layout with no margins and no spacing, on `parent` when given.
+template <typename Box>
+Box* tightBox(QWidget* parent = nullptr) {
+    auto* box = new Box(parent);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    return box;
+}
+
+// A pane of the page named `name`, its scroll bars as `bars` says.
+PaneScrollArea* pane(QWidget* parent, const QString& name, Qt::ScrollBarPolicy bars) {
+    auto* area = new PaneScrollArea(parent);
+    area->setObjectName(name);
+    area->setHorizontalScrollBarPolicy(bars);
+    area->setVerticalScrollBarPolicy(bars);
+    return area;
+}
+
+}  // namespace
+
+void MyHomePage::buildLayout() {
+    auto* page = tightBox<QVBoxLayout>(this);
+    buildTitleBar(*page);
+    auto* body = tightBox<QHBoxLayout>();
+    page->addLayout(body, 1);
+    buildLeftColumn(*body);
+    body->addWidget(divider(this, Qt::Vertical));
+    buildRightColumn(*body);
+    drawer_ = new MelokuViewDrawer(this);
+    connect(drawer_, &MelokuViewDrawer::entryChosen, this, &MyHomePage::chooseDrawerEntry);
+}
+
+void MyHomePage::buildTitleBar(QVBoxLayout& page) {
     titleBar_ = new MelokuViewTitleBar(this);
-    page->addWidget(titleBar_);
-    page->addWidget(divider(this, Qt::Horizontal));
+    page.addWidget(titleBar_);
+    page.addWidget(divider(this, Qt::Horizontal));
     connect(titleBar_, &MelokuViewTitleBar::menuRequested, this, [this] { drawer_->openDrawer(); });
     connect(titleBar_, &MelokuViewTitleBar::partChosen, this, &MyHomePage::choosePart);
     connect(titleBar_, &MelokuViewTitleBar::nextPartRequested, this, &MyHomePage::showNextPart);
     connect(titleBar_, &MelokuViewTitleBar::previousPartRequested, this,
             &MyHomePage::showPreviousPart);
     connect(titleBar_, &MelokuViewTitleBar::playStopRequested, this, &MyHomePage::playStop);
-    connect(titleBar_, &MelokuViewTitleBar::commandRequested, this, [this](int command) {
-        switch (command) {
-            case MelokuViewTitleBar::musicInfo:
-                musicInfoDialog();
-                break;
-            case MelokuViewTitleBar::newDocument:
-                newDocument();
-                break;
-            case MelokuViewTitleBar::open:
-                viewModel_->fileOpen();
-                break;
-            case MelokuViewTitleBar::save:
-                viewModel_->fileSave(true);
-                break;
-            case MelokuViewTitleBar::saveAs:
-                viewModel_->fileSave(false);
-                break;
-            case MelokuViewTitleBar::undo:
-                undo();
-                break;
-            case MelokuViewTitleBar::settings:
-                openSettings();
-                break;
-            default:
-                break;
-        }
-    });
+    connect(titleBar_, &MelokuViewTitleBar::commandRequested, this,
+            &MyHomePage::runTitleBarCommand);
+}
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    page->addLayout(body, 1);
+void MyHomePage::runTitleBarCommand(int command) {
+    switch (command) {
+        case MelokuViewTitleBar::musicInfo:
+            musicInfoDialog();
+            break;
+        case MelokuViewTitleBar::newDocument:
+            newDocument();
+            break;
+        case MelokuViewTitleBar::open:
+            viewModel_->fileOpen();
+            break;
+        case MelokuViewTitleBar::save:
+            viewModel_->fileSave(true);
+            break;
+        case MelokuViewTitleBar::saveAs:
+            viewModel_->fileSave(false);
+            break;
+        case MelokuViewTitleBar::undo:
+            undo();
+            break;
+        case MelokuViewTitleBar::settings:
+            openSettings();
+            break;
+        default:
+            break;
+    }
+}
 
-    // Left column: instrument panel and part buttons, then the palette labels.
-    auto* left = new QVBoxLayout;
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(0);
-    body->addLayout(left);
+void MyHomePage::buildLeftColumn(QHBoxLayout& body) {
+    auto* left = tightBox<QVBoxLayout>();
+    body.addLayout(left);
+    left->addWidget(buildPartPanel());
+    scaleScroll_ = pane(this, QStringLiteral("scalePanelScroll"), Qt::ScrollBarAlwaysOff);
+    scaleScroll_->setFixedWidth(kLeftColumnWidth);
+    left->addWidget(scaleScroll_, 1);
+}
+
+QWidget* MyHomePage::buildPartPanel() {
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("leftColumnTop"));
     top->setFixedSize(kLeftColumnWidth, kLeftTopHeight);
@@ -355,9 +389,7 @@ void MyHomePage::buildLayout() {
     QPalette white = top->palette();
     white.setColor(QPalette::Window, Qt::white);
     top->setPalette(white);
-    auto* topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    topLayout->setSpacing(0);
+    auto* topLayout = tightBox<QVBoxLayout>(top);
     topLayout->addSpacing(12);
     instBox_ = new QWidget(top);
     instBox_->setObjectName(QStringLiteral("instPanelBox"));
@@ -377,42 +409,22 @@ void MyHomePage::buildLayout() {
     buttons->addWidget(muteButton_);
     buttons->addStretch(1);
     topLayout->addLayout(buttons);
-    left->addWidget(top);
+    return top;
+}
 
-    auto* scale = new PaneScrollArea(this);
-    scaleScroll_ = scale;
-    scale->setObjectName(QStringLiteral("scalePanelScroll"));
-    scale->setFixedWidth(kLeftColumnWidth);
-    scale->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scale->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    left->addWidget(scale, 1);
-
-    body->addWidget(divider(this, Qt::Vertical));
-
-    // Right column: notation strip, ruler and edit canvas, one above the other.
-    auto* right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(0);
-    body->addLayout(right, 1);
-    auto* strip = new PaneScrollArea(this);
+void MyHomePage::buildRightColumn(QHBoxLayout& body) {
+    auto* right = tightBox<QVBoxLayout>();
+    body.addLayout(right, 1);
+    auto* strip = pane(this, QStringLiteral("scoreStripScroll"), Qt::ScrollBarAlwaysOff);
     stripScroll_ = strip;
-    strip->setObjectName(QStringLiteral("scoreStripScroll"));
     strip->setFixedHeight(Def::stripHeight);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     right->addWidget(strip);
-    auto* ruler = new PaneScrollArea(this);
+    auto* ruler = pane(this, QStringLiteral("rulerScroll"), Qt::ScrollBarAlwaysOff);
     rulerScroll_ = ruler;
-    ruler->setObjectName(QStringLiteral("rulerScroll"));
     ruler->setFixedHeight(Def::rulerHeight);
-    ruler->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ruler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     right->addWidget(ruler);
-    auto* canvas = new PaneScrollArea(this);
+    auto* canvas = pane(this, QStringLiteral("editCanvasScroll"), Qt::ScrollBarAlwaysOn);
     canvasScroll_ = canvas;
-    canvas->setObjectName(QStringLiteral("editCanvasScroll"));
-    canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right->addWidget(canvas, 1);
     // Strip and ruler end where the canvas's viewport ends, and the palette
     // labels where its rows end, so linked offsets show the same ticks and
@@ -420,10 +432,8 @@ void MyHomePage::buildLayout() {
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, canvas);
     strip->setMargins(bar, 0);
     ruler->setMargins(bar, 0);
-    scale->setMargins(0, bar);
-
-    drawer_ = new MelokuViewDrawer(this);
-    connect(drawer_, &MelokuViewDrawer::entryChosen, this, &MyHomePage::chooseDrawerEntry);
+    // The scale pane is made a PaneScrollArea, like every pane of the page.
+    static_cast<PaneScrollArea*>(scaleScroll_)->setMargins(0, bar);
 }
 
 void MyHomePage::bindShortcuts() {

@@ -21,10 +21,12 @@ enum class DrawerEntry;
 class MelokuViewTitleBar;
 class MyHomePageViewModel;
 class NoticeMessenger;
+class QHBoxLayout;
 class QScrollArea;
 class QScrollBar;
 class QShortcut;
 class QToolButton;
+class QVBoxLayout;
 class ViewNoticeService;
 
 class MyHomePage : public QWidget {
@@ -116,7 +118,18 @@ class MyHomePage : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Builds the page's widgets, top to bottom and left to right.
     void buildLayout();
+    // The title bar and the line below it, its requests bound to the page.
+    void buildTitleBar(QVBoxLayout& page);
+    // Runs a command of the title bar's menu.
+    void runTitleBarCommand(int command);
+    // The left column: the part panel above the palette labels' pane.
+    void buildLeftColumn(QHBoxLayout& body);
+    // The instrument panel's box above the part setting and mute buttons.
+    QWidget* buildPartPanel();
+    // The right column: strip, ruler and edit canvas, their ends aligned.
+    void buildRightColumn(QHBoxLayout& body);
     void bindShortcuts();
     void initScrollBar();
     void loadSetting();

@@ -578,7 +578,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
                          bool keep = true);
     void saveLineState(StripLine& line) const;
     bool sameLineState(const StripLine& a, const StripLine& b) const;
+    // Walks the events once onto the pages, then sets down what waits aside.
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
+    // The page walk's state and steps (painter_page.cpp).
+    struct PageWalk;
     // A text of a column page drawn aside, to be set down its column clear
     // of what the column holds once the notes are drawn.
     struct AsideText {

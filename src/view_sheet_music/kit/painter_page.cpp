@@ -59,92 +59,122 @@ void MelokuPainterBase::createPicture(QSize size) {
     pageCount = pages.count();
 }
 
-void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
-    const kit::LineGeometry g = lineGeometry();
-    const qreal unit = g.pxPerTick;
-    const bool columns = g.columns();
-    // The page and anchor of a tick: nullptr when no line holds it.
-    const auto place = [&](qint64 tick, QPointF& anchor) -> kit::Canvas* {
-        const MelokuLinePoint p = realPos(tick);
-        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return nullptr;
-        const qreal along = g.lineTop + unit * qreal(p.x);
-        walkLineStart_ = g.lineTop;
-        walkLineEnd_ = g.lineTop + lineLength(p.line);
-        anchor = columns ? QPointF(p.y, along) : QPointF(along, p.y);
-        return &pages.canvas(p.page);
-    };
-    const kit::NotationStyle::Texts& texts = style_->page;
-    headLabels_.clear();
+// The page walk's state and its steps: the line geometry, which labels
+// the part prints, the anchor of the tick last placed and what waits to be
+// set down once the events are drawn.
+struct MelokuPainterBase::PageWalk {
+    PageWalk(MelokuPainterBase& painter, const MelokuData& data, const kit::TimeGrid& grid)
+        : painter(painter),
+          data(data),
+          grid(grid),
+          g(painter.lineGeometry()),
+          unit(g.pxPerTick),
+          columns(g.columns()),
+          texts(painter.style_->page),
+          end(grid.barList().isEmpty() ? 0 : grid.barList().constLast()),
+          tempos(painter.isFirstPart() && painter.style_->tempos && data.setting.printTempo),
+          firstTempo(painter.style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1),
+          signatures(painter.isFirstPart() && painter.style_->signatures && data.setting.printBeat),
+          firstSignature(painter.style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1) {}
+
+    MelokuPainterBase& painter;
+    const MelokuData& data;
+    const kit::TimeGrid& grid;
+    const kit::LineGeometry g;
+    const qreal unit;
+    const bool columns;
+    const kit::NotationStyle::Texts& texts;
+    const qint64 end;  // the last bar's start: changes from there on print no label
+    const bool tempos;
+    const qsizetype firstTempo;
+    const bool signatures;
+    const qsizetype firstSignature;
+    // The anchor `place` found last.
     QPointF at;
-    const qint64 end = grid.barList().isEmpty() ? 0 : grid.barList().constLast();
-    const bool tempos = isFirstPart() && style_->tempos && data.setting.printTempo;
-    const qsizetype firstTempo = style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1;
-    // The tempo label written at a tick, if any. Along a row the tempos
-    // of one tick share one label, one after the other, so that none
-    // prints over another.
-    const auto tempoLabel = [&](qint64 tick) -> QString {
-        if (!tempos) return {};
-        QStringList labels;
-        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
-            const auto& tempo = data.tempoList.at(i);
-            if (tempo && tempo->position == tick && (tempo->position < end || tick == 0))
-                labels.append(QStringLiteral("♩＝") + QString::number(tempo->bpm));
-            if (columns && !labels.isEmpty()) break;
-        }
-        return labels.join(QStringLiteral("　"));
-    };
-    const bool signatures = isFirstPart() && style_->signatures && data.setting.printBeat;
-    const qsizetype firstSignature = style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1;
-    const auto signatureLabel = [](const kit::TimeSection& s) -> QString {
-        return QString::number(s.numerator) + QStringLiteral("／") + QString::number(s.denominator);
-    };
-    // Along a row the labels of one tick share the tempo's line: the time
-    // signature after the tempo, a tuning name written on that line after
-    // both. Where a label starts that follows the tempo, else at `along`.
-    // Down a column a time signature in the tempo's lane follows it the same way.
-    const auto lengthOf = [&](const QString& text) {
-        return columns ? kit::verticalTextLength(text, texts.labelFont)
-                       : rowTextWidth(text, texts.labelFont);
-    };
-    // Along a row the tempos of one tick stand one after the other, in
-    // the list's order: where the one of entry `upTo` starts.
-    const auto tempoAlong = [&](qint64 tick, qsizetype upTo) {
-        qreal next = texts.tempo.along;
-        for (qsizetype i = firstTempo; i < upTo && i < data.tempoList.size(); ++i) {
-            const auto& tempo = data.tempoList.at(i);
-            if (tempo && tempo->position == tick)
-                next += lengthOf(QStringLiteral("♩＝") + QString::number(tempo->bpm)) +
-                        texts.labelFont / 2.0;
-        }
-        return next;
-    };
-    const auto afterTempo = [&](qint64 tick, qreal along) {
-        if (const QString tempo = tempoLabel(tick); !tempo.isEmpty())
-            return columns ? texts.tempo.along + lengthOf(tempo) + texts.labelFont / 2.0
-                           : tempoAlong(tick, data.tempoList.size());
-        return along;
-    };
-    // And one that follows the tempo and the time signature.
-    const auto afterSignature = [&](qint64 tick, qreal along) {
-        qreal next = afterTempo(tick, along);
-        if (!signatures) return next;
-        const auto& sections = grid.sections();
-        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
-            const kit::TimeSection& s = sections.at(i);
-            if (s.start != tick || (s.start >= end && s.start > 0)) continue;
-            next = afterTempo(tick, texts.signature.along) + lengthOf(signatureLabel(s)) +
-                   texts.labelFont / 2.0;
-        }
-        return next;
-    };
     // Down a column the labels are drawn aside first and set down clear of
     // the notes and texts once those are drawn; along a row they are drawn
     // in place.
     QList<PendingLabel> tempoLabels;
     QList<PendingLabel> signatureLabels;
     QList<PendingLabel> tuningLabels;
-    const auto label = [&](QList<PendingLabel>& into, qint64 tick, const auto& draw) {
-        kit::Canvas* c = place(tick, at);
+    // A column's comments, set down once its notes are drawn.
+    QList<AsideText> comments;
+
+    // The page of a tick, its anchor in `at` and its line in the walk's
+    // line span: nullptr when no line holds it.
+    kit::Canvas* place(qint64 tick) {
+        const MelokuLinePoint p = painter.realPos(tick);
+        if (p.line < 0 || p.page < 0 || p.page >= painter.pages.count()) return nullptr;
+        const qreal along = g.lineTop + unit * qreal(p.x);
+        painter.walkLineStart_ = g.lineTop;
+        painter.walkLineEnd_ = g.lineTop + painter.lineLength(p.line);
+        at = columns ? QPointF(p.y, along) : QPointF(along, p.y);
+        return &painter.pages.canvas(p.page);
+    }
+    static QString tempoText(const MelokuTempo& tempo) {
+        return QStringLiteral("♩＝") + QString::number(tempo.bpm);
+    }
+    static QString signatureText(const kit::TimeSection& s) {
+        return QString::number(s.numerator) + QStringLiteral("／") + QString::number(s.denominator);
+    }
+    // The tempo label written at a tick, if any. Along a row the tempos
+    // of one tick share one label, one after the other, so that none
+    // prints over another.
+    QString tempoLabel(qint64 tick) const {
+        if (!tempos) return {};
+        QStringList labels;
+        for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (tempo && tempo->position == tick && (tempo->position < end || tick == 0))
+                labels.append(tempoText(*tempo));
+            if (columns && !labels.isEmpty()) break;
+        }
+        return labels.join(QStringLiteral("　"));
+    }
+    // How far a label runs along the time axis.
+    qreal lengthOf(const QString& text) const {
+        return columns ? kit::verticalTextLength(text, texts.labelFont)
+                       : rowTextWidth(text, texts.labelFont);
+    }
+    // Along a row the tempos of one tick stand one after the other, in
+    // the list's order: where the one of entry `upTo` starts.
+    qreal tempoAlong(qint64 tick, qsizetype upTo) const {
+        qreal next = texts.tempo.along;
+        for (qsizetype i = firstTempo; i < upTo && i < data.tempoList.size(); ++i) {
+            const auto& tempo = data.tempoList.at(i);
+            if (tempo && tempo->position == tick)
+                next += lengthOf(tempoText(*tempo)) + texts.labelFont / 2.0;
+        }
+        return next;
+    }
+    // Along a row the labels of one tick share the tempo's line: the time
+    // signature after the tempo, a tuning name written on that line after
+    // both. Where a label starts that follows the tempo, else at `along`.
+    // Down a column a time signature in the tempo's lane follows it the same way.
+    qreal afterTempo(qint64 tick, qreal along) const {
+        if (const QString tempo = tempoLabel(tick); !tempo.isEmpty())
+            return columns ? texts.tempo.along + lengthOf(tempo) + texts.labelFont / 2.0
+                           : tempoAlong(tick, data.tempoList.size());
+        return along;
+    }
+    // And one that follows the tempo and the time signature.
+    qreal afterSignature(qint64 tick, qreal along) const {
+        qreal next = afterTempo(tick, along);
+        if (!signatures) return next;
+        const auto& sections = grid.sections();
+        for (qsizetype i = firstSignature; i < sections.size(); ++i) {
+            const kit::TimeSection& s = sections.at(i);
+            if (s.start != tick || (s.start >= end && s.start > 0)) continue;
+            next = afterTempo(tick, texts.signature.along) + lengthOf(signatureText(s)) +
+                   texts.labelFont / 2.0;
+        }
+        return next;
+    }
+    // Draws a label at its tick with `draw(canvas)`: in place along a row,
+    // aside into `into` down a column.
+    template <typename Draw>
+    void label(QList<PendingLabel>& into, qint64 tick, const Draw& draw) {
+        kit::Canvas* c = place(tick);
         if (!c) return;
         if (!columns) {
             draw(*c);
@@ -152,20 +182,22 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
         }
         kit::Canvas aside(c->size());
         draw(aside);
-        const MelokuLinePoint p = realPos(tick);
+        const MelokuLinePoint p = painter.realPos(tick);
         into.append({p.page, p.line, tick, aside.take()});
-    };
-    if (style_->tuningOnPages) {
+    }
+    // The names of the part's tuning changes.
+    void drawTuningLabels() {
         for (const auto& tuning : data.tuningList) {
-            if (!tuning || tuning->ch != channel) continue;
+            if (!tuning || tuning->ch != painter.channel) continue;
             kit::NotationStyle::Texts spots = texts;
             if (!columns && spots.tuning.across == texts.tempo.across)
                 spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
             label(tuningLabels, tuning->position,
-                  [&](kit::Canvas& c) { drawTuning(c, *tuning, at, spots); });
+                  [&](kit::Canvas& c) { painter.drawTuning(c, *tuning, at, spots); });
         }
     }
-    if (signatures) {
+    // The time signatures, after the tempo of their tick.
+    void drawSignatureLabels() {
         const auto& sections = grid.sections();
         for (qsizetype i = firstSignature; i < sections.size(); ++i) {
             const kit::TimeSection& s = sections.at(i);
@@ -179,67 +211,85 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
             } else if (spot.across == texts.tempo.across) {
                 spot.along = afterTempo(s.start, spot.along);
             }
-            label(signatureLabels, s.start,
-                  [&](kit::Canvas& c) { textAt(c, signatureLabel(s), at, spot, texts.labelFont); });
+            label(signatureLabels, s.start, [&](kit::Canvas& c) {
+                painter.textAt(c, signatureText(s), at, spot, texts.labelFont);
+            });
         }
     }
-    if (tempos) {
+    // The tempos.
+    void drawTempoLabels() {
         for (qsizetype i = firstTempo; i < data.tempoList.size(); ++i) {
             const auto& tempo = data.tempoList.at(i);
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
             kit::TextSpot spot = texts.tempo;
             if (!columns) spot.along = tempoAlong(tempo->position, i);
             label(tempoLabels, tempo->position, [&](kit::Canvas& c) {
-                textAt(c, QStringLiteral("♩＝") + QString::number(tempo->bpm), at, spot,
-                       texts.labelFont);
+                painter.textAt(c, tempoText(*tempo), at, spot, texts.labelFont);
             });
         }
     }
-    const bool lyrics = style_->lyricPart == kit::LyricPart::First ? isFirstPart() : isLastPart();
-    lastNoteTick_.reset();
-    QList<AsideText> comments;
-    beginEvents();
-    for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
-        const MelokuScore* event = data.scoreList.at(i).get();
-        if (!event) continue;
-        walkIndex_ = i;
-        kit::Canvas* c = place(event->position, at);
-        if (!c) continue;
-        if (columns && event->kind == MelokuScore::kindComment && event->ch == channel) {
+    // Every event once, in the list's order, each on the page of its tick.
+    void drawEvents() {
+        const bool lyrics = painter.style_->lyricPart == kit::LyricPart::First
+                                ? painter.isFirstPart()
+                                : painter.isLastPart();
+        painter.lastNoteTick_.reset();
+        painter.beginEvents();
+        for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
+            const MelokuScore* event = data.scoreList.at(i).get();
+            if (!event) continue;
+            painter.walkIndex_ = i;
+            if (kit::Canvas* c = place(event->position)) drawEvent(*c, *event, lyrics);
+        }
+        painter.walkIndex_ = -1;
+        painter.walkLineEnd_ = -1;
+    }
+    // An event drawn at `at` on a blank canvas of a page's size.
+    kit::Recording drawnAside(QSize size, const MelokuScore& event, bool lyrics) {
+        kit::Canvas aside(size);
+        painter.walkEvent(aside, event, at, unit, texts, lyrics);
+        return aside.take();
+    }
+    // One event on its page `c`, at `at`.
+    void drawEvent(kit::Canvas& c, const MelokuScore& event, bool lyrics) {
+        const bool own = event.ch == painter.channel;
+        if (columns && event.kind == MelokuScore::kindComment && own) {
             // A comment is drawn aside and set down its column once the
             // column's notes are drawn, clear of their marks.
-            kit::Canvas aside(c->size());
-            walkEvent(aside, *event, at, unit, texts, lyrics);
-            const MelokuLinePoint p = realPos(event->position);
-            comments.append({p.page, p.line, aside.take(), event->position});
-        } else if (columns && event->kind == MelokuScore::kindLyric && lyrics) {
+            kit::Recording drawing = drawnAside(c.size(), event, lyrics);
+            const MelokuLinePoint p = painter.realPos(event.position);
+            comments.append({p.page, p.line, std::move(drawing), event.position});
+        } else if (columns && event.kind == MelokuScore::kindLyric && lyrics) {
             // A lyric beside a bar's first notes stands clear of the repeat
             // sign opening the bar, as they do.
-            kit::Canvas lyric(c->size());
-            walkEvent(lyric, *event, at, unit, texts, lyrics);
-            setBelowOpening(*c, lyric.take(), event->position);
-        } else if (columns && event->kind == MelokuScore::kindNote && event->ch == channel) {
+            painter.setBelowOpening(c, drawnAside(c.size(), event, lyrics), event.position);
+        } else if (columns && event.kind == MelokuScore::kindNote && own) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
-            kit::Canvas note(c->size());
-            walkEvent(note, *event, at, unit, texts, lyrics);
-            placeInLine(*c, note.take(), event->position, event->position + event->length);
-        } else if (!columns && event->kind == MelokuScore::kindComment && event->ch == channel) {
-            kit::Canvas aside(c->size());
-            walkEvent(aside, *event, at, unit, texts, lyrics);
-            setClearAlongRow(*c, aside.take(), realPos(event->position).page);
+            painter.placeInLine(c, drawnAside(c.size(), event, lyrics), event.position,
+                                event.position + event.length);
+        } else if (!columns && event.kind == MelokuScore::kindComment && own) {
+            painter.setClearAlongRow(c, drawnAside(c.size(), event, lyrics),
+                                     painter.realPos(event.position).page);
         } else {
-            walkEvent(*c, *event, at, unit, texts, lyrics);
+            painter.walkEvent(c, event, at, unit, texts, lyrics);
         }
     }
-    walkIndex_ = -1;
-    walkLineEnd_ = -1;
+};
+
+void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
+    PageWalk walk(*this, data, grid);
+    headLabels_.clear();
+    if (style_->tuningOnPages) walk.drawTuningLabels();
+    if (walk.signatures) walk.drawSignatureLabels();
+    if (walk.tempos) walk.drawTempoLabels();
+    walk.drawEvents();
     // The comments first, fitted among the notes; then the tempo, the time
     // signature that follows it and the tuning names, clear of the comments too.
-    setDown(comments);
-    placeLabels(tempoLabels);
-    placeLabels(signatureLabels);
-    placeLabels(tuningLabels);
+    setDown(walk.comments);
+    placeLabels(walk.tempoLabels);
+    placeLabels(walk.signatureLabels);
+    placeLabels(walk.tuningLabels);
 }
 
 namespace {
