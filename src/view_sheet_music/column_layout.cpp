@@ -63,7 +63,7 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 
 qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
                      const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
-                     qreal paper) {
+                     qreal paper, bool pastNext) {
     const MelokuLinePoint p = painter.realPos(lyric.position);
     if (p.line < 0 || p.page < 0 || p.page >= painter.getPages().count()) return 0;
     const kit::LineGeometry g = painter.lineGeometry();
@@ -79,7 +79,8 @@ qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
             if (q.line == p.line)
                 bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - paper);
         }
-    return kit::clearMoveDown(page, drawing, top, bottom, paper).value_or(0);
+    const std::optional<qreal> beforeNext = kit::clearMoveDown(page, drawing, top, bottom, paper);
+    return beforeNext || !pastNext ? beforeNext.value_or(0) : *here;
 }
 
 void labelDown(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize, qreal top,

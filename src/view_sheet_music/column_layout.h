@@ -54,10 +54,12 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 // it at its own place, to keep clear of the ink the notes of its tick laid
 // in its lane (the lyric is drawn after them): `paper` px from that ink,
 // inside its column and before the next lyric of its line, which stands
-// at its own place. 0 where it stands clear or finds no room.
+// at its own place. 0 where it stands clear or finds no room. With
+// `pastNext`, where no room is left before the next lyric it moves on past
+// its place (the next lyric, drawn after it, then clears it in turn).
 qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
                      const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
-                     qreal paper);
+                     qreal paper, bool pastNext = false);
 
 // A label written downwards from `at` in a column whose room runs `room`
 // px down from `top`: whole inside it, moved up no further than it must.

@@ -48,6 +48,8 @@ qreal MelokuPainterShakuhachi::lyricShift(const MelokuScore& lyric, const kit::T
     const kit::LineGeometry g = lineGeometry();
     kit::Canvas aside(pages.picture(p.page).size());
     textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
+    // A tuplet's diagrams may fill the lane down to the next lyric's place:
+    // the lyric then moves on past it.
     return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
-                                   kPaper);
+                                   kPaper, true);
 }
