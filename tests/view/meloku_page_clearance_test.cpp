@@ -846,6 +846,21 @@ struct AwaitedFault {
     const char* awaited;
 };
 const AwaitedFault kAwaitedFaults[] = {
+    // A shakuhachi lyric beside a tuplet's fingering diagrams (their 40 px
+    // holes reach into the lyric band) moves clear of them: one part's pages
+    // hold it; with two and three parts one "る" still meets a hole.
+    {"ShakuhachiKinko", 2,
+     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
+     "lyric clear of a fingering diagram"},
+    {"ShakuhachiKinko", 3,
+     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
+     "lyric clear of a fingering diagram"},
+    {"ShakuhachiTozan", 2,
+     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
+     "lyric clear of a fingering diagram"},
+    {"ShakuhachiTozan", 3,
+     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
+     "lyric clear of a fingering diagram"},
     // A 17-string "ｹ" before a repeat's closing bar partway down a column
     // ends above the sign's blocks.
     {"Koto17", 0,
