@@ -6,6 +6,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/ink_lane.h"
 
 namespace columns {
 
@@ -58,6 +59,28 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
     if (line < 0 || line >= starts.size()) return 0;
     const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
     return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
+}
+
+qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
+                     const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
+                     qreal paper, bool pastNext) {
+    const MelokuLinePoint p = painter.realPos(lyric.position);
+    if (p.line < 0 || p.page < 0 || p.page >= painter.getPages().count()) return 0;
+    const kit::LineGeometry g = painter.lineGeometry();
+    const kit::Recording& page = painter.getPages().picture(p.page);
+    const qreal top = g.lineTop;
+    qreal bottom = g.lineTop + columnLength(painter, p.line, printedEnd, g.pxPerTick);
+    const std::optional<qreal> here = kit::clearMoveDown(page, drawing, top, bottom, paper);
+    if (!here || *here == 0) return 0;
+    for (const auto& e : data.scoreList)
+        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
+            e->position > lyric.position) {
+            const MelokuLinePoint q = painter.realPos(e->position);
+            if (q.line == p.line)
+                bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - paper);
+        }
+    const std::optional<qreal> beforeNext = kit::clearMoveDown(page, drawing, top, bottom, paper);
+    return beforeNext || !pastNext ? beforeNext.value_or(0) : *here;
 }
 
 void labelDown(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize, qreal top,

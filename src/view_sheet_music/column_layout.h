@@ -50,6 +50,17 @@ void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal pxPe
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd,
                    qreal pxPerTick = tickHeight);
 
+// How far down its column (negative: up) a lyric moves, as `drawing` draws
+// it at its own place, to keep clear of the ink the notes of its tick laid
+// in its lane (the lyric is drawn after them): `paper` px from that ink,
+// inside its column and before the next lyric of its line, which stands
+// at its own place. 0 where it stands clear or finds no room. With
+// `pastNext`, where no room is left before the next lyric it moves on past
+// its place (the next lyric, drawn after it, then clears it in turn).
+qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
+                     const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
+                     qreal paper, bool pastNext = false);
+
 // A label written downwards from `at` in a column whose room runs `room`
 // px down from `top`: whole inside it, moved up no further than it must.
 // One longer than the room is written in two lines side by side, broken

@@ -13,6 +13,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
@@ -206,6 +207,10 @@ constexpr ShakuhachiGlyphRow kGlyphRows[2] = {
 // note's ends; a bar line is this thick from its tick down.
 constexpr qreal kTupletPaper = 8;
 constexpr qreal kBarBlock = 6;
+// A note's small mark keeps this much paper from its name's ink and moves
+// at most this far along the column from where the rules put it.
+constexpr qreal kMarkPaper = 8;
+constexpr qreal kMarkReach = 160;
 
 const ShakuhachiGlyphRow& glyphRow(bool page) {
     return kGlyphRows[page ? 1 : 0];
@@ -228,6 +233,7 @@ struct ShakuhachiPlacement {
     kit::Canvas* canvas = nullptr;
     qreal cross = 0;       // the strip's middle line, or the column's left edge
     qint64 firstTick = 0;  // a page column's first tick
+    int pageNo = -1;       // the page that holds the column
 };
 
 // The glyphs of shakuhachi notation, each drawn by one function for the strip
@@ -271,28 +277,39 @@ class ShakuhachiGlyphs {
         }
     }
     void mainKana(const ShakuhachiPiece& p, const QString& kana, qreal q) {
-        text(kana, time(p) + row_.mainKana.time * q * p.squeeze,
-             textCross(p) + row_.mainKana.cross * q, int(row_.mainFont * q), p.squeeze);
+        note_ = false;
+        beside(p, [&] {
+            text(kana, time(p) + row_.mainKana.time * q * p.squeeze,
+                 textCross(p) + row_.mainKana.cross * q, int(row_.mainFont * q), p.squeeze);
+        });
     }
     void secondKana(const ShakuhachiPiece& p, const QString& kana, qreal q, bool afterHa) {
         const ShakuhachiGlyphRow::Offset& o = afterHa ? row_.secondAfterHa : row_.secondKana;
-        text(kana, time(p) + o.time * p.squeeze, textCross(p) + o.cross, int(row_.secondFont * q),
-             p.squeeze);
+        beside(p, [&] {
+            text(kana, time(p) + o.time * p.squeeze, textCross(p) + o.cross,
+                 int(row_.secondFont * q), p.squeeze);
+        });
     }
     void commaMark(const ShakuhachiPiece& p) {
-        text(QStringLiteral("、"), time(p) + row_.comma.time * p.squeeze,
-             textCross(p) + row_.comma.cross, row_.commaFont, p.squeeze);
+        beside(p, [&] {
+            text(QStringLiteral("、"), time(p) + row_.comma.time * p.squeeze,
+                 textCross(p) + row_.comma.cross, row_.commaFont, p.squeeze);
+        });
     }
     void markChar(const ShakuhachiPiece& p, const QString& ch, int i, bool afterU) {
         const qreal d = afterU ? row_.markAfterU : 0;
-        text(ch, time(p) + row_.markFirst.time * p.squeeze - d + row_.markStep.time * i,
-             textCross(p) + row_.markFirst.cross - d + row_.markStep.cross * i, row_.markFont,
-             p.squeeze);
+        beside(p, [&] {
+            text(ch, time(p) + row_.markFirst.time * p.squeeze - d + row_.markStep.time * i,
+                 textCross(p) + row_.markFirst.cross - d + row_.markStep.cross * i, row_.markFont,
+                 p.squeeze);
+        });
     }
     void registerMark(const ShakuhachiPiece& p, int reg, int school) {
         const auto mark = [&](const QString& t, const ShakuhachiGlyphRow::Offset& o) {
-            text(t, time(p) + o.time * p.squeeze, textCross(p) + o.cross, row_.registerFont,
-                 p.squeeze);
+            beside(p, [&] {
+                text(t, time(p) + o.time * p.squeeze, textCross(p) + o.cross, row_.registerFont,
+                     p.squeeze);
+            });
         };
         if (reg == 2) {
             mark(QStringLiteral("大"), row_.registerMarks[0]);
@@ -373,6 +390,7 @@ class ShakuhachiGlyphs {
         }
         own_.emplace(home_->size());
         at_.canvas = &*own_;
+        note_ = false;
     }
     // The piece's rhythm marks stand where the rules put them; they are
     // written after the pieces, in the order the strip writes them.
@@ -381,6 +399,8 @@ class ShakuhachiGlyphs {
         at_.canvas = &*later_;
         pieces_.append({own_->take(), time(p), std::nullopt});
         own_.reset();
+        // The piece is set anew: its rhythm marks stand where the rules put them.
+        note_ = false;
     }
     void setPieces(qint64 position, qint64 d) {
         if (!home_) return;
@@ -420,10 +440,19 @@ class ShakuhachiGlyphs {
         line(canvas, tb, hook, tb, bar);
         line(canvas, ta, bar, mid - row_.bracketGap, bar);
         line(canvas, tb, bar, mid + row_.bracketGap, bar);
-        painter_.textDraw(
-            QString::number(n), canvas,
-            point(mid + row_.bracketNumber.time, textCross(piece) + row_.bracketNumber.cross),
-            row_.bracketFont);
+        const auto number = [&] {
+            painter_.textDraw(
+                QString::number(n), *at_.canvas,
+                point(mid + row_.bracketNumber.time, textCross(piece) + row_.bracketNumber.cross),
+                row_.bracketFont);
+        };
+        if (!at_.page) {
+            number();
+            return;
+        }
+        // The count stands beside the bracket, clear of the pieces' marks.
+        note_ = true;
+        beside(ShakuhachiPiece{mid + row_.unit * qreal(at_.firstTick), chord, 1}, number);
     }
     // The breath mark of an event at `time`.
     void breath(qreal t) {
@@ -483,6 +512,53 @@ class ShakuhachiGlyphs {
     void text(const QString& t, qreal time, qreal cross, int size, qreal squeeze) const {
         painter_.textDrawCursive(t, *at_.canvas, point(time, cross), size, squeeze);
     }
+    // On a page a note's small marks (its second kana, its annotation, its
+    // register mark, its beat mark) stand beside its name where the rules
+    // put them: each moves the least, inside the note's column, that keeps
+    // its ink off the name's and the marks' set before it. The first drawn
+    // (the name) stays where it is.
+    template <typename Draw>
+    void beside(const ShakuhachiPiece& p, const Draw& draw) {
+        if (!at_.page) {
+            draw();
+            return;
+        }
+        const kit::Recording mark = drawAlone(draw);
+        keep(mark, besideMove(p, mark));
+    }
+    // Where a mark drawn for the piece at `p` moves beside its note's ink
+    // and clear of what its page holds there already (the note is drawn
+    // aside of the page: the ink of both about the note counts).
+    QPointF besideMove(const ShakuhachiPiece& p, const kit::Recording& mark) {
+        if (!note_) return {};
+        const qreal t = time(p);
+        const QRectF column(lineCross(p), t - kMarkReach, columns::lineWidth, 2 * kMarkReach);
+        kit::Canvas around(at_.canvas->size());
+        around.clipRect(column.adjusted(-kMarkPaper, -kMarkPaper, kMarkPaper, kMarkPaper));
+        const kit::Canvas* page = own_ ? nullptr : painter_.pageCanvas(at_.pageNo);
+        if (page && page != at_.canvas) around.drawRecording(page->recording());
+        around.drawRecording(at_.canvas->recording());
+        return kit::clearMove(around.recording(), mark, column, kMarkPaper, true)
+            .value_or(QPointF());
+    }
+    // A page's mark drawn on its own.
+    template <typename Draw>
+    kit::Recording drawAlone(const Draw& draw) {
+        kit::Canvas* home = at_.canvas;
+        kit::Canvas own(home->size());
+        at_.canvas = &own;
+        draw();
+        at_.canvas = home;
+        return own.take();
+    }
+    // Sets a mark moved by `move` on the canvas: the note has ink there now.
+    void keep(const kit::Recording& mark, QPointF move) {
+        note_ = true;
+        at_.canvas->save();
+        at_.canvas->translate(move.x(), move.y());
+        at_.canvas->drawRecording(mark);
+        at_.canvas->restore();
+    }
     // A beat mark hangs below its note, towards the beat's end: on a page,
     // where a repeat's sign crosses the column there, the mark moves the
     // least along the column that keeps its ink off the sign (up before a
@@ -493,13 +569,12 @@ class ShakuhachiGlyphs {
             draw();
             return;
         }
-        kit::Canvas* home = at_.canvas;
-        kit::Canvas own(home->size());
-        at_.canvas = &own;
-        draw();
-        at_.canvas = home;
-        const kit::Recording mark = own.take();
-        const kit::TupletRoom ink = kit::inkAlong(mark, kit::LineAxes{true});
+        const kit::Recording mark = drawAlone(draw);
+        // Beside its note's name first, off the name's and the marks' ink.
+        const QPointF move = besideMove(p, mark);
+        kit::TupletRoom ink = kit::inkAlong(mark, kit::LineAxes{true});
+        ink.from += move.y();
+        ink.to += move.y();
         qreal shift = 0;
         if (ink.from <= ink.to) {
             const qint64 tick = qint64(std::floor(p.at / row_.unit));
@@ -508,10 +583,7 @@ class ShakuhachiGlyphs {
                 shift = ink.from < sign.from ? sign.from - ink.to : sign.to - ink.from;
             }
         }
-        home->save();
-        home->translate(0, shift);
-        home->drawRecording(mark);
-        home->restore();
+        keep(mark, move + QPointF(0, shift));
     }
 
     MelokuPainterBase& painter_;
@@ -524,6 +596,8 @@ class ShakuhachiGlyphs {
     kit::Canvas* home_ = nullptr;
     QList<kit::TupletPiece> pieces_;
     std::optional<kit::TupletSet> set_;
+    // A page's note has its name drawn: the marks then move clear.
+    bool note_ = false;
 };
 
 // ---- Rules -----------------------------------------------------------------
@@ -779,5 +853,6 @@ ShakuhachiPlacement MelokuPainterShakuhachi::placement(kit::Canvas& canvas,
     if (!printMode) return {false, &canvas, anchor.y(), 0};
     // A note is written whole in the column of its start; its later length
     // marks follow the ticks they fall on.
-    return {true, &canvas, anchor.x(), event.position - realPos(event.position).x};
+    const MelokuLinePoint at = realPos(event.position);
+    return {true, &canvas, anchor.x(), event.position - at.x, at.page};
 }

@@ -89,6 +89,10 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
                   qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
+    // A lyric keeps clear of a fingering diagram of its tick: the diagram's
+    // holes reach across into the lyric lines.
+    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                     int fontSize) const override;
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the

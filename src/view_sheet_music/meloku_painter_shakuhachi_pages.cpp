@@ -37,3 +37,19 @@ void MelokuPainterShakuhachi::drawTuning(kit::Canvas& canvas, const MelokuTuning
                                       kit::verticalTextLength(name, kTuningFont), printedEnd());
     textAt(canvas, name, QPointF(anchor.x(), y), texts.tuning, kTuningFont);
 }
+
+qreal MelokuPainterShakuhachi::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                                          int fontSize) const {
+    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
+    if (!printMode || !text || !repository) return 0;
+    const MelokuLinePoint p = realPos(lyric.position);
+    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return 0;
+    constexpr qreal kPaper = 4;
+    const kit::LineGeometry g = lineGeometry();
+    kit::Canvas aside(pages.picture(p.page).size());
+    textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
+    // A tuplet's diagrams may fill the lane down to the next lyric's place:
+    // the lyric then moves on past it.
+    return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
+                                   kPaper, true);
+}

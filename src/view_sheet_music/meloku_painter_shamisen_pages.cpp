@@ -58,23 +58,10 @@ qreal MelokuPainterShamisen::lyricShift(const MelokuScore& lyric, const kit::Tex
     // of its line, which stands at its own place.
     constexpr qreal kPaper = 4;
     const kit::LineGeometry g = lineGeometry();
-    const qreal along = g.lineTop + g.pxPerTick * qreal(p.x);
-    const kit::Recording& page = pages.picture(p.page);
-    kit::Canvas aside(page.size());
-    textAt(aside, text->text, QPointF(p.y, along), spot, fontSize);
-    const kit::Recording drawing = aside.take();
-    const qreal top = g.lineTop;
-    qreal bottom = g.lineTop + columns::columnLength(*this, p.line, printedEnd(), g.pxPerTick);
-    const std::optional<qreal> here = kit::clearMoveDown(page, drawing, top, bottom, kPaper);
-    if (!here || *here == 0) return 0;
-    for (const auto& e : repository->getData().scoreList)
-        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
-            e->position > lyric.position) {
-            const MelokuLinePoint q = realPos(e->position);
-            if (q.line == p.line)
-                bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - kPaper);
-        }
-    return kit::clearMoveDown(page, drawing, top, bottom, kPaper).value_or(0);
+    kit::Canvas aside(pages.picture(p.page).size());
+    textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
+    return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
+                                   kPaper);
 }
 
 // ---------------------------------------------------------------------------

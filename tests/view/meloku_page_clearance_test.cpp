@@ -224,6 +224,15 @@ bool isWrittenText(const CanvasOp& op) {
 }
 constexpr int kInkMeets = 1;
 
+// Notations whose written glyphs (a note's name, its small marks beside
+// it, the pieces of a tuplet) never print over one another, those of one
+// note included.
+const char* const kGlyphsApart[] = {"ShakuhachiKinko", "ShakuhachiTozan"};
+
+bool isWrittenGlyph(const CanvasOp& op) {
+    return op.textId == 0 && op.kind == CanvasOp::Kind::Text && !isWhite(op);
+}
+
 // Whether two ops' ink comes within `gap` px of each other.
 bool inkWithin(const Ink& a, const Ink& b, int gap) {
     const QRect near = a.area.adjusted(-gap, -gap, gap, gap).intersected(b.area);
@@ -511,6 +520,9 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         // systems' heads: a head prints its labels at the size a later
         // system's head prints the same labels.
         const bool named = namesOverFirstSystem(*d.chList.first(), parts);
+        const bool glyphsApart = std::any_of(
+            std::begin(kGlyphsApart), std::end(kGlyphsApart),
+            [&](const char* n) { return QLatin1String(n) == QLatin1String(GetParam().name); });
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -631,6 +643,15 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     else if (!footerText && ink.any(QRect(0, footerTop, W, H - footerTop)))
                         faults.append(where + describe(i) +
                                       QStringLiteral(" inks the footer band"));
+                }
+                if (glyphsApart && isWrittenGlyph(op)) {
+                    for (qsizetype j = i + 1; j < ops.size(); ++j) {
+                        const CanvasOp& other = ops.at(j);
+                        if (!isWrittenGlyph(other) || !op.bounds.intersects(other.bounds)) continue;
+                        if (inkWithin(inkAt(i), inkAt(j), 0))
+                            faults.append(where + describe(i) + QStringLiteral(" overprints ") +
+                                          describe(j));
+                    }
                 }
                 if (op.textId == 0 || op.kind != CanvasOp::Kind::Text) continue;
                 // A text is never cut by a clip.
@@ -825,12 +846,19 @@ struct AwaitedFault {
     const char* awaited;
 };
 const AwaitedFault kAwaitedFaults[] = {
-    // A shakuhachi lyric beside a tuplet's fingering diagram (its 40 px
-    // holes reach into the lyric band) moves clear of it.
-    {"ShakuhachiKinko", 0,
+    // A shakuhachi lyric beside a tuplet's fingering diagrams (their 40 px
+    // holes reach into the lyric band) moves clear of them: one part's pages
+    // hold it; with two and three parts one "る" still meets a hole.
+    {"ShakuhachiKinko", 2,
      "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
      "lyric clear of a fingering diagram"},
-    {"ShakuhachiTozan", 0,
+    {"ShakuhachiKinko", 3,
+     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
+     "lyric clear of a fingering diagram"},
+    {"ShakuhachiTozan", 2,
+     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
+     "lyric clear of a fingering diagram"},
+    {"ShakuhachiTozan", 3,
      "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
      "lyric clear of a fingering diagram"},
 };
