@@ -422,6 +422,78 @@ TEST_P(CanvasBackToAPart, ShowsTheBoxesOfACanvasBuiltAfresh) {
 INSTANTIATE_TEST_SUITE_P(Notations, CanvasBackToAPart,
                          ::testing::Values("koto", "sanshin", "shamisen_bunka", "narimono"));
 
+// The boxes far from the last paint are let go and built again when they
+// come back into view: over the whole piece the canvas then shows what a
+// canvas built afresh shows, in the same order, also for an event deleted
+// while its box was let go; a selected box far off stays.
+class CanvasLetsGoOfFarBoxes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
+    FileDocumentPage page;
+    ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam()) +
+                          QStringLiteral(".mlk")));
+    page.lengthen(32);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    MelokuViewModelEdit& edits = MelokuViewModelEdit::provide(*page.page);
+    const qint64 last = page.repo().getScoreLastPos();
+    const qreal height = page.repo().getScaleData().count * Def::rowHeight;
+    const qreal screen = page.page->editCanvasScrollView()->viewport()->width();
+    const qreal far = screen + MelokuViewEdit::kKeepAround;
+    ASSERT_GT(qreal(last) * Def::pxPerTick, far + 2 * screen) << "the piece reaches past the kept";
+    const QRectF whole(0, 0, qreal(last + 64) * Def::pxPerTick, height);
+    const auto all = [&] {
+        QStringList out;
+        for (MelokuRectTracker* b : page.data().viewEdit->boxesNear(whole))
+            out.append(signature(*b));
+        return out;
+    };
+    MelokuViewEdit* edit = page.data().viewEdit.data();
+    ASSERT_TRUE(edit);
+    edit->buildAllBoxes();
+    const qsizetype built = page.data().trackerList.size();
+    // One far box selected, and one far event to delete while its box is let
+    // go (the first of the part's notes past the kept stretch).
+    MelokuRectTracker* kept = nullptr;
+    MelokuScorePtr doomed;
+    for (MelokuRectTracker* b : edit->boxesNear(QRectF(far + screen, 0, whole.width(), height))) {
+        if (!kept && b->score->kind != MelokuScore::kindLyric) {
+            kept = b;
+        } else if (kept && !doomed && b->score != kept->score &&
+                   b->score->kind != MelokuScore::kindLyric && b->siblings.isEmpty()) {
+            doomed = b->score;
+        }
+    }
+    ASSERT_TRUE(kept && doomed);
+    edits.addSelectedTracker(kept);
+    const QPointer<MelokuRectTracker> keptBox(kept);
+
+    const qsizetype letGo = edit->releaseFarBoxes(0, screen);
+    EXPECT_GT(letGo, 0);
+    EXPECT_EQ(page.data().trackerList.size(), built - letGo);
+    EXPECT_TRUE(edit->hasWaitingBoxes());
+    EXPECT_TRUE(waits::nextTurn());
+    ASSERT_TRUE(keptBox) << "a selected box stays";
+    EXPECT_TRUE(keptBox->selected);
+    for (const auto& b : page.data().trackerList)
+        if (b) EXPECT_NE(b->score, doomed) << "its box was let go";
+
+    edits.clearSelectedTracker();
+    edits.deleteScores({doomed});
+    ASSERT_FALSE(page.data().scoreList.contains(doomed));
+    ASSERT_TRUE(waits::nextTurn());
+    edit = page.data().viewEdit.data();
+    ASSERT_TRUE(edit);
+    const QStringList shown = all();
+    EXPECT_FALSE(edit->hasWaitingBoxes());
+    edits.boxPlans.clear();
+    ASSERT_TRUE(page.rebuilt());
+    EXPECT_EQ(firstDifference(shown, all()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, CanvasLetsGoOfFarBoxes,
+                         ::testing::Values("koto", "narimono", "shou"));
+
 const Case kCases[] = {
     {"koto", BuiltBy::open, 8},           {"shamisen_bunka", BuiltBy::partSwitch, 8},
     {"narimono", BuiltBy::wholeUndo, 8},  {"shakuhachi_kinko", BuiltBy::open, 8},
