@@ -424,8 +424,8 @@ INSTANTIATE_TEST_SUITE_P(Notations, CanvasBackToAPart,
 
 // The boxes far from the last paint are let go and built again when they
 // come back into view: over the whole piece the canvas then shows what a
-// canvas built afresh shows, in the same order, also for an event deleted
-// while its box was let go; a selected box far off stays.
+// canvas built afresh shows, in the same order, also after the undo of a
+// note whose box was let go; a selected box far off stays.
 class CanvasLetsGoOfFarBoxes : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
@@ -439,8 +439,9 @@ TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
     const qint64 last = page.repo().getScoreLastPos();
     const qreal height = page.repo().getScaleData().count * Def::rowHeight;
     const qreal screen = page.page->editCanvasScrollView()->viewport()->width();
-    const qreal far = screen + MelokuViewEdit::kKeepAround;
-    ASSERT_GT(qreal(last) * Def::pxPerTick, far + 2 * screen) << "the piece reaches past the kept";
+    // Past the kept stretch and the group of boxes that reaches into it.
+    const qreal far = screen + MelokuViewEdit::kKeepAround + 8192;
+    ASSERT_GT(qreal(last) * Def::pxPerTick, far + 4 * screen) << "the piece reaches past the kept";
     const QRectF whole(0, 0, qreal(last + 64) * Def::pxPerTick, height);
     const auto all = [&] {
         QStringList out;
@@ -450,21 +451,30 @@ TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
     };
     MelokuViewEdit* edit = page.data().viewEdit.data();
     ASSERT_TRUE(edit);
+    // A note added far off by a tap (its box is built at once), to be undone
+    // while its box is let go.
+    const qsizetype events = page.data().scoreList.size();
+    for (qint64 row = 0; row < page.repo().getScaleData().count; ++row) {
+        for (qreal x = far + 2 * screen; x < far + 3 * screen; x += Def::pxPerTick) {
+            const QPointF at(x + 3, qreal(row * Def::rowHeight + Def::rowHeight / 2));
+            if (!edit->boxesNear(QRectF(at, QSizeF(1, 1))).isEmpty()) continue;
+            page.clock.advance(1'000'000);
+            edit->addScoreByTap(at);
+            break;
+        }
+        if (page.data().scoreList.size() > events) break;
+    }
+    ASSERT_EQ(page.data().scoreList.size(), events + 1) << "a note was added far off";
+    ASSERT_TRUE(waits::nextTurn());
+    edit = page.data().viewEdit.data();
+    ASSERT_TRUE(edit);
+    edits.clearSelectedTracker();
     edit->buildAllBoxes();
     const qsizetype built = page.data().trackerList.size();
-    // One far box selected, and one far event to delete while its box is let
-    // go (the first of the part's notes past the kept stretch).
     MelokuRectTracker* kept = nullptr;
-    MelokuScorePtr doomed;
-    for (MelokuRectTracker* b : edit->boxesNear(QRectF(far + screen, 0, whole.width(), height))) {
-        if (!kept && b->score->kind != MelokuScore::kindLyric) {
-            kept = b;
-        } else if (kept && !doomed && b->score != kept->score &&
-                   b->score->kind != MelokuScore::kindLyric && b->siblings.isEmpty()) {
-            doomed = b->score;
-        }
-    }
-    ASSERT_TRUE(kept && doomed);
+    for (MelokuRectTracker* b : edit->boxesNear(QRectF(far, 0, screen, height)))
+        if (!kept && b->score->kind != MelokuScore::kindLyric) kept = b;
+    ASSERT_TRUE(kept);
     edits.addSelectedTracker(kept);
     const QPointer<MelokuRectTracker> keptBox(kept);
 
@@ -475,12 +485,10 @@ TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
     EXPECT_TRUE(waits::nextTurn());
     ASSERT_TRUE(keptBox) << "a selected box stays";
     EXPECT_TRUE(keptBox->selected);
-    for (const auto& b : page.data().trackerList)
-        if (b) EXPECT_NE(b->score, doomed) << "its box was let go";
 
     edits.clearSelectedTracker();
-    edits.deleteScores({doomed});
-    ASSERT_FALSE(page.data().scoreList.contains(doomed));
+    page.page->undo();
+    ASSERT_EQ(page.data().scoreList.size(), events) << "the note was undone";
     ASSERT_TRUE(waits::nextTurn());
     edit = page.data().viewEdit.data();
     ASSERT_TRUE(edit);

@@ -30,6 +30,7 @@
 #include "view/canvas/meloku_view_scene_links.h"
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/common/meloku_clock.h"
+#include "view/common/meloku_memory.h"
 #include "view/common/meloku_timer.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
@@ -511,7 +512,8 @@ qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
             to = std::max(to, r.right());
             order = std::min(order, box->creationOrder());
             removeItem(box);
-            box->deleteLater();
+            // Far from the screen and in no gesture: nothing is using it.
+            delete box;
         }
         count += boxes.size();
         const qint64 key = floorDiv(qint64(std::floor(from)) - 2, width);
@@ -521,6 +523,7 @@ qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
         releasedSpan_ = std::max(releasedSpan_, to + 2 - qreal(key * width));
         releasedIn_[event.get()] = key;
     }
+    if (count > 0) melokuGiveBackFreedMemory();
     return count;
 }
 
