@@ -422,6 +422,86 @@ TEST_P(CanvasBackToAPart, ShowsTheBoxesOfACanvasBuiltAfresh) {
 INSTANTIATE_TEST_SUITE_P(Notations, CanvasBackToAPart,
                          ::testing::Values("koto", "sanshin", "shamisen_bunka", "narimono"));
 
+// The boxes far from the last paint are let go and built again when they
+// come back into view: over the whole piece the canvas then shows what a
+// canvas built afresh shows, in the same order, also after the undo of a
+// note whose box was let go; a selected box far off stays.
+class CanvasLetsGoOfFarBoxes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
+    FileDocumentPage page;
+    ASSERT_TRUE(page.open(QStringLiteral("look/") + QString::fromLatin1(GetParam()) +
+                          QStringLiteral(".mlk")));
+    page.lengthen(32);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    MelokuViewModelEdit& edits = MelokuViewModelEdit::provide(*page.page);
+    const qint64 last = page.repo().getScoreLastPos();
+    const qreal height = page.repo().getScaleData().count * Def::rowHeight;
+    const qreal screen = page.page->editCanvasScrollView()->viewport()->width();
+    // Past the kept stretch and the group of boxes that reaches into it.
+    const qreal far = screen + MelokuViewEdit::kKeepAround + 8192;
+    ASSERT_GT(qreal(last) * Def::pxPerTick, far + 4 * screen) << "the piece reaches past the kept";
+    const QRectF whole(0, 0, qreal(last + 64) * Def::pxPerTick, height);
+    const auto all = [&] {
+        QStringList out;
+        for (MelokuRectTracker* b : page.data().viewEdit->boxesNear(whole))
+            out.append(signature(*b));
+        return out;
+    };
+    MelokuViewEdit* edit = page.data().viewEdit.data();
+    ASSERT_TRUE(edit);
+    // A note added far off by a tap (its box is built at once), to be undone
+    // while its box is let go.
+    const qsizetype events = page.data().scoreList.size();
+    for (qint64 row = 0; row < page.repo().getScaleData().count; ++row) {
+        for (qreal x = far + 2 * screen; x < far + 3 * screen; x += Def::pxPerTick) {
+            const QPointF at(x + 3, qreal(row * Def::rowHeight + Def::rowHeight / 2));
+            if (!edit->boxesNear(QRectF(at, QSizeF(1, 1))).isEmpty()) continue;
+            page.clock.advance(1'000'000);
+            edit->addScoreByTap(at);
+            break;
+        }
+        if (page.data().scoreList.size() > events) break;
+    }
+    ASSERT_EQ(page.data().scoreList.size(), events + 1) << "a note was added far off";
+    ASSERT_TRUE(waits::nextTurn());
+    edit = page.data().viewEdit.data();
+    ASSERT_TRUE(edit);
+    edits.clearSelectedTracker();
+    edit->buildAllBoxes();
+    const qsizetype built = page.data().trackerList.size();
+    MelokuRectTracker* kept = nullptr;
+    for (MelokuRectTracker* b : edit->boxesNear(QRectF(far, 0, screen, height)))
+        if (!kept && b->score->kind != MelokuScore::kindLyric) kept = b;
+    ASSERT_TRUE(kept);
+    edits.addSelectedTracker(kept);
+    const QPointer<MelokuRectTracker> keptBox(kept);
+
+    const qsizetype letGo = edit->releaseFarBoxes(0, screen);
+    EXPECT_GT(letGo, 0);
+    EXPECT_EQ(page.data().trackerList.size(), built - letGo);
+    EXPECT_TRUE(edit->hasWaitingBoxes());
+    EXPECT_TRUE(waits::nextTurn());
+    ASSERT_TRUE(keptBox) << "a selected box stays";
+    EXPECT_TRUE(keptBox->selected);
+
+    edits.clearSelectedTracker();
+    page.page->undo();
+    ASSERT_EQ(page.data().scoreList.size(), events) << "the note was undone";
+    ASSERT_TRUE(waits::nextTurn());
+    edit = page.data().viewEdit.data();
+    ASSERT_TRUE(edit);
+    const QStringList shown = all();
+    EXPECT_FALSE(edit->hasWaitingBoxes());
+    edits.boxPlans.clear();
+    ASSERT_TRUE(page.rebuilt());
+    EXPECT_EQ(firstDifference(shown, all()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, CanvasLetsGoOfFarBoxes,
+                         ::testing::Values("koto", "narimono", "shou"));
+
 const Case kCases[] = {
     {"koto", BuiltBy::open, 8},           {"shamisen_bunka", BuiltBy::partSwitch, 8},
     {"narimono", BuiltBy::wholeUndo, 8},  {"shakuhachi_kinko", BuiltBy::open, 8},

@@ -10,7 +10,7 @@ bool sameFrozen(const MelokuFrozenScore* a, const MelokuFrozenScore* b) {
     if (!a || !b) return false;
     return a->ch == b->ch && a->position == b->position && a->length == b->length &&
            a->count == b->count && a->kind == b->kind && a->mask == b->mask &&
-           a->first == b->first && a->more == b->more;
+           a->first == b->first && !a->more == !b->more && (!a->more || *a->more == *b->more);
 }
 
 bool linedUp(const FromPieces& pieces, const MelokuHistoryEvents* events) {

@@ -56,8 +56,7 @@ inline constexpr size_t listCount = std::tuple_size_v<decltype(recordLists)>;
 using ListIndexes = std::make_index_sequence<listCount>;
 
 // An event with a record list this table misses would lose it in undo.
-static_assert(sizeof(MelokuScore) ==
-                  5 * sizeof(qint64) + listCount * sizeof(MelokuRecordList<int>),
+static_assert(sizeof(MelokuScore) == 5 * sizeof(qint64) + listCount * sizeof(MelokuRecordList<int>),
               "every record list of MelokuScore must be listed in recordLists");
 
 template <size_t K>
@@ -81,12 +80,14 @@ struct MelokuFrozenScore {
     qint64 count = 1;
     qint64 kind = 0;
     quint32 mask = 0;  // bit K: record list K holds something
-    // The non-empty lists in list order: the first here, any others behind.
+    // The non-empty lists in list order: the first here, any others behind
+    // (rare: a long piece holds one frozen event per event, and an empty
+    // vector in each cost more than the pointer).
     meloku_history::records::RecordList first;
-    std::vector<meloku_history::records::RecordList> more;
+    std::unique_ptr<std::vector<meloku_history::records::RecordList>> more;
 
     const meloku_history::records::RecordList& slot(size_t i) const {
-        return i == 0 ? first : more[i - 1];
+        return i == 0 ? first : (*more)[i - 1];
     }
 };
 
@@ -115,7 +116,8 @@ MelokuHistoryEvents::Frozen freezeWith(const MelokuScore& e, std::index_sequence
         if (used++ == 0) {
             f->first = std::move(copy);
         } else {
-            f->more.push_back(std::move(copy));
+            if (!f->more) f->more = std::make_unique<std::vector<RecordList>>();
+            f->more->push_back(std::move(copy));
         }
     };
     (keep(std::integral_constant<size_t, K>{}), ...);

@@ -95,6 +95,10 @@ void MelokuRepository::restoreWhole(const MelokuData& s) {
     restoreFields(d, s);
     d.ch = s.ch;
     const MelokuHistoryEvents* frozen = history_.eventsOf(&s);
+    // The document's events go before the snapshot's are thawed: a long
+    // piece would otherwise hold two copies of every event at once (those
+    // the views still hold go with the views).
+    d.scoreList.edit().clear();
     QList<MelokuScorePtr> events;
     if (frozen) {
         events = thawAll(*frozen);

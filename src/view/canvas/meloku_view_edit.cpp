@@ -6,9 +6,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "model/def/def_canvas.h"
@@ -28,6 +30,7 @@
 #include "view/canvas/meloku_view_scene_links.h"
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/common/meloku_clock.h"
+#include "view/common/meloku_memory.h"
 #include "view/common/meloku_timer.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
@@ -370,6 +373,9 @@ void MelokuViewEdit::collectWaiting() {
     orderBase_ = MelokuRectTracker::reserveCreationOrders(plan_->orderCount);
     forgotten_.clear();
     waiting_.clear();
+    released_.clear();
+    releasedIn_.clear();
+    releasedSpan_ = 0;
     for (const auto& [key, stretch] : plan_->stretches)
         waiting_.emplace_hint(waiting_.end(), key, &stretch);
 }
@@ -393,28 +399,132 @@ void MelokuViewEdit::buildStretch(
     }
 }
 
+void MelokuViewEdit::buildReleased(std::map<qint64, ReleasedStretch>::iterator stretch) {
+    const std::vector<std::pair<MelokuScorePtr, quint64>> events =
+        std::move(stretch->second.events);
+    released_.erase(stretch);
+    for (const auto& [event, first] : events) {
+        releasedIn_.erase(event.get());
+        quint64 order = first;
+        for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) {
+            box->takeReservedOrder(order++);
+            addBox(box);
+        }
+    }
+}
+
 void MelokuViewEdit::buildBoxesBetween(qreal left, qreal right) {
-    if (waiting_.empty()) return;
+    if (waiting_.empty() && released_.empty()) return;
     // A stretch keyed before this one reaches no pixel from `left` on.
     constexpr qreal kFar = 1e15;  // beyond any canvas; keeps the cast defined
     const qint64 width = MelokuBoxPlan::kWidth;
-    const qint64 first =
-        floorDiv(qint64(std::floor(qBound(-kFar, left - plan_->span, kFar))), width);
-    for (auto it = waiting_.lower_bound(first);
-         it != waiting_.end() && qreal(it->first * width) <= right;) {
+    const auto firstKey = [&](qreal span) {
+        return floorDiv(qint64(std::floor(qBound(-kFar, left - span, kFar))), width);
+    };
+    if (!waiting_.empty()) {
+        for (auto it = waiting_.lower_bound(firstKey(plan_->span));
+             it != waiting_.end() && qreal(it->first * width) <= right;) {
+            const auto next = std::next(it);
+            if (it->second->reach >= left) buildStretch(it);  // erases this stretch alone
+            it = next;
+        }
+    }
+    for (auto it = released_.lower_bound(firstKey(releasedSpan_));
+         it != released_.end() && qreal(it->first * width) <= right;) {
         const auto next = std::next(it);
-        if (it->second->reach >= left) buildStretch(it);  // erases this stretch alone
+        if (it->second.reach >= left) buildReleased(it);  // erases this stretch alone
         it = next;
     }
 }
 
 void MelokuViewEdit::buildAllBoxes() {
     while (!waiting_.empty()) buildStretch(waiting_.begin());
+    while (!released_.empty()) buildReleased(released_.begin());
 }
 
 void MelokuViewEdit::forgetWaiting(const MelokuScorePtr& event) {
-    // Only an event of the plan can wait; another one is never looked up.
-    if (event && !waiting_.empty()) forgotten_.insert(event.get());
+    if (!event) return;
+    // Only an event of the plan can wait there; another one is never
+    // looked up.
+    if (!waiting_.empty()) forgotten_.insert(event.get());
+    dropReleased(event.get());
+}
+
+void MelokuViewEdit::dropReleased(const MelokuScore* event) {
+    const auto in = releasedIn_.find(event);
+    if (in == releasedIn_.end()) return;
+    const auto stretch = released_.find(in->second);
+    releasedIn_.erase(in);
+    if (stretch == released_.end()) return;
+    auto& events = stretch->second.events;
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [&](const auto& e) { return e.first.get() == event; }),
+                 events.end());
+    if (events.empty()) released_.erase(stretch);
+}
+
+void MelokuViewEdit::paintedNow(qreal left, qreal right) {
+    painted_ = {left, right};
+    if (releaseQueued_) return;
+    releaseQueued_ = true;
+    QTimer::singleShot(kReleaseAfterMs, this, [this] {
+        releaseQueued_ = false;
+        releaseFarBoxes(painted_.first, painted_.second);
+    });
+}
+
+qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
+    if (!loaded_) return 0;
+    left -= kKeepAround;
+    right += kKeepAround;
+    const auto far = [&](const QRectF& r) { return r.right() < left || r.left() > right; };
+    // An event's boxes go together, and only when none of them is near,
+    // selected or in a gesture.
+    const auto keeps = [&](const MelokuRectTracker& box) {
+        return box.selected || box.dragging || box.moving || box.resizingLeft ||
+               box.resizingRight || !far(box.globalRect());
+    };
+    std::vector<MelokuScorePtr> events;
+    std::unordered_set<const MelokuScore*> seen;
+    for (const auto& [key, group] : groups_) {
+        // A group's bounds cover every place its boxes have stood.
+        if (!group || !far(group->boundingRect())) continue;
+        for (QGraphicsItem* item : group->childItems()) {
+            auto* box = qgraphicsitem_cast<MelokuRectTracker*>(item);
+            if (!box || !box->score || !seen.insert(box->score.get()).second) continue;
+            bool kept = keeps(*box);
+            for (const QPointer<MelokuRectTracker>& sibling : box->siblings)
+                kept = kept || (sibling && keeps(*sibling));
+            if (!kept) events.push_back(box->score);
+        }
+    }
+    qsizetype count = 0;
+    const qint64 width = MelokuBoxPlan::kWidth;
+    for (const MelokuScorePtr& event : events) {
+        const QList<MelokuRectTracker*> boxes = viewModel->removeTracker(event);
+        if (boxes.isEmpty()) continue;
+        qreal from = std::numeric_limits<qreal>::max();
+        qreal to = std::numeric_limits<qreal>::lowest();
+        quint64 order = std::numeric_limits<quint64>::max();
+        for (MelokuRectTracker* box : boxes) {
+            const QRectF r = box->globalRect();
+            from = std::min(from, r.left());
+            to = std::max(to, r.right());
+            order = std::min(order, box->creationOrder());
+            removeItem(box);
+            // Far from the screen and in no gesture: nothing is using it.
+            delete box;
+        }
+        count += boxes.size();
+        const qint64 key = floorDiv(qint64(std::floor(from)) - 2, width);
+        ReleasedStretch& stretch = released_[key];
+        stretch.events.emplace_back(event, order);
+        stretch.reach = std::max(stretch.reach, to + 2);
+        releasedSpan_ = std::max(releasedSpan_, to + 2 - qreal(key * width));
+        releasedIn_[event.get()] = key;
+    }
+    if (count > 0) melokuGiveBackFreedMemory();
+    return count;
 }
 
 void MelokuViewEdit::addBox(MelokuRectTracker* box) {
@@ -521,6 +631,7 @@ bool MelokuViewEdit::checkTrackerClicked(bool isDouble, qreal x, qreal y) {
 
 void MelokuViewEdit::addTrackers(const QList<MelokuScorePtr>& events) {
     for (const MelokuScorePtr& event : events) {
+        if (event) dropReleased(event.get());  // built now, never again from there
         const QList<MelokuRectTracker*> boxes = viewModel->addTracker(*viewModel, event);
         for (MelokuRectTracker* box : boxes) addBox(box);
     }
@@ -553,6 +664,7 @@ void MelokuViewEdit::replaceTrackers(const QList<MelokuScorePtr>& removed,
     takeBoxesOf(removed);
     for (const MelokuScorePtr& event : added) {
         if (!event || !viewModel->showsBoxesOf(*event)) continue;
+        dropReleased(event.get());  // built now, never again from there
         for (MelokuRectTracker* box : viewModel->addTracker(*viewModel, event)) addBox(box);
     }
     afterTrackerEdited();
@@ -825,6 +937,10 @@ void MelokuViewEditWidget::paintEvent(QPaintEvent* event) {
         const QRectF painted = mapToScene(event->rect()).boundingRect();
         constexpr qreal kMargin = 512;
         melokuViewEdit->buildBoxesBetween(painted.left() - kMargin, painted.right() + kMargin);
+    }
+    if (melokuViewEdit && melokuViewEdit->isLoaded()) {
+        const QRectF painted = mapToScene(event->rect()).boundingRect();
+        melokuViewEdit->paintedNow(painted.left(), painted.right());
     }
     QGraphicsView::paintEvent(event);
 }

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -201,7 +202,22 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     // Builds every waiting box (for whatever reads the whole box list).
     void buildAllBoxes();
     // True while some box of the scene is still waiting to be built.
-    bool hasWaitingBoxes() const { return !waiting_.empty(); }
+    bool hasWaitingBoxes() const { return !waiting_.empty() || !released_.empty(); }
+    // The boxes of a long piece scrolled through would all stay built, so
+    // those far from what was painted last are let go a moment after a
+    // paint (see releaseFarBoxes), their events waiting again to be built
+    // as they come back into view, in their place of the box list.
+    static constexpr qreal kKeepAround = 16384;  // pixels either side of the paint
+    // Called by the view at every paint of canvas pixels [left, right]: the
+    // far boxes of the latest paint go this long after the first paint
+    // since they last went (a moment after the frame, not inside it, and
+    // now and then while the canvas scrolls).
+    static constexpr int kReleaseAfterMs = 100;
+    void paintedNow(qreal left, qreal right);
+    // Lets go of the boxes lying wholly more than kKeepAround pixels from
+    // canvas pixels [left, right], but for those of an event with a box
+    // selected or in a gesture. Returns the number of boxes let go.
+    qsizetype releaseFarBoxes(qreal left, qreal right);
     // The plan the scene builds its boxes from (null before it has loaded).
     const MelokuBoxPlan* boxPlan() const { return plan_.get(); }
     // The grid (null before the scene has loaded).
@@ -238,6 +254,24 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     std::unordered_set<const MelokuScore*> forgotten_;
     void collectWaiting();
     void buildStretch(std::map<qint64, const MelokuBoxPlan::Stretch*>::iterator stretch);
+
+    // The events whose boxes were let go, by stretch of the canvas keyed as
+    // the plan's, each with the creation order of its first box; and the
+    // stretch each event waits in.
+    struct ReleasedStretch {
+        std::vector<std::pair<MelokuScorePtr, quint64>> events;
+        qreal reach = 0;  // the rightmost pixel any of its boxes may reach
+    };
+    std::map<qint64, ReleasedStretch> released_;
+    std::unordered_map<const MelokuScore*, qint64> releasedIn_;
+    // How far right of its key's first pixel any released stretch reaches.
+    qreal releasedSpan_ = 0;
+    bool releaseQueued_ = false;
+    std::pair<qreal, qreal> painted_{0, 0};
+    void buildReleased(std::map<qint64, ReleasedStretch>::iterator stretch);
+    // The event's boxes let go are not built again (it left the document,
+    // or has boxes of its own again).
+    void dropReleased(const MelokuScore* event);
     // The event's boxes will never be built (it left the document).
     void forgetWaiting(const MelokuScorePtr& event);
 

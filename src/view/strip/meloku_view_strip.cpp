@@ -12,6 +12,7 @@
 #include "model/def/def_sheet.h"
 #include "model/repository/meloku_repository.h"
 #include "view/canvas/meloku_view_scene_links.h"
+#include "view/common/meloku_memory.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -654,6 +655,7 @@ void MelokuViewScoreDraw::unloadOutside(const QRectF& keep) {
     const auto outside = [&](std::pair<qreal, qreal> ink) {
         return ink.first <= ink.second && (ink.second < keep.left() || ink.first > keep.right());
     };
+    bool forgot = false;
     for (qsizetype k = 0; k < count; ++k) {
         const std::size_t marks = 1 + std::size_t(k);
         if (!picture->isPending(marks) && outside(lines_->stripMarksInk(k)))
@@ -665,7 +667,9 @@ void MelokuViewScoreDraw::unloadOutside(const QRectF& keep) {
         const std::pair<qreal, qreal> ink = lines_->stripLineInk(k);
         lines_->forgetStripLine(k);
         picture->unload(line, ink);
+        forgot = true;
     }
+    if (forgot) melokuGiveBackFreedMemory();
 }
 
 // ---- the scene -------------------------------------------------------------------------------
