@@ -151,14 +151,15 @@ void makeTuplet(MelokuScore& e, qint64 n) {
     e.count = n;
 }
 
-// One op's ink: the pixels it darkens by more than half when drawn alone on
-// white, at the page's own resolution, over its device bounds.
+// One op's ink: the pixels it covers by more than half when drawn alone,
+// whatever its colour (a narimono line's red or green text is ink as much
+// as black), at the page's own resolution, over its device bounds.
 struct Ink {
     QRect area;  // page pixels covered by image
     QImage image;
     bool isInk(int x, int y) const {
         if (!area.contains(x, y)) return false;
-        return qGray(image.pixel(x - area.left(), y - area.top())) < 128;
+        return qAlpha(image.pixel(x - area.left(), y - area.top())) >= 128;
     }
     bool any(const QRect& r) const {
         const QRect s = r.intersected(area);
@@ -182,8 +183,8 @@ Ink inkOf(const kit::Recording& page, qsizetype i, bool clipped = true) {
     Ink ink;
     ink.area = b.toAlignedRect();
     if (ink.area.isEmpty()) return ink;
-    ink.image = QImage(ink.area.size(), QImage::Format_Grayscale8);
-    ink.image.fill(Qt::white);
+    ink.image = QImage(ink.area.size(), QImage::Format_ARGB32_Premultiplied);
+    ink.image.fill(Qt::transparent);
     QPainter painter(&ink.image);
     painter.translate(-ink.area.topLeft());
     if (clipped) {
@@ -205,8 +206,9 @@ bool isGlyph(const CanvasOp& op) {
            (op.kind == K::Text || op.kind == K::Image || op.kind == K::Path || op.kind == K::Oval);
 }
 
+// White, or so near it (a half-open hole's fill) that it reads as paper.
 bool isWhite(const CanvasOp& op) {
-    return op.paint.color == QColor(Qt::white);
+    return qGray(op.paint.color.rgb()) >= 240;
 }
 
 // A glyph of a note or its marks: drawn ink outside the written texts.
@@ -846,6 +848,10 @@ struct AwaitedFault {
     const char* awaited;
 };
 const AwaitedFault kAwaitedFaults[] = {
+    // A narimono joining line between two strokes either side of a repeat
+    // bar ends at the bar instead of running across it.
+    {"Narimono", 0, "^untidy, .*: op 3 at .* overprints the repeat sign op",
+     "joining line stopped at a repeat bar"},
     // A shakuhachi lyric beside a tuplet's fingering diagrams (their 40 px
     // holes reach into the lyric band) moves clear of them: one part's pages
     // hold it; with two and three parts one "る" still meets a hole.

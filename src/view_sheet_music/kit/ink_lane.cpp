@@ -16,18 +16,31 @@ namespace {
 // A pixel is ink where an op darkens it by more than half.
 constexpr int kInk = 128;
 
+// An op this light or lighter lays paper, not ink.
+constexpr int kPaperGrey = 240;
+
 // What the inking ops of `rec` lay over `area` (device pixels), on white,
-// and `solid` as if inked whole.
+// and `solid` as if inked whole: one byte a pixel, low where inked. The
+// ops are laid by their coverage, not their colour, so that a text in red
+// or green is as much ink as one in black.
 QImage inkIn(const Recording& rec, const QRect& area, const QList<QRectF>& solid = {}) {
+    QImage laid(area.size(), QImage::Format_ARGB32_Premultiplied);
+    laid.fill(Qt::transparent);
+    {
+        QPainter painter(&laid);
+        painter.translate(-area.topLeft());
+        const QList<CanvasOp>& ops = rec.ops();
+        for (qsizetype i = 0; i < ops.size(); ++i)
+            if (inksOver(ops.at(i)) && ops.at(i).bounds.intersects(area)) rec.replayOne(painter, i);
+        for (const QRectF& r : solid)
+            if (r.intersects(area)) painter.fillRect(r.toAlignedRect(), Qt::black);
+    }
     QImage image(area.size(), QImage::Format_Grayscale8);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.translate(-area.topLeft());
-    const QList<CanvasOp>& ops = rec.ops();
-    for (qsizetype i = 0; i < ops.size(); ++i)
-        if (inksOver(ops.at(i)) && ops.at(i).bounds.intersects(area)) rec.replayOne(painter, i);
-    for (const QRectF& r : solid)
-        if (r.intersects(area)) painter.fillRect(r.toAlignedRect(), Qt::black);
+    for (int y = 0; y < laid.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(laid.constScanLine(y));
+        uchar* to = image.scanLine(y);
+        for (int x = 0; x < laid.width(); ++x) to[x] = uchar(255 - qAlpha(from[x]));
+    }
     return image;
 }
 
@@ -193,7 +206,8 @@ QRectF drawnExtent(const Recording& drawing) {
 
 bool inksOver(const CanvasOp& op) {
     using K = CanvasOp::Kind;
-    if (op.paint.color == QColor(Qt::white)) return false;
+    // White and near-white grounds (a half-open hole's fill) are paper.
+    if (qGray(op.paint.color.rgb()) >= kPaperGrey) return false;
     return op.kind == K::Text || op.kind == K::Image || op.kind == K::Path || op.kind == K::Oval;
 }
 

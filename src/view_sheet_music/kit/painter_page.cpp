@@ -498,7 +498,8 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     for (const qreal s : {1.0, 0.75, 0.5}) {
         if (move) break;
         drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, false, signs);
+        move =
+            kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, comment, signs);
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the
