@@ -87,17 +87,18 @@ namespace {
 // The pixels a drawing's inking ops darken by more than half, rasterised on
 // their own over the whole canvas: the ink a measure of it must find.
 QRect inkOnItsOwn(const kit::Recording& drawing) {
-    QImage image(drawing.size(), QImage::Format_Grayscale8);
-    image.fill(Qt::white);
+    QImage image(drawing.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         for (qsizetype i = 0; i < drawing.ops().size(); ++i)
             if (kit::inksOver(drawing.ops().at(i))) drawing.replayOne(painter, i);
     }
+    // Ink is what the drawing covers by more than half, whatever its colour.
     QRect ink;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.constScanLine(y)[x] < 128) ink |= QRect(x, y, 1, 1);
+            if (qAlpha(image.pixel(x, y)) >= 128) ink |= QRect(x, y, 1, 1);
     return ink;
 }
 
@@ -115,7 +116,7 @@ TEST(KitInkLane, AShapeMeasuredAgainLaysTheInkItLaysOnItsOwn) {
         QColor colour;
     };
     const QColor dark(0x20, 0x20, 0x20);
-    const QColor pale(0xA0, 0xA0, 0xA0);  // smoothed edges of it lay no ink
+    const QColor pale(0xA0, 0xA0, 0xA0);  // as much ink as dark, in another paint
     const Shape shapes[] = {
         {"on whole pixels", {10, 10, 7, 5}, dark},
         {"the same 100 px on", {110, 10, 7, 5}, dark},

@@ -486,6 +486,11 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // any size does it take the nearest free place of its column.
     // It keeps clear of the repeat signs across the column as of the ink.
     const QList<QRectF>& signs = signSpansOf(t.page, t.line);
+    // A comment drawn in its column keeps inside it, even where it would
+    // stand clear hanging past the column's end; one a notation sets apart
+    // from the columns (a narimono line's comment at the page's top) stays
+    // where it was drawn when clear.
+    const bool keepInside = comment && column.intersects(kit::drawnExtent(t.drawing));
     if (!comment) {
         const QRectF stretch = ownStretch(t);
         for (const qreal s : {1.0, 0.75, 0.5}) {
@@ -498,8 +503,8 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     for (const qreal s : {1.0, 0.75, 0.5}) {
         if (move) break;
         drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-        move =
-            kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, comment, signs);
+        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, keepInside,
+                              signs);
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the
