@@ -2,7 +2,9 @@
 // Waiting in GUI tests. A test waits for a condition, never for a fixed
 // time, so that it passes the same on a loaded machine; the program's own
 // delays run on MelokuClock and a test steps them with MelokuManualClock.
-// The timeout is only where a test gives up, so it is generous.
+// The timeout is only where a test gives up, so it is generous: a worker
+// thread starved on a machine running far more work than it has cores can
+// take well over half a minute to be scheduled at all.
 
 #include <QCoreApplication>
 #include <QTest>
@@ -10,7 +12,7 @@
 
 namespace waits {
 
-constexpr int kTimeoutMs = 30'000;
+constexpr int kTimeoutMs = 120'000;
 
 // Processes events until `done()` holds; false when it never did.
 template <typename Condition>
