@@ -372,6 +372,7 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
     // them: a player reads it on across the bar, as the bar stays whole.
     Joiner joiner;
     std::array<QPointF, 5> latestShift{};
+    std::array<StrokeKey, 5> latestKey{};
     const auto columnX = [&](qint64 drum) { return qreal(2 - drum) * 120 + v; };
     for (const auto& ev : data.scoreList) {
         if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
@@ -387,8 +388,11 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
                     : QPointF(0, strokeDrop(*rec, ev->position, QRectF(0, -45, 90, 90)));
             const auto join = joiner.next(*rec, ev->position);
             const QPointF fromShift = join ? latestShift[std::size_t(join->fromDrum)] : QPointF();
+            const StrokeKey fromKey = join ? latestKey[std::size_t(join->fromDrum)] : StrokeKey();
             latestShift[std::size_t(rec->drum)] = shift;
+            latestKey[std::size_t(rec->drum)] = key;
             if (!join) continue;
+            joined_.insert(fromKey);
             joined_.insert(key);
             const QPointF from =
                 QPointF(columnX(join->fromDrum) + 60, px * qreal(join->fromTick) + 3) + fromShift;

@@ -111,7 +111,7 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     // tick's place: the joining lines of the line picture run between the
     // places. Empty: the places drawNote gives them (strokeDrop).
     std::map<StrokeKey, QPointF> placed_;
-    std::set<StrokeKey> joined_;  // the strokes a joining line ends at
+    std::set<StrokeKey> joined_;  // the strokes joining lines end at
     // Where the walk's clearance set the strokes of `joined_` down, read
     // back from the pages; those left where drawNote drew them are not named.
     std::map<StrokeKey, QPointF> movedOnThePages() const;
