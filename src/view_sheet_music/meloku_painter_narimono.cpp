@@ -434,11 +434,14 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
             const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
             if (!rec) break;
             const qint64 g = rec->drum;
-            // As drawNote sets them down: a stroke's box about its tick, a
-            // call written down from it.
+            // As drawNote and the walk set them down: a stroke's box about
+            // its tick, a call written down from it.
             if (drawsStroke(*rec)) {
                 const qreal left = v + 120 * qreal(2 - g) + 15;
-                const qreal drop = strokeDrop(*rec, ev->position, QRectF(left, -45, 90, 90));
+                const auto placed = placed_.find({ev.get(), k});
+                const qreal drop = placed != placed_.end()
+                                       ? placed->second.y()
+                                       : strokeDrop(*rec, ev->position, QRectF(left, -45, 90, 90));
                 out.push_back({ev->position, left, left + 90, drop - 45, drop + 45});
             } else if (g >= kFirstCall && g <= kLastCall) {
                 const QString call = callText(g, rec->value);

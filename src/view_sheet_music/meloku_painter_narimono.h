@@ -107,13 +107,13 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         QRectF drawn;
     };
     std::vector<DrawnStroke> drawn_;
-    // How far each joined stroke's place on the pages stands from its
-    // tick's place: the joining lines of the line picture run between the
-    // places. Empty: the places drawNote gives them (strokeDrop).
+    // How far each stroke's place on the pages stands from its tick's
+    // place: the joining lines of the line picture run between the places.
+    // Empty: the places drawNote gives them (strokeDrop).
     std::map<StrokeKey, QPointF> placed_;
     std::set<StrokeKey> joined_;  // the strokes joining lines end at
-    // Where the walk's clearance set the strokes of `joined_` down, read
-    // back from the pages; those left where drawNote drew them are not named.
+    // Where the walk's clearance set each stroke down, read back from the
+    // pages; nothing where it left every stroke of `joined_` as drawn.
     std::map<StrokeKey, QPointF> movedOnThePages() const;
     // The part's notation option (narrow column, flute band).
     qint64 partStyle() const;
