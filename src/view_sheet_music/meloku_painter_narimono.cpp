@@ -111,6 +111,84 @@ std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
     return path;
 }
 
+// Paper kept between a joining line and a repeat's bar it is cut at, and
+// the shortest piece of a cut line worth drawing.
+constexpr qreal kJoinPaper = 6;
+constexpr qreal kLeastJoinPiece = 6;
+
+// Where segment a-b lies inside `r`: its stretch [t0, t1] of 0..1 along it.
+std::optional<std::pair<qreal, qreal>> inside(QPointF a, QPointF b, const QRectF& r) {
+    const QPointF d = b - a;
+    qreal t0 = 0;
+    qreal t1 = 1;
+    const auto edge = [&](qreal p, qreal q) {
+        if (p == 0) return q >= 0;
+        const qreal t = q / p;
+        if (p < 0) {
+            if (t > t1) return false;
+            t0 = qMax(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = qMin(t1, t);
+        }
+        return true;
+    };
+    if (edge(-d.x(), a.x() - r.left()) && edge(d.x(), r.right() - a.x()) &&
+        edge(-d.y(), a.y() - r.top()) && edge(d.y(), r.bottom() - a.y()) && t0 < t1)
+        return std::pair{t0, t1};
+    return std::nullopt;
+}
+
+// A joining line broken where it would cross a repeat's bar: its pieces
+// outside every box of `bars`, each grown by the paper kept. The line as
+// it is where it meets none.
+QPainterPath brokenAtBars(const QPainterPath& path, const QList<QRectF>& bars) {
+    QList<QRectF> keepOut;
+    for (const QRectF& b : bars) {
+        const QRectF grown = b.adjusted(-kJoinPaper, -kJoinPaper, kJoinPaper, kJoinPaper);
+        if (path.controlPointRect().intersects(grown)) keepOut.append(grown);
+    }
+    if (keepOut.isEmpty()) return path;
+    QList<QPolygonF> pieces;
+    bool broken = false;
+    bool open = false;  // the last piece runs on into the next segment
+    for (const QPolygonF& line : path.toSubpathPolygons()) {
+        open = false;
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            const QPointF a = line.at(i);
+            const QPointF b = line.at(i + 1);
+            std::vector<std::pair<qreal, qreal>> cut;
+            for (const QRectF& r : keepOut)
+                if (const auto in = inside(a, b, r)) cut.push_back(*in);
+            std::sort(cut.begin(), cut.end());
+            broken = broken || !cut.empty();
+            // The stretches of the segment between the cuts.
+            std::vector<std::pair<qreal, qreal>> kept;
+            qreal from = 0;
+            for (const auto& [t0, t1] : cut) {
+                if (t0 > from) kept.push_back({from, t0});
+                from = qMax(from, t1);
+            }
+            if (from < 1) kept.push_back({from, 1});
+            for (const auto& [t0, t1] : kept) {
+                if (!open || t0 > 0) pieces.append(QPolygonF{a + (b - a) * t0});
+                pieces.last().append(a + (b - a) * t1);
+                open = t1 >= 1;
+            }
+            if (kept.empty() || kept.back().second < 1) open = false;
+        }
+    }
+    if (!broken) return path;
+    QPainterPath out;
+    for (const QPolygonF& piece : pieces) {
+        qreal length = 0;
+        for (qsizetype i = 0; i + 1 < piece.size(); ++i)
+            length += QLineF(piece.at(i), piece.at(i + 1)).length();
+        if (length >= kLeastJoinPiece) out.addPolygon(piece);
+    }
+    return out;
+}
+
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
@@ -175,7 +253,51 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
     style_ = &notations::style(partStyle() == kNarrowStyle ? notations::NarimonoNarrow
                                                            : notations::NarimonoWide);
     setLineGeometry(style_->geometry);
+    placed_.clear();
+    joined_.clear();
+    drawn_.clear();
     MelokuPainterBase::createPicture(sz);
+    if (!printMode) return;
+    // The page's clearance may set a stroke down further than drawNote drew
+    // it (below the rule opening a repeat's bar, up from a column's end).
+    // Its joining lines, drawn with the line before the strokes, then lay
+    // the pages out again to run to where it stands.
+    std::map<StrokeKey, QPointF> moved = movedOnThePages();
+    if (moved.empty()) return;
+    placed_ = std::move(moved);
+    drawn_.clear();
+    pageCount = 0;
+    pages.clear();
+    lineStartTicks.clear();
+    linePositions.clear();
+    linePages.clear();
+    MelokuPainterBase::createPicture(sz);
+}
+
+std::map<MelokuPainterNarimono::StrokeKey, QPointF> MelokuPainterNarimono::movedOnThePages() const {
+    std::map<StrokeKey, QPointF> moved;
+    // Each page holds the strokes drawn onto it in the order they were
+    // drawn, each an image into the very box drawNote gave it, under the
+    // transform the walk set it down with.
+    std::vector<qsizetype> next(std::size_t(qMax(0, pages.count())), 0);
+    std::set<StrokeKey> seen;
+    bool any = false;
+    for (const DrawnStroke& s : drawn_) {
+        if (s.page < 0 || s.page >= pages.count() || !seen.insert(s.key).second) continue;
+        const QList<kit::CanvasOp>& ops = pages.picture(s.page).ops();
+        qsizetype& i = next[std::size_t(s.page)];
+        while (i < ops.size() &&
+               (ops.at(i).kind != kit::CanvasOp::Kind::Image || ops.at(i).rect != s.drawn))
+            ++i;
+        if (i >= ops.size()) continue;
+        // The anchor's place: the box's middle, 3 px below its tick.
+        const QPointF anchor = s.drawn.center() + QPointF(0, 3);
+        const QPointF shift = ops.at(i++).transform.map(anchor) - anchor;
+        if (joined_.count(s.key) && !shift.isNull()) any = true;
+        moved[s.key] = s.drawn.center() - s.atTick.center() + shift;
+    }
+    if (!any) moved.clear();
+    return moved;
 }
 
 void MelokuPainterNarimono::drawStripFurniture(kit::Canvas& grid, const kit::TimeGrid& time,
@@ -232,17 +354,25 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
     for (qint64 t = 0; t <= sheet; t += 16)
         for (qreal r = flute ? -475 : -235; r < 195; r += 60)
             col.drawLine(v + r, px * t, v + r + 45, px * t, black);
+    QList<QRectF> bars;
     for (const auto& repeat : data.repeatList) {
         if (!repeat) continue;
         const qreal y0 = px * repeat->position;
         const qreal y1 = px * (repeat->position + repeat->length);
         const qreal left = flute ? v - 432 : v - 216;
-        col.drawRect(left, y0 - 18, v + 216, y0 - 9, kit::Paint::filled());
-        col.drawRect(left, y1 + 9, v + 216, y1 + 18, kit::Paint::filled());
+        for (const QRectF& bar : {QRectF(QPointF(left, y0 - 18), QPointF(v + 216, y0 - 9)),
+                                  QRectF(QPointF(left, y1 + 9), QPointF(v + 216, y1 + 18))}) {
+            col.drawRect(bar.left(), bar.top(), bar.right(), bar.bottom(), kit::Paint::filled());
+            bars.append(bar);
+        }
     }
     // The joining lines belong to the whole part: one may run from one
-    // printed line into the next.
+    // printed line into the next. Each runs between its strokes' places,
+    // wherever they were set down, and is broken at a repeat's bar between
+    // them: a player reads it on across the bar, as the bar stays whole.
     Joiner joiner;
+    std::array<QPointF, 5> latestShift{};
+    std::array<StrokeKey, 5> latestKey{};
     const auto columnX = [&](qint64 drum) { return qreal(2 - drum) * 120 + v; };
     for (const auto& ev : data.scoreList) {
         if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
@@ -250,12 +380,28 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
             const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
             if (!rec) break;
             if (!drawsStroke(*rec)) continue;
+            const StrokeKey key{ev.get(), k};
+            const auto placed = placed_.find(key);
+            const QPointF shift =
+                placed != placed_.end()
+                    ? placed->second
+                    : QPointF(0, strokeDrop(*rec, ev->position, QRectF(0, -45, 90, 90)));
             const auto join = joiner.next(*rec, ev->position);
+            const QPointF fromShift = join ? latestShift[std::size_t(join->fromDrum)] : QPointF();
+            const StrokeKey fromKey = join ? latestKey[std::size_t(join->fromDrum)] : StrokeKey();
+            latestShift[std::size_t(rec->drum)] = shift;
+            latestKey[std::size_t(rec->drum)] = key;
             if (!join) continue;
-            const QPointF from(columnX(join->fromDrum) + 60, px * qreal(join->fromTick) + 3);
-            const QPointF to(columnX(rec->drum) + 75, px * qreal(ev->position) + 3);
+            joined_.insert(fromKey);
+            joined_.insert(key);
+            const QPointF from =
+                QPointF(columnX(join->fromDrum) + 60, px * qreal(join->fromTick) + 3) + fromShift;
+            const QPointF to =
+                QPointF(columnX(rec->drum) + 75, px * qreal(ev->position) + 3) + shift;
             const auto path = joinPath(from, to, kPageShorten, join->shape, 24, 60, true);
-            if (path) col.drawPath(*path, kit::Paint::stroke(2, drumColor(rec->drum)));
+            if (path)
+                col.drawPath(brokenAtBars(*path, bars),
+                             kit::Paint::stroke(2, drumColor(rec->drum)));
         }
     }
 }
@@ -288,11 +434,14 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
             const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
             if (!rec) break;
             const qint64 g = rec->drum;
-            // As drawNote sets them down: a stroke's box about its tick, a
-            // call written down from it.
+            // As drawNote and the walk set them down: a stroke's box about
+            // its tick, a call written down from it.
             if (drawsStroke(*rec)) {
                 const qreal left = v + 120 * qreal(2 - g) + 15;
-                const qreal drop = strokeDrop(*rec, ev->position, QRectF(left, -45, 90, 90));
+                const auto placed = placed_.find({ev.get(), k});
+                const qreal drop = placed != placed_.end()
+                                       ? placed->second.y()
+                                       : strokeDrop(*rec, ev->position, QRectF(left, -45, 90, 90));
                 out.push_back({ev->position, left, left + 90, drop - 45, drop + 45});
             } else if (g >= kFirstCall && g <= kLastCall) {
                 const QString call = callText(g, rec->value);
@@ -475,8 +624,9 @@ void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& eve
         if (drawsStroke(*rec)) {
             const qreal left = X + v + 120 * qreal(2 - g) + 15;
             const QRectF box(left, y - 45, 90, 90);
-            drawStroke(canvas, atlas, *rec,
-                       box.translated(0, strokeDrop(*rec, event.position, box)));
+            const QRectF drawn = box.translated(0, strokeDrop(*rec, event.position, box));
+            drawStroke(canvas, atlas, *rec, drawn);
+            drawn_.push_back({{&event, k}, realPos(event.position).page, box, drawn});
         } else if (g >= kFirstCall && g <= kLastCall) {
             kit::textDrawVerticalPage(callText(g, rec->value), canvas,
                                       QPointF(X + v + 120 * qreal(6 - g) + 36, y), 45,

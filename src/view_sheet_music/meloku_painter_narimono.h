@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <QSize>
+#include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "view_sheet_music/kit/kit.h"
@@ -93,6 +96,25 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     // stands after a repeat's opening or closing bar there, paper kept.
     qreal strokeDrop(const MelokuNarimono& rec, qint64 tick, const QRectF& box) const;
     std::vector<Glyph> glyphs_;  // gathered before the pages' walk
+    // A stroke record: its event and its index in the event's records.
+    using StrokeKey = std::pair<const MelokuScore*, qint64>;
+    // A page stroke as drawNote drew it: the box about its tick (`atTick`)
+    // and the box it was drawn into, moved clear of a repeat's bar.
+    struct DrawnStroke {
+        StrokeKey key;
+        int page = -1;
+        QRectF atTick;
+        QRectF drawn;
+    };
+    std::vector<DrawnStroke> drawn_;
+    // How far each stroke's place on the pages stands from its tick's
+    // place: the joining lines of the line picture run between the places.
+    // Empty: the places drawNote gives them (strokeDrop).
+    std::map<StrokeKey, QPointF> placed_;
+    std::set<StrokeKey> joined_;  // the strokes joining lines end at
+    // Where the walk's clearance set each stroke down, read back from the
+    // pages; nothing where it left every stroke of `joined_` as drawn.
+    std::map<StrokeKey, QPointF> movedOnThePages() const;
     // The part's notation option (narrow column, flute band).
     qint64 partStyle() const;
     Joiner joiner_;     // the strip's joins (the pages draw theirs with the line)

@@ -848,10 +848,6 @@ struct AwaitedFault {
     const char* awaited;
 };
 const AwaitedFault kAwaitedFaults[] = {
-    // A narimono joining line between two strokes either side of a repeat
-    // bar ends at the bar instead of running across it.
-    {"Narimono", 0, "^untidy, .*: op 3 at .* overprints the repeat sign op",
-     "joining line stopped at a repeat bar"},
     // A shakuhachi lyric beside a tuplet's fingering diagrams (their 40 px
     // holes reach into the lyric band) moves clear of them: one part's pages
     // hold it; with two and three parts one "る" still meets a hole.

@@ -548,3 +548,67 @@ TEST(PainterNarimonoPages, EveryColumnOfSeveralPartsReachesTheComposedPages) {
         EXPECT_EQ(lyrics, 3);
     }
 }
+
+// A joining line between strokes either side of a repeat's bar is broken at
+// the bar, paper kept on each side, and runs on beyond it; each end stands
+// as far from its stroke as page strokes keep, wherever the page set that
+// stroke down (a stroke at a repeat's first tick stands below the bar).
+TEST(PainterNarimonoPages, JoinsBreakAtRepeatBarsAndMeetTheirStrokesWhereTheyStand) {
+    struct Case {
+        const char* name;
+        qint64 from, to;  // the ticks of two taiko right-hand strokes, joined straight
+        bool broken;
+    } cases[] = {
+        {"across the bar opening the repeat", 24, 40, true},
+        {"across the bar closing the repeat", 56, 72, true},
+        {"to a stroke set below the bar opening the repeat", 16, 32, true},
+        {"from a stroke set below the bar opening the repeat", 32, 48, false},
+        {"from a stroke set below the bar closing the repeat", 64, 80, false},
+        {"clear of the repeat", 88, 104, false},
+    };
+    for (const Case& k : cases) {
+        Fixture f(true);
+        f.repo.getData().song.clear();
+        auto repeat = std::make_shared<MelokuRepeat>();
+        repeat->position = 32;
+        repeat->length = 32;
+        repeat->count = 2;
+        f.repo.getData().repeatList.append(repeat);
+        f.note(k.from, {{3, 1, 0}});
+        f.note(k.to, {{3, 4, 3}});
+        MelokuPainterNarimono p(0, &f.repo);
+        p.create(kPrint, true, {0}, 0);
+        const QList<CanvasOp> ops = p.getPages().picture(0).ops();
+        const QList<CanvasOp> strokes = ofKind(ops, CanvasOp::Kind::Image);
+        const QList<CanvasOp> joins = ofKind(ops, CanvasOp::Kind::Path);
+        ASSERT_EQ(strokes.size(), 2) << k.name;
+        ASSERT_EQ(joins.size(), 1) << k.name;
+        QList<QRectF> bars;
+        for (const CanvasOp& op : ofKind(ops, CanvasOp::Kind::Rect))
+            if (op.paint.fill && op.paint.color == QColor(Qt::black)) bars.append(op.deviceRect());
+        ASSERT_EQ(bars.size(), 2) << k.name;
+        const CanvasOp& join = joins.first();
+        const QList<QPolygonF> pieces = join.path.toSubpathPolygons(join.transform);
+        ASSERT_EQ(pieces.size(), k.broken ? 2 : 1) << k.name;
+        // No point along the line comes within 5 px of a bar (its 2-px
+        // stroke then keeps 4 px of paper).
+        for (const QPolygonF& piece : pieces)
+            for (qsizetype i = 0; i + 1 < piece.size(); ++i)
+                for (qreal t = 0; t <= 1; t += 0.05)
+                    for (const QRectF& bar : bars)
+                        EXPECT_FALSE(
+                            bar.adjusted(-5, -5, 5, 5)
+                                .contains(piece.at(i) + (piece.at(i + 1) - piece.at(i)) * t))
+                            << k.name;
+        // The earlier stroke's anchor is its box's middle, the later one's
+        // 15 px right of it, both 3 px below: the line keeps 36 px from each.
+        const QRectF first = strokes.at(0).deviceRect();
+        const QRectF second = strokes.at(1).deviceRect();
+        EXPECT_NEAR(QLineF(pieces.first().first(), first.center() + QPointF(0, 3)).length(), 36,
+                    0.5)
+            << k.name;
+        EXPECT_NEAR(QLineF(pieces.last().last(), second.center() + QPointF(15, 3)).length(), 36,
+                    0.5)
+            << k.name;
+    }
+}
