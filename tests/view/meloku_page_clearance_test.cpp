@@ -852,21 +852,6 @@ const AwaitedFault kAwaitedFaults[] = {
     // bar ends at the bar instead of running across it.
     {"Narimono", 0, "^untidy, .*: op 3 at .* overprints the repeat sign op",
      "joining line stopped at a repeat bar"},
-    // A shakuhachi lyric beside a tuplet's fingering diagrams (their 40 px
-    // holes reach into the lyric band) moves clear of them: one part's pages
-    // hold it; with two and three parts one "る" still meets a hole.
-    {"ShakuhachiKinko", 2,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
-    {"ShakuhachiKinko", 3,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
-    {"ShakuhachiTozan", 2,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
-    {"ShakuhachiTozan", 3,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
 };
 
 QStringList withoutAwaited(const QStringList& faults, const char* notation, int parts) {
