@@ -63,12 +63,12 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 
 qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
                      const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
-                     qreal paper, bool pastNext) {
+                     qreal paper, bool pastNext, qreal from) {
     const MelokuLinePoint p = painter.realPos(lyric.position);
     if (p.line < 0 || p.page < 0 || p.page >= painter.getPages().count()) return 0;
     const kit::LineGeometry g = painter.lineGeometry();
     const kit::Recording& page = painter.getPages().picture(p.page);
-    const qreal top = g.lineTop;
+    const qreal top = qMax(g.lineTop, from);
     qreal bottom = g.lineTop + columnLength(painter, p.line, printedEnd, g.pxPerTick);
     const std::optional<qreal> here = kit::clearMoveDown(page, drawing, top, bottom, paper);
     if (!here || *here == 0) return 0;

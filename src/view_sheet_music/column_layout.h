@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QtGlobal>
+#include <limits>
 
 #include "view_sheet_music/kit/kit.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
@@ -56,10 +57,13 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 // inside its column and before the next lyric of its line, which stands
 // at its own place. 0 where it stands clear or finds no room. With
 // `pastNext`, where no room is left before the next lyric it moves on past
-// its place (the next lyric, drawn after it, then clears it in turn).
+// its place (the next lyric, drawn after it, then clears it in turn). Its
+// ink keeps below `top` px down the page too, where that lies below the
+// column's top (a sign opening the bar the lyric stands beside).
 qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
                      const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
-                     qreal paper, bool pastNext = false);
+                     qreal paper, bool pastNext = false,
+                     qreal top = -std::numeric_limits<qreal>::infinity());
 
 // A label written downwards from `at` in a column whose room runs `room`
 // px down from `top`: whole inside it, moved up no further than it must.

@@ -1,5 +1,6 @@
 #include "view_sheet_music/meloku_painter_shakuhachi.h"
 
+#include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -211,6 +212,9 @@ constexpr qreal kBarBlock = 6;
 // at most this far along the column from where the rules put it.
 constexpr qreal kMarkPaper = 8;
 constexpr qreal kMarkReach = 160;
+// A tuplet's bracket stands this far before its diagrams' holes.
+constexpr qreal kBracketPaper = 8;
+constexpr qreal kNoInk = 1e9;
 
 const ShakuhachiGlyphRow& glyphRow(bool page) {
     return kGlyphRows[page ? 1 : 0];
@@ -259,6 +263,10 @@ class ShakuhachiGlyphs {
     void hole(const ShakuhachiPiece& p, int i, int digit) {
         const qreal c1 = lineCross(p) + row_.holeFirst + row_.holeStep * i, c2 = c1 + row_.holeStep;
         const qreal t1 = time(p) + row_.holeTime.from, t2 = time(p) + row_.holeTime.to;
+        if (digit >= 1 && digit <= 4) {
+            holes_.from = qMin(holes_.from, t1);
+            holes_.to = qMax(holes_.to, t2);
+        }
         switch (digit) {
             case 1:
                 oval(*at_.canvas, t1, t2, c1, c2, kit::Paint::stroke(row_.stroke));
@@ -428,18 +436,41 @@ class ShakuhachiGlyphs {
         const ShakuhachiPiece piece{0, chord, 1};
         const qreal c = lineCross(piece);
         const bool fitted = set_ && set_->ink.from <= set_->ink.to;
-        const qreal ta = fitted ? set_->ink.from - kit::kBracketBeyondInk
-                                : tupletTime(position, d, n + 1) - row_.bracketEnd;
-        const qreal tb = fitted ? set_->ink.to + kit::kBracketBeyondInk
-                                : tupletTime(position, n * d, n + 1) + row_.bracketEnd;
+        qreal ta = fitted ? set_->ink.from - kit::kBracketBeyondInk
+                          : tupletTime(position, d, n + 1) - row_.bracketEnd;
+        qreal tb = fitted ? set_->ink.to + kit::kBracketBeyondInk
+                          : tupletTime(position, n * d, n + 1) + row_.bracketEnd;
         set_.reset();
+        qreal hook = c + row_.bracketHook.from, bar = c + row_.bracketHook.to;
+        // On a page a tuplet of fingering diagrams is bracketed beside its
+        // holes, not through them: the bar stands before the first hole, the
+        // hooks beyond the first and last diagrams.
+        if (at_.page && holes_.from <= holes_.to) {
+            ta = qMin(ta, holes_.from - kit::kBracketBeyondInk);
+            tb = qMax(tb, holes_.to + kit::kBracketBeyondInk);
+            bar = qMin(bar, c + row_.holeFirst - kBracketPaper);
+            hook = bar + row_.bracketHook.from - row_.bracketHook.to;
+        }
+        holes_ = {kNoInk, -kNoInk};
         const qreal mid = (ta + tb) / 2;
-        const qreal hook = c + row_.bracketHook.from, bar = c + row_.bracketHook.to;
         kit::Canvas& canvas = *at_.canvas;
-        line(canvas, ta, hook, ta, bar);
-        line(canvas, tb, hook, tb, bar);
-        line(canvas, ta, bar, mid - row_.bracketGap, bar);
-        line(canvas, tb, bar, mid + row_.bracketGap, bar);
+        if (at_.page) {
+            // One stroke, so that the texts set later keep clear of it as
+            // of any other glyph of the note.
+            QPainterPath path;
+            path.moveTo(point(mid - row_.bracketGap, bar));
+            path.lineTo(point(ta, bar));
+            path.lineTo(point(ta, hook));
+            path.moveTo(point(mid + row_.bracketGap, bar));
+            path.lineTo(point(tb, bar));
+            path.lineTo(point(tb, hook));
+            canvas.drawPath(path, kit::Paint::stroke(row_.stroke));
+        } else {
+            line(canvas, ta, hook, ta, bar);
+            line(canvas, tb, hook, tb, bar);
+            line(canvas, ta, bar, mid - row_.bracketGap, bar);
+            line(canvas, tb, bar, mid + row_.bracketGap, bar);
+        }
         const auto number = [&] {
             painter_.textDraw(
                 QString::number(n), *at_.canvas,
@@ -598,6 +629,9 @@ class ShakuhachiGlyphs {
     std::optional<kit::TupletSet> set_;
     // A page's note has its name drawn: the marks then move clear.
     bool note_ = false;
+    // The stretch of the time axis the fingering diagrams drawn since the
+    // last bracket cover (empty while from > to).
+    ShakuhachiGlyphRow::Span holes_{kNoInk, -kNoInk};
 };
 
 // ---- Rules -----------------------------------------------------------------

@@ -2,10 +2,14 @@
 // tuning labels and the columns shared with the koto layout. The part's
 // notes are written down the columns by the same rules and glyphs as the strip.
 
+#include <limits>
+
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/painter_paper.h"
 #include "view_sheet_music/meloku_painter_shakuhachi.h"
 
 namespace {
@@ -45,11 +49,24 @@ qreal MelokuPainterShakuhachi::lyricShift(const MelokuScore& lyric, const kit::T
     const MelokuLinePoint p = realPos(lyric.position);
     if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return 0;
     constexpr qreal kPaper = 4;
+    using kit::paper::kPaperAroundSetText;
     const kit::LineGeometry g = lineGeometry();
     kit::Canvas aside(pages.picture(p.page).size());
     textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
+    const kit::Recording drawing = aside.take();
+    // A lyric beside a bar's first notes is set below the sign opening the
+    // bar: it finds its place clear of the notes' ink below that sign, not
+    // above it, where it would be moved back down onto them.
+    qreal below = -std::numeric_limits<qreal>::infinity();
+    const QRectF ink = kit::drawnExtent(drawing);
+    // The page's canvas is only read here (the walk is drawing on it).
+    if (const kit::Canvas* page = const_cast<MelokuPainterShakuhachi*>(this)->pageCanvas(p.page);
+        page && !ink.isEmpty())
+        below = openingFurniture(*page, p, ink.left() - kPaperAroundSetText,
+                                 ink.right() + kPaperAroundSetText) +
+                kPaperAroundSetText;
     // A tuplet's diagrams may fill the lane down to the next lyric's place:
     // the lyric then moves on past it.
-    return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
-                                   kPaper, true);
+    return columns::lyricClearDown(*this, repository->getData(), lyric, drawing, printedEnd(),
+                                   kPaper, true, below);
 }

@@ -805,9 +805,6 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     QStringList tuningTexts;
 };
 
-// The faults of `faults` but those of kAwaitedFaults, below.
-QStringList withoutAwaited(const QStringList& faults, const char* notation, int parts);
-
 TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {
     QStringList faults;
     for (int parts = 1; parts <= 3; ++parts) {
@@ -816,12 +813,11 @@ TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {
             const bool printBeat = !longName;
             const QString built = build(parts, longName, printBeat);
             ASSERT_TRUE(built.isEmpty()) << built.toStdString();
-            faults += withoutAwaited(
+            faults +=
                 check(parts, QStringLiteral("%1 part(s), %2-character title, printBeat %3")
                                  .arg(parts)
                                  .arg(repository.getData().title.size())
-                                 .arg(printBeat ? QStringLiteral("on") : QStringLiteral("off"))),
-                GetParam().name, parts);
+                                 .arg(printBeat ? QStringLiteral("on") : QStringLiteral("off")));
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
@@ -837,48 +833,6 @@ INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNota
                              return std::string(info.param.name);
                          });
 
-// Faults of the untidy pages that other work is mending, each named by its
-// notation (and number of parts; 0: any) and a pattern its text matches.
-// Once the behaviour awaited is built, its entry goes: the case then holds
-// the pages to it.
-struct AwaitedFault {
-    const char* notation;
-    int parts;
-    const char* pattern;
-    const char* awaited;
-};
-const AwaitedFault kAwaitedFaults[] = {
-    // A shakuhachi lyric beside a tuplet's fingering diagrams (their 40 px
-    // holes reach into the lyric band) moves clear of them: one part's pages
-    // hold it; with two and three parts one "る" still meets a hole.
-    {"ShakuhachiKinko", 2,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
-    {"ShakuhachiKinko", 3,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
-    {"ShakuhachiTozan", 2,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
-    {"ShakuhachiTozan", 3,
-     "^untidy, .*: \"る\" of \"はる\" at .* overprints op [0-9]+ at [0-9]+,[0-9]+ 42x42$",
-     "lyric clear of a fingering diagram"},
-};
-
-QStringList withoutAwaited(const QStringList& faults, const char* notation, int parts) {
-    QStringList left;
-    for (const QString& f : faults) {
-        const bool awaited = std::any_of(
-            std::begin(kAwaitedFaults), std::end(kAwaitedFaults), [&](const AwaitedFault& a) {
-                return QLatin1String(a.notation) == QLatin1String(notation) &&
-                       (a.parts == 0 || a.parts == parts) &&
-                       QRegularExpression(QString::fromUtf8(a.pattern)).match(f).hasMatch();
-            });
-        if (!awaited) left.append(f);
-    }
-    return left;
-}
-
 // The pages of a score that does untidy things: repeats closing partway
 // down columns and rows, the tuning changing where a repeat starts or ends,
 // a tempo change every three bars, tuplets of three and five, a last note
@@ -892,8 +846,7 @@ class UntidyPageClearance : public PageClearance {
         const std::set<OpKey> signs = repeatSignOps(parts);
         // (The court music's notations print no repeat sign: nothing to meet.)
         const QStringList faults =
-            withoutAwaited(check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs),
-                           GetParam().name, parts);
+            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                       << faults.mid(0, 200).join(QLatin1Char('\n')).toStdString();
     }
@@ -1037,7 +990,6 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
     // Every pair was drawn, in chords and in tuplets.
     EXPECT_GE(next[Together::Chord], pairs.size());
     EXPECT_GE(next[Together::Tuplet], pairs.size());
-    faults = withoutAwaited(faults, GetParam().name, 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }

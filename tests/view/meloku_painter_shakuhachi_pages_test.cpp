@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +103,18 @@ class ShakuhachiPages : public ::testing::Test {
         QList<QRectF> out;
         for (const CanvasOp& op : ops(page, CanvasOp::Kind::Oval))
             if (near(op.deviceRect().width(), width)) out.append(op.deviceRect());
+        return out;
+    }
+    // The straight pieces of the stroked paths of a page (a tuplet's bracket).
+    QList<QLineF> bracketLines(int page) const {
+        QList<QLineF> out;
+        for (const CanvasOp& op : ops(page, CanvasOp::Kind::Path)) {
+            if (op.paint.fill) continue;
+            const QPainterPath path = op.transform.map(op.path);
+            for (int i = 1; i < path.elementCount(); ++i)
+                if (path.elementAt(i).isLineTo())
+                    out.append(QLineF(path.elementAt(i - 1), path.elementAt(i)));
+        }
         return out;
     }
     // Ops of a kind whose device box lies within the x range.
@@ -250,12 +263,11 @@ TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
     const auto count = texts(0, QStringLiteral("3"));
     ASSERT_EQ(count.size(), 1);
     QList<qreal> hooks;
-    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Line)) {
-        const QLineF l = op.transform.map(op.line);
-        if (near(l.x1(), X0 + 60) && near(l.x2(), X0 + 44) && near(l.y1(), l.y2()))
+    for (const QLineF& l : bracketLines(0))
+        if (near(l.x1(), X0 + 44) && near(l.x2(), X0 + 60) && near(l.y1(), l.y2()))
             hooks.append(l.y1());
-    }
     ASSERT_EQ(hooks.size(), 2);
+    std::sort(hooks.begin(), hooks.end());
     EXPECT_GE(hooks[0], 0);
     EXPECT_LE(hooks[1], 28 * 8);
     EXPECT_TRUE(near(count[0].left(), X0 - 128 + kText));
@@ -270,6 +282,30 @@ TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
     // send it past the beat's end, onto the next bar or a repeat's sign).
     EXPECT_TRUE(near(marks[0].left(), X0 - 4 + kText));
     EXPECT_TRUE(near(marks[0].top(), 112 - 100));
+}
+
+TEST_F(ShakuhachiPages, ADiagramTupletsBracketStandsBesideItsHoles) {
+    for (const qint64 pieces : {2, 3, 5}) {
+        SCOPED_TRACE(pieces);
+        shakuhachi_test::resetDocument(d(), 1);
+        d().setting.printShakuhachiFingering = true;
+        note(0, 8, QList<Rec>(pieces, Rec{9}));
+        print();
+        const QList<QRectF> holes = ovals(0, 40);
+        ASSERT_EQ(holes.size(), 5 * pieces);
+        const QList<QLineF> bracket = bracketLines(0);
+        ASSERT_EQ(bracket.size(), 4);  // its bar in two halves and its two hooks
+        QRectF ink;
+        for (const QRectF& h : holes) ink |= h;
+        for (const QLineF& l : bracket) {
+            // A line 2 px wide: its box grown by half its width.
+            const QRectF line = QRectF(l.p1(), l.p2()).normalized().adjusted(-1, -1, 1, 1);
+            for (const QRectF& h : holes) EXPECT_FALSE(line.intersects(h)) << l.p1().y();
+            // The hooks reach past the first and last diagrams.
+            if (near(l.y1(), l.y2()))
+                EXPECT_TRUE(l.y1() < ink.top() || l.y1() > ink.bottom()) << l.y1();
+        }
+    }
 }
 
 TEST_F(ShakuhachiPages, EventsOtherThanNotes) {
