@@ -108,10 +108,14 @@ bool MelokuStripPicture::pendingIn(const QRectF& cull) const {
     return false;
 }
 
-void MelokuStripPicture::load(const QRectF& cull) {
+void MelokuStripPicture::prepareLoad(const QRectF& cull) {
     refresh();
     if (walker_) walker_(*this, cull);
-    loadLayers(cull, true);
+}
+
+void MelokuStripPicture::load(const QRectF& cull) {
+    prepareLoad(cull);
+    loadLayers(cull, !cull.isEmpty());
 }
 
 void MelokuStripPicture::loadLayers(const QRectF& cull, bool cut) {
@@ -124,7 +128,9 @@ void MelokuStripPicture::loadLayers(const QRectF& cull, bool cut) {
 }
 
 void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) {
-    load(cull);
+    // Every layer replayed is recorded first, the cut pieces too.
+    prepareLoad(cull);
+    loadLayers(cull, true);
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const kit::Recording& layer = layers_[i];
         if (!cull.isEmpty()) {
