@@ -570,6 +570,9 @@ MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
 }
 
 void MelokuViewScoreDraw::rebuildPicture() {
+    // The strip follows every edit and undo of the document: what they let
+    // go is handed back once the edits pause.
+    melokuGiveBackFreedMemorySoon();
     // A frame after an edit paints only what the lines recorded again changed:
     // a screen of a busy strip costs more to paint than the edit itself.
     lastArea_ = updateLines(std::nullopt);
