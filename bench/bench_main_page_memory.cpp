@@ -27,7 +27,7 @@
 // screen at a time; a few notes added and undone. Last comes the peak
 // resident memory of the process (VmHWM): run one case per process
 // (--benchmark_filter) to read it for that case alone. Each step is read
-// once the page has been left alone for a second, as a user pausing leaves
+// once the page has been left alone for two seconds, as a user pausing leaves
 // it: what the views let go a moment after a paint or an edit is gone, and
 // the freed memory handed back. Goal: at 5,000 bars
 // at most 150 MB above the same case at 100 bars, the peak no more than a
@@ -81,11 +81,11 @@ long heapKb() {
 
 using benchdocs::runUntil;
 
-// The event loop run for a second of wall time with no input: the delayed
+// The event loop run for two seconds of wall time with no input: the delayed
 // work of the views (letting go of what is far from the screen, handing
 // freed memory back) is done by then.
 void rest() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

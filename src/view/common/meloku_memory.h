@@ -22,5 +22,5 @@ inline void melokuGiveBackFreedMemory() {
 // back walks the whole heap, which no single edit should pay for. This
 // gives it back once the program has gone this long without another call:
 // a run of edits hands back once, after the last, outside their frames.
-inline constexpr int kMelokuGiveBackIdleMs = 250;
+inline constexpr int kMelokuGiveBackIdleMs = 1000;
 void melokuGiveBackFreedMemorySoon();
