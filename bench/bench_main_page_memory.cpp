@@ -26,7 +26,10 @@
 // (every line recorded) and painted; the canvas scrolled from the start to the end a
 // screen at a time; a few notes added and undone. Last comes the peak
 // resident memory of the process (VmHWM): run one case per process
-// (--benchmark_filter) to read it for that case alone. Goal: at 5,000 bars
+// (--benchmark_filter) to read it for that case alone. Each step is read
+// once the page has been left alone for two seconds, as a user pausing leaves
+// it: what the views let go a moment after a paint or an edit is gone, and
+// the freed memory handed back. Goal: at 5,000 bars
 // at most 150 MB above the same case at 100 bars, the peak no more than a
 // third above that.
 
@@ -34,6 +37,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGraphicsView>
 #include <QScrollBar>
@@ -76,6 +80,17 @@ long heapKb() {
 }
 
 using benchdocs::runUntil;
+
+// The event loop run for two seconds of wall time with no input: the delayed
+// work of the views (letting go of what is far from the screen, handing
+// freed memory back) is done by then.
+void rest() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 using benchdocs::pageLoaded;
 
@@ -236,7 +251,7 @@ void BM_LongDocumentMemory(benchmark::State& state) {
         benchdocs::settle();
         std::printf("\n%d bars, part %lld:\n", bars, (long long)part);
         const auto step = [&](const char* what, const char* counter) {
-            benchdocs::settle();
+            rest();
             const long rss = rssKb(), heap = heapKb();
             std::printf("  %-34s RSS %7.1f MB  heap %7.1f MB\n", what, double(rss) / 1024,
                         double(heap) / 1024);

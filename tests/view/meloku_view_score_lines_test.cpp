@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 #include "kanzora_test_paths.h"
 #include "model/def/def_instrument.h"
@@ -534,6 +536,71 @@ TEST(StripPicture, PaintingTheChangedAreaGivesTheWholeNewFrame) {
             picture.replay(p, area);
         }
         EXPECT_EQ(frame, paintAll(picture));
+    }
+}
+
+// The strip read whole records every line waiting, but not the pieces of its
+// cut furniture (a long narimono strip's furniture is most of its
+// operations): those wait for a frame that reaches them, and a frame of the
+// whole strip still draws them, as the furniture read whole does.
+TEST(StripPicture, ReadWholeLeavesTheFurniturePiecesToTheFramesThatShowThem) {
+    const QSize box(2000, 100);
+    const auto rect = [&](qreal left, qreal right, qreal top) {
+        kit::Canvas c(box);
+        c.drawRect(left, top, right, top + 20, kit::Paint::filled(Qt::black));
+        return c.take();
+    };
+    // Layers: 0 the ground; 1, 2 the furniture cut in two pieces; 3 its
+    // spans (none); 4, 5 the lines. Every piece and line waits.
+    const std::map<std::size_t, kit::Recording> drawn = {{1, rect(100, 900, 10)},
+                                                         {2, rect(1100, 1900, 10)},
+                                                         {4, rect(200, 800, 60)},
+                                                         {5, rect(1200, 1800, 60)}};
+    MelokuStripPicture picture(box);
+    kit::Canvas ground(box);
+    ground.fillReplace(Qt::white);
+    picture.addLayer(ground.take());
+    for (std::size_t i = 1; i <= 5; ++i) picture.addLayer(kit::Recording(box));
+    for (const auto& [i, layer] : drawn) {
+        const QRectF b = layer.ops().front().bounds;
+        picture.setPending(i, {b.left(), b.right()});
+    }
+    picture.setCut(1, 3, [&] {
+        kit::Canvas whole(box);
+        whole.drawRecording(drawn.at(1));
+        whole.drawRecording(drawn.at(2));
+        return whole.take();
+    });
+    std::vector<std::size_t> asked;
+    picture.setLoader([&](std::size_t i) -> std::optional<kit::Recording> {
+        asked.push_back(i);
+        return drawn.at(i);
+    });
+
+    picture.load();
+    EXPECT_EQ(asked, (std::vector<std::size_t>{4, 5})) << "the lines alone are recorded";
+    EXPECT_TRUE(picture.isPending(1));
+    EXPECT_TRUE(picture.isPending(2));
+    EXPECT_FALSE(picture.isPending(4));
+    EXPECT_FALSE(picture.isPending(5));
+
+    const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+        QImage image(box, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        draw(p);
+        return image;
+    };
+    const QImage whole = paint([&](QPainter& p) { picture.flat().replay(p); });
+    EXPECT_EQ(asked.size(), 2u) << "reading the furniture whole records no piece";
+    for (const QRectF& cull : {QRectF(), QRectF(QPointF(0, 0), QSizeF(box))}) {
+        SCOPED_TRACE(cull.isEmpty() ? "everything" : "the whole strip exposed");
+        const QImage frame = paint([&](QPainter& p) { picture.replay(p, cull); });
+        EXPECT_EQ(frame, whole);
+        // Both pieces and both lines are drawn.
+        for (const QPoint at :
+             {QPoint(500, 20), QPoint(1500, 20), QPoint(500, 70), QPoint(1500, 70)})
+            EXPECT_EQ(frame.pixel(at), qRgb(0, 0, 0)) << at.x() << "," << at.y();
     }
 }
 

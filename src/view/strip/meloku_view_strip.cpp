@@ -108,10 +108,14 @@ bool MelokuStripPicture::pendingIn(const QRectF& cull) const {
     return false;
 }
 
-void MelokuStripPicture::load(const QRectF& cull) {
+void MelokuStripPicture::prepareLoad(const QRectF& cull) {
     refresh();
     if (walker_) walker_(*this, cull);
-    loadLayers(cull, true);
+}
+
+void MelokuStripPicture::load(const QRectF& cull) {
+    prepareLoad(cull);
+    loadLayers(cull, !cull.isEmpty());
 }
 
 void MelokuStripPicture::loadLayers(const QRectF& cull, bool cut) {
@@ -124,7 +128,9 @@ void MelokuStripPicture::loadLayers(const QRectF& cull, bool cut) {
 }
 
 void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) {
-    load(cull);
+    // Every layer replayed is recorded first, the cut pieces too.
+    prepareLoad(cull);
+    loadLayers(cull, true);
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const kit::Recording& layer = layers_[i];
         if (!cull.isEmpty()) {
@@ -564,6 +570,9 @@ MelokuStripPicture MelokuViewScoreDraw::wholePictureAside() {
 }
 
 void MelokuViewScoreDraw::rebuildPicture() {
+    // The strip follows every edit and undo of the document: what they let
+    // go is handed back once the edits pause.
+    melokuGiveBackFreedMemorySoon();
     // A frame after an edit paints only what the lines recorded again changed:
     // a screen of a busy strip costs more to paint than the edit itself.
     lastArea_ = updateLines(std::nullopt);

@@ -64,8 +64,12 @@ class MelokuStripPicture {
     // Whether a pending layer's ink meets cull (any pending layer when
     // cull is empty).
     bool pendingIn(const QRectF& cull = QRectF()) const;
-    // Has the loader record every pending layer whose ink meets cull (every
-    // pending layer when cull is empty).
+    // Has the loader record every pending layer whose ink meets cull. With
+    // cull empty (the strip read whole) it records every pending layer but
+    // the pieces of the cut drawing: those are recorded as a frame reaches
+    // them (what reads the picture whole reads the cut drawing whole), so
+    // that a long strip never holds its furniture twice over, a piece for
+    // every line at once.
     void load(const QRectF& cull = QRectF());
     // Replays the layers whose operations reach cull (every operation when
     // cull is empty), under the painter's transform and clip, after loading
@@ -101,6 +105,9 @@ class MelokuStripPicture {
     std::function<kit::Recording()> cutWhole_;
     std::optional<kit::Recording> cutWholeRecorded_;
     bool inCut(std::size_t i) const { return i >= cutFirst_ && i < cutFirst_ + cutCount_; }
+    // Brings the picture up to date and has the walker promise the ink
+    // spans of the lines that may reach cull, before a load.
+    void prepareLoad(const QRectF& cull);
     // Loads the pending layers that meet cull, the cut ones too or not.
     void loadLayers(const QRectF& cull, bool cut);
     bool meets(std::size_t i, const QRectF& cull) const;
