@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_sheet.h"
@@ -328,10 +329,22 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     // On a page a note keeps clear of the repeat signs of its row: what
     // joins it to the note before starts after the row's start and after a
     // sign between them, and the note moves along the row, no further back
-    // than its own tick, squeezed where it has no room.
-    const QList<kit::RowBlock> signs = repeatBlocks(event.position, anchor, false);
+    // than its own tick, squeezed where it has no room. Its marks (a シゲ手
+    // zigzag over its whole length) end within the row, which cuts them.
+    QList<kit::RowBlock> signs = repeatBlocks(event.position, anchor, false);
     const MelokuLinePoint here = realPos(event.position);
     qreal joinFrom = anchor.x() - qreal(Def::pxPerTick * pageScale * here.x);
+    std::optional<qreal> rowEnd;
+    if (here.line >= 0) {
+        const QList<qint64>& starts = getLineStartTicks();
+        const qint64 lineEnd =
+            here.line + 1 < starts.size() ? starts.at(here.line + 1) : printedEnd();
+        rowEnd = anchor.x() + qreal(Def::pxPerTick * pageScale * (lineEnd - event.position));
+        // Paper before the row's end, so that no mark reads as cut there.
+        signs.append(
+            {QRectF(QPointF(*rowEnd, anchor.y()), QPointF(*rowEnd + 1, anchor.y() + slotHeight)),
+             lineEnd});
+    }
     for (const kit::RowBlock& b : signs)
         if (b.tick <= event.position) joinFrom = qMax(joinFrom, b.box.right() + kSignGap);
     kit::Canvas aside(canvas.size());
@@ -339,8 +352,22 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     const kit::Recording pieces = aside.take();
     const kit::DrawnInk ink = kit::drawnInk(pieces);
     const qreal reachLeft = ink.ink.isEmpty() ? 0 : qMax<qreal>(0, ink.ink.left() - anchor.x());
-    kit::drawFitted(canvas, pieces,
-                    kit::fitAlongRow(ink, event.position, signs, kSignGap, reachLeft, true));
+    const kit::RowFit fit = kit::fitAlongRow(ink, event.position, signs, kSignGap, reachLeft, true);
+    // The fit sees the glyphs' ink; the marks' lines (a zigzag) that would
+    // still pass the row's end are squeezed into it with the rest.
+    const QRectF extent = kit::drawnExtent(pieces);
+    const qreal left = fit.map(extent.left());
+    const qreal right = fit.map(extent.right());
+    if (!extent.isEmpty() && rowEnd && right > *rowEnd - kSignGap && *rowEnd - kSignGap > left) {
+        canvas.save();
+        canvas.translate(left, 0);
+        canvas.scale((*rowEnd - kSignGap - left) / (right - left), 1);
+        canvas.translate(-left, 0);
+        kit::drawFitted(canvas, pieces, fit);
+        canvas.restore();
+        return;
+    }
+    kit::drawFitted(canvas, pieces, fit);
 }
 
 QList<kit::RowBlock> MelokuPainterBiwa::repeatBlocks(qint64 tick, QPointF anchor,

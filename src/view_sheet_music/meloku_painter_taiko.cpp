@@ -10,6 +10,7 @@
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/painter_paper.h"
 #include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -165,6 +166,11 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event,
         drawNote(canvas, event, anchor.x(), anchor.y(), false);
         return;
     }
+    drawPageNote(canvas, event, anchor, true);
+}
+
+void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                                      bool strokes) const {
     if (event.count < 1) return;
     // On a page the strokes keep clear of the repeat signs and bar lines of
     // their row: moved along it, no further back than their own tick, and
@@ -176,7 +182,7 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event,
     const qreal reachLeft = ink.ink.isEmpty() ? 0 : qMax<qreal>(0, ink.ink.left() - anchor.x());
     const kit::RowFit fit = kit::fitAlongRow(ink, event.position, strokeBlocks(event, anchor),
                                              kSignGap, reachLeft, true);
-    kit::drawFitted(canvas, pieces, fit);
+    if (strokes) kit::drawFitted(canvas, pieces, fit);
     if (event.count < 2) return;
     // The bracket spans the pieces as set; it and its number stand clear
     // of a repeat's count under them, lifted over it.
@@ -194,6 +200,23 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event,
     drawBracket(canvas, left, span, event.count, y - lift, true);
 }
 
+QList<QRectF> MelokuPainterTaiko::bracketBoxes(qint64 tick, QPointF anchor, QSize size) const {
+    QList<QRectF> boxes;
+    const MelokuLinePoint here = realPos(tick);
+    if (here.line < 0 || !repository) return boxes;
+    for (const MelokuScorePtr& e : repository->getData().scoreList) {
+        if (!e || e->ch != channel || e->kind != MelokuScore::kindNote || e->count < 2) continue;
+        const MelokuLinePoint there = realPos(e->position);
+        if (there.line != here.line || there.page != here.page) continue;
+        kit::Canvas aside(size);
+        const QPointF at(anchor.x() + kPaper.u * qreal(e->position - tick), anchor.y());
+        drawPageNote(aside, *e, at, false);
+        const QRectF ink = kit::drawnExtent(aside.recording());
+        if (!ink.isEmpty()) boxes.append(ink);
+    }
+    return boxes;
+}
+
 QString MelokuPainterTaiko::tuningName(qint64 tuning) const {
     return Def::tuningNameTaiko(tuning);
 }
@@ -209,6 +232,41 @@ void MelokuPainterTaiko::drawComment(kit::Canvas& canvas, const MelokuScore& eve
     const auto comment = [&](kit::Canvas& c) {
         MelokuPainterBase::drawComment(c, event, anchor, texts);
     };
-    kit::drawTextClearAlongRow(canvas, comment, event.position,
-                               repeatBlocks(event.position, anchor, true), texts.font / 2.0);
+    const QList<kit::RowBlock> counts = repeatBlocks(event.position, anchor, true);
+    kit::Canvas aside(canvas.size());
+    kit::drawTextClearAlongRow(aside, comment, event.position, counts, texts.font / 2.0);
+    const kit::Recording drawn = aside.take();
+    // And of the tuplets' brackets and numbers of its row, whichever way
+    // the least move takes it, within the row; still clear of the counts'
+    // texts as laid out, which the page keeps it clear of.
+    const QRect ink = kit::drawnInk(drawn).ink;
+    QRectF laidOut;
+    for (const kit::CanvasOp& op : drawn.ops())
+        if (op.paint.color != QColor(Qt::white)) laidOut |= op.bounds;
+    const MelokuLinePoint here = realPos(event.position);
+    const QList<qint64>& starts = getLineStartTicks();
+    qreal shift = 0;
+    if (!ink.isEmpty() && here.line >= 0) {
+        QList<QRectF> taken;
+        for (const QRectF& box : bracketBoxes(event.position, anchor, canvas.size()))
+            if (box.top() < ink.bottom() + kSignGap && box.bottom() > ink.top() - kSignGap)
+                taken.append(box.adjusted(-kSignGap, 0, kSignGap, 0));
+        if (!taken.isEmpty()) {
+            for (const kit::RowBlock& b : counts)
+                if (b.laidOut.top() < laidOut.bottom() && b.laidOut.bottom() > laidOut.top())
+                    taken.append(b.laidOut.adjusted(-kit::paper::kPaperAroundSetText, 0,
+                                                    kit::paper::kPaperAroundSetText, 0));
+            const qint64 lineEnd =
+                here.line + 1 < starts.size() ? starts.at(here.line + 1) : printedEnd();
+            const qreal from =
+                anchor.x() - kPaper.u * qreal(event.position - starts.value(here.line));
+            const qreal to = anchor.x() + kPaper.u * qreal(lineEnd - event.position);
+            shift =
+                kit::leastClearShift(laidOut.left(), laidOut.right(), taken, from, to).value_or(0);
+        }
+    }
+    canvas.save();
+    canvas.translate(shift, 0);
+    canvas.drawRecording(drawn);
+    canvas.restore();
 }

@@ -34,6 +34,13 @@ class MelokuPainterTaiko : public MelokuPainterBase {
     // What a note's strokes keep clear of along its row: the repeat signs,
     // the bar lines and, for a tuplet, the end of its own ticks.
     QList<kit::RowBlock> strokeBlocks(const MelokuScore& event, QPointF anchor) const;
+    // A note on a page at `anchor`: its strokes (with `strokes`) and its
+    // tuplet's bracket as the strokes are set along the row.
+    void drawPageNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
+                      bool strokes) const;
+    // The ink of the tuplets' brackets and numbers of the page row that
+    // holds `tick`, drawn at `anchor` on a page of `size`.
+    QList<QRectF> bracketBoxes(qint64 tick, QPointF anchor, QSize size) const;
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
                             FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;

@@ -500,7 +500,10 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     // Composes every page and checks each; returns what broke the rules.
     // Given the ops of the repeats' signs, no text's ink meets theirs, not
     // even touching it, and no note's glyph overprints them.
-    QStringList check(int parts, const QString& what, const std::set<OpKey>* signs = nullptr) {
+    // Given the ops of the lines the notes draw (a tuplet's bracket), no
+    // text's ink falls on theirs either.
+    QStringList check(int parts, const QString& what, const std::set<OpKey>* signs = nullptr,
+                      const std::set<OpKey>* noteLines = nullptr) {
         QList<int> chosen;
         for (int p = 0; p < parts; ++p) chosen.append(p);
         const MelokuData& d = repository.getData();
@@ -684,7 +687,9 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     if (j == i) continue;
                     const CanvasOp& other = ops.at(j);
                     const bool text = other.textId > 0 && other.kind == CanvasOp::Kind::Text;
-                    if (text ? (other.textId == op.textId || j < i) : !isGlyph(other)) continue;
+                    const bool mark =
+                        isGlyph(other) || (noteLines && noteLines->count(keyOf(other)));
+                    if (text ? (other.textId == op.textId || j < i) : !mark) continue;
                     if (isWhite(other) || !op.bounds.intersects(other.bounds)) continue;
                     const QRect both =
                         op.bounds.toAlignedRect().intersected(other.bounds.toAlignedRect());
@@ -766,6 +771,37 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         return {int(op.kind), op.bounds.left(), op.bounds.top(), op.bounds.right(),
                 op.bounds.bottom()};
     }
+    // Keeps of the document's events only the last one, which keeps the
+    // pages' end and so every line where it was.
+    void keepOnlyTheLastEvent() {
+        MelokuData& d = repository.getData();
+        const QList<MelokuScorePtr> events = d.scoreList;
+        const auto last = std::max_element(
+            events.cbegin(), events.cend(),
+            [](const auto& a, const auto& b) { return a->position < b->position; });
+        writable(d.scoreList).clear();
+        if (last != events.cend()) writable(d.scoreList).append(*last);
+    }
+    // The lines the notes draw on the pages of `parts` parts (a tuplet's
+    // bracket, a hold's line): those the pages of the document without its
+    // events lack.
+    std::set<OpKey> noteLineOps(int parts) {
+        MelokuData& d = repository.getData();
+        const auto lines = [&]() {
+            std::set<OpKey> found;
+            for (const kit::Recording& rec : composePages(parts).second)
+                for (const CanvasOp& op : rec.ops())
+                    if (op.kind == CanvasOp::Kind::Line && !isWhite(op)) found.insert(keyOf(op));
+            return found;
+        };
+        const QList<MelokuScorePtr> events = d.scoreList;
+        std::set<OpKey> drawn = lines();
+        keepOnlyTheLastEvent();
+        for (const OpKey& k : lines()) drawn.erase(k);
+        writable(d.scoreList) = events;
+        repository.touchAllScores();
+        return drawn;
+    }
     // The ops of the signs of the document's repeats on the pages of
     // `parts` parts: what the pages draw with the repeats and lack without
     // them, and what the pages of the document without its events draw so
@@ -785,13 +821,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         for (const bool withEvents : {true, false}) {
             // Without the events but the last one, which keeps the pages'
             // end and so every line where it was.
-            if (!withEvents) {
-                const auto last = std::max_element(
-                    events.cbegin(), events.cend(),
-                    [](const auto& a, const auto& b) { return a->position < b->position; });
-                writable(d.scoreList).clear();
-                if (last != events.cend()) writable(d.scoreList).append(*last);
-            }
+            if (!withEvents) keepOnlyTheLastEvent();
             d.repeatList = repeats;
             std::set<OpKey> added = keys();
             d.repeatList.clear();
@@ -862,9 +892,10 @@ class UntidyPageClearance : public PageClearance {
         const QString built = build(parts, false, true, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         const std::set<OpKey> signs = repeatSignOps(parts);
+        const std::set<OpKey> noteLines = noteLineOps(parts);
         // (The court music's notations print no repeat sign: nothing to meet.)
         const QStringList faults =
-            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs);
+            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs, &noteLines);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                       << faults.mid(0, 200).join(QLatin1Char('\n')).toStdString();
     }

@@ -638,6 +638,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
         QString text;
     };
     QList<HeadLabel> headLabels_;
+    // Where the comments set down a column stand, by page.
+    QList<std::pair<int, QRectF>> setComments_;
     qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
     // The pages' bar starts, and how many ops of each page its furniture
     // drew before the events.

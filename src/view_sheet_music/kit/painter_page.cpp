@@ -23,6 +23,7 @@
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/painter_paper.h"
+#include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
 
@@ -280,6 +281,7 @@ struct MelokuPainterBase::PageWalk {
 void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
     PageWalk walk(*this, data, grid);
     headLabels_.clear();
+    setComments_.clear();
     if (style_->tuningOnPages) walk.drawTuningLabels();
     if (walk.signatures) walk.drawSignatureLabels();
     if (walk.tempos) walk.drawTempoLabels();
@@ -313,25 +315,13 @@ void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording
         const kit::CanvasOp& op = ops.at(i);
         if (op.kind == kit::CanvasOp::Kind::Text && op.paint.color != QColor(Qt::white) &&
             op.bounds.top() < box.bottom() && op.bounds.bottom() > box.top())
-            taken.append(op.bounds);
+            taken.append(op.bounds.adjusted(-kPaperAroundSetText, 0, kPaperAroundSetText, 0));
     }
     // Moved the least along the row that clears them, inside the row.
-    const auto clear = [&](qreal dx) {
-        if (box.left() + dx < walkLineStart_ || box.right() + dx > walkLineEnd_) return false;
-        return std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF& t) {
-            return box.left() + dx < t.right() + kPaperAroundSetText &&
-                   box.right() + dx > t.left() - kPaperAroundSetText;
-        });
-    };
-    qreal shift = 0;
-    if (!box.isEmpty() && !clear(0)) {
-        std::optional<qreal> best;
-        for (const QRectF& t : taken)
-            for (const qreal dx : {t.right() + kPaperAroundSetText - box.left(),
-                                   t.left() - kPaperAroundSetText - box.right()})
-                if (clear(dx) && (!best || std::abs(dx) < std::abs(*best))) best = dx;
-        shift = best.value_or(0);
-    }
+    const qreal shift = box.isEmpty() ? 0
+                                      : kit::leastClearShift(box.left(), box.right(), taken,
+                                                             walkLineStart_, walkLineEnd_)
+                                            .value_or(0);
     page.save();
     page.translate(shift, 0);
     page.drawRecording(drawing);
@@ -369,7 +359,12 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
         // Along its own lane only where that lane keeps off the column's sides.
         const QRectF own = kit::drawnExtent(l.drawing);
         const bool laneInside = own.left() >= column.left() && own.right() <= column.right();
-        const QList<QRectF>& signs = signSpansOf(l.page, l.line);
+        // A comment in the label's lane stands a character's room apart from
+        // it: closer, the two read down the lane as one text.
+        QList<QRectF> signs = signSpansOf(l.page, l.line);
+        const qreal apart = qMax<qreal>(0, style_->page.labelFont - kPaperAroundSetText);
+        for (const auto& [page, extent] : setComments_)
+            if (page == l.page) signs.append(extent.adjusted(0, -apart, 0, apart));
         const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
                                                             bottom, left, left + g.extent, true);
         std::optional<QPointF> move;
@@ -528,6 +523,7 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // A note's own text with no free place stays where it was drawn.
     if (!move) drawing = t.drawing;
     const QPointF by = move.value_or(QPointF());
+    if (comment) setComments_.append({t.page, kit::drawnExtent(drawing).translated(by)});
     page.save();
     page.translate(by.x(), by.y());
     page.drawRecording(drawing);

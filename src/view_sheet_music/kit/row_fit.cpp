@@ -1,6 +1,7 @@
 #include "view_sheet_music/kit/row_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "model/document/meloku_data.h"
@@ -37,7 +38,9 @@ QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, q
             plainText(aside, repeatCountText(int(r->count)), xOf(from), rowTop + signs.countTop,
                       signs.countFont);
             const DrawnInk ink = drawnInk(aside.recording());
-            if (!ink.ink.isEmpty()) blocks.append({QRectF(ink.ink), from});
+            QRectF laidOut;
+            for (const CanvasOp& op : aside.recording().ops()) laidOut |= op.bounds;
+            if (!ink.ink.isEmpty()) blocks.append({QRectF(ink.ink), from, laidOut});
             continue;
         }
         const qreal top = rowTop + signs.top;
@@ -99,6 +102,22 @@ RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& bloc
     }
     fit.shift = lo > -kFar / 2 ? lo : 0;
     return fit;
+}
+
+std::optional<qreal> leastClearShift(qreal left, qreal right, const QList<QRectF>& taken,
+                                     qreal from, qreal to) {
+    const auto clear = [&](qreal dx) {
+        if (left + dx < from || right + dx > to) return false;
+        return std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF& t) {
+            return left + dx < t.right() && right + dx > t.left();
+        });
+    };
+    if (clear(0)) return 0.0;
+    std::optional<qreal> best;
+    for (const QRectF& t : taken)
+        for (const qreal dx : {t.right() - left, t.left() - right})
+            if (clear(dx) && (!best || std::abs(dx) < std::abs(*best))) best = dx;
+    return best;
 }
 
 void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit) {

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 #include "view_sheet_music/kit/canvas.h"
 
@@ -23,6 +24,7 @@ struct DrawnInk;
 struct RowBlock {
     QRectF box;
     qint64 tick = 0;
+    QRectF laidOut;  // a count's text as laid out (empty for a sign)
 };
 
 // Where a row's repeat signs stand and what they hold.
@@ -59,6 +61,12 @@ struct RowFit {
 // `squeezable`; else moved after the blocks of its tick).
 RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap,
                    qreal reachLeft, bool squeezable);
+
+// The least move along a row (negative: back) that sets the span
+// [`left`, `right`] of page x clear of every span of `taken` and inside
+// [`from`, `to`]: none where it stands clear, empty where no place is free.
+std::optional<qreal> leastClearShift(qreal left, qreal right, const QList<QRectF>& taken,
+                                     qreal from, qreal to);
 
 // Draws `drawing` on `canvas` as `fit` sets it.
 void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit);
