@@ -75,6 +75,19 @@ QList<QLineF> verticals(const kit::Recording& r, qreal minLength, qreal maxLengt
     return out;
 }
 
+// The ops of a page's tuplet pieces, one list a piece: each piece is set
+// with its own scale and move down the column, its ops sharing them.
+QList<QList<qsizetype>> piecesBySetting(const kit::Recording& r) {
+    std::map<qint64, QList<qsizetype>> byMove;
+    for (qsizetype i = 0; i < r.ops().size(); ++i) {
+        const CanvasOp& op = r.ops().at(i);
+        if (op.transform.m11() < 1 - 1e-9) byMove[qRound64(op.transform.dy() * 64)].append(i);
+    }
+    QList<QList<qsizetype>> pieces;
+    for (const auto& [move, ops] : byMove) pieces.append(ops);
+    return pieces;
+}
+
 QImage compose(Doc& doc, QList<int> channels, int layout, int page = 0) {
     MelokuPainterScore score(&doc.repo, channels, layout);
     score.init(kColumnSize, true, channels);
@@ -657,14 +670,7 @@ TEST(ShamisenKenseiPages, ATripletsPiecesStandWholeAndApart) {
         doc.note(c.position, c.length, {rec(12, 2), rec(13, 3), rec(14, 2)});  // #4 1 #5
         const auto p = pagesOf(doc);
         const kit::Recording& r = p->getPages().picture(0);
-        // Each piece is set with its own scale and move: its ops share them.
-        std::map<qint64, QList<qsizetype>> byMove;
-        for (qsizetype i = 0; i < r.ops().size(); ++i) {
-            const CanvasOp& op = r.ops().at(i);
-            if (op.transform.m11() < 1 - 1e-9) byMove[qRound64(op.transform.dy() * 64)].append(i);
-        }
-        QList<QList<qsizetype>> pieces;
-        for (const auto& [move, ops] : byMove) pieces.append(ops);
+        const QList<QList<qsizetype>> pieces = piecesBySetting(r);
         ASSERT_EQ(pieces.size(), 3) << c.name;
         const qreal top = 18 * qreal(c.position);
         const qreal bottom = 18 * qreal(c.position + c.length);
@@ -712,13 +718,7 @@ TEST(ShamisenKateiPages, ATupletsPiecesStandWholeAndApartInTheirBeat) {
         doc.note(c.position, 8, c.pieces);
         const auto p = pagesOf(doc);
         const kit::Recording& r = p->getPages().picture(0);
-        std::map<qint64, QList<qsizetype>> byMove;
-        for (qsizetype i = 0; i < r.ops().size(); ++i) {
-            const CanvasOp& op = r.ops().at(i);
-            if (op.transform.m11() < 1 - 1e-9) byMove[qRound64(op.transform.dy() * 64)].append(i);
-        }
-        QList<QList<qsizetype>> pieces;
-        for (const auto& [move, ops] : byMove) pieces.append(ops);
+        const QList<QList<qsizetype>> pieces = piecesBySetting(r);
         ASSERT_EQ(pieces.size(), c.pieces.size()) << c.name;
         for (const auto& piece : pieces)
             for (const qsizetype i : piece) {
