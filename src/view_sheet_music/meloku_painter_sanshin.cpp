@@ -359,6 +359,37 @@ qreal MelokuPainterSanshin::lyricShift(const MelokuScore& lyric, const kit::Text
     return after.value_or(before.value_or(0));
 }
 
+QList<QRectF> MelokuPainterSanshin::textRules(int line) const {
+    QList<QRectF> rules;
+    const QList<qint64>& starts = getLineStartTicks();
+    if (!printMode || !repository || line < 0 || line >= starts.size()) return rules;
+    const qint64 start = starts.at(line);
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd();
+    const qreal left = linePositions.value(line);
+    const qreal top = lineGeometry().lineTop;
+    const qreal px = pagePxPerTick;
+    const auto along = [&](qint64 t) { return top + px * qreal(t - start); };
+    // The lane lines down the column, and the rules across it as
+    // drawLineFurniture draws them: a box's at every beat, a longer one
+    // at every bar of twelfths and at the end.
+    for (const qreal x : {kPageMiddle - 54, kPageMiddle + 54, kPageMiddle + 135})
+        rules.append(QRectF(left + x - 1, along(start), 2, along(end) - along(start)));
+    const kit::TimeGrid grid(repository->getData().beatList, printedEnd());
+    for (const qint64 t : grid.beatStarts())
+        if (t >= start && t <= end)
+            rules.append(QRectF(left + kPageMiddle - 54, along(t), 108, kPageBoxRule));
+    for (const kit::TimeSection& s : grid.sections()) {
+        const qint64 twelve = s.denominator > 0 ? 384 / s.denominator : 0;
+        if (twelve <= 0) continue;
+        for (qint64 t = s.start; t < qMin(s.end, end + 1); t += twelve)
+            if (t >= start)
+                rules.append(QRectF(left + kPageMiddle - 54, along(t), 189, kPageBoxRule));
+    }
+    if (end == printedEnd())
+        rules.append(QRectF(left + kPageMiddle - 54, along(end), 189, kPageBoxRule));
+    return rules;
+}
+
 void MelokuPainterSanshin::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                    qreal unit) {
     const kit::Paint line = kit::Paint::stroke(printMode ? 2 : 1);

@@ -53,6 +53,9 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     // along its column that keeps it clear of them.
     qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
                      int fontSize) const override;
+    // A label or comment set down a column stays inside a box or a lane,
+    // never across the box rules or the lane lines.
+    QList<QRectF> textRules(int line) const override;
 
   private:
     // Draws one note event (all its pieces) with the strip's or the page's

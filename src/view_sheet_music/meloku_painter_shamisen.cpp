@@ -273,7 +273,10 @@ void BunkaNote::number(const BunkaPiece& p, const MelokuShamisen& r) const {
     const qint64 v = r.value;
     const qreal x = p.x;
     const BunkaNumberLook look = bunkaNumberLook(e_.length, e_.count, v);
-    const qreal scale = look.scale;
+    // A page's tuplet piece is drawn at full size: setting the pieces apart
+    // scales them to their room, and halving them first as well would leave
+    // a 5-tuplet at a quarter of the size.
+    const qreal scale = on_ != &c_ ? 1.0 : look.scale;
     if (v <= 11)
         text(p, str(kBunkaNumbers[std::size_t(v)]), x - 6.25 * k, p.T, 23 * k, 0, scale);
     else if (v == 23)

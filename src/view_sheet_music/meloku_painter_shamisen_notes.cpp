@@ -6,6 +6,8 @@
 
 #include <QPainterPath>
 #include <QScopeGuard>
+#include <algorithm>
+#include <utility>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_labels.h"
@@ -71,6 +73,11 @@ struct KateiRow {
 
 constexpr qreal kCentre = columns::lineWidth / 2.0;
 
+// A page tuplet's pieces keep this much paper from each other and from the
+// rules; a bar's block is this thick from its tick down.
+constexpr qreal kKateiTupletPaper = 8;
+constexpr qreal kKateiBarBlock = 6;
+
 // Strip: the lane line is the middle of the band, string pieces drawn
 // upright, chords stacked upwards. Pages: the lane line is the column's
 // left edge, chords side by side.
@@ -123,10 +130,12 @@ void drawStripHoldMark(kit::Canvas& c, bool half, QPointF at, qreal squeeze) {
 class KateiNote {
   public:
     // `down` on the pages, where time runs down a column.
+    // `whole`: the pieces are drawn at full size, each to be set apart
+    // afterwards (a page's tuplet), not squeezed into their stretch.
     KateiNote(MelokuPainterBase& painter, kit::Canvas& c, const MelokuScore& e, QPointF anchor,
-              bool down, bool lyricsPitch, qreal stack, qint64 printedEnd)
+              bool down, bool lyricsPitch, qreal stack, qint64 printedEnd, bool whole = false)
         : painter_(painter),
-          c_(c),
+          c_(&c),
           e_(e),
           down_(down),
           row_(down_ ? kKateiPage : kKateiStrip),
@@ -136,7 +145,7 @@ class KateiNote {
           line_((down_ ? anchor.x() : anchor.y()) +
                 ((lyricsPitch ? row_.lyricsPitchLift : 0) + stack)),
           stack_(stack),
-          cq_(shamisen::kateiSqueeze(e.length, e.count)),
+          cq_(whole ? 1 : shamisen::kateiSqueeze(e.length, e.count)),
           lyricsPitch_(lyricsPitch),
           printedEnd_(printedEnd),
           stroke_(kit::Paint::stroke(row_.stroke, kBlack)),
@@ -155,15 +164,27 @@ class KateiNote {
     // hold marks and a lyrics-pitch part's hold line.
     void note(qint64 i, const MelokuShamisen& r, shamisen::KateiGlyph glyph,
               const MelokuImage& slideDown, const MelokuImage& slideUp) const;
-    // The tuplet's bracket over the pieces and its count.
-    void bracket() const;
+    // Piece i's glyphs go onto `on` while `draw` runs.
+    template <typename Draw>
+    void onto(kit::Canvas& on, const Draw& draw) const {
+        kit::Canvas* const was = std::exchange(c_, &on);
+        draw();
+        c_ = was;
+    }
+    // A page's tuplet: the pieces drawn on their own set whole inside the
+    // note's stretch of the column, clear of its beat and half-beat rules,
+    // bar blocks and signs, and of each other.
+    kit::TupletSet setTuplet(const MelokuData& data, const QList<kit::TupletPiece>& drawn) const;
+    // The tuplet's bracket over the pieces (as `set` set them on a page)
+    // and its count.
+    void bracket(const kit::TupletSet& set = {}) const;
 
   private:
     // The label of a piece with its sharp, octave dots and technique mark.
     void label(qreal a, const MelokuShamisen& r) const;
     // The brush font, squeezed with the piece.
     void cursive(const QString& s, qreal along, qreal across, int font, qreal spacing) const {
-        kit::drawSqueezed(c_, s, {kit::FontRegistry::yujiSyuku, font, spacing},
+        kit::drawSqueezed(*c_, s, {kit::FontRegistry::yujiSyuku, font, spacing},
                           axes_.at(along, across), cq_, down_);
     }
     // An oval or an upright triangle in the box from `corner` on the canvas,
@@ -197,7 +218,7 @@ class KateiNote {
     void holdLine(qint64 i, qreal pieceAlong, qreal across) const;
 
     MelokuPainterBase& painter_;
-    kit::Canvas& c_;
+    mutable kit::Canvas* c_;  // where the piece being drawn lays its glyphs
     const MelokuScore& e_;
     bool down_;
     const KateiRow& row_;
@@ -220,7 +241,7 @@ kit::Canvas* KateiNote::spot(qint64 i, qreal pieceAlong, qint64 ticks, Offset of
         return columns::spotOf(painter_, pieceTick(i) + qreal(ticks), stack_ + off.across,
                                off.along, where);
     where = axes_.at(pieceAlong + off.along + unit_ * ticks, line_ + off.across);
-    return &c_;
+    return c_;
 }
 
 void KateiNote::holdLine(qint64 i, qreal pieceAlong, qreal across) const {
@@ -232,7 +253,7 @@ void KateiNote::holdLine(qint64 i, qreal pieceAlong, qreal across) const {
                           top + unit_ * qreal(ticks) - 1, printedEnd_, stroke_);
     } else {
         const qreal y = line_ + across;
-        c_.drawLine(pieceAlong + row_.holdLineFrom, y, pieceAlong + unit_ * ticks - 1, y, stroke_);
+        c_->drawLine(pieceAlong + row_.holdLineFrom, y, pieceAlong + unit_ * ticks - 1, y, stroke_);
     }
 }
 
@@ -241,9 +262,9 @@ void KateiNote::rest(qint64 i) const {
     const qreal size = row_.restSize;
     const QPointF corner = axes_.at(a + row_.rest.along, line_ + row_.rest.across);
     if (e_.length > 7 && e_.position % 8 == 0)
-        oval(c_, corner, size, size, stroke_);
+        oval(*c_, corner, size, size, stroke_);
     else  // a short rest is squeezed along time
-        triangle(c_, corner, e_.length > 7 ? size : size * cq_, size);
+        triangle(*c_, corner, e_.length > 7 ? size : size * cq_, size);
     holdMarks(i, a, row_.rest, [&](kit::Canvas& on, const beatbox::HoldMark& h, QPointF where) {
         if (h.half)
             triangle(on, where, size, size);
@@ -263,9 +284,9 @@ void KateiNote::note(qint64 i, const MelokuShamisen& r, shamisen::KateiGlyph gly
             const qreal a0 = a + row_.slide.along;
             const qreal c0 = line_ + row_.slide.across;
             if (img && !img->isNull())
-                c_.drawImageRect(img, QRectF(img->rect()),
-                                 QRectF(axes_.at(a0, c0),
-                                        axes_.at(a0 + row_.slideSize * cq_, c0 + row_.slideSize)));
+                c_->drawImageRect(img, QRectF(img->rect()),
+                                  QRectF(axes_.at(a0, c0),
+                                         axes_.at(a0 + row_.slideSize * cq_, c0 + row_.slideSize)));
             break;
         }
         case shamisen::KateiGlyph::Repeated:
@@ -300,31 +321,54 @@ void KateiNote::label(qreal a, const MelokuShamisen& r) const {
     const int dots = shamisen::kateiOctaveDots(w);
     const kit::Paint fill = kit::Paint::filled(kBlack);
     if (dots >= 1)
-        oval(c_, axes_.at(a + row_.dot1.along * cq_, line_ + row_.dot1.across), row_.dotSize,
+        oval(*c_, axes_.at(a + row_.dot1.along * cq_, line_ + row_.dot1.across), row_.dotSize,
              row_.dotSize, fill);
     if (dots >= 2)
-        oval(c_, axes_.at(a + row_.dot2.along * cq_, line_ + row_.dot2.across), row_.dotSize,
+        oval(*c_, axes_.at(a + row_.dot2.along * cq_, line_ + row_.dot2.across), row_.dotSize,
              row_.dotSize, fill);
     const qreal markAlong = r.technique == 1 ? row_.hajikiAlong : row_.mark.along;
     cursive(shamisen::kateiTechniqueMark(r.technique), a + markAlong * cq_,
             line_ + row_.mark.across, row_.markFont, 0);
 }
 
-void KateiNote::bracket() const {
+kit::TupletSet KateiNote::setTuplet(const MelokuData& data,
+                                    const QList<kit::TupletPiece>& drawn) const {
+    const qint64 from = e_.position;
+    const qint64 to = e_.position + e_.length;
+    // The column rules a beat line at every beat and a shorter one at every
+    // half beat across the note lane, a block at every bar.
+    QList<qint64> rules = kit::TimeGrid(data.beatList, to + 1).window(from, to + 1).barStarts();
+    for (qint64 t = from + (4 - from % 4) % 4; t <= to; t += 4) rules.append(t);
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+    const kit::Canvas* page = painter_.pageCanvas(painter_.realPos(from).page);
+    return kit::setTupletPieces(
+        *c_, drawn,
+        kit::roomsClearOf(kit::tupletRooms(from, to, rules, along0_, unit_, kKateiBarBlock),
+                          columns::signStretches(painter_, from)),
+        {axes_, std::nullopt, kKateiTupletPaper, kit::TupletFit().least,
+         page ? &page->recording() : nullptr});
+}
+
+void KateiNote::bracket(const kit::TupletSet& set) const {
     const qint64 n = e_.count;
-    // The bracket's ends stand at whole px.
+    // The bracket's ends stand at whole px; on a page it spans the pieces
+    // as they were set.
     const qint64 step = qint64(unit_) * e_.length;
-    const qreal first = along0_ + qreal(step / (n + 1)) - row_.bracketEnd;
-    const qreal last = along0_ + qreal(step * n / (n + 1)) + row_.bracketEnd;
+    const bool fitted = set.ink.from <= set.ink.to;
+    const qreal first = fitted ? set.ink.from - kit::kBracketBeyondInk
+                               : along0_ + qreal(step / (n + 1)) - row_.bracketEnd;
+    const qreal last = fitted ? set.ink.to + kit::kBracketBeyondInk
+                              : along0_ + qreal(step * n / (n + 1)) + row_.bracketEnd;
     const qreal mid = (first + last) / 2;
     const qreal z = lyricsPitch_ ? row_.lyricsPitchBracket : 0;
     const qreal tip = line_ + row_.bracketTip + z;
     const qreal spine = line_ + row_.bracketSpine + z;
-    c_.drawLine(axes_.at(first, tip), axes_.at(first, spine), stroke_);
-    c_.drawLine(axes_.at(last, tip), axes_.at(last, spine), stroke_);
-    c_.drawLine(axes_.at(first, spine), axes_.at(mid - row_.bracketGap, spine), stroke_);
-    c_.drawLine(axes_.at(last, spine), axes_.at(mid + row_.bracketGap, spine), stroke_);
-    kit::drawSqueezed(c_, QString::number(n), {kit::FontRegistry::murecho, row_.countFont},
+    c_->drawLine(axes_.at(first, tip), axes_.at(first, spine), stroke_);
+    c_->drawLine(axes_.at(last, tip), axes_.at(last, spine), stroke_);
+    c_->drawLine(axes_.at(first, spine), axes_.at(mid - row_.bracketGap, spine), stroke_);
+    c_->drawLine(axes_.at(last, spine), axes_.at(mid + row_.bracketGap, spine), stroke_);
+    kit::drawSqueezed(*c_, QString::number(n), {kit::FontRegistry::murecho, row_.countFont},
                       axes_.at(mid + row_.count.along, line_ + row_.count.across), 1, down_);
 }
 
@@ -342,20 +386,30 @@ void MelokuPainterShamisen::drawKateiNote(kit::Canvas& c, const MelokuScore& e, 
     state.eventPosition = e.position;
     if (e.count < 1) return;  // a count of 0 has no pieces to spread over
     const MelokuData& data = repository->getData();
-    const KateiNote note(*this, c, e, anchor, printMode, lyricsPitch, state.stack, printedEnd());
+    // On a page a tuplet's pieces are drawn whole, each on its own, then set
+    // apart inside their beat: squeezed in their stretch they would touch.
+    const bool alone = printMode && e.count >= 2;
+    const KateiNote note(*this, c, e, anchor, printMode, lyricsPitch, state.stack, printedEnd(),
+                         alone);
     const qint64 pieces = qMin<qint64>(e.count, e.shamisenList.size());
+    QList<kit::TupletPiece> drawn;
     for (qint64 i = 0; i < pieces; ++i) {
         const MelokuShamisen& r = e.shamisenList.at(i);
-        if (r.value == -1)
-            note.rest(i);
-        else
-            note.note(i, r, shamisen::kateiGlyph(state.run, r), data.imageShamisenKateiSurisage,
-                      data.imageShamisenKateiSuriage);
+        kit::Canvas own(alone ? c.size() : QSize());
+        note.onto(alone ? own : c, [&] {
+            if (r.value == -1)
+                note.rest(i);
+            else
+                note.note(i, r, shamisen::kateiGlyph(state.run, r), data.imageShamisenKateiSurisage,
+                          data.imageShamisenKateiSuriage);
+        });
+        if (alone) drawn.append({own.take(), note.pieceAlong(i), std::nullopt});
         state.run.took(r);
     }
+    const kit::TupletSet set = alone ? note.setTuplet(data, drawn) : kit::TupletSet();
     const bool bracketed =
         pieces >= 1 || (printMode ? kKateiPage : kKateiStrip).bracketWithoutPieces;
-    if (e.count >= 2 && bracketed) note.bracket();
+    if (e.count >= 2 && bracketed) note.bracket(set);
 }
 
 // ---------------------------------------------------------------------------

@@ -75,6 +75,19 @@ QList<QLineF> verticals(const kit::Recording& r, qreal minLength, qreal maxLengt
     return out;
 }
 
+// The ops of a page's tuplet pieces, one list a piece: each piece is set
+// with its own scale and move down the column, its ops sharing them.
+QList<QList<qsizetype>> piecesBySetting(const kit::Recording& r) {
+    std::map<qint64, QList<qsizetype>> byMove;
+    for (qsizetype i = 0; i < r.ops().size(); ++i) {
+        const CanvasOp& op = r.ops().at(i);
+        if (op.transform.m11() < 1 - 1e-9) byMove[qRound64(op.transform.dy() * 64)].append(i);
+    }
+    QList<QList<qsizetype>> pieces;
+    for (const auto& [move, ops] : byMove) pieces.append(ops);
+    return pieces;
+}
+
 QImage compose(Doc& doc, QList<int> channels, int layout, int page = 0) {
     MelokuPainterScore score(&doc.repo, channels, layout);
     score.init(kColumnSize, true, channels);
@@ -231,19 +244,27 @@ TEST(ShamisenKateiPages, SharpsDotsStackingAndTriplet) {
     std::sort(dots.begin(), dots.end());
     const qreal I = 1614 + 140;
     EXPECT_EQ(dots, (QList<qreal>{I - 20, I + 74 - 20, I + 74}));
-    // A triplet of eighths: pieces 28 x 8/3 px apart, squeezed, bracket to the left.
+    // A triplet of eighths: its pieces set whole (scaled alike, in order down
+    // the beat), the bracket to the left with its count at its middle.
     const auto first = texts(r, Def::scaleNameShamisenKatei(1, 2));
     ASSERT_EQ(first.size(), 1);
-    EXPECT_NEAR(first[0].transform.m22(), 0.5, 1e-9);
+    EXPECT_LT(first[0].transform.m22(), 1);
+    EXPECT_DOUBLE_EQ(first[0].transform.m11(), first[0].transform.m22());
     const auto third = texts(r, Def::scaleNameShamisenKatei(3, 2));
     ASSERT_EQ(third.size(), 1);
-    EXPECT_NEAR(topLeft(third[0]).y() - topLeft(first[0]).y(), 2 * 28.0 * 8 / 3, 1e-6);
+    EXPECT_GT(topLeft(third[0]).y(), topLeft(first[0]).y());
     const auto number = texts(r, QStringLiteral("3"));
     ASSERT_EQ(number.size(), 1);
     EXPECT_NEAR(topLeft(number[0]).x(), 1614 + 12, 1e-6);
-    const qreal top = 28 * 32 + (28 * 8) / 4 - 16;
-    const qreal bottom = 28 * 32 + (28 * 8 * 3) / 4 + 16;
-    EXPECT_NEAR(topLeft(number[0]).y(), (top + bottom) / 2 - 36, 1e-6);
+    const QList<QLineF> arms = verticals(r, 8, 28 * 8);
+    ASSERT_FALSE(arms.isEmpty());
+    qreal top = arms.first().y1();
+    qreal bottom = top;
+    for (const QLineF& l : arms) {
+        top = qMin(top, qMin(l.y1(), l.y2()));
+        bottom = qMax(bottom, qMax(l.y1(), l.y2()));
+    }
+    EXPECT_NEAR(topLeft(number[0]).y(), (top + bottom) / 2 - 36, 1);
 }
 
 TEST(ShamisenKateiPages, RepeatedNoteStartsAfreshAtBarLinesAndColumns) {
@@ -649,14 +670,7 @@ TEST(ShamisenKenseiPages, ATripletsPiecesStandWholeAndApart) {
         doc.note(c.position, c.length, {rec(12, 2), rec(13, 3), rec(14, 2)});  // #4 1 #5
         const auto p = pagesOf(doc);
         const kit::Recording& r = p->getPages().picture(0);
-        // Each piece is set with its own scale and move: its ops share them.
-        std::map<qint64, QList<qsizetype>> byMove;
-        for (qsizetype i = 0; i < r.ops().size(); ++i) {
-            const CanvasOp& op = r.ops().at(i);
-            if (op.transform.m11() < 1 - 1e-9) byMove[qRound64(op.transform.dy() * 64)].append(i);
-        }
-        QList<QList<qsizetype>> pieces;
-        for (const auto& [move, ops] : byMove) pieces.append(ops);
+        const QList<QList<qsizetype>> pieces = piecesBySetting(r);
         ASSERT_EQ(pieces.size(), 3) << c.name;
         const qreal top = 18 * qreal(c.position);
         const qreal bottom = 18 * qreal(c.position + c.length);
@@ -682,6 +696,42 @@ TEST(ShamisenKenseiPages, ATripletsPiecesStandWholeAndApart) {
         number.removeIf([](const CanvasOp& op) { return op.bounds.left() > 1394 + 140 - 60; });
         ASSERT_EQ(number.size(), 1) << c.name;
         EXPECT_NEAR(topLeft(number[0]).y(), all.center().y() - 27, 4) << c.name;
+    }
+}
+
+// A Katei page's tuplet stands whole and apart in its beat: each piece
+// scaled alike (never squashed along the column), none touching another,
+// a beat or half-beat rule, a bar block or the bracket, inside the note's
+// stretch of the column.
+TEST(ShamisenKateiPages, ATupletsPiecesStandWholeAndApartInTheirBeat) {
+    struct Case {
+        const char* name;
+        qint64 position;
+        QList<MelokuShamisen> pieces;
+    } cases[] = {
+        {"a triplet", 40, {rec(1, 2), rec(2, 2), rec(3, 2)}},
+        {"a 5-tuplet after a bar", 32, {rec(12, 3), rec(1, 2), rec(2, 2), rec(3, 2), rec(12, 3)}}};
+    for (const Case& c : cases) {
+        Doc doc(1);
+        notesOnly(doc);
+        setBeats(doc, {{0, {4, 4}}});
+        doc.note(c.position, 8, c.pieces);
+        const auto p = pagesOf(doc);
+        const kit::Recording& r = p->getPages().picture(0);
+        const QList<QList<qsizetype>> pieces = piecesBySetting(r);
+        ASSERT_EQ(pieces.size(), c.pieces.size()) << c.name;
+        for (const auto& piece : pieces)
+            for (const qsizetype i : piece) {
+                const CanvasOp& op = r.ops().at(i);
+                EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22()) << c.name;
+                const QRect ink = tupletink::inkOf(r, i).box();
+                if (ink.isNull()) continue;
+                EXPECT_GE(ink.top(), 28 * c.position) << c.name;
+                EXPECT_LE(ink.bottom(), 28 * (c.position + 8)) << c.name;
+            }
+        const QStringList faults = tupletink::clearanceFaults(r, pieces, 2, 1);
+        EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n"
+                                      << faults.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "shamisen_fixture.h"
+#include "tuplet_ink_test_util.h"
 #include "view_sheet_music/kit/notation_style.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -609,6 +610,42 @@ TEST(ShamisenBunkaPages, ComposedPixels) {
         EXPECT_FALSE(dark(2600, y)) << y;
     }
     for (const int x : {270, 846, 1422, 1998}) EXPECT_TRUE(dark(x, 540)) << x;
+}
+
+// A Bunka page's tuplet pieces stand apart in their beat at no less than
+// half the size of a plain note's number: a 5-tuplet's as well as a triplet's.
+TEST(ShamisenBunkaPages, ATupletsPiecesStandApartAtHalfSizeOrMore) {
+    struct Case {
+        const char* name;
+        qint64 length;
+        qint64 count;
+    } cases[] = {{"a triplet", 8, 3}, {"a 5-tuplet", 8, 5}, {"a 5-tuplet of a half beat", 4, 5}};
+    for (const Case& c : cases) {
+        Doc doc;
+        setBeats(doc, {{0, {4, 4}}});
+        QList<MelokuShamisen> records;
+        for (qint64 i = 0; i < c.count; ++i) records.append(rec(1, 2));
+        doc.note(8, c.length, records);
+        MelokuPainterShamisen p(0, &doc.repo);
+        p.create(kRowSize, true, {0}, 0);
+        const kit::Recording& r = p.getPages().picture(0);
+        QList<qsizetype> ones;
+        for (qsizetype i = 0; i < r.ops().size(); ++i)
+            if (r.ops().at(i).kind == CanvasOp::Kind::Text &&
+                r.ops().at(i).text == QStringLiteral("1"))
+                ones.append(i);
+        ASSERT_EQ(ones.size(), c.count) << c.name;
+        for (qsizetype a = 0; a < ones.size(); ++a) {
+            const CanvasOp& op = r.ops().at(ones[a]);
+            // Drawn at 69 px, as a plain note's number.
+            EXPECT_GE(op.font.pixelSize() * op.transform.m22(), 69 * 0.5 - 1e-9) << c.name;
+            EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22()) << c.name;
+            for (qsizetype b = a + 1; b < ones.size(); ++b)
+                EXPECT_FALSE(tupletink::within(tupletink::inkOf(r, ones[a]),
+                                               tupletink::inkOf(r, ones[b]), 1))
+                    << c.name << ": pieces " << a << " and " << b;
+        }
+    }
 }
 
 TEST(ShamisenBunkaPages, TwoPartsTakeTurns) {

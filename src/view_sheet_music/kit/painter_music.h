@@ -526,6 +526,13 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(fontSize);
         return 0;
     }
+    // The rules of printed column `line` that a text set down it keeps
+    // clear of as it does of the repeat signs (device px): where a
+    // notation's texts stand in boxes, the boxes' rules (default: none).
+    virtual QList<QRectF> textRules(int line) const {
+        Q_UNUSED(line);
+        return {};
+    }
     // A comment of the part (default: its text at the style's comment spot).
     virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                              const kit::NotationStyle::Texts& texts);

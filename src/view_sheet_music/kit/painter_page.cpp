@@ -333,7 +333,7 @@ const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
     if (it == signSpans_.end()) {
         QList<QRectF> spans;
         if (page >= 0 && page < pages.count())
-            spans = repeatSignSpans(pages.canvas(page), page, line);
+            spans = repeatSignSpans(pages.canvas(page), page, line) + textRules(line);
         it = signSpans_.emplace(std::pair(page, line), std::move(spans)).first;
     }
     return it->second;
