@@ -499,6 +499,14 @@ void MelokuDocLoader::readEventLine(Line& line) {
                 MelokuDocRecords::readRecord(*event, kind, line.numbers, line.texts, 4 + m * width);
             }
             for (MelokuKoto& koto : event->kotoList) koto.shoga = limited(koto.shoga, maxLineChars);
+            if (width > 0) {
+                // By the texts of the fields: notes alike but for a text
+                // (a koto note's syllable) must not keep pushing one
+                // another out of the table.
+                shareRecords(*event,
+                             qHashRange(line.texts.cbegin() + 4,
+                                        line.texts.cbegin() + 4 + count * width, size_t(kind)));
+            }
         }
     }
     if (!checkEventRange(*event)) return;
@@ -528,6 +536,15 @@ bool MelokuDocLoader::checkEventRange(const MelokuScore& event) {
         return false;
     }
     return true;
+}
+
+void MelokuDocLoader::shareRecords(MelokuScore& event, size_t key) {
+    // Bounded, so that a piece of ever new notes keeps no large table while
+    // it is read; the notes that repeat come back into it soon enough.
+    if (recordsSeen_.size() >= 4096) recordsSeen_.clear();
+    auto [at, added] = recordsSeen_.try_emplace(key);
+    if (!added && event.shareRecordsWith(*at->second)) return;
+    at->second = std::make_shared<const MelokuScore>(event);
 }
 
 void MelokuDocLoader::placeEvent(const MelokuNewScorePtr& event) {

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "core/meloku_doc_migration.h"
 #include "model/document/meloku_data.h"
@@ -141,6 +143,9 @@ class MelokuDocLoader {
     // Puts an event in the list: at the end, or one place before the last
     // event when that one starts later. No other ordering.
     void placeEvent(const MelokuNewScorePtr& event);
+    // Lets a note share the record lists of an earlier note that holds the
+    // same records; `key` is a hash of the record fields on its line.
+    void shareRecords(MelokuScore& event, size_t key);
     bool checkEventRange(const MelokuScore& event);
     const MelokuChData* partAt(qint64 index) const;
 
@@ -167,6 +172,8 @@ class MelokuDocLoader {
     QList<qint64> systemVersion_;
     QList<qint64> fileVersion_;
     QList<qint64> partsToDelete_;
+    // The latest note read for each hash of its record fields.
+    std::unordered_map<size_t, std::shared_ptr<const MelokuScore>> recordsSeen_;
     MelokuDocMigration migration_;  // the older layouts, by the file's version
     Section section_ = Section::Idle;
     qsizetype commentLines_ = 0;

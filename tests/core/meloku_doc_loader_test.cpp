@@ -651,3 +651,54 @@ TEST(MelokuDocLoader, ResultCountsThePartLinesAfterTheLastPartKey) {
     EXPECT_EQ(r.doc().chList.size(), 3);
     EXPECT_EQ(r.result, 1);
 }
+
+// A long piece repeats a few distinct notes many times over: notes read with
+// equal records hold one copy of them. Notes whose records differ anywhere,
+// in a text as much as in a number, keep records of their own, and writing a
+// note that shares its records changes no other note.
+TEST(MelokuDocLoader, NotesWithEqualRecordsShareThemUntilOneIsWritten) {
+    FileBuilder f;
+    f.parts = {"0,3,0,0,0,1", "1,13,0,0,0,1"};  // a koto part and a staff part
+    f.names = {"0,a", "1,b"};
+    f.score = {
+        "0,0,8,1,5,1,0,0,テ,2",   // 0
+        "1,0,8,3,12,14,16",       // 1
+        "0,8,8,1,5,1,0,0,テ,2",   // 2: as 0
+        "0,16,8,1,5,1,0,0,ト,2",  // 3: as 0 but for its text
+        "0,24,8,1,5,1,0,0,テ,0",  // 4: as 0 but for its last number
+        "1,24,8,3,12,14,16",      // 5: as 1
+        "1,32,8,2,12,14",         // 6: the first two pieces of 1
+        "1,40,8,1,5",             // 7: the numbers of 0's first field, on a staff
+        "0,48,8,1,5,1,0,0,テ,2",  // 8: as 0
+    };
+    const QString text = f.lines().join(u'\n');
+    MelokuRepository repo;
+    ASSERT_TRUE(repo.dataOpen(text));
+    const MelokuData& d = repo.getData();
+    ASSERT_EQ(d.scoreList.size(), 9);
+    const auto koto = [&](qsizetype i) { return d.scoreList.at(i)->kotoList.constData(); };
+    const auto staff = [&](qsizetype i) { return d.scoreList.at(i)->seiyouList.constData(); };
+    EXPECT_EQ(koto(2), koto(0));
+    EXPECT_EQ(koto(8), koto(0));
+    EXPECT_EQ(staff(5), staff(1));
+    EXPECT_NE(koto(3), koto(0));
+    EXPECT_NE(koto(4), koto(0));
+    EXPECT_NE(staff(6), staff(1));
+    EXPECT_EQ(d.scoreList.at(3)->kotoList, QList<MelokuKoto>({{5, 1, 0, 0, u8("ト"), 2}}));
+    EXPECT_EQ(d.scoreList.at(4)->kotoList, QList<MelokuKoto>({{5, 1, 0, 0, u8("テ"), 0}}));
+    EXPECT_EQ(d.scoreList.at(6)->seiyouList, QList<MelokuSeiyou>({{12}, {14}}));
+    EXPECT_EQ(d.scoreList.at(7)->seiyouList, QList<MelokuSeiyou>({{5}}));
+    EXPECT_TRUE(d.scoreList.at(7)->kotoList.isEmpty());
+
+    repo.edit(d.scoreList.at(2), [](MelokuScore& s) { s.kotoList[0].value = 9; });
+    EXPECT_EQ(d.scoreList.at(2)->kotoList.first().value, 9);
+    for (const qsizetype i : {0, 8}) {
+        EXPECT_EQ(d.scoreList.at(i)->kotoList, QList<MelokuKoto>({{5, 1, 0, 0, u8("テ"), 2}}))
+            << "note " << i;
+    }
+    // Written back, the document is the one read, but for the note written.
+    QStringList saved = repo.dataSave();
+    QStringList expected = f.lines();
+    expected.replace(expected.indexOf(u8("0,8,8,1,5,1,0,0,テ,2")), u8("0,8,8,1,9,1,0,0,テ,2"));
+    EXPECT_EQ(saved.mid(saved.indexOf(u8("#score"))), expected.mid(expected.indexOf(u8("#score"))));
+}

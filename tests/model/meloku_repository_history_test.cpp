@@ -194,6 +194,53 @@ TEST(MelokuRepositoryHistoryTest, AReferenceKeptIntoANameOrPayloadCannotReachThe
     EXPECT_EQ(stateOf(d), recorded);
 }
 
+// Events that share their records (as a piece read from its file shares
+// equal notes) are recorded and restored each as itself, whether an undo
+// restores the events alone or the whole document. Restored whole, the
+// events share the snapshot's records instead of copying them, and a record
+// of a restored event held on to and written later still never reaches the
+// history.
+TEST(MelokuRepositoryHistoryTest, EventsSharingTheirRecordsAreRecordedAndRestoredEachAsItself) {
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "restored whole" : "events alone");
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        const MelokuNewScorePtr first = note(d, 0, 0, 2);
+        std::vector<MelokuNewScorePtr> events = {first};
+        for (const qint64 at : {8, 16, 24}) {
+            events.push_back(note(d, 0, at, 2));
+            ASSERT_TRUE(events.back()->shareRecordsWith(*first));
+        }
+        for (const MelokuNewScorePtr& e : events) repo.addScore(e);
+        repo.saveHistory();
+        const DocState recorded = stateOf(d);
+
+        repo.edit(events[1], [](MelokuScore& s) { s.shamisenList[0].value = 9; });
+        if (whole) d.chList[1]->style = 0;
+        repo.saveHistory();
+        EXPECT_EQ(events[0]->shamisenList.first().value, 3);
+        EXPECT_EQ(events[2]->shamisenList.first().value, 3);
+        EXPECT_EQ(snapshotState(repo, d.historyList.size() - 2), recorded);
+
+        repo.undo();
+        EXPECT_EQ(repo.lastUndo().whole, whole);
+        ASSERT_EQ(stateOf(d), recorded);
+        if (whole) {
+            for (const MelokuScorePtr& e : d.scoreList)
+                EXPECT_TRUE(e->shamisenList.isShared()) << "a second copy of the records";
+        }
+
+        MelokuShamisen& kept = writable(d.scoreList[2]).shamisenList[0];
+        kept.value = 7;
+        EXPECT_EQ(snapshotState(repo, d.historyList.size() - 1), recorded);
+        EXPECT_EQ(d.scoreList[1]->shamisenList.first().value, 3);
+        EXPECT_EQ(d.scoreList[3]->shamisenList.first().value, 3);
+        repo.saveHistory();
+        repo.undo();
+        EXPECT_EQ(stateOf(d), recorded);
+    }
+}
+
 // An undo that restores more than events restores everything as new objects.
 TEST(MelokuRepositoryHistoryTest, UndoOfMoreThanEventsHandsOutNewObjects) {
     MelokuRepository repo;

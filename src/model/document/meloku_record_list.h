@@ -105,6 +105,9 @@ class MelokuRecordList {
     const_reverse_iterator crbegin() const noexcept { return rbegin(); }
     const_reverse_iterator crend() const noexcept { return rend(); }
 
+    // Whether another list holds the same records now.
+    bool isShared() const noexcept { return d_ && d_->ref.load(std::memory_order_acquire) != 1; }
+
     bool contains(const T& item) const { return std::find(begin(), end(), item) != end(); }
     qsizetype indexOf(const T& item) const {
         const auto it = std::find(begin(), end(), item);

@@ -39,3 +39,11 @@ void MelokuScore::clearNoteRecords() {
     shouList.clear();
     seiyouList.clear();
 }
+
+bool MelokuScore::shareRecordsWith(const MelokuScore& other) {
+    const bool equal = std::apply(
+        [&](auto... list) { return ((this->*list == other.*list) && ...); }, melokuRecordLists);
+    if (equal)
+        std::apply([&](auto... list) { ((this->*list = other.*list), ...); }, melokuRecordLists);
+    return equal;
+}

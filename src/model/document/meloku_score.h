@@ -26,6 +26,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <tuple>
 
 #include "model/document/meloku_record_list.h"
 
@@ -226,8 +227,30 @@ struct MelokuScore {
     // and tie payloads stay.
     void clearNoteRecords();
 
+    // When every record list of this event equals `other`'s, takes over
+    // other's lists so that both hold the same storage, as copies do (the
+    // first write to either copies it), and returns true; else changes
+    // nothing. A long piece repeats a few distinct notes many times over:
+    // sharing their records keeps one block per distinct list.
+    bool shareRecordsWith(const MelokuScore& other);
+
     bool operator==(const MelokuScore&) const = default;
 };
+
+// Every record list of an event, in field order.
+inline constexpr auto melokuRecordLists =
+    std::make_tuple(&MelokuScore::shakuhachiList, &MelokuScore::shinobueList,
+                    &MelokuScore::shamisenList, &MelokuScore::kotoList, &MelokuScore::taishouList,
+                    &MelokuScore::sanshinList, &MelokuScore::taikoList, &MelokuScore::narimonoList,
+                    &MelokuScore::biwaList, &MelokuScore::hichirikiList, &MelokuScore::ryutekiList,
+                    &MelokuScore::shouList, &MelokuScore::seiyouList, &MelokuScore::kashiList,
+                    &MelokuScore::commentList, &MelokuScore::tieList);
+// An event with a record list this table misses would lose it in undo and
+// in the sharing of equal records.
+static_assert(sizeof(MelokuScore) ==
+                  5 * sizeof(qint64) + std::tuple_size_v<decltype(melokuRecordLists)> *
+                                           sizeof(MelokuRecordList<int>),
+              "every record list of MelokuScore must be listed in melokuRecordLists");
 
 // An event as everyone but its builder and the repository holds it: read-only.
 using MelokuScorePtr = std::shared_ptr<const MelokuScore>;

@@ -8,10 +8,14 @@
 // piece cost little more than one copy of it.
 //
 // Contract: freezeScore makes a frozen copy that shares no storage with the
-// live event; thawScore makes a new event that shares none with the history;
-// sameEvent tells whether a live event holds what a frozen one holds. Chunks
-// end where endsChunk says or at chunkMax events, so an unchanged run is cut
-// the same way in every snapshot.
+// live event (frozen copies of records the live events share may share
+// their storage with one another: the history never writes them);
+// thawScore makes a new event whose record lists share the history's
+// storage only until they are first written, as copies do (a reference into
+// a record is only ever taken by a write, which copies first), so an undo of
+// a whole long piece adds no second copy of its records; sameEvent tells whether a live event holds
+// what a frozen one holds. Chunks end where endsChunk says or at chunkMax events, so an unchanged
+// run is cut the same way in every snapshot.
 
 #include <QList>
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -45,19 +50,9 @@ namespace meloku_history::records {
 // quarter of the size of an event. Comparing the live events with them is
 // what a snapshot spends its time on, and that is bound by memory.
 
-inline constexpr auto recordLists =
-    std::make_tuple(&MelokuScore::shakuhachiList, &MelokuScore::shinobueList,
-                    &MelokuScore::shamisenList, &MelokuScore::kotoList, &MelokuScore::taishouList,
-                    &MelokuScore::sanshinList, &MelokuScore::taikoList, &MelokuScore::narimonoList,
-                    &MelokuScore::biwaList, &MelokuScore::hichirikiList, &MelokuScore::ryutekiList,
-                    &MelokuScore::shouList, &MelokuScore::seiyouList, &MelokuScore::kashiList,
-                    &MelokuScore::commentList, &MelokuScore::tieList);
+inline constexpr auto recordLists = melokuRecordLists;
 inline constexpr size_t listCount = std::tuple_size_v<decltype(recordLists)>;
 using ListIndexes = std::make_index_sequence<listCount>;
-
-// An event with a record list this table misses would lose it in undo.
-static_assert(sizeof(MelokuScore) == 5 * sizeof(qint64) + listCount * sizeof(MelokuRecordList<int>),
-              "every record list of MelokuScore must be listed in recordLists");
 
 template <size_t K>
 using ListType =
@@ -93,13 +88,38 @@ struct MelokuFrozenScore {
 
 namespace meloku_history {
 
+// The frozen copies of record lists by the live storage they were copied
+// from, for one walk over the list: live events that share their records (a
+// piece read from its file shares equal ones) share the frozen copy as well.
+using FrozenRecordsBySource = std::unordered_map<const void*, records::RecordList>;
+
 using Frozen = MelokuHistoryEvents::Frozen;
 using Chunk = MelokuHistoryEvents::Chunk;
 
 namespace records {
 
+// A copy of the list that shares no storage with any live list: the one made
+// earlier in the walk from the same storage, or a new one.
+template <size_t I>
+RecordList frozenList(const ListType<I>& list, FrozenRecordsBySource* shared) {
+    const bool sharedStorage = shared && list.isShared();
+    if (sharedStorage) {
+        const auto found = shared->find(list.constData());
+        if (found != shared->end()) return found->second;
+    }
+    RecordList copy(std::in_place_index<I>, list);
+    std::get<I>(copy).detach();
+    if (sharedStorage) {
+        // Bounded: a walk over a piece of ever new records keeps no table.
+        if (shared->size() >= 4096) shared->clear();
+        shared->emplace(list.constData(), copy);
+    }
+    return copy;
+}
+
 template <size_t... K>
-MelokuHistoryEvents::Frozen freezeWith(const MelokuScore& e, std::index_sequence<K...>) {
+MelokuHistoryEvents::Frozen freezeWith(const MelokuScore& e, std::index_sequence<K...>,
+                                       FrozenRecordsBySource* shared) {
     auto f = std::make_shared<MelokuFrozenScore>();
     f->ch = e.ch;
     f->position = e.position;
@@ -111,8 +131,7 @@ MelokuHistoryEvents::Frozen freezeWith(const MelokuScore& e, std::index_sequence
         const auto& list = e.*std::get<I>(recordLists);
         if (list.isEmpty()) return;
         f->mask |= quint32(1) << I;
-        RecordList copy(std::in_place_index<I>, list);
-        std::get<I>(copy).detach();  // shares no storage with the live event
+        RecordList copy = frozenList<I>(list, shared);
         if (used++ == 0) {
             f->first = std::move(copy);
         } else {
@@ -136,8 +155,8 @@ MelokuScorePtr thawWith(const MelokuFrozenScore& f, std::index_sequence<K...>) {
     const auto give = [&]<size_t I>(std::integral_constant<size_t, I>) {
         if (!(f.mask & (quint32(1) << I))) return;
         auto& list = (*e).*std::get<I>(recordLists);
+        // Shared until first written: the history's copy is never written.
         list = std::get<I>(f.slot(used++));
-        list.detach();  // the new event shares no storage with the history
     };
     (give(std::integral_constant<size_t, K>{}), ...);
     return e;
@@ -163,8 +182,10 @@ bool sameWith(const MelokuFrozenScore& f, const MelokuScore& e, std::index_seque
 
 }  // namespace records
 
-inline Frozen freezeScore(const MelokuScore& e) {
-    return records::freezeWith(e, records::ListIndexes{});
+// `shared` (when given) lets events of one walk that share their records
+// share the frozen copies too.
+inline Frozen freezeScore(const MelokuScore& e, FrozenRecordsBySource* shared = nullptr) {
+    return records::freezeWith(e, records::ListIndexes{}, shared);
 }
 
 inline MelokuScorePtr thawScore(const MelokuFrozenScore* f) {

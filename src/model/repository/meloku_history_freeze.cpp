@@ -123,7 +123,7 @@ class ListFreezer {
     }
     void freezeLive(qsizetype i) {
         const MelokuScorePtr& e = live_[i];
-        fresh_.push_back(e ? freezeScore(*e) : Frozen());
+        fresh_.push_back(e ? freezeScore(*e, &sharedRecords_) : Frozen());
         put(&fresh_.back(), -1);
     }
     void takeOver() {
@@ -156,6 +156,7 @@ class ListFreezer {
     // it was frozen afresh. Only a previous chunk starting there can be equal.
     qsizetype pendingFrom_ = -1;
     std::deque<Frozen> fresh_;
+    FrozenRecordsBySource sharedRecords_;
 };
 
 void ListFreezer::emitChunk() {
