@@ -631,6 +631,9 @@ QWidget* MyHomePage::scoreStripView() const {
 QWidget* MyHomePage::rulerView() const {
     return rulerScroll_->widget();
 }
+int MyHomePage::horizontalOffset() const {
+    return horizontalGroup_->offset();
+}
 QWidget* MyHomePage::editCanvasView() const {
     return canvasScroll_->widget();
 }
