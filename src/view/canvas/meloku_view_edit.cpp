@@ -802,13 +802,13 @@ void MelokuViewEditWidget::build(std::optional<std::pair<qreal, qreal>> shown) {
                                      menuController, size, this);
     MelokuViewEdit* previous = melokuViewEdit;
     melokuViewEdit = scene;
+    repository_.getData().viewEdit = scene;
     // Filled before the view shows it, with the boxes of the stretch it will
     // show: its first frame paints it whole, once (boxes built while a frame
     // paints ask for one more frame).
     if (shown) scene->loadNow(shown);
     setScene(scene);
     setSceneRect(scene->sceneRect());
-    repository_.getData().viewEdit = scene;
     if (previous) previous->deleteLater();
     if (!rightMenu) {
         const auto& link = melokuSceneLinks().editRightMenu;
