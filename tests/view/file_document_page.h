@@ -67,6 +67,9 @@ class FileDocumentPage {
     bool open(const QString& path) {
         if (!waits::nextTurn()) return false;
         if (!page->viewModel().openFile(QStringLiteral(KANZORA_TEST_DATA "/") + path)) return false;
+        // The open builds the page on its next turn; that build comes first,
+        // so that none is still on its way once the page is ready.
+        if (!waits::nextTurn()) return false;
         return rebuilt();
     }
     // Builds the page again (as a part switch does) and waits for its views.
