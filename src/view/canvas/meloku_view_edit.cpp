@@ -987,7 +987,15 @@ void registerMelokuViewEdit() {
                 if (p) p->onEdited();
             });
         widget->setFixedSize(box);
-        // The stretch the page shows once the canvas stands in its place.
+        // A page on screen (a part switch, a layout change) shows the new
+        // canvas in its next frame: filled now, with the boxes of the stretch
+        // the page shows once the canvas stands in its place, that frame is
+        // its only one. A page still being made fills it on the next turn,
+        // after what it set going first.
+        if (!page.isVisible()) {
+            widget->build();
+            return widget;
+        }
         const qreal left = page.horizontalOffset();
         widget->build(std::pair{left, left + page.editCanvasScrollView()->viewport()->width()});
         return widget;

@@ -529,7 +529,7 @@ void MyHomePage::rebuild() {
     // frame the page already asked for (the title, the panes the old views
     // left): asked now, every view paints once, in that frame, not once
     // there and again in the next.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    if (isVisible()) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     // A view that had the focus may just have been replaced; the shortcuts
     // only work while the focus is inside the page.
     if (isVisible() && !QApplication::focusWidget() && QApplication::activeWindow() == window())

@@ -746,11 +746,13 @@ void MelokuViewScoreWidget::loadNow() {
 void registerMelokuViewScore() {
     mainPageHooks().scoreStrip = [](MyHomePage& page, QSize box) -> QWidget* {
         auto* strip = new MelokuViewScoreWidget(page.repository(), box);
-        // The drawing loads once the keeper is known, before the view first
-        // paints.
+        // The drawing loads once the keeper is known: on a page on screen
+        // before the view first paints (its next frame is then the strip's
+        // only one), on a page still being made on a later turn, after what
+        // the page set going first.
         if (MelokuViewScore* scene = strip->scoreScene())
             scene->setKeeper(MelokuViewScoreDraw::keeperOf(&page));
-        strip->loadNow();
+        if (page.isVisible()) strip->loadNow();
         return strip;
     };
     melokuSceneLinks().stripRebuildPicture = [](MelokuData& data) {
