@@ -32,6 +32,8 @@ class FirstPaints : public QObject {
         stripView_ = qobject_cast<QGraphicsView*>(page_.page->scoreStripView());
         canvas.reset();
         strip.reset();
+        canvasPaints = 0;
+        stripPaints = 0;
     }
     // Whether both views of the page built since watch() have painted.
     bool painted() const { return canvas.has_value() && strip.has_value(); }
@@ -43,12 +45,18 @@ class FirstPaints : public QObject {
     };
     std::optional<Canvas> canvas;
     std::optional<bool> strip;  // whether the strip's drawing was there
+    // How often the views built since watch() have painted.
+    int canvasPaints = 0;
+    int stripPaints = 0;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
         auto* canvasView = qobject_cast<QGraphicsView*>(page_.page->editCanvasView());
         auto* stripView = qobject_cast<QGraphicsView*>(page_.page->scoreStripView());
+        if (canvasView && canvasView != canvasView_ && watched == canvasView->viewport())
+            ++canvasPaints;
+        if (stripView && stripView != stripView_ && watched == stripView->viewport()) ++stripPaints;
         // Only the views built since watch().
         if (!canvas && canvasView && canvasView != canvasView_ &&
             watched == canvasView->viewport()) {
@@ -95,6 +103,11 @@ TEST(PartSwitchFirstFrame, ShowsTheLoadedPartWithEveryBoxOnScreen) {
         else
             page.page->showPreviousPart();
         ASSERT_TRUE(waits::until([&] { return paints.painted() && page.loaded(); }));
+        // That frame was their only one: nothing the switch set going paints
+        // them again on the turns after it.
+        for (int turn = 0; turn < 3; ++turn) ASSERT_TRUE(waits::nextTurn());
+        EXPECT_EQ(paints.canvasPaints, 1);
+        EXPECT_EQ(paints.stripPaints, 1);
         ASSERT_TRUE(paints.strip.value());
         const FirstPaints::Canvas& first = *paints.canvas;
         ASSERT_TRUE(first.loaded);
