@@ -35,6 +35,10 @@
 // end; each case's medians are also its counters.
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KANZORA_BENCH_HAS_CALLGRIND 1
+#endif
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -170,6 +174,13 @@ class Bench {
         const auto* sound = dynamic_cast<const MelokuMidiPlay*>(d.midiPlay.get());
         if (!sound || !runUntil([&] { return sound->isLoaded(); }))
             return "the SoundFont did not load";
+        // The playback synthesizers load in the background once the SoundFont
+        // is in, on every core: the rounds are timed after that.
+        // (Under callgrind, which runs one thread at a time, they take minutes
+        // and are left to load; it counts the instructions of the rounds.)
+        if (!qEnvironmentVariableIsSet("KANZORA_BENCH_CALLGRIND") &&
+            !runUntil([&] { return sound->isReadyToRender(); }))
+            return "the playback synthesizers did not load";
         if (recorded_) {
             // Scrolled through the whole piece first, as the user does: every
             // line of the strip and every box of the canvas comes into view.
@@ -332,6 +343,11 @@ class Bench {
     // a `perf record -D -1 --control=fifo:CTL,ACK`, which then samples the
     // timed rounds alone.
     static void profile(const char* command) {
+#ifdef KANZORA_BENCH_HAS_CALLGRIND
+        // KANZORA_BENCH_CALLGRIND: under `valgrind --tool=callgrind
+        // --collect-atstart=no`, the timed rounds alone are counted.
+        if (qEnvironmentVariableIsSet("KANZORA_BENCH_CALLGRIND")) CALLGRIND_TOGGLE_COLLECT;
+#endif
         static const QStringList fifos =
             qEnvironmentVariable("KANZORA_BENCH_PERF").split(QLatin1Char(','));
         static FILE* control =

@@ -67,12 +67,17 @@ class FileDocumentPage {
     bool open(const QString& path) {
         if (!waits::nextTurn()) return false;
         if (!page->viewModel().openFile(QStringLiteral(KANZORA_TEST_DATA "/") + path)) return false;
+        // The open builds the page on its next turn; that build comes first,
+        // so that none is still on its way once the page is ready.
+        if (!waits::nextTurn()) return false;
         return rebuilt();
     }
-    // Builds the page again (as a part switch does) and waits for its views.
+    // Builds the page again (as a part switch does) and waits for its views
+    // and the frame that first shows them: what a test does next comes after
+    // that frame, as the user's next action does.
     bool rebuilt() {
         page->rebuild();
-        return waits::until([&] { return loaded(); });
+        return waits::until([&] { return loaded(); }) && waits::nextTurn();
     }
     // Whether the canvas and the strip of the page built last are loaded.
     bool loaded() {

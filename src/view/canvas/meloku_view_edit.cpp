@@ -437,6 +437,15 @@ void MelokuViewEdit::buildBoxesBetween(qreal left, qreal right) {
     }
 }
 
+void MelokuViewEdit::loadNow(std::optional<std::pair<qreal, qreal>> shown) {
+    fill();
+    if (shown) buildBoxesBetween(shown->first - kBuildMargin, shown->second + kBuildMargin);
+    // What filling the scene asks of its views is settled now: before the
+    // scene has a view it asks nothing of one (not a second frame after the
+    // first, which paints it whole).
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void MelokuViewEdit::buildAllBoxes() {
     while (!waiting_.empty()) buildStretch(waiting_.begin());
     while (!released_.empty()) buildReleased(released_.begin());
@@ -787,22 +796,26 @@ MelokuViewEditWidget::~MelokuViewEditWidget() {
     if (data.viewEdit == melokuViewEdit) data.viewEdit.clear();
 }
 
-void MelokuViewEditWidget::build() {
+void MelokuViewEditWidget::build(std::optional<std::pair<qreal, qreal>> shown) {
     const QSizeF size = QSizeF(width(), height());
     auto* scene = new MelokuViewEdit(onSelect, onLayout, onEdited, repository_, viewModel_,
                                      menuController, size, this);
     MelokuViewEdit* previous = melokuViewEdit;
     melokuViewEdit = scene;
+    repository_.getData().viewEdit = scene;
+    // Filled before the view shows it, with the boxes of the stretch it will
+    // show: its first frame paints it whole, once (boxes built while a frame
+    // paints ask for one more frame).
+    if (shown) scene->loadNow(shown);
     setScene(scene);
     setSceneRect(scene->sceneRect());
-    repository_.getData().viewEdit = scene;
     if (previous) previous->deleteLater();
     if (!rightMenu) {
         const auto& link = melokuSceneLinks().editRightMenu;
         if (link) rightMenu = link(onLayout, this);
         if (rightMenu) rightMenu->hide();
     }
-    scene->onLoad();
+    if (!shown) scene->onLoad();
 }
 
 void MelokuViewEditWidget::handleTapUp(const QPointF& point) {
@@ -932,11 +945,10 @@ void MelokuViewEditWidget::wheelEvent(QWheelEvent* event) {
 
 void MelokuViewEditWidget::paintEvent(QPaintEvent* event) {
     if (melokuViewEdit && melokuViewEdit->isLoaded() && melokuViewEdit->hasWaitingBoxes()) {
-        // A little beside what is painted as well, so that a short scroll
-        // mostly finds its boxes built.
+        // The margin beside what is painted as well.
         const QRectF painted = mapToScene(event->rect()).boundingRect();
-        constexpr qreal kMargin = 512;
-        melokuViewEdit->buildBoxesBetween(painted.left() - kMargin, painted.right() + kMargin);
+        melokuViewEdit->buildBoxesBetween(painted.left() - MelokuViewEdit::kBuildMargin,
+                                          painted.right() + MelokuViewEdit::kBuildMargin);
     }
     if (melokuViewEdit && melokuViewEdit->isLoaded()) {
         const QRectF painted = mapToScene(event->rect()).boundingRect();
@@ -975,7 +987,17 @@ void registerMelokuViewEdit() {
                 if (p) p->onEdited();
             });
         widget->setFixedSize(box);
-        widget->build();
+        // A page on screen (a part switch, a layout change) shows the new
+        // canvas in its next frame: filled now, with the boxes of the stretch
+        // the page shows once the canvas stands in its place, that frame is
+        // its only one. A page still being made fills it on the next turn,
+        // after what it set going first.
+        if (!page.isVisible()) {
+            widget->build();
+            return widget;
+        }
+        const qreal left = page.horizontalOffset();
+        widget->build(std::pair{left, left + page.editCanvasScrollView()->viewport()->width()});
         return widget;
     };
 }

@@ -199,6 +199,9 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     // Builds the waiting boxes that may reach into canvas pixels
     // [left, right] (every row).
     void buildBoxesBetween(qreal left, qreal right);
+    // How far beside the pixels painted a paint builds the waiting boxes,
+    // so that a short scroll mostly finds its boxes built.
+    static constexpr qreal kBuildMargin = 512;
     // Builds every waiting box (for whatever reads the whole box list).
     void buildAllBoxes();
     // True while some box of the scene is still waiting to be built.
@@ -222,6 +225,11 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     const MelokuBoxPlan* boxPlan() const { return plan_.get(); }
     // The grid (null before the scene has loaded).
     const MelokuViewEditBackground* background() const { return background_; }
+
+    // Fills the scene now rather than on the next turn (onLoad), before a
+    // view shows it, with the boxes of canvas pixels [first, second] (the
+    // stretch its view will show) and the margin beside them.
+    void loadNow(std::optional<std::pair<qreal, qreal>> shown);
 
   private:
     void fill();
@@ -290,8 +298,9 @@ class MelokuViewEditWidget : public QGraphicsView {
     ~MelokuViewEditWidget() override;
 
     // Makes a new scene of the widget's size, registers it as the live
-    // canvas and starts its load.
-    void build();
+    // canvas and starts its load; given the stretch of canvas pixels the
+    // view will show, it loads the scene at once with the boxes there.
+    void build(std::optional<std::pair<qreal, qreal>> shown = std::nullopt);
 
     // A primary click, at canvas pixels.
     void handleTapUp(const QPointF& point);

@@ -525,6 +525,11 @@ void MyHomePage::rebuild() {
     horizontalGroup_->jumpTo(h);
     verticalGroup_->jumpTo(v);
     showScoreInfo(scoreInfoNotifier_.value());
+    // A view shown asks for its first frame on a later turn, behind the
+    // frame the page already asked for (the title, the panes the old views
+    // left): asked now, every view paints once, in that frame, not once
+    // there and again in the next.
+    if (isVisible()) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     // A view that had the focus may just have been replaced; the shortcuts
     // only work while the focus is inside the page.
     if (isVisible() && !QApplication::focusWidget() && QApplication::activeWindow() == window())
@@ -630,6 +635,9 @@ QWidget* MyHomePage::scoreStripView() const {
 }
 QWidget* MyHomePage::rulerView() const {
     return rulerScroll_->widget();
+}
+int MyHomePage::horizontalOffset() const {
+    return horizontalGroup_->offset();
 }
 QWidget* MyHomePage::editCanvasView() const {
     return canvasScroll_->widget();

@@ -112,6 +112,8 @@ class MyHomePage : public QWidget {
     QWidget* editCanvasView() const;
     QWidget* scoreInfoView() const { return scoreInfo_; }
     QScrollArea* editCanvasScrollView() const { return canvasScroll_; }
+    // The offset the sheet's panes are scrolled to (kept across a rebuild).
+    int horizontalOffset() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

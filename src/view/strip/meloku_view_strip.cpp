@@ -1,5 +1,6 @@
 #include "view/strip/meloku_view_strip.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
@@ -691,14 +692,17 @@ MelokuViewScore::MelokuViewScore(MelokuRepository& repository, const QSizeF& vie
 }
 
 void MelokuViewScore::onLoad() {
-    QTimer::singleShot(0, this, [this] {
-        const MelokuData& data = repository.getData();
-        auto* draw = new MelokuViewScoreDraw(repository, int(data.ch), QPointF(0, 0), viewport_);
-        draw->setKeeper(keeper_);
-        melokuViewScoreDraw = draw;
-        addItem(draw);
-        draw->onLoad();
-    });
+    QTimer::singleShot(0, this, [this] { loadNow(); });
+}
+
+void MelokuViewScore::loadNow() {
+    if (melokuViewScoreDraw) return;
+    const MelokuData& data = repository.getData();
+    auto* draw = new MelokuViewScoreDraw(repository, int(data.ch), QPointF(0, 0), viewport_);
+    draw->setKeeper(keeper_);
+    melokuViewScoreDraw = draw;
+    addItem(draw);
+    draw->onLoad();
 }
 
 void MelokuViewScore::rebuildPicture() {
@@ -726,14 +730,29 @@ MelokuViewScoreWidget::MelokuViewScoreWidget(MelokuRepository& repository, QSize
     scene_->onLoad();
 }
 
+void MelokuViewScoreWidget::loadNow() {
+    if (!scene_) return;
+    // Filled while the view shows no scene, the drawing asks nothing of it
+    // (not a second frame after the first).
+    setScene(nullptr);
+    scene_->loadNow();
+    QCoreApplication::sendPostedEvents(scene_, QEvent::MetaCall);
+    setScene(scene_);
+    setSceneRect(scene_->sceneRect());
+}
+
 // ---- registration ----------------------------------------------------------------------------
 
 void registerMelokuViewScore() {
     mainPageHooks().scoreStrip = [](MyHomePage& page, QSize box) -> QWidget* {
         auto* strip = new MelokuViewScoreWidget(page.repository(), box);
-        // The drawing loads on a later turn, after the keeper is known.
+        // The drawing loads once the keeper is known: on a page on screen
+        // before the view first paints (its next frame is then the strip's
+        // only one), on a page still being made on a later turn, after what
+        // the page set going first.
         if (MelokuViewScore* scene = strip->scoreScene())
             scene->setKeeper(MelokuViewScoreDraw::keeperOf(&page));
+        if (page.isVisible()) strip->loadNow();
         return strip;
     };
     melokuSceneLinks().stripRebuildPicture = [](MelokuData& data) {

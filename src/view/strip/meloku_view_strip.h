@@ -262,6 +262,9 @@ class MelokuViewScore : public MelokuPlayLineScene {
 
     // Yields once to the event loop, then adds the drawing of the current part.
     void onLoad();
+    // Adds the drawing now (once the keeper is known); the turn onLoad waits
+    // for then adds none.
+    void loadNow();
     // Records the current part's drawing again; before the drawing exists it
     // does nothing (the load then records the document as it is by then).
     void rebuildPicture();
@@ -280,6 +283,9 @@ class MelokuViewScoreWidget : public QGraphicsView {
   public:
     MelokuViewScoreWidget(MelokuRepository& repository, QSize size, QWidget* parent = nullptr);
     MelokuViewScore* scoreScene() const { return scene_; }
+    // Adds the drawing now, once the scene's keeper is known, rather than on
+    // the next turn: the view's first frame paints it whole, once.
+    void loadNow();
 
   private:
     QPointer<MelokuViewScore> scene_;
