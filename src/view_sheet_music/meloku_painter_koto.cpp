@@ -133,6 +133,11 @@ const kit::Paint kFill = kit::Paint::filled();
 constexpr qint64 kRuleTicks = 4;
 constexpr qreal kRuleBlock = 6;
 constexpr qreal kPiecePaper = 10;
+// A tuplet's pieces are never set smaller than half their size: smaller, a
+// numeral and its press mark no longer read.
+constexpr qreal kLeastPieceScale = 0.5;
+// Paper between a column's side rules and the texts set down it.
+constexpr qreal kSidePaper = 6;
 
 // A rest's or hold's triangle in a box `box` wide from `at`, apex up,
 // narrowed along time by `narrow`.
@@ -156,7 +161,11 @@ void dot(kit::Canvas& canvas, QPointF at, const Dot& d) {
 }  // namespace
 
 MelokuPainterKoto::MelokuPainterKoto(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, kStyle) {
+    // The columns are ruled at both sides: a comment, 唱歌 or label against
+    // a rule reads as struck through.
+    textPaperFromSides = kSidePaper;
+}
 
 qint64 MelokuPainterKoto::inst() const {
     const qint64 koto = Def::kindNumber(Def::InstKind::Koto);
@@ -334,7 +343,9 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
     const qreal start = mode.page ? anchor.y() : anchor.x();
     const qreal noteAcross = (mode.page ? anchor.x() : anchor.y()) + across;
     const qreal shapeAcross = mode.page ? noteAcross : size.height() / 2.0 + noteAcross;
-    qreal longest = 0;
+    // How far the 唱歌 of this event's earlier pieces run: a tuplet's pieces
+    // write theirs one after the other, each legible, never on one another.
+    qreal ownShoga = 0;
     for (qint64 k = 0; k < t.count; ++k) {
         const MelokuKoto* piece = kit::at(ev.kotoList, k);
         if (!piece) continue;  // a record list shorter than its count
@@ -364,7 +375,7 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         // drawn too, clear of them and of every note.
         const qreal lyric = lyricLengths_.value(ev.position, 0);
         const qreal below = lyric > 0 ? lyric + kShogaGap : 0;
-        const QPointF at = axes.at((start + below) + shogaAdvance_,
+        const QPointF at = axes.at((start + below) + shogaAdvance_ + ownShoga,
                                    (mode.page ? anchor.x() : anchor.y()) + mode.shogaAcross);
         if (mode.page) {
             if (!piece->shoga.isEmpty()) {
@@ -375,14 +386,15 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                 }
                 setDownNear(canvas, aside.take(), ev.position);
             }
-            longest = qMax(longest, kit::verticalTextLength(piece->shoga, mode.shogaSize));
         } else {
             textDraw(piece->shoga, canvas, at, mode.shogaSize);
-            longest = qMax(longest, qreal(mode.shogaSize * piece->shoga.size()));
         }
+        const qreal length = mode.page ? kit::verticalTextLength(piece->shoga, mode.shogaSize)
+                                       : qreal(mode.shogaSize * piece->shoga.size());
+        if (length > 0) ownShoga += length + mode.shogaGap;
         run_.took(*piece);
     }
-    if (longest > 0) shogaAdvance_ += longest + mode.shogaGap;
+    shogaAdvance_ += ownShoga;
     run_.hasPrevious = true;
     kit::TupletSet set;
     if (alone) {
@@ -408,10 +420,17 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
             kit::roomsClearOf(kit::tupletRooms(ev.position, ev.position + t.length, rules, start,
                                                mode.unit, kRuleBlock),
                               taken);
+        // Too many pieces for the rooms at half their size stand across the
+        // rules in the note's whole stretch, legible and apart.
+        const QList<kit::TupletRoom> whole = kit::roomsClearOf(
+            kit::tupletRooms(ev.position, ev.position + t.length, rules.mid(0, 1), start,
+                             mode.unit, kRuleBlock),
+            taken);
         const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
         set = kit::setTupletPieces(canvas, pieces, rooms,
-                                   {axes, std::nullopt, kPiecePaper, kit::TupletFit().least,
-                                    page ? &page->recording() : nullptr});
+                                   {axes, std::nullopt, kPiecePaper, kLeastPieceScale,
+                                    page ? &page->recording() : nullptr},
+                                   &whole);
     }
     if (t.count < 2) return;
     const qint64 n = t.count;

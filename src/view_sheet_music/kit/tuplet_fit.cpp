@@ -66,6 +66,30 @@ TupletRoom along(const QRectF& box, LineAxes axes) {
                          : TupletRoom{box.left(), box.right()};
 }
 
+// Whether the pieces set at `places` each stand inside a room, clear of one
+// another.
+bool setApart(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
+              const QList<TupletPlace>& places, const QList<TupletRoom>& rooms) {
+    QList<TupletRoom> set;
+    for (qsizetype i = 0; i < qMin(inks.size(), places.size()); ++i) {
+        const TupletRoom& ink = inks.at(i);
+        if (ink.from > ink.to) continue;
+        const qreal from =
+            ticks.at(i) + places.at(i).scale * (ink.from - ticks.at(i)) + places.at(i).shift;
+        set.append({from, from + places.at(i).scale * (ink.to - ink.from)});
+    }
+    constexpr qreal kSlack = 0.01;
+    for (qsizetype i = 0; i < set.size(); ++i) {
+        const TupletRoom& s = set.at(i);
+        if (i > 0 && s.from < set.at(i - 1).to - kSlack) return false;
+        if (std::none_of(rooms.cbegin(), rooms.cend(), [&](const TupletRoom& r) {
+                return s.from >= r.from - kSlack && s.to <= r.to + kSlack;
+            }))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TupletRoom inkAlong(const Recording& drawing, LineAxes axes) {
@@ -222,7 +246,8 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
 }
 
 TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
-                          const QList<TupletRoom>& rooms, const TupletFit& how) {
+                          const QList<TupletRoom>& rooms, const TupletFit& how,
+                          const QList<TupletRoom>* acrossRules) {
     QList<TupletRoom> inks;
     QList<qreal> ticks;
     QRectF all;
@@ -248,7 +273,14 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
                 free.first().from = qMax(from, *end);
         }
     }
-    const QList<TupletPlace> places = fitTupletPieces(inks, ticks, free, how);
+    QList<TupletPlace> places = fitTupletPieces(inks, ticks, free, how);
+    if (acrossRules && !setApart(inks, ticks, places, free)) {
+        // (What the notes before reach into the first room shortens it too.)
+        QList<TupletRoom> whole = *acrossRules;
+        if (!whole.isEmpty() && !free.isEmpty())
+            whole.first().from = qMax(whole.first().from, free.first().from);
+        places = fitTupletPieces(inks, ticks, whole, how);
+    }
     TupletSet set;
     if (!places.isEmpty()) set.scale = places.first().scale;
     for (qsizetype i = 0; i < pieces.size(); ++i) {

@@ -82,8 +82,13 @@ struct TupletSet {
 // A bracket over pieces set so ends this far before and after their ink:
 // clear of it, and of the rules the pieces keep paper from.
 constexpr qreal kBracketBeyondInk = 4;
+// Given `acrossRules` (the note's stretches less the signs), pieces the
+// rooms cannot hold apart at the least scale stand there instead, across
+// the rules: a rule through a piece reads better than pieces printed on one
+// another.
 TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
-                          const QList<TupletRoom>& rooms, const TupletFit& how);
+                          const QList<TupletRoom>& rooms, const TupletFit& how,
+                          const QList<TupletRoom>* acrossRules = nullptr);
 
 // The n pieces of a note along a row, `draw` drawing piece k at `along`
 // (its place `at(k)`), each on its own: set whole and apart in the note's
