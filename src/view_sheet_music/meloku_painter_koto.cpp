@@ -422,10 +422,10 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                               taken);
         // Too many pieces for the rooms at half their size stand across the
         // rules in the note's whole stretch, legible and apart.
-        const QList<kit::TupletRoom> whole = kit::roomsClearOf(
-            kit::tupletRooms(ev.position, ev.position + t.length, rules.mid(0, 1), start,
-                             mode.unit, kRuleBlock),
-            taken);
+        const QList<kit::TupletRoom> whole =
+            kit::roomsClearOf(kit::tupletRooms(ev.position, ev.position + t.length, rules.mid(0, 1),
+                                               start, mode.unit, kRuleBlock),
+                              taken);
         const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
         set = kit::setTupletPieces(canvas, pieces, rooms,
                                    {axes, std::nullopt, kPiecePaper, kLeastPieceScale,

@@ -391,8 +391,8 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
         for (const qreal s : {0.75, 0.5}) {
             if (move) break;
             drawing = smallerCopy(l.drawing, s);
-            move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, true,
-                                  signs);
+            move =
+                kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, true, signs);
         }
         if (move) {
             page.save();
@@ -478,9 +478,9 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
     const kit::LineGeometry g = lineGeometry();
     kit::Canvas& page = pages.canvas(t.page);
-    const QRectF column = QRectF(linePositions.value(t.line), g.lineTop, g.extent,
-                                 lineLength(t.line))
-                              .adjusted(textPaperFromSides, 0, -textPaperFromSides, 0);
+    const QRectF column =
+        QRectF(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line))
+            .adjusted(textPaperFromSides, 0, -textPaperFromSides, 0);
     // Where no place of its column is free at its size, a smaller copy
     // takes the nearest free place its own start moves to, down to half
     // the size, still readable: it keeps to its column, which holds the
