@@ -397,6 +397,7 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
     shogaAdvance_ += ownShoga;
     run_.hasPrevious = true;
     kit::TupletSet set;
+    qreal spill = 0;  // how far across the set pieces reach past their lane
     if (alone) {
         // The rooms: the event's stretch of the column cut at every rule.
         QList<qint64> rules;
@@ -407,7 +408,18 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         // runs past the column's end: the pieces stand whole in the column
         // that holds the note, smaller where its end leaves them less room,
         // never squeezed to it afterwards.
-        QList<kit::TupletRoom> taken = columns::signStretches(*this, ev.position);
+        // Only the signs in the pieces' own lane (their bracket's included)
+        // take room: a sign beside them, such as a repeat's dots at the
+        // column's top, leaves them their stretch, as it does a single note.
+        QRectF lane;
+        for (const kit::TupletPiece& p : pieces) lane = lane.united(kit::drawnExtent(p.drawing));
+        const qreal bracketAt =
+            shapeAcross + mode.bracketAcross + (lyricsPitch() ? mode.lyricsPitchBracket : 0);
+        QList<kit::TupletRoom> taken = columns::signStretches(
+            *this, ev.position,
+            lane.isEmpty() ? std::nullopt
+                           : std::optional<kit::TupletRoom>(
+                                 {qMin(lane.left(), bracketAt), qMax(lane.right(), bracketAt)}));
         const int line = realPos(ev.position).line;
         if (line >= 0 && line < lineStartTicks.size()) {
             const qint64 lineEnd =
@@ -427,15 +439,23 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                                                start, mode.unit, kRuleBlock),
                               taken);
         const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
-        set = kit::setTupletPieces(canvas, pieces, rooms,
-                                   {axes, std::nullopt, kPiecePaper, kLeastPieceScale,
-                                    page ? &page->recording() : nullptr},
-                                   &whole);
+        kit::TupletFit fit{axes, std::nullopt, kPiecePaper, kLeastPieceScale,
+                           page ? &page->recording() : nullptr};
+        // Folded into lanes, the pieces keep clear of the bracket's hooks
+        // and of the lyrics' band.
+        fit.lanes = kit::TupletRoom{
+            bracketAt + 4 * mode.bracketScale + kPiecePaper,
+            linePositions.value(realPos(ev.position).line) + columns::lyricAcross - kPiecePaper};
+        set = kit::setTupletPieces(canvas, pieces, rooms, fit, &whole);
+        // Folded into lanes the pieces may reach past the bracket's hooks:
+        // it stands that much further out.
+        if (set.across.from <= set.across.to)
+            spill = qMin<qreal>(0, set.across.from - fit.lanes->from);
     }
     if (t.count < 2) return;
     const qint64 n = t.count;
     const qreal z = lyricsPitch() ? mode.lyricsPitchBracket : 0;
-    const qreal bracket = shapeAcross + mode.bracketAcross + z;
+    const qreal bracket = shapeAcross + mode.bracketAcross + z + spill;
     const kit::Paint line = kit::Paint::stroke(mode.stroke);
     // On a page the bracket spans the pieces as they were set.
     const qreal mid =
@@ -446,7 +466,7 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
             : kit::tupletBracketAlong(canvas, axes, start, qint64(mode.unit) * ev.length, n,
                                       bracket, mode.bracketScale, mode.bracketReach, line);
     textDraw(QString::number(n), canvas,
-             axes.at(mid + mode.number.x(), noteAcross + mode.number.y()), mode.numberSize);
+             axes.at(mid + mode.number.x(), noteAcross + mode.number.y() + spill), mode.numberSize);
 }
 
 void MelokuPainterKoto::drawPiece(kit::Canvas& canvas, const NoteMode& mode,

@@ -896,10 +896,6 @@ const AwaitedFault kAwaitedFaults[] = {
     // mark's underline): the check is newer than the painters of these
     // notations, which set texts clear of glyphs and signs but not yet of
     // these lines.
-    {"Koto", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
-    {"Koto17", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
     {"ShakuhachiKinko", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
      "texts clear of the lines the notes draw"},
     {"ShakuhachiTozan", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
