@@ -90,8 +90,6 @@ bool setApart(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
     return true;
 }
 
-// Pieces closer than this along time read as one glyph.
-constexpr qreal kLeastPaperApart = 4;
 // A quick group folds into at most this many lanes: more would reach far
 // past the band a single piece takes across the line.
 constexpr qsizetype kMostLanes = 3;
@@ -157,7 +155,7 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
             QList<qreal> laneTicks;
             laneOf(lane, laneInks, laneTicks);
             const QList<TupletPlace> p = fitTupletPieces(laneInks, laneTicks, rooms, alike);
-            if (!setApart(laneInks, laneTicks, p, rooms, kLeastPaperApart)) return false;
+            if (!setApart(laneInks, laneTicks, p, rooms, how.gap)) return false;
             const qreal edge = down ? within.from + qreal(lanes - 1 - lane) * step
                                     : within.to - qreal(lanes - 1 - lane) * step;
             for (qsizetype k = 0; k < p.size(); ++k) {
@@ -363,13 +361,13 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
     QList<TupletPlace> places = fitTupletPieces(inks, ticks, free, how);
     // How far across each piece moves from its own lane.
     QList<qreal> aside(pieces.size(), 0);
-    if (acrossRules && !setApart(inks, ticks, places, free, kLeastPaperApart)) {
+    if (acrossRules && !setApart(inks, ticks, places, free, how.gap)) {
         // (What the notes before reach into the first room shortens it too.)
         QList<TupletRoom> whole = *acrossRules;
         if (!whole.isEmpty() && !free.isEmpty())
             whole.first().from = qMax(whole.first().from, free.first().from);
         places = fitTupletPieces(inks, ticks, whole, how);
-        if (!setApart(inks, ticks, places, whole, kLeastPaperApart))
+        if (!setApart(inks, ticks, places, whole, how.gap))
             foldIntoLanes(inks, ticks, whole, how, all, places, aside);
     }
     TupletSet set;
