@@ -133,6 +133,9 @@ const kit::Paint kFill = kit::Paint::filled();
 constexpr qint64 kRuleTicks = 4;
 constexpr qreal kRuleBlock = 6;
 constexpr qreal kPiecePaper = 10;
+// Paper a quick group folded into lanes keeps from the bracket's hooks and
+// from the lyrics' band: the least that keeps them apart at half size.
+constexpr qreal kLanePaper = 6;
 // A tuplet's pieces are never set smaller than half their size: smaller, a
 // numeral and its press mark no longer read.
 constexpr qreal kLeastPieceScale = 0.5;
@@ -444,8 +447,8 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         // Folded into lanes, the pieces keep clear of the bracket's hooks
         // and of the lyrics' band.
         fit.lanes = kit::TupletRoom{
-            bracketAt + 4 * mode.bracketScale + kPiecePaper,
-            linePositions.value(realPos(ev.position).line) + columns::lyricAcross - kPiecePaper};
+            bracketAt + 4 * mode.bracketScale + kLanePaper,
+            linePositions.value(realPos(ev.position).line) + columns::lyricAcross - kLanePaper};
         set = kit::setTupletPieces(canvas, pieces, rooms, fit, &whole);
         // Folded into lanes the pieces may reach past the bracket's hooks:
         // it stands that much further out.
