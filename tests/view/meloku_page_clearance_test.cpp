@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,8 @@ constexpr qint64 kBars = 36;  // of 4/4, 32 ticks each, but for a short 2/4 stre
 constexpr qint64 kEnd = kBars * 32;
 // Paper kept between a text set down a column and a note glyph.
 constexpr int kPaperAround = 6;
+// Half a pressed string's numeral on a koto page.
+constexpr qreal kLeastNumeral = 36;
 
 const QString kTitle40 = QStringLiteral(
     "春の海と六段の調べによる三味線と箏と尺八のための小品集第一番より序破急の段の一つ");
@@ -528,6 +531,14 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         const bool glyphsApart = std::any_of(
             std::begin(kGlyphsApart), std::end(kGlyphsApart),
             [&](const char* n) { return QLatin1String(n) == QLatin1String(GetParam().name); });
+        // A koto page's string numerals, a tuplet's pieces among them, print
+        // at half their size or larger: smaller they no longer read.
+        QStringList numerals;
+        if (GetParam().inst == 3 || GetParam().inst == 4) {
+            const koto::PartStrings strings = koto::PartStrings::ofKind(GetParam().inst);
+            for (qint64 v = 1; v <= strings.highest; ++v)
+                numerals.append(koto::stringName(v, strings));
+        }
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -648,6 +659,13 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     else if (!footerText && ink.any(QRect(0, footerTop, W, H - footerTop)))
                         faults.append(where + describe(i) +
                                       QStringLiteral(" inks the footer band"));
+                }
+                if (isWrittenGlyph(op) && numerals.contains(op.text)) {
+                    const qreal size =
+                        op.font.pixelSize() * std::sqrt(std::abs(op.transform.determinant()));
+                    if (size < kLeastNumeral)
+                        faults.append(where + describe(i) +
+                                      QStringLiteral(" prints at %1 px").arg(qRound(size)));
                 }
                 if (glyphsApart && isWrittenGlyph(op)) {
                     for (qsizetype j = i + 1; j < ops.size(); ++j) {
@@ -878,10 +896,6 @@ const AwaitedFault kAwaitedFaults[] = {
     // mark's underline): the check is newer than the painters of these
     // notations, which set texts clear of glyphs and signs but not yet of
     // these lines.
-    {"Koto", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
-    {"Koto17", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
     {"ShakuhachiKinko", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
      "texts clear of the lines the notes draw"},
     {"ShakuhachiTozan", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
