@@ -149,8 +149,10 @@ constexpr qreal kStripBoxRule = 1.5;
 constexpr qreal kPagePiecePaper = 8;
 constexpr qreal kStripPiecePaper = 2;
 
-// A tuning name is smaller than the other labels of its lane.
-constexpr int kPageTuningFont = 40;
+// A later tuning name on the pages stands in the strip of paper between
+// the column's outer lane line and the next column, at half the other
+// labels' size: the size they shrink to at the least, still readable.
+constexpr qreal kPageTuningAcross = kPageMiddle + 135 + 12;
 
 // A repeat's sign on the pages: its bracket and mark stand between these
 // px across the column, and from near to far px along it from the bar line
@@ -287,7 +289,7 @@ void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& t
     }
     // Whole in the column of its tick, beside its bar.
     columns::labelDown(
-        canvas, name, anchor + QPointF(texts.tuning.across, texts.tuning.along), kPageTuningFont,
+        canvas, name, anchor + QPointF(kPageTuningAcross, texts.tuning.along), texts.labelFont / 2,
         lineGeometry().lineTop,
         columns::columnLength(*this, realPos(tuning.position).line, printedEnd(), pagePxPerTick));
 }

@@ -477,6 +477,7 @@ void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& 
 
 void MelokuPainterShamisen::beginEvents() {
     beginLineEvents(0, -1);
+    findBunkaNoteLines();
 }
 
 void MelokuPainterShamisen::beginLineEvents(qsizetype first, qsizetype end) {

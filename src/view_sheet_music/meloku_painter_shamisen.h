@@ -64,6 +64,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     qint64 rawStyle() const;
     bool aoyanagi() const { return styleNumber_ == 3; }
     bool lyricsPitch() const;
+    // How far a Bunka lyric moves along its row to stand clear of what the
+    // notes drew in its band (a low note's length underline).
+    qreal bunkaLyricShift(const MelokuScore& lyric, const kit::TextSpot& spot, int fontSize) const;
 
     // The line picture of the pages, one per notation.
     void drawBunkaLine(kit::Canvas& line) const;
@@ -105,4 +108,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     qint64 previousPosition_ = 0;
     qreal previousLevel_ = 0;
     QHash<qint64, qint64> highestTupletString_;
+    // The Bunka pages: by page, the lines the part's notes draw (a short
+    // note's underlines), found before the walk so that a lyric drawn before
+    // its note keeps clear of them too.
+    QHash<int, QList<QRectF>> bunkaNoteLines_;
+    void findBunkaNoteLines();
 };

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QScopeGuard>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "model/def/def_canvas.h"
@@ -16,6 +17,7 @@
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
@@ -178,6 +180,10 @@ class KateiNote {
     // The tuplet's bracket over the pieces (as `set` set them on a page)
     // and its count.
     void bracket(const kit::TupletSet& set = {}) const;
+    // Where the middle of a page bracket's count stands: at `mid`, or moved
+    // the least along the bracket (between `first` and `last`) that keeps
+    // the count clear of the beat and half-beat rules it would stand on.
+    qreal countClearOfRules(qreal mid, qreal first, qreal last) const;
 
   private:
     // The label of a piece with its sharp, octave dots and technique mark.
@@ -360,7 +366,8 @@ void KateiNote::bracket(const kit::TupletSet& set) const {
                                : along0_ + qreal(step / (n + 1)) - row_.bracketEnd;
     const qreal last = fitted ? set.ink.to + kit::kBracketBeyondInk
                               : along0_ + qreal(step * n / (n + 1)) + row_.bracketEnd;
-    const qreal mid = (first + last) / 2;
+    const qreal mid =
+        down_ ? countClearOfRules((first + last) / 2, first, last) : (first + last) / 2;
     const qreal z = lyricsPitch_ ? row_.lyricsPitchBracket : 0;
     const qreal tip = line_ + row_.bracketTip + z;
     const qreal spine = line_ + row_.bracketSpine + z;
@@ -370,6 +377,35 @@ void KateiNote::bracket(const kit::TupletSet& set) const {
     c_->drawLine(axes_.at(last, spine), axes_.at(mid + row_.bracketGap, spine), stroke_);
     kit::drawSqueezed(*c_, QString::number(n), {kit::FontRegistry::murecho, row_.countFont},
                       axes_.at(mid + row_.count.along, line_ + row_.count.across), 1, down_);
+}
+
+qreal KateiNote::countClearOfRules(qreal mid, qreal first, qreal last) const {
+    // A rule through the figure reads as another stroke of it. The rules
+    // stand every half beat (4 ticks), 2 px thick; the figure's ink, as
+    // drawn for a middle at 0, keeps paper from them.
+    constexpr qreal kPaper = 4;
+    kit::Canvas aside(c_->size());
+    kit::drawSqueezed(aside, QString::number(e_.count),
+                      {kit::FontRegistry::murecho, row_.countFont},
+                      axes_.at(row_.count.along, line_ + row_.count.across), 1, down_);
+    const QRect ink = kit::drawnInk(aside.take()).ink;
+    if (ink.isEmpty()) return mid;
+    const qreal from = ink.top() - kPaper - 1;
+    const qreal to = ink.bottom() + 1 + kPaper + 1;
+    QList<qreal> rules;
+    for (qint64 t = (e_.position + 3) / 4 * 4; t <= e_.position + e_.length; t += 4)
+        rules.append(along0_ + unit_ * qreal(t - e_.position));
+    const auto clear = [&](qreal m) {
+        if (m - row_.bracketGap < first || m + row_.bracketGap > last) return false;
+        return std::none_of(rules.cbegin(), rules.cend(),
+                            [&](qreal r) { return r > m + from && r < m + to; });
+    };
+    if (clear(mid)) return mid;
+    std::optional<qreal> best;
+    for (const qreal r : rules)
+        for (const qreal m : {r - from, r - to})
+            if (clear(m) && (!best || std::abs(m - mid) < std::abs(*best - mid))) best = m;
+    return best.value_or(mid);
 }
 
 }  // namespace

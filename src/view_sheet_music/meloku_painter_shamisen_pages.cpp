@@ -9,6 +9,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
 namespace {
@@ -48,6 +49,7 @@ QSet<const MelokuScore*> MelokuPainterShamisen::kateiRunStarts() const {
 
 qreal MelokuPainterShamisen::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
                                         int fontSize) const {
+    if (printMode && notation_ == Bunka) return bunkaLyricShift(lyric, spot, fontSize);
     const MelokuKashi* text = kit::at(lyric.kashiList, 0);
     if (!printMode || notation_ != Katei || !text || !repository) return 0;
     const MelokuLinePoint p = realPos(lyric.position);
@@ -62,6 +64,61 @@ qreal MelokuPainterShamisen::lyricShift(const MelokuScore& lyric, const kit::Tex
     textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
     return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
                                    kPaper);
+}
+
+// ---------------------------------------------------------------------------
+// Bunka pages
+
+void MelokuPainterShamisen::findBunkaNoteLines() {
+    bunkaNoteLines_.clear();
+    if (!printMode || notation_ != Bunka || !repository) return;
+    const kit::LineGeometry g = lineGeometry();
+    for (const auto& e : repository->getData().scoreList) {
+        if (!e || e->kind != MelokuScore::kindNote || e->ch != channel) continue;
+        const MelokuLinePoint p = realPos(e->position);
+        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) continue;
+        // The marks after the note (dashes, further circles) stand on the
+        // tablature, never in the lyrics' band: left out here.
+        kit::Canvas aside(pages.picture(p.page).size());
+        drawBunkaNote(aside, *e, QPointF(g.lineTop + g.pxPerTick * qreal(p.x), p.y), false,
+                      [](qreal, qreal, QPointF&) -> kit::Canvas* { return nullptr; });
+        QList<QRectF>& lines = bunkaNoteLines_[p.page];
+        for (const kit::CanvasOp& op : aside.recording().ops())
+            if (op.kind == kit::CanvasOp::Kind::Line && op.paint.color != QColor(Qt::white))
+                lines.append(op.bounds);
+    }
+}
+
+qreal MelokuPainterShamisen::bunkaLyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
+                                             int fontSize) const {
+    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
+    if (!text || !repository) return 0;
+    const MelokuLinePoint p = realPos(lyric.position);
+    const QList<qint64>& starts = getLineStartTicks();
+    if (p.line < 0 || p.line >= starts.size() || p.page < 0 || p.page >= pages.count()) return 0;
+    const kit::LineGeometry g = lineGeometry();
+    const qint64 start = starts.at(p.line);
+    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
+    // The lyric's ink where the walk would set it.
+    kit::Canvas aside(pages.picture(p.page).size());
+    textAt(aside, text->text, QPointF(g.lineTop + g.pxPerTick * qreal(p.x), p.y), spot, fontSize);
+    const QRectF ink = kit::drawnInk(aside.take()).ink;
+    if (ink.isEmpty()) return 0;
+    // A low note's length underline hangs into the first lyric line's band:
+    // the lyric keeps paper from the lines the notes draw there, ...
+    constexpr qreal kPaper = 4;
+    QList<QRectF> taken;
+    for (const QRectF& line : bunkaNoteLines_.value(p.page))
+        if (line.top() < ink.bottom() + kPaper && line.bottom() > ink.top() - kPaper)
+            taken.append(line.adjusted(-kPaper, 0, kPaper, 0));
+    // ... inside its row and before the next lyric of its line, which
+    // stands at its own note.
+    qreal to = g.lineTop + g.pxPerTick * qreal(end - start);
+    for (const auto& e : repository->getData().scoreList)
+        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
+            e->position > lyric.position && e->position < end)
+            to = qMin(to, g.lineTop + g.pxPerTick * qreal(e->position - start) - kPaper);
+    return kit::leastClearShift(ink.left(), ink.right(), taken, g.lineTop, to).value_or(0);
 }
 
 // ---------------------------------------------------------------------------

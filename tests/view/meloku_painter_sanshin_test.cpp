@@ -323,18 +323,20 @@ TEST(SanshinPages, TuningCommaAndTwoParts) {
     EXPECT_EQ(second.getPrintRows(), 8);
     const QList<CanvasOp> ops = first.getPages().picture(0).ops();
     // Tuning change at tick 128: in the second column of part 0, 768 px
-    // down, written downwards in the lane of the time signatures, every
-    // character inside the column.
+    // down, written downwards in the strip of paper right of the column's
+    // outer lane line (225 px in), paper kept from it, at half the labels'
+    // size (60 px), every character before the next column's notes (36 px
+    // into it).
     const QString name = QStringLiteral("二揚 一本（A-E-A）");
-    expectText(ops, name.left(1), QPointF(2583 + 170, 768), 40);
+    expectText(ops, name.left(1), QPointF(2583 + 237, 768), 30);
     int chars = 0;
     qreal lastTop = 0;
     for (const CanvasOp& op : ops) {
-        if (op.kind != CanvasOp::Kind::Text || op.font.pixelSize() != 40) continue;
+        if (op.kind != CanvasOp::Kind::Text || op.font.pixelSize() != 30) continue;
         ++chars;
         const QRectF r = op.deviceRect();
         EXPECT_GE(r.left(), 2583) << op.text.toStdString();
-        EXPECT_LE(r.right(), 2583 + 270) << op.text.toStdString();
+        EXPECT_LE(r.right(), 2583 + 270 + 36) << op.text.toStdString();
         EXPECT_GE(r.top(), lastTop - 1) << op.text.toStdString();
         lastTop = r.top();
     }

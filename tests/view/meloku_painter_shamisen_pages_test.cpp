@@ -245,7 +245,9 @@ TEST(ShamisenKateiPages, SharpsDotsStackingAndTriplet) {
     const qreal I = 1614 + 140;
     EXPECT_EQ(dots, (QList<qreal>{I - 20, I + 74 - 20, I + 74}));
     // A triplet of eighths: its pieces set whole (scaled alike, in order down
-    // the beat), the bracket to the left with its count at its middle.
+    // the beat), the bracket to the left with its count by its middle: the
+    // half-beat rule crosses there, and the count stands off it, within the
+    // bracket's gap (24 px) of the middle.
     const auto first = texts(r, Def::scaleNameShamisenKatei(1, 2));
     ASSERT_EQ(first.size(), 1);
     EXPECT_LT(first[0].transform.m22(), 1);
@@ -264,7 +266,8 @@ TEST(ShamisenKateiPages, SharpsDotsStackingAndTriplet) {
         top = qMin(top, qMin(l.y1(), l.y2()));
         bottom = qMax(bottom, qMax(l.y1(), l.y2()));
     }
-    EXPECT_NEAR(topLeft(number[0]).y(), (top + bottom) / 2 - 36, 1);
+    EXPECT_NEAR(topLeft(number[0]).y(), (top + bottom) / 2 - 36, 24);
+    EXPECT_NE(topLeft(number[0]).y(), (top + bottom) / 2 - 36);
 }
 
 TEST(ShamisenKateiPages, RepeatedNoteStartsAfreshAtBarLinesAndColumns) {
@@ -732,6 +735,49 @@ TEST(ShamisenKateiPages, ATupletsPiecesStandWholeAndApartInTheirBeat) {
         const QStringList faults = tupletink::clearanceFaults(r, pieces, 2, 1);
         EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n"
                                       << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A Katei page tuplet's count stands clear of the beat and half-beat rules
+// its bracket runs across: a triplet over a whole beat has its middle on
+// the half-beat rule, and its count moves off it, the bracket's gap with it.
+TEST(ShamisenKateiPages, ATupletsCountStandsClearOfTheRules) {
+    struct Case {
+        const char* name;
+        qint64 position;
+        qint64 length;
+        QList<MelokuShamisen> pieces;
+    } cases[] = {{"a triplet over a beat", 40, 8, {rec(1, 2), rec(2, 2), rec(3, 2)}},
+                 {"a triplet over two beats", 32, 16, {rec(1, 2), rec(2, 2), rec(3, 2)}},
+                 {"a 5-tuplet over a beat",
+                  32,
+                  8,
+                  {rec(12, 3), rec(1, 2), rec(2, 2), rec(3, 2), rec(12, 3)}}};
+    for (const Case& c : cases) {
+        Doc doc(1);
+        notesOnly(doc);
+        setBeats(doc, {{0, {4, 4}}});
+        doc.note(c.position, c.length, c.pieces);
+        const auto p = pagesOf(doc);
+        const kit::Recording& r = p->getPages().picture(0);
+        const QString count = QString::number(c.pieces.size());
+        QRect ink;
+        for (qsizetype i = 0; i < r.ops().size(); ++i) {
+            const CanvasOp& op = r.ops().at(i);
+            if (op.kind == CanvasOp::Kind::Text && op.text == count && op.font.pixelSize() == 48)
+                ink = tupletink::inkOf(r, i).box();
+        }
+        ASSERT_FALSE(ink.isNull()) << c.name;
+        // The rules stand every 4 ticks, 28 px a tick, 2 px thick.
+        for (qint64 t = c.position; t <= c.position + c.length; t += 4) {
+            const int rule = int(28 * t);
+            EXPECT_TRUE(ink.bottom() < rule - 2 || ink.top() > rule + 2)
+                << c.name << ": the count from " << ink.top() << " to " << ink.bottom()
+                << " on the rule at " << rule;
+        }
+        // It stays by its bracket, inside the note's stretch.
+        EXPECT_GE(ink.top(), 28 * c.position) << c.name;
+        EXPECT_LE(ink.bottom(), 28 * (c.position + c.length)) << c.name;
     }
 }
 

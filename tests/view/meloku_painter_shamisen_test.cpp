@@ -672,3 +672,55 @@ TEST(ShamisenBunkaPages, TwoPartsTakeTurns) {
     EXPECT_EQ(a.getPrintRows(), 3);
     EXPECT_EQ(b.getPrintRows(), 4);
 }
+
+// A short note on the lowest string hangs its underlines into the band of
+// the third lyric line: a lyric of that line at its tick moves along the
+// row clear of them, whether the list holds it before or after its note,
+// and stays before the next lyric of its line.
+TEST(ShamisenBunkaPages, ALyricStandsClearOfALowShortNotesUnderlines) {
+    struct Case {
+        const char* name;
+        qint64 length;
+        bool lyricFirst;
+    } cases[] = {{"an eighth, the lyric after it", 4, false},
+                 {"an eighth, the lyric before it", 4, true},
+                 {"a sixteenth, the lyric after it", 2, false},
+                 {"a sixteenth, the lyric before it", 2, true}};
+    for (const Case& c : cases) {
+        Doc doc;
+        setBeats(doc, {{0, {4, 4}}});
+        const auto lyric = [&](qint64 at, const QString& text) {
+            doc.event(MelokuScore::kindLyric, at, 8, 2).kashiList = {MelokuKashi{text}};
+        };
+        doc.note(0, 8, {rec(1, 2)});
+        if (c.lyricFirst) lyric(8, QStringLiteral("の"));
+        doc.note(8, c.length, {rec(1, 0)});
+        if (!c.lyricFirst) lyric(8, QStringLiteral("の"));
+        doc.note(8 + c.length, 16 - c.length, {rec(2, 2)});
+        lyric(24, QStringLiteral("う"));
+        doc.note(24, 8, {rec(3, 2)});
+        MelokuPainterShamisen p(0, &doc.repo);
+        p.create(kRowSize, true, {0}, 0);
+        const kit::Recording& r = p.getPages().picture(0);
+        qsizetype no = -1;
+        qsizetype u = -1;
+        QList<qsizetype> underlines;
+        for (qsizetype i = 0; i < r.ops().size(); ++i) {
+            const CanvasOp& op = r.ops().at(i);
+            if (op.kind == CanvasOp::Kind::Text && op.text == QStringLiteral("の")) no = i;
+            if (op.kind == CanvasOp::Kind::Text && op.text == QStringLiteral("う")) u = i;
+            const QLineF l = op.transform.map(op.line);
+            if (op.kind == CanvasOp::Kind::Line && op.paint.color == QColor(0xFF000000u) &&
+                l.dy() == 0 && l.length() <= 60)
+                underlines.append(i);
+        }
+        ASSERT_GE(no, 0) << c.name;
+        ASSERT_GE(u, 0) << c.name;
+        ASSERT_FALSE(underlines.isEmpty()) << c.name;
+        const tupletink::Ink ink = tupletink::inkOf(r, no);
+        for (const qsizetype line : underlines)
+            EXPECT_FALSE(tupletink::within(ink, tupletink::inkOf(r, line), 1))
+                << c.name << ": the lyric on the underline at " << r.ops().at(line).bounds.top();
+        EXPECT_LT(ink.box().right(), tupletink::inkOf(r, u).box().left()) << c.name;
+    }
+}
