@@ -4,8 +4,8 @@
 // of a system stand on one page; a long title keeps a readable size on every
 // notation's first page and stays out of the footer band and off the music;
 // narimono lyrics and the comments over a whole column keep clear of the
-// strokes, calls and repeat bars. Ink is measured op by op, each drawing
-// call of a composed page rendered alone.
+// strokes, calls and repeat bars, and of the rules down the column. Ink is measured op by op, each
+// drawing call of a composed page rendered alone.
 
 #include <gtest/gtest.h>
 
@@ -525,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(EveryNotation, LongTitle, ::testing::ValuesIn(kNotation
                              return std::string(info.param.name);
                          });
 
-TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsAndRepeats) {
+TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsRepeatsAndRules) {
     const QString opened = open("narimono", 8, -1, 1);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
     // The look document's strokes and calls, its comments over a whole
@@ -597,8 +597,15 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsAndRepeats) 
                 const bool glyph =
                     other.textId == 0 &&
                     (other.kind == K::Image || other.kind == K::Text || other.kind == K::Rect);
-                if (!glyph || !inks(other) || !other.bounds.intersects(ink.area)) continue;
-                EXPECT_FALSE(ink.meets(inkOf(rec, {j}), 0))
+                // And the rules down the column (its edges' double rules),
+                // with paper between.
+                const bool rule = other.kind == K::Line && other.bounds.height() >= 100 &&
+                                  other.bounds.height() > 4 * other.bounds.width();
+                const int gap = rule ? 3 : 0;
+                if (!(glyph || rule) || !inks(other) ||
+                    !other.bounds.intersects(ink.area.adjusted(-gap, 0, gap, 0)))
+                    continue;
+                EXPECT_FALSE(ink.meets(inkOf(rec, {j}), gap))
                     << "\"" << text.toStdString() << "\" on page " << page + 1 << " at "
                     << ink.box().x() << "," << ink.box().y() << " overprints op " << j
                     << " of kind " << int(other.kind) << " \"" << other.text.toStdString()
