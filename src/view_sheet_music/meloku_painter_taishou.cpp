@@ -19,9 +19,12 @@ constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPageCentre = 300;  // a row's centre line below its top
 // A page tuplet's pieces keep this much paper between them and after the
-// note's start, and are never set smaller than half their size.
+// note's start, and are never set smaller than half their size; where a
+// repeat's sign takes part of their stretch, they keep their paper at as
+// little as 0.3 of it rather than run into each other.
 constexpr qreal kTupletPaper = 8;
 constexpr qreal kTupletLeast = 0.5;
+constexpr qreal kTupletLeastBesideASign = 0.3;
 
 // One octave of keys: the digit and whether it is raised.
 struct Degree {
@@ -76,7 +79,8 @@ QString MelokuPainterTaishou::tuningName(qint64 tuning) const {
 
 void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0,
                                      qreal y0, qreal s, qreal strokeWidth,
-                                     const kit::AfterMarkPlace& after) const {
+                                     const kit::AfterMarkPlace& after,
+                                     std::pair<qreal, qreal> trim) const {
     const qint64 n = event.count;
     if (n < 1) return;
     const kit::CipherLengthMarks m = lengthMarks(event.length, n);
@@ -119,16 +123,20 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     if (s > 1 && n > 1) {
         kit::TupletFit how;
         how.gap = kTupletPaper;
-        how.least = kTupletLeast;
-        kit::setRowTuplet(canvas, n, drawPiece, pieceAt,
-                          {x0 + kTupletPaper, x0 + pxPerTick * qreal(event.length)}, y0, how);
+        how.least = trim.first > 0 || trim.second > 0 ? kTupletLeastBesideASign : kTupletLeast;
+        kit::setRowTuplet(
+            canvas, n, drawPiece, pieceAt,
+            {x0 + trim.first + kTupletPaper, x0 + pxPerTick * qreal(event.length) - trim.second},
+            y0, how);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(canvas, k, pieceAt(k));
     }
     if (n > 1) {
         // The bracket's ends stand 4 px beyond the outer pieces at every scale.
-        const QPointF count = kit::tupletBracket(canvas, x0, qint64(pxPerTick) * event.length, n,
-                                                 y0 - 24 * s, s, line);
+        const QPointF count =
+            kit::tupletBracket(canvas, x0 + trim.first,
+                               qint64(pxPerTick * qreal(event.length) - trim.first - trim.second),
+                               n, y0 - 24 * s, s, line);
         kit::plainText(canvas, QString::number(n), count.x(), count.y(), int(12 * s));
     }
 }
@@ -154,12 +162,22 @@ void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& even
         // row where the note runs on there, never past the closing line.
         const kit::RowCarry carry(*this, event.position, anchor.x(), lineGeometry().pxPerTick,
                                   printedBars(), printedEnd(), 3);
-        // The note's own glyphs keep clear of a repeat's sign beside them.
+        // The note's own glyphs keep clear of a repeat's sign beside them;
+        // a tuplet's pieces by standing closer within its own ticks.
+        const qreal y = chord ? c - 45 : c;
+        std::pair<qreal, qreal> trim;
+        if (event.count > 1) {
+            kit::Canvas measured(canvas.size());
+            drawEvent(measured, event, anchor.x(), y, 3, 2, kit::noAfterMarks);
+            trim = carry.tupletTrim(measured.take());
+        }
         kit::Canvas group(canvas.size());
-        drawEvent(group, event, anchor.x(), chord ? c - 45 : c, 3, 2,
-                  [&](qreal left, qreal right, QPointF& shift) {
-                      return carry.place(left, right, shift);
-                  });
+        drawEvent(
+            group, event, anchor.x(), y, 3, 2,
+            [&](qreal left, qreal right, QPointF& shift) {
+                return carry.place(left, right, shift);
+            },
+            trim);
         carry.drawClear(canvas, group.take());
     } else {
         drawEvent(canvas, event, anchor.x(), chord ? anchor.y() - 15 : anchor.y(), 1, 1);

@@ -617,4 +617,69 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsRepeatsAndRu
     EXPECT_GT(commentsSeen, 0);
 }
 
+TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
+    // A 5-tuplet opening a repeat and one closing it, among single notes:
+    // pushed clear of the repeat's sign, a tuplet's pieces close up within
+    // its own ticks instead of running into the note after or before it.
+    const RowNotation ciphers[] = {kRowNotations[0], kRowNotations[2]};
+    for (const RowNotation& n : ciphers) {
+        for (int parts = 1; parts <= 2; ++parts) {
+            SCOPED_TRACE(std::string(n.name) + ", " + std::to_string(parts) + " part(s)");
+            const QString opened = open(n.file, n.inst, n.style, parts);
+            ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+            repository.getData().setting.printShinobueFingering = false;
+            QList<MelokuScorePtr> list;
+            for (int p = 0; p < parts; ++p)
+                for (qint64 t = 0; t < kEnd; t += 8) {
+                    auto e = note_->clone();
+                    e->ch = p;
+                    e->position = t;
+                    e->length = 8;
+                    if (t == 32 || t == 88) {
+                        e->count = 5;
+                        const auto five = [](auto& records) {
+                            if (records.isEmpty()) return;
+                            const auto first = records.first();
+                            while (records.size() < 5) records.append(first);
+                        };
+                        five(e->taishouList);
+                        five(e->shinobueList);
+                    }
+                    list.append(e);
+                }
+            setEvents(list);
+            addRepeat(32, 64);
+            auto [score, pages] = compose(parts);
+            ASSERT_GE(pages.size(), 1);
+            static const QRegularExpression digit(QStringLiteral("^[0-9]$"));
+            qsizetype digits = 0;
+            for (qsizetype page = 0; page < pages.size(); ++page) {
+                const kit::Recording& rec = pages.at(page);
+                const QList<CanvasOp>& ops = rec.ops();
+                QList<qsizetype> mine;
+                for (qsizetype i = 0; i < ops.size(); ++i)
+                    if (ops.at(i).kind == CanvasOp::Kind::Text && ops.at(i).textId == 0 &&
+                        inks(ops.at(i)) && digit.match(ops.at(i).text).hasMatch())
+                        mine.append(i);
+                digits += mine.size();
+                // Every two digits keep paper between them (a tuplet's
+                // pieces stand 8 px apart).
+                for (qsizetype a = 0; a < mine.size(); ++a)
+                    for (qsizetype b = a + 1; b < mine.size(); ++b) {
+                        const CanvasOp& one = ops.at(mine.at(a));
+                        const CanvasOp& two = ops.at(mine.at(b));
+                        if (!one.bounds.intersects(two.bounds.adjusted(-8, -8, 8, 8))) continue;
+                        const Ink ink = inkOf(rec, {mine.at(a)});
+                        EXPECT_FALSE(ink.meets(inkOf(rec, {mine.at(b)}), 5))
+                            << "\"" << one.text.toStdString() << "\" at " << ink.box().x() << ","
+                            << ink.box().y() << " on page " << page + 1 << " crowds \""
+                            << two.text.toStdString() << "\" at " << two.bounds.x() << ","
+                            << two.bounds.y();
+                    }
+            }
+            EXPECT_GE(digits, parts * (kEnd / 8 + 8)) << "the notes print as digits";
+        }
+    }
+}
+
 }  // namespace

@@ -94,4 +94,11 @@ void RowCarry::drawClear(Canvas& canvas, const Recording& group) const {
     canvas.restore();
 }
 
+std::pair<qreal, qreal> RowCarry::tupletTrim(const Recording& group) const {
+    const QRectF ink = drawnExtent(group);
+    QPointF shift;
+    if (ink.isEmpty() || !place(ink.left(), ink.right(), shift) || shift.y() != 0) return {0, 0};
+    return {qMax<qreal>(0, shift.x()), qMax<qreal>(0, -shift.x())};
+}
+
 }  // namespace kit

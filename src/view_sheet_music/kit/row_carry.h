@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointF>
 #include <QtGlobal>
+#include <utility>
 
 #include "view_sheet_music/kit/canvas.h"
 
@@ -37,6 +38,13 @@ class RowCarry {
     // clear, so that a repeat's sign and its dots never print through a
     // note beside them. Where no place in its row is clear, it stays.
     void drawClear(Canvas& canvas, const Recording& group) const;
+
+    // How much of a tuplet's stretch to give up at its start and at its
+    // end (px, each 0 or more) so that its pieces, drawn as `group` for
+    // the note's row, stand clear of a repeat's sign at its bar lines
+    // while staying within the note's own ticks: the room drawClear would
+    // move the whole group by, taken from the stretch instead.
+    std::pair<qreal, qreal> tupletTrim(const Recording& group) const;
 
     // Paper kept between a mark and a bar line or repeat sign.
     static constexpr qreal gap = 8;
