@@ -618,7 +618,8 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsRepeatsAndRu
 }
 
 TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
-    // A 5-tuplet opening a repeat and one closing it, among single notes:
+    // 5-tuplets opening repeats (one at a row's start) and closing them,
+    // among single notes:
     // pushed clear of the repeat's sign, a tuplet's pieces close up within
     // its own ticks instead of running into the note after or before it.
     const RowNotation ciphers[] = {kRowNotations[0], kRowNotations[2]};
@@ -630,25 +631,33 @@ TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
             repository.getData().setting.printShinobueFingering = false;
             QList<MelokuScorePtr> list;
             for (int p = 0; p < parts; ++p)
-                for (qint64 t = 0; t < kEnd; t += 8) {
+                for (qint64 t = 0; t < kEnd;) {
+                    // Eighths, whose digits stand close after their ticks.
                     auto e = note_->clone();
                     e->ch = p;
                     e->position = t;
-                    e->length = 8;
-                    if (t == 32 || t == 88) {
+                    e->length = 4;
+                    if (t == 32 || t == 88 || t == 128 || t == 184) {
+                        e->length = 8;
                         e->count = 5;
                         const auto five = [](auto& records) {
                             if (records.isEmpty()) return;
-                            const auto first = records.first();
+                            // Raised and an octave up: a sharp before the
+                            // digit and a dot over it widen each piece.
+                            auto first = records.first();
+                            first.value = 25;
+                            records.clear();
                             while (records.size() < 5) records.append(first);
                         };
                         five(e->taishouList);
                         five(e->shinobueList);
                     }
+                    t += e->length;
                     list.append(e);
                 }
             setEvents(list);
             addRepeat(32, 64);
+            addRepeat(kRowTicks, 64);  // opening a row
             auto [score, pages] = compose(parts);
             ASSERT_GE(pages.size(), 1);
             static const QRegularExpression digit(QStringLiteral("^[0-9]$"));
@@ -677,7 +686,7 @@ TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
                             << two.bounds.y();
                     }
             }
-            EXPECT_GE(digits, parts * (kEnd / 8 + 8)) << "the notes print as digits";
+            EXPECT_GE(digits, parts * (kEnd / 4)) << "the notes print as digits";
         }
     }
 }
