@@ -44,12 +44,11 @@ constexpr qint64 kHighest = 35;
 
 constexpr qreal kCentre = 300;  // a row's centre line below its top
 // A page tuplet's pieces keep this much paper between them and after the
-// note's start, and are never set smaller than half their size; where a
-// repeat's sign takes part of their stretch, they keep their paper at as
-// little as 0.3 of it rather than run into each other.
+// note's start, and are never set smaller than half their size; closing up
+// beside a repeat's sign, they keep a little less between them.
 constexpr qreal kTupletPaper = 8;
+constexpr qreal kTupletPaperBesideASign = 5;
 constexpr qreal kTupletLeast = 0.5;
-constexpr qreal kTupletLeastBesideASign = 0.3;
 
 }  // namespace
 
@@ -101,13 +100,13 @@ void MelokuPainterShinobue::drawFingering(kit::Canvas& c, qreal x, qreal D, qint
     }
 }
 
-void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal X, qreal centre,
+bool MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal X, qreal centre,
                                      const Mode& mode, bool stacked,
                                      const kit::AfterMarkPlace& after,
                                      std::pair<qreal, qreal> trim) const {
     const qint64 n = ev.count;
     const qint64 len = ev.length;
-    if (n < 1) return;
+    if (n < 1) return true;
     const qreal s = mode.scale;
     const qreal t = mode.pxPerTick;
     const qint64 B = (len >= 16 && n == 1) ? 8 : len;
@@ -159,13 +158,13 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
     // On the page (three times the strip's size) a tuplet's pieces would
     // pile on one another in their beat: they are set whole and apart,
     // scaled alike as little as lets them share the note's stretch.
+    bool whole = true;
     if (s > 1 && n > 1) {
         kit::TupletFit how;
-        how.gap = kTupletPaper;
-        how.least = trim.first > 0 || trim.second > 0 ? kTupletLeastBesideASign : kTupletLeast;
-        kit::setRowTuplet(c, n, drawPiece, pieceAt,
-                          {X + trim.first + kTupletPaper, X + t * qreal(len) - trim.second}, D,
-                          how);
+        how.gap = trim.first > 0 || trim.second > 0 ? kTupletPaperBesideASign : kTupletPaper;
+        how.least = kTupletLeast;
+        const kit::TupletRoom room{X + trim.first + kTupletPaper, X + t * qreal(len) - trim.second};
+        whole = kit::setRowTuplet(c, n, drawPiece, pieceAt, room, D, how).within(room);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(c, k, pieceAt(k));
     }
@@ -175,6 +174,7 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
                                n, D - 24 * s, s, line);
         kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * s));
     }
+    return whole;
 }
 
 MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
@@ -193,11 +193,11 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& eve
         // a tuplet's pieces by standing closer within its own ticks.
         const qreal centre = anchor.y() + kCentre;
         std::pair<qreal, qreal> trim;
-        if (event.count > 1) {
-            kit::Canvas measured(canvas.size());
-            drawNote(measured, event, anchor.x(), centre, paperMode, stacked, kit::noAfterMarks);
-            trim = carry.tupletTrim(measured.take());
-        }
+        if (event.count > 1)
+            trim = carry.tupletTrim(canvas.size(), [&](kit::Canvas& c, std::pair<qreal, qreal> t) {
+                return drawNote(c, event, anchor.x(), centre, paperMode, stacked, kit::noAfterMarks,
+                                t);
+            });
         kit::Canvas group(canvas.size());
         drawNote(
             group, event, anchor.x(), centre, paperMode, stacked,

@@ -31,8 +31,9 @@ class MelokuPainterShinobue : public MelokuPainterBase {
     // One note event with its start at X and its centre line at centre; the
     // marks after it (dashes) go where `after` sets them. A tuplet's pieces
     // and bracket give up `trim` px of its stretch at its start and its end
-    // (to stand clear of a repeat's sign there).
-    void drawNote(kit::Canvas& canvas, const MelokuScore& event, qreal X, qreal centre,
+    // (to stand clear of a repeat's sign there); answers whether they then
+    // stood whole and apart in what was left.
+    bool drawNote(kit::Canvas& canvas, const MelokuScore& event, qreal X, qreal centre,
                   const Mode& mode, bool stacked, const kit::AfterMarkPlace& after = {},
                   std::pair<qreal, qreal> trim = {}) const;
 

@@ -19,12 +19,11 @@ constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPageCentre = 300;  // a row's centre line below its top
 // A page tuplet's pieces keep this much paper between them and after the
-// note's start, and are never set smaller than half their size; where a
-// repeat's sign takes part of their stretch, they keep their paper at as
-// little as 0.3 of it rather than run into each other.
+// note's start, and are never set smaller than half their size; closing up
+// beside a repeat's sign, they keep a little less between them.
 constexpr qreal kTupletPaper = 8;
+constexpr qreal kTupletPaperBesideASign = 5;
 constexpr qreal kTupletLeast = 0.5;
-constexpr qreal kTupletLeastBesideASign = 0.3;
 
 // One octave of keys: the digit and whether it is raised.
 struct Degree {
@@ -77,12 +76,12 @@ QString MelokuPainterTaishou::tuningName(qint64 tuning) const {
     return Def::tuningNameTaishou(tuning);
 }
 
-void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0,
+bool MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0,
                                      qreal y0, qreal s, qreal strokeWidth,
                                      const kit::AfterMarkPlace& after,
                                      std::pair<qreal, qreal> trim) const {
     const qint64 n = event.count;
-    if (n < 1) return;
+    if (n < 1) return true;
     const kit::CipherLengthMarks m = lengthMarks(event.length, n);
     const qreal pxPerTick = kStripPx * s;
     const kit::Paint line = kit::Paint::stroke(strokeWidth);
@@ -120,14 +119,14 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     // On the page (three times the strip's size) a tuplet's pieces would
     // pile on one another in their beat: they are set whole and apart,
     // scaled alike as little as lets them share the note's stretch.
+    bool whole = true;
     if (s > 1 && n > 1) {
         kit::TupletFit how;
-        how.gap = kTupletPaper;
-        how.least = trim.first > 0 || trim.second > 0 ? kTupletLeastBesideASign : kTupletLeast;
-        kit::setRowTuplet(
-            canvas, n, drawPiece, pieceAt,
-            {x0 + trim.first + kTupletPaper, x0 + pxPerTick * qreal(event.length) - trim.second},
-            y0, how);
+        how.gap = trim.first > 0 || trim.second > 0 ? kTupletPaperBesideASign : kTupletPaper;
+        how.least = kTupletLeast;
+        const kit::TupletRoom room{x0 + trim.first + kTupletPaper,
+                                   x0 + pxPerTick * qreal(event.length) - trim.second};
+        whole = kit::setRowTuplet(canvas, n, drawPiece, pieceAt, room, y0, how).within(room);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(canvas, k, pieceAt(k));
     }
@@ -139,6 +138,7 @@ void MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
                                n, y0 - 24 * s, s, line);
         kit::plainText(canvas, QString::number(n), count.x(), count.y(), int(12 * s));
     }
+    return whole;
 }
 
 void MelokuPainterTaishou::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
@@ -166,11 +166,10 @@ void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& even
         // a tuplet's pieces by standing closer within its own ticks.
         const qreal y = chord ? c - 45 : c;
         std::pair<qreal, qreal> trim;
-        if (event.count > 1) {
-            kit::Canvas measured(canvas.size());
-            drawEvent(measured, event, anchor.x(), y, 3, 2, kit::noAfterMarks);
-            trim = carry.tupletTrim(measured.take());
-        }
+        if (event.count > 1)
+            trim = carry.tupletTrim(canvas.size(), [&](kit::Canvas& c, std::pair<qreal, qreal> t) {
+                return drawEvent(c, event, anchor.x(), y, 3, 2, kit::noAfterMarks, t);
+            });
         kit::Canvas group(canvas.size());
         drawEvent(
             group, event, anchor.x(), y, 3, 2,

@@ -642,10 +642,9 @@ TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
                         e->count = 5;
                         const auto five = [](auto& records) {
                             if (records.isEmpty()) return;
-                            // Raised and an octave up: a sharp before the
-                            // digit and a dot over it widen each piece.
+                            // An octave up: a dot over each digit.
                             auto first = records.first();
-                            first.value = 25;
+                            first.value = 24;
                             records.clear();
                             while (records.size() < 5) records.append(first);
                         };

@@ -9,7 +9,9 @@
 
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <QtGlobal>
+#include <functional>
 #include <utility>
 
 #include "view_sheet_music/kit/canvas.h"
@@ -45,6 +47,12 @@ class RowCarry {
     // while staying within the note's own ticks: the room drawClear would
     // move the whole group by, taken from the stretch instead.
     std::pair<qreal, qreal> tupletTrim(const Recording& group) const;
+    // The same for a tuplet `draw` draws (with the stretch it gives up at
+    // each end; it answers whether its pieces still stood whole and apart
+    // there): as much of that room as leaves the pieces so, the rest left
+    // to drawClear's move.
+    using TupletDraw = std::function<bool(Canvas&, std::pair<qreal, qreal>)>;
+    std::pair<qreal, qreal> tupletTrim(QSize size, const TupletDraw& draw) const;
 
     // Paper kept between a mark and a bar line or repeat sign.
     static constexpr qreal gap = 8;
