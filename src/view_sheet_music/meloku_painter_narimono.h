@@ -19,10 +19,11 @@ class MelokuPainterNarimono : public MelokuPainterBase {
   public:
     // A part prints in wide or narrow columns (its style) at 18 px a tick,
     // its three lyric lines from this far right of the column's middle drum
-    // line, all inside the column.
+    // line, all inside the column and the last one ending 7 px before the
+    // inner of its right double rules (240 px right of that line).
     static constexpr int wideColumn = 760;
     static constexpr int narrowColumn = 520;
-    static constexpr qreal lyricLeft = 184;
+    static constexpr qreal lyricLeft = 158;
     static constexpr qreal pagePxPerTick = 18;
     // The middle drum line of a column `extent` wide.
     static constexpr qreal drumMiddle(int extent) {

@@ -44,8 +44,10 @@ constexpr qint64 kHighest = 35;
 
 constexpr qreal kCentre = 300;  // a row's centre line below its top
 // A page tuplet's pieces keep this much paper between them and after the
-// note's start, and are never set smaller than half their size.
+// note's start, and are never set smaller than half their size; closing up
+// beside a repeat's sign, they keep a little less between them.
 constexpr qreal kTupletPaper = 8;
+constexpr qreal kTupletPaperBesideASign = 5;
 constexpr qreal kTupletLeast = 0.5;
 
 }  // namespace
@@ -98,12 +100,13 @@ void MelokuPainterShinobue::drawFingering(kit::Canvas& c, qreal x, qreal D, qint
     }
 }
 
-void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal X, qreal centre,
+bool MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qreal X, qreal centre,
                                      const Mode& mode, bool stacked,
-                                     const kit::AfterMarkPlace& after) const {
+                                     const kit::AfterMarkPlace& after,
+                                     std::pair<qreal, qreal> trim) const {
     const qint64 n = ev.count;
     const qint64 len = ev.length;
-    if (n < 1) return;
+    if (n < 1) return true;
     const qreal s = mode.scale;
     const qreal t = mode.pxPerTick;
     const qint64 B = (len >= 16 && n == 1) ? 8 : len;
@@ -155,18 +158,23 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
     // On the page (three times the strip's size) a tuplet's pieces would
     // pile on one another in their beat: they are set whole and apart,
     // scaled alike as little as lets them share the note's stretch.
+    bool whole = true;
     if (s > 1 && n > 1) {
         kit::TupletFit how;
-        how.gap = kTupletPaper;
+        how.gap = trim.first > 0 || trim.second > 0 ? kTupletPaperBesideASign : kTupletPaper;
         how.least = kTupletLeast;
-        kit::setRowTuplet(c, n, drawPiece, pieceAt, {X + kTupletPaper, X + t * qreal(len)}, D, how);
+        const kit::TupletRoom room{X + trim.first + kTupletPaper, X + t * qreal(len) - trim.second};
+        whole = kit::setRowTuplet(c, n, drawPiece, pieceAt, room, D, how).within(room);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(c, k, pieceAt(k));
     }
     if (n >= 2) {
-        const QPointF count = kit::tupletBracket(c, X, qint64(t) * B, n, D - 24 * s, s, line);
+        const QPointF count =
+            kit::tupletBracket(c, X + trim.first, qint64(t * qreal(B) - trim.first - trim.second),
+                               n, D - 24 * s, s, line);
         kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * s));
     }
+    return whole;
 }
 
 MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
@@ -181,12 +189,22 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& eve
         // row where the note runs on there, never past the closing line.
         const kit::RowCarry carry(*this, event.position, anchor.x(), paperMode.pxPerTick,
                                   printedBars(), printedEnd(), paperMode.scale);
-        // The note's own glyphs keep clear of a repeat's sign beside them.
+        // The note's own glyphs keep clear of a repeat's sign beside them;
+        // a tuplet's pieces by standing closer within its own ticks.
+        const qreal centre = anchor.y() + kCentre;
+        std::pair<qreal, qreal> trim;
+        if (event.count > 1)
+            trim = carry.tupletTrim(canvas.size(), [&](kit::Canvas& c, std::pair<qreal, qreal> t) {
+                return drawNote(c, event, anchor.x(), centre, paperMode, stacked, kit::noAfterMarks,
+                                t);
+            });
         kit::Canvas group(canvas.size());
-        drawNote(group, event, anchor.x(), anchor.y() + kCentre, paperMode, stacked,
-                 [&](qreal left, qreal right, QPointF& shift) {
-                     return carry.place(left, right, shift);
-                 });
+        drawNote(
+            group, event, anchor.x(), centre, paperMode, stacked,
+            [&](qreal left, qreal right, QPointF& shift) {
+                return carry.place(left, right, shift);
+            },
+            trim);
         carry.drawClear(canvas, group.take());
     } else
         drawNote(canvas, event, anchor.x(), anchor.y(), stripMode, stacked);

@@ -3,6 +3,8 @@
 // register) with sharps, register dots and length marks, or a column of
 // seven hole circles; rows of at most 128 ticks on paper.
 
+#include <utility>
+
 #include "model/def/def_canvas.h"
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/painter_music.h"
@@ -27,9 +29,13 @@ class MelokuPainterShinobue : public MelokuPainterBase {
     static constexpr Mode paperMode{18, 3, 2};
 
     // One note event with its start at X and its centre line at centre; the
-    // marks after it (dashes) go where `after` sets them.
-    void drawNote(kit::Canvas& canvas, const MelokuScore& event, qreal X, qreal centre,
-                  const Mode& mode, bool stacked, const kit::AfterMarkPlace& after = {}) const;
+    // marks after it (dashes) go where `after` sets them. A tuplet's pieces
+    // and bracket give up `trim` px of its stretch at its start and its end
+    // (to stand clear of a repeat's sign there); answers whether they then
+    // stood whole and apart in what was left.
+    bool drawNote(kit::Canvas& canvas, const MelokuScore& event, qreal X, qreal centre,
+                  const Mode& mode, bool stacked, const kit::AfterMarkPlace& after = {},
+                  std::pair<qreal, qreal> trim = {}) const;
 
   protected:
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

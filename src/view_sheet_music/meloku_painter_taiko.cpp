@@ -200,20 +200,47 @@ void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev
     drawBracket(canvas, left, span, event.count, y - lift, true);
 }
 
+void MelokuPainterTaiko::beginEvents() {
+    MelokuPainterBase::beginEvents();
+    rowTuplets_.clear();
+    rowBrackets_.clear();
+    tupletsGathered_ = false;
+}
+
 QList<QRectF> MelokuPainterTaiko::bracketBoxes(qint64 tick, QPointF anchor, QSize size) const {
-    QList<QRectF> boxes;
     const MelokuLinePoint here = realPos(tick);
-    if (here.line < 0 || !repository) return boxes;
-    for (const MelokuScorePtr& e : repository->getData().scoreList) {
-        if (!e || e->ch != channel || e->kind != MelokuScore::kindNote || e->count < 2) continue;
-        const MelokuLinePoint there = realPos(e->position);
-        if (there.line != here.line || there.page != here.page) continue;
-        kit::Canvas aside(size);
-        const QPointF at(anchor.x() + kPaper.u * qreal(e->position - tick), anchor.y());
-        drawPageNote(aside, *e, at, false);
-        const QRectF ink = kit::drawnExtent(aside.recording());
-        if (!ink.isEmpty()) boxes.append(ink);
+    if (here.line < 0 || !repository) return {};
+    if (!tupletsGathered_) {
+        for (const MelokuScorePtr& e : repository->getData().scoreList) {
+            if (!e || e->ch != channel || e->kind != MelokuScore::kindNote || e->count < 2)
+                continue;
+            const MelokuLinePoint there = realPos(e->position);
+            if (there.line >= 0) rowTuplets_[{there.page, there.line}].push_back(e.get());
+        }
+        tupletsGathered_ = true;
     }
+    const Row row{here.page, here.line};
+    const auto tuplets = rowTuplets_.find(row);
+    if (tuplets == rowTuplets_.end()) return {};
+    // Measured from the row's start: the same place for every text of the row.
+    const qint64 rowStart = getLineStartTicks().value(here.line);
+    const QPointF origin(anchor.x() - kPaper.u * qreal(tick - rowStart), anchor.y());
+    auto measured = rowBrackets_.find(row);
+    if (measured == rowBrackets_.end() || measured->second.size != size) {
+        RowBrackets brackets{origin, size, {}};
+        for (const MelokuScore* e : tuplets->second) {
+            kit::Canvas aside(size);
+            const QPointF at(origin.x() + kPaper.u * qreal(e->position - rowStart), origin.y());
+            drawPageNote(aside, *e, at, false);
+            const QRectF ink = kit::drawnExtent(aside.recording());
+            if (!ink.isEmpty()) brackets.boxes.append(ink);
+        }
+        measured = rowBrackets_.insert_or_assign(row, std::move(brackets)).first;
+    }
+    const QPointF moved = origin - measured->second.origin;
+    if (moved.isNull()) return measured->second.boxes;
+    QList<QRectF> boxes;
+    for (const QRectF& box : measured->second.boxes) boxes.append(box.translated(moved));
     return boxes;
 }
 

@@ -3,6 +3,7 @@
 // running left to right.
 
 #include <QSize>
+#include <utility>
 
 #include "view_sheet_music/kit/kit.h"
 
@@ -37,7 +38,11 @@ class MelokuPainterTaishou : public MelokuPainterBase {
   private:
     // One note or rest event starting at x0 with its centre line at y0, at
     // scale s of the strip's geometry (pages draw three times as large).
-    // The marks after it (dashes) go where `after` sets them.
-    void drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal y0, qreal s,
-                   qreal strokeWidth, const kit::AfterMarkPlace& after = {}) const;
+    // The marks after it (dashes) go where `after` sets them. A tuplet's
+    // pieces and bracket give up `trim` px of its stretch at its start and
+    // its end (to stand clear of a repeat's sign there); answers whether
+    // they then stood whole and apart in what was left.
+    bool drawEvent(kit::Canvas& canvas, const MelokuScore& event, qreal x0, qreal y0, qreal s,
+                   qreal strokeWidth, const kit::AfterMarkPlace& after = {},
+                   std::pair<qreal, qreal> trim = {}) const;
 };

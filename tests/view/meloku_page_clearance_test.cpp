@@ -900,8 +900,6 @@ const AwaitedFault kAwaitedFaults[] = {
      "texts clear of the lines the notes draw"},
     {"ShakuhachiTozan", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
      "texts clear of the lines the notes draw"},
-    {"Narimono", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
 };
 
 // The faults of `faults` but those of kAwaitedFaults.

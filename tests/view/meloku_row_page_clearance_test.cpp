@@ -4,8 +4,8 @@
 // of a system stand on one page; a long title keeps a readable size on every
 // notation's first page and stays out of the footer band and off the music;
 // narimono lyrics and the comments over a whole column keep clear of the
-// strokes, calls and repeat bars. Ink is measured op by op, each drawing
-// call of a composed page rendered alone.
+// strokes, calls and repeat bars, and of the rules down the column. Ink is measured op by op, each
+// drawing call of a composed page rendered alone.
 
 #include <gtest/gtest.h>
 
@@ -525,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(EveryNotation, LongTitle, ::testing::ValuesIn(kNotation
                              return std::string(info.param.name);
                          });
 
-TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsAndRepeats) {
+TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsRepeatsAndRules) {
     const QString opened = open("narimono", 8, -1, 1);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
     // The look document's strokes and calls, its comments over a whole
@@ -597,8 +597,15 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsAndRepeats) 
                 const bool glyph =
                     other.textId == 0 &&
                     (other.kind == K::Image || other.kind == K::Text || other.kind == K::Rect);
-                if (!glyph || !inks(other) || !other.bounds.intersects(ink.area)) continue;
-                EXPECT_FALSE(ink.meets(inkOf(rec, {j}), 0))
+                // And the rules down the column (its edges' double rules),
+                // with paper between.
+                const bool rule = other.kind == K::Line && other.bounds.height() >= 100 &&
+                                  other.bounds.height() > 4 * other.bounds.width();
+                const int gap = rule ? 3 : 0;
+                if (!(glyph || rule) || !inks(other) ||
+                    !other.bounds.intersects(ink.area.adjusted(-gap, 0, gap, 0)))
+                    continue;
+                EXPECT_FALSE(ink.meets(inkOf(rec, {j}), gap))
                     << "\"" << text.toStdString() << "\" on page " << page + 1 << " at "
                     << ink.box().x() << "," << ink.box().y() << " overprints op " << j
                     << " of kind " << int(other.kind) << " \"" << other.text.toStdString()
@@ -608,6 +615,79 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsAndRepeats) 
     }
     EXPECT_GT(lyricsSeen, 0);
     EXPECT_GT(commentsSeen, 0);
+}
+
+TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
+    // 5-tuplets opening repeats (one at a row's start) and closing them,
+    // among single notes:
+    // pushed clear of the repeat's sign, a tuplet's pieces close up within
+    // its own ticks instead of running into the note after or before it.
+    const RowNotation ciphers[] = {kRowNotations[0], kRowNotations[2]};
+    for (const RowNotation& n : ciphers) {
+        for (int parts = 1; parts <= 2; ++parts) {
+            SCOPED_TRACE(std::string(n.name) + ", " + std::to_string(parts) + " part(s)");
+            const QString opened = open(n.file, n.inst, n.style, parts);
+            ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+            repository.getData().setting.printShinobueFingering = false;
+            QList<MelokuScorePtr> list;
+            for (int p = 0; p < parts; ++p)
+                for (qint64 t = 0; t < kEnd;) {
+                    // Eighths, whose digits stand close after their ticks.
+                    auto e = note_->clone();
+                    e->ch = p;
+                    e->position = t;
+                    e->length = 4;
+                    if (t == 32 || t == 88 || t == 128 || t == 184) {
+                        e->length = 8;
+                        e->count = 5;
+                        const auto five = [](auto& records) {
+                            if (records.isEmpty()) return;
+                            // An octave up: a dot over each digit.
+                            auto first = records.first();
+                            first.value = 24;
+                            records.clear();
+                            while (records.size() < 5) records.append(first);
+                        };
+                        five(e->taishouList);
+                        five(e->shinobueList);
+                    }
+                    t += e->length;
+                    list.append(e);
+                }
+            setEvents(list);
+            addRepeat(32, 64);
+            addRepeat(kRowTicks, 64);  // opening a row
+            auto [score, pages] = compose(parts);
+            ASSERT_GE(pages.size(), 1);
+            static const QRegularExpression digit(QStringLiteral("^[0-9]$"));
+            qsizetype digits = 0;
+            for (qsizetype page = 0; page < pages.size(); ++page) {
+                const kit::Recording& rec = pages.at(page);
+                const QList<CanvasOp>& ops = rec.ops();
+                QList<qsizetype> mine;
+                for (qsizetype i = 0; i < ops.size(); ++i)
+                    if (ops.at(i).kind == CanvasOp::Kind::Text && ops.at(i).textId == 0 &&
+                        inks(ops.at(i)) && digit.match(ops.at(i).text).hasMatch())
+                        mine.append(i);
+                digits += mine.size();
+                // Every two digits keep paper between them (a tuplet's
+                // pieces stand 8 px apart).
+                for (qsizetype a = 0; a < mine.size(); ++a)
+                    for (qsizetype b = a + 1; b < mine.size(); ++b) {
+                        const CanvasOp& one = ops.at(mine.at(a));
+                        const CanvasOp& two = ops.at(mine.at(b));
+                        if (!one.bounds.intersects(two.bounds.adjusted(-8, -8, 8, 8))) continue;
+                        const Ink ink = inkOf(rec, {mine.at(a)});
+                        EXPECT_FALSE(ink.meets(inkOf(rec, {mine.at(b)}), 5))
+                            << "\"" << one.text.toStdString() << "\" at " << ink.box().x() << ","
+                            << ink.box().y() << " on page " << page + 1 << " crowds \""
+                            << two.text.toStdString() << "\" at " << two.bounds.x() << ","
+                            << two.bounds.y();
+                    }
+            }
+            EXPECT_GE(digits, parts * (kEnd / 4)) << "the notes print as digits";
+        }
+    }
 }
 
 }  // namespace

@@ -94,4 +94,24 @@ void RowCarry::drawClear(Canvas& canvas, const Recording& group) const {
     canvas.restore();
 }
 
+std::pair<qreal, qreal> RowCarry::tupletTrim(const Recording& group) const {
+    const QRectF ink = drawnExtent(group);
+    QPointF shift;
+    if (ink.isEmpty() || !place(ink.left(), ink.right(), shift) || shift.y() != 0) return {0, 0};
+    return {qMax<qreal>(0, shift.x()), qMax<qreal>(0, -shift.x())};
+}
+
+std::pair<qreal, qreal> RowCarry::tupletTrim(QSize size, const TupletDraw& draw) const {
+    Canvas measured(size);
+    draw(measured, {0, 0});
+    const std::pair<qreal, qreal> full = tupletTrim(measured.take());
+    if (full.first <= 0 && full.second <= 0) return full;
+    for (const qreal part : {1.0, 0.75, 0.5, 0.25}) {
+        const std::pair<qreal, qreal> trim{full.first * part, full.second * part};
+        Canvas tried(size);
+        if (draw(tried, trim)) return trim;
+    }
+    return {0, 0};
+}
+
 }  // namespace kit

@@ -9,7 +9,10 @@
 
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <QtGlobal>
+#include <functional>
+#include <utility>
 
 #include "view_sheet_music/kit/canvas.h"
 
@@ -37,6 +40,19 @@ class RowCarry {
     // clear, so that a repeat's sign and its dots never print through a
     // note beside them. Where no place in its row is clear, it stays.
     void drawClear(Canvas& canvas, const Recording& group) const;
+
+    // How much of a tuplet's stretch to give up at its start and at its
+    // end (px, each 0 or more) so that its pieces, drawn as `group` for
+    // the note's row, stand clear of a repeat's sign at its bar lines
+    // while staying within the note's own ticks: the room drawClear would
+    // move the whole group by, taken from the stretch instead.
+    std::pair<qreal, qreal> tupletTrim(const Recording& group) const;
+    // The same for a tuplet `draw` draws (with the stretch it gives up at
+    // each end; it answers whether its pieces still stood whole and apart
+    // there): as much of that room as leaves the pieces so, the rest left
+    // to drawClear's move.
+    using TupletDraw = std::function<bool(Canvas&, std::pair<qreal, qreal>)>;
+    std::pair<qreal, qreal> tupletTrim(QSize size, const TupletDraw& draw) const;
 
     // Paper kept between a mark and a bar line or repeat sign.
     static constexpr qreal gap = 8;

@@ -75,6 +75,10 @@ struct CipherMarkPlace {
 // the note's canvas, the canvas to draw it on and the shift to add to it;
 // nullptr leaves it out. Without one the mark stands where it is made.
 using AfterMarkPlace = std::function<Canvas*(qreal left, qreal right, QPointF& shift)>;
+// Leaves every mark after the note out (to measure the note's own ink).
+inline const AfterMarkPlace noAfterMarks = [](qreal, qreal, QPointF&) -> Canvas* {
+    return nullptr;
+};
 // Draws the marks of a piece whose digit is centred on x: dashes 48 s
 // apart, dots 3 s wide, underlines 24, 27, 30 s below the base and 4 s a
 // tick of one piece long. The dashes and the dot after them go where

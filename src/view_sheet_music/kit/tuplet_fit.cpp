@@ -372,12 +372,15 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
     }
     TupletSet set;
     if (!places.isEmpty()) set.scale = places.first().scale;
+    std::optional<qreal> lastEnd;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const TupletPlace& place = places.at(i);
         const TupletRoom& ink = inks.at(i);
         if (ink.from <= ink.to) {
             const qreal from = ticks.at(i) + place.scale * (ink.from - ticks.at(i)) + place.shift;
             const qreal to = from + place.scale * (ink.to - ink.from);
+            if (lastEnd && from < *lastEnd + how.gap - 0.5) set.apart = false;
+            lastEnd = to;
             set.ink = set.ink.from > set.ink.to
                           ? TupletRoom{from, to}
                           : TupletRoom{qMin(set.ink.from, from), qMax(set.ink.to, to)};

@@ -84,6 +84,13 @@ struct TupletSet {
     qreal scale = 1;
     TupletRoom ink{1, 0};
     TupletRoom across{1, 0};  // and across the line
+    // Whether each piece kept the paper asked for from the next one.
+    bool apart = true;
+    // Whether the pieces stand apart with all their ink inside `room`.
+    bool within(TupletRoom room) const {
+        return apart &&
+               (ink.from > ink.to || (ink.from >= room.from - 0.5 && ink.to <= room.to + 0.5));
+    }
 };
 // A bracket over pieces set so ends this far before and after their ink:
 // clear of it, and of the rules the pieces keep paper from.
