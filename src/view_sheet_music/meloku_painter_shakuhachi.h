@@ -93,6 +93,9 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // holes reach across into the lyric lines.
     qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
                      int fontSize) const override;
+    // The lyrics' first line shares its lane with the Tozan rhythm lines
+    // and the tuplet brackets' counts: they are set once the notes stand.
+    bool lyricsAfterNotes() const override { return true; }
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the

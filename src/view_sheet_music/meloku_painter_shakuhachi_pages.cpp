@@ -59,14 +59,20 @@ qreal MelokuPainterShakuhachi::lyricShift(const MelokuScore& lyric, const kit::T
     // above it, where it would be moved back down onto them.
     qreal below = -std::numeric_limits<qreal>::infinity();
     const QRectF ink = kit::drawnExtent(drawing);
+    // A lyric moved along its column keeps clear of the repeat signs of
+    // the column as of the notes' ink.
+    QList<QRectF> signs;
     // The page's canvas is only read here (the walk is drawing on it).
     if (const kit::Canvas* page = const_cast<MelokuPainterShakuhachi*>(this)->pageCanvas(p.page);
-        page && !ink.isEmpty())
+        page && !ink.isEmpty()) {
         below = openingFurniture(*page, p, ink.left() - kPaperAroundSetText,
                                  ink.right() + kPaperAroundSetText) +
                 kPaperAroundSetText;
-    // A tuplet's diagrams may fill the lane down to the next lyric's place:
-    // the lyric then moves on past it.
+        signs = repeatSignSpans(*page, p.page, p.line);
+    }
+    // A tuplet's diagrams, or the rhythm lines the first lyric line shares
+    // its lane with, may fill the lane down to the next lyric's place: the
+    // lyric then moves on past it.
     return columns::lyricClearDown(*this, repository->getData(), lyric, drawing, printedEnd(),
-                                   kPaper, true, below);
+                                   kPaper, true, below, signs);
 }
