@@ -427,9 +427,8 @@ class ShakuhachiGlyphs {
                 kit::tupletRooms(position, position + d, {position}, top, row_.unit, kBarBlock),
                 columns::signStretches(painter_, position)),
             fit);
-        const kit::Recording placed = set.take();
-        piecesInk_ = kit::drawnExtent(placed);
-        at_.canvas->drawRecording(placed);
+        placed_ = set.take();
+        at_.canvas->drawRecording(*placed_);
         at_.canvas->drawRecording(later_->take());
         later_.reset();
         pieces_.clear();
@@ -457,14 +456,23 @@ class ShakuhachiGlyphs {
         }
         holes_ = {kNoInk, -kNoInk};
         // A piece's modifier set out towards the column's edge (the メ of
-        // ツメ) would stand on the bracket: the bracket stands before it.
-        if (at_.page && !piecesInk_.isEmpty() && piecesInk_.left() - kBracketPaper < bar) {
-            const qreal out = bar - (piecesInk_.left() - kBracketPaper);
-            bar -= out;
-            hook -= out;
+        // ツメ) would stand on the bracket: the bracket moves out before it.
+        if (at_.page && placed_) {
+            const int from = int(std::floor(qMin(ta, tb)));
+            const int length = int(std::ceil(qAbs(tb - ta)));
+            const auto meets = [&](qreal x) {
+                constexpr int kPaper = int(kit::kBracketBeyondInk);
+                return kit::inkBottomIn(*placed_, QRect(int(std::floor(x)) - kPaper, from,
+                                                        2 * kPaper + 1, length))
+                    .has_value();
+            };
+            while (bar > c + kBracketPaper && meets(bar)) {
+                bar -= 2;
+                hook -= 2;
+            }
         }
+        placed_.reset();
         const qreal shift = bar - (c + row_.bracketHook.to);
-        piecesInk_ = QRectF();
         const qreal mid = (ta + tb) / 2;
         kit::Canvas& canvas = *at_.canvas;
         if (at_.page) {
@@ -655,8 +663,8 @@ class ShakuhachiGlyphs {
     // The stretch of the time axis the fingering diagrams drawn since the
     // last bracket cover (empty while from > to).
     ShakuhachiGlyphRow::Span holes_{kNoInk, -kNoInk};
-    // The ink of a page tuplet's pieces as they were set (empty for none).
-    QRectF piecesInk_;
+    // A page tuplet's pieces as they were set, till its bracket is drawn.
+    std::optional<kit::Recording> placed_;
 };
 
 // ---- Rules -----------------------------------------------------------------
