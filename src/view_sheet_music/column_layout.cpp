@@ -63,14 +63,14 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 
 qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
                      const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
-                     qreal paper, bool pastNext, qreal from) {
+                     qreal paper, bool pastNext, qreal from, const QList<QRectF>& solid) {
     const MelokuLinePoint p = painter.realPos(lyric.position);
     if (p.line < 0 || p.page < 0 || p.page >= painter.getPages().count()) return 0;
     const kit::LineGeometry g = painter.lineGeometry();
     const kit::Recording& page = painter.getPages().picture(p.page);
     const qreal top = qMax(g.lineTop, from);
     qreal bottom = g.lineTop + columnLength(painter, p.line, printedEnd, g.pxPerTick);
-    const std::optional<qreal> here = kit::clearMoveDown(page, drawing, top, bottom, paper);
+    const std::optional<qreal> here = kit::clearMoveDown(page, drawing, top, bottom, paper, solid);
     if (!here || *here == 0) return 0;
     for (const auto& e : data.scoreList)
         if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
@@ -79,7 +79,8 @@ qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
             if (q.line == p.line)
                 bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - paper);
         }
-    const std::optional<qreal> beforeNext = kit::clearMoveDown(page, drawing, top, bottom, paper);
+    const std::optional<qreal> beforeNext =
+        kit::clearMoveDown(page, drawing, top, bottom, paper, solid);
     return beforeNext || !pastNext ? beforeNext.value_or(0) : *here;
 }
 

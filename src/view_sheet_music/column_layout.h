@@ -60,11 +60,13 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
 // `pastNext`, where no room is left before the next lyric it moves on past
 // its place (the next lyric, drawn after it, then clears it in turn). Its
 // ink keeps below `top` px down the page too, where that lies below the
-// column's top (a sign opening the bar the lyric stands beside).
+// column's top (a sign opening the bar the lyric stands beside), and off
+// the stretches `solid` (the repeat signs, whose rules the ink test passes).
 qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
                      const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
                      qreal paper, bool pastNext = false,
-                     qreal top = -std::numeric_limits<qreal>::infinity());
+                     qreal top = -std::numeric_limits<qreal>::infinity(),
+                     const QList<QRectF>& solid = {});
 
 // A label written downwards from `at` in a column whose room runs `room`
 // px down from `top`: whole inside it, moved up no further than it must.

@@ -420,12 +420,15 @@ class ShakuhachiGlyphs {
         const MelokuLinePoint line = painter_.realPos(position);
         if (const kit::Canvas* page = painter_.pageCanvas(line.page)) fit.page = &page->recording();
         // A bar line may open the stretch: it starts clear of one.
+        kit::Canvas set(at_.canvas->size());
         set_ = kit::setTupletPieces(
-            *at_.canvas, pieces_,
+            set, pieces_,
             kit::roomsClearOf(
                 kit::tupletRooms(position, position + d, {position}, top, row_.unit, kBarBlock),
                 columns::signStretches(painter_, position)),
             fit);
+        placed_ = set.take();
+        at_.canvas->drawRecording(*placed_);
         at_.canvas->drawRecording(later_->take());
         later_.reset();
         pieces_.clear();
@@ -452,6 +455,24 @@ class ShakuhachiGlyphs {
             hook = bar + row_.bracketHook.from - row_.bracketHook.to;
         }
         holes_ = {kNoInk, -kNoInk};
+        // A piece's modifier set out towards the column's edge (the メ of
+        // ツメ) would stand on the bracket: the bracket moves out before it.
+        if (at_.page && placed_) {
+            const int from = int(std::floor(qMin(ta, tb)));
+            const int length = int(std::ceil(qAbs(tb - ta)));
+            const auto meets = [&](qreal x) {
+                constexpr int kPaper = int(kit::kBracketBeyondInk);
+                return kit::inkBottomIn(*placed_, QRect(int(std::floor(x)) - kPaper, from,
+                                                        2 * kPaper + 1, length))
+                    .has_value();
+            };
+            while (bar > c + kBracketPaper && meets(bar)) {
+                bar -= 2;
+                hook -= 2;
+            }
+        }
+        placed_.reset();
+        const qreal shift = bar - (c + row_.bracketHook.to);
         const qreal mid = (ta + tb) / 2;
         kit::Canvas& canvas = *at_.canvas;
         if (at_.page) {
@@ -472,10 +493,10 @@ class ShakuhachiGlyphs {
             line(canvas, tb, bar, mid + row_.bracketGap, bar);
         }
         const auto number = [&] {
-            painter_.textDraw(
-                QString::number(n), *at_.canvas,
-                point(mid + row_.bracketNumber.time, textCross(piece) + row_.bracketNumber.cross),
-                row_.bracketFont);
+            painter_.textDraw(QString::number(n), *at_.canvas,
+                              point(mid + row_.bracketNumber.time,
+                                    textCross(piece) + row_.bracketNumber.cross + shift),
+                              row_.bracketFont);
         };
         if (!at_.page) {
             number();
@@ -525,8 +546,18 @@ class ShakuhachiGlyphs {
         }
         return row_.unit * qreal(position - at_.firstTick) + row_.unit * qreal(num) / qreal(den);
     }
+    // On a page a note's line (a rhythm line, a length dot or dash) is a
+    // stroke of the note like its glyphs, so that the texts set later keep
+    // clear of it as of them.
     void line(kit::Canvas& c, qreal t1, qreal c1, qreal t2, qreal c2) const {
-        c.drawLine(point(t1, c1), point(t2, c2), kit::Paint::stroke(row_.stroke));
+        if (!at_.page) {
+            c.drawLine(point(t1, c1), point(t2, c2), kit::Paint::stroke(row_.stroke));
+            return;
+        }
+        QPainterPath path;
+        path.moveTo(point(t1, c1));
+        path.lineTo(point(t2, c2));
+        c.drawPath(path, kit::Paint::stroke(row_.stroke));
     }
     // A line along the time axis over `span` of a piece, `across` from it.
     void rule(const ShakuhachiPiece& p, const ShakuhachiGlyphRow::Span& span, qreal across) const {
@@ -632,6 +663,8 @@ class ShakuhachiGlyphs {
     // The stretch of the time axis the fingering diagrams drawn since the
     // last bracket cover (empty while from > to).
     ShakuhachiGlyphRow::Span holes_{kNoInk, -kNoInk};
+    // A page tuplet's pieces as they were set, till its bracket is drawn.
+    std::optional<kit::Recording> placed_;
 };
 
 // ---- Rules -----------------------------------------------------------------

@@ -93,6 +93,14 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // holes reach across into the lyric lines.
     qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
                      int fontSize) const override;
+    // The least move, across as well as along, that keeps a lyric clear
+    // inside the stretch of its own tick; where the stretch has no room,
+    // the move along its column of lyricShift.
+    kit::TextSpot lyricMove(const MelokuScore& lyric, const kit::TextSpot& spot,
+                            int fontSize) const override;
+    // The lyrics' first line shares its lane with the Tozan rhythm lines
+    // and the tuplet brackets' counts: they are set once the notes stand.
+    bool lyricsAfterNotes() const override { return true; }
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the

@@ -59,14 +59,59 @@ qreal MelokuPainterShakuhachi::lyricShift(const MelokuScore& lyric, const kit::T
     // above it, where it would be moved back down onto them.
     qreal below = -std::numeric_limits<qreal>::infinity();
     const QRectF ink = kit::drawnExtent(drawing);
+    // A lyric moved along its column keeps clear of the repeat signs of
+    // the column as of the notes' ink.
+    QList<QRectF> signs;
     // The page's canvas is only read here (the walk is drawing on it).
     if (const kit::Canvas* page = const_cast<MelokuPainterShakuhachi*>(this)->pageCanvas(p.page);
-        page && !ink.isEmpty())
+        page && !ink.isEmpty()) {
         below = openingFurniture(*page, p, ink.left() - kPaperAroundSetText,
                                  ink.right() + kPaperAroundSetText) +
                 kPaperAroundSetText;
-    // A tuplet's diagrams may fill the lane down to the next lyric's place:
-    // the lyric then moves on past it.
+        signs = repeatSignSpans(*page, p.page, p.line);
+    }
+    // A tuplet's diagrams, or the rhythm lines the first lyric line shares
+    // its lane with, may fill the lane down to the next lyric's place: the
+    // lyric then moves on past it.
     return columns::lyricClearDown(*this, repository->getData(), lyric, drawing, printedEnd(),
-                                   kPaper, true, below);
+                                   kPaper, true, below, signs);
+}
+
+kit::TextSpot MelokuPainterShakuhachi::lyricMove(const MelokuScore& lyric,
+                                                 const kit::TextSpot& spot, int fontSize) const {
+    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
+    if (!printMode || !text || !repository) return {};
+    const MelokuLinePoint p = realPos(lyric.position);
+    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return {};
+    const kit::Canvas* page = const_cast<MelokuPainterShakuhachi*>(this)->pageCanvas(p.page);
+    if (!page) return {};
+    const kit::LineGeometry g = lineGeometry();
+    kit::Canvas aside(pages.picture(p.page).size());
+    textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
+    const kit::Recording drawing = aside.take();
+    const QRectF ink = kit::drawnExtent(drawing);
+    if (ink.isEmpty()) return {};
+    // The stretch of its own tick: below the sign opening its bar, before
+    // the next lyric of its line (which reads as the next tick's).
+    using kit::paper::kPaperAroundSetText;
+    qreal top = qMax(g.lineTop, openingFurniture(*page, p, ink.left() - kPaperAroundSetText,
+                                                 ink.right() + kPaperAroundSetText) +
+                                    kPaperAroundSetText);
+    qreal bottom = g.lineTop + columns::columnLength(*this, p.line, printedEnd(), g.pxPerTick);
+    for (const auto& e : repository->getData().scoreList)
+        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
+            e->position > lyric.position) {
+            const MelokuLinePoint q = realPos(e->position);
+            if (q.line == p.line)
+                bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - kPaperAroundSetText);
+        }
+    constexpr qreal kPaper = 4;
+    const QList<QRectF> signs = repeatSignSpans(*page, p.page, p.line);
+    if (bottom > top) {
+        const QRectF stretch(p.y, top, columns::lineWidth, bottom - top);
+        if (const std::optional<QPointF> m =
+                kit::clearMove(page->recording(), drawing, stretch, kPaper, true, signs))
+            return {m->y(), m->x()};
+    }
+    return {lyricShift(lyric, spot, fontSize), 0};
 }

@@ -881,42 +881,6 @@ INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNota
                              return std::string(info.param.name);
                          });
 
-// Faults of the untidy pages that other work is mending, each named by its
-// notation (and number of parts; 0: any) and a pattern its text matches.
-// Once the behaviour awaited is built, its entry goes: the case then holds
-// the pages to it.
-struct AwaitedFault {
-    const char* notation;
-    int parts;
-    const char* pattern;
-    const char* awaited;
-};
-const AwaitedFault kAwaitedFaults[] = {
-    // A text set over a line a note draws (a tuplet's bracket, a length
-    // mark's underline): the check is newer than the painters of these
-    // notations, which set texts clear of glyphs and signs but not yet of
-    // these lines.
-    {"ShakuhachiKinko", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
-    {"ShakuhachiTozan", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
-};
-
-// The faults of `faults` but those of kAwaitedFaults.
-QStringList withoutAwaited(const QStringList& faults, const char* notation, int parts) {
-    QStringList left;
-    for (const QString& f : faults) {
-        const bool awaited = std::any_of(
-            std::begin(kAwaitedFaults), std::end(kAwaitedFaults), [&](const AwaitedFault& a) {
-                return QLatin1String(a.notation) == QLatin1String(notation) &&
-                       (a.parts == 0 || a.parts == parts) &&
-                       QRegularExpression(QString::fromUtf8(a.pattern)).match(f).hasMatch();
-            });
-        if (!awaited) left.append(f);
-    }
-    return left;
-}
-
 // The pages of a score that does untidy things: repeats closing partway
 // down columns and rows, the tuning changing where a repeat starts or ends,
 // a tempo change every three bars, tuplets of three and five, a last note
@@ -930,9 +894,8 @@ class UntidyPageClearance : public PageClearance {
         const std::set<OpKey> signs = repeatSignOps(parts);
         const std::set<OpKey> noteLines = noteLineOps(parts);
         // (The court music's notations print no repeat sign: nothing to meet.)
-        const QStringList faults = withoutAwaited(
-            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs, &noteLines),
-            GetParam().name, parts);
+        const QStringList faults =
+            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs, &noteLines);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                       << faults.mid(0, 200).join(QLatin1Char('\n')).toStdString();
     }

@@ -13,6 +13,7 @@
 #include "model/repository/meloku_repository.h"
 #include "shakuhachi_fixture.h"
 #include "support/score_list_access.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/meloku_painter_koto.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/meloku_painter_shakuhachi.h"
@@ -86,10 +87,22 @@ class ShakuhachiPages : public ::testing::Test {
             if (op.text == text) out.append(op.deviceRect());
         return out;
     }
+    // A note's straight lines: drawn as lines, or as stroked paths of one
+    // straight piece (a note's line is one of its strokes).
+    QList<QLineF> straightLines(int page) const {
+        QList<QLineF> out;
+        for (const CanvasOp& op : ops(page, CanvasOp::Kind::Line))
+            out.append(op.transform.map(op.line));
+        for (const CanvasOp& op : ops(page, CanvasOp::Kind::Path)) {
+            const QPainterPath path = op.transform.map(op.path);
+            if (!op.paint.fill && path.elementCount() == 2 && path.elementAt(1).isLineTo())
+                out.append(QLineF(path.elementAt(0), path.elementAt(1)));
+        }
+        return out;
+    }
     int linesAt(int page, QLineF want) const {
         int n = 0;
-        for (const CanvasOp& op : ops(page, CanvasOp::Kind::Line)) {
-            const QLineF l = op.transform.map(op.line);
+        for (const QLineF& l : straightLines(page)) {
             if ((near(l.x1(), want.x1()) && near(l.y1(), want.y1()) && near(l.x2(), want.x2()) &&
                  near(l.y2(), want.y2())) ||
                 (near(l.x1(), want.x2()) && near(l.y1(), want.y2()) && near(l.x2(), want.x1()) &&
@@ -259,19 +272,32 @@ TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
         EXPECT_EQ(linesAt(0, {X0 + 188, w - 40, X0 + 188, w + 48}), 1) << k;
     }
     // The bracket spans the pieces as they were set in the note's stretch,
-    // its count at its middle.
+    // its count at its middle. The pieces' modifiers (メ, 中) reach out to
+    // where the bracket would stand: it stands further out, before them,
+    // its hooks as long as ever.
     const auto count = texts(0, QStringLiteral("3"));
     ASSERT_EQ(count.size(), 1);
-    QList<qreal> hooks;
+    QList<QLineF> hooks;
     for (const QLineF& l : bracketLines(0))
-        if (near(l.x1(), X0 + 44) && near(l.x2(), X0 + 60) && near(l.y1(), l.y2()))
-            hooks.append(l.y1());
+        if (near(l.y1(), l.y2()) && near(l.x2() - l.x1(), 16) && l.x1() <= X0 + 44 && l.x1() >= X0)
+            hooks.append(l);
     ASSERT_EQ(hooks.size(), 2);
-    std::sort(hooks.begin(), hooks.end());
-    EXPECT_GE(hooks[0], 0);
-    EXPECT_LE(hooks[1], 28 * 8);
-    EXPECT_TRUE(near(count[0].left(), X0 - 128 + kText));
-    EXPECT_TRUE(near(count[0].top(), (hooks[0] + hooks[1]) / 2 - 36));
+    std::sort(hooks.begin(), hooks.end(),
+              [](const QLineF& a, const QLineF& b) { return a.y1() < b.y1(); });
+    EXPECT_GE(hooks[0].y1(), 0);
+    EXPECT_LE(hooks[1].y1(), 28 * 8);
+    EXPECT_TRUE(near(hooks[0].x1(), hooks[1].x1()));
+    const qreal bar = hooks[0].x1();
+    EXPECT_LT(bar, X0 + 44);
+    // Nothing but the bracket inks within 4 px of its bar between its hooks.
+    const kit::Recording& page = painter->getPages().picture(0);
+    const int from = int(hooks[0].y1()) + 3, to = int(hooks[1].y1()) - 3;
+    EXPECT_FALSE(kit::inkBottomIn(page, QRect(int(bar) - 4, from, 3, to - from)).has_value());
+    EXPECT_FALSE(kit::inkBottomIn(page, QRect(int(bar) + 2, from, 3, to - from)).has_value());
+    // The count stands inside the column, beside the bracket's middle.
+    EXPECT_GE(count[0].left(), X0);
+    EXPECT_LT(count[0].top(), (hooks[0].y1() + hooks[1].y1()) / 2);
+    EXPECT_GT(count[0].bottom(), (hooks[0].y1() + hooks[1].y1()) / 2);
 
     setSchool(0);
     print();
@@ -316,7 +342,9 @@ TEST_F(ShakuhachiPages, EventsOtherThanNotes) {
     note(40, 8, {{9}});
     print();
     EXPECT_EQ(linesAt(0, {X0 + 20, 224, X0 + 60, 224}), 1);
-    const auto paths = ops(0, CanvasOp::Kind::Path);
+    QList<CanvasOp> paths;  // the tie's bow, besides the straight strokes
+    for (const CanvasOp& op : ops(0, CanvasOp::Kind::Path))
+        if (op.path.elementCount() > 2) paths.append(op);
     ASSERT_EQ(paths.size(), 1);
     EXPECT_EQ(paths[0].path.elementAt(0), QPointF(X0 + 200, 448));
     const auto comment = texts(0, QStringLiteral("静"));

@@ -286,7 +286,11 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
             kit::TextSpot spot = texts.lyric;
             spot.across += texts.lyricPitch * qreal(event.ch);
             const int font = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
-            if (printMode) spot.along += lyricShift(event, spot, font);
+            if (printMode) {
+                const kit::TextSpot move = lyricMove(event, spot, font);
+                spot.along += move.along;
+                spot.across += move.across;
+            }
             textAt(canvas, lyric->text, anchor, spot, font);
         }
         return;

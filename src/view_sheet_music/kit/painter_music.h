@@ -526,6 +526,16 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(fontSize);
         return 0;
     }
+    // How far along and across the pages move a lyric from its spot
+    // (default: along by lyricShift only).
+    virtual kit::TextSpot lyricMove(const MelokuScore& lyric, const kit::TextSpot& spot,
+                                    int fontSize) const {
+        return {lyricShift(lyric, spot, fontSize), 0};
+    }
+    // Whether a page's lyrics are set once the part's notes are all drawn,
+    // so that they move clear of the notes of their own tick and later
+    // ones (default: in the list's order, among the notes).
+    virtual bool lyricsAfterNotes() const { return false; }
     // The rules of printed column `line` that a text set down it keeps
     // clear of as it does of the repeat signs (device px): where a
     // notation's texts stand in boxes, the boxes' rules (default: none).

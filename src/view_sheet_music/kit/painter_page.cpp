@@ -236,11 +236,22 @@ struct MelokuPainterBase::PageWalk {
                                 : painter.isLastPart();
         painter.lastNoteTick_.reset();
         painter.beginEvents();
+        const bool lyricsLast = columns && lyrics && painter.lyricsAfterNotes();
+        QList<qsizetype> lyricsLeft;
         for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
             const MelokuScore* event = data.scoreList.at(i).get();
             if (!event) continue;
+            if (lyricsLast && event->kind == MelokuScore::kindLyric) {
+                lyricsLeft.append(i);
+                continue;
+            }
             painter.walkIndex_ = i;
             if (kit::Canvas* c = place(event->position)) drawEvent(*c, *event, lyrics);
+        }
+        for (const qsizetype i : lyricsLeft) {
+            const MelokuScore& event = *data.scoreList.at(i);
+            painter.walkIndex_ = i;
+            if (kit::Canvas* c = place(event.position)) drawEvent(*c, event, lyrics);
         }
         painter.walkIndex_ = -1;
         painter.walkLineEnd_ = -1;
