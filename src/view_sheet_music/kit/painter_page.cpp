@@ -237,6 +237,10 @@ struct MelokuPainterBase::PageWalk {
         painter.lastNoteTick_.reset();
         painter.beginEvents();
         const bool lyricsLast = columns && lyrics && painter.lyricsAfterNotes();
+        const auto walkOne = [&](qsizetype i, const MelokuScore& event) {
+            painter.walkIndex_ = i;
+            if (kit::Canvas* c = place(event.position)) drawEvent(*c, event, lyrics);
+        };
         QList<qsizetype> lyricsLeft;
         for (qsizetype i = 0; i < data.scoreList.size(); ++i) {
             const MelokuScore* event = data.scoreList.at(i).get();
@@ -245,14 +249,9 @@ struct MelokuPainterBase::PageWalk {
                 lyricsLeft.append(i);
                 continue;
             }
-            painter.walkIndex_ = i;
-            if (kit::Canvas* c = place(event->position)) drawEvent(*c, *event, lyrics);
+            walkOne(i, *event);
         }
-        for (const qsizetype i : lyricsLeft) {
-            const MelokuScore& event = *data.scoreList.at(i);
-            painter.walkIndex_ = i;
-            if (kit::Canvas* c = place(event.position)) drawEvent(*c, event, lyrics);
-        }
+        for (const qsizetype i : lyricsLeft) walkOne(i, *data.scoreList.at(i));
         painter.walkIndex_ = -1;
         painter.walkLineEnd_ = -1;
     }
