@@ -424,6 +424,30 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                            : std::optional<kit::TupletRoom>(
                                  {qMin(lane.left(), bracketAt), qMax(lane.right(), bracketAt)}));
         const int line = realPos(ev.position).line;
+        const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
+        // Folded into lanes, the pieces keep clear of the bracket's hooks
+        // and of the lyrics' band.
+        const qreal ownLanesFrom = bracketAt + 4 * mode.bracketScale + kLanePaper;
+        kit::TupletRoom lanes{ownLanesFrom,
+                              linePositions.value(line) + columns::lyricAcross - kLanePaper};
+        const qreal stretchEnd = start + mode.unit * qreal(t.length);
+        // A chord of quick groups: a group never interleaves with another.
+        // The first note's group folds into the chord's whole band, in its
+        // share of the stretch; a later note's group starts below what the
+        // earlier ones set across its own lane, and there takes the chord's
+        // band too. Beside the earlier groups, it keeps to its own band.
+        const int chordNotes = chordSizes_.value(ev.position, 1);
+        const qreal chordLanesFrom = ownLanesFrom - mode.chordStep * qreal(chordIndex_);
+        if (chordNotes > 1 && chordIndex_ == 0) lanes.from = chordLanesFrom;
+        if (chordNotes > 1 && chordIndex_ > 0 && page && !lane.isEmpty()) {
+            const QRectF own(lane.left(), start, lane.width(), stretchEnd - start);
+            if (const std::optional<int> bottom =
+                    kit::inkBottomIn(page->recording(), own.toAlignedRect())) {
+                // (Their brackets' ends kept apart too.)
+                taken.append({start - 1, qreal(*bottom) + 2 * kit::kBracketBeyondInk});
+                lanes.from = chordLanesFrom;
+            }
+        }
         if (line >= 0 && line < lineStartTicks.size()) {
             const qint64 lineEnd =
                 line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd();
@@ -436,24 +460,26 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                                                mode.unit, kRuleBlock),
                               taken);
         // Too many pieces for the rooms at half their size stand across the
-        // rules in the note's whole stretch, legible and apart.
+        // rules in the note's whole stretch, legible and apart; a chord's
+        // earlier group there in its share only, leaving the later ones the
+        // rest of the stretch below it.
+        QList<kit::TupletRoom> acrossTaken = taken;
+        if (chordNotes > 1 && chordIndex_ + 1 < chordNotes)
+            acrossTaken.append(
+                {start + (stretchEnd - start) * qreal(chordIndex_ + 1) / qreal(chordNotes),
+                 std::numeric_limits<qreal>::max()});
         const QList<kit::TupletRoom> whole =
             kit::roomsClearOf(kit::tupletRooms(ev.position, ev.position + t.length, rules.mid(0, 1),
                                                start, mode.unit, kRuleBlock),
-                              taken);
-        const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
-        kit::TupletFit fit{axes, std::nullopt, kPiecePaper, kLeastPieceScale,
-                           page ? &page->recording() : nullptr};
-        // Folded into lanes, the pieces keep clear of the bracket's hooks
-        // and of the lyrics' band.
-        fit.lanes = kit::TupletRoom{
-            bracketAt + 4 * mode.bracketScale + kLanePaper,
-            linePositions.value(realPos(ev.position).line) + columns::lyricAcross - kLanePaper};
+                              acrossTaken);
+        kit::TupletFit fit{
+            axes, std::nullopt, kPiecePaper, kLeastPieceScale, page ? &page->recording() : nullptr,
+            1,    lanes};
         set = kit::setTupletPieces(canvas, pieces, rooms, fit, &whole);
         // Folded into lanes the pieces may reach past the bracket's hooks:
         // it stands that much further out.
         if (set.across.from <= set.across.to)
-            spill = qMin<qreal>(0, set.across.from - fit.lanes->from);
+            spill = qMin<qreal>(0, set.across.from - ownLanesFrom);
     }
     if (t.count < 2) return;
     const qint64 n = t.count;
@@ -468,8 +494,18 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                                         mode.bracketScale, line)
             : kit::tupletBracketAlong(canvas, axes, start, qint64(mode.unit) * ev.length, n,
                                       bracket, mode.bracketScale, mode.bracketReach, line);
-    textDraw(QString::number(n), canvas,
-             axes.at(mid + mode.number.x(), noteAcross + mode.number.y() + spill), mode.numberSize);
+    QPointF countAt = axes.at(mid + mode.number.x(), noteAcross + mode.number.y() + spill);
+    if (mode.page) {
+        // A chord's groups stand left of where a single note's would: the
+        // count keeps inside the column, off its left rule and the lyrics of
+        // the column before.
+        kit::Canvas probe(canvas.size());
+        textDraw(QString::number(n), probe, countAt, mode.numberSize);
+        const QRectF ink = kit::drawnExtent(probe.recording());
+        const qreal inside = linePositions.value(realPos(ev.position).line) + kSidePaper;
+        if (!ink.isEmpty() && ink.left() < inside) countAt.rx() += inside - ink.left();
+    }
+    textDraw(QString::number(n), canvas, countAt, mode.numberSize);
 }
 
 void MelokuPainterKoto::drawPiece(kit::Canvas& canvas, const NoteMode& mode,
