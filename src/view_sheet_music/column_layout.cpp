@@ -135,7 +135,8 @@ qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal len
     return qMax<qreal>(0, qMin(y, room - length));
 }
 
-QList<kit::TupletRoom> signStretches(MelokuPainterBase& painter, qint64 tick) {
+QList<kit::TupletRoom> signStretches(MelokuPainterBase& painter, qint64 tick,
+                                     std::optional<kit::TupletRoom> across) {
     QList<kit::TupletRoom> out;
     const MelokuLinePoint p = painter.realPos(tick);
     kit::Canvas* page = p.line < 0 ? nullptr : painter.pageCanvas(p.page);
@@ -143,8 +144,11 @@ QList<kit::TupletRoom> signStretches(MelokuPainterBase& painter, qint64 tick) {
     // With the pieces' own paper, at least as much as a note group the page
     // walk sets below a sign keeps, the bracket's ends included.
     constexpr qreal kPaper = 8;
-    for (const QRectF& sign : painter.repeatSignSpans(*page, p.page, p.line))
+    for (const QRectF& sign : painter.repeatSignSpans(*page, p.page, p.line)) {
+        if (across && (sign.right() + kPaper <= across->from || sign.left() - kPaper >= across->to))
+            continue;
         out.append({sign.top() - kPaper, sign.bottom() + kPaper});
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QtGlobal>
 #include <limits>
+#include <optional>
 
 #include "view_sheet_music/kit/kit.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
@@ -94,7 +95,10 @@ qreal labelTop(const MelokuPainterBase& painter, qint64 tick, qreal y, qreal len
                qint64 printedEnd, qreal pxPerTick = tickHeight);
 
 // The stretches (page px down the column) that the repeat signs across the
-// column holding `tick` take: a tuplet's pieces stay out of them.
-QList<kit::TupletRoom> signStretches(MelokuPainterBase& painter, qint64 tick);
+// column holding `tick` take: a tuplet's pieces stay out of them. Given
+// `across` (page px across the column), only the signs that reach into that
+// band: pieces may stand beside a sign, as a note at a column's top does.
+QList<kit::TupletRoom> signStretches(MelokuPainterBase& painter, qint64 tick,
+                                     std::optional<kit::TupletRoom> across = std::nullopt);
 
 }  // namespace columns

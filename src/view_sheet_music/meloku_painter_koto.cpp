@@ -133,6 +133,14 @@ const kit::Paint kFill = kit::Paint::filled();
 constexpr qint64 kRuleTicks = 4;
 constexpr qreal kRuleBlock = 6;
 constexpr qreal kPiecePaper = 10;
+// Paper a quick group folded into lanes keeps from the bracket's hooks and
+// from the lyrics' band: the least that keeps them apart at half size.
+constexpr qreal kLanePaper = 6;
+// A tuplet's pieces are never set smaller than half their size: smaller, a
+// numeral and its press mark no longer read.
+constexpr qreal kLeastPieceScale = 0.5;
+// Paper between a column's side rules and the texts set down it.
+constexpr qreal kSidePaper = 6;
 
 // A rest's or hold's triangle in a box `box` wide from `at`, apex up,
 // narrowed along time by `narrow`.
@@ -156,7 +164,11 @@ void dot(kit::Canvas& canvas, QPointF at, const Dot& d) {
 }  // namespace
 
 MelokuPainterKoto::MelokuPainterKoto(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, kStyle) {}
+    : MelokuPainterBase(channel, repository, kStyle) {
+    // The columns are ruled at both sides: a comment, 唱歌 or label against
+    // a rule reads as struck through.
+    textPaperFromSides = kSidePaper;
+}
 
 qint64 MelokuPainterKoto::inst() const {
     const qint64 koto = Def::kindNumber(Def::InstKind::Koto);
@@ -334,7 +346,9 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
     const qreal start = mode.page ? anchor.y() : anchor.x();
     const qreal noteAcross = (mode.page ? anchor.x() : anchor.y()) + across;
     const qreal shapeAcross = mode.page ? noteAcross : size.height() / 2.0 + noteAcross;
-    qreal longest = 0;
+    // How far the 唱歌 of this event's earlier pieces run: a tuplet's pieces
+    // write theirs one after the other, each legible, never on one another.
+    qreal ownShoga = 0;
     for (qint64 k = 0; k < t.count; ++k) {
         const MelokuKoto* piece = kit::at(ev.kotoList, k);
         if (!piece) continue;  // a record list shorter than its count
@@ -364,7 +378,7 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         // drawn too, clear of them and of every note.
         const qreal lyric = lyricLengths_.value(ev.position, 0);
         const qreal below = lyric > 0 ? lyric + kShogaGap : 0;
-        const QPointF at = axes.at((start + below) + shogaAdvance_,
+        const QPointF at = axes.at((start + below) + shogaAdvance_ + ownShoga,
                                    (mode.page ? anchor.x() : anchor.y()) + mode.shogaAcross);
         if (mode.page) {
             if (!piece->shoga.isEmpty()) {
@@ -375,16 +389,18 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                 }
                 setDownNear(canvas, aside.take(), ev.position);
             }
-            longest = qMax(longest, kit::verticalTextLength(piece->shoga, mode.shogaSize));
         } else {
             textDraw(piece->shoga, canvas, at, mode.shogaSize);
-            longest = qMax(longest, qreal(mode.shogaSize * piece->shoga.size()));
         }
+        const qreal length = mode.page ? kit::verticalTextLength(piece->shoga, mode.shogaSize)
+                                       : qreal(mode.shogaSize * piece->shoga.size());
+        if (length > 0) ownShoga += length + mode.shogaGap;
         run_.took(*piece);
     }
-    if (longest > 0) shogaAdvance_ += longest + mode.shogaGap;
+    shogaAdvance_ += ownShoga;
     run_.hasPrevious = true;
     kit::TupletSet set;
+    qreal spill = 0;  // how far across the set pieces reach past their lane
     if (alone) {
         // The rooms: the event's stretch of the column cut at every rule.
         QList<qint64> rules;
@@ -395,8 +411,43 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         // runs past the column's end: the pieces stand whole in the column
         // that holds the note, smaller where its end leaves them less room,
         // never squeezed to it afterwards.
-        QList<kit::TupletRoom> taken = columns::signStretches(*this, ev.position);
+        // Only the signs in the pieces' own lane (their bracket's included)
+        // take room: a sign beside them, such as a repeat's dots at the
+        // column's top, leaves them their stretch, as it does a single note.
+        QRectF lane;
+        for (const kit::TupletPiece& p : pieces) lane = lane.united(kit::drawnExtent(p.drawing));
+        const qreal bracketAt =
+            shapeAcross + mode.bracketAcross + (lyricsPitch() ? mode.lyricsPitchBracket : 0);
+        QList<kit::TupletRoom> taken = columns::signStretches(
+            *this, ev.position,
+            lane.isEmpty() ? std::nullopt
+                           : std::optional<kit::TupletRoom>(
+                                 {qMin(lane.left(), bracketAt), qMax(lane.right(), bracketAt)}));
         const int line = realPos(ev.position).line;
+        const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
+        // Folded into lanes, the pieces keep clear of the bracket's hooks
+        // and of the lyrics' band.
+        const qreal ownLanesFrom = bracketAt + 4 * mode.bracketScale + kLanePaper;
+        kit::TupletRoom lanes{ownLanesFrom,
+                              linePositions.value(line) + columns::lyricAcross - kLanePaper};
+        const qreal stretchEnd = start + mode.unit * qreal(t.length);
+        // A chord of quick groups: a group never interleaves with another.
+        // The first note's group folds into the chord's whole band, in its
+        // share of the stretch; a later note's group starts below what the
+        // earlier ones set across its own lane, and there takes the chord's
+        // band too. Beside the earlier groups, it keeps to its own band.
+        const int chordNotes = chordSizes_.value(ev.position, 1);
+        const qreal chordLanesFrom = ownLanesFrom - mode.chordStep * qreal(chordIndex_);
+        if (chordNotes > 1 && chordIndex_ == 0) lanes.from = chordLanesFrom;
+        if (chordNotes > 1 && chordIndex_ > 0 && page && !lane.isEmpty()) {
+            const QRectF own(lane.left(), start, lane.width(), stretchEnd - start);
+            if (const std::optional<int> bottom =
+                    kit::inkBottomIn(page->recording(), own.toAlignedRect())) {
+                // (Their brackets' ends kept apart too.)
+                taken.append({start - 1, qreal(*bottom) + 2 * kit::kBracketBeyondInk});
+                lanes.from = chordLanesFrom;
+            }
+        }
         if (line >= 0 && line < lineStartTicks.size()) {
             const qint64 lineEnd =
                 line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : printedEnd();
@@ -408,15 +459,32 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
             kit::roomsClearOf(kit::tupletRooms(ev.position, ev.position + t.length, rules, start,
                                                mode.unit, kRuleBlock),
                               taken);
-        const kit::Canvas* page = pageCanvas(realPos(ev.position).page);
-        set = kit::setTupletPieces(canvas, pieces, rooms,
-                                   {axes, std::nullopt, kPiecePaper, kit::TupletFit().least,
-                                    page ? &page->recording() : nullptr});
+        // Too many pieces for the rooms at half their size stand across the
+        // rules in the note's whole stretch, legible and apart; a chord's
+        // earlier group there in its share only, leaving the later ones the
+        // rest of the stretch below it.
+        QList<kit::TupletRoom> acrossTaken = taken;
+        if (chordNotes > 1 && chordIndex_ + 1 < chordNotes)
+            acrossTaken.append(
+                {start + (stretchEnd - start) * qreal(chordIndex_ + 1) / qreal(chordNotes),
+                 std::numeric_limits<qreal>::max()});
+        const QList<kit::TupletRoom> whole =
+            kit::roomsClearOf(kit::tupletRooms(ev.position, ev.position + t.length, rules.mid(0, 1),
+                                               start, mode.unit, kRuleBlock),
+                              acrossTaken);
+        kit::TupletFit fit{
+            axes, std::nullopt, kPiecePaper, kLeastPieceScale, page ? &page->recording() : nullptr,
+            1,    lanes};
+        set = kit::setTupletPieces(canvas, pieces, rooms, fit, &whole);
+        // Folded into lanes the pieces may reach past the bracket's hooks:
+        // it stands that much further out.
+        if (set.across.from <= set.across.to)
+            spill = qMin<qreal>(0, set.across.from - ownLanesFrom);
     }
     if (t.count < 2) return;
     const qint64 n = t.count;
     const qreal z = lyricsPitch() ? mode.lyricsPitchBracket : 0;
-    const qreal bracket = shapeAcross + mode.bracketAcross + z;
+    const qreal bracket = shapeAcross + mode.bracketAcross + z + spill;
     const kit::Paint line = kit::Paint::stroke(mode.stroke);
     // On a page the bracket spans the pieces as they were set.
     const qreal mid =
@@ -426,8 +494,18 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
                                         mode.bracketScale, line)
             : kit::tupletBracketAlong(canvas, axes, start, qint64(mode.unit) * ev.length, n,
                                       bracket, mode.bracketScale, mode.bracketReach, line);
-    textDraw(QString::number(n), canvas,
-             axes.at(mid + mode.number.x(), noteAcross + mode.number.y()), mode.numberSize);
+    QPointF countAt = axes.at(mid + mode.number.x(), noteAcross + mode.number.y() + spill);
+    if (mode.page) {
+        // A chord's groups stand left of where a single note's would: the
+        // count keeps inside the column, off its left rule and the lyrics of
+        // the column before.
+        kit::Canvas probe(canvas.size());
+        textDraw(QString::number(n), probe, countAt, mode.numberSize);
+        const QRectF ink = kit::drawnExtent(probe.recording());
+        const qreal inside = linePositions.value(realPos(ev.position).line) + kSidePaper;
+        if (!ink.isEmpty() && ink.left() < inside) countAt.rx() += inside - ink.left();
+    }
+    textDraw(QString::number(n), canvas, countAt, mode.numberSize);
 }
 
 void MelokuPainterKoto::drawPiece(kit::Canvas& canvas, const NoteMode& mode,

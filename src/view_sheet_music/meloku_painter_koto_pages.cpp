@@ -6,6 +6,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/meloku_painter_koto.h"
 
 namespace {
@@ -57,7 +58,17 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
     const qreal x = anchor.x() + kTuningAcross + columnWidth / 2.0;
     const kit::WrittenText written(canvas);
     if (!free) {
-        kit::textDrawVerticalPage(name, canvas, QPointF(x, y), kTuningFont);
+        // A long name (its parentheses, its pitch) would reach the column's
+        // right rule: it stands that much further in, paper kept.
+        kit::Canvas name0(canvas.size());
+        {
+            const kit::WrittenText own(name0);
+            kit::textDrawVerticalPage(name, name0, QPointF(x, y), kTuningFont);
+        }
+        const QRectF ink = kit::drawnExtent(name0.recording());
+        const qreal right = anchor.x() + columnWidth / 2.0 - textPaperFromSides;
+        const qreal in = ink.isEmpty() ? 0 : qMax<qreal>(0, ink.right() - right);
+        kit::textDrawVerticalPage(name, canvas, QPointF(x - in, y), kTuningFont);
         return;
     }
     kit::textDrawVerticalPage(QStringLiteral("調弦"), canvas, QPointF(x, y), kTuningFont);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "view_sheet_music/kit/tuplet_fit.h"
 
 namespace {
@@ -142,6 +144,73 @@ TEST(KitTupletFit, SetPiecesKeepTheirShapeAndAvoidTheNotesBefore) {
     EXPECT_GE(ops[1].bounds.top(), ops[0].bounds.bottom() + 5 - 1);
     EXPECT_NEAR(set.ink.from, ops[0].bounds.top(), 1);
     EXPECT_NEAR(set.ink.to, ops[1].bounds.bottom(), 1);
+}
+
+TEST(KitTupletFit, AQuickGroupTooLongForItsStretchFoldsIntoLanesApart) {
+    // Five pieces, squares of ink 40 px a side down a column (across 50 to
+    // 90), their note's stretch ruled at its half; the pieces are never set
+    // below half size where a fold can hold them.
+    struct Case {
+        const char* name;
+        qreal length;     // the note's stretch down the column
+        TupletRoom band;  // where lanes may stand across
+        int lanes;        // the lanes expected
+        bool halfOrMore;  // set at half size or larger
+    } cases[] = {
+        // Room enough down the stretch: one lane.
+        {"long stretch", 400, {50, 200}, 1, true},
+        // Five at half size need more than the stretch: two lanes, read
+        // right then left.
+        {"short stretch", 120, {50, 200}, 2, true},
+        // A narrower band still holds two lanes at half size.
+        {"narrow band", 120, {45, 100}, 2, true},
+        // Too narrow for two lanes at half size: smaller, but apart and
+        // inside the band rather than on one another.
+        {"band too narrow", 120, {50, 85}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<kit::TupletPiece> pieces;
+        for (int k = 0; k < 5; ++k) {
+            kit::Canvas own(QSize(300, 600));
+            const qreal at = c.length * k / 5;
+            own.drawRect(50, at, 90, at + 40, kit::Paint::filled());
+            pieces.append({own.take(), at, std::nullopt});
+        }
+        const QList<TupletRoom> rooms = kit::tupletRooms(0, 8, {0, 4}, 0, c.length / 8, 6);
+        const QList<TupletRoom> whole = kit::tupletRooms(0, 8, {0}, 0, c.length / 8, 6);
+        kit::TupletFit how{kit::LineAxes{true}, std::nullopt, 5, 0.5, nullptr};
+        how.lanes = c.band;
+        kit::Canvas out(QSize(300, 600));
+        const kit::TupletSet set = kit::setTupletPieces(out, pieces, rooms, how, &whole);
+        const QList<kit::CanvasOp>& ops = out.recording().ops();
+        ASSERT_EQ(ops.size(), 5);
+        std::set<int> lanes;
+        for (int i = 0; i < 5; ++i) {
+            const kit::CanvasOp& op = ops.at(i);
+            const QRectF r = op.transform.mapRect(QRectF(50, c.length * i / 5, 40, 40));
+            EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22());  // upright, not squashed
+            EXPECT_EQ(op.transform.m11() >= 0.5 - 1e-9, c.halfOrMore) << op.transform.m11();
+            EXPECT_GE(r.top(), 6 - 1e-6);
+            EXPECT_LE(r.bottom(), c.length + 1e-6);
+            lanes.insert(qRound(r.left()));
+            if (lanes.size() > 1) {
+                EXPECT_GE(r.left(), c.band.from - 1e-6);
+                EXPECT_LE(r.right(), c.band.to + 1e-6);
+            }
+            for (int j = 0; j < i; ++j) {
+                const QRectF o = ops.at(j).transform.mapRect(QRectF(50, c.length * j / 5, 40, 40));
+                EXPECT_FALSE(r.adjusted(-1, -1, 1, 1).intersects(o)) << i << " on " << j;
+                // Read lane after lane: a later piece stands below an
+                // earlier one of its lane, or in a lane to the left.
+                EXPECT_TRUE(r.left() < o.left() - 1 ||
+                            (qAbs(r.left() - o.left()) < 1e-6 && r.top() > o.bottom()))
+                    << i << " after " << j;
+            }
+        }
+        EXPECT_EQ(int(lanes.size()), c.lanes);
+        EXPECT_LE(set.across.from, set.across.to);
+    }
 }
 
 }  // namespace

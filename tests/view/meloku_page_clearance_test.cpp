@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,8 @@ constexpr qint64 kBars = 36;  // of 4/4, 32 ticks each, but for a short 2/4 stre
 constexpr qint64 kEnd = kBars * 32;
 // Paper kept between a text set down a column and a note glyph.
 constexpr int kPaperAround = 6;
+// Half a pressed string's numeral on a koto page.
+constexpr qreal kLeastNumeral = 36;
 
 const QString kTitle40 = QStringLiteral(
     "春の海と六段の調べによる三味線と箏と尺八のための小品集第一番より序破急の段の一つ");
@@ -528,6 +531,14 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         const bool glyphsApart = std::any_of(
             std::begin(kGlyphsApart), std::end(kGlyphsApart),
             [&](const char* n) { return QLatin1String(n) == QLatin1String(GetParam().name); });
+        // A koto page's string numerals, a tuplet's pieces among them, print
+        // at half their size or larger: smaller they no longer read.
+        QStringList numerals;
+        if (GetParam().inst == 3 || GetParam().inst == 4) {
+            const koto::PartStrings strings = koto::PartStrings::ofKind(GetParam().inst);
+            for (qint64 v = 1; v <= strings.highest; ++v)
+                numerals.append(koto::stringName(v, strings));
+        }
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -648,6 +659,13 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     else if (!footerText && ink.any(QRect(0, footerTop, W, H - footerTop)))
                         faults.append(where + describe(i) +
                                       QStringLiteral(" inks the footer band"));
+                }
+                if (isWrittenGlyph(op) && numerals.contains(op.text)) {
+                    const qreal size =
+                        op.font.pixelSize() * std::sqrt(std::abs(op.transform.determinant()));
+                    if (size < kLeastNumeral)
+                        faults.append(where + describe(i) +
+                                      QStringLiteral(" prints at %1 px").arg(qRound(size)));
                 }
                 if (glyphsApart && isWrittenGlyph(op)) {
                     for (qsizetype j = i + 1; j < ops.size(); ++j) {
@@ -863,41 +881,6 @@ INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNota
                              return std::string(info.param.name);
                          });
 
-// Faults of the untidy pages that other work is mending, each named by its
-// notation (and number of parts; 0: any) and a pattern its text matches.
-// Once the behaviour awaited is built, its entry goes: the case then holds
-// the pages to it.
-struct AwaitedFault {
-    const char* notation;
-    int parts;
-    const char* pattern;
-    const char* awaited;
-};
-const AwaitedFault kAwaitedFaults[] = {
-    // A text set over a line a note draws (a tuplet's bracket, a length
-    // mark's underline): the check is newer than the koto painters, which
-    // set texts clear of glyphs and signs but not yet of these lines.
-    {"Koto", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
-    {"Koto17", 0, "^untidy, .*: \".*\" of \".*\" at .* overprints op 0 at ",
-     "texts clear of the lines the notes draw"},
-};
-
-// The faults of `faults` but those of kAwaitedFaults.
-QStringList withoutAwaited(const QStringList& faults, const char* notation, int parts) {
-    QStringList left;
-    for (const QString& f : faults) {
-        const bool awaited = std::any_of(
-            std::begin(kAwaitedFaults), std::end(kAwaitedFaults), [&](const AwaitedFault& a) {
-                return QLatin1String(a.notation) == QLatin1String(notation) &&
-                       (a.parts == 0 || a.parts == parts) &&
-                       QRegularExpression(QString::fromUtf8(a.pattern)).match(f).hasMatch();
-            });
-        if (!awaited) left.append(f);
-    }
-    return left;
-}
-
 // The pages of a score that does untidy things: repeats closing partway
 // down columns and rows, the tuning changing where a repeat starts or ends,
 // a tempo change every three bars, tuplets of three and five, a last note
@@ -911,9 +894,8 @@ class UntidyPageClearance : public PageClearance {
         const std::set<OpKey> signs = repeatSignOps(parts);
         const std::set<OpKey> noteLines = noteLineOps(parts);
         // (The court music's notations print no repeat sign: nothing to meet.)
-        const QStringList faults = withoutAwaited(
-            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs, &noteLines),
-            GetParam().name, parts);
+        const QStringList faults =
+            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs, &noteLines);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                       << faults.mid(0, 200).join(QLatin1Char('\n')).toStdString();
     }

@@ -568,6 +568,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     virtual int lineWidth() const { return scoreHeightPaper; }
 
     LineForm lineForm;
+    // Paper the comments and labels set down a column keep from its sides,
+    // where the column is ruled there.
+    qreal textPaperFromSides = 0;
 
   private:
     void stripEvents(const MelokuData& data, const QList<qint64>& bars);

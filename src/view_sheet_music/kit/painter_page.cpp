@@ -364,6 +364,11 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
         // beat's rule reads as another. A long name that no beat holds
         // crosses the rules.
         const qreal left = linePositions.value(l.line);
+        const QRectF column = QRectF(left, top, g.extent, bottom - top)
+                                  .adjusted(textPaperFromSides, 0, -textPaperFromSides, 0);
+        // Along its own lane only where that lane keeps off the column's sides.
+        const QRectF own = kit::drawnExtent(l.drawing);
+        const bool laneInside = own.left() >= column.left() && own.right() <= column.right();
         // A comment in the label's lane stands a character's room apart from
         // it: closer, the two read down the lane as one text.
         QList<QRectF> signs = signSpansOf(l.page, l.line);
@@ -373,17 +378,22 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
         const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
                                                             bottom, left, left + g.extent, true);
         std::optional<QPointF> move;
-        const std::optional<qreal> between = kit::clearMoveDown(page.recording(), l.drawing, top,
-                                                                bottom, kPaperAroundSetText, ruled);
+        const std::optional<qreal> between =
+            laneInside ? kit::clearMoveDown(page.recording(), l.drawing, top, bottom,
+                                            kPaperAroundSetText, ruled)
+                       : std::nullopt;
+        const auto down = [&]() {
+            return laneInside ? kit::clearMoveDown(page.recording(), l.drawing, top, bottom,
+                                                   kPaperAroundSetText, signs)
+                              : std::nullopt;
+        };
         if (between && qAbs(*between) <= g.pxPerTick * 8) {
             move = QPointF(0, *between);
-        } else if (const std::optional<qreal> down = kit::clearMoveDown(
-                       page.recording(), l.drawing, top, bottom, kPaperAroundSetText, signs)) {
-            move = QPointF(0, *down);
+        } else if (const std::optional<qreal> d = down()) {
+            move = QPointF(0, *d);
         } else {
-            move = kit::clearMove(page.recording(), l.drawing,
-                                  QRectF(left, top, g.extent, bottom - top), kPaperAroundSetText,
-                                  true, signs);
+            move = kit::clearMove(page.recording(), l.drawing, column, kPaperAroundSetText, true,
+                                  signs);
         }
         // A column crowded to the last place at the label's size: a smaller
         // copy, still readable, keeps it beside its bar, as a comment's does.
@@ -392,8 +402,7 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
             if (move) break;
             drawing = smallerCopy(l.drawing, s);
             move =
-                kit::clearMove(page.recording(), drawing, QRectF(left, top, g.extent, bottom - top),
-                               kPaperAroundSetText, true, signs);
+                kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, true, signs);
         }
         if (move) {
             page.save();
@@ -456,7 +465,8 @@ QRectF MelokuPainterBase::ownStretch(const AsideText& t) const {
         const MelokuLinePoint there = realPos(*next);
         if (there.line == t.line) to = qMin(end, g.lineTop + g.pxPerTick * qreal(there.x));
     }
-    return QRectF(left, from, g.extent, qMax<qreal>(0, to - from));
+    return QRectF(left + textPaperFromSides, from, g.extent - 2 * textPaperFromSides,
+                  qMax<qreal>(0, to - from));
 }
 
 namespace {
@@ -478,7 +488,9 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
     const kit::LineGeometry g = lineGeometry();
     kit::Canvas& page = pages.canvas(t.page);
-    const QRectF column(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line));
+    const QRectF column =
+        QRectF(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line))
+            .adjusted(textPaperFromSides, 0, -textPaperFromSides, 0);
     // Where no place of its column is free at its size, a smaller copy
     // takes the nearest free place its own start moves to, down to half
     // the size, still readable: it keeps to its column, which holds the

@@ -66,6 +66,113 @@ TupletRoom along(const QRectF& box, LineAxes axes) {
                          : TupletRoom{box.left(), box.right()};
 }
 
+// Whether the pieces set at `places` each stand inside a room, clear of one
+// another.
+bool setApart(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
+              const QList<TupletPlace>& places, const QList<TupletRoom>& rooms, qreal paper = 0) {
+    QList<TupletRoom> set;
+    for (qsizetype i = 0; i < qMin(inks.size(), places.size()); ++i) {
+        const TupletRoom& ink = inks.at(i);
+        if (ink.from > ink.to) continue;
+        const qreal from =
+            ticks.at(i) + places.at(i).scale * (ink.from - ticks.at(i)) + places.at(i).shift;
+        set.append({from, from + places.at(i).scale * (ink.to - ink.from)});
+    }
+    constexpr qreal kSlack = 0.01;
+    for (qsizetype i = 0; i < set.size(); ++i) {
+        const TupletRoom& s = set.at(i);
+        if (i > 0 && s.from < set.at(i - 1).to + paper - kSlack) return false;
+        if (std::none_of(rooms.cbegin(), rooms.cend(), [&](const TupletRoom& r) {
+                return s.from >= r.from - kSlack && s.to <= r.to + kSlack;
+            }))
+            return false;
+    }
+    return true;
+}
+
+// A quick group folds into at most this many lanes: more would reach far
+// past the band a single piece takes across the line.
+constexpr qsizetype kMostLanes = 3;
+// Pieces too wide for two lanes at the least scale are never folded smaller
+// than this.
+constexpr qreal kLeastFoldedScale = 0.3;
+
+// Pieces that the note's whole stretch `rooms` cannot hold apart at the
+// least scale fold into lanes side by side across, read as a column of text
+// is: down the first lane (the right one down a column, the top one along a
+// row), then down the next, each lane from the stretch's start. The lanes
+// keep within `how.lanes` (else the pieces' own band `all`), the last at its
+// far edge (left down a column, the foot along a row), where a bracket
+// stands beside the pieces. One scale for every piece, the largest the
+// lanes and the band allow; the fewest lanes that hold the pieces apart at
+// the least scale or larger. Where no fold does, two lanes at the scale the
+// band allows: smaller than the least, yet apart and upright, rather than
+// printed on one another or past the band. Leaves `places` as they are when
+// even that fails.
+void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
+                   const QList<TupletRoom>& rooms, const TupletFit& how, const QRectF& all,
+                   QList<TupletPlace>& places, QList<qreal>& aside) {
+    const qsizetype n = qMin(inks.size(), ticks.size());
+    const bool down = how.axes.vertical;
+    const qreal band = down ? all.width() : all.height();
+    if (band <= 0) return;
+    // The pieces scale about this line across.
+    const qreal pivot = how.pivotAcross.value_or(down ? all.center().x() : all.center().y());
+    const TupletRoom within = how.lanes.value_or(down ? TupletRoom{all.left(), all.right()}
+                                                      : TupletRoom{all.top(), all.bottom()});
+    const auto fold = [&](qsizetype lanes, qreal floor) {
+        const qsizetype per = (n + lanes - 1) / lanes;
+        // A lane's pieces, each moved to the tick of the first lane's piece
+        // beside it.
+        const auto laneOf = [&](qsizetype lane, QList<TupletRoom>& laneInks,
+                                QList<qreal>& laneTicks) {
+            for (qsizetype i = lane * per; i < qMin(n, (lane + 1) * per); ++i) {
+                const qreal d = ticks.at(i - lane * per) - ticks.at(i);
+                laneInks.append({inks.at(i).from + d, inks.at(i).to + d});
+                laneTicks.append(ticks.at(i - lane * per));
+            }
+        };
+        TupletFit alike = how;
+        alike.least = floor;
+        alike.most = qMin(how.most, (within.to - within.from - qreal(lanes - 1) * how.gap) /
+                                        (qreal(lanes) * band));
+        for (qsizetype lane = 0; lane < lanes; ++lane) {
+            QList<TupletRoom> laneInks;
+            QList<qreal> laneTicks;
+            laneOf(lane, laneInks, laneTicks);
+            const QList<TupletPlace> p = fitTupletPieces(laneInks, laneTicks, rooms, alike);
+            if (!p.isEmpty()) alike.most = qMin(alike.most, p.first().scale);
+        }
+        if (alike.most < floor) return false;
+        alike.least = alike.most;
+        const qreal step = alike.most * band + how.gap;
+        // Where the last lane's far edge stands once scaled, unmoved.
+        const qreal farInk = pivot + alike.most * ((down ? all.left() : all.bottom()) - pivot);
+        QList<TupletPlace> folded(places.size());
+        QList<qreal> across(aside.size(), 0);
+        for (qsizetype lane = 0; lane < lanes; ++lane) {
+            QList<TupletRoom> laneInks;
+            QList<qreal> laneTicks;
+            laneOf(lane, laneInks, laneTicks);
+            const QList<TupletPlace> p = fitTupletPieces(laneInks, laneTicks, rooms, alike);
+            if (!setApart(laneInks, laneTicks, p, rooms, how.gap)) return false;
+            const qreal edge = down ? within.from + qreal(lanes - 1 - lane) * step
+                                    : within.to - qreal(lanes - 1 - lane) * step;
+            for (qsizetype k = 0; k < p.size(); ++k) {
+                const qsizetype i = lane * per + k;
+                folded[i] = {p.at(k).scale, p.at(k).shift + laneTicks.at(k) - ticks.at(i)};
+                across[i] = edge - farInk;
+            }
+        }
+        places = folded;
+        aside = across;
+        return true;
+    };
+    for (qsizetype lanes = 2; lanes <= qMin(n, kMostLanes); ++lanes)
+        if (fold(lanes, how.least)) return;
+    if (n >= 2) fold(2, kLeastFoldedScale);
+}
+
 }  // namespace
 
 TupletRoom inkAlong(const Recording& drawing, LineAxes axes) {
@@ -129,7 +236,7 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
     // One scale for every piece: the largest at which each room holds its
     // pieces' ink with paper before, between and after them.
     const auto scaleFor = [&](const QList<qsizetype>& in) {
-        qreal scale = 1;
+        qreal scale = how.most;
         for (qsizetype r = 0; r < rooms.size(); ++r) {
             qreal ink = 0;
             int count = 0;
@@ -222,12 +329,15 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
 }
 
 TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
-                          const QList<TupletRoom>& rooms, const TupletFit& how) {
+                          const QList<TupletRoom>& rooms, const TupletFit& how,
+                          const QList<TupletRoom>* acrossRules) {
     QList<TupletRoom> inks;
     QList<qreal> ticks;
+    QList<QRectF> boxes;
     QRectF all;
     for (const TupletPiece& piece : pieces) {
         const QRectF box = inkBox(piece.drawing);
+        boxes.append(box);
         if (!box.isNull()) all = all.isNull() ? box : all.united(box);
         inks.append(along(box, how.axes));
         ticks.append(piece.at);
@@ -248,7 +358,18 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
                 free.first().from = qMax(from, *end);
         }
     }
-    const QList<TupletPlace> places = fitTupletPieces(inks, ticks, free, how);
+    QList<TupletPlace> places = fitTupletPieces(inks, ticks, free, how);
+    // How far across each piece moves from its own lane.
+    QList<qreal> aside(pieces.size(), 0);
+    if (acrossRules && !setApart(inks, ticks, places, free, how.gap)) {
+        // (What the notes before reach into the first room shortens it too.)
+        QList<TupletRoom> whole = *acrossRules;
+        if (!whole.isEmpty() && !free.isEmpty())
+            whole.first().from = qMax(whole.first().from, free.first().from);
+        places = fitTupletPieces(inks, ticks, whole, how);
+        if (!setApart(inks, ticks, places, whole, how.gap))
+            foldIntoLanes(inks, ticks, whole, how, all, places, aside);
+    }
     TupletSet set;
     if (!places.isEmpty()) set.scale = places.first().scale;
     std::optional<qreal> lastEnd;
@@ -265,7 +386,18 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
                           : TupletRoom{qMin(set.ink.from, from), qMax(set.ink.to, to)};
         }
         const QPointF pivot = how.axes.at(pieces.at(i).at, pieces.at(i).across.value_or(across));
-        const QPointF moved = pivot + how.axes.at(place.shift, 0);
+        const QPointF moved = pivot + how.axes.at(place.shift, aside.at(i));
+        if (const QRectF& box = boxes.at(i); !box.isNull()) {
+            // Its ink across once set, for what is drawn beside the pieces.
+            const TupletRoom own = how.axes.vertical ? TupletRoom{box.left(), box.right()}
+                                                     : TupletRoom{box.top(), box.bottom()};
+            const qreal pivotAcross = pieces.at(i).across.value_or(across);
+            const qreal a = pivotAcross + place.scale * (own.from - pivotAcross) + aside.at(i);
+            const qreal b = pivotAcross + place.scale * (own.to - pivotAcross) + aside.at(i);
+            set.across = set.across.from > set.across.to
+                             ? TupletRoom{a, b}
+                             : TupletRoom{qMin(set.across.from, a), qMax(set.across.to, b)};
+        }
         canvas.save();
         canvas.translate(moved.x(), moved.y());
         canvas.scale(place.scale, place.scale);

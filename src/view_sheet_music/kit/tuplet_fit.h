@@ -42,6 +42,11 @@ struct TupletFit {
     // The drawing the pieces go onto, as it stands (the notes before them):
     // the first piece stays below the ink that reaches into its room there.
     const Recording* page = nullptr;
+    qreal most = 1;  // nor larger than this
+    // Where pieces folded into lanes may stand across the line (between a
+    // bracket's reach and the next lane of texts); without it, the band
+    // the pieces take at full size.
+    std::optional<TupletRoom> lanes;
 };
 
 // Where a piece goes: its scale (about its tick and the pivot line) and how
@@ -78,6 +83,7 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
 struct TupletSet {
     qreal scale = 1;
     TupletRoom ink{1, 0};
+    TupletRoom across{1, 0};  // and across the line
     // Whether each piece kept the paper asked for from the next one.
     bool apart = true;
     // Whether the pieces stand apart with all their ink inside `room`.
@@ -89,8 +95,14 @@ struct TupletSet {
 // A bracket over pieces set so ends this far before and after their ink:
 // clear of it, and of the rules the pieces keep paper from.
 constexpr qreal kBracketBeyondInk = 4;
+// Given `acrossRules` (the note's stretches less the signs), pieces the
+// rooms cannot hold apart at the least scale stand there instead, across
+// the rules: a rule through a piece reads better than pieces printed on one
+// another. Where even that stretch cannot hold them apart, they fold into
+// two or three lanes side by side, read lane after lane.
 TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
-                          const QList<TupletRoom>& rooms, const TupletFit& how);
+                          const QList<TupletRoom>& rooms, const TupletFit& how,
+                          const QList<TupletRoom>* acrossRules = nullptr);
 
 // The n pieces of a note along a row, `draw` drawing piece k at `along`
 // (its place `at(k)`), each on its own: set whole and apart in the note's
