@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -396,6 +398,52 @@ TEST_F(ShakuhachiPages, ADottedHalfsDotStandsInTheColumnThatHoldsItsTick) {
     }
     ASSERT_FALSE(beat.isEmpty());
     EXPECT_EQ(dotted, beat);
+}
+
+// A lyric beside a tuplet of fingering diagrams stands off every hole the
+// diagrams draw, the pale shaded ones as much as the open and closed ones:
+// a hole drawn near white is still a mark a player reads.
+TEST_F(ShakuhachiPages, ALyricBesideADiagramTupletStandsOffEveryHole) {
+    // The holes under the lyric's first place (the fourth and fifth): shaded,
+    // open, closed.
+    for (const qint64 code : {22244, 22211, 22222}) {
+        SCOPED_TRACE(code);
+        shakuhachi_test::resetDocument(d(), 1);
+        note(0, 8, QList<Rec>(3, Rec{9, 0, code}));
+        lyric(0, 0, QStringLiteral("はる"));
+        sortEvents();
+        print();
+        const QList<QRectF> holes = ovals(0, 40);
+        ASSERT_EQ(holes.size(), 15);
+        const kit::Recording& page = painter->getPages().picture(0);
+        // The lyric's own ink (written a character at a time down the
+        // column), laid alone.
+        QImage ink(page.size(), QImage::Format_ARGB32_Premultiplied);
+        ink.fill(Qt::transparent);
+        int written = 0;
+        {
+            QPainter painter(&ink);
+            for (qsizetype i = 0; i < page.ops().size(); ++i) {
+                const CanvasOp& op = page.ops().at(i);
+                if (op.kind == CanvasOp::Kind::Text && QStringLiteral("はる").contains(op.text) &&
+                    op.deviceRect().left() >= X0 && op.deviceRect().right() <= X0 + 280) {
+                    page.replayOne(painter, i);
+                    ++written;
+                }
+            }
+        }
+        ASSERT_GT(written, 0);
+        int inside = 0;
+        for (const QRectF& h : holes) {
+            const QPointF c = h.center();
+            for (int y = int(h.top()); y <= int(h.bottom()); ++y)
+                for (int x = int(h.left()); x <= int(h.right()); ++x)
+                    if (std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y()) <= h.width() / 2 &&
+                        qAlpha(ink.pixel(x, y)) >= 128)
+                        ++inside;
+        }
+        EXPECT_EQ(inside, 0);
+    }
 }
 
 TEST_F(ShakuhachiPages, LyricsOnlyOnTheFirstPart) {
