@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_instrument.h"
@@ -369,11 +372,15 @@ class ShakuhachiGlyphs {
         if (o == 1) rule(p, {-half, half}, row_.kinkoAcross[2]);
     }
     void beatCircle(const ShakuhachiPiece& p) {
-        oval(*at_.canvas, time(p) + row_.beatCircleTime.from, time(p) + row_.beatCircleTime.to,
-             lineCross(p) + row_.beatCircleCross.from, lineCross(p) + row_.beatCircleCross.to,
-             kit::Paint::stroke(row_.stroke));
+        if (deferred([this, p] { beatCircle(p); })) return;
+        beside(p, [&] {
+            oval(*at_.canvas, time(p) + row_.beatCircleTime.from, time(p) + row_.beatCircleTime.to,
+                 lineCross(p) + row_.beatCircleCross.from, lineCross(p) + row_.beatCircleCross.to,
+                 kit::Paint::stroke(row_.stroke));
+        });
     }
     void beatMark(const ShakuhachiPiece& p, int side) {
+        if (deferred([this, p, side] { beatMark(p, side); })) return;
         clearOfSigns(p, [&] {
             text(QStringLiteral("、"), time(p) + row_.beatStep.time * side + row_.beatMark.time,
                  textCross(p) + row_.beatStep.cross * side + row_.beatMark.cross, row_.beatFont, 1);
@@ -410,7 +417,7 @@ class ShakuhachiGlyphs {
         // The piece is set anew: its rhythm marks stand where the rules put them.
         note_ = false;
     }
-    void setPieces(qint64 position, qint64 d) {
+    void setPieces(qint64 position, qint64 d, qreal chord) {
         if (!home_) return;
         at_.canvas = home_;
         home_ = nullptr;
@@ -428,10 +435,44 @@ class ShakuhachiGlyphs {
                 columns::signStretches(painter_, position)),
             fit);
         placed_ = set.take();
+        clearOfRhythm(chord);
         at_.canvas->drawRecording(*placed_);
         at_.canvas->drawRecording(later_->take());
         later_.reset();
         pieces_.clear();
+        // The beat marks hang beside the pieces as they now stand.
+        note_ = true;
+        for (const std::function<void()>& mark : std::exchange(afterPieces_, {})) mark();
+    }
+    // A page tuplet's beat mark is drawn once its pieces are set: true when
+    // `draw` waits till then.
+    template <typename Draw>
+    bool deferred(const Draw& draw) {
+        if (!at_.page || !home_) return false;
+        afterPieces_.push_back(draw);
+        return true;
+    }
+    // The rhythm lines stand where the rules put them, down the middle of
+    // a name's place; a tuplet's pieces, set small along the note, are read
+    // as much by their rhythm as by their names: they move the least across
+    // the column that keeps their ink off the lines drawn for them, inside
+    // the column, right of the bracket's hooks (their beat marks then hang
+    // beside them).
+    void clearOfRhythm(qreal chord) {
+        if (!placed_ || !later_ || later_->recording().isEmpty()) return;
+        const QRect ink = kit::drawnInk(*placed_).ink;
+        if (ink.isEmpty()) return;
+        const qreal c = lineCross(ShakuhachiPiece{0, chord, 1});
+        const qreal from = qMin<qreal>(ink.left(), c + row_.bracketHook.from + kMarkPaper);
+        const qreal to = qMax<qreal>(ink.right() + 1, c + columns::lineWidth - kMarkPaper);
+        const QRectF band(from, ink.top(), to - from, ink.height());
+        const std::optional<QPointF> move =
+            kit::clearMove(later_->recording(), *placed_, band, kMarkPaper, true);
+        if (!move || move->x() == 0) return;
+        kit::Canvas moved(at_.canvas->size());
+        moved.translate(move->x(), 0);
+        moved.drawRecording(*placed_);
+        placed_ = moved.take();
     }
     // The bracket over a tuplet of n pieces over display length d; on a
     // page it spans the pieces as they were set.
@@ -665,6 +706,8 @@ class ShakuhachiGlyphs {
     ShakuhachiGlyphRow::Span holes_{kNoInk, -kNoInk};
     // A page tuplet's pieces as they were set, till its bracket is drawn.
     std::optional<kit::Recording> placed_;
+    // A page tuplet's beat marks, drawn once its pieces are set.
+    std::vector<std::function<void()>> afterPieces_;
 };
 
 // ---- Rules -----------------------------------------------------------------
@@ -817,7 +860,7 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
         }
     }
     if (n >= 2) {
-        g.setPieces(e.position, d);
+        g.setPieces(e.position, d, chord);
         g.bracket(e.position, d, n, chord);
     }
 }

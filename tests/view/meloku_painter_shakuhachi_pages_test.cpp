@@ -142,6 +142,19 @@ class ShakuhachiPages : public ::testing::Test {
         return n;
     }
 
+    // The ink of the text ops of page 0 that `pick` chooses, laid alone.
+    template <typename Pick>
+    QImage textInk(const Pick& pick) const {
+        const kit::Recording& page = painter->getPages().picture(0);
+        QImage ink(page.size(), QImage::Format_ARGB32_Premultiplied);
+        ink.fill(Qt::transparent);
+        QPainter laid(&ink);
+        for (qsizetype i = 0; i < page.ops().size(); ++i)
+            if (page.ops().at(i).kind == CanvasOp::Kind::Text && pick(page.ops().at(i)))
+                page.replayOne(laid, i);
+        return ink;
+    }
+
     MelokuRepository repo;
     std::unique_ptr<MelokuPainterShakuhachi> painter;
 };
@@ -307,9 +320,21 @@ TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
     ASSERT_EQ(marks.size(), 1);  // only the third piece's
     // The pieces are set anew within the note: the mark hangs where a
     // single note's would, inside the beat (the third piece's place would
-    // send it past the beat's end, onto the next bar or a repeat's sign).
-    EXPECT_TRUE(near(marks[0].left(), X0 - 4 + kText));
-    EXPECT_TRUE(near(marks[0].top(), 112 - 100));
+    // send it past the beat's end, onto the next bar or a repeat's sign),
+    // moved along the column only as far as the pieces set off their
+    // rhythm line need.
+    EXPECT_LE(std::abs(marks[0].left() - (X0 - 4 + kText)), 8);  // a step or two across
+    const QImage ink = textInk([](const CanvasOp& op) { return op.text == QStringLiteral("、"); });
+    int first = -1, last = -1;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = int(X0); x < int(X0) + 280; ++x)
+            if (qAlpha(ink.pixel(x, y)) >= 128) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    EXPECT_GE(first, 0);
+    EXPECT_LE(last, 28 * 8);
 }
 
 TEST_F(ShakuhachiPages, ADiagramTupletsBracketStandsBesideItsHoles) {
@@ -415,23 +440,15 @@ TEST_F(ShakuhachiPages, ALyricBesideADiagramTupletStandsOffEveryHole) {
         print();
         const QList<QRectF> holes = ovals(0, 40);
         ASSERT_EQ(holes.size(), 15);
-        const kit::Recording& page = painter->getPages().picture(0);
         // The lyric's own ink (written a character at a time down the
         // column), laid alone.
-        QImage ink(page.size(), QImage::Format_ARGB32_Premultiplied);
-        ink.fill(Qt::transparent);
         int written = 0;
-        {
-            QPainter painter(&ink);
-            for (qsizetype i = 0; i < page.ops().size(); ++i) {
-                const CanvasOp& op = page.ops().at(i);
-                if (op.kind == CanvasOp::Kind::Text && QStringLiteral("はる").contains(op.text) &&
-                    op.deviceRect().left() >= X0 && op.deviceRect().right() <= X0 + 280) {
-                    page.replayOne(painter, i);
-                    ++written;
-                }
-            }
-        }
+        const QImage ink = textInk([&](const CanvasOp& op) {
+            const bool lyric = QStringLiteral("はる").contains(op.text) &&
+                               op.deviceRect().left() >= X0 && op.deviceRect().right() <= X0 + 280;
+            written += lyric ? 1 : 0;
+            return lyric;
+        });
         ASSERT_GT(written, 0);
         int inside = 0;
         for (const QRectF& h : holes) {
@@ -443,6 +460,36 @@ TEST_F(ShakuhachiPages, ALyricBesideADiagramTupletStandsOffEveryHole) {
                         ++inside;
         }
         EXPECT_EQ(inside, 0);
+    }
+}
+
+// A quick group's pieces are set small along the note; the rhythm lines
+// the rules draw beside each piece stand where they are, and the pieces
+// stand off them: no line runs through a piece's name or marks.
+TEST_F(ShakuhachiPages, AQuickGroupsPiecesStandOffTheirRhythmLines) {
+    struct Case {
+        qint64 school;
+        qint64 pieces;
+    };
+    for (const Case k : {Case{0, 3}, Case{0, 5}, Case{1, 3}, Case{1, 5}}) {
+        SCOPED_TRACE(testing::Message() << "school " << k.school << ", " << k.pieces);
+        shakuhachi_test::resetDocument(d(), k.school);
+        const QList<Rec> all{{9}, {10}, {11}, {12}, {13}};
+        note(0, 8, all.mid(0, k.pieces));
+        print();
+        QList<QLineF> rhythm;
+        for (const QLineF& l : straightLines(0))
+            if (near(l.x1(), l.x2()) && l.x1() > X0 && l.x1() < X0 + 280) rhythm.append(l);
+        ASSERT_FALSE(rhythm.isEmpty());
+        // The pieces' names and marks: every text of the note but its count.
+        const QImage ink =
+            textInk([&](const CanvasOp& op) { return op.text != QString::number(k.pieces); });
+        int crossed = 0;
+        for (const QLineF& l : rhythm)
+            for (int y = int(qMin(l.y1(), l.y2())); y <= int(qMax(l.y1(), l.y2())); ++y)
+                for (int x = int(l.x1()) - 1; x <= int(l.x1()) + 1; ++x)
+                    if (qAlpha(ink.pixel(x, y)) >= 128) ++crossed;
+        EXPECT_EQ(crossed, 0);
     }
 }
 
