@@ -455,9 +455,9 @@ class ShakuhachiGlyphs {
     // The rhythm lines stand where the rules put them, down the middle of
     // a name's place; a tuplet's pieces, set small along the note, are read
     // as much by their rhythm as by their names: they move the least across
-    // the column that keeps their ink off the lines drawn for them, inside
-    // the column, right of the bracket's hooks (their beat marks then hang
-    // beside them).
+    // the column that keeps their ink off the lines drawn for them and off
+    // what the page holds beside them, inside the column, right of the
+    // bracket's hooks (their beat marks then hang beside them).
     void clearOfRhythm(qreal chord) {
         if (!placed_ || !later_ || later_->recording().isEmpty()) return;
         const QRect ink = kit::drawnInk(*placed_).ink;
@@ -466,8 +466,17 @@ class ShakuhachiGlyphs {
         const qreal from = qMin<qreal>(ink.left(), c + row_.bracketHook.from + kMarkPaper);
         const qreal to = qMax<qreal>(ink.right() + 1, c + columns::lineWidth - kMarkPaper);
         const QRectF band(from, ink.top(), to - from, ink.height());
+        // What the page holds beside the pieces (a later tuning's name down
+        // the column) is in the way too; a bar line above or below them is
+        // not.
+        kit::Canvas around(at_.canvas->size());
+        around.clipRect(QRectF(c, ink.top(), columns::lineWidth, ink.height()));
+        const kit::Canvas* page = painter_.pageCanvas(at_.pageNo);
+        if (page && page != at_.canvas) around.drawRecording(page->recording());
+        around.drawRecording(at_.canvas->recording());
+        around.drawRecording(later_->recording());
         const std::optional<QPointF> move =
-            kit::clearMove(later_->recording(), *placed_, band, kMarkPaper, true);
+            kit::clearMove(around.recording(), *placed_, band, kMarkPaper, true);
         if (!move || move->x() == 0) return;
         kit::Canvas moved(at_.canvas->size());
         moved.translate(move->x(), 0);
