@@ -493,6 +493,52 @@ TEST_F(ShakuhachiPages, AQuickGroupsPiecesStandOffTheirRhythmLines) {
     }
 }
 
+// A tempo set down a column crowded with notes and lyrics keeps its paper
+// around the whole of it: no lyric or glyph stands between its characters,
+// where "♩＝" and "116" would be read with it as one text.
+TEST_F(ShakuhachiPages, ATempoInACrowdedColumnStandsWholeWithItsPaper) {
+    d().setting.printTempo = true;
+    for (const auto& [at, bpm] : {std::pair{qint64(0), qint64(80)}, {qint64(40), qint64(116)}}) {
+        auto t = std::make_shared<MelokuTempo>();
+        t->position = at;
+        t->bpm = bpm;
+        d().tempoList.append(t);
+    }
+    for (qint64 t = 0; t < 128; t += 8) note(t, 8, {{9}});
+    for (qint64 t = 0; t < 128; t += 4)
+        for (qint64 line = 0; line < 3; ++line) lyric(t, line, QStringLiteral("あ"));
+    sortEvents();
+    print();
+    const kit::Recording& page = painter->getPages().picture(0);
+    int tempo = 0;
+    for (const CanvasOp& op : page.ops())
+        if (op.kind == CanvasOp::Kind::Text && op.text.contains(QStringLiteral("6")))
+            tempo = op.textId;
+    ASSERT_NE(tempo, 0);
+    const QImage own = textInk([&](const CanvasOp& op) { return op.textId == tempo; });
+    QRect box;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (qAlpha(own.pixel(x, y)) >= 128) box |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(box.isEmpty());
+    // Every other ink of the page, texts and glyphs alike, laid alone.
+    QImage others(page.size(), QImage::Format_ARGB32_Premultiplied);
+    others.fill(Qt::transparent);
+    {
+        QPainter laid(&others);
+        for (qsizetype i = 0; i < page.ops().size(); ++i)
+            if (kit::inksOver(page.ops().at(i)) && page.ops().at(i).textId != tempo)
+                page.replayOne(laid, i);
+    }
+    const QRect around = box.adjusted(-6, -6, 6, 6) & others.rect();
+    int inside = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            if (qAlpha(others.pixel(x, y)) >= 128) ++inside;
+    EXPECT_EQ(inside, 0) << "tempo ink " << box.x() << "," << box.y() << " " << box.width() << "x"
+                         << box.height();
+}
+
 TEST_F(ShakuhachiPages, LyricsOnlyOnTheFirstPart) {
     addPart(0, 0, QStringLiteral("尺八二"));
     lyric(0, 0, QStringLiteral("あ"));
