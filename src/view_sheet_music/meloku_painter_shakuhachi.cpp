@@ -440,9 +440,12 @@ class ShakuhachiGlyphs {
         at_.canvas->drawRecording(later_->take());
         later_.reset();
         pieces_.clear();
-        // The beat marks hang beside the pieces as they now stand.
+        // The beat marks hang beside the pieces as they now stand, inside
+        // the note.
         note_ = true;
+        stretch_ = ShakuhachiGlyphRow::Span{top, tupletTime(position, d, 1)};
         for (const std::function<void()>& mark : std::exchange(afterPieces_, {})) mark();
+        stretch_.reset();
     }
     // A page tuplet's beat mark is drawn once its pieces are set: true when
     // `draw` waits till then.
@@ -641,7 +644,8 @@ class ShakuhachiGlyphs {
     // Where a mark drawn for the piece at `p` moves beside its note's ink
     // and clear of what its page holds there already (the note is drawn
     // aside of the page: the ink of both about the note counts).
-    QPointF besideMove(const ShakuhachiPiece& p, const kit::Recording& mark) {
+    QPointF besideMove(const ShakuhachiPiece& p, const kit::Recording& mark,
+                       const QList<QRectF>& solid = {}) {
         if (!note_) return {};
         const qreal t = time(p);
         const QRectF column(lineCross(p), t - kMarkReach, columns::lineWidth, 2 * kMarkReach);
@@ -650,6 +654,15 @@ class ShakuhachiGlyphs {
         const kit::Canvas* page = own_ ? nullptr : painter_.pageCanvas(at_.pageNo);
         if (page && page != at_.canvas) around.drawRecording(page->recording());
         around.drawRecording(at_.canvas->recording());
+        // A tuplet's beat mark stays inside its note's stretch where it can:
+        // the next note, drawn later, takes no heed of it.
+        if (stretch_) {
+            const QRectF own(lineCross(p), stretch_->from, columns::lineWidth,
+                             stretch_->to - stretch_->from);
+            if (const std::optional<QPointF> m =
+                    kit::clearMove(around.recording(), mark, own, kMarkPaper, true, solid))
+                return *m;
+        }
         return kit::clearMove(around.recording(), mark, column, kMarkPaper, true)
             .value_or(QPointF());
     }
@@ -682,15 +695,22 @@ class ShakuhachiGlyphs {
             return;
         }
         const kit::Recording mark = drawAlone(draw);
-        // Beside its note's name first, off the name's and the marks' ink.
-        const QPointF move = besideMove(p, mark);
+        const qint64 tick = qint64(std::floor(p.at / row_.unit));
+        const QList<kit::TupletRoom> signs = columns::signStretches(painter_, tick);
+        // Beside its note's name first, off the name's and the marks' ink;
+        // a tuplet's mark, kept inside its note, off the signs there too.
+        QList<QRectF> solid;
+        if (stretch_)
+            for (const kit::TupletRoom& sign : signs)
+                solid.append(
+                    QRectF(lineCross(p), sign.from, columns::lineWidth, sign.to - sign.from));
+        const QPointF move = besideMove(p, mark, solid);
         kit::TupletRoom ink = kit::inkAlong(mark, kit::LineAxes{true});
         ink.from += move.y();
         ink.to += move.y();
         qreal shift = 0;
         if (ink.from <= ink.to) {
-            const qint64 tick = qint64(std::floor(p.at / row_.unit));
-            for (const kit::TupletRoom& sign : columns::signStretches(painter_, tick)) {
+            for (const kit::TupletRoom& sign : signs) {
                 if (ink.to + shift <= sign.from || ink.from + shift >= sign.to) continue;
                 shift = ink.from < sign.from ? sign.from - ink.to : sign.to - ink.from;
             }
@@ -717,6 +737,8 @@ class ShakuhachiGlyphs {
     std::optional<kit::Recording> placed_;
     // A page tuplet's beat marks, drawn once its pieces are set.
     std::vector<std::function<void()>> afterPieces_;
+    // The stretch of the note whose tuplet's beat marks are being drawn.
+    std::optional<ShakuhachiGlyphRow::Span> stretch_;
 };
 
 // ---- Rules -----------------------------------------------------------------
