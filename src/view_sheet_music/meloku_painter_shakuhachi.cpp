@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_instrument.h"
@@ -369,11 +372,15 @@ class ShakuhachiGlyphs {
         if (o == 1) rule(p, {-half, half}, row_.kinkoAcross[2]);
     }
     void beatCircle(const ShakuhachiPiece& p) {
-        oval(*at_.canvas, time(p) + row_.beatCircleTime.from, time(p) + row_.beatCircleTime.to,
-             lineCross(p) + row_.beatCircleCross.from, lineCross(p) + row_.beatCircleCross.to,
-             kit::Paint::stroke(row_.stroke));
+        if (deferred([this, p] { beatCircle(p); })) return;
+        beside(p, [&] {
+            oval(*at_.canvas, time(p) + row_.beatCircleTime.from, time(p) + row_.beatCircleTime.to,
+                 lineCross(p) + row_.beatCircleCross.from, lineCross(p) + row_.beatCircleCross.to,
+                 kit::Paint::stroke(row_.stroke));
+        });
     }
     void beatMark(const ShakuhachiPiece& p, int side) {
+        if (deferred([this, p, side] { beatMark(p, side); })) return;
         clearOfSigns(p, [&] {
             text(QStringLiteral("、"), time(p) + row_.beatStep.time * side + row_.beatMark.time,
                  textCross(p) + row_.beatStep.cross * side + row_.beatMark.cross, row_.beatFont, 1);
@@ -410,7 +417,7 @@ class ShakuhachiGlyphs {
         // The piece is set anew: its rhythm marks stand where the rules put them.
         note_ = false;
     }
-    void setPieces(qint64 position, qint64 d) {
+    void setPieces(qint64 position, qint64 d, qreal chord) {
         if (!home_) return;
         at_.canvas = home_;
         home_ = nullptr;
@@ -428,10 +435,56 @@ class ShakuhachiGlyphs {
                 columns::signStretches(painter_, position)),
             fit);
         placed_ = set.take();
+        clearOfRhythm(chord);
         at_.canvas->drawRecording(*placed_);
         at_.canvas->drawRecording(later_->take());
         later_.reset();
         pieces_.clear();
+        // The beat marks hang beside the pieces as they now stand, inside
+        // the note.
+        note_ = true;
+        stretch_ = ShakuhachiGlyphRow::Span{top, tupletTime(position, d, 1)};
+        for (const std::function<void()>& mark : std::exchange(afterPieces_, {})) mark();
+        stretch_.reset();
+    }
+    // A page tuplet's beat mark is drawn once its pieces are set: true when
+    // `draw` waits till then.
+    template <typename Draw>
+    bool deferred(const Draw& draw) {
+        if (!at_.page || !home_) return false;
+        afterPieces_.push_back(draw);
+        return true;
+    }
+    // The rhythm lines stand where the rules put them, down the middle of
+    // a name's place; a tuplet's pieces, set small along the note, are read
+    // as much by their rhythm as by their names: they move the least across
+    // the column that keeps their ink off the lines drawn for them and off
+    // what the page holds beside them, inside the column, right of the
+    // bracket's hooks (their beat marks then hang beside them).
+    void clearOfRhythm(qreal chord) {
+        if (!placed_ || !later_ || later_->recording().isEmpty()) return;
+        const QRect ink = kit::drawnInk(*placed_).ink;
+        if (ink.isEmpty()) return;
+        const qreal c = lineCross(ShakuhachiPiece{0, chord, 1});
+        const qreal from = qMin<qreal>(ink.left(), c + row_.bracketHook.from + kMarkPaper);
+        const qreal to = qMax<qreal>(ink.right() + 1, c + columns::lineWidth - kMarkPaper);
+        const QRectF band(from, ink.top(), to - from, ink.height());
+        // What the page holds beside the pieces (a later tuning's name down
+        // the column) is in the way too; a bar line above or below them is
+        // not.
+        kit::Canvas around(at_.canvas->size());
+        around.clipRect(QRectF(c, ink.top(), columns::lineWidth, ink.height()));
+        const kit::Canvas* page = painter_.pageCanvas(at_.pageNo);
+        if (page && page != at_.canvas) around.drawRecording(page->recording());
+        around.drawRecording(at_.canvas->recording());
+        around.drawRecording(later_->recording());
+        const std::optional<QPointF> move =
+            kit::clearMove(around.recording(), *placed_, band, kMarkPaper, true);
+        if (!move || move->x() == 0) return;
+        kit::Canvas moved(at_.canvas->size());
+        moved.translate(move->x(), 0);
+        moved.drawRecording(*placed_);
+        placed_ = moved.take();
     }
     // The bracket over a tuplet of n pieces over display length d; on a
     // page it spans the pieces as they were set.
@@ -591,7 +644,8 @@ class ShakuhachiGlyphs {
     // Where a mark drawn for the piece at `p` moves beside its note's ink
     // and clear of what its page holds there already (the note is drawn
     // aside of the page: the ink of both about the note counts).
-    QPointF besideMove(const ShakuhachiPiece& p, const kit::Recording& mark) {
+    QPointF besideMove(const ShakuhachiPiece& p, const kit::Recording& mark,
+                       const QList<QRectF>& solid = {}) {
         if (!note_) return {};
         const qreal t = time(p);
         const QRectF column(lineCross(p), t - kMarkReach, columns::lineWidth, 2 * kMarkReach);
@@ -600,6 +654,15 @@ class ShakuhachiGlyphs {
         const kit::Canvas* page = own_ ? nullptr : painter_.pageCanvas(at_.pageNo);
         if (page && page != at_.canvas) around.drawRecording(page->recording());
         around.drawRecording(at_.canvas->recording());
+        // A tuplet's beat mark stays inside its note's stretch where it can:
+        // the next note, drawn later, takes no heed of it.
+        if (stretch_) {
+            const QRectF own(lineCross(p), stretch_->from, columns::lineWidth,
+                             stretch_->to - stretch_->from);
+            if (const std::optional<QPointF> m =
+                    kit::clearMove(around.recording(), mark, own, kMarkPaper, true, solid))
+                return *m;
+        }
         return kit::clearMove(around.recording(), mark, column, kMarkPaper, true)
             .value_or(QPointF());
     }
@@ -632,15 +695,22 @@ class ShakuhachiGlyphs {
             return;
         }
         const kit::Recording mark = drawAlone(draw);
-        // Beside its note's name first, off the name's and the marks' ink.
-        const QPointF move = besideMove(p, mark);
+        const qint64 tick = qint64(std::floor(p.at / row_.unit));
+        const QList<kit::TupletRoom> signs = columns::signStretches(painter_, tick);
+        // Beside its note's name first, off the name's and the marks' ink;
+        // a tuplet's mark, kept inside its note, off the signs there too.
+        QList<QRectF> solid;
+        if (stretch_)
+            for (const kit::TupletRoom& sign : signs)
+                solid.append(
+                    QRectF(lineCross(p), sign.from, columns::lineWidth, sign.to - sign.from));
+        const QPointF move = besideMove(p, mark, solid);
         kit::TupletRoom ink = kit::inkAlong(mark, kit::LineAxes{true});
         ink.from += move.y();
         ink.to += move.y();
         qreal shift = 0;
         if (ink.from <= ink.to) {
-            const qint64 tick = qint64(std::floor(p.at / row_.unit));
-            for (const kit::TupletRoom& sign : columns::signStretches(painter_, tick)) {
+            for (const kit::TupletRoom& sign : signs) {
                 if (ink.to + shift <= sign.from || ink.from + shift >= sign.to) continue;
                 shift = ink.from < sign.from ? sign.from - ink.to : sign.to - ink.from;
             }
@@ -665,6 +735,10 @@ class ShakuhachiGlyphs {
     ShakuhachiGlyphRow::Span holes_{kNoInk, -kNoInk};
     // A page tuplet's pieces as they were set, till its bracket is drawn.
     std::optional<kit::Recording> placed_;
+    // A page tuplet's beat marks, drawn once its pieces are set.
+    std::vector<std::function<void()>> afterPieces_;
+    // The stretch of the note whose tuplet's beat marks are being drawn.
+    std::optional<ShakuhachiGlyphRow::Span> stretch_;
 };
 
 // ---- Rules -----------------------------------------------------------------
@@ -817,7 +891,7 @@ void ShakuhachiRules::drawNote(const Context& c, qsizetype i, ShakuhachiState& s
         }
     }
     if (n >= 2) {
-        g.setPieces(e.position, d);
+        g.setPieces(e.position, d, chord);
         g.bracket(e.position, d, n, chord);
     }
 }

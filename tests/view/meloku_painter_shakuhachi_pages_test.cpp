@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -138,6 +140,19 @@ class ShakuhachiPages : public ::testing::Test {
             if (r.left() >= x0 && r.right() <= x1) ++n;
         }
         return n;
+    }
+
+    // The ink of the text ops of page 0 that `pick` chooses, laid alone.
+    template <typename Pick>
+    QImage textInk(const Pick& pick) const {
+        const kit::Recording& page = painter->getPages().picture(0);
+        QImage ink(page.size(), QImage::Format_ARGB32_Premultiplied);
+        ink.fill(Qt::transparent);
+        QPainter laid(&ink);
+        for (qsizetype i = 0; i < page.ops().size(); ++i)
+            if (page.ops().at(i).kind == CanvasOp::Kind::Text && pick(page.ops().at(i)))
+                page.replayOne(laid, i);
+        return ink;
     }
 
     MelokuRepository repo;
@@ -305,9 +320,19 @@ TEST_F(ShakuhachiPages, TripletPairsAndKinkoMarks) {
     ASSERT_EQ(marks.size(), 1);  // only the third piece's
     // The pieces are set anew within the note: the mark hangs where a
     // single note's would, inside the beat (the third piece's place would
-    // send it past the beat's end, onto the next bar or a repeat's sign).
-    EXPECT_TRUE(near(marks[0].left(), X0 - 4 + kText));
-    EXPECT_TRUE(near(marks[0].top(), 112 - 100));
+    // send it past the beat's end, onto the next bar or a repeat's sign),
+    // moved only as far as the pieces set off their rhythm line need,
+    // inside the note and the column.
+    const QImage ink = textInk([](const CanvasOp& op) { return op.text == QStringLiteral("、"); });
+    QRect box;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (qAlpha(ink.pixel(x, y)) >= 128) box |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), 28 * 8);
+    EXPECT_GE(box.left(), X0);
+    EXPECT_LE(box.right(), X0 + 280);
 }
 
 TEST_F(ShakuhachiPages, ADiagramTupletsBracketStandsBesideItsHoles) {
@@ -396,6 +421,120 @@ TEST_F(ShakuhachiPages, ADottedHalfsDotStandsInTheColumnThatHoldsItsTick) {
     }
     ASSERT_FALSE(beat.isEmpty());
     EXPECT_EQ(dotted, beat);
+}
+
+// A lyric beside a tuplet of fingering diagrams stands off every hole the
+// diagrams draw, the pale shaded ones as much as the open and closed ones:
+// a hole drawn near white is still a mark a player reads.
+TEST_F(ShakuhachiPages, ALyricBesideADiagramTupletStandsOffEveryHole) {
+    // The holes under the lyric's first place (the fourth and fifth): shaded,
+    // open, closed.
+    for (const qint64 code : {22244, 22211, 22222}) {
+        SCOPED_TRACE(code);
+        shakuhachi_test::resetDocument(d(), 1);
+        note(0, 8, QList<Rec>(3, Rec{9, 0, code}));
+        lyric(0, 0, QStringLiteral("はる"));
+        sortEvents();
+        print();
+        const QList<QRectF> holes = ovals(0, 40);
+        ASSERT_EQ(holes.size(), 15);
+        // The lyric's own ink (written a character at a time down the
+        // column), laid alone.
+        int written = 0;
+        const QImage ink = textInk([&](const CanvasOp& op) {
+            const bool lyric = QStringLiteral("はる").contains(op.text) &&
+                               op.deviceRect().left() >= X0 && op.deviceRect().right() <= X0 + 280;
+            written += lyric ? 1 : 0;
+            return lyric;
+        });
+        ASSERT_GT(written, 0);
+        int inside = 0;
+        for (const QRectF& h : holes) {
+            const QPointF c = h.center();
+            for (int y = int(h.top()); y <= int(h.bottom()); ++y)
+                for (int x = int(h.left()); x <= int(h.right()); ++x)
+                    if (std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y()) <= h.width() / 2 &&
+                        qAlpha(ink.pixel(x, y)) >= 128)
+                        ++inside;
+        }
+        EXPECT_EQ(inside, 0);
+    }
+}
+
+// A quick group's pieces are set small along the note; the rhythm lines
+// the rules draw beside each piece stand where they are, and the pieces
+// stand off them: no line runs through a piece's name or marks.
+TEST_F(ShakuhachiPages, AQuickGroupsPiecesStandOffTheirRhythmLines) {
+    struct Case {
+        qint64 school;
+        qint64 pieces;
+    };
+    for (const Case k : {Case{0, 3}, Case{0, 5}, Case{1, 3}, Case{1, 5}}) {
+        SCOPED_TRACE(testing::Message() << "school " << k.school << ", " << k.pieces);
+        shakuhachi_test::resetDocument(d(), k.school);
+        const QList<Rec> all{{9}, {10}, {11}, {12}, {13}};
+        note(0, 8, all.mid(0, k.pieces));
+        print();
+        QList<QLineF> rhythm;
+        for (const QLineF& l : straightLines(0))
+            if (near(l.x1(), l.x2()) && l.x1() > X0 && l.x1() < X0 + 280) rhythm.append(l);
+        ASSERT_FALSE(rhythm.isEmpty());
+        // The pieces' names and marks: every text of the note but its count.
+        const QImage ink =
+            textInk([&](const CanvasOp& op) { return op.text != QString::number(k.pieces); });
+        int crossed = 0;
+        for (const QLineF& l : rhythm)
+            for (int y = int(qMin(l.y1(), l.y2())); y <= int(qMax(l.y1(), l.y2())); ++y)
+                for (int x = int(l.x1()) - 1; x <= int(l.x1()) + 1; ++x)
+                    if (qAlpha(ink.pixel(x, y)) >= 128) ++crossed;
+        EXPECT_EQ(crossed, 0);
+    }
+}
+
+// A tempo set down a column crowded with notes and lyrics keeps its paper
+// around the whole of it: no lyric or glyph stands between its characters,
+// where "♩＝" and "116" would be read with it as one text.
+TEST_F(ShakuhachiPages, ATempoInACrowdedColumnStandsWholeWithItsPaper) {
+    d().setting.printTempo = true;
+    for (const auto& [at, bpm] : {std::pair{qint64(0), qint64(80)}, {qint64(40), qint64(116)}}) {
+        auto t = std::make_shared<MelokuTempo>();
+        t->position = at;
+        t->bpm = bpm;
+        d().tempoList.append(t);
+    }
+    for (qint64 t = 0; t < 128; t += 8) note(t, 8, {{9}});
+    for (qint64 t = 0; t < 128; t += 4)
+        for (qint64 line = 0; line < 3; ++line) lyric(t, line, QStringLiteral("あ"));
+    sortEvents();
+    print();
+    const kit::Recording& page = painter->getPages().picture(0);
+    int tempo = 0;
+    for (const CanvasOp& op : page.ops())
+        if (op.kind == CanvasOp::Kind::Text && op.text.contains(QStringLiteral("6")))
+            tempo = op.textId;
+    ASSERT_NE(tempo, 0);
+    const QImage own = textInk([&](const CanvasOp& op) { return op.textId == tempo; });
+    QRect box;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (qAlpha(own.pixel(x, y)) >= 128) box |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(box.isEmpty());
+    // Every other ink of the page, texts and glyphs alike, laid alone.
+    QImage others(page.size(), QImage::Format_ARGB32_Premultiplied);
+    others.fill(Qt::transparent);
+    {
+        QPainter laid(&others);
+        for (qsizetype i = 0; i < page.ops().size(); ++i)
+            if (kit::inksOver(page.ops().at(i)) && page.ops().at(i).textId != tempo)
+                page.replayOne(laid, i);
+    }
+    const QRect around = box.adjusted(-6, -6, 6, 6) & others.rect();
+    int inside = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            if (qAlpha(others.pixel(x, y)) >= 128) ++inside;
+    EXPECT_EQ(inside, 0) << "tempo ink " << box.x() << "," << box.y() << " " << box.width() << "x"
+                         << box.height();
 }
 
 TEST_F(ShakuhachiPages, LyricsOnlyOnTheFirstPart) {

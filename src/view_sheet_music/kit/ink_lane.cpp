@@ -16,9 +16,6 @@ namespace {
 // A pixel is ink where an op darkens it by more than half.
 constexpr int kInk = 128;
 
-// An op this light or lighter lays paper, not ink.
-constexpr int kPaperGrey = 240;
-
 // What the inking ops of `rec` lay over `area` (device pixels), on white,
 // and `solid` as if inked whole: one byte a pixel, low where inked. The
 // ops are laid by their coverage, not their colour, so that a text in red
@@ -206,8 +203,9 @@ QRectF drawnExtent(const Recording& drawing) {
 
 bool inksOver(const CanvasOp& op) {
     using K = CanvasOp::Kind;
-    // White and near-white grounds (a half-open hole's fill) are paper.
-    if (qGray(op.paint.color.rgb()) >= kPaperGrey) return false;
+    // Only white lays paper. Any other colour is ink however light it is
+    // (a shaded hole's pale grey): a text set over it would hide it.
+    if (op.paint.color == QColor(Qt::white)) return false;
     return op.kind == K::Text || op.kind == K::Image || op.kind == K::Path || op.kind == K::Oval;
 }
 

@@ -4,6 +4,7 @@
 // tempos) down beside their bar, moved the least that keeps them clear of
 // every ink already on the page, inside their part's slot and the frame.
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -309,6 +310,16 @@ namespace {
 // A text drawn `s` times its size about its ink's own start (below).
 kit::Recording smallerCopy(const kit::Recording& drawing, qreal s);
 
+// The box of a drawing's ink inked whole: where it stands clear, nothing
+// stands between the drawing's characters either.
+kit::Recording wholeBlock(const kit::Recording& drawing) {
+    kit::Canvas block(drawing.size());
+    QPainterPath box;
+    box.addRect(QRectF(kit::drawnInk(drawing).ink));
+    block.drawPath(box, kit::Paint::filled());
+    return block.take();
+}
+
 }  // namespace
 
 void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording& drawing,
@@ -391,18 +402,22 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
             move = QPointF(0, *between);
         } else if (const std::optional<qreal> d = down()) {
             move = QPointF(0, *d);
-        } else {
-            move = kit::clearMove(page.recording(), l.drawing, column, kPaperAroundSetText, true,
-                                  signs);
         }
-        // A column crowded to the last place at the label's size: a smaller
-        // copy, still readable, keeps it beside its bar, as a comment's does.
+        // Beside its lane a label keeps its paper around the whole of it, as
+        // down its lane: fitted among the ink, a lyric could stand between
+        // its characters ("♩＝" over a lyric over "116"), the two read as
+        // one text. A column crowded to the last place at the label's size:
+        // a smaller copy, still readable, keeps it beside its bar, as a
+        // comment's does; only where no whole place is free is it fitted
+        // among the ink.
         kit::Recording drawing = l.drawing;
-        for (const qreal s : {0.75, 0.5}) {
-            if (move) break;
-            drawing = smallerCopy(l.drawing, s);
-            move =
-                kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, true, signs);
+        for (const bool whole : {true, false}) {
+            for (const qreal s : {1.0, 0.75, 0.5}) {
+                if (move) break;
+                drawing = s == 1.0 ? l.drawing : smallerCopy(l.drawing, s);
+                move = kit::clearMove(page.recording(), whole ? wholeBlock(drawing) : drawing,
+                                      column, kPaperAroundSetText, true, signs);
+            }
         }
         if (move) {
             page.save();
