@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -87,6 +88,7 @@ QRectF MelokuViewEditBackground::boundingRect() const {
 void MelokuViewEditBackground::onLoad() {
     picture = buildPicture(repository->getScaleData(), sheetLengthOf(*repository),
                            repository->getData().beatList);
+    painted_ = false;
     update();
 }
 
@@ -154,14 +156,100 @@ MelokuViewEditBackground::Picture MelokuViewEditBackground::buildPicture(
     return p;
 }
 
+namespace {
+
+// The grid's pixels as a first frame painted them: a part switch builds a
+// new grid, most often for a look and a stretch painted shortly before (the
+// part switched back to, or another part of the same instrument), and its
+// anti-aliased lines cost more than the rest of the canvas together.
+struct GridPixels {
+    MelokuViewEditBackground::Picture picture;
+    QRect exposed;
+    QImage::Format format = QImage::Format_Invalid;
+    QPainter::RenderHints hints;
+    QImage pixels;
+};
+
+// The grids painted last, the latest at the back: a switch back and forth
+// between two parts finds both.
+std::vector<GridPixels>& paintedGrids() {
+    static std::vector<GridPixels> kept;
+    return kept;
+}
+constexpr std::size_t kGridsKept = 2;
+
+// The format of the pixels the painter paints into, when a copy of pixels
+// painted apart lands on them exactly: a raster image, reached without scale
+// or a fraction of a pixel, painted over opaquely.
+std::optional<QImage::Format> copyableFormat(QPainter& painter, const QRectF& exposed) {
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) ||
+        t.dy() != std::round(t.dy()))
+        return std::nullopt;
+    if (QRectF(exposed.toAlignedRect()) != exposed) return std::nullopt;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.opacity() != 1.0)
+        return std::nullopt;
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!engine || engine->type() != QPaintEngine::Raster || !device ||
+        device->devType() != QInternal::Image)
+        return std::nullopt;
+    const QImage::Format format = static_cast<QImage*>(device)->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+        return std::nullopt;
+    return format;
+}
+
+}  // namespace
+
 void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                                      QWidget*) {
     if (!picture) return;
-    const Picture& p = *picture;
     QRectF exposed = option ? option->exposedRect : boundingRect();
     exposed = exposed.intersected(boundingRect());
     if (exposed.isEmpty()) return;
+    const bool first = !painted_;
+    painted_ = true;
+    const std::optional<QImage::Format> format = copyableFormat(*painter, exposed);
+    if (!format) {
+        paintGrid(painter, *picture, exposed);
+        return;
+    }
+    const QRect at = exposed.toAlignedRect();
+    std::vector<GridPixels>& kept = paintedGrids();
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const GridPixels& g) {
+        return g.exposed == at && g.format == *format && g.hints == painter->renderHints() &&
+               g.picture == *picture;
+    });
+    if (found == kept.end()) {
+        // Only a first frame is kept: later ones paint what scrolled or
+        // changed, seldom the same stretch again.
+        if (!first) {
+            paintGrid(painter, *picture, exposed);
+            return;
+        }
+        GridPixels fresh{*picture, at, *format, painter->renderHints(), QImage(at.size(), *format)};
+        {
+            // Every pixel is painted opaquely (the ground first), as onto
+            // the window, at the same whole-pixel offset.
+            QPainter onto(&fresh.pixels);
+            onto.setRenderHints(painter->renderHints());
+            onto.translate(-at.topLeft());
+            paintGrid(&onto, *picture, exposed);
+        }
+        kept.push_back(std::move(fresh));
+        if (kept.size() > kGridsKept) kept.erase(kept.begin());
+        found = kept.end() - 1;
+    } else {
+        std::rotate(found, found + 1, kept.end());
+        found = kept.end() - 1;
+    }
+    painter->drawImage(QPointF(at.topLeft()), found->pixels);
+}
 
+void MelokuViewEditBackground::paintGrid(QPainter* painter, const Picture& p,
+                                         const QRectF& exposed) {
     painter->fillRect(exposed, QColor::fromRgba(kWhite));
 
     const qreal sheetRight = qreal(p.sheet) * Def::pxPerTick;

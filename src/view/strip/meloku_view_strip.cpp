@@ -20,10 +20,28 @@
 
 // ---- the layered picture --------------------------------------------------------------------
 
+namespace {
+
+// The device x span the operations of a layer reach (left > right: none).
+// Only an operation with width and height meets a cull rectangle.
+std::pair<qreal, qreal> reachOf(const kit::Recording& layer) {
+    bool any = false;
+    qreal left = 0, right = 0;
+    for (const kit::CanvasOp& op : layer.ops()) {
+        const QRectF b = op.bounds.normalized();
+        if (b.width() == 0 || b.height() == 0) continue;
+        left = any ? qMin(left, b.left()) : b.left();
+        right = any ? qMax(right, b.right()) : b.right();
+        any = true;
+    }
+    return any ? std::pair{left, right} : std::pair<qreal, qreal>{1, 0};
+}
+
+}  // namespace
+
 void MelokuStripPicture::addLayer(kit::Recording layer) {
+    reach_.push_back(reachOf(layer));
     layers_.push_back(std::move(layer));
-    reach_.emplace_back();
-    reachKnown_.push_back(false);
     pending_.push_back(false);
     ink_.emplace_back(1, 0);
     flat_.reset();
@@ -55,7 +73,7 @@ QRectF MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
     cover(was);
     cover(now);
     layers_[i] = std::move(layer);
-    reachKnown_[i] = false;
+    reach_[i] = reachOf(layers_[i]);
     pending_[i] = false;
     flat_.reset();
     if (unbounded) return whole;
@@ -76,7 +94,7 @@ void MelokuStripPicture::unload(std::size_t i, std::pair<qreal, qreal> ink) {
     layers_[i] = kit::Recording(layers_[i].size());
     pending_[i] = true;
     ink_[i] = ink;
-    reachKnown_[i] = false;
+    reach_[i] = {1, 0};
 }
 
 void MelokuStripPicture::setCut(std::size_t first, std::size_t count,
@@ -135,20 +153,6 @@ void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) {
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const kit::Recording& layer = layers_[i];
         if (!cull.isEmpty()) {
-            if (!reachKnown_[i]) {
-                // Only an operation with width and height meets a cull rectangle.
-                bool any = false;
-                qreal left = 0, right = 0;
-                for (const kit::CanvasOp& op : layer.ops()) {
-                    const QRectF b = op.bounds.normalized();
-                    if (b.width() == 0 || b.height() == 0) continue;
-                    left = any ? qMin(left, b.left()) : b.left();
-                    right = any ? qMax(right, b.right()) : b.right();
-                    any = true;
-                }
-                reach_[i] = any ? std::pair{left, right} : std::pair<qreal, qreal>{1, 0};
-                reachKnown_[i] = true;
-            }
             const auto [left, right] = reach_[i];
             if (left > right || right < cull.left() || left > cull.right()) continue;
         }

@@ -111,10 +111,11 @@ class MelokuStripPicture {
     // Loads the pending layers that meet cull, the cut ones too or not.
     void loadLayers(const QRectF& cull, bool cut);
     bool meets(std::size_t i, const QRectF& cull) const;
-    // Per layer, the device x its operations reach (left > right: none yet
-    // known); worked out on the first culled replay after a change.
-    mutable std::vector<std::pair<qreal, qreal>> reach_;
-    mutable std::vector<bool> reachKnown_;
+    // Per layer, the device x its operations reach (left > right: none),
+    // worked out as the layer is set: a frame then costs what it shows, not
+    // what was recorded since the last frame (a strip read whole records
+    // every line between two frames).
+    std::vector<std::pair<qreal, qreal>> reach_;
     mutable std::optional<kit::Recording> flat_;
 };
 
