@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -32,6 +31,7 @@
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/common/meloku_clock.h"
 #include "view/common/meloku_memory.h"
+#include "view/common/meloku_pixel_copy.h"
 #include "view/common/meloku_timer.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
@@ -178,29 +178,6 @@ std::vector<GridPixels>& paintedGrids() {
 }
 constexpr std::size_t kGridsKept = 2;
 
-// The format of the pixels the painter paints into, when a copy of pixels
-// painted apart lands on them exactly: a raster image, reached without scale
-// or a fraction of a pixel, painted over opaquely.
-std::optional<QImage::Format> copyableFormat(QPainter& painter, const QRectF& exposed) {
-    const QTransform t = painter.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) ||
-        t.dy() != std::round(t.dy()))
-        return std::nullopt;
-    if (QRectF(exposed.toAlignedRect()) != exposed) return std::nullopt;
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter.opacity() != 1.0)
-        return std::nullopt;
-    QPaintEngine* engine = painter.paintEngine();
-    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-    if (!engine || engine->type() != QPaintEngine::Raster || !device ||
-        device->devType() != QInternal::Image)
-        return std::nullopt;
-    const QImage::Format format = static_cast<QImage*>(device)->format();
-    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
-        return std::nullopt;
-    return format;
-}
-
 }  // namespace
 
 void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
@@ -211,7 +188,7 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
     if (exposed.isEmpty()) return;
     const bool first = !painted_;
     painted_ = true;
-    const std::optional<QImage::Format> format = copyableFormat(*painter, exposed);
+    const std::optional<QImage::Format> format = melokuCopyableFormat(*painter, exposed);
     if (!format) {
         paintGrid(painter, *picture, exposed);
         return;
@@ -229,16 +206,11 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
             paintGrid(painter, *picture, exposed);
             return;
         }
-        GridPixels fresh{*picture, at, *format, painter->renderHints(), QImage(at.size(), *format)};
-        {
-            // Every pixel is painted opaquely (the ground first), as onto
-            // the window, at the same whole-pixel offset.
-            QPainter onto(&fresh.pixels);
-            onto.setRenderHints(painter->renderHints());
-            onto.translate(-at.topLeft());
-            paintGrid(&onto, *picture, exposed);
-        }
-        kept.push_back(std::move(fresh));
+        // Every pixel is painted opaquely, the ground first.
+        kept.push_back({*picture, at, *format, painter->renderHints(),
+                        melokuPaintApart(*painter, at, *format, [&](QPainter& onto) {
+                            paintGrid(&onto, *picture, exposed);
+                        })});
         if (kept.size() > kGridsKept) kept.erase(kept.begin());
         found = kept.end() - 1;
     } else {
