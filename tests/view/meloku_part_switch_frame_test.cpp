@@ -160,31 +160,30 @@ TEST(PartSwitchFirstFrame, ShowsWhatPaintingTheViewsAgainShows) {
         return waits::until([&] { return page.data().scoreList.size() == before + 1; }) &&
                waits::nextTurn();
     };
+    // Each step switches between the first two parts, a note added first in
+    // the part it leaves or not.
     struct Step {
         const char* what;
-        bool forth;
         bool addBefore;
     };
-    const Step steps[] = {{"forth", true, false},
-                          {"back", false, false},
-                          {"forth again", true, false},
-                          {"back again", false, false},
-                          {"forth after a note", true, true},
-                          {"back", false, false},
-                          {"back after a note there", false, false},
-                          {"forth", true, true},
-                          {"back", false, false}};
+    const Step steps[] = {{"to the second part", false},
+                          {"back", false},
+                          {"to the second part again", false},
+                          {"back again", false},
+                          {"after a note in the first", true},
+                          {"back to it", false},
+                          {"after a note in the second", true},
+                          {"back to it", false},
+                          {"and away again", false}};
     FirstPaints paints(page);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.addBefore) ASSERT_TRUE(addNote());
         paints.watch();
-        if (step.forth)
+        if (page.data().ch == 0)
             page.page->showNextPart();
-        else if (page.data().ch > 0)
-            page.page->showPreviousPart();
         else
-            page.page->showNextPart();
+            page.page->showPreviousPart();
         ASSERT_TRUE(waits::until([&] { return paints.painted() && page.loaded(); }));
         ASSERT_TRUE(waits::nextTurn());
         for (QWidget* view : {page.page->scoreStripView(), page.page->editCanvasView()}) {
