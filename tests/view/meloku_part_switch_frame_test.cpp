@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QGraphicsView>
+#include <QScrollBar>
 #include <QSet>
 
 #include "file_document_page.h"
@@ -122,6 +124,77 @@ TEST(PartSwitchFirstFrame, ShowsTheLoadedPartWithEveryBoxOnScreen) {
         const QSet<const MelokuRectTracker*> whole = boxesIn(*scene, first.shown);
         EXPECT_FALSE(whole.isEmpty());
         EXPECT_EQ(first.boxes, whole);
+    }
+}
+
+// The pixels a view shows in the window now.
+QImage shownPixels(QWidget* view) {
+    QBackingStore* store = view->window()->backingStore();
+    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
+        return {};
+    const auto* window = static_cast<const QImage*>(store->paintDevice());
+    const QRect shown = view->visibleRegion().boundingRect();
+    return window->copy(shown.translated(view->mapTo(view->window(), QPoint(0, 0))));
+}
+
+TEST(PartSwitchFirstFrame, ShowsWhatPaintingTheViewsAgainShows) {
+    // A part switched back to finds the pixels its views painted before;
+    // they are only shown when the document is as it was then: forth and
+    // back, then a note added before the switches, the same again, and a
+    // note added in the other part.
+    FileDocumentPage page;
+    ASSERT_TRUE(page.open(QStringLiteral("look/shamisen_katei_koto.mlk")));
+    ASSERT_GE(page.data().chList.size(), 2);
+    page.lengthen(20);
+    ASSERT_TRUE(page.rebuilt());
+    const qint64 middle = page.repo().getScoreLastPos() / 2;
+    page.scrollTo(middle);
+    ASSERT_TRUE(waits::nextTurn());
+    const auto addNote = [&] {
+        const QScrollBar* bar = page.page->horizontalScrollController1();
+        const qint64 tick = qint64(bar->value() / Def::pxPerTick) + 20;
+        const std::optional<QPoint> at = page.emptyCellAt(tick);
+        if (!at) return false;
+        const qsizetype before = page.data().scoreList.size();
+        page.tap(*at);
+        return waits::until([&] { return page.data().scoreList.size() == before + 1; }) &&
+               waits::nextTurn();
+    };
+    // Each step switches between the first two parts, a note added first in
+    // the part it leaves or not.
+    struct Step {
+        const char* what;
+        bool addBefore;
+    };
+    const Step steps[] = {{"to the second part", false},
+                          {"back", false},
+                          {"to the second part again", false},
+                          {"back again", false},
+                          {"after a note in the first", true},
+                          {"back to it", false},
+                          {"after a note in the second", true},
+                          {"back to it", false},
+                          {"and away again", false}};
+    FirstPaints paints(page);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.addBefore) ASSERT_TRUE(addNote());
+        paints.watch();
+        if (page.data().ch == 0)
+            page.page->showNextPart();
+        else
+            page.page->showPreviousPart();
+        ASSERT_TRUE(waits::until([&] { return paints.painted() && page.loaded(); }));
+        ASSERT_TRUE(waits::nextTurn());
+        for (QWidget* view : {page.page->scoreStripView(), page.page->editCanvasView()}) {
+            QWidget* port = qobject_cast<QGraphicsView*>(view)->viewport();
+            const QImage first = shownPixels(port);
+            ASSERT_FALSE(first.isNull());
+            port->repaint();
+            const QImage again = shownPixels(port);
+            ASSERT_EQ(first.size(), again.size());
+            EXPECT_TRUE(first == again) << port->parentWidget()->objectName().toStdString();
+        }
     }
 }
 

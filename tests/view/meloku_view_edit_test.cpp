@@ -421,7 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
             "EndToDottedQuarter", 16, 8, 1, 0, true, {30}, 16, 12, QStringLiteral("附点4分音符")},
         DragCase{
             "EndToFortyTicks", 16, 8, 1, 0, true, {100, 200}, 16, 40, QStringLiteral("全音符")},
-        DragCase{"StartSnapsOnItsStep", 8, 8, 1, 0, false, {-7}, 4, 12, QStringLiteral("附点4分音符")},
+        DragCase{
+            "StartSnapsOnItsStep", 8, 8, 1, 0, false, {-7}, 4, 12, QStringLiteral("附点4分音符")},
         DragCase{"StartPastTheEndLeavesOneTick",
                  8,
                  8,
@@ -898,6 +899,80 @@ QImage renderGrid(const MelokuViewEditBackground::Picture& picture, QSize size,
     painter.setClipRect(option.exposedRect);
     grid.paint(&painter, &option, nullptr);
     return image;
+}
+
+// A new grid's first frame, as the canvas paints it: onto the window's
+// pixels (`format`) at a whole-pixel offset, the stretch `exposed` of the
+// sheet. A grid of the same plan painted just before lends its pixels to
+// those of ARGB32_Premultiplied; an ARGB32 image is always painted line by
+// line.
+QImage firstFrameOfGrid(const MelokuViewEditBackground::Picture& picture, QSize box, QRect exposed,
+                        QImage::Format format, bool twice = false) {
+    QImage image(exposed.size() + QSize(3, 2), format);
+    image.fill(Qt::magenta);
+    MelokuRepository unused;
+    MelokuViewEditBackground grid(unused, QSizeF(box));
+    grid.picture = picture;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(QPoint(2, 1) - exposed.topLeft());
+    painter.setClipRect(exposed);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = QRectF(exposed);
+    grid.paint(&painter, &option, nullptr);
+    if (twice) grid.paint(&painter, &option, nullptr);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(EditCanvasGrid, AFirstFrameShowsItsOwnPlanWhateverWasPaintedBefore) {
+    // Plans that differ in one row's tint, in the time signature or in the
+    // sheet's length, painted by turns over the same and other stretches:
+    // every first frame is pixel for pixel what painting its own plan line
+    // by line gives.
+    MelokuScale scale;
+    scale.styleList = {0, 1, 0, 1, 2, 3, 4, 0, 1, 0};
+    scale.count = int(scale.styleList.size());
+    MelokuScale tinted = scale;
+    tinted.styleList[4] = 3;
+    const QList<MelokuBeatPtr> common = {
+        std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = {4, 4}})};
+    const QList<MelokuBeatPtr> changed = {
+        std::make_shared<MelokuBeat>(MelokuBeat{.bar = 0, .signature = {4, 4}}),
+        std::make_shared<MelokuBeat>(MelokuBeat{.bar = 3, .signature = {3, 4}})};
+    using Plan = MelokuViewEditBackground::Picture;
+    const Plan plain = MelokuViewEditBackground::buildPicture(scale, 2048, common);
+    const Plan otherTint = MelokuViewEditBackground::buildPicture(tinted, 2048, common);
+    const Plan otherBeats = MelokuViewEditBackground::buildPicture(scale, 2048, changed);
+    const Plan shorter = MelokuViewEditBackground::buildPicture(scale, 120, common);
+    const QSize box(2048 * 6, 10 * 14 + 20);
+    const QRect screen(600, 0, 700, 160), later(1300, 0, 700, 160), lower(600, 7, 700, 150);
+    struct Frame {
+        const Plan& plan;
+        QRect exposed;
+        bool twice;
+    };
+    const Frame frames[] = {
+        {plain, screen, false},     {otherTint, screen, false},  {plain, screen, false},
+        {otherTint, screen, false}, {otherBeats, screen, false}, {plain, screen, true},
+        {shorter, screen, false},   {plain, later, false},       {plain, screen, false},
+        {plain, lower, false},      {otherBeats, screen, true},  {plain, lower, false},
+        {otherTint, screen, false}};
+    for (std::size_t k = 0; k < std::size(frames); ++k) {
+        const Frame& f = frames[k];
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const QImage shown =
+            firstFrameOfGrid(f.plan, box, f.exposed, QImage::Format_ARGB32_Premultiplied, f.twice);
+        const QImage lines = firstFrameOfGrid(f.plan, box, f.exposed, QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), lines.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != lines.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        // Outside the exposed stretch nothing is painted.
+        EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::magenta).rgba());
+    }
 }
 
 TEST(EditCanvasGrid, RowTintsFollowTheDisplayStyles) {

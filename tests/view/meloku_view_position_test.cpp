@@ -175,12 +175,12 @@ TEST_F(RulerMarks, ImpossibleSignaturesDrawNoBarsAndFarSignaturesCostNothing) {
     EXPECT_EQ(m.barLines.size(), 1000 / 32 + 1);
 }
 
-TEST_F(RulerMarks, MarksMadeFromAStartTickAreTheWholeRulersMarksThatReachIt) {
+TEST_F(RulerMarks, MarksMadeForAStretchAreTheWholeRulersMarksThatReachIt) {
     // Signature changes, a folk tempo with a change point and one beyond its
-    // bar, and a normal tempo: from any start tick, every mark that can reach
-    // a pixel from there on is made as the whole ruler has it (the same
-    // number, the same shortened or whole tempo text), and nothing else is
-    // made that reaches there.
+    // bar, and a normal tempo: for any stretch from a start tick to an end
+    // tick, every mark that can reach a pixel of it is made as the whole
+    // ruler has it (the same number, the same shortened or whole tempo
+    // text), and nothing else is made that reaches there.
     data.beatList = {beat(0, 4, 4), beat(40, 3, 4), beat(90, 6, 8)};
     const auto folk = [](qint64 pos, qint64 point) {
         return std::make_shared<MelokuTempo>(MelokuTempo{.position = pos,
@@ -191,17 +191,26 @@ TEST_F(RulerMarks, MarksMadeFromAStartTickAreTheWholeRulersMarksThatReachIt) {
                                                          .signature = {4, 4}});
     };
     const auto width = [](const QString& text) { return 8.0 * text.size(); };
+    const std::pair<qint64, qint64> stretches[] = {
+        {0, 4000},    {1, 4000},    {41, 4000},   {300, 4000}, {1337, 4000}, {2401, 4000},
+        {3990, 4000}, {0, 1},       {0, 33},      {41, 100},   {300, 340},   {1337, 1400},
+        {2380, 2410}, {2401, 2433}, {2401, 2440}, {3000, 3008}};
     for (const qint64 point : {8, 30, 45}) {
         data.tempoList = {folk(0, point), tempo(2000, 100), folk(2400, point)};
         const MelokuRulerMarks whole = MelokuViewPositionBackground::marks(data, 4000, 4000, width);
-        for (const qint64 start : {0, 1, 41, 300, 1337, 2401, 3990}) {
-            SCOPED_TRACE(QStringLiteral("change point %1, from tick %2").arg(point).arg(start)
+        for (const auto& [start, end] : stretches) {
+            SCOPED_TRACE(QStringLiteral("change point %1, ticks %2 to %3")
+                             .arg(point)
+                             .arg(start)
+                             .arg(end)
                              .toStdString());
             const MelokuRulerMarks part =
-                MelokuViewPositionBackground::marks(data, 4000, 4000, width, start);
+                MelokuViewPositionBackground::marks(data, 4000, end, width, start);
             const qreal left = qreal(start * Def::pxPerTick);
+            const qreal right = qreal(end * Def::pxPerTick);
             const auto reaches = [&](const MelokuRulerText& t) {
-                return t.at.x() + MelokuViewPositionBackground::kTextMaxWidth >= left;
+                return t.at.x() + MelokuViewPositionBackground::kTextMaxWidth >= left &&
+                       t.at.x() < right;
             };
             for (const MelokuRulerText& t : whole.texts) {
                 if (!reaches(t)) continue;
@@ -212,12 +221,13 @@ TEST_F(RulerMarks, MarksMadeFromAStartTickAreTheWholeRulersMarksThatReachIt) {
                 EXPECT_TRUE(whole.texts.contains(t)) << t.text.toStdString() << " at " << t.at.x();
             }
             for (const qreal x : whole.barLines) {
-                if (x < left - 1) continue;
+                if (x < left - 1 || x >= right) continue;
                 EXPECT_TRUE(part.barLines.contains(x)) << x;
             }
             for (const qreal x : part.barLines) EXPECT_TRUE(whole.barLines.contains(x)) << x;
-            if (start == 3990) {
-                EXPECT_LT(part.texts.size(), whole.texts.size() / 4) << "the bars before are left out";
+            if (start == 3990 || end - start < 100) {
+                EXPECT_LT(part.texts.size(), whole.texts.size() / 4)
+                    << "the bars about are left out";
             }
         }
     }

@@ -31,6 +31,7 @@
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/common/meloku_clock.h"
 #include "view/common/meloku_memory.h"
+#include "view/common/meloku_pixel_copy.h"
 #include "view/common/meloku_timer.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
@@ -87,6 +88,7 @@ QRectF MelokuViewEditBackground::boundingRect() const {
 void MelokuViewEditBackground::onLoad() {
     picture = buildPicture(repository->getScaleData(), sheetLengthOf(*repository),
                            repository->getData().beatList);
+    painted_ = false;
     update();
 }
 
@@ -154,14 +156,72 @@ MelokuViewEditBackground::Picture MelokuViewEditBackground::buildPicture(
     return p;
 }
 
+namespace {
+
+// The grid's pixels as a first frame painted them: a part switch builds a
+// new grid, most often for a look and a stretch painted shortly before (the
+// part switched back to, or another part of the same instrument), and its
+// anti-aliased lines cost more than the rest of the canvas together.
+struct GridPixels {
+    MelokuViewEditBackground::Picture picture;
+    QRect exposed;
+    QImage::Format format = QImage::Format_Invalid;
+    QPainter::RenderHints hints;
+    QImage pixels;
+};
+
+// The grids painted last, the latest at the back: a switch back and forth
+// between two parts finds both.
+std::vector<GridPixels>& paintedGrids() {
+    static std::vector<GridPixels> kept;
+    return kept;
+}
+constexpr std::size_t kGridsKept = 2;
+
+}  // namespace
+
 void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                                      QWidget*) {
     if (!picture) return;
-    const Picture& p = *picture;
     QRectF exposed = option ? option->exposedRect : boundingRect();
     exposed = exposed.intersected(boundingRect());
     if (exposed.isEmpty()) return;
+    const bool first = !painted_;
+    painted_ = true;
+    const std::optional<QImage::Format> format = melokuCopyableFormat(*painter, exposed);
+    if (!format) {
+        paintGrid(painter, *picture, exposed);
+        return;
+    }
+    const QRect at = exposed.toAlignedRect();
+    std::vector<GridPixels>& kept = paintedGrids();
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const GridPixels& g) {
+        return g.exposed == at && g.format == *format && g.hints == painter->renderHints() &&
+               g.picture == *picture;
+    });
+    if (found == kept.end()) {
+        // Only a first frame is kept: later ones paint what scrolled or
+        // changed, seldom the same stretch again.
+        if (!first) {
+            paintGrid(painter, *picture, exposed);
+            return;
+        }
+        // Every pixel is painted opaquely, the ground first.
+        kept.push_back({*picture, at, *format, painter->renderHints(),
+                        melokuPaintApart(*painter, at, *format, [&](QPainter& onto) {
+                            paintGrid(&onto, *picture, exposed);
+                        })});
+        if (kept.size() > kGridsKept) kept.erase(kept.begin());
+        found = kept.end() - 1;
+    } else {
+        std::rotate(found, found + 1, kept.end());
+        found = kept.end() - 1;
+    }
+    painter->drawImage(QPointF(at.topLeft()), found->pixels);
+}
 
+void MelokuViewEditBackground::paintGrid(QPainter* painter, const Picture& p,
+                                         const QRectF& exposed) {
     painter->fillRect(exposed, QColor::fromRgba(kWhite));
 
     const qreal sheetRight = qreal(p.sheet) * Def::pxPerTick;

@@ -76,7 +76,13 @@ class MelokuViewEditBackground : public QGraphicsItem {
     std::optional<Picture> picture;
 
   private:
+    // Paints the exposed part of a plan, the ground first.
+    static void paintGrid(QPainter* painter, const Picture& p, const QRectF& exposed);
     QSizeF size_;
+    // Whether a frame painted the plan since it loaded: the first frame of a
+    // grid paints all of it that shows, and may find its pixels painted
+    // before by another grid with the same plan.
+    bool painted_ = false;
 };
 
 // Where the boxes of a part's shown events (its own and every lyric) go on

@@ -189,19 +189,32 @@ MelokuRulerMarks MelokuViewPositionBackground::marks(const MelokuData& data, qin
             qint64 tick;
             QColor color;
         };
+        const qint64 bar = barTicks(tempo->signature);
+        // A text is shortened by the mark after it: the marks are made far
+        // enough past visibleEnd that each one before it has the mark that
+        // follows it on the whole ruler (at most a bar and the change point
+        // on).
+        const auto plus = [](qint64 a, qint64 b) {
+            qint64 sum = 0;
+            return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
+        };
+        const qint64 change = tempo->changePoint == std::numeric_limits<qint64>::min()
+                                  ? std::numeric_limits<qint64>::max()
+                                  : std::abs(tempo->changePoint);
+        const qint64 step = plus(std::max<qint64>(bar, 0), change);
+        const qint64 madeEnd = plus(visibleEnd, plus(plus(step, step), 1));
         QList<Mark> pattern;
-        if (tempo->position < visibleEnd) pattern.append({tempo->bpm, tempo->position, black});
+        if (tempo->position < madeEnd) pattern.append({tempo->bpm, tempo->position, black});
         const bool last = i + 1 == data.tempoList.size();
         qint64 end = sheetLength;
         if (!last && data.tempoList.at(i + 1)) end = data.tempoList.at(i + 1)->position;
-        const qint64 bar = barTicks(tempo->signature);
         if (bar > 0) {
-            const qint64 stop = std::min(end, visibleEnd);
+            const qint64 stop = std::min(end, madeEnd);
             // A bar whose two marks both stand before the window is left
             // out: the marks that reach it, and the one after each, are all
             // still made, so each is written as the whole pattern has it.
-            const qint64 skipped = stepsBefore(tempo->position, bar,
-                                               std::max<qint64>(tempo->changePoint, 0));
+            const qint64 skipped =
+                stepsBefore(tempo->position, bar, std::max<qint64>(tempo->changePoint, 0));
             for (qint64 t = tempo->position + skipped * bar; t < stop; t += bar) {
                 if (t != tempo->position) pattern.append({tempo->bpm, t, grey});
                 if (t + tempo->changePoint < end)
@@ -246,8 +259,10 @@ void MelokuViewPositionBackground::paint(QPainter* painter, const QStyleOptionGr
     const QRectF exposed = option && !option->exposedRect.isEmpty()
                                ? option->exposedRect.intersected(boundingRect())
                                : boundingRect();
+    // The marks from the exposed area's right edge on reach none of it.
+    const qint64 exposedEnd = qint64(std::floor((exposed.right() + 1) / Def::pxPerTick)) + 1;
     const MelokuRulerMarks m = marks(
-        data, sheet, visibleEnd,
+        data, sheet, std::min(visibleEnd, exposedEnd),
         [&metrics](const QString& text) { return metrics.horizontalAdvance(text); },
         qint64(std::floor(exposed.left() / Def::pxPerTick)));
     painter->save();

@@ -94,8 +94,10 @@ class MelokuViewPositionBackground : public QGraphicsItem {
     using TextWidth = std::function<qreal(const QString&)>;
 
     // The marks of `data` for a sheet of `sheetLength` ticks. Only marks
-    // before `visibleEnd` ticks are produced (the ruler is no wider), so a
-    // time signature placed far beyond the sheet costs nothing.
+    // before `visibleEnd` ticks are needed (the ruler is no wider, or a paint
+    // reaches no further), so a time signature placed far beyond the sheet
+    // costs nothing; a folk-song tempo makes a few of its own past it, so
+    // that each of its texts before it is as the whole ruler has it.
     //
     // A folk-song tempo writes its two tempos by turns; where one of its
     // texts would run into the next (measured with `textWidth`), it is

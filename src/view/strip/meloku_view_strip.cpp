@@ -14,16 +14,35 @@
 #include "model/repository/meloku_repository.h"
 #include "view/canvas/meloku_view_scene_links.h"
 #include "view/common/meloku_memory.h"
+#include "view/common/meloku_pixel_copy.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 // ---- the layered picture --------------------------------------------------------------------
 
+namespace {
+
+// The device x span the operations of a layer reach (left > right: none).
+// Only an operation with width and height meets a cull rectangle.
+std::pair<qreal, qreal> reachOf(const kit::Recording& layer) {
+    bool any = false;
+    qreal left = 0, right = 0;
+    for (const kit::CanvasOp& op : layer.ops()) {
+        const QRectF b = op.bounds.normalized();
+        if (b.width() == 0 || b.height() == 0) continue;
+        left = any ? qMin(left, b.left()) : b.left();
+        right = any ? qMax(right, b.right()) : b.right();
+        any = true;
+    }
+    return any ? std::pair{left, right} : std::pair<qreal, qreal>{1, 0};
+}
+
+}  // namespace
+
 void MelokuStripPicture::addLayer(kit::Recording layer) {
+    reach_.push_back(reachOf(layer));
     layers_.push_back(std::move(layer));
-    reach_.emplace_back();
-    reachKnown_.push_back(false);
     pending_.push_back(false);
     ink_.emplace_back(1, 0);
     flat_.reset();
@@ -55,7 +74,7 @@ QRectF MelokuStripPicture::setLayer(std::size_t i, kit::Recording layer) {
     cover(was);
     cover(now);
     layers_[i] = std::move(layer);
-    reachKnown_[i] = false;
+    reach_[i] = reachOf(layers_[i]);
     pending_[i] = false;
     flat_.reset();
     if (unbounded) return whole;
@@ -76,7 +95,7 @@ void MelokuStripPicture::unload(std::size_t i, std::pair<qreal, qreal> ink) {
     layers_[i] = kit::Recording(layers_[i].size());
     pending_[i] = true;
     ink_[i] = ink;
-    reachKnown_[i] = false;
+    reach_[i] = {1, 0};
 }
 
 void MelokuStripPicture::setCut(std::size_t first, std::size_t count,
@@ -135,20 +154,6 @@ void MelokuStripPicture::replay(QPainter& painter, const QRectF& cull) {
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const kit::Recording& layer = layers_[i];
         if (!cull.isEmpty()) {
-            if (!reachKnown_[i]) {
-                // Only an operation with width and height meets a cull rectangle.
-                bool any = false;
-                qreal left = 0, right = 0;
-                for (const kit::CanvasOp& op : layer.ops()) {
-                    const QRectF b = op.bounds.normalized();
-                    if (b.width() == 0 || b.height() == 0) continue;
-                    left = any ? qMin(left, b.left()) : b.left();
-                    right = any ? qMax(right, b.right()) : b.right();
-                    any = true;
-                }
-                reach_[i] = any ? std::pair{left, right} : std::pair<qreal, qreal>{1, 0};
-                reachKnown_[i] = true;
-            }
             const auto [left, right] = reach_[i];
             if (left > right || right < cull.left() || left > cull.right()) continue;
         }
@@ -227,6 +232,24 @@ struct MelokuViewScoreDraw::Kept {
     // knows of them: taken up with the composer, a switch back to the part
     // neither records nor frees them again.
     std::optional<MelokuStripPicture> picture;
+    // The view's first frame: a switch back to the part at the same place
+    // copies it when the document is as it was.
+    std::unique_ptr<Frame> frame;
+};
+
+// The pixels of a view's first frame, with the document state the picture
+// showed (the journal serial and the inputs it was brought up to: the
+// picture of a part is the same whenever they are) and how they were
+// painted.
+struct MelokuViewScoreDraw::Frame {
+    int channel = 0;
+    QSizeF size;
+    quint64 journalAt = 0;
+    Inputs inputs;
+    QRect exposed;
+    QImage::Format format = QImage::Format_Invalid;
+    QPainter::RenderHints hints;
+    QImage pixels;
 };
 
 // The kept composers of a page, the latest last; a child of the page, so that
@@ -269,8 +292,8 @@ MelokuViewScoreDraw::~MelokuViewScoreDraw() {
     kept.erase(std::remove_if(kept.begin(), kept.end(),
                               [&](const Kept& k) { return k.channel == channel; }),
                kept.end());
-    kept.push_back(
-        Kept{channel, journalAt_, std::move(inputs_), std::move(composer_), std::move(picture)});
+    kept.push_back(Kept{channel, journalAt_, std::move(inputs_), std::move(composer_),
+                        std::move(picture), std::move(frame_)});
     if (kept.size() > Keeper::kCount) kept.erase(kept.begin());
 }
 
@@ -323,8 +346,8 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
                                      [&](const Kept& k) { return k.channel == channel; });
         if (it != kept.end()) {
             composer_ = std::move(it->composer);
-            Kept taken{it->channel, it->journalAt, std::move(it->inputs), nullptr,
-                       std::move(it->picture)};
+            Kept taken{it->channel, it->journalAt,          std::move(it->inputs),
+                       nullptr,     std::move(it->picture), std::move(it->frame)};
             kept.erase(it);
             lines_ = composer_ && !composer_->painters.empty()
                          ? dynamic_cast<MelokuPainterBase*>(composer_->painters.front().get())
@@ -339,6 +362,7 @@ MelokuStripPicture MelokuViewScoreDraw::_buildPicture(bool onDemand) {
             reused_ = up.has_value();
             if (!reused_) composer_.reset();
             if (reused_ && taken.picture) {
+                keptFrame_ = std::move(taken.frame);
                 keptPicture = std::move(taken.picture);
                 keptLines = std::move(up->lines);
                 keptRepeats = up->repeats;
@@ -621,10 +645,15 @@ void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsIte
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
     const QRectF exposed = option ? option->exposedRect.intersected(boundingRect()) : QRectF();
     const QRectF cull = exposed.isEmpty() ? boundingRect() : exposed;
-    // A line recorded now must start from the walk state the picture holds:
-    // when the document moved on since, the picture follows it first.
-    if (picture->pendingIn(cull) && stale()) rebuildPicture();
-    picture->replay(*painter, cull);
+    const bool first = !painted_;
+    painted_ = true;
+    if (!first || !paintFirstFrame(*painter, cull)) {
+        // A line recorded now must start from the walk state the picture
+        // holds: when the document moved on since, the picture follows it
+        // first.
+        if (picture->pendingIn(cull) && stale()) rebuildPicture();
+        picture->replay(*painter, cull);
+    }
     painter->restore();
     // The stretch of the strip on screen: the view is as wide as the strip,
     // inside a scroll area that shows a part of it.
@@ -636,6 +665,37 @@ void MelokuViewScoreDraw::paint(QPainter* painter, const QStyleOptionGraphicsIte
             keepAroundSoon(at.left(), at.right());
         }
     }
+}
+
+bool MelokuViewScoreDraw::paintFirstFrame(QPainter& painter, const QRectF& cull) {
+    const std::optional<QImage::Format> format = melokuCopyableFormat(painter, cull);
+    std::unique_ptr<Frame> kept = std::move(keptFrame_);
+    if (!format || !picture) return false;
+    const QRect at = cull.toAlignedRect();
+    // Only a picture up to date with the document is known by its state.
+    std::optional<Inputs> now;
+    if (stale(now) || !inputs_) {
+        if (picture->pendingIn(cull) && stale()) rebuildPicture();
+        return false;
+    }
+    if (kept && kept->channel == channel && kept->size == size_ && kept->journalAt == journalAt_ &&
+        kept->inputs == *inputs_ && kept->exposed == at && kept->format == *format &&
+        kept->hints == painter.renderHints()) {
+        painter.drawImage(QPointF(at.topLeft()), kept->pixels);
+        frame_ = std::move(kept);
+        return true;
+    }
+    // The ground layer paints every pixel of the strip opaquely; the white
+    // under it is the scene's own.
+    QImage pixels = melokuPaintApart(painter, at, *format, [&](QPainter& onto) {
+        onto.fillRect(at, Qt::white);
+        onto.setClipRect(boundingRect(), Qt::IntersectClip);
+        picture->replay(onto, cull);
+    });
+    painter.drawImage(QPointF(at.topLeft()), pixels);
+    frame_ = std::make_unique<Frame>(Frame{channel, size_, journalAt_, *inputs_, at, *format,
+                                           painter.renderHints(), std::move(pixels)});
+    return true;
 }
 
 void MelokuViewScoreDraw::keepAroundSoon(qreal left, qreal right) {

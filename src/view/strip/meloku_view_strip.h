@@ -111,10 +111,11 @@ class MelokuStripPicture {
     // Loads the pending layers that meet cull, the cut ones too or not.
     void loadLayers(const QRectF& cull, bool cut);
     bool meets(std::size_t i, const QRectF& cull) const;
-    // Per layer, the device x its operations reach (left > right: none yet
-    // known); worked out on the first culled replay after a change.
-    mutable std::vector<std::pair<qreal, qreal>> reach_;
-    mutable std::vector<bool> reachKnown_;
+    // Per layer, the device x its operations reach (left > right: none),
+    // worked out as the layer is set: a frame then costs what it shows, not
+    // what was recorded since the last frame (a strip read whole records
+    // every line between two frames).
+    std::vector<std::pair<qreal, qreal>> reach_;
     mutable std::optional<kit::Recording> flat_;
 };
 
@@ -235,6 +236,18 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     struct Keeper;
     QPointer<QObject> keeper_;
     bool reused_ = false;
+    // The pixels of a first frame and the picture they show (see Frame).
+    struct Frame;
+    // This view's first frame, kept with its composer when the view goes.
+    std::unique_ptr<Frame> frame_;
+    // The first frame of the view whose composer this one took up.
+    std::unique_ptr<Frame> keptFrame_;
+    bool painted_ = false;
+    // Paints the first frame: the pixels of the view this one took over
+    // from when they show the same picture over the same area, else the
+    // picture, its pixels kept. False when the painter's pixels cannot take
+    // a copy: the caller paints.
+    bool paintFirstFrame(QPainter& painter, const QRectF& cull);
     std::size_t firstLine() const { return spanLayer() + 1; }
 
     QSizeF size_;
