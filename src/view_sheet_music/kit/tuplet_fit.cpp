@@ -129,7 +129,7 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
     // One scale for every piece: the largest at which each room holds its
     // pieces' ink with paper before, between and after them.
     const auto scaleFor = [&](const QList<qsizetype>& in) {
-        qreal scale = 1;
+        qreal scale = how.most;
         for (qsizetype r = 0; r < rooms.size(); ++r) {
             qreal ink = 0;
             int count = 0;

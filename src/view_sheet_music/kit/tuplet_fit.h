@@ -42,6 +42,8 @@ struct TupletFit {
     // The drawing the pieces go onto, as it stands (the notes before them):
     // the first piece stays below the ink that reaches into its room there.
     const Recording* page = nullptr;
+    // Nor are they set larger than this (pieces set in lanes side by side match).
+    qreal most = 1;
 };
 
 // Where a piece goes: its scale (about its tick and the pivot line) and how
