@@ -1,11 +1,7 @@
 #include "view_sheet_music/gagaku_page_pieces.h"
 
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <optional>
-
-#include "view_sheet_music/kit/ink_lane.h"
 
 namespace gagaku {
 
@@ -37,28 +33,6 @@ QList<QList<qsizetype>> filesOf(qsizetype n, qsizetype files) {
     return out;
 }
 
-// Just past the last row of `page`'s ink in `lane` (device pixels), or
-// nothing where it lays none there.
-std::optional<qreal> inkEndIn(const kit::Recording& page, const QRect& lane) {
-    if (lane.isEmpty()) return std::nullopt;
-    QImage ink(lane.size(), QImage::Format_Grayscale8);
-    ink.fill(Qt::white);
-    {
-        QPainter painter(&ink);
-        painter.translate(-lane.topLeft());
-        for (qsizetype i = 0; i < page.ops().size(); ++i) {
-            const kit::CanvasOp& op = page.ops().at(i);
-            if (kit::inksOver(op) && op.bounds.intersects(QRectF(lane))) page.replayOne(painter, i);
-        }
-    }
-    for (int y = ink.height() - 1; y >= 0; --y) {
-        const uchar* row = ink.constScanLine(y);
-        for (int x = 0; x < ink.width(); ++x)
-            if (row[x] < 128) return qreal(lane.top() + y + 1);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::TupletRoom stretch,
@@ -68,9 +42,11 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
     // shortens it: the pieces stand below their ink.
     if (page) {
         const qreal half = (stretch.from + stretch.to) / 2;
-        if (const std::optional<qreal> end = inkEndIn(
-                *page, QRectF(band.from, stretch.from, band.to - band.from, half - stretch.from)
-                           .toAlignedRect()))
+        if (const std::optional<qreal> end = kit::inkEndIn(
+                *page,
+                QRectF(band.from, stretch.from, band.to - band.from, half - stretch.from)
+                    .toAlignedRect(),
+                kDown))
             stretch.from = qMax(stretch.from, *end);
     }
     const qsizetype n = pieces.size();

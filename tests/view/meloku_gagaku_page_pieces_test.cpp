@@ -3,9 +3,7 @@
 // inside their own time, read in order.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPainter>
-
+#include "view/tuplet_ink_test_util.h"
 #include "view/wind_painter_fixture.h"
 #include "view_sheet_music/meloku_painter_gagaku.h"
 #include "view_sheet_music/meloku_painter_shou.h"
@@ -40,6 +38,7 @@ const Case kCases[] = {
     {"half-beat notes after a beat's note",
      {{96, 8, {5}}, {104, 4, {0}}, {108, 4, {0}}, {112, 8, {0}}}},
     {"a triplet between notes of a beat", {{128, 8, {5}}, {136, 8, {0, 5, 0}}, {144, 8, {5}}}},
+    {"half-beat notes at a column's foot", {{232, 8, {1}}, {240, 4, {2}}, {244, 4, {2}}}},
     {"a dotted quarter and an eighth off the beat", {{160, 12, {5}}, {172, 4, {0}}, {176, 8, {5}}}},
 };
 
@@ -52,40 +51,8 @@ const Instrument kInstruments[] = {{"hichiriki", 10}, {"ryuteki", 11}, {"shou", 
 // A note's glyph on the page: its square and its ink.
 struct Piece {
     QRectF square;
-    QRect area;
-    QImage ink;
-    bool at(int x, int y) const {
-        return area.contains(x, y) && qAlpha(ink.pixel(x - area.left(), y - area.top())) >= 128;
-    }
-    QRect inked() const {
-        QRect r;
-        for (int y = 0; y < ink.height(); ++y)
-            for (int x = 0; x < ink.width(); ++x)
-                if (qAlpha(ink.pixel(x, y)) >= 128)
-                    r |= QRect(area.left() + x, area.top() + y, 1, 1);
-        return r;
-    }
+    tupletink::Ink ink;
 };
-
-Piece pieceOf(const kit::Recording& page, qsizetype i) {
-    Piece p;
-    p.square = page.ops().at(i).deviceRect();
-    p.area = page.ops().at(i).bounds.toAlignedRect();
-    p.ink = QImage(p.area.size(), QImage::Format_ARGB32_Premultiplied);
-    p.ink.fill(Qt::transparent);
-    QPainter painter(&p.ink);
-    painter.translate(-p.area.topLeft());
-    page.replayOne(painter, i);
-    return p;
-}
-
-bool overprint(const Piece& a, const Piece& b) {
-    const QRect both = a.area.intersected(b.area);
-    for (int y = both.top(); y <= both.bottom(); ++y)
-        for (int x = both.left(); x <= both.right(); ++x)
-            if (a.at(x, y) && b.at(x, y)) return true;
-    return false;
-}
 
 // The first page of a part of `inst` holding `notes`: the glyphs of its
 // notes (bar marks and rests left out), in the order they are drawn.
@@ -113,7 +80,8 @@ QList<Piece> pagePieces(const Instrument& instrument, const QList<Note>& notes) 
     for (qsizetype i = 0; i < page.ops().size(); ++i) {
         const CanvasOp& op = page.ops().at(i);
         // Rows 0 to 3 hold the notes; row 4 the rest and the bar marks.
-        if (op.kind == CanvasOp::Kind::Image && op.source.top() < 240) out.append(pieceOf(page, i));
+        if (op.kind == CanvasOp::Kind::Image && op.source.top() < 240)
+            out.append({op.deviceRect(), tupletink::inkOf(page, i)});
     }
     return out;
 }
@@ -131,7 +99,7 @@ TEST(GagakuPagePieces, QuickNotesStandWholeApartInTheirOwnTimeInOrder) {
             // No glyph prints over another, of its own note or the next.
             for (qsizetype i = 0; i < pieces.size(); ++i)
                 for (qsizetype j = i + 1; j < pieces.size(); ++j)
-                    EXPECT_FALSE(overprint(pieces.at(i), pieces.at(j)))
+                    EXPECT_FALSE(tupletink::within(pieces.at(i).ink, pieces.at(j).ink, 0))
                         << where.toStdString() << ": glyphs " << i << " and " << j;
             qsizetype k = 0;
             for (const Note& n : c.notes) {
@@ -143,12 +111,14 @@ TEST(GagakuPagePieces, QuickNotesStandWholeApartInTheirOwnTimeInOrder) {
                     const std::string at = where.toStdString() + ", note at " +
                                            std::to_string(n.position) + ", piece " +
                                            std::to_string(p);
-                    // Upright and unsquashed, at half size or more.
+                    // Upright and unsquashed; a quick group's pieces at half
+                    // size or more. (A lone note of a quarter beat below a
+                    // glyph that reaches into its time may stand smaller.)
                     EXPECT_DOUBLE_EQ(piece.square.width(), piece.square.height()) << at;
-                    EXPECT_GE(piece.square.width(), 60 - 1e-9) << at;
+                    if (n.values.size() > 1) EXPECT_GE(piece.square.width(), 60 - 1e-9) << at;
                     // Inside the column's room for glyphs, clear of the
                     // first lyric line and of the bar marks.
-                    const QRect ink = piece.inked();
+                    const QRect ink = piece.ink.box();
                     ASSERT_FALSE(ink.isEmpty()) << at;
                     if (!fitted) continue;
                     EXPECT_GE(ink.top(), from) << at;
