@@ -666,19 +666,14 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                         faults.append(where + describe(i) +
                                       QStringLiteral(" inks the footer band"));
                 }
-                if (glyphsApart && isWrittenGlyph(op)) {
+                // The glyphs held apart: written ones, or those cut from an atlas.
+                const auto apart = [&](const CanvasOp& o) {
+                    return (glyphsApart && isWrittenGlyph(o)) || (atlasApart && isAtlasGlyph(o));
+                };
+                if (apart(op)) {
                     for (qsizetype j = i + 1; j < ops.size(); ++j) {
                         const CanvasOp& other = ops.at(j);
-                        if (!isWrittenGlyph(other) || !op.bounds.intersects(other.bounds)) continue;
-                        if (inkWithin(inkAt(i), inkAt(j), 0))
-                            faults.append(where + describe(i) + QStringLiteral(" overprints ") +
-                                          describe(j));
-                    }
-                }
-                if (atlasApart && isAtlasGlyph(op)) {
-                    for (qsizetype j = i + 1; j < ops.size(); ++j) {
-                        const CanvasOp& other = ops.at(j);
-                        if (!isAtlasGlyph(other) || !op.bounds.intersects(other.bounds)) continue;
+                        if (!apart(other) || !op.bounds.intersects(other.bounds)) continue;
                         if (inkWithin(inkAt(i), inkAt(j), 0))
                             faults.append(where + describe(i) + QStringLiteral(" overprints ") +
                                           describe(j));
