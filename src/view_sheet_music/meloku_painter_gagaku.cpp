@@ -6,6 +6,7 @@
 #include "model/def/def_sheet.h"
 #include "model/document/meloku_score.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/gagaku_page_pieces.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -53,8 +54,7 @@ struct StripTop {
 constexpr StripTop kStrip{};
 
 // Pages: columns of whole bars, 13 px a tick, at most 256 ticks long.
-constexpr int kPageGlyph = 120;
-constexpr int kPageGlyphLift = 48;  // a glyph's top above its share of the time
+constexpr int kPageGlyph = int(gagaku::kPageGlyph);
 // Left edges from a column's left edge.
 struct PageLeft {
     int fingeringOnGrid = 221;
@@ -151,6 +151,7 @@ void MelokuPainterGagaku::drawNote(kit::Canvas& canvas, const MelokuScore& event
     if (n <= 0) return;
     const qreal span = (n == 1 && event.length > 15) ? 16 : event.length;
     const bool grid16 = onGrid(event.position);
+    QList<gagaku::PagePiece> pieces;
     for (qint64 k = 0; k < n; ++k) {
         const std::optional<MelokuGagakuPiece> piece = pieceOf(event, k);
         if (!piece) break;
@@ -158,9 +159,10 @@ void MelokuPainterGagaku::drawNote(kit::Canvas& canvas, const MelokuScore& event
         if (!cell) continue;
         const qreal share = unit * span * qreal(k + 1) / qreal(n + 1);
         if (printMode) {
-            drawCell(canvas, *cell,
-                     QRectF(anchor.x() + pieceLeft(*piece, grid16),
-                            anchor.y() + share - kPageGlyphLift, kPageGlyph, kPageGlyph));
+            pieces.append({[this, c = *cell](kit::Canvas& on, const QRectF& square) {
+                               drawCell(on, c, square);
+                           },
+                           anchor.x() + pieceLeft(*piece, grid16), anchor.y() + share});
             continue;
         }
         int top = 0;
@@ -173,6 +175,7 @@ void MelokuPainterGagaku::drawNote(kit::Canvas& canvas, const MelokuScore& event
         drawCell(canvas, *cell,
                  QRectF(anchor.x() + share - 14, anchor.y() + top, kStripGlyph, kStripGlyph));
     }
+    if (printMode) gagaku::setNotePieces(*this, canvas, pieces, event, anchor, unit);
 }
 
 // --- Hichiriki ---

@@ -4,6 +4,7 @@
 #include "model/def/def_sheet.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
+#include "view_sheet_music/gagaku_page_pieces.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/line_cutter.h"
@@ -96,6 +97,7 @@ void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF 
     const qint64 P = placementTicks(ev);
     const bool onGrid = ev.position % kGrid == 0;
     const auto& image = repository->getData().imageShouLarge;
+    QList<gagaku::PagePiece> pieces;
     for (qint64 k = 0; k < n; ++k) {
         const MelokuShou* rec = kit::at(ev.shouList, k);
         int col = 0;
@@ -104,13 +106,15 @@ void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF 
         const qreal share = unit * qreal(k + 1) * qreal(P) / qreal(n + 1);
         const bool shifted = !onGrid && rec->value != -1;
         if (printMode) {
-            const qreal left = anchor.x() + kGlyphLeft + (shifted ? 26 : 0);
-            kit::drawAtlasCell(c, image, kit::atlas::shou, col, row,
-                               QRectF(left, anchor.y() + share - 48, 120, 120));
+            pieces.append({[&image, col, row](kit::Canvas& on, const QRectF& square) {
+                               kit::drawAtlasCell(on, image, kit::atlas::shou, col, row, square);
+                           },
+                           anchor.x() + kGlyphLeft + (shifted ? 26 : 0), anchor.y() + share});
         } else {
             const qreal top = shifted ? anchor.y() - 9 : anchor.y();
             kit::drawAtlasCell(c, image, kit::atlas::shou, col, row,
                                QRectF(anchor.x() + share - 14, top, 30, 30));
         }
     }
+    if (printMode) gagaku::setNotePieces(*this, c, pieces, ev, anchor, unit);
 }

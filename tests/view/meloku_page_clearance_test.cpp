@@ -238,6 +238,21 @@ bool isWrittenGlyph(const CanvasOp& op) {
     return op.textId == 0 && op.kind == CanvasOp::Kind::Text && !isWhite(op);
 }
 
+// Notations whose glyphs are cut from an atlas: no note's glyph prints over
+// another's, the pieces of one tuplet included, nor over a bar mark. Their
+// editor adds no tuplets, but a document may hold notes of several pieces,
+// which their pages draw: the untidy pages hold some.
+const char* const kAtlasGlyphsApart[] = {"Hichiriki", "Ryuteki", "Shou"};
+
+bool atlasGlyphsApart(const char* notation) {
+    return std::any_of(std::begin(kAtlasGlyphsApart), std::end(kAtlasGlyphsApart),
+                       [&](const char* n) { return QLatin1String(n) == QLatin1String(notation); });
+}
+
+bool isAtlasGlyph(const CanvasOp& op) {
+    return op.textId == 0 && op.kind == CanvasOp::Kind::Image;
+}
+
 // Whether two ops' ink comes within `gap` px of each other.
 bool inkWithin(const Ink& a, const Ink& b, int gap) {
     const QRect near = a.area.adjusted(-gap, -gap, gap, gap).intersected(b.area);
@@ -261,6 +276,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     // pages' end.
     QString build(int parts, bool longName, bool printBeat, bool untidy = false) {
         const Notation& n = GetParam();
+        const bool atlasGlyphs = atlasGlyphsApart(n.name);
         QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(n.file) +
                    QStringLiteral(".mlk"));
         if (!file.open(QIODevice::ReadOnly))
@@ -429,7 +445,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 e->ch = p;
                 e->position = t;
                 e->length = length;
-                if (untidy && Def::instTraits(part.inst).tuplets && length == 8) {
+                if (untidy && (Def::instTraits(part.inst).tuplets || atlasGlyphs) && length == 8) {
                     if (beatNo % 7 == 3) makeTuplet(*e, 3);
                     if (beatNo % 13 == 9) makeTuplet(*e, 5);
                     // (A koto's sweep runs over strings of its own.)
@@ -539,6 +555,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             for (qint64 v = 1; v <= strings.highest; ++v)
                 numerals.append(koto::stringName(v, strings));
         }
+        const bool atlasApart = atlasGlyphsApart(GetParam().name);
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -667,10 +684,14 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                         faults.append(where + describe(i) +
                                       QStringLiteral(" prints at %1 px").arg(qRound(size)));
                 }
-                if (glyphsApart && isWrittenGlyph(op)) {
+                // The glyphs held apart: written ones, or those cut from an atlas.
+                const auto apart = [&](const CanvasOp& o) {
+                    return (glyphsApart && isWrittenGlyph(o)) || (atlasApart && isAtlasGlyph(o));
+                };
+                if (apart(op)) {
                     for (qsizetype j = i + 1; j < ops.size(); ++j) {
                         const CanvasOp& other = ops.at(j);
-                        if (!isWrittenGlyph(other) || !op.bounds.intersects(other.bounds)) continue;
+                        if (!apart(other) || !op.bounds.intersects(other.bounds)) continue;
                         if (inkWithin(inkAt(i), inkAt(j), 0))
                             faults.append(where + describe(i) + QStringLiteral(" overprints ") +
                                           describe(j));

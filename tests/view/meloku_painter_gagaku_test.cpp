@@ -401,12 +401,25 @@ TEST(MelokuPainterGagakuPages, PiecesAndSong) {
     EXPECT_EQ(g[0].row, 3);
     EXPECT_EQ(g[1].box, QRectF(X + 221, 56, 120, 120));  // long note: its first 16 ticks
     EXPECT_EQ(g[1].row, 2);
-    EXPECT_EQ(g[2].box, QRectF(X + 247, 13 * 4 + 13 * 40 - 48, 120, 120));
-    EXPECT_EQ(g[3].box, QRectF(X + 403, 13 * 12 + 13 * 40 - 48, 120, 120));  // kana off the grid
+    // The three pieces of the note at 40 stand at full size in their own
+    // places across, in order down the note's 16 ticks; at their even
+    // shares the rest's ink and the kana's would meet, so they stand apart
+    // a few px further from their shares.
+    const qreal start = 13 * 40;
+    EXPECT_EQ(g[2].box.left(), X + 247);
+    EXPECT_EQ(g[3].box.left(), X + 403);  // kana off the grid
+    EXPECT_EQ(g[2].box.size(), QSizeF(120, 120));
+    EXPECT_EQ(g[3].box.size(), QSizeF(120, 120));
+    EXPECT_NEAR(g[2].box.top(), start + 13 * 4 - 48, 13);
+    EXPECT_NEAR(g[3].box.top(), start + 13 * 12 - 48, 13);
     int rests = 0;
     for (const Glyph& r : pageGlyphs(p, 0, {4}))
         if (r.column == 0) {
-            EXPECT_EQ(r.box, QRectF(X + 377, 13 * 8 + 13 * 40 - 48, 120, 120));
+            EXPECT_EQ(r.box.left(), X + 377);
+            EXPECT_EQ(r.box.size(), QSizeF(120, 120));
+            EXPECT_NEAR(r.box.top(), start + 13 * 8 - 48, 13);
+            EXPECT_GT(r.box.top(), g[2].box.top());
+            EXPECT_LT(r.box.top(), g[3].box.top());
             ++rests;
         }
     EXPECT_EQ(rests, 1);

@@ -31,9 +31,8 @@ QRectF inkBox(const Recording& drawing) {
     return box;
 }
 
-// Where the ink `page` lays in `lane` (device pixels) ends along time: just
-// past its last inked row (down a column) or column (along a row); empty
-// where it lays none there. Lines and blocks (the rules) do not count.
+}  // namespace
+
 std::optional<qreal> inkEndIn(const Recording& page, const QRect& lane, LineAxes axes) {
     if (lane.isEmpty()) return std::nullopt;
     QImage ink(lane.size(), QImage::Format_Grayscale8);
@@ -59,6 +58,8 @@ std::optional<qreal> inkEndIn(const Recording& page, const QRect& lane, LineAxes
     }
     return end;
 }
+
+namespace {
 
 TupletRoom along(const QRectF& box, LineAxes axes) {
     if (box.isNull()) return {1, 0};

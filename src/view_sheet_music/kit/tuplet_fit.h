@@ -67,6 +67,11 @@ QList<TupletRoom> tupletRooms(qint64 from, qint64 to, const QList<qint64>& rules
 // repeat's): a room they cut in two leaves its two ends.
 QList<TupletRoom> roomsClearOf(const QList<TupletRoom>& rooms, const QList<TupletRoom>& taken);
 
+// Where the ink `page` lays in `lane` (device pixels) ends along time: just
+// past its last inked row (down a column) or column (along a row); empty
+// where it lays none there. Lines and blocks (the rules) do not count.
+std::optional<qreal> inkEndIn(const Recording& page, const QRect& lane, LineAxes axes);
+
 // The extent along time of a drawing's ink (its lines and blocks included),
 // or an empty stretch (from > to) when it lays none.
 TupletRoom inkAlong(const Recording& drawing, LineAxes axes);

@@ -1,0 +1,170 @@
+#include "view_sheet_music/gagaku_page_pieces.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace gagaku {
+
+namespace {
+
+constexpr qreal kPaper = 4;      // between pieces down a file, and at the stretch's ends
+constexpr qreal kFilePaper = 8;  // between files side by side
+constexpr qreal kHalf = 0.5;
+constexpr qsizetype kMostFiles = 3;
+
+constexpr kit::LineAxes kDown{true};
+constexpr kit::LineAxes kAcross{false};
+
+bool inked(kit::TupletRoom r) {
+    return r.from <= r.to;
+}
+
+// The pieces dealt to files, the first (right-hand) files taking one more
+// where they do not share out evenly.
+QList<QList<qsizetype>> filesOf(qsizetype n, qsizetype files) {
+    QList<QList<qsizetype>> out;
+    qsizetype next = 0;
+    for (qsizetype f = 0; f < files; ++f) {
+        const qsizetype take = (n - next + (files - f) - 1) / (files - f);
+        QList<qsizetype> file;
+        for (qsizetype k = 0; k < take; ++k) file.append(next++);
+        out.append(file);
+    }
+    return out;
+}
+
+}  // namespace
+
+void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::TupletRoom stretch,
+                   qreal columnLeft, const kit::Recording* page) {
+    const kit::TupletRoom band{columnLeft + kFilesFrom, columnLeft + kFilesTo};
+    // What the notes before reach into the first half of the stretch
+    // shortens it: the pieces stand below their ink.
+    if (page) {
+        const qreal half = (stretch.from + stretch.to) / 2;
+        if (const std::optional<qreal> end = kit::inkEndIn(
+                *page,
+                QRectF(band.from, stretch.from, band.to - band.from, half - stretch.from)
+                    .toAlignedRect(),
+                kDown))
+            stretch.from = qMax(stretch.from, *end);
+    }
+    const qsizetype n = pieces.size();
+    if (n == 0) return;
+    const auto square = [](qreal left, qreal at) {
+        return QRectF(left, at - kPageGlyphLift, kPageGlyph, kPageGlyph);
+    };
+    // Each piece's ink at full size where its share puts it: down the
+    // column from its share, across from its square's left edge.
+    QList<kit::TupletRoom> down, across;
+    qreal widest = 0;
+    kit::TupletRoom all{1, 0};
+    for (const PagePiece& p : pieces) {
+        kit::Canvas own(canvas.size());
+        p.draw(own, square(p.left, p.at));
+        const kit::Recording drawn = own.take();
+        const kit::TupletRoom d = kit::inkAlong(drawn, kDown);
+        const kit::TupletRoom a = kit::inkAlong(drawn, kAcross);
+        down.append(inked(d) ? kit::TupletRoom{d.from - p.at, d.to - p.at} : d);
+        across.append(a);
+        if (!inked(a)) continue;
+        widest = qMax(widest, a.to - a.from);
+        all = inked(all) ? kit::TupletRoom{qMin(all.from, a.from), qMax(all.to, a.to)} : a;
+    }
+    // Where the pieces' ink already stands inside the stretch and apart
+    // (pieces side by side in their own lanes, a fingering and a kana),
+    // every piece stays at its share.
+    const auto box = [&](qsizetype i) {
+        const kit::TupletRoom d = down.at(i);
+        const kit::TupletRoom a = across.at(i);
+        return QRectF(a.from, pieces.at(i).at + d.from, a.to - a.from, d.to - d.from);
+    };
+    bool standing = true;
+    for (qsizetype i = 0; i < n && standing; ++i) {
+        if (!inked(down.at(i)) || !inked(across.at(i))) continue;
+        const QRectF b = box(i);
+        standing = b.top() >= stretch.from && b.bottom() <= stretch.to;
+        for (qsizetype j = i + 1; j < n && standing; ++j)
+            standing = !inked(down.at(j)) || !inked(across.at(j)) ||
+                       !b.adjusted(-kPaper, -kPaper, kPaper, kPaper).intersects(box(j));
+    }
+    if (standing) {
+        for (const PagePiece& p : pieces) p.draw(canvas, square(p.left, p.at));
+        return;
+    }
+    // A file's pieces: one file keeps the pieces' own shares, more files
+    // spread each file's pieces evenly down the stretch.
+    const auto shareIn = [&](const QList<qsizetype>& file, qsizetype k, bool one) {
+        if (one) return pieces.at(file.at(k)).at;
+        return stretch.from + (stretch.to - stretch.from) * qreal(k + 1) / qreal(file.size() + 1);
+    };
+    // The scale all pieces can share in `files` files.
+    const auto scaleIn = [&](const QList<QList<qsizetype>>& files) {
+        qreal scale = 1;
+        for (const QList<qsizetype>& file : files) {
+            QList<kit::TupletRoom> inks;
+            QList<qreal> ticks;
+            for (qsizetype k = 0; k < file.size(); ++k) {
+                const kit::TupletRoom d = down.at(file.at(k));
+                const qreal at = shareIn(file, k, files.size() == 1);
+                inks.append(inked(d) ? kit::TupletRoom{at + d.from, at + d.to} : d);
+                ticks.append(at);
+            }
+            const QList<kit::TupletPlace> places = kit::fitTupletPieces(
+                inks, ticks, {stretch}, {kDown, std::nullopt, kPaper, 0, nullptr, 1});
+            if (!places.isEmpty()) scale = qMin(scale, places.first().scale);
+        }
+        return scale;
+    };
+    QList<QList<qsizetype>> files = filesOf(n, 1);
+    qreal scale = scaleIn(files);
+    for (qsizetype count = 2; count <= qMin(n, kMostFiles) && scale < kHalf; ++count) {
+        const QList<QList<qsizetype>> more = filesOf(n, count);
+        const qreal s = scaleIn(more);
+        if (s > scale) {
+            files = more;
+            scale = s;
+        }
+    }
+    // Files side by side about the middle of the pieces' ink, kept inside
+    // the band; one file stays where the pieces stand.
+    const bool one = files.size() == 1;
+    const qreal pitch = scale * widest + kFilePaper;
+    qreal middle = inked(all) ? (all.from + all.to) / 2 : 0;
+    const qreal half = pitch * qreal(files.size() - 1) / 2 + scale * widest / 2;
+    if (!one) {
+        if (middle + half > band.to) middle = band.to - half;
+        if (middle - half < band.from) middle = band.from + half;
+    }
+    const kit::TupletFit how{kDown, std::nullopt, kPaper, scale, nullptr, scale};
+    for (qsizetype f = 0; f < files.size(); ++f) {
+        const QList<qsizetype>& file = files.at(f);
+        const qreal centre = middle + pitch * (qreal(files.size() - 1) / 2 - qreal(f));
+        QList<kit::TupletPiece> set;
+        for (qsizetype k = 0; k < file.size(); ++k) {
+            const PagePiece& p = pieces.at(file.at(k));
+            const kit::TupletRoom a = across.at(file.at(k));
+            const qreal own = inked(a) ? (a.from + a.to) / 2 : p.left + kPageGlyph / 2;
+            const qreal move = one ? 0 : centre - own;
+            const qreal at = shareIn(file, k, one);
+            kit::Canvas drawn(canvas.size());
+            p.draw(drawn, square(p.left + move, at));
+            set.append({drawn.take(), at, own + move});
+        }
+        kit::setTupletPieces(canvas, set, {stretch}, how);
+    }
+}
+
+void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<PagePiece>& pieces,
+                   const MelokuScore& event, QPointF anchor, qreal unit) {
+    if (standsAtItsShare(event.count, event.length)) {
+        for (const PagePiece& p : pieces)
+            p.draw(canvas, QRectF(p.left, p.at - kPageGlyphLift, kPageGlyph, kPageGlyph));
+        return;
+    }
+    const kit::Canvas* page = painter.pageCanvas(painter.realPos(event.position).page);
+    setPagePieces(canvas, pieces, {anchor.y(), anchor.y() + unit * qreal(event.length)}, anchor.x(),
+                  page ? &page->recording() : nullptr);
+}
+
+}  // namespace gagaku

@@ -1,0 +1,60 @@
+#pragma once
+// The pieces of a gagaku wind note on a page (shou, hichiriki, ryuteki).
+// Each piece is a 120 px atlas glyph whose top stands 48 px above its share
+// of the note's time. A note of a half beat or more holds its one glyph
+// there; a shorter note, or a quick group of pieces, would run its glyphs
+// into one another and into the next note's, so its pieces are set alike,
+// upright, inside the note's own stretch of the column, read top to bottom.
+// Where one file of them would have to shrink below half size, they fold
+// into two or three files side by side, read from the right-hand file, as
+// a column of writing is.
+
+#include <QList>
+#include <functional>
+
+#include "model/document/meloku_score.h"
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
+
+namespace gagaku {
+
+constexpr qreal kPageGlyph = 120;     // a glyph's square on a page
+constexpr qreal kPageGlyphLift = 48;  // its top above its share of the time
+
+// A piece on a page: `draw` draws its glyph into a square; `left` is where
+// its square's left edge stands in the column; `at` its share of the time.
+struct PagePiece {
+    std::function<void(kit::Canvas&, const QRectF&)> draw;
+    qreal left = 0;
+    qreal at = 0;
+};
+
+// Whether a note of one piece `ticks` long stands where its share puts it:
+// from a half beat on, its glyph's ink ends within the paper every glyph
+// leaves above its own ink.
+constexpr bool standsAtItsShare(qint64 pieces, qint64 ticks) {
+    return pieces == 1 && ticks >= 8;
+}
+
+// Files side by side stay between the first lyric line and the bar marks
+// (from a column's left edge).
+constexpr qreal kFilesFrom = 221;
+constexpr qreal kFilesTo = 481;
+
+// Sets `pieces` onto `canvas` inside `stretch` (the note's time down the
+// column whose left edge is `columnLeft`): at full size where they fit, else
+// scaled alike, at half size or more where two or three files side by side
+// allow it. `page` is the page as it stands, whose notes before keep the
+// first piece below their ink.
+void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::TupletRoom stretch,
+                   qreal columnLeft, const kit::Recording* page);
+
+// Sets the pieces of note `event` of `painter` on its page: where their
+// shares put them when the note stands so, else by setPagePieces inside the
+// note's stretch from `anchor` (its column's left edge and its start),
+// `unit` px a tick.
+void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<PagePiece>& pieces,
+                   const MelokuScore& event, QPointF anchor, qreal unit);
+
+}  // namespace gagaku

@@ -1,0 +1,139 @@
+// The notes of the court music's winds on a page: quick groups and notes
+// shorter than a half beat keep their glyphs whole, upright and apart,
+// inside their own time, read in order.
+#include <gtest/gtest.h>
+
+#include "view/tuplet_ink_test_util.h"
+#include "view/wind_painter_fixture.h"
+#include "view_sheet_music/meloku_painter_gagaku.h"
+#include "view_sheet_music/meloku_painter_shou.h"
+
+using kit::CanvasOp;
+using windtest::Doc;
+
+namespace {
+
+constexpr qreal kUnit = 13;      // px a tick down a column
+constexpr qreal kColumn = 1584;  // the first column's left edge on page 1
+
+// A note as the cases write it: its tick, its length and its pieces' glyph
+// numbers (a fingering or a pipe each).
+struct Note {
+    qint64 position;
+    qint64 length;
+    QList<qint64> values;
+};
+
+struct Case {
+    const char* what;
+    QList<Note> notes;
+};
+
+// Wide glyphs, and the ryuteki's 中 whose stem reaches its cell's foot.
+const Case kCases[] = {
+    {"a triplet on the beat", {{32, 8, {0, 2, 4}}}},
+    {"a triplet off the beat", {{40, 8, {0, 2, 4}}}},
+    {"a 5-tuplet on the beat", {{64, 8, {0, 1, 2, 4, 5}}}},
+    {"a 5-tuplet off the beat", {{72, 8, {0, 1, 2, 4, 5}}}},
+    {"half-beat notes after a beat's note",
+     {{96, 8, {5}}, {104, 4, {0}}, {108, 4, {0}}, {112, 8, {0}}}},
+    {"a triplet between notes of a beat", {{128, 8, {5}}, {136, 8, {0, 5, 0}}, {144, 8, {5}}}},
+    {"half-beat notes at a column's foot", {{232, 8, {1}}, {240, 4, {2}}, {244, 4, {2}}}},
+    {"a dotted quarter and an eighth off the beat", {{160, 12, {5}}, {172, 4, {0}}, {176, 8, {5}}}},
+};
+
+struct Instrument {
+    const char* name;
+    qint64 inst;
+};
+const Instrument kInstruments[] = {{"hichiriki", 10}, {"ryuteki", 11}, {"shou", 12}};
+
+// A note's glyph on the page: its square and its ink.
+struct Piece {
+    QRectF square;
+    tupletink::Ink ink;
+};
+
+// The first page of a part of `inst` holding `notes`: the glyphs of its
+// notes (bar marks and rests left out), in the order they are drawn.
+QList<Piece> pagePieces(const Instrument& instrument, const QList<Note>& notes) {
+    Doc d(instrument.inst);
+    d.beats({{0, 4, 4}});
+    d.data().imageHichirikiLarge = windtest::atlasImage(QStringLiteral("scoreHichirikiLarge.png"));
+    d.data().imageRyutekiLarge = windtest::atlasImage(QStringLiteral("scoreRyutekiLarge.png"));
+    d.data().imageShouLarge = windtest::atlasImage(QStringLiteral("scoreShouLarge.png"));
+    for (const Note& n : notes) {
+        MelokuScore& e = d.add(0, n.position, n.length, n.values.size());
+        for (const qint64 v : n.values) {
+            e.hichirikiList.append(MelokuHichiriki{1, v, 0, 0});
+            e.ryutekiList.append(MelokuRyuteki{1, v, 0, 0});
+            e.shouList.append(MelokuShou{1, v, 0});
+        }
+    }
+    std::unique_ptr<MelokuPainterBase> painter;
+    if (instrument.inst == 10) painter = std::make_unique<MelokuPainterHichiriki>(0, &d.repo);
+    if (instrument.inst == 11) painter = std::make_unique<MelokuPainterRyuteki>(0, &d.repo);
+    if (instrument.inst == 12) painter = std::make_unique<MelokuPainterShou>(0, &d.repo);
+    painter->create(QSize(650, 4093), true, {0}, 0);
+    const kit::Recording& page = painter->getPages().picture(0);
+    QList<Piece> out;
+    for (qsizetype i = 0; i < page.ops().size(); ++i) {
+        const CanvasOp& op = page.ops().at(i);
+        // Rows 0 to 3 hold the notes; row 4 the rest and the bar marks.
+        if (op.kind == CanvasOp::Kind::Image && op.source.top() < 240)
+            out.append({op.deviceRect(), tupletink::inkOf(page, i)});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(GagakuPagePieces, QuickNotesStandWholeApartInTheirOwnTimeInOrder) {
+    for (const Instrument& instrument : kInstruments) {
+        for (const Case& c : kCases) {
+            const QString where = QStringLiteral("%1, %2").arg(instrument.name, c.what);
+            const QList<Piece> pieces = pagePieces(instrument, c.notes);
+            qsizetype total = 0;
+            for (const Note& n : c.notes) total += n.values.size();
+            ASSERT_EQ(pieces.size(), total) << where.toStdString();
+            // No glyph prints over another, of its own note or the next.
+            for (qsizetype i = 0; i < pieces.size(); ++i)
+                for (qsizetype j = i + 1; j < pieces.size(); ++j)
+                    EXPECT_FALSE(tupletink::within(pieces.at(i).ink, pieces.at(j).ink, 0))
+                        << where.toStdString() << ": glyphs " << i << " and " << j;
+            qsizetype k = 0;
+            for (const Note& n : c.notes) {
+                const bool fitted = n.values.size() > 1 || n.length < 8;
+                const qreal from = kUnit * qreal(n.position);
+                const qreal to = kUnit * qreal(n.position + n.length);
+                for (qsizetype p = 0; p < n.values.size(); ++p, ++k) {
+                    const Piece& piece = pieces.at(k);
+                    const std::string at = where.toStdString() + ", note at " +
+                                           std::to_string(n.position) + ", piece " +
+                                           std::to_string(p);
+                    // Upright and unsquashed; a quick group's pieces at half
+                    // size or more. (A lone note of a quarter beat below a
+                    // glyph that reaches into its time may stand smaller.)
+                    EXPECT_DOUBLE_EQ(piece.square.width(), piece.square.height()) << at;
+                    if (n.values.size() > 1) EXPECT_GE(piece.square.width(), 60 - 1e-9) << at;
+                    // Inside the column's room for glyphs, clear of the
+                    // first lyric line and of the bar marks.
+                    const QRect ink = piece.ink.box();
+                    ASSERT_FALSE(ink.isEmpty()) << at;
+                    if (!fitted) continue;
+                    EXPECT_GE(ink.top(), from) << at;
+                    EXPECT_LE(ink.bottom() + 1, to) << at;
+                    EXPECT_GE(ink.left(), kColumn + 221) << at;
+                    EXPECT_LE(ink.right() + 1, kColumn + 481) << at;
+                    // Read in order: down a file, the files from the right.
+                    if (p == 0) continue;
+                    const QRectF& before = pieces.at(k - 1).square;
+                    const qreal step = piece.square.center().x() - before.center().x();
+                    EXPECT_TRUE(step < -1 || (qAbs(step) <= 1 && piece.square.top() > before.top()))
+                        << at << ": after " << before.center().x() << "," << before.top() << ", at "
+                        << piece.square.center().x() << "," << piece.square.top();
+                }
+            }
+        }
+    }
+}
