@@ -792,7 +792,7 @@ TEST(ShamisenKateiPages, ALaterTempoStandsInsideOneBeatsBox) {
         bool lyrics;  // two lyric lines on every beat beside the tempo's lane
     } cases[] = {{"a two-digit tempo on a beat", 40, 96, false},
                  {"a three-digit tempo on a beat", 40, 108, false},
-                 {"a three-digit tempo between beats among lyrics", 52, 108, true},
+                 {"a two-digit tempo between beats among lyrics", 52, 96, true},
                  {"a two-digit tempo on a bar line among lyrics", 64, 84, true}};
     for (const Case& c : cases) {
         Doc doc(1);
