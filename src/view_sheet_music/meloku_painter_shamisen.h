@@ -57,6 +57,9 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // the glyphs reaching into its lane (a fingering mark beside the label).
     qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
                      int fontSize) const override;
+    // A Katei tempo or time signature stands inside one beat's box, clear of
+    // the beat rules across the column.
+    bool labelsInBoxes() const override { return printMode && notation_ == Katei; }
 
   private:
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the

@@ -781,6 +781,57 @@ TEST(ShamisenKateiPages, ATupletsCountStandsClearOfTheRules) {
     }
 }
 
+// A later tempo stands whole inside one beat's box: a beat rule running
+// between its characters cuts it in two. Where no box near its bar holds
+// it at its size, it is set smaller, never under half.
+TEST(ShamisenKateiPages, ALaterTempoStandsInsideOneBeatsBox) {
+    struct Case {
+        const char* name;
+        qint64 position;
+        qint64 bpm;
+        bool lyrics;  // two lyric lines on every beat beside the tempo's lane
+    } cases[] = {{"a two-digit tempo on a beat", 40, 96, false},
+                 {"a three-digit tempo on a beat", 40, 108, false},
+                 {"a two-digit tempo between beats among lyrics", 52, 96, true},
+                 {"a two-digit tempo on a bar line among lyrics", 64, 84, true}};
+    for (const Case& c : cases) {
+        Doc doc(1);
+        setBeats(doc, {{0, {4, 4}}});
+        doc.repo.getData().setting.printTempo = true;
+        fill(doc, 128);
+        doc.repo.getData().tempoList = {
+            std::make_shared<MelokuTempo>(MelokuTempo{.position = 0, .bpm = 80}),
+            std::make_shared<MelokuTempo>(MelokuTempo{.position = c.position, .bpm = c.bpm})};
+        for (qint64 t = 0; c.lyrics && t < 128; t += 8)
+            for (const qint64 line : {0, 1})
+                doc.event(MelokuScore::kindLyric, t, 8, line).kashiList = {
+                    MelokuKashi{QStringLiteral("はる")}};
+        const auto p = pagesOf(doc);
+        const kit::Recording& r = p->getPages().picture(0);
+        // The tempo's characters are the page's only texts at its size.
+        QRect ink;
+        for (qsizetype i = 0; i < r.ops().size(); ++i) {
+            const CanvasOp& op = r.ops().at(i);
+            if (op.kind == CanvasOp::Kind::Text && op.font.pixelSize() == 60 &&
+                op.transform.map(op.rect).boundingRect().top() > 28 * 4)
+                ink |= tupletink::inkOf(r, i).box();
+        }
+        ASSERT_FALSE(ink.isNull()) << c.name;
+        // The beat rules stand every 8 ticks, 28 px a tick.
+        for (qint64 t = 0; t <= 128; t += 8) {
+            const int rule = int(28 * t);
+            EXPECT_TRUE(ink.bottom() < rule - 2 || ink.top() > rule + 2)
+                << c.name << ": the tempo from " << ink.top() << " to " << ink.bottom()
+                << " across the rule at " << rule;
+        }
+        // Legible: at least half its size, whose characters stand 60 px wide.
+        const int digits = int(QString::number(c.bpm).size());
+        EXPECT_GE(ink.height(), (2 + digits) * 60 / 2 * 0.8) << c.name;
+        // Beside its bar, in its column.
+        EXPECT_LE(qAbs(ink.top() - 28 * c.position), 28 * 16) << c.name;
+    }
+}
+
 TEST(ShamisenKenseiPages, SongTextPagesAndLongBars) {
     Doc doc(2);
     setBeats(doc, {{0, {4, 4}}});

@@ -543,6 +543,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(line);
         return {};
     }
+    // Whether the tempos and time signatures set down a column stand whole
+    // between the rules across it, inside one box, smaller where no box near
+    // their bar holds them at their size: where a notation's texts stand in
+    // boxes, a rule running between a label's characters cuts it in two
+    // (default: no).
+    virtual bool labelsInBoxes() const { return false; }
     // A comment of the part (default: its text at the style's comment spot).
     virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                              const kit::NotationStyle::Texts& texts);
@@ -643,7 +649,15 @@ class MelokuPainterBase : public MelokuPainterMusic {
         qint64 tick = 0;
         kit::Recording drawing;
     };
-    void placeLabels(QList<PendingLabel>& labels);
+    // `boxed`: tempos and time signatures, which stand inside one box where
+    // the notation says so (labelsInBoxes).
+    void placeLabels(QList<PendingLabel>& labels, bool boxed);
+    // Sets a boxed label down its own lane whole between the rules `ruled`
+    // of its column (`column`: its extent along time), within `near` px of
+    // its place where it can, at its size or smaller: false where no box of
+    // the lane holds it.
+    bool placeInBox(kit::Canvas& page, const PendingLabel& label, const QRectF& column,
+                    const QList<QRectF>& ruled, qreal near);
     // repeatSignSpans of column `line` on page `page` as the page's
     // furniture draws them, worked out once for every text set down it.
     const QList<QRectF>& signSpansOf(int page, int line);

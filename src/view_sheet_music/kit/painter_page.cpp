@@ -300,9 +300,9 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     // The comments first, fitted among the notes; then the tempo, the time
     // signature that follows it and the tuning names, clear of the comments too.
     setDown(walk.comments);
-    placeLabels(walk.tempoLabels);
-    placeLabels(walk.signatureLabels);
-    placeLabels(walk.tuningLabels);
+    placeLabels(walk.tempoLabels, true);
+    placeLabels(walk.signatureLabels, true);
+    placeLabels(walk.tuningLabels, false);
 }
 
 namespace {
@@ -360,7 +360,7 @@ const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
     return it->second;
 }
 
-void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
+void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
     const kit::LineGeometry g = lineGeometry();
     for (PendingLabel& l : labels) {
         if (l.drawing.isEmpty() || l.page < 0 || l.page >= pages.count()) continue;
@@ -388,6 +388,9 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
             if (page == l.page) signs.append(extent.adjusted(0, -apart, 0, apart));
         const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
                                                             bottom, left, left + g.extent, true);
+        if (boxed && labelsInBoxes() &&
+            placeInBox(page, l, QRectF(left, top, g.extent, bottom - top), ruled, g.pxPerTick * 8))
+            continue;
         std::optional<QPointF> move;
         const std::optional<qreal> between =
             laneInside ? kit::clearMoveDown(page.recording(), l.drawing, top, bottom,
@@ -430,6 +433,44 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
         for (const QString& text : kit::writtenTexts(l.drawing))
             headLabels_.append({l.page, linePositions.value(l.line), l.tick, text});
     }
+}
+
+bool MelokuPainterBase::placeInBox(kit::Canvas& page, const PendingLabel& label,
+                                   const QRectF& column, const QList<QRectF>& ruled, qreal near) {
+    // The label is placed as one filled block over its ink: no rule, and no
+    // other ink, may run between its characters.
+    const auto blockOf = [](const kit::Recording& drawing) {
+        kit::Canvas block(drawing.size());
+        QPainterPath box;
+        box.addRect(QRectF(kit::drawnInk(drawing).ink));
+        block.drawPath(box, kit::Paint::filled());
+        return block.take();
+    };
+    // Along its own lane, where the notation writes it beside the notes:
+    // at its size near its bar first, then smaller there, still readable,
+    // then the nearest box of the lane that holds it.
+    constexpr qreal kSizes[] = {1.0, 0.75, 0.5};
+    std::optional<qreal> move;
+    kit::Recording drawing;
+    for (const qreal reach : {near, column.height()}) {
+        for (const qreal s : kSizes) {
+            drawing = s < 1 ? smallerCopy(label.drawing, s) : label.drawing;
+            const std::optional<qreal> down =
+                kit::clearMoveDown(page.recording(), blockOf(drawing), column.top(),
+                                   column.bottom(), kPaperAroundSetText, ruled);
+            if (down && qAbs(*down) <= reach) {
+                move = down;
+                break;
+            }
+        }
+        if (move) break;
+    }
+    if (!move) return false;
+    page.save();
+    page.translate(0, *move);
+    page.drawRecording(drawing);
+    page.restore();
+    return true;
 }
 
 QStringList MelokuPainterBase::headLabels(int page, int position) const {
