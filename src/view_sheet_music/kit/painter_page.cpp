@@ -439,13 +439,6 @@ bool MelokuPainterBase::placeInBox(kit::Canvas& page, const PendingLabel& label,
                                    const QRectF& column, const QList<QRectF>& ruled, qreal near) {
     // The label is placed as one filled block over its ink: no rule, and no
     // other ink, may run between its characters.
-    const auto blockOf = [](const kit::Recording& drawing) {
-        kit::Canvas block(drawing.size());
-        QPainterPath box;
-        box.addRect(QRectF(kit::drawnInk(drawing).ink));
-        block.drawPath(box, kit::Paint::filled());
-        return block.take();
-    };
     // Along its own lane, where the notation writes it beside the notes:
     // at its size near its bar first, then smaller there, still readable,
     // then the nearest box of the lane that holds it.
@@ -456,7 +449,7 @@ bool MelokuPainterBase::placeInBox(kit::Canvas& page, const PendingLabel& label,
         for (const qreal s : kSizes) {
             drawing = s < 1 ? smallerCopy(label.drawing, s) : label.drawing;
             const std::optional<qreal> down =
-                kit::clearMoveDown(page.recording(), blockOf(drawing), column.top(),
+                kit::clearMoveDown(page.recording(), wholeBlock(drawing), column.top(),
                                    column.bottom(), kPaperAroundSetText, ruled);
             if (down && qAbs(*down) <= reach) {
                 move = down;
