@@ -204,6 +204,13 @@ QRectF drawnExtent(const Recording& drawing) {
     return extent;
 }
 
+QRectF inkedOpsBox(const Recording& drawing) {
+    QRectF box;
+    for (const CanvasOp& op : drawing.ops())
+        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    return box;
+}
+
 bool inksOver(const CanvasOp& op) {
     using K = CanvasOp::Kind;
     // White and near-white grounds (a half-open hole's fill) are paper.

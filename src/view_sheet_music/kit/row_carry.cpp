@@ -75,9 +75,7 @@ Canvas* RowCarry::place(qreal left, qreal right, QPointF& shift) const {
 
 void RowCarry::drawClear(Canvas& canvas, const Recording& group) const {
     QPointF shift;
-    QRectF box;
-    for (const CanvasOp& op : group.ops())
-        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    const QRectF box = inkedOpsBox(group);
     // Its ops' boxes hold its ink: where they stand clear, so does the ink,
     // and nothing is measured.
     if (!box.isEmpty() && place(box.left(), box.right(), shift) && shift.isNull()) {
