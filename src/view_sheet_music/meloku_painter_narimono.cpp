@@ -411,7 +411,11 @@ void MelokuPainterNarimono::beginEvents() {
     topLine_ = -1;
     topCount_ = 0;
     glyphs_.clear();
-    if (printMode) glyphs_ = pageGlyphs();
+    callDrops_.clear();
+    if (printMode) {
+        glyphs_ = pageGlyphs();
+        placeCalls();
+    }
 }
 
 std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() const {
@@ -447,8 +451,13 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
                 const QString call = callText(g, rec->value);
                 if (call.isEmpty()) continue;
                 const qreal left = v + 120 * qreal(6 - g) + 36;
-                out.push_back(
-                    {ev->position, left, left + 45, 0, kit::verticalTextLength(call, 45)});
+                out.push_back({ev->position,
+                               left,
+                               left + 45,
+                               0,
+                               kit::verticalTextLength(call, 45),
+                               -1,
+                               {ev.get(), k}});
             }
         }
     }
@@ -492,6 +501,41 @@ qreal MelokuPainterNarimono::strokeDrop(const MelokuNarimono& rec, qint64 tick,
     return drop;
 }
 
+qreal MelokuPainterNarimono::clearAlong(qint64 tick, qreal left, qreal right, qreal top,
+                                        qreal length,
+                                        const std::function<bool(const Glyph&)>& keep) const {
+    constexpr qreal kGap = 6;
+    const MelokuLinePoint p = realPos(tick);
+    const QList<qint64>& starts = getLineStartTicks();
+    if (p.line < 0 || p.line >= starts.size()) return 0;
+    const qint64 start = starts.at(p.line);
+    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
+    // The glyphs of the column in the text's lane, along from its tick.
+    QList<std::pair<qreal, qreal>> taken;
+    const auto from = std::lower_bound(glyphs_.cbegin(), glyphs_.cend(), start,
+                                       [](const Glyph& g, qint64 t) { return g.tick < t; });
+    // (The bar of a repeat opening the next column stands at this one's end.)
+    for (auto it = from; it != glyphs_.cend() && it->tick <= end; ++it) {
+        if (it->right <= left - kGap || it->left >= right + kGap || !keep(*it)) continue;
+        const qreal at = kPagePx * qreal(it->tick - tick);
+        taken.append({at + it->top - kGap, at + it->bottom + kGap});
+    }
+    const auto clear = [&](qreal d) {
+        const qreal from = top + d;
+        if (from < -kPagePx * qreal(tick - start) || from + length > kPagePx * qreal(end - tick))
+            return false;
+        for (const auto& [a, b] : taken)
+            if (from < b && from + length > a) return false;
+        return true;
+    };
+    if (clear(0)) return 0;
+    std::optional<qreal> best;
+    for (const auto& [a, b] : taken)
+        for (const qreal d : {b - top, a - length - top})
+            if (clear(d) && (!best || std::abs(d) < std::abs(*best))) best = d;
+    return best.value_or(0);
+}
+
 qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
                                         int fontSize) const {
     const MelokuKashi* text = kit::at(lyric.kashiList, 0);
@@ -499,43 +543,28 @@ qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::Tex
     // A lyric shares its lane with the large drum's strokes and calls and
     // the repeats' bars: it moves the least along its column that keeps it
     // clear of them and of its line's other lyrics, inside the column.
-    constexpr qreal kGap = 6;
-    const MelokuLinePoint p = realPos(lyric.position);
-    const QList<qint64>& starts = getLineStartTicks();
-    if (p.line < 0 || p.line >= starts.size()) return 0;
-    const qint64 start = starts.at(p.line);
-    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
-    const qreal length = kit::verticalTextLength(text->text, fontSize);
-    const qreal left = spot.across - kGap;
-    const qreal right = spot.across + fontSize + kGap;
-    // The glyphs of the column in the lyric's lane, along from its tick.
-    QList<std::pair<qreal, qreal>> taken;
-    const auto from = std::lower_bound(glyphs_.cbegin(), glyphs_.cend(), start,
-                                       [](const Glyph& g, qint64 t) { return g.tick < t; });
-    // (The bar of a repeat opening the next column stands at this one's end.)
-    for (auto it = from; it != glyphs_.cend() && it->tick <= end; ++it) {
-        if (it->right <= left || it->left >= right) continue;
-        // The other lyrics of its own line, where they stand unmoved.
-        if (it->lyricLine >= 0 && (it->lyricLine != lyric.ch || it->tick == lyric.position))
-            continue;
-        const qreal at = kPagePx * qreal(it->tick - lyric.position);
-        taken.append({at + it->top - kGap, at + it->bottom + kGap});
+    return clearAlong(lyric.position, spot.across, spot.across + fontSize, spot.along,
+                      kit::verticalTextLength(text->text, fontSize), [&](const Glyph& g) {
+                          // The other lyrics of its own line, where they stand unmoved.
+                          return g.lyricLine < 0 ||
+                                 (g.lyricLine == lyric.ch && g.tick != lyric.position);
+                      });
+}
+
+void MelokuPainterNarimono::placeCalls() {
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+        Glyph& call = glyphs_[i];
+        if (!call.call.first) continue;
+        // The strokes and bars wherever they stand, the calls set before it.
+        const Glyph* const set = glyphs_.data() + i;  // the calls before it are set
+        const qreal d = clearAlong(
+            call.tick, call.left, call.right, call.top, call.bottom - call.top,
+            [&](const Glyph& g) { return g.lyricLine < 0 && (!g.call.first || &g < set); });
+        if (d == 0) continue;
+        call.top += d;
+        call.bottom += d;
+        callDrops_[call.call] = d;
     }
-    const auto clear = [&](qreal d) {
-        const qreal top = spot.along + d;
-        if (top < -kPagePx * qreal(lyric.position - start) ||
-            top + length > kPagePx * qreal(end - lyric.position))
-            return false;
-        for (const auto& [a, b] : taken)
-            if (top < b && top + length > a) return false;
-        return true;
-    };
-    if (clear(0)) return 0;
-    std::optional<qreal> best;
-    for (const auto& [a, b] : taken)
-        for (const qreal d : {b - spot.along, a - length - spot.along})
-            if (clear(d) && (!best || std::abs(d) < std::abs(*best))) best = d;
-    return best.value_or(0);
 }
 
 void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& event,
@@ -628,8 +657,10 @@ void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& eve
             drawStroke(canvas, atlas, *rec, drawn);
             drawn_.push_back({{&event, k}, realPos(event.position).page, box, drawn});
         } else if (g >= kFirstCall && g <= kLastCall) {
+            const auto moved = callDrops_.find({&event, k});
+            const qreal drop = moved != callDrops_.end() ? moved->second : 0;
             kit::textDrawVerticalPage(callText(g, rec->value), canvas,
-                                      QPointF(X + v + 120 * qreal(6 - g) + 36, y), 45,
+                                      QPointF(X + v + 120 * qreal(6 - g) + 36, y + drop), 45,
                                       drumColor(g));
         }
     }

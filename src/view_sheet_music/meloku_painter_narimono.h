@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QSize>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -79,6 +80,8 @@ class MelokuPainterNarimono : public MelokuPainterBase {
                      int fontSize) const override;
 
   private:
+    // A stroke record: its event and its index in the event's records.
+    using StrokeKey = std::pair<const MelokuScore*, qint64>;
     // Where the part's strokes and calls stand on the pages, in px across
     // from a column's left edge and along from their tick's place.
     struct Glyph {
@@ -87,18 +90,28 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         qreal right = 0;
         qreal top = 0;
         qreal bottom = 0;
-        qint64 lyricLine = -1;  // a lyric of this line, where it first stands
+        qint64 lyricLine = -1;        // a lyric of this line, where it first stands
+        StrokeKey call{nullptr, -1};  // a call's record
     };
     // The part's glyphs, the repeats' bars and the lyrics on the pages, in
     // order of their ticks.
     std::vector<Glyph> pageGlyphs() const;
+    // The least move along its column (px, down positive) that keeps a text
+    // written down the column at `tick` over [left, right] across and
+    // [top, top + length] along clear of the glyphs of `glyphs_` that `keep`
+    // answers true for, inside the column; 0 where no place is clear.
+    qreal clearAlong(qint64 tick, qreal left, qreal right, qreal top, qreal length,
+                     const std::function<bool(const Glyph&)>& keep) const;
+    // A call shares its player's drum line with the strokes: where one
+    // falls at a stroke's tick it moves the least along the column that
+    // clears the strokes, the repeats' bars and the calls set before it.
+    void placeCalls();
+    std::map<StrokeKey, qreal> callDrops_;  // the calls moved, and how far
     // How far down its column a page's stroke at `tick` (drawn into `box`)
     // moves so that its ink clears the repeats' bars about that tick: it
     // stands after a repeat's opening or closing bar there, paper kept.
     qreal strokeDrop(const MelokuNarimono& rec, qint64 tick, const QRectF& box) const;
     std::vector<Glyph> glyphs_;  // gathered before the pages' walk
-    // A stroke record: its event and its index in the event's records.
-    using StrokeKey = std::pair<const MelokuScore*, qint64>;
     // A page stroke as drawNote drew it: the box about its tick (`atTick`)
     // and the box it was drawn into, moved clear of a repeat's bar.
     struct DrawnStroke {

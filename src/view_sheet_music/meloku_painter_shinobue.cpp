@@ -43,12 +43,6 @@ constexpr std::array<Step, 12> kSteps{{
 constexpr qint64 kHighest = 35;
 
 constexpr qreal kCentre = 300;  // a row's centre line below its top
-// A page tuplet's pieces keep this much paper between them and after the
-// note's start, and are never set smaller than half their size; closing up
-// beside a repeat's sign, they keep a little less between them.
-constexpr qreal kTupletPaper = 8;
-constexpr qreal kTupletPaperBesideASign = 5;
-constexpr qreal kTupletLeast = 0.5;
 
 }  // namespace
 
@@ -159,19 +153,17 @@ bool MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
     // pile on one another in their beat: they are set whole and apart,
     // scaled alike as little as lets them share the note's stretch.
     bool whole = true;
+    const kit::RowCarry::TrimmedTuplet tuplet =
+        kit::RowCarry::trimmedTuplet(X, t * qreal(len), trim);
     if (s > 1 && n > 1) {
-        kit::TupletFit how;
-        how.gap = trim.first > 0 || trim.second > 0 ? kTupletPaperBesideASign : kTupletPaper;
-        how.least = kTupletLeast;
-        const kit::TupletRoom room{X + trim.first + kTupletPaper, X + t * qreal(len) - trim.second};
-        whole = kit::setRowTuplet(c, n, drawPiece, pieceAt, room, D, how).within(room);
+        whole = kit::setRowTuplet(c, n, drawPiece, pieceAt, tuplet.room, D, tuplet.fit)
+                    .within(tuplet.room);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(c, k, pieceAt(k));
     }
     if (n >= 2) {
         const QPointF count =
-            kit::tupletBracket(c, X + trim.first, qint64(t * qreal(B) - trim.first - trim.second),
-                               n, D - 24 * s, s, line);
+            kit::tupletBracket(c, tuplet.bracketFrom, tuplet.bracketSpan, n, D - 24 * s, s, line);
         kit::plainText(c, QString::number(n), count.x(), count.y(), int(12 * s));
     }
     return whole;
@@ -192,20 +184,11 @@ void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& eve
         // The note's own glyphs keep clear of a repeat's sign beside them;
         // a tuplet's pieces by standing closer within its own ticks.
         const qreal centre = anchor.y() + kCentre;
-        std::pair<qreal, qreal> trim;
-        if (event.count > 1)
-            trim = carry.tupletTrim(canvas.size(), [&](kit::Canvas& c, std::pair<qreal, qreal> t) {
-                return drawNote(c, event, anchor.x(), centre, paperMode, stacked, kit::noAfterMarks,
-                                t);
+        carry.drawNote(
+            canvas, event.count > 1,
+            [&](kit::Canvas& c, const kit::AfterMarkPlace& after, std::pair<qreal, qreal> trim) {
+                return drawNote(c, event, anchor.x(), centre, paperMode, stacked, after, trim);
             });
-        kit::Canvas group(canvas.size());
-        drawNote(
-            group, event, anchor.x(), centre, paperMode, stacked,
-            [&](qreal left, qreal right, QPointF& shift) {
-                return carry.place(left, right, shift);
-            },
-            trim);
-        carry.drawClear(canvas, group.take());
     } else
         drawNote(canvas, event, anchor.x(), anchor.y(), stripMode, stacked);
 }

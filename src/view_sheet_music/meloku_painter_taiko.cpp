@@ -267,9 +267,7 @@ void MelokuPainterTaiko::drawComment(kit::Canvas& canvas, const MelokuScore& eve
     // the least move takes it, within the row; still clear of the counts'
     // texts as laid out, which the page keeps it clear of.
     const QRect ink = kit::drawnInk(drawn).ink;
-    QRectF laidOut;
-    for (const kit::CanvasOp& op : drawn.ops())
-        if (op.paint.color != QColor(Qt::white)) laidOut |= op.bounds;
+    const QRectF laidOut = kit::inkedOpsBox(drawn);
     const MelokuLinePoint here = realPos(event.position);
     const QList<qint64>& starts = getLineStartTicks();
     qreal shift = 0;

@@ -18,12 +18,6 @@ namespace {
 constexpr qint64 kKeys = 34;  // keys 0..33, twelve to an octave
 constexpr qreal kStripPx = Def::pxPerTick;
 constexpr qreal kPageCentre = 300;  // a row's centre line below its top
-// A page tuplet's pieces keep this much paper between them and after the
-// note's start, and are never set smaller than half their size; closing up
-// beside a repeat's sign, they keep a little less between them.
-constexpr qreal kTupletPaper = 8;
-constexpr qreal kTupletPaperBesideASign = 5;
-constexpr qreal kTupletLeast = 0.5;
 
 // One octave of keys: the digit and whether it is raised.
 struct Degree {
@@ -120,22 +114,18 @@ bool MelokuPainterTaishou::drawEvent(kit::Canvas& canvas, const MelokuScore& eve
     // pile on one another in their beat: they are set whole and apart,
     // scaled alike as little as lets them share the note's stretch.
     bool whole = true;
+    const kit::RowCarry::TrimmedTuplet tuplet =
+        kit::RowCarry::trimmedTuplet(x0, pxPerTick * qreal(event.length), trim);
     if (s > 1 && n > 1) {
-        kit::TupletFit how;
-        how.gap = trim.first > 0 || trim.second > 0 ? kTupletPaperBesideASign : kTupletPaper;
-        how.least = kTupletLeast;
-        const kit::TupletRoom room{x0 + trim.first + kTupletPaper,
-                                   x0 + pxPerTick * qreal(event.length) - trim.second};
-        whole = kit::setRowTuplet(canvas, n, drawPiece, pieceAt, room, y0, how).within(room);
+        whole = kit::setRowTuplet(canvas, n, drawPiece, pieceAt, tuplet.room, y0, tuplet.fit)
+                    .within(tuplet.room);
     } else {
         for (qint64 k = 0; k < n; ++k) drawPiece(canvas, k, pieceAt(k));
     }
     if (n > 1) {
         // The bracket's ends stand 4 px beyond the outer pieces at every scale.
-        const QPointF count =
-            kit::tupletBracket(canvas, x0 + trim.first,
-                               qint64(pxPerTick * qreal(event.length) - trim.first - trim.second),
-                               n, y0 - 24 * s, s, line);
+        const QPointF count = kit::tupletBracket(canvas, tuplet.bracketFrom, tuplet.bracketSpan, n,
+                                                 y0 - 24 * s, s, line);
         kit::plainText(canvas, QString::number(n), count.x(), count.y(), int(12 * s));
     }
     return whole;
@@ -165,19 +155,11 @@ void MelokuPainterTaishou::drawNote(kit::Canvas& canvas, const MelokuScore& even
         // The note's own glyphs keep clear of a repeat's sign beside them;
         // a tuplet's pieces by standing closer within its own ticks.
         const qreal y = chord ? c - 45 : c;
-        std::pair<qreal, qreal> trim;
-        if (event.count > 1)
-            trim = carry.tupletTrim(canvas.size(), [&](kit::Canvas& c, std::pair<qreal, qreal> t) {
-                return drawEvent(c, event, anchor.x(), y, 3, 2, kit::noAfterMarks, t);
+        carry.drawNote(
+            canvas, event.count > 1,
+            [&](kit::Canvas& c, const kit::AfterMarkPlace& after, std::pair<qreal, qreal> trim) {
+                return drawEvent(c, event, anchor.x(), y, 3, 2, after, trim);
             });
-        kit::Canvas group(canvas.size());
-        drawEvent(
-            group, event, anchor.x(), y, 3, 2,
-            [&](qreal left, qreal right, QPointF& shift) {
-                return carry.place(left, right, shift);
-            },
-            trim);
-        carry.drawClear(canvas, group.take());
     } else {
         drawEvent(canvas, event, anchor.x(), chord ? anchor.y() - 15 : anchor.y(), 1, 1);
     }

@@ -4,7 +4,8 @@
 // of a system stand on one page; a long title keeps a readable size on every
 // notation's first page and stays out of the footer band and off the music;
 // narimono lyrics and the comments over a whole column keep clear of the
-// strokes, calls and repeat bars, and of the rules down the column. Ink is measured op by op, each
+// strokes, calls and repeat bars, and of the rules down the column, and a
+// call clear of the strokes of its drum line. Ink is measured op by op, each
 // drawing call of a composed page rendered alone.
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/text.h"
+#include "view_sheet_music/meloku_painter_narimono.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
 using kit::CanvasOp;
@@ -615,6 +617,69 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsRepeatsAndRu
     }
     EXPECT_GT(lyricsSeen, 0);
     EXPECT_GT(commentsSeen, 0);
+}
+
+// A narimono player's calls are written in that player's drum line: a call
+// at the tick of a stroke in the same line moves along the column, clear of
+// the stroke's ink, where the column leaves it room.
+TEST_F(RowPages, NarimonoCallsKeepClearOfTheStrokesOfTheirDrumLine) {
+    struct Case {
+        qint64 drum;  // the stroke's drum; its player's calls are drum + 4
+        qint64 call;  // the call's value
+        int parts;
+    };
+    const Case cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 1, 1}, {1, 4, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "drum " << c.drum << ", call " << c.call << ", " << c.parts << " part(s)");
+        const QString opened = open("narimono", 8, -1, c.parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        const QString call = MelokuPainterNarimono::callText(c.drum + 4, c.call);
+        ASSERT_FALSE(call.isEmpty());
+        // A stroke with a call on every other beat, repeats over every other
+        // pair of bars so that strokes stand below their bars.
+        QList<MelokuScorePtr> list;
+        for (int p = 0; p < c.parts; ++p)
+            for (qint64 t = 0; t < kEnd; t += 16) {
+                auto e = note_->clone();
+                e->ch = p;
+                e->position = t;
+                e->length = 16;
+                e->count = 2;
+                e->narimonoList = {MelokuNarimono{c.drum, 1, 0},
+                                   MelokuNarimono{c.drum + 4, c.call, 0}};
+                list.append(e);
+            }
+        for (qint64 t = 0; t < kEnd; t += 128) addRepeat(t + 32, 64);
+        setEvents(list);
+        auto [score, pages] = compose(c.parts);
+        ASSERT_GE(pages.size(), 1);
+        int callsSeen = 0;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& op = ops.at(i);
+                if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
+                    op.text.isEmpty() || !call.contains(op.text))
+                    continue;
+                ++callsSeen;
+                const Ink ink = inkOf(rec, {i});
+                for (qsizetype j = 0; j < ops.size(); ++j) {
+                    const CanvasOp& stroke = ops.at(j);
+                    if (stroke.kind != CanvasOp::Kind::Image || !inks(stroke) ||
+                        !stroke.bounds.intersects(op.bounds))
+                        continue;
+                    EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
+                        << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
+                        << " at " << op.bounds.x() << "," << op.bounds.y()
+                        << " overprints the stroke at " << stroke.bounds.x() << ","
+                        << stroke.bounds.y();
+                }
+            }
+        }
+        EXPECT_GT(callsSeen, 0);
+    }
 }
 
 TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {

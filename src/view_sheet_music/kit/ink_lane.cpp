@@ -201,6 +201,13 @@ QRectF drawnExtent(const Recording& drawing) {
     return extent;
 }
 
+QRectF inkedOpsBox(const Recording& drawing) {
+    QRectF box;
+    for (const CanvasOp& op : drawing.ops())
+        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    return box;
+}
+
 bool inksOver(const CanvasOp& op) {
     using K = CanvasOp::Kind;
     // Only white lays paper. Any other colour is ink however light it is

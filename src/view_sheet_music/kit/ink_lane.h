@@ -30,6 +30,10 @@ DrawnInk drawnInk(const Recording& drawing);
 // marks' ink as drawn, and the lines and blocks it draws in other than white.
 QRectF drawnExtent(const Recording& drawing);
 
+// The box of a drawing's ops other than white ground, as laid out: it holds
+// their ink, so where it stands clear so does the ink, with nothing measured.
+QRectF inkedOpsBox(const Recording& drawing);
+
 // Whether an op lays ink a text must keep clear of: a text or a note's
 // glyph or mark; not the furniture's lines and blocks, not white ground.
 bool inksOver(const CanvasOp& op);

@@ -91,9 +91,7 @@ bool MelokuPainterBase::fitBelowOpening(kit::Canvas& page, const kit::Recording&
     const qreal top = openingFurniture(page, p) + kPaperBeforeMovedGroup;
     // Its ops' boxes hold its ink: where they begin clear of the sign, so
     // does the ink, and nothing is measured.
-    QRectF box;
-    for (const kit::CanvasOp& op : drawing.ops())
-        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    const QRectF box = kit::inkedOpsBox(drawing);
     if (box.isEmpty() || box.top() >= top) return false;
     const QRectF ink = kit::drawnExtent(drawing);
     if (ink.isEmpty() || ink.top() >= top) return false;
@@ -164,9 +162,7 @@ void MelokuPainterBase::setBelowOpening(kit::Canvas& page, const kit::Recording&
     };
     qreal by = 0;
     if (p.line >= 0) {
-        QRectF box;
-        for (const kit::CanvasOp& op : drawing.ops())
-            if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+        const QRectF box = kit::inkedOpsBox(drawing);
         if (!box.isEmpty() && box.top() < below(box)) {
             const QRectF ink = kit::drawnExtent(drawing);
             if (!ink.isEmpty()) by = qMax<qreal>(0, below(ink) - ink.top());

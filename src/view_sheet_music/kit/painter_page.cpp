@@ -326,9 +326,7 @@ void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording
                                          int pageIndex) const {
     // The texts the row's furniture writes (a repeat's count) in the
     // drawing's band across the row.
-    QRectF box;
-    for (const kit::CanvasOp& op : drawing.ops())
-        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    const QRectF box = kit::inkedOpsBox(drawing);
     QList<QRectF> taken;
     const QList<kit::CanvasOp>& ops = page.recording().ops();
     const qsizetype furniture = qMin(ops.size(), furnitureEnds_.value(pageIndex, qsizetype(0)));

@@ -75,9 +75,7 @@ Canvas* RowCarry::place(qreal left, qreal right, QPointF& shift) const {
 
 void RowCarry::drawClear(Canvas& canvas, const Recording& group) const {
     QPointF shift;
-    QRectF box;
-    for (const CanvasOp& op : group.ops())
-        if (op.paint.color != QColor(Qt::white)) box |= op.bounds;
+    const QRectF box = inkedOpsBox(group);
     // Its ops' boxes hold its ink: where they stand clear, so does the ink,
     // and nothing is measured.
     if (!box.isEmpty() && place(box.left(), box.right(), shift) && shift.isNull()) {
@@ -112,6 +110,32 @@ std::pair<qreal, qreal> RowCarry::tupletTrim(QSize size, const TupletDraw& draw)
         if (draw(tried, trim)) return trim;
     }
     return {0, 0};
+}
+
+void RowCarry::drawNote(Canvas& canvas, bool tuplet, const NoteDraw& draw) const {
+    std::pair<qreal, qreal> trim;
+    if (tuplet)
+        trim = tupletTrim(canvas.size(), [&](Canvas& c, std::pair<qreal, qreal> t) {
+            return draw(c, noAfterMarks, t);
+        });
+    Canvas group(canvas.size());
+    draw(
+        group, [&](qreal left, qreal right, QPointF& shift) { return place(left, right, shift); },
+        trim);
+    drawClear(canvas, group.take());
+}
+
+RowCarry::TrimmedTuplet RowCarry::trimmedTuplet(qreal start, qreal stretch,
+                                                std::pair<qreal, qreal> trim) {
+    constexpr qreal paper = 8;
+    constexpr qreal paperBesideASign = 5;
+    TrimmedTuplet t;
+    t.fit.gap = trim.first > 0 || trim.second > 0 ? paperBesideASign : paper;
+    t.fit.least = 0.5;
+    t.room = {start + trim.first + paper, start + stretch - trim.second};
+    t.bracketFrom = start + trim.first;
+    t.bracketSpan = qint64(stretch - trim.first - trim.second);
+    return t;
 }
 
 }  // namespace kit

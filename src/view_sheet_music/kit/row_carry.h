@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/shapes.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 
 class MelokuPainterBase;
 
@@ -53,6 +55,30 @@ class RowCarry {
     // to drawClear's move.
     using TupletDraw = std::function<bool(Canvas&, std::pair<qreal, qreal>)>;
     std::pair<qreal, qreal> tupletTrim(QSize size, const TupletDraw& draw) const;
+
+    // Where a page tuplet over [start, start + stretch] along the row stands
+    // once it gives up `trim` of that stretch (as tupletTrim answers): the
+    // room its pieces share after the note's start, how they are fitted
+    // there, and the bracket over what is left of the stretch. A page
+    // tuplet's pieces keep 8 px of paper between them and after the note's
+    // start and are never set smaller than half their size; closed up beside
+    // a repeat's sign, they keep 5 px between them.
+    struct TrimmedTuplet {
+        TupletRoom room;
+        TupletFit fit;
+        qreal bracketFrom = 0;
+        qint64 bracketSpan = 0;
+    };
+    static TrimmedTuplet trimmedTuplet(qreal start, qreal stretch, std::pair<qreal, qreal> trim);
+
+    // Draws the note on `canvas` through `draw` (onto a canvas, the marks
+    // after it placed by the place it is given, a tuplet giving up the
+    // stretch it is given at each end; it answers whether a tuplet's pieces
+    // stood whole and apart): a tuplet first gives up what of its stretch
+    // keeps it clear of a repeat's sign, then its glyphs are drawn clear
+    // (drawClear) with the marks after it placed along the row (place).
+    using NoteDraw = std::function<bool(Canvas&, const AfterMarkPlace&, std::pair<qreal, qreal>)>;
+    void drawNote(Canvas& canvas, bool tuplet, const NoteDraw& draw) const;
 
     // Paper kept between a mark and a bar line or repeat sign.
     static constexpr qreal gap = 8;
