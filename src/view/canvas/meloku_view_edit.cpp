@@ -170,13 +170,10 @@ struct GridPixels {
     QImage pixels;
 };
 
-// The grids painted last, the latest at the back: a switch back and forth
-// between two parts finds both.
-std::vector<GridPixels>& paintedGrids() {
-    static std::vector<GridPixels> kept;
+MelokuRecentPixels<GridPixels>& paintedGrids() {
+    static MelokuRecentPixels<GridPixels> kept;
     return kept;
 }
-constexpr std::size_t kGridsKept = 2;
 
 }  // namespace
 
@@ -194,12 +191,11 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
         return;
     }
     const QRect at = exposed.toAlignedRect();
-    std::vector<GridPixels>& kept = paintedGrids();
-    auto found = std::find_if(kept.begin(), kept.end(), [&](const GridPixels& g) {
+    GridPixels* found = paintedGrids().find([&](const GridPixels& g) {
         return g.exposed == at && g.format == *format && g.hints == painter->renderHints() &&
                g.picture == *picture;
     });
-    if (found == kept.end()) {
+    if (!found) {
         // Only a first frame is kept: later ones paint what scrolled or
         // changed, seldom the same stretch again.
         if (!first) {
@@ -207,15 +203,10 @@ void MelokuViewEditBackground::paint(QPainter* painter, const QStyleOptionGraphi
             return;
         }
         // Every pixel is painted opaquely, the ground first.
-        kept.push_back({*picture, at, *format, painter->renderHints(),
-                        melokuPaintApart(*painter, at, *format, [&](QPainter& onto) {
-                            paintGrid(&onto, *picture, exposed);
-                        })});
-        if (kept.size() > kGridsKept) kept.erase(kept.begin());
-        found = kept.end() - 1;
-    } else {
-        std::rotate(found, found + 1, kept.end());
-        found = kept.end() - 1;
+        found = &paintedGrids().keep({*picture, at, *format, painter->renderHints(),
+                                      melokuPaintApart(*painter, at, *format, [&](QPainter& onto) {
+                                          paintGrid(&onto, *picture, exposed);
+                                      })});
     }
     painter->drawImage(QPointF(at.topLeft()), found->pixels);
 }

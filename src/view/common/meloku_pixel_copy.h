@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 // The format of the pixels `painter` paints into when pixels painted apart
 // over the whole of `area` (item coordinates) land on them exactly when
@@ -34,3 +37,27 @@ QImage melokuPaintApart(const QPainter& like, const QRect& area, QImage::Format 
     paint(onto);
     return pixels;
 }
+
+// The pixels a few views painted last, the latest at the back: a switch
+// back and forth between two parts finds both.
+template <typename T, std::size_t Count = 2>
+class MelokuRecentPixels {
+  public:
+    // The kept pixels `matches` accepts, made the latest; null when none is.
+    template <typename Match>
+    T* find(Match&& matches) {
+        const auto found = std::find_if(kept_.begin(), kept_.end(), matches);
+        if (found == kept_.end()) return nullptr;
+        std::rotate(found, found + 1, kept_.end());
+        return &kept_.back();
+    }
+    // Keeps `pixels` as the latest, letting the oldest go past Count.
+    T& keep(T pixels) {
+        kept_.push_back(std::move(pixels));
+        if (kept_.size() > Count) kept_.erase(kept_.begin());
+        return kept_.back();
+    }
+
+  private:
+    std::vector<T> kept_;
+};

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "view/common/meloku_pixel_copy.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
 #include "view/panels/meloku_scale_labels.h"
@@ -37,13 +38,10 @@ struct Painted {
     QRegion done;
 };
 
-// The panels painted last, the latest at the back: a switch back and forth
-// between two parts finds both.
-std::vector<Painted>& paintedPanels() {
-    static std::vector<Painted> kept;
+MelokuRecentPixels<Painted>& paintedPanels() {
+    static MelokuRecentPixels<Painted> kept;
     return kept;
 }
-constexpr std::size_t kPanelsKept = 2;
 
 }  // namespace
 
@@ -67,24 +65,20 @@ void MelokuViewScale::paintEvent(QPaintEvent* event) {
         if (device && device->devType() == QInternal::Image)
             format = static_cast<QImage*>(device)->format();
     }
-    std::vector<Painted>& kept = paintedPanels();
-    auto found = std::find_if(kept.begin(), kept.end(), [&](const Painted& p) {
+    Painted* found = paintedPanels().find([&](const Painted& p) {
         return p.size == size() && p.ratio == ratio && p.ground == ground && p.format == format &&
                p.recording.ops() == canvas.recording().ops();
     });
-    if (found == kept.end()) {
+    if (!found) {
         Painted fresh{canvas.take(), size(), ratio, ground, format, QImage(size() * ratio, format),
                       QRegion()};
         fresh.pixels.setDevicePixelRatio(ratio);
         // Texts sized in points come out as on the widget.
         fresh.pixels.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
         fresh.pixels.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-        kept.push_back(std::move(fresh));
-        if (kept.size() > kPanelsKept) kept.erase(kept.begin());
-    } else {
-        std::rotate(found, found + 1, kept.end());
+        found = &paintedPanels().keep(std::move(fresh));
     }
-    Painted& panel = kept.back();
+    Painted& panel = *found;
     // The operations are painted onto the background the widget fills, as
     // onto the widget itself, where the pixels are not there yet.
     const QRegion missing = QRegion(event->rect()) - panel.done;
