@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "view_sheet_music/kit/ink_lane.h"
+
 namespace gagaku {
 
 namespace {
@@ -11,6 +13,10 @@ constexpr qreal kPaper = 4;      // between pieces down a file, and at the stret
 constexpr qreal kFilePaper = 8;  // between files side by side
 constexpr qreal kHalf = 0.5;
 constexpr qsizetype kMostFiles = 3;
+// Paper a label keeps above and below a bar mark's ink, with the paper it
+// keeps from any ink: half a label's em between the two, so that a figure
+// next to a mark reads apart from it.
+constexpr qreal kMarkPaper = 24;
 
 constexpr kit::LineAxes kDown{true};
 constexpr kit::LineAxes kAcross{false};
@@ -165,6 +171,36 @@ void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<
     const kit::Canvas* page = painter.pageCanvas(painter.realPos(event.position).page);
     setPagePieces(canvas, pieces, {anchor.y(), anchor.y() + unit * qreal(event.length)}, anchor.x(),
                   page ? &page->recording() : nullptr);
+}
+
+void drawBarMark(kit::Canvas& line, qint64 tick, const std::function<void(kit::Canvas&)>& draw,
+                 QList<BarMarkInk>& marks) {
+    kit::Canvas own(line.size());
+    draw(own);
+    const kit::Recording drawn = own.take();
+    const QRectF ink = kit::drawnExtent(drawn);
+    if (!ink.isEmpty()) marks.append({tick, ink});
+    line.drawRecording(drawn);
+}
+
+QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
+                           int line, qint64 printedEnd) {
+    QList<QRectF> rules;
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    if (line < 0 || line >= starts.size()) return rules;
+    const qint64 start = starts.at(line);
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    const kit::LineGeometry g = painter.lineGeometry();
+    const qreal left = painter.getLinePositions().value(line);
+    const qreal down = g.lineTop - g.pxPerTick * qreal(start);
+    // The mark of the bar that starts the next column stays outside this one.
+    for (const BarMarkInk& m : marks) {
+        if (m.tick < start || m.tick >= end) continue;
+        const qreal from = left + qMin(kFilesFrom, m.ink.left());
+        rules.append(QRectF(from, down + m.ink.top() - kMarkPaper, left + g.extent - from,
+                            m.ink.height() + 2 * kMarkPaper));
+    }
+    return rules;
 }
 
 }  // namespace gagaku

@@ -57,4 +57,27 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
 void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<PagePiece>& pieces,
                    const MelokuScore& event, QPointF anchor, qreal unit);
 
+// A bar mark of a part's whole line: its bar's tick and its ink there (px
+// of the line, across from its left edge, down from its first tick).
+struct BarMarkInk {
+    qint64 tick = 0;
+    QRectF ink;
+};
+
+// Draws a bar mark with `draw` onto `line` and appends its ink to `marks`.
+void drawBarMark(kit::Canvas& line, qint64 tick, const std::function<void(kit::Canvas&)>& draw,
+                 QList<BarMarkInk>& marks);
+
+// The rules a tempo or time signature set down printed column `line` of
+// `painter` keeps clear of, beside the bar marks of the column's bars: a
+// band as tall as each mark's ink and some paper, across the glyphs' lanes, the marks' and
+// the labels' lane to the column's right-hand side. The labels are written
+// down the lane beside the marks; standing beside a mark, a figure reads as
+// the mark's ("●0"), and one moved across beside it reads so as well. The
+// lyric lanes stay free. (A comment of several words could not stand between
+// two marks; it keeps its paper from them as from any glyph.) `printedEnd`
+// ends the last column.
+QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
+                           int line, qint64 printedEnd);
+
 }  // namespace gagaku

@@ -130,13 +130,23 @@ void MelokuPainterGagaku::drawStripFurniture(kit::Canvas& canvas, const kit::Tim
 
 void MelokuPainterGagaku::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     const qreal px = lineGeometry().pxPerTick;
+    barMarks_.clear();
     for (const kit::TimeSection& s : grid.sections()) {
         if (s.barTicks <= 0) continue;
         qint64 k = 0;
         for (qint64 b = s.start; b < s.end && b < grid.end(); b += s.barTicks, ++k)
-            drawCell(line, Cell{barMarkColumn(k), rowMarks},
-                     QRectF(kPage.barMark, px * b + 60, kPageGlyph, kPageGlyph));
+            gagaku::drawBarMark(
+                line, b,
+                [&](kit::Canvas& on) {
+                    drawCell(on, Cell{barMarkColumn(k), rowMarks},
+                             QRectF(kPage.barMark, px * b + 60, kPageGlyph, kPageGlyph));
+                },
+                barMarks_);
     }
+}
+
+QList<QRectF> MelokuPainterGagaku::labelRules(int line) const {
+    return gagaku::barMarkRules(barMarks_, *this, line, printedEnd());
 }
 
 qreal MelokuPainterGagaku::pieceLeft(const MelokuGagakuPiece& piece, bool grid) {

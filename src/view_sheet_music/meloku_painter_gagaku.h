@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "model/document/meloku_data.h"
+#include "view_sheet_music/gagaku_page_pieces.h"
 #include "view_sheet_music/kit/kit.h"
 
 struct MelokuScore;
@@ -64,12 +65,14 @@ class MelokuPainterGagaku : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
+    QList<QRectF> labelRules(int line) const override;
 
     std::shared_ptr<const QImage> atlasImage() const;
     void drawCell(kit::Canvas& canvas, Cell cell, const QRectF& target) const;
 
     const kit::atlas::Sheet& sheet_;
     MelokuImage MelokuData::*image_;
+    QList<gagaku::BarMarkInk> barMarks_;  // the pages' bar marks, as last drawn
 };
 
 class MelokuPainterHichiriki : public MelokuPainterGagaku {

@@ -84,10 +84,20 @@ void MelokuPainterShou::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& 
 }
 
 void MelokuPainterShou::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
+    barMarks_.clear();
     for (const BarMark& b : barMarks(grid))
-        kit::drawAtlasCell(line, repository->getData().imageShouLarge, kit::atlas::shou,
-                           barMarkColumn(b.index), kMarkRow,
-                           QRectF(481, kPaperPxPerTick * qreal(b.tick) + 60, 120, 120));
+        gagaku::drawBarMark(
+            line, b.tick,
+            [&](kit::Canvas& on) {
+                kit::drawAtlasCell(on, repository->getData().imageShouLarge, kit::atlas::shou,
+                                   barMarkColumn(b.index), kMarkRow,
+                                   QRectF(481, kPaperPxPerTick * qreal(b.tick) + 60, 120, 120));
+            },
+            barMarks_);
+}
+
+QList<QRectF> MelokuPainterShou::labelRules(int line) const {
+    return gagaku::barMarkRules(barMarks_, *this, line, printedEnd());
 }
 
 void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF anchor,

@@ -4,6 +4,7 @@
 // marks numbered per time-signature section; columns right to left on paper.
 
 #include "model/document/meloku_score.h"
+#include "view_sheet_music/gagaku_page_pieces.h"
 #include "view_sheet_music/kit/painter_music.h"
 
 class MelokuPainterShou : public MelokuPainterBase {
@@ -25,4 +26,8 @@ class MelokuPainterShou : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
+    QList<QRectF> labelRules(int line) const override;
+
+  private:
+    QList<gagaku::BarMarkInk> barMarks_;  // the pages' bar marks, as last drawn
 };

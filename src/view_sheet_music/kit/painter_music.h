@@ -543,6 +543,13 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(line);
         return {};
     }
+    // More rules of printed column `line` that the tempos, time signatures
+    // and tuning names set down it keep clear of, where the comments need
+    // not (default: none).
+    virtual QList<QRectF> labelRules(int line) const {
+        Q_UNUSED(line);
+        return {};
+    }
     // Whether the tempos and time signatures set down a column stand whole
     // between the rules across it, inside one box, smaller where no box near
     // their bar holds them at their size: where a notation's texts stand in

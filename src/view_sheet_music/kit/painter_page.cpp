@@ -380,7 +380,7 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         const bool laneInside = own.left() >= column.left() && own.right() <= column.right();
         // A comment in the label's lane stands a character's room apart from
         // it: closer, the two read down the lane as one text.
-        QList<QRectF> signs = signSpansOf(l.page, l.line);
+        QList<QRectF> signs = signSpansOf(l.page, l.line) + labelRules(l.line);
         const qreal apart = qMax<qreal>(0, style_->page.labelFont - kPaperAroundSetText);
         for (const auto& [page, extent] : setComments_)
             if (page == l.page) signs.append(extent.adjusted(0, -apart, 0, apart));
