@@ -132,6 +132,21 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
             scale = s;
         }
     }
+    // Where even three files would set them under half size (a lone note of
+    // a quarter beat or less, or below a glyph that reaches far into its
+    // time), the pieces stay at half size, smaller they no longer read, and
+    // their stretch runs on past the note's end the least that holds them.
+    if (scale < kHalf) {
+        scale = kHalf;
+        qreal need = 0;
+        for (const QList<qsizetype>& file : files) {
+            qreal length = kPaper;
+            for (const qsizetype i : file)
+                if (inked(down.at(i))) length += kHalf * (down.at(i).to - down.at(i).from) + kPaper;
+            need = qMax(need, length);
+        }
+        stretch.to = qMax(stretch.to, stretch.from + need);
+    }
     // Files side by side about the middle of the pieces' ink, kept inside
     // the band; one file stays where the pieces stand.
     const bool one = files.size() == 1;
@@ -163,12 +178,31 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
 
 void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<PagePiece>& pieces,
                    const MelokuScore& event, QPointF anchor, qreal unit) {
+    const kit::Canvas* page = painter.pageCanvas(painter.realPos(event.position).page);
     if (standsAtItsShare(event.count, event.length)) {
-        for (const PagePiece& p : pieces)
-            p.draw(canvas, QRectF(p.left, p.at - kPageGlyphLift, kPageGlyph, kPageGlyph));
+        // Where a quick note before runs on into its time, the glyph moves
+        // down the least that keeps it clear.
+        for (const PagePiece& p : pieces) {
+            QRectF square(p.left, p.at - kPageGlyphLift, kPageGlyph, kPageGlyph);
+            if (page) {
+                kit::Canvas own(canvas.size());
+                p.draw(own, square);
+                const kit::Recording drawn = own.take();
+                const kit::TupletRoom d = kit::inkAlong(drawn, kDown);
+                const kit::TupletRoom a = kit::inkAlong(drawn, kAcross);
+                if (inked(d) && inked(a)) {
+                    const QRectF ink(a.from, d.from - kPaper, a.to - a.from,
+                                     d.to - d.from + kPaper);
+                    if (const std::optional<qreal> end =
+                            kit::inkEndIn(page->recording(), ink.toAlignedRect(), kDown);
+                        end && *end + kPaper > d.from)
+                        square.translate(0, *end + kPaper - d.from);
+                }
+            }
+            p.draw(canvas, square);
+        }
         return;
     }
-    const kit::Canvas* page = painter.pageCanvas(painter.realPos(event.position).page);
     setPagePieces(canvas, pieces, {anchor.y(), anchor.y() + unit * qreal(event.length)}, anchor.x(),
                   page ? &page->recording() : nullptr);
 }

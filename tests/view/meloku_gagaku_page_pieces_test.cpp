@@ -40,6 +40,12 @@ const Case kCases[] = {
     {"a triplet between notes of a beat", {{128, 8, {5}}, {136, 8, {0, 5, 0}}, {144, 8, {5}}}},
     {"half-beat notes at a column's foot", {{232, 8, {1}}, {240, 4, {2}}, {244, 4, {2}}}},
     {"a dotted quarter and an eighth off the beat", {{160, 12, {5}}, {172, 4, {0}}, {176, 8, {5}}}},
+    // Notes of a quarter beat or less: their time cannot hold a glyph at
+    // half size, so it runs on past their end and the next note's moves on.
+    {"quarter-beat notes after a beat's note",
+     {{192, 8, {5}}, {200, 2, {0}}, {202, 2, {2}}, {204, 4, {0}}, {208, 8, {5}}}},
+    {"three-sixteenth and tick notes before a beat's note",
+     {{96, 4, {1}}, {100, 3, {2}}, {103, 1, {0}}, {104, 8, {5}}}},
 };
 
 struct Instrument {
@@ -102,6 +108,7 @@ TEST(GagakuPagePieces, QuickNotesStandWholeApartInTheirOwnTimeInOrder) {
                     EXPECT_FALSE(tupletink::within(pieces.at(i).ink, pieces.at(j).ink, 0))
                         << where.toStdString() << ": glyphs " << i << " and " << j;
             qsizetype k = 0;
+            bool afterQuarterBeat = false;
             for (const Note& n : c.notes) {
                 const bool fitted = n.values.size() > 1 || n.length < 8;
                 const qreal from = kUnit * qreal(n.position);
@@ -111,18 +118,20 @@ TEST(GagakuPagePieces, QuickNotesStandWholeApartInTheirOwnTimeInOrder) {
                     const std::string at = where.toStdString() + ", note at " +
                                            std::to_string(n.position) + ", piece " +
                                            std::to_string(p);
-                    // Upright and unsquashed; a quick group's pieces at half
-                    // size or more. (A lone note of a quarter beat below a
-                    // glyph that reaches into its time may stand smaller.)
+                    // Upright and unsquashed, at half size or more, a lone
+                    // quick note's glyph as much as a quick group's pieces.
                     EXPECT_DOUBLE_EQ(piece.square.width(), piece.square.height()) << at;
-                    if (n.values.size() > 1) EXPECT_GE(piece.square.width(), 60 - 1e-9) << at;
+                    EXPECT_GE(piece.square.width(), 60 - 1e-9) << at;
                     // Inside the column's room for glyphs, clear of the
                     // first lyric line and of the bar marks.
                     const QRect ink = piece.ink.box();
                     ASSERT_FALSE(ink.isEmpty()) << at;
                     if (!fitted) continue;
                     EXPECT_GE(ink.top(), from) << at;
-                    EXPECT_LE(ink.bottom() + 1, to) << at;
+                    // (Shorter than a half beat's half, a note's time holds
+                    // no glyph at half size, and the next note's time holds
+                    // what runs on from it.)
+                    if (n.length >= 4 && !afterQuarterBeat) EXPECT_LE(ink.bottom() + 1, to) << at;
                     EXPECT_GE(ink.left(), kColumn + 221) << at;
                     EXPECT_LE(ink.right() + 1, kColumn + 481) << at;
                     // Read in order: down a file, the files from the right.
@@ -133,6 +142,7 @@ TEST(GagakuPagePieces, QuickNotesStandWholeApartInTheirOwnTimeInOrder) {
                         << at << ": after " << before.center().x() << "," << before.top() << ", at "
                         << piece.square.center().x() << "," << piece.square.top();
                 }
+                afterQuarterBeat = n.length < 4;
             }
         }
     }
