@@ -98,8 +98,8 @@ void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, in
         canvas.drawRect(v - 3 * s, top, v, bottom, fill);
         canvas.drawOval(v - 10 * s, c - 5 * s, v - 8 * s, c - 3 * s, fill);
         canvas.drawOval(v - 10 * s, c + 3 * s, v - 8 * s, c + 5 * s, fill);
-        kit::plainText(canvas, kit::repeatCountText(r->count), u, c - (s == 1 ? 85 : 255),
-                       s == 1 ? 12 : 36);
+        kit::plainText(canvas, kit::repeatCountText(r->count), u,
+                       c - (s == 1 ? 85 : 255 - MelokuPainterBiwa::labelDrop), s == 1 ? 12 : 36);
     }
 }
 
@@ -373,7 +373,8 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
 QList<kit::RowBlock> MelokuPainterBiwa::repeatBlocks(qint64 tick, QPointF anchor,
                                                      bool counts) const {
     const qreal s = pageScale;
-    const kit::RowSigns signs{s, kPageMiddle - 36 * s, kPageMiddle + 36 * s, kPageMiddle - 255, 36};
+    const kit::RowSigns signs{s, kPageMiddle - 36 * s, kPageMiddle + 36 * s,
+                              kPageMiddle - 255 + labelDrop, 36};
     return kit::rowRepeatBlocks(*this, tick, anchor.x(), anchor.y(), Def::pxPerTick * s,
                                 printedEnd(), signs, counts);
 }

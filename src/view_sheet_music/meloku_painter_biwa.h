@@ -25,6 +25,12 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     static constexpr int lyricTop = 505;
     static constexpr int lyricPitch = 40;
     static constexpr int lyricFont = 40;
+    // The texts over a page's row (the tempo and tuning line, the repeat
+    // counts and comments below it) stand this much lower than the strip's
+    // three times: the lyric band of the slot above ends just over them, and
+    // a label as near as the band's lines stand to one another reads as one
+    // more lyric line.
+    static constexpr int labelDrop = 10;
     // Kept free below the last slot of a page (and above the first on a
     // page, as the walker counts it): 2 x 150 + 3200 + 150 + 140 fit, a
     // sixth slot would reach the footer band.

@@ -148,7 +148,7 @@ constexpr TextsRow kPage[] = {
     // the lyric band below the 500-px row, inside the slot; the tuning name
     // on the tempo's line (after its labels), clear of the comments below
     // and of the tuplet numbers under them
-    {Biwa,             {{0, BiwaP::lyricTop},          BiwaP::lyricPitch,  {0, 30},                  {0, -15},               {15, 18},               {0, -15},               45, BiwaP::lyricFont,   45}},
+    {Biwa,             {{0, BiwaP::lyricTop},          BiwaP::lyricPitch,  {0, 30 + BiwaP::labelDrop}, {0, -15 + BiwaP::labelDrop}, {15, 18},          {0, -15 + BiwaP::labelDrop}, 45, BiwaP::lyricFont, 45}},
     {ShamisenBunka,    {kit::rowLyric,                 kit::rowLyricPitch, {0, 120},                 {0, 60},                {15, 18},               {0, -15},               45, kit::rowLyricFont,  45}},
     {Seiyou,           {{},                            15,                 {},                       {},                     {},                     {},                     15, 0,                  15}},
     // columns: comments at the left edge, the lyric band inside the column,
