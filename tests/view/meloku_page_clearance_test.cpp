@@ -76,6 +76,9 @@ constexpr qint64 kBars = 36;  // of 4/4, 32 ticks each, but for a short 2/4 stre
 constexpr qint64 kEnd = kBars * 32;
 // Paper kept between a text set down a column and a note glyph.
 constexpr int kPaperAround = 6;
+// How far right of a court music wind's bar mark a label still stands in
+// the lane beside it: a glyph's square.
+constexpr int kBesideMark = 120;
 // Half a pressed string's numeral on a koto page.
 constexpr qreal kLeastNumeral = 36;
 
@@ -251,6 +254,20 @@ bool atlasGlyphsApart(const char* notation) {
 
 bool isAtlasGlyph(const CanvasOp& op) {
     return op.textId == 0 && op.kind == CanvasOp::Kind::Image;
+}
+
+// Their bar marks: row 4 of the atlas's 60-px cells, after the rest's cell.
+bool isBarMark(const CanvasOp& op) {
+    return isAtlasGlyph(op) && op.source.top() >= 240 && op.source.left() >= 60;
+}
+
+// The box of the pixels an op inks (empty where none).
+QRect inkBox(const Ink& ink) {
+    QRect box;
+    for (int y = ink.area.top(); y <= ink.area.bottom(); ++y)
+        for (int x = ink.area.left(); x <= ink.area.right(); ++x)
+            if (ink.isInk(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 // Whether two ops' ink comes within `gap` px of each other.
@@ -723,6 +740,26 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     if (meet)
                         faults.append(where + describe(i) + QStringLiteral(" overprints ") +
                                       describe(j));
+                }
+                // A tempo or time signature beside the bar marks stands
+                // level with none of them, nor within the paper texts keep
+                // from a glyph: its figure would read as the mark's ("●0").
+                const QString written = withoutSpaces(texts[op.textId]);
+                if (atlasApart && columns &&
+                    (written.startsWith(QStringLiteral("♩＝")) ||
+                     signature.match(written).hasMatch())) {
+                    const QRect label = inkBox(inkAt(i));
+                    for (qsizetype j = 0; j < ops.size() && !label.isEmpty(); ++j) {
+                        if (!isBarMark(ops.at(j))) continue;
+                        const QRect mark = inkBox(inkAt(j));
+                        const int beside = label.left() - mark.right();
+                        if (mark.isEmpty() || beside <= 0 || beside > kBesideMark) continue;
+                        if (label.top() <= mark.bottom() + kPaperAround &&
+                            label.bottom() >= mark.top() - kPaperAround)
+                            faults.append(where + describe(i) +
+                                          QStringLiteral(" stands level with the bar mark ") +
+                                          describe(j));
+                    }
                 }
                 // A comment or label set down a column keeps paper around
                 // it from every note glyph, however it came to stand there.
