@@ -181,7 +181,8 @@ void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<
     const kit::Canvas* page = painter.pageCanvas(painter.realPos(event.position).page);
     if (standsAtItsShare(event.count, event.length)) {
         // Where a quick note before runs on into its time, the glyph moves
-        // down the least that keeps it clear.
+        // down the least that keeps it clear: what reaches into the upper
+        // half of its ink (a glyph below it is another note's concern).
         for (const PagePiece& p : pieces) {
             QRectF square(p.left, p.at - kPageGlyphLift, kPageGlyph, kPageGlyph);
             if (page) {
@@ -192,7 +193,7 @@ void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<
                 const kit::TupletRoom a = kit::inkAlong(drawn, kAcross);
                 if (inked(d) && inked(a)) {
                     const QRectF ink(a.from, d.from - kPaper, a.to - a.from,
-                                     d.to - d.from + kPaper);
+                                     (d.to - d.from) / 2 + kPaper);
                     if (const std::optional<qreal> end =
                             kit::inkEndIn(page->recording(), ink.toAlignedRect(), kDown);
                         end && *end + kPaper > d.from)
