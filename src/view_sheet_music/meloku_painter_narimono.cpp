@@ -204,6 +204,15 @@ QList<std::pair<qreal, qreal>> rulePieces(qint64 tick, bool flute, qreal v) {
     return pieces;
 }
 
+// The sizes a text of `size` px tries where it has no room at its own:
+// eighths smaller, down to half its size.
+std::vector<int> textSizes(int size) {
+    std::vector<int> sizes;
+    for (int s = size; 2 * s > size; s -= qMax(1, size / 8)) sizes.push_back(s);
+    sizes.push_back(size / 2);
+    return sizes;
+}
+
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
@@ -602,10 +611,7 @@ void MelokuPainterNarimono::placeCalls() {
         // At its size in its own stretch between the rules or the next
         // one, moved the least; else smaller there, down to half its size;
         // else the same anywhere in its column; else where it was.
-        std::vector<int> sizes;
-        for (int size = kCallFont; 2 * size > kCallFont; size -= kCallFont / 8)
-            sizes.push_back(size);
-        sizes.push_back(kCallFont / 2);
+        const std::vector<int> sizes = textSizes(kCallFont);
         std::vector<std::pair<int, qreal>> tries;
         for (const qreal reach : {kPagePx * 8, std::numeric_limits<qreal>::infinity()})
             for (const int size : sizes) tries.push_back({size, reach});
@@ -644,9 +650,35 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
     if (cm->target >= 0 && cm->target <= 3) {
         // The first line's comment ends before the lyric lines, which share
         // its lane right of the drums.
-        const qreal left =
-            cm->target == 0 ? kLyricLeft - font - 7 : 120 * qreal(1 - cm->target) + 36;
-        kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v + left, y), font, color);
+        const auto leftAt = [&](int size) {
+            return cm->target == 0 ? kLyricLeft - size - 7 : 120 * qreal(1 - cm->target) + 36;
+        };
+        // Down its drum's lane it keeps clear of the strokes, calls and
+        // repeats' bars and stands between the rules across the column,
+        // moved the least; where its lane has no such place at its size, a
+        // size smaller, down to half its size; else at its size across the
+        // rules, still off the strokes; else as written.
+        int size = font;
+        qreal drop = 0;
+        if (!glyphs_.empty()) {
+            const auto keep = [](const Glyph& g) { return g.lyricLine < 0; };
+            const qreal anywhere = std::numeric_limits<qreal>::infinity();
+            std::vector<std::pair<int, bool>> tries;
+            for (const int tried : textSizes(font)) tries.push_back({tried, true});
+            tries.push_back({font, false});
+            for (const auto& [tried, betweenRules] : tries) {
+                const qreal left = v + leftAt(tried);
+                const auto d = clearAlong(event.position, left, left + tried, 0,
+                                          kit::verticalTextLength(cm->text, tried), keep, anywhere,
+                                          betweenRules);
+                if (!d) continue;
+                size = tried;
+                drop = *d;
+                break;
+            }
+        }
+        kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v + leftAt(size), y + drop), size,
+                                  color);
     } else if (cm->target == 4) {
         if ((partStyle() & kFluteBit) != 0)
             kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v - 384, y), font, color);

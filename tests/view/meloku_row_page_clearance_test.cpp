@@ -694,6 +694,7 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     ASSERT_TRUE(look.dataOpen(decodeDocumentBytes(f.readAll())));
     const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
                                    QStringLiteral("うみ"), QStringLiteral("やま")};
+    const QStringList comments = {QStringLiteral("ゆっくり"), QStringLiteral("つよく")};
     for (int parts = 1; parts <= 3; ++parts) {
         SCOPED_TRACE(std::to_string(parts) + " part(s)");
         const QString opened = open("narimono", 8, -1, parts);
@@ -723,12 +724,23 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
                 e->kashiList = {MelokuKashi{syllables.at((t / 8 + line) % syllables.size())}};
                 list.append(e);
             }
+        // A comment down each drum's lane in turn, every other bar.
+        for (int p = 0; p < parts; ++p)
+            for (qint64 t = 4; t < end; t += 32) {
+                auto e = std::make_shared<MelokuScore>();
+                e->ch = p;
+                e->position = t;
+                e->kind = MelokuScore::kindComment;
+                e->commentList = {MelokuComment{(t / 32) % 4, comments.at((t / 32) % 2)}};
+                list.append(e);
+            }
         setEvents(list);
         for (qint64 t = 0; t < end; t += 128) addRepeat(t + 32, 64);
         auto [score, pages] = compose(parts);
         ASSERT_GE(pages.size(), 1);
         int callsSeen = 0;
         int lyricsSeen = 0;
+        int commentsSeen = 0;
         for (qsizetype page = 0; page < pages.size(); ++page) {
             QImage im(2894, 4093, QImage::Format_RGB32);
             im.fill(Qt::white);
@@ -748,16 +760,20 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
             struct Written {
                 QString text;
                 QList<qsizetype> ops;
-                bool call;
+                bool offStrokes;    // a call or a comment
+                bool betweenRules;  // a call or a lyric
             };
             QList<Written> texts;
             for (const auto& [id, text] : lyrics) {
-                if (!syllables.contains(text)) continue;
-                ++lyricsSeen;
+                const bool comment = comments.contains(text);
+                if (!syllables.contains(text) && !comment) continue;
+                ++(comment ? commentsSeen : lyricsSeen);
                 QList<qsizetype> mine;
                 for (qsizetype i = 0; i < ops.size(); ++i)
                     if (ops.at(i).textId == id) mine.append(i);
-                texts.append({text, mine, false});
+                // (A comment in a lane crowded with strokes and calls may
+                // still cross a rule at its size rather than stand on them.)
+                texts.append({text, mine, comment, !comment});
             }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
@@ -765,17 +781,18 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
                     op.text.trimmed().isEmpty())
                     continue;
                 ++callsSeen;
-                texts.append({op.text, {i}, true});
+                texts.append({op.text, {i}, true, true});
             }
-            for (const auto& [text, mine, call] : texts) {
+            for (const auto& [text, mine, offStrokes, betweenRules] : texts) {
                 const Ink ink = inkOf(rec, mine);
                 for (qsizetype j = 0; j < ops.size(); ++j) {
                     const CanvasOp& other = ops.at(j);
                     using K = CanvasOp::Kind;
                     // Strokes, repeat bars and the rules across the column
                     // (a beat's whole rule, a bar's dashes).
-                    const bool across = other.kind == K::Line && alongTheRow(other);
-                    if (!((call && (other.kind == K::Image || other.kind == K::Rect)) || across) ||
+                    const bool across = betweenRules && other.kind == K::Line && alongTheRow(other);
+                    if (!((offStrokes && (other.kind == K::Image || other.kind == K::Rect)) ||
+                          across) ||
                         !inks(other) || !other.bounds.intersects(ink.area))
                         continue;
                     EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
@@ -788,6 +805,7 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
         }
         EXPECT_GT(callsSeen, 0);
         EXPECT_GT(lyricsSeen, 0);
+        EXPECT_GT(commentsSeen, 0);
     }
 }
 
