@@ -610,15 +610,24 @@ void MelokuPainterNarimono::placeCalls() {
         const QString text = rec ? callText(rec->drum, rec->value) : QString();
         // At its size in its own stretch between the rules or the next
         // one, moved the least; else smaller there, down to half its size;
-        // else the same anywhere in its column; else where it was.
+        // else the same anywhere in its column; else across a rule rather
+        // than on a stroke, nearest first; else where it was.
         const std::vector<int> sizes = textSizes(kCallFont);
-        std::vector<std::pair<int, qreal>> tries;
-        for (const qreal reach : {kPagePx * 8, std::numeric_limits<qreal>::infinity()})
-            for (const int size : sizes) tries.push_back({size, reach});
-        for (const auto& [size, beyond] : tries) {
+        struct Try {
+            int size;
+            qreal reach;
+            bool betweenRules;
+        };
+        std::vector<Try> tries;
+        const qreal anywhere = std::numeric_limits<qreal>::infinity();
+        for (const qreal reach : {kPagePx * 8, anywhere})
+            for (const int size : sizes) tries.push_back({size, reach, true});
+        for (const int size : sizes) tries.push_back({size, anywhere, false});
+        for (const auto& [size, beyond, betweenRules] : tries) {
             const qreal length = kit::verticalTextLength(text, size);
-            const std::optional<qreal> d = clearAlong(call.tick, call.left, call.left + size,
-                                                      call.top, length, keep, beyond + length);
+            const std::optional<qreal> d =
+                clearAlong(call.tick, call.left, call.left + size, call.top, length, keep,
+                           beyond + length, betweenRules);
             if (!d) continue;
             call.top += *d;
             call.bottom = call.top + length;

@@ -809,6 +809,49 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     }
 }
 
+// The look document as it is: its last column ends on a stroke with a call
+// at its tick and no clear stretch between the rules after it; the call is
+// set smaller where it finds room, off the strokes, rather than on one.
+TEST_F(RowPages, NarimonoLookDocumentsCallsKeepOffTheStrokes) {
+    const QString opened = open("narimono", 8, -1, 1);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/narimono.mlk"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    MelokuRepository look;
+    ASSERT_TRUE(look.dataOpen(decodeDocumentBytes(f.readAll())));
+    QList<MelokuScorePtr> list;
+    for (const MelokuScorePtr& e : look.getData().scoreList)
+        if (e->ch == 0) list.append(e->clone());
+    setEvents(list);
+    auto [score, pages] = compose(1);
+    ASSERT_GE(pages.size(), 1);
+    int callsSeen = 0;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const kit::Recording& rec = pages.at(page);
+        const QList<CanvasOp>& ops = rec.ops();
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const CanvasOp& op = ops.at(i);
+            if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
+                op.text.trimmed().isEmpty())
+                continue;
+            ++callsSeen;
+            const Ink ink = inkOf(rec, {i});
+            for (qsizetype j = 0; j < ops.size(); ++j) {
+                const CanvasOp& stroke = ops.at(j);
+                if (stroke.kind != CanvasOp::Kind::Image || !inks(stroke) ||
+                    !stroke.bounds.intersects(op.bounds))
+                    continue;
+                EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
+                    << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
+                    << " at " << op.bounds.x() << "," << op.bounds.y()
+                    << " overprints the stroke at " << stroke.bounds.x() << ","
+                    << stroke.bounds.y();
+            }
+        }
+    }
+    EXPECT_GT(callsSeen, 0);
+}
+
 TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
     // 5-tuplets opening repeats (one at a row's start) and closing them,
     // among single notes:
