@@ -97,6 +97,36 @@ bool alongTheRow(const CanvasOp& op) {
 
 const QString kDash = QStringLiteral("―");
 
+// Expects no narimono call (a note's own text: every one, or those in
+// `only`) on `pages` to share ink with a stroke; answers how many were seen.
+int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& only = {}) {
+    int callsSeen = 0;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const kit::Recording& rec = pages.at(page);
+        const QList<CanvasOp>& ops = rec.ops();
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const CanvasOp& op = ops.at(i);
+            if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
+                op.text.trimmed().isEmpty() || (!only.isEmpty() && !only.contains(op.text)))
+                continue;
+            ++callsSeen;
+            const Ink ink = inkOf(rec, {i});
+            for (qsizetype j = 0; j < ops.size(); ++j) {
+                const CanvasOp& stroke = ops.at(j);
+                if (stroke.kind != CanvasOp::Kind::Image || !inks(stroke) ||
+                    !stroke.bounds.intersects(op.bounds))
+                    continue;
+                EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
+                    << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
+                    << " at " << op.bounds.x() << "," << op.bounds.y()
+                    << " overprints the stroke at " << stroke.bounds.x() << ","
+                    << stroke.bounds.y();
+            }
+        }
+    }
+    return callsSeen;
+}
+
 class RowPages : public ::testing::Test {
   protected:
     // Opens a look document and keeps `parts` copies of its first part of
@@ -140,6 +170,13 @@ class RowPages : public ::testing::Test {
         d.repeatList.clear();
         repository.touchAllScores();
         return {};
+    }
+
+    // Reads look document `file` as it is into `look`.
+    static bool readLook(const char* file, MelokuRepository& look) {
+        QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(file) +
+                QStringLiteral(".mlk"));
+        return f.open(QIODevice::ReadOnly) && look.dataOpen(decodeDocumentBytes(f.readAll()));
     }
 
     // A note of the model's at a tick, of a length, in a part.
@@ -456,6 +493,42 @@ const Notation kNotations[] = {
     {"Shou", "shou", 12, -1, 1},
 };
 
+// The first part's notes of document `look` written `copies` times one
+// after the other into each of `parts` parts; `end` gets where they end.
+QList<MelokuScorePtr> lookNotesRepeated(const MelokuData& look, int copies, int parts,
+                                        qint64& end) {
+    qint64 lookEnd = 0;
+    for (const MelokuScorePtr& e : look.scoreList)
+        if (e->ch == 0 && e->kind == MelokuScore::kindNote)
+            lookEnd = qMax(lookEnd, e->position + 8);
+    end = copies * lookEnd;
+    QList<MelokuScorePtr> list;
+    for (int p = 0; p < parts; ++p)
+        for (qint64 copy = 0; copy < copies; ++copy)
+            for (const MelokuScorePtr& e : look.scoreList) {
+                if (e->ch != 0 || e->kind != MelokuScore::kindNote) continue;
+                auto c = e->clone();
+                c->ch = p;
+                c->position += copy * lookEnd;
+                list.append(c);
+            }
+    return list;
+}
+
+// A lyric on every beat of each of the three lyric lines, up to `end`.
+void appendLyricsOnEveryBeat(QList<MelokuScorePtr>& list, const QStringList& syllables,
+                             qint64 end) {
+    for (qint64 line = 0; line < 3; ++line)
+        for (qint64 t = 0; t < end; t += 8) {
+            auto e = std::make_shared<MelokuScore>();
+            e->ch = line;
+            e->position = t;
+            e->kind = MelokuScore::kindLyric;
+            e->kashiList = {MelokuKashi{syllables.at((t / 8 + line) % syllables.size())}};
+            list.append(e);
+        }
+}
+
 class LongTitle : public RowPages, public ::testing::WithParamInterface<Notation> {};
 
 TEST_P(LongTitle, KeepsTenPointsAndStaysOffTheMusicAndTheFooter) {
@@ -533,35 +606,14 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsRepeatsAndRu
     // The look document's strokes and calls, its comments over a whole
     // column among them; lyrics on every beat of the three lines; repeats
     // opening columns.
-    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/narimono.mlk"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MelokuRepository look;
-    ASSERT_TRUE(look.dataOpen(decodeDocumentBytes(f.readAll())));
-    QList<MelokuScorePtr> list;
-    qint64 lookEnd = 0;
-    for (const MelokuScorePtr& e : look.getData().scoreList)
-        if (e->ch == 0 && e->kind == MelokuScore::kindNote)
-            lookEnd = qMax(lookEnd, e->position + 8);
-    ASSERT_GT(lookEnd, 0);
-    const qint64 end = 3 * lookEnd;
-    for (qint64 copy = 0; copy < 3; ++copy)
-        for (const MelokuScorePtr& e : look.getData().scoreList) {
-            if (e->ch != 0 || e->kind != MelokuScore::kindNote) continue;
-            auto c = e->clone();
-            c->position += copy * lookEnd;
-            list.append(c);
-        }
+    ASSERT_TRUE(readLook("narimono", look));
+    qint64 end = 0;
+    QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 3, 1, end);
+    ASSERT_GT(end, 0);
     const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
                                    QStringLiteral("うみ"), QStringLiteral("やま")};
-    for (qint64 line = 0; line < 3; ++line)
-        for (qint64 t = 0; t < end; t += 8) {
-            auto e = std::make_shared<MelokuScore>();
-            e->ch = line;
-            e->position = t;
-            e->kind = MelokuScore::kindLyric;
-            e->kashiList = {MelokuKashi{syllables.at((t / 8 + line) % syllables.size())}};
-            list.append(e);
-        }
+    appendLyricsOnEveryBeat(list, syllables, end);
     for (qint64 t = 0; t < end; t += 128) {
         auto e = std::make_shared<MelokuScore>();
         e->ch = 0;
@@ -654,31 +706,7 @@ TEST_F(RowPages, NarimonoCallsKeepClearOfTheStrokesOfTheirDrumLine) {
         setEvents(list);
         auto [score, pages] = compose(c.parts);
         ASSERT_GE(pages.size(), 1);
-        int callsSeen = 0;
-        for (qsizetype page = 0; page < pages.size(); ++page) {
-            const kit::Recording& rec = pages.at(page);
-            const QList<CanvasOp>& ops = rec.ops();
-            for (qsizetype i = 0; i < ops.size(); ++i) {
-                const CanvasOp& op = ops.at(i);
-                if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
-                    op.text.isEmpty() || !call.contains(op.text))
-                    continue;
-                ++callsSeen;
-                const Ink ink = inkOf(rec, {i});
-                for (qsizetype j = 0; j < ops.size(); ++j) {
-                    const CanvasOp& stroke = ops.at(j);
-                    if (stroke.kind != CanvasOp::Kind::Image || !inks(stroke) ||
-                        !stroke.bounds.intersects(op.bounds))
-                        continue;
-                    EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
-                        << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
-                        << " at " << op.bounds.x() << "," << op.bounds.y()
-                        << " overprints the stroke at " << stroke.bounds.x() << ","
-                        << stroke.bounds.y();
-                }
-            }
-        }
-        EXPECT_GT(callsSeen, 0);
+        EXPECT_GT(expectCallsOffTheStrokes(pages, call), 0);
     }
 }
 
@@ -688,10 +716,8 @@ TEST_F(RowPages, NarimonoCallsKeepClearOfTheStrokesOfTheirDrumLine) {
 // beat's rule) and off every stroke and repeat bar; a call with no clear
 // place in its column at its size is set smaller rather than overprinted.
 TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
-    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/narimono.mlk"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MelokuRepository look;
-    ASSERT_TRUE(look.dataOpen(decodeDocumentBytes(f.readAll())));
+    ASSERT_TRUE(readLook("narimono", look));
     const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
                                    QStringLiteral("うみ"), QStringLiteral("やま")};
     const QStringList comments = {QStringLiteral("ゆっくり"), QStringLiteral("つよく")};
@@ -699,31 +725,10 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
         SCOPED_TRACE(std::to_string(parts) + " part(s)");
         const QString opened = open("narimono", 8, -1, parts);
         ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-        QList<MelokuScorePtr> list;
-        qint64 lookEnd = 0;
-        for (const MelokuScorePtr& e : look.getData().scoreList)
-            if (e->ch == 0 && e->kind == MelokuScore::kindNote)
-                lookEnd = qMax(lookEnd, e->position + 8);
-        ASSERT_GT(lookEnd, 0);
-        const qint64 end = 2 * lookEnd;
-        for (int p = 0; p < parts; ++p)
-            for (qint64 copy = 0; copy < 2; ++copy)
-                for (const MelokuScorePtr& e : look.getData().scoreList) {
-                    if (e->ch != 0 || e->kind != MelokuScore::kindNote) continue;
-                    auto c = e->clone();
-                    c->ch = p;
-                    c->position += copy * lookEnd;
-                    list.append(c);
-                }
-        for (qint64 line = 0; line < 3; ++line)
-            for (qint64 t = 0; t < end; t += 8) {
-                auto e = std::make_shared<MelokuScore>();
-                e->ch = line;
-                e->position = t;
-                e->kind = MelokuScore::kindLyric;
-                e->kashiList = {MelokuKashi{syllables.at((t / 8 + line) % syllables.size())}};
-                list.append(e);
-            }
+        qint64 end = 0;
+        QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 2, parts, end);
+        ASSERT_GT(end, 0);
+        appendLyricsOnEveryBeat(list, syllables, end);
         // A comment down each drum's lane in turn, every other bar.
         for (int p = 0; p < parts; ++p)
             for (qint64 t = 4; t < end; t += 32) {
@@ -815,41 +820,15 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
 TEST_F(RowPages, NarimonoLookDocumentsCallsKeepOffTheStrokes) {
     const QString opened = open("narimono", 8, -1, 1);
     ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/narimono.mlk"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MelokuRepository look;
-    ASSERT_TRUE(look.dataOpen(decodeDocumentBytes(f.readAll())));
+    ASSERT_TRUE(readLook("narimono", look));
     QList<MelokuScorePtr> list;
     for (const MelokuScorePtr& e : look.getData().scoreList)
         if (e->ch == 0) list.append(e->clone());
     setEvents(list);
     auto [score, pages] = compose(1);
     ASSERT_GE(pages.size(), 1);
-    int callsSeen = 0;
-    for (qsizetype page = 0; page < pages.size(); ++page) {
-        const kit::Recording& rec = pages.at(page);
-        const QList<CanvasOp>& ops = rec.ops();
-        for (qsizetype i = 0; i < ops.size(); ++i) {
-            const CanvasOp& op = ops.at(i);
-            if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
-                op.text.trimmed().isEmpty())
-                continue;
-            ++callsSeen;
-            const Ink ink = inkOf(rec, {i});
-            for (qsizetype j = 0; j < ops.size(); ++j) {
-                const CanvasOp& stroke = ops.at(j);
-                if (stroke.kind != CanvasOp::Kind::Image || !inks(stroke) ||
-                    !stroke.bounds.intersects(op.bounds))
-                    continue;
-                EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
-                    << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
-                    << " at " << op.bounds.x() << "," << op.bounds.y()
-                    << " overprints the stroke at " << stroke.bounds.x() << ","
-                    << stroke.bounds.y();
-            }
-        }
-    }
-    EXPECT_GT(callsSeen, 0);
+    EXPECT_GT(expectCallsOffTheStrokes(pages), 0);
 }
 
 TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
