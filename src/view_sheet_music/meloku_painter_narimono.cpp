@@ -665,7 +665,7 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
         // Down its drum's lane it keeps clear of the strokes, calls and
         // repeats' bars and stands between the rules across the column,
         // moved the least; where its lane has no such place at its size, a
-        // size smaller, down to half its size; else at its size across the
+        // size smaller, down to half its size; else the same across the
         // rules, still off the strokes; else as written.
         int size = font;
         qreal drop = 0;
@@ -673,8 +673,8 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
             const auto keep = [](const Glyph& g) { return g.lyricLine < 0; };
             const qreal anywhere = std::numeric_limits<qreal>::infinity();
             std::vector<std::pair<int, bool>> tries;
-            for (const int tried : textSizes(font)) tries.push_back({tried, true});
-            tries.push_back({font, false});
+            for (const bool betweenRules : {true, false})
+                for (const int tried : textSizes(font)) tries.push_back({tried, betweenRules});
             for (const auto& [tried, betweenRules] : tries) {
                 const qreal left = v + leftAt(tried);
                 const auto d = clearAlong(event.position, left, left + tried, 0,
