@@ -666,20 +666,21 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
         // repeats' bars and stands between the rules across the column,
         // moved the least; where its lane has no such place at its size, a
         // size smaller, down to half its size; else the same across the
-        // rules, still off the strokes; else as written.
+        // rules, still off the strokes; else as written. It stays within a
+        // bar of its tick, which it applies from.
         int size = font;
         qreal drop = 0;
         if (!glyphs_.empty()) {
             const auto keep = [](const Glyph& g) { return g.lyricLine < 0; };
-            const qreal anywhere = std::numeric_limits<qreal>::infinity();
+            const qreal withinABar = kPagePx * 16;
             std::vector<std::pair<int, bool>> tries;
             for (const bool betweenRules : {true, false})
                 for (const int tried : textSizes(font)) tries.push_back({tried, betweenRules});
             for (const auto& [tried, betweenRules] : tries) {
                 const qreal left = v + leftAt(tried);
                 const auto d = clearAlong(event.position, left, left + tried, 0,
-                                          kit::verticalTextLength(cm->text, tried), keep, anywhere,
-                                          betweenRules);
+                                          kit::verticalTextLength(cm->text, tried), keep,
+                                          withinABar, betweenRules);
                 if (!d) continue;
                 size = tried;
                 drop = *d;
