@@ -180,7 +180,7 @@ class RowPages : public ::testing::Test {
     }
 
     // A note of the model's at a tick, of a length, in a part.
-    MelokuScorePtr note(int part, qint64 at, qint64 length) const {
+    auto note(int part, qint64 at, qint64 length) const {
         auto e = note_->clone();
         e->ch = part;
         e->position = at;
@@ -923,10 +923,7 @@ TEST_F(RowPages, TaikoTupletPiecesStandApartUnderOneBracket) {
         QList<MelokuScorePtr> list;
         for (int p = 0; p < c.parts; ++p)
             for (qint64 t = 0; t < kEnd; t += 8) {
-                auto e = note_->clone();
-                e->ch = p;
-                e->position = t;
-                e->length = 8;
+                auto e = note(p, t, 8);
                 const bool tuplet = (t / 8) % 2 == 0;
                 e->count = tuplet ? c.count : 1;
                 e->taikoList.clear();
