@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_sheet.h"
@@ -189,6 +190,29 @@ QPainterPath brokenAtBars(const QPainterPath& path, const QList<QRectF>& bars) {
     return out;
 }
 
+// The rules across a page column at `tick` (x from the column's left, its
+// middle drum line at `v`): a whole rule across the drums half way through
+// each bar of 16 ticks, a dash in each drum's lane at the bar's start; none
+// between.
+QList<std::pair<qreal, qreal>> rulePieces(qint64 tick, bool flute, qreal v) {
+    QList<std::pair<qreal, qreal>> pieces;
+    const qint64 inBar = ((tick % 16) + 16) % 16;
+    if (inBar == 8)
+        pieces.append({flute ? v - 480 : v - 240, v + 240});
+    else if (inBar == 0)
+        for (qreal r = flute ? -475 : -235; r < 195; r += 60) pieces.append({v + r, v + r + 45});
+    return pieces;
+}
+
+// The sizes a text of `size` px tries where it has no room at its own:
+// eighths smaller, down to half its size.
+std::vector<int> textSizes(int size) {
+    std::vector<int> sizes;
+    for (int s = size; 2 * s > size; s -= qMax(1, size / 8)) sizes.push_back(s);
+    sizes.push_back(size / 2);
+    return sizes;
+}
+
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
@@ -346,14 +370,16 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
     const kit::Paint black = kit::Paint::stroke(2);
 
     for (qreal x : {a, a - 20, v + 240, v + 260}) col.drawLine(x, 0, x, end, black);
-    for (qint64 t = 8; t <= sheet; t += 16) col.drawLine(a, px * t, v + 240, px * t, black);
+    for (qint64 t = 8; t <= sheet; t += 16)
+        for (const auto& [from, to] : rulePieces(t, flute, v))
+            col.drawLine(from, px * t, to, px * t, black);
     QList<qreal> dashed{v};
     if (flute) dashed.append(v - 240);
     for (qreal x : dashed)
         for (qreal y = 0; y < end; y += 18) col.drawLine(x, y, x, y + 9, black);
     for (qint64 t = 0; t <= sheet; t += 16)
-        for (qreal r = flute ? -475 : -235; r < 195; r += 60)
-            col.drawLine(v + r, px * t, v + r + 45, px * t, black);
+        for (const auto& [from, to] : rulePieces(t, flute, v))
+            col.drawLine(from, px * t, to, px * t, black);
     QList<QRectF> bars;
     for (const auto& repeat : data.repeatList) {
         if (!repeat) continue;
@@ -411,7 +437,7 @@ void MelokuPainterNarimono::beginEvents() {
     topLine_ = -1;
     topCount_ = 0;
     glyphs_.clear();
-    callDrops_.clear();
+    calls_.clear();
     if (printMode) {
         glyphs_ = pageGlyphs();
         placeCalls();
@@ -453,9 +479,9 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
                 const qreal left = v + 120 * qreal(6 - g) + 36;
                 out.push_back({ev->position,
                                left,
-                               left + 45,
+                               left + kCallFont,
                                0,
-                               kit::verticalTextLength(call, 45),
+                               kit::verticalTextLength(call, kCallFont),
                                -1,
                                {ev.get(), k}});
             }
@@ -501,10 +527,11 @@ qreal MelokuPainterNarimono::strokeDrop(const MelokuNarimono& rec, qint64 tick,
     return drop;
 }
 
-qreal MelokuPainterNarimono::clearAlong(qint64 tick, qreal left, qreal right, qreal top,
-                                        qreal length,
-                                        const std::function<bool(const Glyph&)>& keep) const {
+std::optional<qreal> MelokuPainterNarimono::clearAlong(
+    qint64 tick, qreal left, qreal right, qreal top, qreal length,
+    const std::function<bool(const Glyph&)>& keep, qreal reach, bool betweenRules) const {
     constexpr qreal kGap = 6;
+    constexpr qreal kRulePaper = 3;  // a rule's half thickness and the paper beside it
     const MelokuLinePoint p = realPos(tick);
     const QList<qint64>& starts = getLineStartTicks();
     if (p.line < 0 || p.line >= starts.size()) return 0;
@@ -520,7 +547,19 @@ qreal MelokuPainterNarimono::clearAlong(qint64 tick, qreal left, qreal right, qr
         const qreal at = kPagePx * qreal(it->tick - tick);
         taken.append({at + it->top - kGap, at + it->bottom + kGap});
     }
+    // The rules across the column that the text's lane meets: a text
+    // stands between two of them, never across one.
+    const bool flute = (partStyle() & kFluteBit) != 0;
+    const qreal v = drumMiddle(lineGeometry().extent);
+    for (qint64 t = start + (8 - start % 8) % 8; betweenRules && t <= end; t += 8)
+        for (const auto& [from, to] : rulePieces(t, flute, v))
+            if (from < right && to > left) {
+                const qreal at = kPagePx * qreal(t - tick);
+                taken.append({at - 1 - kRulePaper, at + 1 + kRulePaper});
+                break;
+            }
     const auto clear = [&](qreal d) {
+        if (std::abs(d) > reach) return false;
         const qreal from = top + d;
         if (from < -kPagePx * qreal(tick - start) || from + length > kPagePx * qreal(end - tick))
             return false;
@@ -533,7 +572,7 @@ qreal MelokuPainterNarimono::clearAlong(qint64 tick, qreal left, qreal right, qr
     for (const auto& [a, b] : taken)
         for (const qreal d : {b - top, a - length - top})
             if (clear(d) && (!best || std::abs(d) < std::abs(*best))) best = d;
-    return best.value_or(0);
+    return best;
 }
 
 qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
@@ -543,12 +582,19 @@ qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::Tex
     // A lyric shares its lane with the large drum's strokes and calls and
     // the repeats' bars: it moves the least along its column that keeps it
     // clear of them and of its line's other lyrics, inside the column.
-    return clearAlong(lyric.position, spot.across, spot.across + fontSize, spot.along,
-                      kit::verticalTextLength(text->text, fontSize), [&](const Glyph& g) {
-                          // The other lyrics of its own line, where they stand unmoved.
-                          return g.lyricLine < 0 ||
-                                 (g.lyricLine == lyric.ch && g.tick != lyric.position);
-                      });
+    // Between the rules across the column where it finds such a place;
+    // else across one rather than on a stroke.
+    const qreal length = kit::verticalTextLength(text->text, fontSize);
+    const auto keep = [&](const Glyph& g) {
+        // The other lyrics of its own line, where they stand unmoved.
+        return g.lyricLine < 0 || (g.lyricLine == lyric.ch && g.tick != lyric.position);
+    };
+    const qreal right = spot.across + fontSize;
+    const qreal anywhere = std::numeric_limits<qreal>::infinity();
+    if (const auto d = clearAlong(lyric.position, spot.across, right, spot.along, length, keep))
+        return *d;
+    return clearAlong(lyric.position, spot.across, right, spot.along, length, keep, anywhere, false)
+        .value_or(0);
 }
 
 void MelokuPainterNarimono::placeCalls() {
@@ -557,13 +603,38 @@ void MelokuPainterNarimono::placeCalls() {
         if (!call.call.first) continue;
         // The strokes and bars wherever they stand, the calls set before it.
         const Glyph* const set = glyphs_.data() + i;  // the calls before it are set
-        const qreal d = clearAlong(
-            call.tick, call.left, call.right, call.top, call.bottom - call.top,
-            [&](const Glyph& g) { return g.lyricLine < 0 && (!g.call.first || &g < set); });
-        if (d == 0) continue;
-        call.top += d;
-        call.bottom += d;
-        callDrops_[call.call] = d;
+        const auto keep = [&](const Glyph& g) {
+            return g.lyricLine < 0 && (!g.call.first || &g < set);
+        };
+        const MelokuNarimono* rec = kit::at(call.call.first->narimonoList, call.call.second);
+        const QString text = rec ? callText(rec->drum, rec->value) : QString();
+        // At its size in its own stretch between the rules or the next
+        // one, moved the least; else smaller there, down to half its size;
+        // else the same anywhere in its column; else across a rule rather
+        // than on a stroke, nearest first; else where it was.
+        const std::vector<int> sizes = textSizes(kCallFont);
+        struct Try {
+            int size;
+            qreal reach;
+            bool betweenRules;
+        };
+        std::vector<Try> tries;
+        const qreal anywhere = std::numeric_limits<qreal>::infinity();
+        for (const qreal reach : {kPagePx * 8, anywhere})
+            for (const int size : sizes) tries.push_back({size, reach, true});
+        for (const int size : sizes) tries.push_back({size, anywhere, false});
+        for (const auto& [size, beyond, betweenRules] : tries) {
+            const qreal length = kit::verticalTextLength(text, size);
+            const std::optional<qreal> d =
+                clearAlong(call.tick, call.left, call.left + size, call.top, length, keep,
+                           beyond + length, betweenRules);
+            if (!d) continue;
+            call.top += *d;
+            call.bottom = call.top + length;
+            call.right = call.left + size;
+            if (*d != 0 || size != kCallFont) calls_[call.call] = {*d, size};
+            break;
+        }
     }
 }
 
@@ -588,9 +659,36 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
     if (cm->target >= 0 && cm->target <= 3) {
         // The first line's comment ends before the lyric lines, which share
         // its lane right of the drums.
-        const qreal left =
-            cm->target == 0 ? kLyricLeft - font - 7 : 120 * qreal(1 - cm->target) + 36;
-        kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v + left, y), font, color);
+        const auto leftAt = [&](int size) {
+            return cm->target == 0 ? kLyricLeft - size - 7 : 120 * qreal(1 - cm->target) + 36;
+        };
+        // Down its drum's lane it keeps clear of the strokes, calls and
+        // repeats' bars and stands between the rules across the column,
+        // moved the least; where its lane has no such place at its size, a
+        // size smaller, down to half its size; else the same across the
+        // rules, still off the strokes; else as written. It stays within a
+        // bar of its tick, which it applies from.
+        int size = font;
+        qreal drop = 0;
+        if (!glyphs_.empty()) {
+            const auto keep = [](const Glyph& g) { return g.lyricLine < 0; };
+            const qreal withinABar = kPagePx * 16;
+            std::vector<std::pair<int, bool>> tries;
+            for (const bool betweenRules : {true, false})
+                for (const int tried : textSizes(font)) tries.push_back({tried, betweenRules});
+            for (const auto& [tried, betweenRules] : tries) {
+                const qreal left = v + leftAt(tried);
+                const auto d = clearAlong(event.position, left, left + tried, 0,
+                                          kit::verticalTextLength(cm->text, tried), keep,
+                                          withinABar, betweenRules);
+                if (!d) continue;
+                size = tried;
+                drop = *d;
+                break;
+            }
+        }
+        kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v + leftAt(size), y + drop), size,
+                                  color);
     } else if (cm->target == 4) {
         if ((partStyle() & kFluteBit) != 0)
             kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v - 384, y), font, color);
@@ -657,11 +755,11 @@ void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& eve
             drawStroke(canvas, atlas, *rec, drawn);
             drawn_.push_back({{&event, k}, realPos(event.position).page, box, drawn});
         } else if (g >= kFirstCall && g <= kLastCall) {
-            const auto moved = callDrops_.find({&event, k});
-            const qreal drop = moved != callDrops_.end() ? moved->second : 0;
+            const auto moved = calls_.find({&event, k});
+            const CallPlace place = moved != calls_.end() ? moved->second : CallPlace{};
             kit::textDrawVerticalPage(callText(g, rec->value), canvas,
-                                      QPointF(X + v + 120 * qreal(6 - g) + 36, y + drop), 45,
-                                      drumColor(g));
+                                      QPointF(X + v + 120 * qreal(6 - g) + 36, y + place.drop),
+                                      place.size, drumColor(g));
         }
     }
 }

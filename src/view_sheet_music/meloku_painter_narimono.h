@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSize>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -100,13 +101,25 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     // written down the column at `tick` over [left, right] across and
     // [top, top + length] along clear of the glyphs of `glyphs_` that `keep`
     // answers true for, inside the column; 0 where no place is clear.
-    qreal clearAlong(qint64 tick, qreal left, qreal right, qreal top, qreal length,
-                     const std::function<bool(const Glyph&)>& keep) const;
+    // The text stands between the rules across the column, never across
+    // one (with `betweenRules`); it moves no further than `reach`. Empty
+    // where no place is clear.
+    std::optional<qreal> clearAlong(qint64 tick, qreal left, qreal right, qreal top, qreal length,
+                                    const std::function<bool(const Glyph&)>& keep,
+                                    qreal reach = std::numeric_limits<qreal>::infinity(),
+                                    bool betweenRules = true) const;
     // A call shares its player's drum line with the strokes: where one
     // falls at a stroke's tick it moves the least along the column that
-    // clears the strokes, the repeats' bars and the calls set before it.
+    // clears the strokes, the repeats' bars, the rules across the column
+    // and the calls set before it; where the column has no such place for
+    // it at its size, it is set smaller, down to half its size.
     void placeCalls();
-    std::map<StrokeKey, qreal> callDrops_;  // the calls moved, and how far
+    static constexpr int kCallFont = 45;
+    struct CallPlace {
+        qreal drop = 0;
+        int size = kCallFont;
+    };
+    std::map<StrokeKey, CallPlace> calls_;  // the calls moved or made smaller
     // How far down its column a page's stroke at `tick` (drawn into `box`)
     // moves so that its ink clears the repeats' bars about that tick: it
     // stands after a repeat's opening or closing bar there, paper kept.

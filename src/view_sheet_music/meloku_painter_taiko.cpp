@@ -1,6 +1,8 @@
 #include "view_sheet_music/meloku_painter_taiko.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_sheet.h"
@@ -14,6 +16,7 @@
 #include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
+#include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -41,8 +44,9 @@ struct Mode {
 constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
 
-constexpr qreal kRule = 300;   // a row's centre rule below its top
-constexpr qreal kSignGap = 6;  // paper between a stroke or text and a repeat's sign
+constexpr qreal kRule = 300;       // a row's centre rule below its top
+constexpr qreal kSignGap = 6;      // paper between a stroke or text and a repeat's sign
+constexpr qreal kTupletPaper = 8;  // paper between a tuplet's pieces, and after its last
 
 }  // namespace
 
@@ -53,41 +57,52 @@ int MelokuPainterTaiko::glyphColumn(qint64 d) {
     return 5;
 }
 
-qreal MelokuPainterTaiko::drawPieces(kit::Canvas& c, const MelokuScore& ev, qreal x, qreal base,
-                                     bool onPaper) const {
+qreal MelokuPainterTaiko::drawPiece(kit::Canvas& c, const MelokuScore& ev, qint64 k, qreal xk,
+                                    qreal base, bool onPaper) const {
+    const MelokuTaiko* rec = kit::at(ev.taikoList, k);
+    if (!rec) return std::numeric_limits<qreal>::quiet_NaN();
     const Mode& mode = onPaper ? kPaper : kStrip;
     const qint64 n = ev.count;
     const qint64 L = ev.length;
     const qint64 d = n == 1 ? L : L / (n - 1);
-    const int column = glyphColumn(d);
     const qreal p = mode.p;
-    const auto& image = repository->getData().imageTaikoLarge;
+    int row = 0;
+    qreal t = 0;
+    if (rec->hand == -1) {
+        row = kRowRest;
+        t = onPaper ? base + 195 : base - 25;
+    } else if ((rec->hand == 0 || rec->hand == 1) && (rec->rim == 0 || rec->rim == 1)) {
+        row = rec->rim == 1 ? kRowRim : kRowHead;
+        t = onPaper ? base + 216 - 30 * qreal(rec->hand) : base - 20 - 10 * qreal(rec->hand);
+    } else {
+        return std::numeric_limits<qreal>::quiet_NaN();  // no glyph for this hand or stroke
+    }
+    kit::drawAtlasCell(c, repository->getData().imageTaikoLarge, kit::atlas::taiko, glyphColumn(d),
+                       row, QRectF(xk, t, mode.glyphW, mode.glyphH));
+    const qreal dot = 3 * p;
+    const qreal top = t + 13 * p;
     const kit::Paint fill = kit::Paint::filled();
+    const auto dotAt = [&](qreal l) { c.drawOval(l, top, l + dot, top + dot, fill); };
+    if (kit::cipherLengthDots(L) >= 1) dotAt(xk + 24 * p - 6.25 * p);
+    if (kit::cipherLengthDots(L) >= 2) dotAt(xk + 32 * p - 6.25 * p);
+    if (L == 28) dotAt(xk + 28 * mode.u - 6.25 * p);
+    return t;
+}
+
+qreal MelokuPainterTaiko::pieceX(const MelokuScore& ev, qint64 k, qreal x, bool onPaper) {
+    const Mode& mode = onPaper ? kPaper : kStrip;
+    const qint64 n = ev.count;
+    const qint64 L = ev.length;
+    const qint64 d = n == 1 ? L : L / (n - 1);
+    return x + qreal(k) * mode.u * qreal(L) / qreal(n) + (d >= 8 ? 12 * mode.p : 0);
+}
+
+qreal MelokuPainterTaiko::drawPieces(kit::Canvas& c, const MelokuScore& ev, qreal x, qreal base,
+                                     bool onPaper) const {
     qreal lastTop = base;
-    for (qint64 k = 0; k < n; ++k) {
-        const MelokuTaiko* rec = kit::at(ev.taikoList, k);
-        if (!rec) continue;
-        const qreal xk = x + qreal(k) * mode.u * qreal(L) / qreal(n) + (d >= 8 ? 12 * p : 0);
-        int row = 0;
-        qreal t = 0;
-        if (rec->hand == -1) {
-            row = kRowRest;
-            t = onPaper ? base + 195 : base - 25;
-        } else if ((rec->hand == 0 || rec->hand == 1) && (rec->rim == 0 || rec->rim == 1)) {
-            row = rec->rim == 1 ? kRowRim : kRowHead;
-            t = onPaper ? base + 216 - 30 * qreal(rec->hand) : base - 20 - 10 * qreal(rec->hand);
-        } else {
-            continue;  // a hand or stroke the notation has no glyph for
-        }
-        lastTop = t;
-        kit::drawAtlasCell(c, image, kit::atlas::taiko, column, row,
-                           QRectF(xk, t, mode.glyphW, mode.glyphH));
-        const qreal dot = 3 * p;
-        const qreal top = t + 13 * p;
-        const auto dotAt = [&](qreal l) { c.drawOval(l, top, l + dot, top + dot, fill); };
-        if (kit::cipherLengthDots(L) >= 1) dotAt(xk + 24 * p - 6.25 * p);
-        if (kit::cipherLengthDots(L) >= 2) dotAt(xk + 32 * p - 6.25 * p);
-        if (L == 28) dotAt(xk + 28 * mode.u - 6.25 * p);
+    for (qint64 k = 0; k < ev.count; ++k) {
+        const qreal top = drawPiece(c, ev, k, pieceX(ev, k, x, onPaper), base, onPaper);
+        if (!std::isnan(top)) lastTop = top;
     }
     return lastTop;
 }
@@ -172,11 +187,36 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event,
 void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                       bool strokes) const {
     if (event.count < 1) return;
-    // On a page the strokes keep clear of the repeat signs and bar lines of
-    // their row: moved along it, no further back than their own tick, and
-    // a tuplet squeezed where its pieces would run past its own ticks.
+    // On a page (three times the strip's size) a tuplet's pieces would run
+    // into one another in their beat: they are set whole and apart, scaled
+    // alike about the centre rule as little as lets them share the note's
+    // stretch, never below half their size.
     kit::Canvas aside(canvas.size());
-    const qreal lastTop = drawPieces(aside, event, anchor.x(), anchor.y(), true);
+    qreal lastTop = anchor.y();
+    qreal scale = 1;
+    kit::TupletRoom spread{1, 0};
+    const qreal rule = anchor.y() + kRule;
+    if (event.count > 1) {
+        kit::TupletFit how;
+        how.gap = kTupletPaper;
+        how.least = 0.5;
+        const kit::TupletRoom room{anchor.x(),
+                                   anchor.x() + kPaper.u * qreal(event.length) - kTupletPaper};
+        const kit::TupletSet set = kit::setRowTuplet(
+            aside, event.count,
+            [&](kit::Canvas& c, qint64 k, qreal x) {
+                const qreal top = drawPiece(c, event, k, x, anchor.y(), true);
+                if (!std::isnan(top)) lastTop = top;
+            },
+            [&](qint64 k) { return pieceX(event, k, anchor.x(), true); }, room, rule, how);
+        scale = set.scale;
+        spread = set.ink;
+    } else {
+        lastTop = drawPieces(aside, event, anchor.x(), anchor.y(), true);
+    }
+    // On the row the strokes keep clear of the repeat signs and bar lines:
+    // moved along it, no further back than their own tick, and a tuplet
+    // squeezed where its pieces would run past its own ticks.
     const kit::Recording pieces = aside.take();
     const kit::DrawnInk ink = kit::drawnInk(pieces);
     const qreal reachLeft = ink.ink.isEmpty() ? 0 : qMax<qreal>(0, ink.ink.left() - anchor.x());
@@ -184,20 +224,22 @@ void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev
                                              kSignGap, reachLeft, true);
     if (strokes) kit::drawFitted(canvas, pieces, fit);
     if (event.count < 2) return;
-    // The bracket spans the pieces as set; it and its number stand clear
+    // The bracket spans every piece as set; it and its number stand clear
     // of a repeat's count under them, lifted over it.
-    const qreal left = fit.map(anchor.x());
-    const qreal span = fit.squeeze * kPaper.u * qreal(event.length);
-    const qreal y = lastTop - 22 * kPaper.p;
-    const qreal n = qreal(event.count);
-    const qreal first = left + span / (n + 1) - 4;
-    const qreal last = left + span * n / (n + 1) + 4;
+    if (spread.from > spread.to) spread = {anchor.x(), anchor.x() + kPaper.u * qreal(event.length)};
+    const qreal first = fit.map(spread.from) - kit::kBracketBeyondInk;
+    const qreal last = fit.map(spread.to) + kit::kBracketBeyondInk;
+    const qreal y = rule + scale * (lastTop - rule) - 22 * kPaper.p;
     const qreal bottom = y + 4 * kPaper.p;  // where the bracket's ends hang to
     qreal lift = 0;
     for (const kit::RowBlock& b : repeatBlocks(event.position, anchor, true))
         if (b.box.left() < last + kSignGap && b.box.right() > first - kSignGap)
             lift = qMax(lift, bottom + kSignGap - b.box.top());
-    drawBracket(canvas, left, span, event.count, y - lift, true);
+    const kit::Paint line = kit::Paint::stroke(kPaper.stroke);
+    const qreal mid = kit::tupletBracketBetween(canvas, kit::LineAxes{false}, first, last, y - lift,
+                                                kPaper.p, line);
+    kit::plainText(canvas, QString::number(event.count), mid - 3 * kPaper.p,
+                   y - lift - 12 * kPaper.p, int(12 * kPaper.p));
 }
 
 void MelokuPainterTaiko::beginEvents() {

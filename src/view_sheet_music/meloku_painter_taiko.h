@@ -25,6 +25,12 @@ class MelokuPainterTaiko : public MelokuPainterBase {
                   bool onPaper) const;
 
   protected:
+    // Piece k of a note event with its glyph box's left at `xk` (no
+    // bracket); returns its top, NaN where it draws nothing.
+    qreal drawPiece(kit::Canvas& canvas, const MelokuScore& event, qint64 k, qreal xk, qreal base,
+                    bool onPaper) const;
+    // Where piece k of a note event at x stands at full size.
+    static qreal pieceX(const MelokuScore& event, qint64 k, qreal x, bool onPaper);
     // The pieces of a note event (no bracket); returns the last piece's top.
     qreal drawPieces(kit::Canvas& canvas, const MelokuScore& event, qreal x, qreal base,
                      bool onPaper) const;

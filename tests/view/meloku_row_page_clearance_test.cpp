@@ -97,6 +97,36 @@ bool alongTheRow(const CanvasOp& op) {
 
 const QString kDash = QStringLiteral("―");
 
+// Expects no narimono call (a note's own text: every one, or those in
+// `only`) on `pages` to share ink with a stroke; answers how many were seen.
+int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& only = {}) {
+    int callsSeen = 0;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const kit::Recording& rec = pages.at(page);
+        const QList<CanvasOp>& ops = rec.ops();
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const CanvasOp& op = ops.at(i);
+            if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
+                op.text.trimmed().isEmpty() || (!only.isEmpty() && !only.contains(op.text)))
+                continue;
+            ++callsSeen;
+            const Ink ink = inkOf(rec, {i});
+            for (qsizetype j = 0; j < ops.size(); ++j) {
+                const CanvasOp& stroke = ops.at(j);
+                if (stroke.kind != CanvasOp::Kind::Image || !inks(stroke) ||
+                    !stroke.bounds.intersects(op.bounds))
+                    continue;
+                EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
+                    << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
+                    << " at " << op.bounds.x() << "," << op.bounds.y()
+                    << " overprints the stroke at " << stroke.bounds.x() << ","
+                    << stroke.bounds.y();
+            }
+        }
+    }
+    return callsSeen;
+}
+
 class RowPages : public ::testing::Test {
   protected:
     // Opens a look document and keeps `parts` copies of its first part of
@@ -142,8 +172,15 @@ class RowPages : public ::testing::Test {
         return {};
     }
 
+    // Reads look document `file` as it is into `look`.
+    static bool readLook(const char* file, MelokuRepository& look) {
+        QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(file) +
+                QStringLiteral(".mlk"));
+        return f.open(QIODevice::ReadOnly) && look.dataOpen(decodeDocumentBytes(f.readAll()));
+    }
+
     // A note of the model's at a tick, of a length, in a part.
-    MelokuScorePtr note(int part, qint64 at, qint64 length) const {
+    auto note(int part, qint64 at, qint64 length) const {
         auto e = note_->clone();
         e->ch = part;
         e->position = at;
@@ -456,6 +493,42 @@ const Notation kNotations[] = {
     {"Shou", "shou", 12, -1, 1},
 };
 
+// The first part's notes of document `look` written `copies` times one
+// after the other into each of `parts` parts; `end` gets where they end.
+QList<MelokuScorePtr> lookNotesRepeated(const MelokuData& look, int copies, int parts,
+                                        qint64& end) {
+    qint64 lookEnd = 0;
+    for (const MelokuScorePtr& e : look.scoreList)
+        if (e->ch == 0 && e->kind == MelokuScore::kindNote)
+            lookEnd = qMax(lookEnd, e->position + 8);
+    end = copies * lookEnd;
+    QList<MelokuScorePtr> list;
+    for (int p = 0; p < parts; ++p)
+        for (qint64 copy = 0; copy < copies; ++copy)
+            for (const MelokuScorePtr& e : look.scoreList) {
+                if (e->ch != 0 || e->kind != MelokuScore::kindNote) continue;
+                auto c = e->clone();
+                c->ch = p;
+                c->position += copy * lookEnd;
+                list.append(c);
+            }
+    return list;
+}
+
+// A lyric on every beat of each of the three lyric lines, up to `end`.
+void appendLyricsOnEveryBeat(QList<MelokuScorePtr>& list, const QStringList& syllables,
+                             qint64 end) {
+    for (qint64 line = 0; line < 3; ++line)
+        for (qint64 t = 0; t < end; t += 8) {
+            auto e = std::make_shared<MelokuScore>();
+            e->ch = line;
+            e->position = t;
+            e->kind = MelokuScore::kindLyric;
+            e->kashiList = {MelokuKashi{syllables.at((t / 8 + line) % syllables.size())}};
+            list.append(e);
+        }
+}
+
 class LongTitle : public RowPages, public ::testing::WithParamInterface<Notation> {};
 
 TEST_P(LongTitle, KeepsTenPointsAndStaysOffTheMusicAndTheFooter) {
@@ -533,35 +606,14 @@ TEST_F(RowPages, NarimonoLyricsAndTopCommentsKeepClearOfStrokesCallsRepeatsAndRu
     // The look document's strokes and calls, its comments over a whole
     // column among them; lyrics on every beat of the three lines; repeats
     // opening columns.
-    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/narimono.mlk"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     MelokuRepository look;
-    ASSERT_TRUE(look.dataOpen(decodeDocumentBytes(f.readAll())));
-    QList<MelokuScorePtr> list;
-    qint64 lookEnd = 0;
-    for (const MelokuScorePtr& e : look.getData().scoreList)
-        if (e->ch == 0 && e->kind == MelokuScore::kindNote)
-            lookEnd = qMax(lookEnd, e->position + 8);
-    ASSERT_GT(lookEnd, 0);
-    const qint64 end = 3 * lookEnd;
-    for (qint64 copy = 0; copy < 3; ++copy)
-        for (const MelokuScorePtr& e : look.getData().scoreList) {
-            if (e->ch != 0 || e->kind != MelokuScore::kindNote) continue;
-            auto c = e->clone();
-            c->position += copy * lookEnd;
-            list.append(c);
-        }
+    ASSERT_TRUE(readLook("narimono", look));
+    qint64 end = 0;
+    QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 3, 1, end);
+    ASSERT_GT(end, 0);
     const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
                                    QStringLiteral("うみ"), QStringLiteral("やま")};
-    for (qint64 line = 0; line < 3; ++line)
-        for (qint64 t = 0; t < end; t += 8) {
-            auto e = std::make_shared<MelokuScore>();
-            e->ch = line;
-            e->position = t;
-            e->kind = MelokuScore::kindLyric;
-            e->kashiList = {MelokuKashi{syllables.at((t / 8 + line) % syllables.size())}};
-            list.append(e);
-        }
+    appendLyricsOnEveryBeat(list, syllables, end);
     for (qint64 t = 0; t < end; t += 128) {
         auto e = std::make_shared<MelokuScore>();
         e->ch = 0;
@@ -654,32 +706,129 @@ TEST_F(RowPages, NarimonoCallsKeepClearOfTheStrokesOfTheirDrumLine) {
         setEvents(list);
         auto [score, pages] = compose(c.parts);
         ASSERT_GE(pages.size(), 1);
+        EXPECT_GT(expectCallsOffTheStrokes(pages, call), 0);
+    }
+}
+
+// The look document's strokes and calls, with lyrics on every beat and
+// repeats over every other pair of bars, in 1-3 parts: each call and lyric
+// stands between the rules across its column (a text never runs across a
+// beat's rule) and off every stroke and repeat bar; a call with no clear
+// place in its column at its size is set smaller rather than overprinted.
+TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
+    MelokuRepository look;
+    ASSERT_TRUE(readLook("narimono", look));
+    const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
+                                   QStringLiteral("うみ"), QStringLiteral("やま")};
+    const QStringList comments = {QStringLiteral("ゆっくり"), QStringLiteral("つよく")};
+    for (int parts = 1; parts <= 3; ++parts) {
+        SCOPED_TRACE(std::to_string(parts) + " part(s)");
+        const QString opened = open("narimono", 8, -1, parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        qint64 end = 0;
+        QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 2, parts, end);
+        ASSERT_GT(end, 0);
+        appendLyricsOnEveryBeat(list, syllables, end);
+        // A comment down each drum's lane in turn, every other bar.
+        for (int p = 0; p < parts; ++p)
+            for (qint64 t = 4; t < end; t += 32) {
+                auto e = std::make_shared<MelokuScore>();
+                e->ch = p;
+                e->position = t;
+                e->kind = MelokuScore::kindComment;
+                e->commentList = {MelokuComment{(t / 32) % 4, comments.at((t / 32) % 2)}};
+                list.append(e);
+            }
+        setEvents(list);
+        for (qint64 t = 0; t < end; t += 128) addRepeat(t + 32, 64);
+        auto [score, pages] = compose(parts);
+        ASSERT_GE(pages.size(), 1);
         int callsSeen = 0;
+        int lyricsSeen = 0;
+        int commentsSeen = 0;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            QImage im(2894, 4093, QImage::Format_RGB32);
+            im.fill(Qt::white);
+            QPainter pa(&im);
+            pages.at(page).replay(pa);
+            im.save(QStringLiteral("/tmp/ro84/dump_%1_%2.png").arg(parts).arg(page + 1));
+        }
         for (qsizetype page = 0; page < pages.size(); ++page) {
             const kit::Recording& rec = pages.at(page);
             const QList<CanvasOp>& ops = rec.ops();
+            // The texts: each call's characters (note texts) and each lyric.
+            std::map<int, QString> lyrics;
+            for (const CanvasOp& op : ops)
+                if (op.textId > 0 && op.kind == CanvasOp::Kind::Text) lyrics[op.textId] += op.text;
+            // (Whether a lyric keeps off the strokes is checked on its own
+            // above: where its lane is full it may stand on a stroke.)
+            struct Written {
+                QString text;
+                QList<qsizetype> ops;
+                bool offStrokes;    // a call or a comment
+                bool betweenRules;  // a call or a lyric
+            };
+            QList<Written> texts;
+            for (const auto& [id, text] : lyrics) {
+                const bool comment = comments.contains(text);
+                if (!syllables.contains(text) && !comment) continue;
+                ++(comment ? commentsSeen : lyricsSeen);
+                QList<qsizetype> mine;
+                for (qsizetype i = 0; i < ops.size(); ++i)
+                    if (ops.at(i).textId == id) mine.append(i);
+                // (A comment in a lane crowded with strokes and calls may
+                // still cross a rule at its size rather than stand on them.)
+                texts.append({text, mine, comment, !comment});
+            }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
                 if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
-                    op.text.isEmpty() || !call.contains(op.text))
+                    op.text.trimmed().isEmpty())
                     continue;
                 ++callsSeen;
-                const Ink ink = inkOf(rec, {i});
+                texts.append({op.text, {i}, true, true});
+            }
+            for (const auto& [text, mine, offStrokes, betweenRules] : texts) {
+                const Ink ink = inkOf(rec, mine);
                 for (qsizetype j = 0; j < ops.size(); ++j) {
-                    const CanvasOp& stroke = ops.at(j);
-                    if (stroke.kind != CanvasOp::Kind::Image || !inks(stroke) ||
-                        !stroke.bounds.intersects(op.bounds))
+                    const CanvasOp& other = ops.at(j);
+                    using K = CanvasOp::Kind;
+                    // Strokes, repeat bars and the rules across the column
+                    // (a beat's whole rule, a bar's dashes).
+                    const bool across = betweenRules && other.kind == K::Line && alongTheRow(other);
+                    if (!((offStrokes && (other.kind == K::Image || other.kind == K::Rect)) ||
+                          across) ||
+                        !inks(other) || !other.bounds.intersects(ink.area))
                         continue;
                     EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
-                        << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
-                        << " at " << op.bounds.x() << "," << op.bounds.y()
-                        << " overprints the stroke at " << stroke.bounds.x() << ","
-                        << stroke.bounds.y();
+                        << "\"" << text.toStdString() << "\" on page " << page + 1 << " at "
+                        << ink.box().x() << "," << ink.box().y() << " overprints "
+                        << (across ? "the rule" : "the stroke or bar") << " at " << other.bounds.x()
+                        << "," << other.bounds.y();
                 }
             }
         }
         EXPECT_GT(callsSeen, 0);
+        EXPECT_GT(lyricsSeen, 0);
+        EXPECT_GT(commentsSeen, 0);
     }
+}
+
+// The look document as it is: its last column ends on a stroke with a call
+// at its tick and no clear stretch between the rules after it; the call is
+// set smaller where it finds room, off the strokes, rather than on one.
+TEST_F(RowPages, NarimonoLookDocumentsCallsKeepOffTheStrokes) {
+    const QString opened = open("narimono", 8, -1, 1);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    MelokuRepository look;
+    ASSERT_TRUE(readLook("narimono", look));
+    QList<MelokuScorePtr> list;
+    for (const MelokuScorePtr& e : look.getData().scoreList)
+        if (e->ch == 0) list.append(e->clone());
+    setEvents(list);
+    auto [score, pages] = compose(1);
+    ASSERT_GE(pages.size(), 1);
+    EXPECT_GT(expectCallsOffTheStrokes(pages), 0);
 }
 
 TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
@@ -752,6 +901,121 @@ TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
             }
             EXPECT_GE(digits, parts * (kEnd / 4)) << "the notes print as digits";
         }
+    }
+}
+
+// A taiko tuplet of one beat: its pieces stand apart and at half their
+// size or more, and its bracket reaches over every piece.
+TEST_F(RowPages, TaikoTupletPiecesStandApartUnderOneBracket) {
+    struct Case {
+        qint64 count;
+        qint64 rim;  // the pieces' stroke: a rim's "x" heads or the head's
+        int parts;
+    };
+    const Case cases[] = {{5, 1, 3}, {5, 0, 1}, {3, 1, 2}, {3, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.count << " pieces, rim " << c.rim << ", " << c.parts << " part(s)");
+        const QString opened = open("taiko", 7, -1, c.parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        // A tuplet on every other beat, a single right-hand head stroke
+        // between; repeats over every other pair of bars.
+        QList<MelokuScorePtr> list;
+        for (int p = 0; p < c.parts; ++p)
+            for (qint64 t = 0; t < kEnd; t += 8) {
+                auto e = note(p, t, 8);
+                const bool tuplet = (t / 8) % 2 == 0;
+                e->count = tuplet ? c.count : 1;
+                e->taikoList.clear();
+                for (qint64 k = 0; k < e->count; ++k)
+                    e->taikoList.append(MelokuTaiko{1, tuplet ? c.rim : 0});
+                list.append(e);
+            }
+        setEvents(list);
+        for (qint64 t = 0; t < kEnd; t += 128) addRepeat(t + 32, 64);
+        auto [score, pages] = compose(c.parts);
+        ASSERT_GE(pages.size(), 1);
+        int tuplets = 0;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            QList<qsizetype> images;
+            qreal full = 0;
+            for (qsizetype i = 0; i < ops.size(); ++i)
+                if (ops.at(i).kind == CanvasOp::Kind::Image && inks(ops.at(i))) {
+                    images.append(i);
+                    full = qMax(full, ops.at(i).bounds.height());
+                }
+            // Rows: the images whose boxes share a band down the page, in
+            // order along it; a tuplet is a run of one glyph between the
+            // single strokes, which use another.
+            std::sort(images.begin(), images.end(), [&](qsizetype a, qsizetype b) {
+                const QRectF& x = ops.at(a).bounds;
+                const QRectF& y = ops.at(b).bounds;
+                const bool sameRow = x.top() < y.bottom() && y.top() < x.bottom();
+                return sameRow ? x.left() < y.left() : x.top() < y.top();
+            });
+            QList<QList<qsizetype>> groups;
+            for (const qsizetype i : images) {
+                const CanvasOp& op = ops.at(i);
+                if (!groups.isEmpty()) {
+                    const CanvasOp& last = ops.at(groups.last().last());
+                    if (last.source == op.source && last.bounds.top() < op.bounds.bottom() &&
+                        op.bounds.top() < last.bounds.bottom()) {
+                        groups.last().append(i);
+                        continue;
+                    }
+                }
+                groups.append(QList<qsizetype>{i});
+            }
+            for (const QList<qsizetype>& group : groups) {
+                if (group.size() != c.count) continue;
+                ++tuplets;
+                QRectF pieces;
+                for (const qsizetype i : group) pieces |= ops.at(i).bounds;
+                // Its count: the numeral nearest above the pieces.
+                const CanvasOp* number = nullptr;
+                for (const CanvasOp& op : ops)
+                    if (op.kind == CanvasOp::Kind::Text && op.textId == 0 &&
+                        op.text == QString::number(c.count) &&
+                        op.bounds.bottom() <= pieces.top() + pieces.height() / 2 &&
+                        op.bounds.center().x() > pieces.left() &&
+                        op.bounds.center().x() < pieces.right() &&
+                        (!number || op.bounds.bottom() > number->bounds.bottom()))
+                        number = &op;
+                ASSERT_NE(number, nullptr) << "no count over the pieces at " << pieces.x() << ","
+                                           << pieces.y() << " on page " << page + 1;
+                // Its bracket: the short lines about the count's foot.
+                QRectF bracket;
+                for (const CanvasOp& op : ops)
+                    if (op.kind == CanvasOp::Kind::Line && op.textId == 0 && inks(op) &&
+                        op.bounds.width() < pieces.width() + 100 &&
+                        op.bounds.top() > number->bounds.top() &&
+                        op.bounds.bottom() < pieces.top() &&
+                        op.bounds.right() > number->bounds.left() - pieces.width() &&
+                        op.bounds.left() < number->bounds.right() + pieces.width())
+                        bracket |= op.bounds;
+                ASSERT_FALSE(bracket.isEmpty());
+                for (qsizetype a = 0; a < group.size(); ++a) {
+                    const CanvasOp& op = ops.at(group.at(a));
+                    const Ink ink = inkOf(rec, {group.at(a)});
+                    const QRect box = ink.box();
+                    EXPECT_GE(op.bounds.height(), full / 2 - 0.5)
+                        << "the piece at " << box.x() << "," << box.y() << " on page " << page + 1
+                        << " is set under half size";
+                    EXPECT_TRUE(box.left() >= bracket.left() && box.right() <= bracket.right())
+                        << "the piece at " << box.x() << "-" << box.right() << " on page "
+                        << page + 1 << " is not under its bracket " << bracket.left() << "-"
+                        << bracket.right();
+                    if (a + 1 < group.size())
+                        EXPECT_FALSE(ink.meets(inkOf(rec, {group.at(a + 1)}), 3))
+                            << "the pieces at " << box.x() << "," << box.y() << " and "
+                            << ops.at(group.at(a + 1)).bounds.x() << " on page " << page + 1
+                            << " touch";
+                }
+            }
+        }
+        EXPECT_GE(tuplets, c.parts * int(kEnd / 16) - 2) << "the tuplets were found";
     }
 }
 
