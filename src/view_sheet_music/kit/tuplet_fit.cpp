@@ -91,9 +91,6 @@ bool setApart(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
     return true;
 }
 
-// A quick group folds into at most this many lanes: more would reach far
-// past the band a single piece takes across the line.
-constexpr qsizetype kMostLanes = 3;
 // Pieces too wide for two lanes at the least scale are never folded smaller
 // than this.
 constexpr qreal kLeastFoldedScale = 0.3;
@@ -121,6 +118,7 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
     const qreal pivot = how.pivotAcross.value_or(down ? all.center().x() : all.center().y());
     const TupletRoom within = how.lanes.value_or(down ? TupletRoom{all.left(), all.right()}
                                                       : TupletRoom{all.top(), all.bottom()});
+    const qreal apart = how.lanePaper.value_or(how.gap);
     const auto fold = [&](qsizetype lanes, qreal floor) {
         const qsizetype per = (n + lanes - 1) / lanes;
         // A lane's pieces, each moved to the tick of the first lane's piece
@@ -135,8 +133,8 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
         };
         TupletFit alike = how;
         alike.least = floor;
-        alike.most = qMin(how.most, (within.to - within.from - qreal(lanes - 1) * how.gap) /
-                                        (qreal(lanes) * band));
+        alike.most = qMin(
+            how.most, (within.to - within.from - qreal(lanes - 1) * apart) / (qreal(lanes) * band));
         for (qsizetype lane = 0; lane < lanes; ++lane) {
             QList<TupletRoom> laneInks;
             QList<qreal> laneTicks;
@@ -146,7 +144,11 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
         }
         if (alike.most < floor) return false;
         alike.least = alike.most;
-        const qreal step = alike.most * band + how.gap;
+        const qreal step = alike.most * band + apart;
+        // The paper the lanes leave in `within`, half of it on each side
+        // where they stand about its middle.
+        const qreal spare =
+            how.centredLanes ? (within.to - within.from - qreal(lanes) * step + apart) / 2 : 0;
         // Where the last lane's far edge stands once scaled, unmoved.
         const qreal farInk = pivot + alike.most * ((down ? all.left() : all.bottom()) - pivot);
         QList<TupletPlace> folded(places.size());
@@ -157,8 +159,8 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
             laneOf(lane, laneInks, laneTicks);
             const QList<TupletPlace> p = fitTupletPieces(laneInks, laneTicks, rooms, alike);
             if (!setApart(laneInks, laneTicks, p, rooms, how.gap)) return false;
-            const qreal edge = down ? within.from + qreal(lanes - 1 - lane) * step
-                                    : within.to - qreal(lanes - 1 - lane) * step;
+            const qreal edge = down ? within.from + spare + qreal(lanes - 1 - lane) * step
+                                    : within.to - spare - qreal(lanes - 1 - lane) * step;
             for (qsizetype k = 0; k < p.size(); ++k) {
                 const qsizetype i = lane * per + k;
                 folded[i] = {p.at(k).scale, p.at(k).shift + laneTicks.at(k) - ticks.at(i)};
@@ -169,7 +171,8 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
         aside = across;
         return true;
     };
-    for (qsizetype lanes = 2; lanes <= qMin(n, kMostLanes); ++lanes)
+    // More lanes would reach far past the band a single piece takes across.
+    for (qsizetype lanes = 2; lanes <= qMin(n, how.mostLanes); ++lanes)
         if (fold(lanes, how.least)) return;
     if (n >= 2) fold(2, kLeastFoldedScale);
 }

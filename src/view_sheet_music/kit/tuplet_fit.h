@@ -47,6 +47,13 @@ struct TupletFit {
     // bracket's reach and the next lane of texts); without it, the band
     // the pieces take at full size.
     std::optional<TupletRoom> lanes;
+    // Folded lanes stand about the middle of `lanes` rather than from its
+    // far edge: two lanes then keep a line there (a string's) in the paper
+    // between them.
+    bool centredLanes = false;
+    // Paper between folded lanes; `gap` when none is given.
+    std::optional<qreal> lanePaper;
+    qsizetype mostLanes = 3;  // a quick group folds into no more lanes than this
 };
 
 // Where a piece goes: its scale (about its tick and the pivot line) and how
