@@ -463,6 +463,9 @@ constexpr qreal kBarBlock = 4.5;
 // the bracket's hooks and the lyrics.
 constexpr qreal kLeastTupletScale = 0.5;
 constexpr qreal kLanePaper = 6;
+// Aoyanagi lanes end this far from the next string's line (its stroke's
+// half and paper).
+constexpr qreal kLaneOffLine = 4;
 // Where a Kensei page's lyrics start, right of the slot's middle line.
 constexpr qreal kKenseiLyricsAcross = 120;
 
@@ -741,16 +744,14 @@ kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted,
                                     across0_ + kKenseiLyricsAcross - kLanePaper};
     } else if (oneString) {
         // Aoyanagi: a piece reads on its string, so the lanes of a group on
-        // one string stand about its line, two at most, the line in the
-        // paper between them; they reach no nearer the next strings' lines
-        // than the pieces keep from each other.
+        // one string stand about its line, the line in the paper between
+        // two of them, and short of the next strings' lines.
         const qreal line = lineOf(*oneString);
         how.pivotAcross = line;
-        how.lanes = kit::TupletRoom{line - row_.stringStep + kTupletPaper,
-                                    line + row_.stringStep - kTupletPaper};
-        how.centredLanes = true;
+        how.lanes = kit::TupletRoom{line - row_.stringStep + kLaneOffLine,
+                                    line + row_.stringStep - kLaneOffLine};
+        how.laneLine = line;
         how.lanePaper = 2 * kTupletPaper;
-        how.mostLanes = 2;
     } else {
         // Pieces on several strings stay each on its own line.
         how.least = kit::TupletFit().least;

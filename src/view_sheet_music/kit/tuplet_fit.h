@@ -47,10 +47,11 @@ struct TupletFit {
     // bracket's reach and the next lane of texts); without it, the band
     // the pieces take at full size.
     std::optional<TupletRoom> lanes;
-    // Folded lanes stand about the middle of `lanes` rather than from its
-    // far edge: two lanes then keep a line there (a string's) in the paper
-    // between them.
-    bool centredLanes = false;
+    // A line across (a string's) that folded lanes keep in the paper between
+    // two of them, with as many lanes on its one side as on its other (one
+    // more on the near side): they then stand about it, not from the far
+    // edge of `lanes`.
+    std::optional<qreal> laneLine;
     // Paper between folded lanes; `gap` when none is given.
     std::optional<qreal> lanePaper;
     qsizetype mostLanes = 3;  // a quick group folds into no more lanes than this
