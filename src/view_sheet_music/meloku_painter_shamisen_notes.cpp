@@ -466,8 +466,13 @@ constexpr qreal kLanePaper = 6;
 // Aoyanagi lanes end this far from the next string's line (its stroke's
 // half and paper).
 constexpr qreal kLaneOffLine = 4;
+// The paper between two Aoyanagi lanes, their string's line in its middle.
+constexpr qreal kAoyanagiLinePaper = 12;
 // Where a Kensei page's lyrics start, right of the slot's middle line.
 constexpr qreal kKenseiLyricsAcross = 120;
+// How much further out a Kensei bracket may stand for folded lanes: its
+// count then stands no further left than a comment's lane.
+constexpr qreal kKenseiBracketOut = 36;
 
 // A text of a piece: from the piece's spot along time (a fixed part and one
 // that the squeeze scales) and across; `squeezed` texts are narrowed along
@@ -724,7 +729,21 @@ kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted,
     // The bar lines across the column in the note's stretch.
     const QList<qint64> bars =
         kit::TimeGrid(data_.beatList, to + 1).window(from, to + 1).barStarts();
-    const QList<kit::TupletRoom> signs = columns::signStretches(painter_, from);
+    // Aoyanagi: a piece reads on its string, so the lanes of a group on one
+    // string stand about its line, the line in the paper between two of
+    // them, and short of the next strings' lines. Only a sign that reaches
+    // into the band of two such lanes at half size takes the pieces' room
+    // (the repeat's dots beside them leave it, as they do a single note).
+    std::optional<kit::TupletRoom> band;
+    const std::optional<qreal> line =
+        mode_.aoyanagi && oneString ? std::optional<qreal>(lineOf(*oneString)) : std::nullopt;
+    if (line) {
+        QRectF ink;
+        for (const kit::TupletPiece& p : fitted) ink |= kit::drawnExtent(p.drawing);
+        const qreal reach = kAoyanagiLinePaper / 2 + kLeastTupletScale * ink.width();
+        if (!ink.isEmpty()) band = kit::TupletRoom{*line - reach, *line + reach};
+    }
+    const QList<kit::TupletRoom> signs = columns::signStretches(painter_, from, band);
     const QList<kit::TupletRoom> rooms =
         kit::roomsClearOf(kit::tupletRooms(from, to, bars, along0_, mode_.unit, kBarBlock), signs);
     // Too many pieces for the rooms at half their size stand across the bar
@@ -738,20 +757,19 @@ kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted,
     kit::TupletFit how{kit::LineAxes{true}, std::nullopt, kTupletPaper, kLeastTupletScale,
                        page ? &page->recording() : nullptr};
     if (!mode_.aoyanagi) {
-        // Kensei: between the bracket's hooks and the lyrics' lane.
+        // Kensei: before the lyrics' lane, the bracket moved out as far as
+        // its count may go.
         const qreal level = across0_ + stack_;
-        how.lanes = kit::TupletRoom{level + row_.bracketTip + kLanePaper,
+        how.lanes = kit::TupletRoom{level + row_.bracketTip + kLanePaper - kKenseiBracketOut,
                                     across0_ + kKenseiLyricsAcross - kLanePaper};
-    } else if (oneString) {
-        // Aoyanagi: a piece reads on its string, so the lanes of a group on
-        // one string stand about its line, the line in the paper between
-        // two of them, and short of the next strings' lines.
-        const qreal line = lineOf(*oneString);
-        how.pivotAcross = line;
-        how.lanes = kit::TupletRoom{line - row_.stringStep + kLaneOffLine,
-                                    line + row_.stringStep - kLaneOffLine};
-        how.laneLine = line;
-        how.lanePaper = 2 * kTupletPaper;
+    } else if (line) {
+        how.pivotAcross = *line;
+        how.lanes = kit::TupletRoom{*line - row_.stringStep + kLaneOffLine,
+                                    *line + row_.stringStep - kLaneOffLine};
+        how.laneLine = *line;
+        how.lanePaper = kAoyanagiLinePaper;
+        // Pieces in a lane keep the paper a text keeps from a glyph.
+        how.gap = kLanePaper;
     } else {
         // Pieces on several strings stay each on its own line.
         how.least = kit::TupletFit().least;
