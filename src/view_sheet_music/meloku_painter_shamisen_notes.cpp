@@ -729,21 +729,9 @@ kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted,
     // The bar lines across the column in the note's stretch.
     const QList<qint64> bars =
         kit::TimeGrid(data_.beatList, to + 1).window(from, to + 1).barStarts();
-    // Aoyanagi: a piece reads on its string, so the lanes of a group on one
-    // string stand about its line, the line in the paper between two of
-    // them, and short of the next strings' lines. Only a sign that reaches
-    // into the band of two such lanes at half size takes the pieces' room
-    // (the repeat's dots beside them leave it, as they do a single note).
-    std::optional<kit::TupletRoom> band;
     const std::optional<qreal> line =
         mode_.aoyanagi && oneString ? std::optional<qreal>(lineOf(*oneString)) : std::nullopt;
-    if (line) {
-        QRectF ink;
-        for (const kit::TupletPiece& p : fitted) ink |= kit::drawnExtent(p.drawing);
-        const qreal reach = kAoyanagiLinePaper / 2 + kLeastTupletScale * ink.width();
-        if (!ink.isEmpty()) band = kit::TupletRoom{*line - reach, *line + reach};
-    }
-    const QList<kit::TupletRoom> signs = columns::signStretches(painter_, from, band);
+    const QList<kit::TupletRoom> signs = columns::signStretches(painter_, from);
     const QList<kit::TupletRoom> rooms =
         kit::roomsClearOf(kit::tupletRooms(from, to, bars, along0_, mode_.unit, kBarBlock), signs);
     // Too many pieces for the rooms at half their size stand across the bar
@@ -763,6 +751,9 @@ kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted,
         how.lanes = kit::TupletRoom{level + row_.bracketTip + kLanePaper - kKenseiBracketOut,
                                     across0_ + kKenseiLyricsAcross - kLanePaper};
     } else if (line) {
+        // Aoyanagi: a piece reads on its string, so the lanes of a group on
+        // one string stand about its line, the line in the paper between
+        // two of them, and short of the next strings' lines.
         how.pivotAcross = *line;
         how.lanes = kit::TupletRoom{*line - row_.stringStep + kLaneOffLine,
                                     *line + row_.stringStep - kLaneOffLine};

@@ -91,6 +91,9 @@ bool setApart(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
     return true;
 }
 
+// A quick group folds into at most this many lanes: more would reach far
+// past the band a single piece takes across the line.
+constexpr qsizetype kMostLanes = 3;
 // Pieces too wide for two lanes at the least scale are never folded smaller
 // than this.
 constexpr qreal kLeastFoldedScale = 0.3;
@@ -184,8 +187,7 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
         aside = across;
         return true;
     };
-    // More lanes would reach far past the band a single piece takes across.
-    for (qsizetype lanes = 2; lanes <= qMin(n, how.mostLanes); ++lanes)
+    for (qsizetype lanes = 2; lanes <= qMin(n, kMostLanes); ++lanes)
         if (fold(lanes, how.least)) return;
     if (n >= 2) fold(2, kLeastFoldedScale);
 }

@@ -54,7 +54,6 @@ struct TupletFit {
     std::optional<qreal> laneLine;
     // Paper between folded lanes; `gap` when none is given.
     std::optional<qreal> lanePaper;
-    qsizetype mostLanes = 3;  // a quick group folds into no more lanes than this
 };
 
 // Where a piece goes: its scale (about its tick and the pivot line) and how
