@@ -34,6 +34,19 @@ QList<SetPiece> setOf(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
     return out;
 }
 
+// Five pieces, squares of ink 40 px a side from `left` across, spread evenly
+// down a note's stretch `length` px long, scaling about `across`.
+QList<kit::TupletPiece> fiveSquares(qreal length, qreal left, std::optional<qreal> across) {
+    QList<kit::TupletPiece> pieces;
+    for (int k = 0; k < 5; ++k) {
+        kit::Canvas own(QSize(300, 600));
+        const qreal at = length * k / 5;
+        own.drawRect(left, at, left + 40, at + 40, kit::Paint::filled());
+        pieces.append({own.take(), at, across});
+    }
+    return pieces;
+}
+
 TEST(KitTupletFit, PiecesStandInRoomsInOrderWithPaperAtOneScale) {
     constexpr qreal gap = 8;
     struct Case {
@@ -170,13 +183,7 @@ TEST(KitTupletFit, AQuickGroupTooLongForItsStretchFoldsIntoLanesApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<kit::TupletPiece> pieces;
-        for (int k = 0; k < 5; ++k) {
-            kit::Canvas own(QSize(300, 600));
-            const qreal at = c.length * k / 5;
-            own.drawRect(50, at, 90, at + 40, kit::Paint::filled());
-            pieces.append({own.take(), at, std::nullopt});
-        }
+        const QList<kit::TupletPiece> pieces = fiveSquares(c.length, 50, std::nullopt);
         const QList<TupletRoom> rooms = kit::tupletRooms(0, 8, {0, 4}, 0, c.length / 8, 6);
         const QList<TupletRoom> whole = kit::tupletRooms(0, 8, {0}, 0, c.length / 8, 6);
         kit::TupletFit how{kit::LineAxes{true}, std::nullopt, 5, 0.5, nullptr};
@@ -235,13 +242,7 @@ TEST(KitTupletFit, FoldedLanesAboutALineKeepItInThePaperBetweenThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<kit::TupletPiece> pieces;
-        for (int k = 0; k < 5; ++k) {
-            kit::Canvas own(QSize(300, 600));
-            const qreal at = c.length * k / 5;
-            own.drawRect(kLine - 20, at, kLine + 20, at + 40, kit::Paint::filled());
-            pieces.append({own.take(), at, kLine});
-        }
+        const QList<kit::TupletPiece> pieces = fiveSquares(c.length, kLine - 20, kLine);
         const QList<TupletRoom> rooms = kit::tupletRooms(0, 8, {0}, 0, c.length / 8, 0);
         kit::TupletFit how{kit::LineAxes{true}, kLine, 5, 0.5, nullptr};
         how.lanes = c.band;
