@@ -458,6 +458,21 @@ namespace {
 // a bar line is this thick from its tick down.
 constexpr qreal kTupletPaper = 8;
 constexpr qreal kBarBlock = 4.5;
+// A page's tuplet pieces stand at half their size or larger: smaller they
+// no longer read. Folded into lanes, the lanes keep this much paper from
+// the bracket's hooks and the lyrics.
+constexpr qreal kLeastTupletScale = 0.5;
+constexpr qreal kLanePaper = 6;
+// Aoyanagi lanes end this far from the next string's line (its stroke's
+// half and paper).
+constexpr qreal kLaneOffLine = 4;
+// The paper between two Aoyanagi lanes, their string's line in its middle.
+constexpr qreal kAoyanagiLinePaper = 12;
+// Where a Kensei page's lyrics start, right of the slot's middle line.
+constexpr qreal kKenseiLyricsAcross = 120;
+// How much further out a Kensei bracket may stand for folded lanes: its
+// count then stands no further left than a comment's lane.
+constexpr qreal kKenseiBracketOut = 36;
 
 // A text of a piece: from the piece's spot along time (a fixed part and one
 // that the squeeze scales) and across; `squeezed` texts are narrowed along
@@ -597,7 +612,9 @@ class KenseiNote {
     void piece(const KenseiPiece& p, const MelokuShamisen& r) const;
     // A page's tuplet: the pieces drawn on their own set whole inside the
     // note's stretch of the column, clear of its bar lines and signs.
-    kit::TupletSet setTuplet(const QList<kit::TupletPiece>& fitted) const;
+    // Aoyanagi: `oneString` when all its pieces stand on that string.
+    kit::TupletSet setTuplet(const QList<kit::TupletPiece>& fitted,
+                             std::optional<qint64> oneString) const;
     // The tuplet's bracket on the side of the notes, at `edge` (the
     // outermost string there) in Aoyanagi, over the pieces as `set` set
     // them on a page, and its count.
@@ -704,19 +721,52 @@ void KenseiNote::underlines(const KenseiPiece& p) const {
     }
 }
 
-kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted) const {
+kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted,
+                                     std::optional<qint64> oneString) const {
     const qint64 from = e_.position;
     const qint64 to = e_.position + e_.length;
     const kit::Canvas* page = painter_.pageCanvas(painter_.realPos(from).page);
     // The bar lines across the column in the note's stretch.
     const QList<qint64> bars =
         kit::TimeGrid(data_.beatList, to + 1).window(from, to + 1).barStarts();
-    return kit::setTupletPieces(
-        c_, fitted,
-        kit::roomsClearOf(kit::tupletRooms(from, to, bars, along0_, mode_.unit, kBarBlock),
-                          columns::signStretches(painter_, from)),
-        {kit::LineAxes{true}, std::nullopt, kTupletPaper, kit::TupletFit().least,
-         page ? &page->recording() : nullptr});
+    const std::optional<qreal> line =
+        mode_.aoyanagi && oneString ? std::optional<qreal>(lineOf(*oneString)) : std::nullopt;
+    const QList<kit::TupletRoom> signs = columns::signStretches(painter_, from);
+    const QList<kit::TupletRoom> rooms =
+        kit::roomsClearOf(kit::tupletRooms(from, to, bars, along0_, mode_.unit, kBarBlock), signs);
+    // Too many pieces for the rooms at half their size stand across the bar
+    // lines in the note's whole stretch; where that cannot hold them apart
+    // either, they fold into lanes side by side.
+    QList<qint64> before;
+    for (const qint64 bar : bars)
+        if (bar <= from) before = {bar};
+    const QList<kit::TupletRoom> whole = kit::roomsClearOf(
+        kit::tupletRooms(from, to, before, along0_, mode_.unit, kBarBlock), signs);
+    kit::TupletFit how{kit::LineAxes{true}, std::nullopt, kTupletPaper, kLeastTupletScale,
+                       page ? &page->recording() : nullptr};
+    if (!mode_.aoyanagi) {
+        // Kensei: before the lyrics' lane, the bracket moved out as far as
+        // its count may go.
+        const qreal level = across0_ + stack_;
+        how.lanes = kit::TupletRoom{level + row_.bracketTip + kLanePaper - kKenseiBracketOut,
+                                    across0_ + kKenseiLyricsAcross - kLanePaper};
+    } else if (line) {
+        // Aoyanagi: a piece reads on its string, so the lanes of a group on
+        // one string stand about its line, the line in the paper between
+        // two of them, and short of the next strings' lines.
+        how.pivotAcross = *line;
+        how.lanes = kit::TupletRoom{*line - row_.stringStep + kLaneOffLine,
+                                    *line + row_.stringStep - kLaneOffLine};
+        how.laneLine = *line;
+        how.lanePaper = kAoyanagiLinePaper;
+        // Pieces in a lane keep the paper a text keeps from a glyph.
+        how.gap = kLanePaper;
+    } else {
+        // Pieces on several strings stay each on its own line.
+        how.least = kit::TupletFit().least;
+        return kit::setTupletPieces(c_, fitted, rooms, how);
+    }
+    return kit::setTupletPieces(c_, fitted, rooms, how, &whole);
 }
 
 void KenseiNote::bracket(const kit::TupletSet& set, qreal edge) const {
@@ -731,14 +781,20 @@ void KenseiNote::bracket(const kit::TupletSet& set, qreal edge) const {
     const qreal last =
         fittedSpan ? set.ink.to : along0_ + qreal(step * n / (n + 1)) + row_.bracketEnd;
     const qreal middle = (first + last) / 2;
-    const qreal tip = level + row_.bracketTip;
-    const qreal spine = level + row_.bracketSpine;
+    // Pieces folded into lanes may reach past the bracket's hooks: it
+    // stands that much further out, its count with it.
+    const qreal spill =
+        set.across.from <= set.across.to
+            ? qMin<qreal>(0, set.across.from - kit::kBracketBeyondInk - (level + row_.bracketTip))
+            : 0;
+    const qreal tip = level + row_.bracketTip + spill;
+    const qreal spine = level + row_.bracketSpine + spill;
     c_.drawLine(axes_.at(first, tip), axes_.at(first, spine), stroke_);
     c_.drawLine(axes_.at(last, tip), axes_.at(last, spine), stroke_);
     c_.drawLine(axes_.at(first, spine), axes_.at(middle - row_.bracketGap, spine), stroke_);
     c_.drawLine(axes_.at(last, spine), axes_.at(middle + row_.bracketGap, spine), stroke_);
     kit::drawSqueezed(c_, QString::number(n), {kit::FontRegistry::murecho, row_.count.font},
-                      axes_.at(middle + row_.count.along, level + row_.count.across), 1,
+                      axes_.at(middle + row_.count.along, level + row_.count.across + spill), 1,
                       mode_.down);
 }
 
@@ -764,8 +820,11 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
     qreal edge = note.stringAcross(note.row().edgeString);
     QList<kit::TupletPiece> fitted;
     const qint64 pieces = qMin<qint64>(n, e.shamisenList.size());
+    std::optional<qint64> oneString;
     for (qint64 k = 0; k < pieces; ++k) {
         const MelokuShamisen& r = e.shamisenList.at(k);
+        if (k == 0) oneString = r.stringNo;
+        if (oneString && *oneString != r.stringNo) oneString.reset();
         const qreal a = note.pieceAlong(k);
         edge = qMin(edge, note.stringAcross(r.stringNo));
         const qreal line = note.lineOf(r.stringNo);
@@ -775,6 +834,6 @@ void MelokuPainterShamisen::drawKenseiNote(kit::Canvas& c, const MelokuScore& e,
         note.piece({mode.alone ? own : c, k, a, line}, r);
         if (mode.alone) fitted.append({own.take(), a, line});
     }
-    const kit::TupletSet set = mode.alone ? note.setTuplet(fitted) : kit::TupletSet();
+    const kit::TupletSet set = mode.alone ? note.setTuplet(fitted, oneString) : kit::TupletSet();
     if (n >= 2 && pieces >= 1) note.bracket(set, edge);
 }

@@ -34,6 +34,19 @@ QList<SetPiece> setOf(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
     return out;
 }
 
+// Five pieces, squares of ink 40 px a side from `left` across, spread evenly
+// down a note's stretch `length` px long, scaling about `across`.
+QList<kit::TupletPiece> fiveSquares(qreal length, qreal left, std::optional<qreal> across) {
+    QList<kit::TupletPiece> pieces;
+    for (int k = 0; k < 5; ++k) {
+        kit::Canvas own(QSize(300, 600));
+        const qreal at = length * k / 5;
+        own.drawRect(left, at, left + 40, at + 40, kit::Paint::filled());
+        pieces.append({own.take(), at, across});
+    }
+    return pieces;
+}
+
 TEST(KitTupletFit, PiecesStandInRoomsInOrderWithPaperAtOneScale) {
     constexpr qreal gap = 8;
     struct Case {
@@ -170,13 +183,7 @@ TEST(KitTupletFit, AQuickGroupTooLongForItsStretchFoldsIntoLanesApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<kit::TupletPiece> pieces;
-        for (int k = 0; k < 5; ++k) {
-            kit::Canvas own(QSize(300, 600));
-            const qreal at = c.length * k / 5;
-            own.drawRect(50, at, 90, at + 40, kit::Paint::filled());
-            pieces.append({own.take(), at, std::nullopt});
-        }
+        const QList<kit::TupletPiece> pieces = fiveSquares(c.length, 50, std::nullopt);
         const QList<TupletRoom> rooms = kit::tupletRooms(0, 8, {0, 4}, 0, c.length / 8, 6);
         const QList<TupletRoom> whole = kit::tupletRooms(0, 8, {0}, 0, c.length / 8, 6);
         kit::TupletFit how{kit::LineAxes{true}, std::nullopt, 5, 0.5, nullptr};
@@ -210,6 +217,70 @@ TEST(KitTupletFit, AQuickGroupTooLongForItsStretchFoldsIntoLanesApart) {
         }
         EXPECT_EQ(int(lanes.size()), c.lanes);
         EXPECT_LE(set.across.from, set.across.to);
+    }
+}
+
+TEST(KitTupletFit, FoldedLanesAboutALineKeepItInThePaperBetweenThem) {
+    // Five pieces, squares of ink 40 px a side centred on a line down the
+    // column at x 100 (a string's, which they are written on); folded, the
+    // line runs in the paper between two lanes, never through a piece.
+    constexpr qreal kLine = 100;
+    constexpr qreal kLanePaper = 12;
+    struct Case {
+        const char* name;
+        qreal length;     // the note's stretch down the column
+        TupletRoom band;  // where lanes may stand across
+        int lanes;        // the lanes expected
+    } cases[] = {
+        // Two lanes, one each side of the line.
+        {"two lanes", 120, {30, 170}, 2},
+        // The band reaches less far on one side: still one lane there.
+        {"band short of one side", 120, {70, 170}, 2},
+        // A shorter stretch needs three lanes: one left of the line, two
+        // right of it.
+        {"three lanes", 70, {30, 170}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<kit::TupletPiece> pieces = fiveSquares(c.length, kLine - 20, kLine);
+        const QList<TupletRoom> rooms = kit::tupletRooms(0, 8, {0}, 0, c.length / 8, 0);
+        kit::TupletFit how{kit::LineAxes{true}, kLine, 5, 0.5, nullptr};
+        how.lanes = c.band;
+        how.laneLine = kLine;
+        how.lanePaper = kLanePaper;
+        kit::Canvas out(QSize(300, 600));
+        kit::setTupletPieces(out, pieces, rooms, how, &rooms);
+        const QList<kit::CanvasOp>& ops = out.recording().ops();
+        ASSERT_EQ(ops.size(), 5);
+        std::set<int> lanes;
+        int leftOfLine = 0;
+        for (int i = 0; i < 5; ++i) {
+            const kit::CanvasOp& op = ops.at(i);
+            const QRectF r = op.transform.mapRect(QRectF(kLine - 20, c.length * i / 5, 40, 40));
+            EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22());
+            EXPECT_GE(op.transform.m11(), 0.5 - 1e-9);
+            // Half the paper each side of the line, the line's own width
+            // (2 px) taken from it.
+            EXPECT_TRUE(r.right() <= kLine - kLanePaper / 2 + 1e-6 ||
+                        r.left() >= kLine + kLanePaper / 2 - 1e-6)
+                << r.left() << ".." << r.right();
+            EXPECT_GE(r.left(), c.band.from - 1e-6);
+            EXPECT_LE(r.right(), c.band.to + 1e-6);
+            EXPECT_GE(r.top(), -1e-6);
+            EXPECT_LE(r.bottom(), c.length + 1e-6);
+            lanes.insert(qRound(r.left()));
+            if (r.right() < kLine) ++leftOfLine;
+            for (int j = 0; j < i; ++j) {
+                const QRectF o =
+                    ops.at(j).transform.mapRect(QRectF(kLine - 20, c.length * j / 5, 40, 40));
+                EXPECT_FALSE(r.adjusted(-1, -1, 1, 1).intersects(o)) << i << " on " << j;
+            }
+        }
+        EXPECT_EQ(int(lanes.size()), c.lanes);
+        // The first lane read, the right one, and those after it: some
+        // pieces on each side of the line.
+        EXPECT_GT(leftOfLine, 0);
+        EXPECT_LT(leftOfLine, 5);
     }
 }
 

@@ -81,6 +81,15 @@ constexpr int kPaperAround = 6;
 constexpr int kBesideMark = 120;
 // Half a pressed string's numeral on a koto page.
 constexpr qreal kLeastNumeral = 36;
+// A Kensei or Aoyanagi page writes a note's degree at this size; the
+// pieces of a tuplet print no smaller than a share of it: smaller they no
+// longer read. Kensei's at half size or larger. Aoyanagi's fold about
+// their own string's line, between the next strings' lines: where a repeat
+// sign at a column's head leaves a beat too short for two such lanes at
+// half size, they stand smaller, yet not below two fifths.
+constexpr int kCipherDigitFont = 75;
+const std::map<QString, qreal> kCipherDigitsLeast = {{QStringLiteral("ShamisenKensei"), 0.5},
+                                                     {QStringLiteral("ShamisenAoyanagi"), 0.4}};
 
 const QString kTitle40 = QStringLiteral(
     "春の海と六段の調べによる三味線と箏と尺八のための小品集第一番より序破急の段の一つ");
@@ -573,6 +582,9 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 numerals.append(koto::stringName(v, strings));
         }
         const bool atlasApart = atlasGlyphsApart(GetParam().name);
+        const auto least = kCipherDigitsLeast.find(QLatin1String(GetParam().name));
+        const std::optional<qreal> cipherDigits =
+            least == kCipherDigitsLeast.end() ? std::nullopt : std::optional(least->second);
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -693,6 +705,13 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     else if (!footerText && ink.any(QRect(0, footerTop, W, H - footerTop)))
                         faults.append(where + describe(i) +
                                       QStringLiteral(" inks the footer band"));
+                }
+                if (cipherDigits && isWrittenGlyph(op) && op.font.pixelSize() == kCipherDigitFont) {
+                    const qreal size =
+                        op.font.pixelSize() * std::sqrt(std::abs(op.transform.determinant()));
+                    if (size < *cipherDigits * kCipherDigitFont - 1e-6)
+                        faults.append(where + describe(i) +
+                                      QStringLiteral(" prints at %1 px").arg(qRound(size)));
                 }
                 if (isWrittenGlyph(op) && numerals.contains(op.text)) {
                     const qreal size =

@@ -121,6 +121,7 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
     const qreal pivot = how.pivotAcross.value_or(down ? all.center().x() : all.center().y());
     const TupletRoom within = how.lanes.value_or(down ? TupletRoom{all.left(), all.right()}
                                                       : TupletRoom{all.top(), all.bottom()});
+    const qreal apart = how.lanePaper.value_or(how.gap);
     const auto fold = [&](qsizetype lanes, qreal floor) {
         const qsizetype per = (n + lanes - 1) / lanes;
         // A lane's pieces, each moved to the tick of the first lane's piece
@@ -135,8 +136,21 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
         };
         TupletFit alike = how;
         alike.least = floor;
-        alike.most = qMin(how.most, (within.to - within.from - qreal(lanes - 1) * how.gap) /
-                                        (qreal(lanes) * band));
+        alike.most = qMin(
+            how.most, (within.to - within.from - qreal(lanes - 1) * apart) / (qreal(lanes) * band));
+        // About a line: `farLanes` on its far side (left down a column, below
+        // along a row), the rest on its near side, each side in its share.
+        const qsizetype farLanes = lanes / 2;
+        if (how.laneLine) {
+            const qreal line = *how.laneLine;
+            const qreal farRoom = (down ? line - within.from : within.to - line) - apart / 2;
+            const qreal nearRoom = (down ? within.to - line : line - within.from) - apart / 2;
+            const auto side = [&](qreal room, qsizetype count) {
+                return (room - qreal(count - 1) * apart) / (qreal(count) * band);
+            };
+            alike.most =
+                qMin(alike.most, qMin(side(farRoom, farLanes), side(nearRoom, lanes - farLanes)));
+        }
         for (qsizetype lane = 0; lane < lanes; ++lane) {
             QList<TupletRoom> laneInks;
             QList<qreal> laneTicks;
@@ -146,7 +160,11 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
         }
         if (alike.most < floor) return false;
         alike.least = alike.most;
-        const qreal step = alike.most * band + how.gap;
+        const qreal step = alike.most * band + apart;
+        // The far edge of the farthest lane.
+        const qreal start = !how.laneLine ? (down ? within.from : within.to)
+                            : down        ? *how.laneLine + apart / 2 - qreal(farLanes) * step
+                                          : *how.laneLine - apart / 2 + qreal(farLanes) * step;
         // Where the last lane's far edge stands once scaled, unmoved.
         const qreal farInk = pivot + alike.most * ((down ? all.left() : all.bottom()) - pivot);
         QList<TupletPlace> folded(places.size());
@@ -157,8 +175,8 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
             laneOf(lane, laneInks, laneTicks);
             const QList<TupletPlace> p = fitTupletPieces(laneInks, laneTicks, rooms, alike);
             if (!setApart(laneInks, laneTicks, p, rooms, how.gap)) return false;
-            const qreal edge = down ? within.from + qreal(lanes - 1 - lane) * step
-                                    : within.to - qreal(lanes - 1 - lane) * step;
+            const qreal edge = down ? start + qreal(lanes - 1 - lane) * step
+                                    : start - qreal(lanes - 1 - lane) * step;
             for (qsizetype k = 0; k < p.size(); ++k) {
                 const qsizetype i = lane * per + k;
                 folded[i] = {p.at(k).scale, p.at(k).shift + laneTicks.at(k) - ticks.at(i)};

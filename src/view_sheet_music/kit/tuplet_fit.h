@@ -47,6 +47,13 @@ struct TupletFit {
     // bracket's reach and the next lane of texts); without it, the band
     // the pieces take at full size.
     std::optional<TupletRoom> lanes;
+    // A line across (a string's) that folded lanes keep in the paper between
+    // two of them, with as many lanes on its one side as on its other (one
+    // more on the near side): they then stand about it, not from the far
+    // edge of `lanes`.
+    std::optional<qreal> laneLine;
+    // Paper between folded lanes; `gap` when none is given.
+    std::optional<qreal> lanePaper;
 };
 
 // Where a piece goes: its scale (about its tick and the pivot line) and how
