@@ -38,6 +38,7 @@
 #include "view_sheet_music/kit/time_grid.h"
 #include "view_sheet_music/koto_glyph_rules.h"
 #include "view_sheet_music/meloku_painter_score.h"
+#include "view_sheet_music/notation_styles.h"
 
 using kit::CanvasOp;
 
@@ -270,13 +271,44 @@ bool isBarMark(const CanvasOp& op) {
     return isAtlasGlyph(op) && op.source.top() >= 240 && op.source.left() >= 60;
 }
 
-// The box of the pixels an op inks (empty where none).
+// Notations whose texts set down a column stand in boxes: for them a tempo
+// or a time signature never runs across a rule of the column (a figure
+// struck by a beat's rule reads as another), nor the tuning name of a
+// notation that sets it beside the lanes; where the notation keeps them
+// legible, every text set down a column prints at half the labels' size or
+// larger.
+struct RuledTexts {
+    const char* name;
+    notations::Notation notation;
+    bool tuningNames;  // its tuning names stand clear of the rules too
+    bool leastHalf;    // its texts print at half the labels' size at the least
+};
+const RuledTexts kRuledTexts[] = {
+    {"ShamisenKatei", notations::ShamisenKatei, false, true},
+    {"Sanshin", notations::Sanshin, true, false},
+};
+
+const RuledTexts* ruledTexts(const char* notation) {
+    for (const RuledTexts& r : kRuledTexts)
+        if (QLatin1String(r.name) == QLatin1String(notation)) return &r;
+    return nullptr;
+}
+
+// The box of the pixels an op inks (empty: none).
 QRect inkBox(const Ink& ink) {
     QRect box;
     for (int y = ink.area.top(); y <= ink.area.bottom(); ++y)
         for (int x = ink.area.left(); x <= ink.area.right(); ++x)
             if (ink.isInk(x, y)) box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// A rule of the page's furniture: a thin line or filled bar.
+bool isRule(const CanvasOp& op) {
+    if (isWhite(op) || op.textId > 0) return false;
+    if (op.kind != CanvasOp::Kind::Line && op.kind != CanvasOp::Kind::Rect) return false;
+    const QRectF b = op.bounds;
+    return qMin(b.width(), b.height()) <= 10 && qMax(b.width(), b.height()) >= 40;
 }
 
 // Whether two ops' ink comes within `gap` px of each other.
@@ -585,6 +617,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         const auto least = kCipherDigitsLeast.find(QLatin1String(GetParam().name));
         const std::optional<qreal> cipherDigits =
             least == kCipherDigitsLeast.end() ? std::nullopt : std::optional(least->second);
+        const RuledTexts* ruled = ruledTexts(GetParam().name);
+        const qreal leastText = ruled ? notations::style(ruled->notation).page.labelFont / 2.0 : 0;
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -668,6 +702,50 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             }
             const QRect pageRect(0, 0, W, H);
             const QList<qsizetype> signOps = signs ? signOpsOf(ops, *signs) : QList<qsizetype>();
+            if (ruled && columns) {
+                // Each text set down a column: its smallest size, and the
+                // block of its ink where it is held to the boxes.
+                std::map<int, qreal> sizes;
+                std::map<int, QRect> blocks;
+                for (qsizetype i = 0; i < ops.size(); ++i) {
+                    const CanvasOp& op = ops.at(i);
+                    if (op.textId == 0 || op.kind != CanvasOp::Kind::Text || isWhite(op)) continue;
+                    const QString t = withoutSpaces(texts[op.textId]);
+                    if (!setDown(t) || inkAt(i).count() == 0) continue;
+                    const qreal size =
+                        op.font.pixelSize() * std::sqrt(std::abs(op.transform.determinant()));
+                    auto [at, fresh] = sizes.emplace(op.textId, size);
+                    if (!fresh) at->second = qMin(at->second, size);
+                    const bool label =
+                        t.startsWith(QStringLiteral("♩＝")) || signature.match(t).hasMatch();
+                    const bool tuning = tuningTexts.contains(t);
+                    if (noteLines && (label || (tuning && ruled->tuningNames)))
+                        blocks[op.textId] |= inkBox(inkAt(i));
+                }
+                for (const auto& [id, size] : sizes)
+                    if (ruled->leastHalf && size < leastText - 0.5)
+                        faults.append(where + QStringLiteral("\"%1\" prints at %2 px")
+                                                  .arg(texts[id])
+                                                  .arg(qRound(size)));
+                std::set<int> crossing;
+                for (qsizetype j = 0; j < ops.size() && !blocks.empty(); ++j) {
+                    const CanvasOp& rule = ops.at(j);
+                    if (!isRule(rule) || noteLines->count(keyOf(rule)) || signOps.contains(j))
+                        continue;
+                    const QRect line = inkBox(inkAt(j));
+                    for (const auto& [id, block] : blocks)
+                        if (block.intersects(line) && crossing.insert(id).second)
+                            faults.append(where +
+                                          QStringLiteral("\"%1\" at %2,%3 %4x%5 runs "
+                                                         "across the rule ")
+                                              .arg(texts[id])
+                                              .arg(block.left())
+                                              .arg(block.top())
+                                              .arg(block.width())
+                                              .arg(block.height()) +
+                                          describe(j));
+                }
+            }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
                 if (op.kind == CanvasOp::Kind::Replace || isWhite(op)) continue;

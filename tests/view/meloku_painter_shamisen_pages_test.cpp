@@ -789,11 +789,14 @@ TEST(ShamisenKateiPages, ALaterTempoStandsInsideOneBeatsBox) {
         const char* name;
         qint64 position;
         qint64 bpm;
-        bool lyrics;  // two lyric lines on every beat beside the tempo's lane
-    } cases[] = {{"a two-digit tempo on a beat", 40, 96, false},
-                 {"a three-digit tempo on a beat", 40, 108, false},
-                 {"a two-digit tempo between beats among lyrics", 52, 96, true},
-                 {"a two-digit tempo on a bar line among lyrics", 64, 84, true}};
+        QList<qint64> lyricLines;  // the lyric lines written on every beat
+    } cases[] = {{"a two-digit tempo on a beat", 40, 96, {}},
+                 {"a two-digit tempo between beats among lyrics", 52, 96, {0, 1}},
+                 {"a two-digit tempo on a bar line among lyrics", 64, 84, {0, 1}},
+                 {"a three-digit tempo on a beat", 40, 108, {}},
+                 // Lyrics on every beat of the tempo's own lane: a box beside it.
+                 {"a three-digit tempo on a beat, its lane full of lyrics", 40, 108, {1, 2}},
+                 {"a three-digit tempo between beats, its lane full of lyrics", 52, 116, {1, 2}}};
     for (const Case& c : cases) {
         Doc doc(1);
         setBeats(doc, {{0, {4, 4}}});
@@ -802,8 +805,8 @@ TEST(ShamisenKateiPages, ALaterTempoStandsInsideOneBeatsBox) {
         doc.repo.getData().tempoList = {
             std::make_shared<MelokuTempo>(MelokuTempo{.position = 0, .bpm = 80}),
             std::make_shared<MelokuTempo>(MelokuTempo{.position = c.position, .bpm = c.bpm})};
-        for (qint64 t = 0; c.lyrics && t < 128; t += 8)
-            for (const qint64 line : {0, 1})
+        for (qint64 t = 0; t < 128; t += 8)
+            for (const qint64 line : c.lyricLines)
                 doc.event(MelokuScore::kindLyric, t, 8, line).kashiList = {
                     MelokuKashi{QStringLiteral("はる")}};
         const auto p = pagesOf(doc);

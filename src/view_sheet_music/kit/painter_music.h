@@ -661,8 +661,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void placeLabels(QList<PendingLabel>& labels, bool boxed);
     // Sets a boxed label down its own lane whole between the rules `ruled`
     // of its column (`column`: its extent along time), within `near` px of
-    // its place where it can, at its size or smaller: false where no box of
-    // the lane holds it.
+    // its place where it can, at its size or smaller, else in the nearest
+    // box of another lane of the column: false where no box holds it.
     bool placeInBox(kit::Canvas& page, const PendingLabel& label, const QRectF& column,
                     const QList<QRectF>& ruled, qreal near);
     // repeatSignSpans of column `line` on page `page` as the page's

@@ -441,7 +441,7 @@ bool MelokuPainterBase::placeInBox(kit::Canvas& page, const PendingLabel& label,
     // at its size near its bar first, then smaller there, still readable,
     // then the nearest box of the lane that holds it.
     constexpr qreal kSizes[] = {1.0, 0.75, 0.5};
-    std::optional<qreal> move;
+    std::optional<QPointF> move;
     kit::Recording drawing;
     for (const qreal reach : {near, column.height()}) {
         for (const qreal s : kSizes) {
@@ -450,15 +450,25 @@ bool MelokuPainterBase::placeInBox(kit::Canvas& page, const PendingLabel& label,
                 kit::clearMoveDown(page.recording(), wholeBlock(drawing), column.top(),
                                    column.bottom(), kPaperAroundSetText, ruled);
             if (down && qAbs(*down) <= reach) {
-                move = down;
+                move = QPointF(0, *down);
                 break;
             }
         }
         if (move) break;
     }
+    // Where the notes' texts fill every box of its lane (a lyric on every
+    // beat), the nearest box of another lane of its column that holds it,
+    // still clear of the rules.
+    const QRectF inside = column.adjusted(textPaperFromSides, 0, -textPaperFromSides, 0);
+    for (const qreal s : kSizes) {
+        if (move) break;
+        drawing = s < 1 ? smallerCopy(label.drawing, s) : label.drawing;
+        move = kit::clearMove(page.recording(), wholeBlock(drawing), inside, kPaperAroundSetText,
+                              true, ruled);
+    }
     if (!move) return false;
     page.save();
-    page.translate(0, *move);
+    page.translate(move->x(), move->y());
     page.drawRecording(drawing);
     page.restore();
     return true;
