@@ -253,6 +253,21 @@ bool isAtlasGlyph(const CanvasOp& op) {
     return op.textId == 0 && op.kind == CanvasOp::Kind::Image;
 }
 
+// The box of the pixels an op inks (empty where it inks none).
+QRect inkBox(const Ink& ink) {
+    QRect box;
+    for (int y = ink.area.top(); y <= ink.area.bottom(); ++y)
+        for (int x = ink.area.left(); x <= ink.area.right(); ++x)
+            if (ink.isInk(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A tuplet's count: the only figures a note's glyphs write.
+bool isCount(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 // Whether two ops' ink comes within `gap` px of each other.
 bool inkWithin(const Ink& a, const Ink& b, int gap) {
     const QRect near = a.area.adjusted(-gap, -gap, gap, gap).intersected(b.area);
@@ -724,9 +739,31 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                         faults.append(where + describe(i) + QStringLiteral(" overprints ") +
                                       describe(j));
                 }
+                // Where the glyphs are held apart, a text keeps its paper from a
+                // tuplet's count (a sign) as from a glyph, and in line with it
+                // down the column stands half its em apart: closer, "♩＝116"
+                // over a "3" reads as one number, "1163".
+                if (columns && glyphsApart) {
+                    const QRect text = inkBox(inkAt(i));
+                    const int apart = op.font.pixelSize() / 2;
+                    for (qsizetype j = 0; j < ops.size() && !text.isEmpty(); ++j) {
+                        const CanvasOp& count = ops.at(j);
+                        if (!isWrittenGlyph(count) || !isCount(count.text)) continue;
+                        const QRect c = inkBox(inkAt(j));
+                        if (c.isEmpty() || c.right() < text.left() || c.left() > text.right())
+                            continue;
+                        const int gap = c.top() > text.bottom() ? c.top() - text.bottom() - 1
+                                                                : text.top() - c.bottom() - 1;
+                        if (gap < apart)
+                            faults.append(where + describe(i) +
+                                          QStringLiteral(" runs on into the tuplet count ") +
+                                          describe(j) + QStringLiteral(", %1 px apart").arg(gap));
+                    }
+                }
                 // A comment or label set down a column keeps paper around
-                // it from every note glyph, however it came to stand there.
-                if (!columns || !setDown(texts[op.textId])) continue;
+                // it from every note glyph, however it came to stand there;
+                // where the glyphs are held apart, a lyric does too.
+                if (!columns || !(setDown(texts[op.textId]) || glyphsApart)) continue;
                 for (qsizetype j = 0; j < ops.size(); ++j) {
                     const CanvasOp& glyph = ops.at(j);
                     if (!isGlyph(glyph) || isWhite(glyph)) continue;
