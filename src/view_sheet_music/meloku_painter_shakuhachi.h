@@ -101,6 +101,9 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // The lyrics' first line shares its lane with the Tozan rhythm lines
     // and the tuplet brackets' counts: they are set once the notes stand.
     bool lyricsAfterNotes() const override { return true; }
+    // A tuplet's count is a sign of the notes: a tempo's figures in line
+    // with it would read on into it.
+    bool labelsStandApartFrom(const kit::CanvasOp& op) const override;
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the

@@ -2,6 +2,7 @@
 // tuning labels and the columns shared with the koto layout. The part's
 // notes are written down the columns by the same rules and glyphs as the strip.
 
+#include <algorithm>
 #include <limits>
 
 #include "model/def/def_tuning.h"
@@ -42,14 +43,23 @@ void MelokuPainterShakuhachi::drawTuning(kit::Canvas& canvas, const MelokuTuning
     textAt(canvas, name, QPointF(anchor.x(), y), texts.tuning, kTuningFont);
 }
 
+bool MelokuPainterShakuhachi::labelsStandApartFrom(const kit::CanvasOp& op) const {
+    // The notes write no figure but a tuplet's count; the texts set beside
+    // them (lyrics, comments) are not the notes'.
+    if (op.kind != kit::CanvasOp::Kind::Text || op.textId != 0 || op.text.isEmpty()) return false;
+    return std::all_of(op.text.cbegin(), op.text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 qreal MelokuPainterShakuhachi::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
                                           int fontSize) const {
     const MelokuKashi* text = kit::at(lyric.kashiList, 0);
     if (!printMode || !text || !repository) return 0;
     const MelokuLinePoint p = realPos(lyric.position);
     if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return 0;
-    constexpr qreal kPaper = 4;
     using kit::paper::kPaperAroundSetText;
+    // A lyric keeps the paper every text set down a column keeps from the
+    // notes' ink: nearer, "うみや" reads as crowded onto "甲".
+    constexpr qreal kPaper = kPaperAroundSetText;
     const kit::LineGeometry g = lineGeometry();
     kit::Canvas aside(pages.picture(p.page).size());
     textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
@@ -105,7 +115,7 @@ kit::TextSpot MelokuPainterShakuhachi::lyricMove(const MelokuScore& lyric,
             if (q.line == p.line)
                 bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - kPaperAroundSetText);
         }
-    constexpr qreal kPaper = 4;
+    constexpr qreal kPaper = kPaperAroundSetText;
     const QList<QRectF> signs = repeatSignSpans(*page, p.page, p.line);
     if (bottom > top) {
         const QRectF stretch(p.y, top, columns::lineWidth, bottom - top);

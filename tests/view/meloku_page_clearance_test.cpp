@@ -294,7 +294,7 @@ const RuledTexts* ruledTexts(const char* notation) {
     return nullptr;
 }
 
-// The box of the pixels an op inks (empty: none).
+// The box of the pixels an op inks (empty where it inks none).
 QRect inkBox(const Ink& ink) {
     QRect box;
     for (int y = ink.area.top(); y <= ink.area.bottom(); ++y)
@@ -309,6 +309,12 @@ bool isRule(const CanvasOp& op) {
     if (op.kind != CanvasOp::Kind::Line && op.kind != CanvasOp::Kind::Rect) return false;
     const QRectF b = op.bounds;
     return qMin(b.width(), b.height()) <= 10 && qMax(b.width(), b.height()) >= 40;
+}
+
+// A tuplet's count: the only figures a note's glyphs write.
+bool isCount(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 // Whether two ops' ink comes within `gap` px of each other.
@@ -858,9 +864,31 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                                           describe(j));
                     }
                 }
+                // Where the glyphs are held apart, a text keeps its paper from a
+                // tuplet's count (a sign) as from a glyph, and in line with it
+                // down the column stands half its em apart: closer, "♩＝116"
+                // over a "3" reads as one number, "1163".
+                if (columns && glyphsApart) {
+                    const QRect text = inkBox(inkAt(i));
+                    const int apart = op.font.pixelSize() / 2;
+                    for (qsizetype j = 0; j < ops.size() && !text.isEmpty(); ++j) {
+                        const CanvasOp& count = ops.at(j);
+                        if (!isWrittenGlyph(count) || !isCount(count.text)) continue;
+                        const QRect c = inkBox(inkAt(j));
+                        if (c.isEmpty() || c.right() < text.left() || c.left() > text.right())
+                            continue;
+                        const int gap = c.top() > text.bottom() ? c.top() - text.bottom() - 1
+                                                                : text.top() - c.bottom() - 1;
+                        if (gap < apart)
+                            faults.append(where + describe(i) +
+                                          QStringLiteral(" runs on into the tuplet count ") +
+                                          describe(j) + QStringLiteral(", %1 px apart").arg(gap));
+                    }
+                }
                 // A comment or label set down a column keeps paper around
-                // it from every note glyph, however it came to stand there.
-                if (!columns || !setDown(texts[op.textId])) continue;
+                // it from every note glyph, however it came to stand there;
+                // where the glyphs are held apart, a lyric does too.
+                if (!columns || !(setDown(texts[op.textId]) || glyphsApart)) continue;
                 for (qsizetype j = 0; j < ops.size(); ++j) {
                     const CanvasOp& glyph = ops.at(j);
                     if (!isGlyph(glyph) || isWhite(glyph)) continue;

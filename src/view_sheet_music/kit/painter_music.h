@@ -556,6 +556,15 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // boxes, a rule running between a label's characters cuts it in two
     // (default: no).
     virtual bool labelsInBoxes() const { return false; }
+    // Whether a label set down a column stands half an em of its own apart
+    // from what `op` (a page's op drawn by the notes) writes where the two
+    // stand in one lane: a figure of the notes (a tuplet's count) that the
+    // label's own figures would read on into, "♩＝116" over "3" read as
+    // "1163" (default: none).
+    virtual bool labelsStandApartFrom(const kit::CanvasOp& op) const {
+        Q_UNUSED(op);
+        return false;
+    }
     // A comment of the part (default: its text at the style's comment spot).
     virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                              const kit::NotationStyle::Texts& texts);

@@ -384,6 +384,14 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         const qreal apart = qMax<qreal>(0, style_->page.labelFont - kPaperAroundSetText);
         for (const auto& [page, extent] : setComments_)
             if (page == l.page) signs.append(extent.adjusted(0, -apart, 0, apart));
+        // So does a figure the notes write that the label would read on into.
+        const QList<kit::CanvasOp>& ops = page.recording().ops();
+        const qreal halfEm = style_->page.labelFont / 2.0;
+        for (qsizetype i = furnitureEnds_.value(l.page, 0); i < ops.size(); ++i) {
+            const QRectF r = ops.at(i).deviceRect();
+            if (r.right() > left && r.left() < left + g.extent && labelsStandApartFrom(ops.at(i)))
+                signs.append(r.adjusted(0, -halfEm, 0, halfEm));
+        }
         const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
                                                             bottom, left, left + g.extent, true);
         if (boxed && labelsInBoxes() &&
