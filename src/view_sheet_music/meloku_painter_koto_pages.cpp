@@ -7,6 +7,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_koto.h"
 
 namespace {
@@ -20,7 +21,102 @@ constexpr int kTuningFont = 40;
 constexpr qreal kPitchesFrom = 100;
 constexpr qreal kPitchStep = 40;
 
+// The lane a later label takes: right of the half-beat rules (their
+// stroke's half included), inside the column's right rule.
+constexpr qreal kLabelLaneFrom = columns::halfBeatReach + 1;
+constexpr qreal kLabelLaneTo = MelokuPainterKoto::columnWidth - 1;
+// Between the lines of a label wrapped down the lane, in its size.
+constexpr qreal kWrappedLineStep = 1.15;
+
+bool digitAt(const QString& text, qsizetype i) {
+    return i >= 0 && i < text.size() && text.at(i).isDigit();
+}
+
+// `text` cut into `lines` lines of about one length, never between two
+// figures of a number, a name's parenthesis starting a line of its own
+// where it is cut in two: empty where it cannot be cut so.
+QStringList wrappedLines(const QString& text, int lines) {
+    if (lines <= 1) return {text};
+    QStringList out;
+    const qsizetype paren = text.indexOf(QStringLiteral("（"));
+    if (lines == 2 && paren > 0) return {text.left(paren), text.mid(paren)};
+    qsizetype from = 0;
+    for (int k = 1; k < lines; ++k) {
+        qsizetype cut = (text.size() * k + lines - 1) / lines;
+        while (cut > from && digitAt(text, cut - 1) && digitAt(text, cut)) --cut;
+        if (cut <= from) return {};
+        out.append(text.mid(from, cut - from));
+        from = cut;
+    }
+    if (from >= text.size()) return {};
+    out.append(text.mid(from));
+    return out;
+}
+
 }  // namespace
+
+QList<QRectF> MelokuPainterKoto::textRules(int line) const {
+    if (!printMode) return {};
+    return columns::rulesAcross(*this, line, bars_, printedEnd());
+}
+
+QList<kit::Recording> MelokuPainterKoto::boxForms(const kit::Recording& label, int line) const {
+    if (!printMode || !style_) return {};
+    // A free tuning's "調弦" and its pitches keep their own layout.
+    const QStringList texts = kit::writtenTexts(label);
+    if (texts.size() != 1 || texts.first().isEmpty()) return {};
+    const QString text = texts.first();
+    int size = 0;
+    for (const kit::CanvasOp& op : label.ops())
+        if (op.textId > 0 && op.kind == kit::CanvasOp::Kind::Text) {
+            size = op.font.pixelSize();
+            break;
+        }
+    const QRectF ink = kit::drawnExtent(label);
+    if (size <= 0 || ink.isEmpty()) return {};
+    const qreal left = linePositions.value(line);
+    const qreal laneFrom = left + kLabelLaneFrom + textPaperFromSides;
+    const qreal laneTo = left + kLabelLaneTo - textPaperFromSides;
+    // Drawn by `draw` from `origin`, then set with its ink's top where the
+    // label's was, its middle in the lane's: none where the lane is too narrow.
+    const QPointF origin(left + columnWidth / 2.0, ink.top());
+    QList<kit::Recording> forms;
+    const auto add = [&](const auto& draw) {
+        kit::Canvas drawn(label.size());
+        {
+            const kit::WrittenText written(drawn);
+            draw(drawn);
+        }
+        kit::Recording form = drawn.take();
+        const QRectF at = kit::drawnExtent(form);
+        if (at.isEmpty() || at.width() > laneTo - laneFrom) return;
+        kit::Canvas placed(label.size());
+        placed.translate((laneFrom + laneTo) / 2 - at.center().x(), ink.top() - at.top());
+        placed.drawRecording(form);
+        forms.append(placed.take());
+    };
+    // Never under half the labels' size: smaller, it no longer reads.
+    const int least = (style_->page.labelFont + 1) / 2;
+    QList<int> sizes;
+    for (const qreal s : {1.0, 0.75, 0.6, 0.5}) {
+        const int px = qMax(least, qRound(size * s));
+        if (!sizes.contains(px) && px <= size) sizes.append(px);
+    }
+    for (const int px : sizes) {
+        for (int lines = 1; lines <= 3; ++lines) {
+            const QStringList parts = wrappedLines(text, lines);
+            if (parts.size() != lines) continue;
+            // Read from the right, as the columns are.
+            add([&](kit::Canvas& c) {
+                for (qsizetype k = 0; k < parts.size(); ++k)
+                    kit::textDrawVerticalPage(
+                        parts.at(k), c, origin - QPointF(kWrappedLineStep * px * qreal(k), 0), px);
+            });
+        }
+        add([&](kit::Canvas& c) { kit::textDrawPage(text, c, origin, px, 0); });
+    }
+    return forms;
+}
 
 void MelokuPainterKoto::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     if (!repository) return;

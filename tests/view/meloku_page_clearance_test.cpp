@@ -253,6 +253,27 @@ bool isAtlasGlyph(const CanvasOp& op) {
     return op.textId == 0 && op.kind == CanvasOp::Kind::Image;
 }
 
+// Notations whose tempos, tuning names and comments set down a column
+// stand clear of its rules: a beat's or half-beat's rule, a bar line or a
+// repeat's bar running through a text cuts it in two, and its halves read
+// as two texts.
+const char* const kTextsOffRules[] = {"Koto", "Koto17"};
+
+bool textsOffRules(const char* notation) {
+    return std::any_of(std::begin(kTextsOffRules), std::end(kTextsOffRules),
+                       [&](const char* n) { return QLatin1String(n) == QLatin1String(notation); });
+}
+
+// A rule across a column: a line or a filled bar running across at least
+// the room of a numeral, never a bracket's hook.
+bool isRuleAcross(const CanvasOp& op) {
+    constexpr qreal kLeast = 100;
+    constexpr qreal kThickest = 14;
+    const QRectF& b = op.bounds;
+    if (op.textId != 0 || isWhite(op) || b.width() < kLeast || b.height() > kThickest) return false;
+    return op.kind == CanvasOp::Kind::Line || (op.kind == CanvasOp::Kind::Rect && op.paint.fill);
+}
+
 // Whether two ops' ink comes within `gap` px of each other.
 bool inkWithin(const Ink& a, const Ink& b, int gap) {
     const QRect near = a.area.adjusted(-gap, -gap, gap, gap).intersected(b.area);
@@ -556,6 +577,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 numerals.append(koto::stringName(v, strings));
         }
         const bool atlasApart = atlasGlyphsApart(GetParam().name);
+        const bool offRules = columns && textsOffRules(GetParam().name);
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -639,6 +661,10 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             }
             const QRect pageRect(0, 0, W, H);
             const QList<qsizetype> signOps = signs ? signOpsOf(ops, *signs) : QList<qsizetype>();
+            QList<qsizetype> rules;
+            if (offRules)
+                for (qsizetype i = 0; i < ops.size(); ++i)
+                    if (isRuleAcross(ops.at(i))) rules.append(i);
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
                 if (op.kind == CanvasOp::Kind::Replace || isWhite(op)) continue;
@@ -747,6 +773,15 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                             where + describe(i) +
                             QStringLiteral(" keeps less than %1 px from ").arg(kPaperAround) +
                             describe(j));
+                }
+                for (const qsizetype j : rules) {
+                    const CanvasOp& rule = ops.at(j);
+                    if (!op.bounds.adjusted(-kInkMeets, -kInkMeets, kInkMeets, kInkMeets)
+                             .intersects(rule.bounds))
+                        continue;
+                    if (inkWithin(inkAt(i), inkAt(j), kInkMeets))
+                        faults.append(where + describe(i) + QStringLiteral(" crosses the rule ") +
+                                      describe(j));
                 }
             }
         }
@@ -946,10 +981,11 @@ constexpr int kChordGap = 8;
 
 class ChordClearance : public PageClearance {};
 
-// How the test's two strings sound together: a chord sets their numerals
-// side by side, a tuplet one below the other, its pieces down to a tick and
-// a third apart.
-enum class Together { Chord, Tuplet };
+// How the test's strings sound together: a chord sets their numerals side
+// by side, a tuplet one below the other, its pieces down to a tick and a
+// third apart; a chord of three tuplets holds three groups of pieces in the
+// room of one note.
+enum class Together { Chord, Tuplet, ChordOfTuplets };
 
 TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
     const koto::PartStrings strings = koto::PartStrings::ofKind(GetParam().inst);
@@ -962,20 +998,34 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
             if (a != b) pairs.append({a, b});
     std::map<Together, qsizetype> next;
     QStringList faults;
-    const std::pair<Together, int> cases[] = {{Together::Chord, 1},  {Together::Chord, 2},
-                                              {Together::Chord, 3},  {Together::Tuplet, 1},
-                                              {Together::Tuplet, 2}, {Together::Tuplet, 3}};
+    const std::pair<Together, int> cases[] = {
+        {Together::Chord, 1},          {Together::Chord, 2},         {Together::Chord, 3},
+        {Together::Tuplet, 1},         {Together::Tuplet, 2},        {Together::Tuplet, 3},
+        {Together::ChordOfTuplets, 1}, {Together::ChordOfTuplets, 2}};
     for (const auto& [together, parts] : cases) {
-        const QString how =
-            together == Together::Chord ? QStringLiteral("chords") : QStringLiteral("tuplets");
+        const QString how = together == Together::Chord    ? QStringLiteral("chords")
+                            : together == Together::Tuplet ? QStringLiteral("tuplets")
+                                                           : QStringLiteral("chords of tuplets");
         const QString built = build(parts, false, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         MelokuData& d = repository.getData();
         // Every note of one string becomes a chord of the next two strings,
         // every chord of the document takes the next two; or every note
         // becomes a tuplet of the next two strings in turn: six pieces in a
-        // beat or longer, three in a half beat.
+        // beat or longer, three in a half beat. Or every note and chord
+        // becomes a chord of three such tuplets.
         QList<MelokuScorePtr>& list = writable(d.scoreList);
+        const auto tuplet = [](MelokuScore& e, qint64 lower, qint64 upper) {
+            MelokuKoto piece = e.kotoList.first();
+            piece.technique = 0;
+            piece.shoga.clear();
+            e.count = e.length >= 8 ? 6 : 3;
+            e.kotoList.clear();
+            for (qint64 k = 0; k < e.count; ++k) {
+                piece.value = k % 2 == 0 ? lower : upper;
+                e.kotoList.append(piece);
+            }
+        };
         for (qsizetype i = 0; i < list.size(); ++i) {
             MelokuScore& a = writable(list[i]);
             if (a.kind != MelokuScore::kindNote || a.kotoList.size() != 1 || a.count != 1) continue;
@@ -985,14 +1035,20 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
             a.kotoList.first().press = 0;
             a.kotoList.first().sweep = 0;
             if (together == Together::Tuplet) {
-                MelokuKoto piece = a.kotoList.first();
-                piece.technique = 0;
-                piece.shoga.clear();
-                a.count = a.length >= 8 ? 6 : 3;
-                a.kotoList.clear();
-                for (qint64 k = 0; k < a.count; ++k) {
-                    piece.value = k % 2 == 0 ? lower : upper;
-                    a.kotoList.append(piece);
+                tuplet(a, lower, upper);
+                continue;
+            }
+            if (together == Together::ChordOfTuplets) {
+                // The document's own chords become single notes first.
+                while (i + 1 < list.size() && list[i + 1]->kind == a.kind &&
+                       list[i + 1]->ch == a.ch && list[i + 1]->position == a.position)
+                    list.removeAt(i + 1);
+                const qint64 third = upper % strings.highest + 1;
+                tuplet(a, lower, upper);
+                for (const auto& [from, to] : {std::pair(upper, third), std::pair(third, lower)}) {
+                    MelokuScorePtr other = a.clone();
+                    tuplet(writable(other), from, to);
+                    list.insert(++i, other);
                 }
                 continue;
             }
@@ -1032,10 +1088,12 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
                     const CanvasOp& b = ops.at(glyphs[j]);
                     // A chord's notes stand side by side at one height, a
                     // tuplet's one below the other.
+                    // The groups of a chord of tuplets stand wherever they
+                    // fold: every two of their pieces keep apart.
                     const qreal apart = together == Together::Chord
                                             ? a.bounds.top() - b.bounds.top()
                                             : a.bounds.left() - b.bounds.left();
-                    if (qAbs(apart) >= 1) continue;
+                    if (together != Together::ChordOfTuplets && qAbs(apart) >= 1) continue;
                     if (!a.bounds.adjusted(-kChordGap, -kChordGap, kChordGap, kChordGap)
                              .intersects(b.bounds))
                         continue;

@@ -386,8 +386,11 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
             if (page == l.page) signs.append(extent.adjusted(0, -apart, 0, apart));
         const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
                                                             bottom, left, left + g.extent, true);
-        if (boxed && labelsInBoxes() &&
-            placeInBox(page, l, QRectF(left, top, g.extent, bottom - top), ruled, g.pxPerTick * 8))
+        QList<kit::Recording> forms = boxForms(l.drawing, l.line);
+        if (forms.isEmpty() && boxed && labelsInBoxes())
+            forms = {l.drawing, smallerCopy(l.drawing, 0.75), smallerCopy(l.drawing, 0.5)};
+        if (!forms.isEmpty() && placeInBox(page, forms, QRectF(left, top, g.extent, bottom - top),
+                                           ruled, g.pxPerTick * 8))
             continue;
         std::optional<QPointF> move;
         const std::optional<qreal> between =
@@ -433,35 +436,26 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
     }
 }
 
-bool MelokuPainterBase::placeInBox(kit::Canvas& page, const PendingLabel& label,
+bool MelokuPainterBase::placeInBox(kit::Canvas& page, const QList<kit::Recording>& forms,
                                    const QRectF& column, const QList<QRectF>& ruled, qreal near) {
     // The label is placed as one filled block over its ink: no rule, and no
     // other ink, may run between its characters.
-    // Along its own lane, where the notation writes it beside the notes:
-    // at its size near its bar first, then smaller there, still readable,
-    // then the nearest box of the lane that holds it.
-    constexpr qreal kSizes[] = {1.0, 0.75, 0.5};
-    std::optional<qreal> move;
-    kit::Recording drawing;
+    // At its best form near its bar first, then a lesser one there (smaller,
+    // still readable), then the nearest box that holds one.
     for (const qreal reach : {near, column.height()}) {
-        for (const qreal s : kSizes) {
-            drawing = s < 1 ? smallerCopy(label.drawing, s) : label.drawing;
+        for (const kit::Recording& drawing : forms) {
             const std::optional<qreal> down =
                 kit::clearMoveDown(page.recording(), wholeBlock(drawing), column.top(),
                                    column.bottom(), kPaperAroundSetText, ruled);
-            if (down && qAbs(*down) <= reach) {
-                move = down;
-                break;
-            }
+            if (!down || qAbs(*down) > reach) continue;
+            page.save();
+            page.translate(0, *down);
+            page.drawRecording(drawing);
+            page.restore();
+            return true;
         }
-        if (move) break;
     }
-    if (!move) return false;
-    page.save();
-    page.translate(0, *move);
-    page.drawRecording(drawing);
-    page.restore();
-    return true;
+    return false;
 }
 
 QStringList MelokuPainterBase::headLabels(int page, int position) const {
@@ -569,6 +563,17 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
         drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
         move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, keepInside,
                               signs);
+    }
+    if (!move && comment) {
+        // Wrapped, or across its column, where the notation writes it so.
+        for (const kit::Recording& form : boxForms(t.drawing, t.line)) {
+            move = kit::clearMove(page.recording(), form, column, kPaperAroundSetText, keepInside,
+                                  signs);
+            if (move) {
+                drawing = form;
+                break;
+            }
+        }
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the
