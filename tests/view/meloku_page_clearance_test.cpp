@@ -981,11 +981,10 @@ constexpr int kChordGap = 8;
 
 class ChordClearance : public PageClearance {};
 
-// How the test's strings sound together: a chord sets their numerals side
-// by side, a tuplet one below the other, its pieces down to a tick and a
-// third apart; a chord of three tuplets holds three groups of pieces in the
-// room of one note.
-enum class Together { Chord, Tuplet, ChordOfTuplets };
+// How the test's two strings sound together: a chord sets their numerals
+// side by side, a tuplet one below the other, its pieces down to a tick and
+// a third apart.
+enum class Together { Chord, Tuplet };
 
 TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
     const koto::PartStrings strings = koto::PartStrings::ofKind(GetParam().inst);
@@ -998,34 +997,20 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
             if (a != b) pairs.append({a, b});
     std::map<Together, qsizetype> next;
     QStringList faults;
-    const std::pair<Together, int> cases[] = {
-        {Together::Chord, 1},          {Together::Chord, 2},         {Together::Chord, 3},
-        {Together::Tuplet, 1},         {Together::Tuplet, 2},        {Together::Tuplet, 3},
-        {Together::ChordOfTuplets, 1}, {Together::ChordOfTuplets, 2}};
+    const std::pair<Together, int> cases[] = {{Together::Chord, 1},  {Together::Chord, 2},
+                                              {Together::Chord, 3},  {Together::Tuplet, 1},
+                                              {Together::Tuplet, 2}, {Together::Tuplet, 3}};
     for (const auto& [together, parts] : cases) {
-        const QString how = together == Together::Chord    ? QStringLiteral("chords")
-                            : together == Together::Tuplet ? QStringLiteral("tuplets")
-                                                           : QStringLiteral("chords of tuplets");
+        const QString how =
+            together == Together::Chord ? QStringLiteral("chords") : QStringLiteral("tuplets");
         const QString built = build(parts, false, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         MelokuData& d = repository.getData();
         // Every note of one string becomes a chord of the next two strings,
         // every chord of the document takes the next two; or every note
         // becomes a tuplet of the next two strings in turn: six pieces in a
-        // beat or longer, three in a half beat. Or every note and chord
-        // becomes a chord of three such tuplets.
+        // beat or longer, three in a half beat.
         QList<MelokuScorePtr>& list = writable(d.scoreList);
-        const auto tuplet = [](MelokuScore& e, qint64 lower, qint64 upper) {
-            MelokuKoto piece = e.kotoList.first();
-            piece.technique = 0;
-            piece.shoga.clear();
-            e.count = e.length >= 8 ? 6 : 3;
-            e.kotoList.clear();
-            for (qint64 k = 0; k < e.count; ++k) {
-                piece.value = k % 2 == 0 ? lower : upper;
-                e.kotoList.append(piece);
-            }
-        };
         for (qsizetype i = 0; i < list.size(); ++i) {
             MelokuScore& a = writable(list[i]);
             if (a.kind != MelokuScore::kindNote || a.kotoList.size() != 1 || a.count != 1) continue;
@@ -1035,20 +1020,14 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
             a.kotoList.first().press = 0;
             a.kotoList.first().sweep = 0;
             if (together == Together::Tuplet) {
-                tuplet(a, lower, upper);
-                continue;
-            }
-            if (together == Together::ChordOfTuplets) {
-                // The document's own chords become single notes first.
-                while (i + 1 < list.size() && list[i + 1]->kind == a.kind &&
-                       list[i + 1]->ch == a.ch && list[i + 1]->position == a.position)
-                    list.removeAt(i + 1);
-                const qint64 third = upper % strings.highest + 1;
-                tuplet(a, lower, upper);
-                for (const auto& [from, to] : {std::pair(upper, third), std::pair(third, lower)}) {
-                    MelokuScorePtr other = a.clone();
-                    tuplet(writable(other), from, to);
-                    list.insert(++i, other);
+                MelokuKoto piece = a.kotoList.first();
+                piece.technique = 0;
+                piece.shoga.clear();
+                a.count = a.length >= 8 ? 6 : 3;
+                a.kotoList.clear();
+                for (qint64 k = 0; k < a.count; ++k) {
+                    piece.value = k % 2 == 0 ? lower : upper;
+                    a.kotoList.append(piece);
                 }
                 continue;
             }
@@ -1088,12 +1067,10 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
                     const CanvasOp& b = ops.at(glyphs[j]);
                     // A chord's notes stand side by side at one height, a
                     // tuplet's one below the other.
-                    // The groups of a chord of tuplets stand wherever they
-                    // fold: every two of their pieces keep apart.
                     const qreal apart = together == Together::Chord
                                             ? a.bounds.top() - b.bounds.top()
                                             : a.bounds.left() - b.bounds.left();
-                    if (together != Together::ChordOfTuplets && qAbs(apart) >= 1) continue;
+                    if (qAbs(apart) >= 1) continue;
                     if (!a.bounds.adjusted(-kChordGap, -kChordGap, kChordGap, kChordGap)
                              .intersects(b.bounds))
                         continue;

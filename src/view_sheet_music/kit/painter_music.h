@@ -671,6 +671,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // first that the nearest box holds: false where no box holds any.
     bool placeInBox(kit::Canvas& page, const QList<kit::Recording>& forms, const QRectF& column,
                     const QList<QRectF>& ruled, qreal near);
+    // The lines the notes drew on page `pageIndex` (a tuplet's bracket, a
+    // hold's line) that meet `area`, each as the block its ink fills.
+    QList<QRectF> notesLines(const kit::Canvas& page, int pageIndex, const QRectF& area) const;
     // repeatSignSpans of column `line` on page `page` as the page's
     // furniture draws them, worked out once for every text set down it.
     const QList<QRectF>& signSpansOf(int page, int line);

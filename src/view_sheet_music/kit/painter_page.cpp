@@ -347,6 +347,20 @@ void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording
     page.restore();
 }
 
+QList<QRectF> MelokuPainterBase::notesLines(const kit::Canvas& page, int pageIndex,
+                                            const QRectF& area) const {
+    QList<QRectF> lines;
+    const QList<kit::CanvasOp>& ops = page.recording().ops();
+    for (qsizetype i = qMin(ops.size(), furnitureEnds_.value(pageIndex, qsizetype(0)));
+         i < ops.size(); ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if (op.kind == kit::CanvasOp::Kind::Line && op.paint.color != QColor(Qt::white) &&
+            op.bounds.intersects(area))
+            lines.append(op.bounds.adjusted(-1, -1, 1, 1));
+    }
+    return lines;
+}
+
 const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
     auto it = signSpans_.find({page, line});
     if (it == signSpans_.end()) {
@@ -386,12 +400,15 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
             if (page == l.page) signs.append(extent.adjusted(0, -apart, 0, apart));
         const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
                                                             bottom, left, left + g.extent, true);
+        const QRectF whole(left, top, g.extent, bottom - top);
+        // The forms a notation gives keep clear of the lines its notes draw
+        // (a tuplet's bracket) too.
         QList<kit::Recording> forms = boxForms(l.drawing, l.line);
+        const QList<QRectF> boxRules =
+            forms.isEmpty() ? ruled : ruled + notesLines(page, l.page, whole);
         if (forms.isEmpty() && boxed && labelsInBoxes())
             forms = {l.drawing, smallerCopy(l.drawing, 0.75), smallerCopy(l.drawing, 0.5)};
-        if (!forms.isEmpty() && placeInBox(page, forms, QRectF(left, top, g.extent, bottom - top),
-                                           ruled, g.pxPerTick * 8))
-            continue;
+        if (!forms.isEmpty() && placeInBox(page, forms, whole, boxRules, g.pxPerTick * 8)) continue;
         std::optional<QPointF> move;
         const std::optional<qreal> between =
             laneInside ? kit::clearMoveDown(page.recording(), l.drawing, top, bottom,
@@ -421,6 +438,17 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
                 drawing = s == 1.0 ? l.drawing : smallerCopy(l.drawing, s);
                 move = kit::clearMove(page.recording(), whole ? wholeBlock(drawing) : drawing,
                                       column, kPaperAroundSetText, true, signs);
+            }
+        }
+        // Where the notation's rules leave no box for it, it stands across
+        // them beside its bar rather than leave it for the column's head.
+        if (!move && !forms.isEmpty()) {
+            const QList<QRectF> repeats = repeatSignSpans(page, l.page, l.line);
+            for (const qreal s : {1.0, 0.75, 0.5}) {
+                if (move) break;
+                drawing = s == 1.0 ? l.drawing : smallerCopy(l.drawing, s);
+                move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, true,
+                                      repeats);
             }
         }
         if (move) {
@@ -558,22 +586,20 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
             if (move) break;
         }
     }
-    for (const qreal s : {1.0, 0.75, 0.5}) {
+    // A comment takes the forms its notation gives, where it gives some:
+    // wrapped, or across its column, before it is set smaller still.
+    QList<kit::Recording> forms;
+    if (comment && !move) forms = boxForms(t.drawing, t.line);
+    // Those forms keep clear of the lines the notes draw (a tuplet's bracket) too.
+    const QList<QRectF> formRules =
+        forms.isEmpty() ? signs : signs + notesLines(page, t.page, column);
+    if (forms.isEmpty())
+        forms = {t.drawing, smallerCopy(t.drawing, 0.75), smallerCopy(t.drawing, 0.5)};
+    for (const kit::Recording& form : forms) {
         if (move) break;
-        drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, keepInside,
-                              signs);
-    }
-    if (!move && comment) {
-        // Wrapped, or across its column, where the notation writes it so.
-        for (const kit::Recording& form : boxForms(t.drawing, t.line)) {
-            move = kit::clearMove(page.recording(), form, column, kPaperAroundSetText, keepInside,
-                                  signs);
-            if (move) {
-                drawing = form;
-                break;
-            }
-        }
+        move = kit::clearMove(page.recording(), form, column, kPaperAroundSetText, keepInside,
+                              formRules);
+        if (move) drawing = form;
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the
