@@ -27,13 +27,34 @@ void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qi
     if (beats == BeatLines::Drawn) {
         for (qint64 s = 0; s < printed; s += 8) line.drawLine(0, tick * s, w, tick * s, kStroke);
         for (qint64 s = 4; s < printed; s += 8)
-            line.drawLine(w / 2 + w / 2 / 6, tick * s, 0, tick * s, kStroke);
+            line.drawLine(halfBeatReach, tick * s, 0, tick * s, kStroke);
     }
     for (const auto& repeat : data.repeatList) {
         if (!repeat) continue;
         kit::repeatSign(line, kit::LineAxes{true}, tick * repeat->position,
                         tick * (repeat->position + repeat->length), w / 2, w / 2, 4, 2);
     }
+}
+
+QList<QRectF> rulesAcross(const MelokuPainterBase& painter, int line, const QList<qint64>& bars,
+                          qint64 printedEnd, qreal tick) {
+    QList<QRectF> rules;
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    if (line < 0 || line >= starts.size()) return rules;
+    const qint64 start = starts.at(line);
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    const qreal left = painter.getLinePositions().value(line);
+    const qreal top = painter.lineGeometry().lineTop;
+    const auto along = [&](qint64 t) { return top + tick * qreal(t - start); };
+    // A 2-px stroke inks a pixel either side of its line.
+    const qreal half = kStroke.strokeWidth / 2 + 1;
+    for (const qint64 t : bars)
+        if (t >= start && t <= end) rules.append(QRectF(left, along(t), lineWidth, 6));
+    for (qint64 s = (start + 7) / 8 * 8; s <= end && s < printedEnd; s += 8)
+        rules.append(QRectF(left, along(s) - half, lineWidth, 2 * half));
+    for (qint64 s = (start + 3) / 8 * 8 + 4; s <= end && s < printedEnd; s += 8)
+        if (s >= start) rules.append(QRectF(left, along(s) - half, halfBeatReach, 2 * half));
+    return rules;
 }
 
 void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, qreal m, qreal half,

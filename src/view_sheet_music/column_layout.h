@@ -34,12 +34,19 @@ inline constexpr int lyricFont = 30;
 
 // Whether the line picture rules the beats and half beats inside the bars.
 enum class BeatLines { Drawn, None };
+// A half beat's rule runs from a column's left side this far across it.
+inline constexpr qreal halfBeatReach = lineWidth / 2.0 + lineWidth / 12.0;
 
 // The line picture's furniture, tick t at y = 28t: bar blocks, frame, beat
 // and half-beat lines (unless left out), and the repeat signs of every
 // repeat, at `tick` px a tick.
 void drawLineFurniture(kit::Canvas& line, const MelokuData& data, const QList<qint64>& bars,
                        qint64 printedLength, BeatLines beats, qreal tick = tickHeight);
+// The rules across printed column `line` of `painter` as drawLineFurniture
+// draws them with its beat lines (bar blocks, beat and half-beat rules),
+// each as the block its ink fills on the page.
+QList<QRectF> rulesAcross(const MelokuPainterBase& painter, int line, const QList<qint64>& bars,
+                          qint64 printedEnd, qreal tick = tickHeight);
 // The beat-box grid of a strip (koto, Katei shamisen) around its middle
 // line m, `half` above and below, up to the grid's end at pxPerTick: bar
 // blocks, the frame, a line at every beat and a shorter one at every half.

@@ -55,6 +55,14 @@ class MelokuPainterKoto : public MelokuPainterBase {
                   qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
+    // A later tempo, time signature or tuning name stands in the lane right
+    // of the half-beat rules, below a beat's lyrics, whole inside its beat:
+    // down one line, or wrapped into two or three, at its size or smaller
+    // down to half the labels' size, or across the lane. A comment that no
+    // cell holds in one line takes one of these forms where one holds it.
+    QList<kit::Recording> boxForms(const kit::Recording& text, int line) const override;
+    // The column's rules: a text set down it never runs across one.
+    QList<QRectF> textRules(int line) const override;
 
   private:
     // One piece of a note event: its tick, the place its glyph offsets

@@ -7,6 +7,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_koto.h"
 
 namespace {
@@ -19,8 +20,136 @@ constexpr qreal kTuningAcross =
 constexpr int kTuningFont = 40;
 constexpr qreal kPitchesFrom = 100;
 constexpr qreal kPitchStep = 40;
+// A free tuning's label: this word, the strings' pitches below it.
+const QString kFreeTuning = QStringLiteral("調弦");
+
+// The lane a later label takes: right of the half-beat rules (their
+// stroke's half included), inside the column's right rule.
+constexpr qreal kLabelLaneFrom = columns::halfBeatReach + 1;
+constexpr qreal kLabelLaneTo = MelokuPainterKoto::columnWidth - 1;
+// Between the lines of a label wrapped down the lane, in its size.
+constexpr qreal kWrappedLineStep = 1.15;
+constexpr qreal kLinesAcrossStep = 1.1;
+
+bool digitAt(const QString& text, qsizetype i) {
+    return i >= 0 && i < text.size() && text.at(i).isDigit();
+}
+
+// `text` cut into `lines` lines of about one length, never between two
+// figures of a number; a name's parenthesis (a tuning's key) whole on the
+// last line: empty where it cannot be cut so.
+QStringList wrappedLines(const QString& text, int lines) {
+    if (lines <= 1) return {text};
+    QStringList out;
+    const qsizetype paren = text.indexOf(QStringLiteral("（"));
+    if (paren > 0) {
+        const QStringList name = wrappedLines(text.left(paren), lines - 1);
+        return name.size() == lines - 1 ? name + QStringList{text.mid(paren)} : QStringList{};
+    }
+    qsizetype from = 0;
+    for (int k = 1; k < lines; ++k) {
+        qsizetype cut = (text.size() * k + lines - 1) / lines;
+        while (cut > from && digitAt(text, cut - 1) && digitAt(text, cut)) --cut;
+        if (cut <= from) return {};
+        out.append(text.mid(from, cut - from));
+        from = cut;
+    }
+    if (from >= text.size()) return {};
+    out.append(text.mid(from));
+    return out;
+}
 
 }  // namespace
+
+QList<QRectF> MelokuPainterKoto::textRules(int line) const {
+    if (!printMode) return {};
+    return columns::rulesAcross(*this, line, bars_, printedEnd());
+}
+
+QList<kit::Recording> MelokuPainterKoto::boxForms(const kit::Recording& label, int line) const {
+    if (!printMode || !style_) return {};
+    const QStringList texts = kit::writtenTexts(label);
+    if (texts.size() != 1 || texts.first().isEmpty()) return {};
+    // A free tuning's "調弦" and its pitches keep their own layout.
+    if (texts.first().startsWith(kFreeTuning)) return {label};
+    const QString text = texts.first();
+    int size = 0;
+    for (const kit::CanvasOp& op : label.ops())
+        if (op.textId > 0 && op.kind == kit::CanvasOp::Kind::Text) {
+            size = op.font.pixelSize();
+            break;
+        }
+    const QRectF ink = kit::drawnExtent(label);
+    if (size <= 0 || ink.isEmpty()) return {};
+    const qreal left = linePositions.value(line);
+    const qreal paper = textPaperFromSides;
+    // Drawn by `draw` from `origin`, then set with its ink's top where the
+    // text's was, its middle in the middle of its lane [from, to]: none
+    // where the lane is too narrow.
+    const QPointF origin(left + columnWidth / 2.0, ink.top());
+    QList<kit::Recording> forms;
+    const auto add = [&](qreal from, qreal to, const auto& draw) {
+        kit::Canvas drawn(label.size());
+        {
+            const kit::WrittenText written(drawn);
+            draw(drawn);
+        }
+        kit::Recording form = drawn.take();
+        const QRectF at = kit::drawnExtent(form);
+        if (at.isEmpty() || at.width() > to - from) return;
+        kit::Canvas placed(label.size());
+        placed.translate((from + to) / 2 - at.center().x(), ink.top() - at.top());
+        placed.drawRecording(form);
+        forms.append(placed.take());
+    };
+    // Down the column in `lines` lines, read from the right as the columns are.
+    const auto down = [&](qreal from, qreal to, int px, int lines) {
+        const QStringList parts = wrappedLines(text, lines);
+        if (parts.size() != lines) return;
+        add(from, to, [&](kit::Canvas& c) {
+            for (qsizetype k = 0; k < parts.size(); ++k)
+                kit::textDrawVerticalPage(
+                    parts.at(k), c, origin - QPointF(kWrappedLineStep * px * qreal(k), 0), px);
+        });
+    };
+    // Across the lane, in `lines` lines one below the other.
+    const auto across = [&](qreal from, qreal to, int px, int lines) {
+        const QStringList parts = wrappedLines(text, lines);
+        if (parts.size() != lines) return;
+        add(from, to, [&](kit::Canvas& c) {
+            for (qsizetype k = 0; k < parts.size(); ++k)
+                kit::textDrawPage(parts.at(k), c,
+                                  origin + QPointF(0, kLinesAcrossStep * px * qreal(k)), px, 0);
+        });
+    };
+    // The lyrics' lane right of the half-beat rules, where the labels are
+    // written; and the notes' lane, whose cells a note's numeral leaves free
+    // below it.
+    const qreal lyricFrom = left + kLabelLaneFrom + paper;
+    const qreal lyricTo = left + kLabelLaneTo - paper;
+    const qreal notesFrom = left + 1 + paper;
+    const qreal notesTo = left + columns::lyricAcross - paper;
+    // Beside the lyrics a text stands larger than they do: as small, it
+    // reads as one of them.
+    const int besideLyrics = style_->page.lyricFont * 3 / 2;
+    // Never under half the labels' size: smaller, it no longer reads.
+    const int least = (style_->page.labelFont + 1) / 2;
+    QList<int> sizes;
+    for (const qreal s : {1.0, 0.75, 0.6, 0.5}) {
+        const int px = qMax(least, qRound(size * s));
+        if (!sizes.contains(px) && px <= size) sizes.append(px);
+    }
+    for (const int px : sizes) {
+        if (px >= besideLyrics)
+            for (int lines = 1; lines <= 3; ++lines) down(lyricFrom, lyricTo, px, lines);
+        for (int lines = 1; lines <= 4; ++lines) down(notesFrom, notesTo, px, lines);
+        for (int lines = 1; lines <= 2; ++lines) across(notesFrom, notesTo, px, lines);
+        // Below a beat's half-beat rule and its lyrics, where its second
+        // half holds no note: the column's whole width.
+        for (int lines = 1; lines <= 3; ++lines) across(notesFrom, lyricTo, px, lines);
+    }
+    return forms;
+}
 
 void MelokuPainterKoto::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     if (!repository) return;
@@ -51,7 +180,7 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
     // The label stands whole in the column that holds its tick: one that
     // would run past the column's end moves up to end with it.
     const qreal length = free
-                             ? qMax(kit::verticalTextLength(QStringLiteral("調弦"), kTuningFont),
+                             ? qMax(kit::verticalTextLength(kFreeTuning, kTuningFont),
                                     kPitchesFrom + kPitchStep * qreal(tuning.customList.size() + 1))
                              : kit::verticalTextLength(name, kTuningFont);
     const qreal y = columns::labelTop(*this, tuning.position, anchor.y(), length, printedEnd());
@@ -71,7 +200,7 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
         kit::textDrawVerticalPage(name, canvas, QPointF(x - in, y), kTuningFont);
         return;
     }
-    kit::textDrawVerticalPage(QStringLiteral("調弦"), canvas, QPointF(x, y), kTuningFont);
+    kit::textDrawVerticalPage(kFreeTuning, canvas, QPointF(x, y), kTuningFont);
     const qreal px = anchor.x() + kTuningAcross + 8;
     textDraw(Def::scaleName(tuning.key - 3), canvas, QPointF(px, y + kPitchesFrom), kTuningFont);
     for (qsizetype k = 0; k < tuning.customList.size(); ++k)

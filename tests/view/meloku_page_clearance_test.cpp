@@ -317,6 +317,27 @@ bool isCount(const QString& text) {
            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
+// Notations whose tempos, tuning names and comments set down a column
+// stand clear of its rules: a beat's or half-beat's rule, a bar line or a
+// repeat's bar running through a text cuts it in two, and its halves read
+// as two texts.
+const char* const kTextsOffRules[] = {"Koto", "Koto17"};
+
+bool textsOffRules(const char* notation) {
+    return std::any_of(std::begin(kTextsOffRules), std::end(kTextsOffRules),
+                       [&](const char* n) { return QLatin1String(n) == QLatin1String(notation); });
+}
+
+// A rule across a column: a line or a filled bar running across at least
+// the room of a numeral, never a bracket's hook.
+bool isRuleAcross(const CanvasOp& op) {
+    constexpr qreal kLeast = 100;
+    constexpr qreal kThickest = 14;
+    const QRectF& b = op.bounds;
+    if (op.textId != 0 || isWhite(op) || b.width() < kLeast || b.height() > kThickest) return false;
+    return op.kind == CanvasOp::Kind::Line || (op.kind == CanvasOp::Kind::Rect && op.paint.fill);
+}
+
 // Whether two ops' ink comes within `gap` px of each other.
 bool inkWithin(const Ink& a, const Ink& b, int gap) {
     const QRect near = a.area.adjusted(-gap, -gap, gap, gap).intersected(b.area);
@@ -625,6 +646,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             least == kCipherDigitsLeast.end() ? std::nullopt : std::optional(least->second);
         const RuledTexts* ruled = ruledTexts(GetParam().name);
         const qreal leastText = ruled ? notations::style(ruled->notation).page.labelFont / 2.0 : 0;
+        const bool offRules = columns && textsOffRules(GetParam().name);
         QList<int> firstSystem;  // the first system's columns' left edges (page 1)
         for (const auto& painter : score.painters)
             if (const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
@@ -752,6 +774,10 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                                           describe(j));
                 }
             }
+            QList<qsizetype> rules;
+            if (offRules)
+                for (qsizetype i = 0; i < ops.size(); ++i)
+                    if (isRuleAcross(ops.at(i))) rules.append(i);
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
                 if (op.kind == CanvasOp::Kind::Replace || isWhite(op)) continue;
@@ -909,6 +935,15 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                             where + describe(i) +
                             QStringLiteral(" keeps less than %1 px from ").arg(kPaperAround) +
                             describe(j));
+                }
+                for (const qsizetype j : rules) {
+                    const CanvasOp& rule = ops.at(j);
+                    if (!op.bounds.adjusted(-kInkMeets, -kInkMeets, kInkMeets, kInkMeets)
+                             .intersects(rule.bounds))
+                        continue;
+                    if (inkWithin(inkAt(i), inkAt(j), kInkMeets))
+                        faults.append(where + describe(i) + QStringLiteral(" crosses the rule ") +
+                                      describe(j));
                 }
             }
         }

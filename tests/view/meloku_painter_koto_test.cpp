@@ -10,6 +10,7 @@
 #include "support/doc_builders.h"
 #include "support/score_list_access.h"
 #include "tuplet_ink_test_util.h"
+#include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/koto_glyph_rules.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -830,20 +831,25 @@ TEST_F(KotoPages, SignatureTempoAndTuningLabels) {
     const auto note = pageTexts(2, "♩");
     ASSERT_EQ(note.size(), 1);
     EXPECT_EQ(note[0].deviceRect().top(), 28 * (1984 - 15 * 128));
-    // Labels stand between the numerals and the lyric band.
-    constexpr qreal across = MelokuPainterKoto::pageLabelAcross;
-    EXPECT_NEAR(note[0].deviceRect().center().x(), 2454 + across + 30, 30);
+    // Labels stand in the lyrics' lane, right of the half-beat rules and
+    // inside the column, whole inside the beat of their tick where it holds them.
+    EXPECT_GT(note[0].deviceRect().left(), 2454 + columns::halfBeatReach);
+    EXPECT_LT(note[0].deviceRect().right(), 2454 + 280);
 
     const MelokuLinePoint at = painter->realPos(1000);
     ASSERT_EQ(at.page, 1);
     QString label;
+    QRectF ink;
     for (const CanvasOp& op : pageOps(1, CanvasOp::Kind::Text)) {
         const QRectF r = op.deviceRect();
-        if (qAbs(r.left() - (at.y + across)) < 30 && r.top() >= 28 * at.x - 1 &&
-            r.top() < 28 * at.x + 600)
+        if (op.textId > 0 && r.left() >= at.y && r.right() <= at.y + 280) {
             label += op.text;
+            ink |= r;
+        }
     }
     EXPECT_EQ(label, u"本雲井調子"_qs);
+    EXPECT_GE(ink.top(), 28 * at.x);
+    EXPECT_LE(ink.bottom(), 28 * (at.x + 8));
 }
 
 TEST_F(KotoPages, ALongLastBarIsFramedDownToThePageFoot) {

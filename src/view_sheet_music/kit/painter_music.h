@@ -565,6 +565,19 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(op);
         return false;
     }
+    // The forms a label or comment set down printed column `line` may take
+    // to stand whole inside one box between the column's rules, best first:
+    // each drawn where it stands across the column, at the text's own place
+    // along it. Where a notation gives some, its tempos, time signatures and
+    // tuning names all take the first form that a box near their bar holds,
+    // else the nearest box of the column that holds one; a comment that no
+    // place holds in one line at any of its sizes takes the first form that
+    // one holds (default: none).
+    virtual QList<kit::Recording> boxForms(const kit::Recording& text, int line) const {
+        Q_UNUSED(text);
+        Q_UNUSED(line);
+        return {};
+    }
     // A comment of the part (default: its text at the style's comment spot).
     virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                              const kit::NotationStyle::Texts& texts);
@@ -668,12 +681,16 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // `boxed`: tempos and time signatures, which stand inside one box where
     // the notation says so (labelsInBoxes).
     void placeLabels(QList<PendingLabel>& labels, bool boxed);
-    // Sets a boxed label down its own lane whole between the rules `ruled`
-    // of its column (`column`: its extent along time), within `near` px of
-    // its place where it can, at its size or smaller, else in the nearest
-    // box of another lane of the column: false where no box holds it.
-    bool placeInBox(kit::Canvas& page, const PendingLabel& label, const QRectF& column,
+    // Sets a boxed label down its lane whole between the rules `ruled` of
+    // its column (`column`: its extent along time) in the first of its
+    // `forms` that a box within `near` px of its place holds, else in the
+    // first that the nearest box holds, else in the nearest box of another
+    // lane of the column that holds one: false where no box holds any.
+    bool placeInBox(kit::Canvas& page, const QList<kit::Recording>& forms, const QRectF& column,
                     const QList<QRectF>& ruled, qreal near);
+    // The lines the notes drew on page `pageIndex` (a tuplet's bracket, a
+    // hold's line) that meet `area`, each as the block its ink fills.
+    QList<QRectF> notesLines(const kit::Canvas& page, int pageIndex, const QRectF& area) const;
     // repeatSignSpans of column `line` on page `page` as the page's
     // furniture draws them, worked out once for every text set down it.
     const QList<QRectF>& signSpansOf(int page, int line);

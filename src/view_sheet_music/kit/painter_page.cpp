@@ -347,6 +347,20 @@ void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording
     page.restore();
 }
 
+QList<QRectF> MelokuPainterBase::notesLines(const kit::Canvas& page, int pageIndex,
+                                            const QRectF& area) const {
+    QList<QRectF> lines;
+    const QList<kit::CanvasOp>& ops = page.recording().ops();
+    for (qsizetype i = qMin(ops.size(), furnitureEnds_.value(pageIndex, qsizetype(0)));
+         i < ops.size(); ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if (op.kind == kit::CanvasOp::Kind::Line && op.paint.color != QColor(Qt::white) &&
+            op.bounds.intersects(area))
+            lines.append(op.bounds.adjusted(-1, -1, 1, 1));
+    }
+    return lines;
+}
+
 const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
     auto it = signSpans_.find({page, line});
     if (it == signSpans_.end()) {
@@ -394,9 +408,15 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         }
         const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
                                                             bottom, left, left + g.extent, true);
-        if (boxed && labelsInBoxes() &&
-            placeInBox(page, l, QRectF(left, top, g.extent, bottom - top), ruled, g.pxPerTick * 8))
-            continue;
+        const QRectF whole(left, top, g.extent, bottom - top);
+        // The forms a notation gives keep clear of the lines its notes draw
+        // (a tuplet's bracket) too.
+        QList<kit::Recording> forms = boxForms(l.drawing, l.line);
+        const QList<QRectF> boxRules =
+            forms.isEmpty() ? ruled : ruled + notesLines(page, l.page, whole);
+        if (forms.isEmpty() && boxed && labelsInBoxes())
+            forms = {l.drawing, smallerCopy(l.drawing, 0.75), smallerCopy(l.drawing, 0.5)};
+        if (!forms.isEmpty() && placeInBox(page, forms, whole, boxRules, g.pxPerTick * 8)) continue;
         std::optional<QPointF> move;
         const std::optional<qreal> between =
             laneInside ? kit::clearMoveDown(page.recording(), l.drawing, top, bottom,
@@ -428,6 +448,17 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
                                       column, kPaperAroundSetText, true, signs);
             }
         }
+        // Where the notation's rules leave no box for it, it stands across
+        // them beside its bar rather than leave it for the column's head.
+        if (!move && !forms.isEmpty()) {
+            const QList<QRectF> repeats = repeatSignSpans(page, l.page, l.line);
+            for (const qreal s : {1.0, 0.75, 0.5}) {
+                if (move) break;
+                drawing = s == 1.0 ? l.drawing : smallerCopy(l.drawing, s);
+                move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, true,
+                                      repeats);
+            }
+        }
         if (move) {
             page.save();
             page.translate(move->x(), move->y());
@@ -441,45 +472,40 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
     }
 }
 
-bool MelokuPainterBase::placeInBox(kit::Canvas& page, const PendingLabel& label,
+bool MelokuPainterBase::placeInBox(kit::Canvas& page, const QList<kit::Recording>& forms,
                                    const QRectF& column, const QList<QRectF>& ruled, qreal near) {
     // The label is placed as one filled block over its ink: no rule, and no
     // other ink, may run between its characters.
-    // Along its own lane, where the notation writes it beside the notes:
-    // at its size near its bar first, then smaller there, still readable,
-    // then the nearest box of the lane that holds it.
-    constexpr qreal kSizes[] = {1.0, 0.75, 0.5};
-    std::optional<QPointF> move;
-    kit::Recording drawing;
+    // At its best form near its bar first, then a lesser one there (smaller,
+    // still readable), then the nearest box of its lane that holds one.
     for (const qreal reach : {near, column.height()}) {
-        for (const qreal s : kSizes) {
-            drawing = s < 1 ? smallerCopy(label.drawing, s) : label.drawing;
+        for (const kit::Recording& drawing : forms) {
             const std::optional<qreal> down =
                 kit::clearMoveDown(page.recording(), wholeBlock(drawing), column.top(),
                                    column.bottom(), kPaperAroundSetText, ruled);
-            if (down && qAbs(*down) <= reach) {
-                move = QPointF(0, *down);
-                break;
-            }
+            if (!down || qAbs(*down) > reach) continue;
+            page.save();
+            page.translate(0, *down);
+            page.drawRecording(drawing);
+            page.restore();
+            return true;
         }
-        if (move) break;
     }
     // Where the notes' texts fill every box of its lane (a lyric on every
-    // beat), the nearest box of another lane of its column that holds it,
+    // beat), the nearest box of another lane of its column that holds one,
     // still clear of the rules.
     const QRectF inside = column.adjusted(textPaperFromSides, 0, -textPaperFromSides, 0);
-    for (const qreal s : kSizes) {
-        if (move) break;
-        drawing = s < 1 ? smallerCopy(label.drawing, s) : label.drawing;
-        move = kit::clearMove(page.recording(), wholeBlock(drawing), inside, kPaperAroundSetText,
-                              true, ruled);
+    for (const kit::Recording& drawing : forms) {
+        const std::optional<QPointF> move = kit::clearMove(
+            page.recording(), wholeBlock(drawing), inside, kPaperAroundSetText, true, ruled);
+        if (!move) continue;
+        page.save();
+        page.translate(move->x(), move->y());
+        page.drawRecording(drawing);
+        page.restore();
+        return true;
     }
-    if (!move) return false;
-    page.save();
-    page.translate(move->x(), move->y());
-    page.drawRecording(drawing);
-    page.restore();
-    return true;
+    return false;
 }
 
 QStringList MelokuPainterBase::headLabels(int page, int position) const {
@@ -582,11 +608,20 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
             if (move) break;
         }
     }
-    for (const qreal s : {1.0, 0.75, 0.5}) {
+    // A comment takes the forms its notation gives, where it gives some:
+    // wrapped, or across its column, before it is set smaller still.
+    QList<kit::Recording> forms;
+    if (comment && !move) forms = boxForms(t.drawing, t.line);
+    // Those forms keep clear of the lines the notes draw (a tuplet's bracket) too.
+    const QList<QRectF> formRules =
+        forms.isEmpty() ? signs : signs + notesLines(page, t.page, column);
+    if (forms.isEmpty())
+        forms = {t.drawing, smallerCopy(t.drawing, 0.75), smallerCopy(t.drawing, 0.5)};
+    for (const kit::Recording& form : forms) {
         if (move) break;
-        drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-        move = kit::clearMove(page.recording(), drawing, column, kPaperAroundSetText, keepInside,
-                              signs);
+        move = kit::clearMove(page.recording(), form, column, kPaperAroundSetText, keepInside,
+                              formRules);
+        if (move) drawing = form;
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the
