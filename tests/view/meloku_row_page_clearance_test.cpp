@@ -747,13 +747,6 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
         int lyricsSeen = 0;
         int commentsSeen = 0;
         for (qsizetype page = 0; page < pages.size(); ++page) {
-            QImage im(2894, 4093, QImage::Format_RGB32);
-            im.fill(Qt::white);
-            QPainter pa(&im);
-            pages.at(page).replay(pa);
-            im.save(QStringLiteral("/tmp/ro84/dump_%1_%2.png").arg(parts).arg(page + 1));
-        }
-        for (qsizetype page = 0; page < pages.size(); ++page) {
             const kit::Recording& rec = pages.at(page);
             const QList<CanvasOp>& ops = rec.ops();
             // The texts: each call's characters (note texts) and each lyric.
@@ -1007,11 +1000,12 @@ TEST_F(RowPages, TaikoTupletPiecesStandApartUnderOneBracket) {
                         << "the piece at " << box.x() << "-" << box.right() << " on page "
                         << page + 1 << " is not under its bracket " << bracket.left() << "-"
                         << bracket.right();
-                    if (a + 1 < group.size())
+                    if (a + 1 < group.size()) {
                         EXPECT_FALSE(ink.meets(inkOf(rec, {group.at(a + 1)}), 3))
                             << "the pieces at " << box.x() << "," << box.y() << " and "
                             << ops.at(group.at(a + 1)).bounds.x() << " on page " << page + 1
                             << " touch";
+                    }
                 }
             }
         }
