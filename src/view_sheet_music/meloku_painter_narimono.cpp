@@ -213,6 +213,15 @@ std::vector<int> textSizes(int size) {
     return sizes;
 }
 
+// The paper between the files of a text wrapped side by side.
+qreal filePaper(int size) {
+    return qMax<qreal>(4, std::round(size / 4.0));
+}
+
+// A drum lane is 120 px across; a comment wrapped into files keeps 8 px of
+// it free on either side, off the middle drum line.
+constexpr qreal kLaneRoom = 104;
+
 }  // namespace
 
 MelokuPainterNarimono::MelokuPainterNarimono(int channel, MelokuRepository* repository)
@@ -364,6 +373,7 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
     const bool flute = (partStyle() & kFluteBit) != 0;
     const qreal v = drumMiddle(lineGeometry().extent);
     const qreal a = flute ? v - 480 : v - 240;
+    joinPieces_.clear();
     const qreal px = kPagePx;
     const qint64 sheet = time.end();
     const qreal end = px * qreal(sheet);
@@ -425,9 +435,12 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
             const QPointF to =
                 QPointF(columnX(rec->drum) + 75, px * qreal(ev->position) + 3) + shift;
             const auto path = joinPath(from, to, kPageShorten, join->shape, 24, 60, true);
-            if (path)
-                col.drawPath(brokenAtBars(*path, bars),
-                             kit::Paint::stroke(2, drumColor(rec->drum)));
+            if (!path) continue;
+            const QPainterPath drawn = brokenAtBars(*path, bars);
+            col.drawPath(drawn, kit::Paint::stroke(2, drumColor(rec->drum)));
+            for (const QPolygonF& piece : drawn.toSubpathPolygons())
+                for (qsizetype i = 0; i + 1 < piece.size(); ++i)
+                    joinPieces_.push_back(QRectF(piece.at(i), piece.at(i + 1)).normalized());
         }
     }
 }
@@ -529,7 +542,8 @@ qreal MelokuPainterNarimono::strokeDrop(const MelokuNarimono& rec, qint64 tick,
 
 std::optional<qreal> MelokuPainterNarimono::clearAlong(
     qint64 tick, qreal left, qreal right, qreal top, qreal length,
-    const std::function<bool(const Glyph&)>& keep, qreal reach, bool betweenRules) const {
+    const std::function<bool(const Glyph&)>& keep, qreal reach, bool betweenRules,
+    bool joins) const {
     constexpr qreal kGap = 6;
     constexpr qreal kRulePaper = 3;  // a rule's half thickness and the paper beside it
     const MelokuLinePoint p = realPos(tick);
@@ -547,6 +561,13 @@ std::optional<qreal> MelokuPainterNarimono::clearAlong(
         const qreal at = kPagePx * qreal(it->tick - tick);
         taken.append({at + it->top - kGap, at + it->bottom + kGap});
     }
+    // The joining lines' pieces in the text's lane, where asked.
+    if (joins)
+        for (const QRectF& piece : joinPieces_)
+            if (piece.right() > left - kGap && piece.left() < right + kGap &&
+                piece.bottom() > kPagePx * qreal(start) && piece.top() < kPagePx * qreal(end))
+                taken.append({piece.top() - kPagePx * qreal(tick) - kGap,
+                              piece.bottom() - kPagePx * qreal(tick) + kGap});
     // The rules across the column that the text's lane meets: a text
     // stands between two of them, never across one.
     const bool flute = (partStyle() & kFluteBit) != 0;
@@ -561,7 +582,10 @@ std::optional<qreal> MelokuPainterNarimono::clearAlong(
     const auto clear = [&](qreal d) {
         if (std::abs(d) > reach) return false;
         const qreal from = top + d;
-        if (from < -kPagePx * qreal(tick - start) || from + length > kPagePx * qreal(end - tick))
+        // Inside the column, off the rules that close it at either end.
+        const qreal ends = betweenRules ? 1 + kRulePaper : 0;
+        if (from < ends - kPagePx * qreal(tick - start) ||
+            from + length > kPagePx * qreal(end - tick) - ends)
             return false;
         for (const auto& [a, b] : taken)
             if (from < b && from + length > a) return false;
@@ -638,6 +662,70 @@ void MelokuPainterNarimono::placeCalls() {
     }
 }
 
+QStringList MelokuPainterNarimono::wrappedFiles(const QString& text, int files) {
+    QStringList out;
+    const qsizetype each = (text.size() + files - 1) / qMax(1, files);
+    for (qsizetype from = 0; from < text.size(); from += qMax<qsizetype>(1, each)) {
+        qsizetype length = qMin(each, text.size() - from);
+        // A pair of surrogates stays in one file.
+        if (from + length < text.size() && text.at(from + length).isLowSurrogate()) ++length;
+        out.append(text.mid(from, length));
+    }
+    if (out.isEmpty()) out.append(text);
+    return out;
+}
+
+MelokuPainterNarimono::CommentForm MelokuPainterNarimono::placeComment(qint64 tick, qint64 target,
+                                                                       const QString& text,
+                                                                       int font) const {
+    // Where a form stands across, from the middle drum line: the first
+    // line's comment ends before the lyric lines, which share its lane
+    // right of the drums; the others stand about the middle of their lane.
+    // A comment wrapped into files stands about the middle of its lane.
+    const auto leftAt = [&](int size, int files) {
+        const qreal width = size * qreal(files) + filePaper(size) * qreal(files - 1);
+        if (target == 0) return kLyricLeft - 7 - width;
+        if (files == 1) return 120 * qreal(1 - target) + 36;
+        return 120 * qreal(1 - target) + 60 - width / 2.0;
+    };
+    CommentForm form{font, 1, leftAt(font, 1), 0};
+    if (glyphs_.empty()) return form;
+    const auto keep = [](const Glyph& g) { return g.lyricLine < 0; };
+    const qreal withinABar = kPagePx * 16;
+    const qreal v = drumMiddle(lineGeometry().extent);
+    struct Try {
+        int size;
+        int files;
+        qreal reach;
+        bool betweenRules;
+    };
+    // Within a bar of its tick; where its lane is full of strokes there,
+    // the nearest place of its column that holds it: between the rules,
+    // else across them, as a call is set.
+    std::vector<Try> tries;
+    for (const bool betweenRules : {true, false})
+        for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
+            for (const int size : textSizes(font))
+                for (int files = 1; files <= 3 && files <= text.size(); ++files)
+                    if (files == 1 ||
+                        size * qreal(files) + filePaper(size) * qreal(files - 1) <= kLaneRoom)
+                        tries.push_back({size, files, reach, betweenRules});
+    for (const auto& [size, files, reach, betweenRules] : tries) {
+        const QStringList wrapped = wrappedFiles(text, files);
+        if (wrapped.size() != files) continue;
+        qreal length = 0;
+        for (const QString& file : wrapped)
+            length = qMax(length, kit::verticalTextLength(file, size));
+        const qreal left = leftAt(size, files);
+        const qreal right = left + size * qreal(files) + filePaper(size) * qreal(files - 1);
+        const auto d =
+            clearAlong(tick, v + left, v + right, 0, length, keep, reach, betweenRules, true);
+        if (!d) continue;
+        return {size, files, left, *d};
+    }
+    return form;
+}
+
 void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& event,
                                         QPointF anchor, const kit::NotationStyle::Texts& texts) {
     const MelokuComment* cm = kit::at(event.commentList, 0);
@@ -657,38 +745,25 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
     const qreal v = drumMiddle(lineGeometry().extent);
     const int font = texts.font;
     if (cm->target >= 0 && cm->target <= 3) {
-        // The first line's comment ends before the lyric lines, which share
-        // its lane right of the drums.
-        const auto leftAt = [&](int size) {
-            return cm->target == 0 ? kLyricLeft - size - 7 : 120 * qreal(1 - cm->target) + 36;
-        };
         // Down its drum's lane it keeps clear of the strokes, calls and
         // repeats' bars and stands between the rules across the column,
-        // moved the least; where its lane has no such place at its size, a
-        // size smaller, down to half its size; else the same across the
-        // rules, still off the strokes; else as written. It stays within a
-        // bar of its tick, which it applies from.
-        int size = font;
-        qreal drop = 0;
-        if (!glyphs_.empty()) {
-            const auto keep = [](const Glyph& g) { return g.lyricLine < 0; };
-            const qreal withinABar = kPagePx * 16;
-            std::vector<std::pair<int, bool>> tries;
-            for (const bool betweenRules : {true, false})
-                for (const int tried : textSizes(font)) tries.push_back({tried, betweenRules});
-            for (const auto& [tried, betweenRules] : tries) {
-                const qreal left = v + leftAt(tried);
-                const auto d = clearAlong(event.position, left, left + tried, 0,
-                                          kit::verticalTextLength(cm->text, tried), keep,
-                                          withinABar, betweenRules);
-                if (!d) continue;
-                size = tried;
-                drop = *d;
-                break;
-            }
+        // moved the least. Where its lane has no such place for it in one
+        // file at its size, it is wrapped into two or three short files
+        // side by side, then tried a size smaller, down to half its size.
+        // It stays within a bar of its tick, which it applies from, where
+        // its lane leaves it a place there; else it takes the nearest place
+        // of its column. Only where no form fits between the rules anywhere
+        // in its column does it stand across them, in the same order, still
+        // off the strokes; else as written.
+        const CommentForm form = placeComment(event.position, cm->target, cm->text, font);
+        const QStringList files = wrappedFiles(cm->text, form.files);
+        const qreal gap = filePaper(form.size);
+        // The first file stands rightmost, the others to its left.
+        qreal left = X + v + form.left + (form.size + gap) * qreal(files.size() - 1);
+        for (const QString& file : files) {
+            kit::textDrawVerticalPage(file, canvas, QPointF(left, y + form.drop), form.size, color);
+            left -= form.size + gap;
         }
-        kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v + leftAt(size), y + drop), size,
-                                  color);
     } else if (cm->target == 4) {
         if ((partStyle() & kFluteBit) != 0)
             kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v - 384, y), font, color);

@@ -4,7 +4,9 @@
 // wavy lines.
 
 #include <QColor>
+#include <QRectF>
 #include <QSize>
+#include <QStringList>
 #include <functional>
 #include <limits>
 #include <map>
@@ -102,18 +104,36 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     // [top, top + length] along clear of the glyphs of `glyphs_` that `keep`
     // answers true for, inside the column; 0 where no place is clear.
     // The text stands between the rules across the column, never across
-    // one (with `betweenRules`); it moves no further than `reach`. Empty
+    // one (with `betweenRules`); it moves no further than `reach`; it keeps
+    // clear of the joining lines too (with `joins`). Empty
     // where no place is clear.
     std::optional<qreal> clearAlong(qint64 tick, qreal left, qreal right, qreal top, qreal length,
                                     const std::function<bool(const Glyph&)>& keep,
                                     qreal reach = std::numeric_limits<qreal>::infinity(),
-                                    bool betweenRules = true) const;
+                                    bool betweenRules = true, bool joins = false) const;
+    // The pieces of the joining lines as drawn down the part's line
+    // picture (a box each, in its coordinates); a comment keeps clear of
+    // them (with `joins`).
+    std::vector<QRectF> joinPieces_;
     // A call shares its player's drum line with the strokes: where one
     // falls at a stroke's tick it moves the least along the column that
     // clears the strokes, the repeats' bars, the rules across the column
     // and the calls set before it; where the column has no such place for
     // it at its size, it is set smaller, down to half its size.
     void placeCalls();
+    // A comment down a drum's lane as set: its size, how many files side by
+    // side it is wrapped into, the leftmost file's left edge from the middle
+    // drum line, and its move along the column.
+    struct CommentForm {
+        int size = 0;
+        int files = 1;
+        qreal left = 0;
+        qreal drop = 0;
+    };
+    CommentForm placeComment(qint64 tick, qint64 target, const QString& text, int font) const;
+    // A text cut into `files` files of as near the same length as can be,
+    // first file first.
+    static QStringList wrappedFiles(const QString& text, int files);
     static constexpr int kCallFont = 45;
     struct CallPlace {
         qreal drop = 0;

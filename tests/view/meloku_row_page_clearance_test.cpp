@@ -807,6 +807,75 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     }
 }
 
+// Long comments down every drum's lane, among the look document's strokes
+// and calls, lyrics on every beat and repeats over every other pair of bars,
+// in 1-3 parts: a comment that no stretch near its tick holds in one file
+// is wrapped into short files side by side, and never stands on a stroke,
+// a repeat bar or a call.
+TEST_F(RowPages, NarimonoLongCommentsWrapOffStrokesBarsAndCalls) {
+    MelokuRepository look;
+    ASSERT_TRUE(readLook("narimono", look));
+    const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
+                                   QStringLiteral("うみ"), QStringLiteral("やま")};
+    const QStringList comments = {QStringLiteral("だんだんおそくア"),
+                                  QStringLiteral("もとのはやさでア"),
+                                  QStringLiteral("だんだんはやく")};
+    for (int parts = 1; parts <= 3; ++parts) {
+        SCOPED_TRACE(std::to_string(parts) + " part(s)");
+        const QString opened = open("narimono", 8, -1, parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        qint64 end = 0;
+        QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 2, parts, end);
+        ASSERT_GT(end, 0);
+        appendLyricsOnEveryBeat(list, syllables, end);
+        // A long comment in each drum's lane in turn, on and off the beat.
+        int k = 0;
+        for (int p = 0; p < parts; ++p)
+            for (qint64 t = 2 * p; t < end; t += 40, ++k) {
+                auto e = std::make_shared<MelokuScore>();
+                e->ch = p;
+                e->position = t;
+                e->kind = MelokuScore::kindComment;
+                e->commentList = {MelokuComment{k % 4, comments.at(k % comments.size())}};
+                list.append(e);
+            }
+        setEvents(list);
+        for (qint64 t = 0; t < end; t += 128) addRepeat(t + 32, 64);
+        auto [score, pages] = compose(parts);
+        ASSERT_GE(pages.size(), 1);
+        int commentsSeen = 0;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            std::map<int, QString> texts;
+            for (const CanvasOp& op : ops)
+                if (op.textId > 0 && op.kind == CanvasOp::Kind::Text) texts[op.textId] += op.text;
+            for (const auto& [id, text] : texts) {
+                if (!comments.contains(text)) continue;
+                ++commentsSeen;
+                QList<qsizetype> mine;
+                for (qsizetype i = 0; i < ops.size(); ++i)
+                    if (ops.at(i).textId == id) mine.append(i);
+                const Ink ink = inkOf(rec, mine);
+                for (qsizetype j = 0; j < ops.size(); ++j) {
+                    const CanvasOp& other = ops.at(j);
+                    using K = CanvasOp::Kind;
+                    const bool call = other.textId == 0 && other.kind == K::Text;
+                    if (!(call || other.kind == K::Image || other.kind == K::Rect) ||
+                        !inks(other) || !other.bounds.intersects(ink.area))
+                        continue;
+                    EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
+                        << "\"" << text.toStdString() << "\" on page " << page + 1 << " at "
+                        << ink.box().x() << "," << ink.box().y() << " overprints "
+                        << (call ? "the call" : "the stroke or bar") << " at " << other.bounds.x()
+                        << "," << other.bounds.y() << " \"" << other.text.toStdString() << "\"";
+                }
+            }
+        }
+        EXPECT_GT(commentsSeen, 0);
+    }
+}
+
 // The look document as it is: its last column ends on a stroke with a call
 // at its tick and no clear stretch between the rules after it; the call is
 // set smaller where it finds room, off the strokes, rather than on one.
