@@ -235,6 +235,23 @@ void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev
     for (const kit::RowBlock& b : repeatBlocks(event.position, anchor, true))
         if (b.box.left() < last + kSignGap && b.box.right() > first - kSignGap)
             lift = qMax(lift, bottom + kSignGap - b.box.top());
+    // Lifted, it may come level with a label over the count (a tuning
+    // name): it keeps the room of half a label's size beside a text along
+    // the row, else it stands over that text too.
+    if (lift > 0) {
+        const qreal beside = style_->page.labelFont / 2.0;
+        const QList<QRectF>& labels = labelBoxes_.value(realPos(event.position).page);
+        for (bool moved = true; moved;) {
+            moved = false;
+            const QRectF bracket(first, y - lift - 12 * kPaper.p, last - first, 16 * kPaper.p);
+            for (const QRectF& label : labels)
+                if (bracket.intersects(label.adjusted(-beside, -kSignGap, beside, kSignGap))) {
+                    lift = bottom + kSignGap - label.top();
+                    moved = true;
+                    break;
+                }
+        }
+    }
     const kit::Paint line = kit::Paint::stroke(kPaper.stroke);
     const qreal mid = kit::tupletBracketBetween(canvas, kit::LineAxes{false}, first, last, y - lift,
                                                 kPaper.p, line);
@@ -247,6 +264,13 @@ void MelokuPainterTaiko::beginEvents() {
     rowTuplets_.clear();
     rowBrackets_.clear();
     tupletsGathered_ = false;
+    // The labels are on the pages before the notes: the texts written so far.
+    labelBoxes_.clear();
+    for (int page = 0; printMode && page < pages.count(); ++page)
+        for (const kit::CanvasOp& op : pages.canvas(page).recording().ops())
+            if (op.kind == kit::CanvasOp::Kind::Text && op.textId > 0 &&
+                !op.text.trimmed().isEmpty())
+                labelBoxes_[page].append(op.deviceRect());
 }
 
 QList<QRectF> MelokuPainterTaiko::bracketBoxes(qint64 tick, QPointF anchor, QSize size) const {

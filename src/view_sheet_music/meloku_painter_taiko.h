@@ -3,6 +3,9 @@
 // glyph per stroke (right hand set higher than left), dots, tuplet brackets,
 // repeats and drum names; rows of at most 128 ticks on paper.
 
+#include <QList>
+#include <QMap>
+#include <QRectF>
 #include <map>
 #include <utility>
 #include <vector>
@@ -76,4 +79,8 @@ class MelokuPainterTaiko : public MelokuPainterBase {
         QList<QRectF> boxes;
     };
     mutable std::map<Row, RowBrackets> rowBrackets_;
+    // The texts each page holds when the notes are walked (the labels), in
+    // page coordinates: a tuplet's bracket lifted over a repeat's count
+    // keeps clear of them.
+    QMap<int, QList<QRectF>> labelBoxes_;
 };

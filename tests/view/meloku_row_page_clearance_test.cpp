@@ -968,6 +968,88 @@ TEST_F(RowPages, ATupletAtARepeatsBarStaysInItsOwnTicks) {
 
 // A taiko tuplet of one beat: its pieces stand apart and at half their
 // size or more, and its bracket reaches over every piece.
+// A taiko tuplet on a repeat's first beat, where the drum's name changes:
+// its bracket, lifted over the repeat's count, keeps half a label's size
+// beside every text of the row (the drum's name over the count) and paper
+// above and below it, or stands over it, in 1-3 parts.
+TEST_F(RowPages, TaikoBracketOverARepeatsCountKeepsClearOfTheLabels) {
+    for (int parts = 1; parts <= 3; ++parts) {
+        SCOPED_TRACE(std::to_string(parts) + " part(s)");
+        const QString opened = open("taiko", 7, -1, parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        MelokuData& d = repository.getData();
+        ASSERT_FALSE(d.tuningList.isEmpty());
+        QList<MelokuScorePtr> list;
+        for (int p = 0; p < parts; ++p)
+            for (qint64 t = 0; t < kEnd; t += 8) {
+                auto e = note(p, t, 8);
+                const bool tuplet = t % 64 == 0;
+                e->count = tuplet ? 3 : 1;
+                e->taikoList.clear();
+                for (qint64 k = 0; k < e->count; ++k) e->taikoList.append(MelokuTaiko{1, 0});
+                list.append(e);
+            }
+        setEvents(list);
+        // Repeats over every other pair of bars, the drum changing at each start.
+        const QList<MelokuTuningPtr> first = d.tuningList;
+        for (qint64 t = 0; t < kEnd; t += 64) {
+            addRepeat(t, 32);
+            for (const MelokuTuningPtr& base : first) {
+                if (t == 0) continue;
+                auto change = std::make_shared<MelokuTuning>(*base);
+                change->position = t;
+                change->tuning = (t / 64) % 3;
+                d.tuningList.append(change);
+            }
+        }
+        repository.touchAllScores();
+        auto [score, pages] = compose(parts);
+        ASSERT_GE(pages.size(), 1);
+        const qreal beside = 45 / 2.0;  // half a label's size
+        int brackets = 0;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const QList<CanvasOp>& ops = pages.at(page).ops();
+            // The written texts' ink, character by character.
+            QList<std::pair<QRect, QString>> texts;
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& text = ops.at(i);
+                if (text.kind == CanvasOp::Kind::Text && text.textId > 0 && inks(text) &&
+                    !text.text.trimmed().isEmpty())
+                    texts.append({inkOf(pages.at(page), {i}).box(), text.text});
+            }
+            for (qsizetype n = 0; n < ops.size(); ++n) {
+                const CanvasOp& number = ops.at(n);
+                if (number.kind != CanvasOp::Kind::Text || number.textId != 0 ||
+                    number.text != QStringLiteral("3") || !inks(number))
+                    continue;
+                ++brackets;
+                // The bracket: the count's ink and the short lines level with it.
+                const QRect count = inkOf(pages.at(page), {n}).box();
+                QRectF bracket = count;
+                for (qsizetype i = 0; i < ops.size(); ++i) {
+                    const CanvasOp& op = ops.at(i);
+                    if (op.kind == CanvasOp::Kind::Line && op.textId == 0 && inks(op) &&
+                        op.bounds.width() < 300 && op.bounds.height() < 20 &&
+                        op.bounds.intersects(QRectF(count).adjusted(-150, -5, 150, 20)))
+                        bracket |= QRectF(inkOf(pages.at(page), {i}).box());
+                }
+                for (const auto& [ink, text] : texts) {
+                    if (ink.isEmpty()) continue;
+                    const QRectF room = QRectF(ink).adjusted(-beside, -6, beside, 6);
+                    EXPECT_FALSE(room.intersects(bracket))
+                        << "the bracket at " << bracket.x() << "-" << bracket.right() << ","
+                        << bracket.y() << "-" << bracket.bottom() << " on page " << page + 1
+                        << " stands "
+                        << qMax(ink.left() - bracket.right(), bracket.left() - ink.right())
+                        << " px beside \"" << text.toStdString() << "\" at " << ink.x() << ","
+                        << ink.y();
+                }
+            }
+        }
+        EXPECT_GT(brackets, 0);
+    }
+}
+
 TEST_F(RowPages, TaikoTupletPiecesStandApartUnderOneBracket) {
     struct Case {
         qint64 count;
