@@ -699,12 +699,13 @@ MelokuPainterNarimono::CommentForm MelokuPainterNarimono::placeComment(qint64 ti
         qreal reach;
         bool betweenRules;
     };
-    // Within a bar of its tick; where its lane is full of strokes there,
-    // the nearest place of its column that holds it: between the rules,
-    // else across them, as a call is set.
+    // Within a bar of its tick, between the rules, else across them: a
+    // comment far from its tick no longer says where it applies. Only where
+    // its lane is full of strokes there, the nearest place of its column
+    // that holds it, in the same order.
     std::vector<Try> tries;
-    for (const bool betweenRules : {true, false})
-        for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
+    for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
+        for (const bool betweenRules : {true, false})
             for (const int size : textSizes(font))
                 for (int files = 1; files <= 3 && files <= text.size(); ++files)
                     if (files == 1 ||
@@ -750,11 +751,11 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
         // moved the least. Where its lane has no such place for it in one
         // file at its size, it is wrapped into two or three short files
         // side by side, then tried a size smaller, down to half its size.
-        // It stays within a bar of its tick, which it applies from, where
-        // its lane leaves it a place there; else it takes the nearest place
-        // of its column. Only where no form fits between the rules anywhere
-        // in its column does it stand across them, in the same order, still
-        // off the strokes; else as written.
+        // It stays within a bar of its tick, which it applies from: where no
+        // form fits between the rules there, it stands across them, still
+        // off the strokes. Only where its lane has no such place within a
+        // bar does it take the nearest place of its column, in the same
+        // order; else it stands as written.
         const CommentForm form = placeComment(event.position, cm->target, cm->text, font);
         const QStringList files = wrappedFiles(cm->text, form.files);
         const qreal gap = filePaper(form.size);
