@@ -238,4 +238,12 @@ QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBa
     return rules;
 }
 
+QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
+                               int line, qint64 printedEnd) {
+    QList<QRectF> rules = barMarkRules(marks, painter, line, printedEnd);
+    const qreal left = painter.getLinePositions().value(line);
+    for (QRectF& r : rules) r.setLeft(left);
+    return rules;
+}
+
 }  // namespace gagaku

@@ -74,10 +74,18 @@ void drawBarMark(kit::Canvas& line, qint64 tick, const std::function<void(kit::C
 // the labels' lane to the column's right-hand side. The labels are written
 // down the lane beside the marks; standing beside a mark, a figure reads as
 // the mark's ("●0"), and one moved across beside it reads so as well. The
-// lyric lanes stay free. (A comment of several words could not stand between
-// two marks; it keeps its paper from them as from any glyph.) `printedEnd`
-// ends the last column.
+// lyric lanes stay free. `printedEnd` ends the last column.
 QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
                            int line, qint64 printedEnd);
+
+// The rules every text set down printed column `line` keeps clear of (a
+// comment, as a label): the same bands, across the column's whole width. A
+// comment is written down the labels' lane beside the marks; level with a
+// mark it reads as the mark's, and moved across into the lyric lanes it
+// reads as a lyric. A long one that no stretch between two marks holds at
+// its size stands smaller there, as a comment does where its column is
+// crowded.
+QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
+                               int line, qint64 printedEnd);
 
 }  // namespace gagaku

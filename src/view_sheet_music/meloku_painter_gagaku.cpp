@@ -149,6 +149,10 @@ QList<QRectF> MelokuPainterGagaku::labelRules(int line) const {
     return gagaku::barMarkRules(barMarks_, *this, line, printedEnd());
 }
 
+QList<QRectF> MelokuPainterGagaku::textRules(int line) const {
+    return gagaku::barMarkTextRules(barMarks_, *this, line, printedEnd());
+}
+
 qreal MelokuPainterGagaku::pieceLeft(const MelokuGagakuPiece& piece, bool grid) {
     if (piece.value == kRestValue) return kPage.kanaOnGrid;
     if (piece.type == 1) return grid ? kPage.fingeringOnGrid : kPage.fingeringOffGrid;

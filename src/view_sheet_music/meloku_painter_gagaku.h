@@ -66,6 +66,7 @@ class MelokuPainterGagaku : public MelokuPainterBase {
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     QList<QRectF> labelRules(int line) const override;
+    QList<QRectF> textRules(int line) const override;
 
     std::shared_ptr<const QImage> atlasImage() const;
     void drawCell(kit::Canvas& canvas, Cell cell, const QRectF& target) const;

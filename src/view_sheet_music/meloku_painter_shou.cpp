@@ -100,6 +100,10 @@ QList<QRectF> MelokuPainterShou::labelRules(int line) const {
     return gagaku::barMarkRules(barMarks_, *this, line, printedEnd());
 }
 
+QList<QRectF> MelokuPainterShou::textRules(int line) const {
+    return gagaku::barMarkTextRules(barMarks_, *this, line, printedEnd());
+}
+
 void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF anchor,
                                  qreal unit) {
     const qint64 n = ev.count;

@@ -27,6 +27,7 @@ class MelokuPainterShou : public MelokuPainterBase {
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
     QList<QRectF> labelRules(int line) const override;
+    QList<QRectF> textRules(int line) const override;
 
   private:
     QList<gagaku::BarMarkInk> barMarks_;  // the pages' bar marks, as last drawn

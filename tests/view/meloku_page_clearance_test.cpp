@@ -777,6 +777,42 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                                           describe(j));
                 }
             }
+            // Along a row the tempos, time signatures and tuning names in
+            // line keep half an em of paper between them, whatever ticks
+            // they name: closer, "♩＝108" and a tuning name a few ticks on
+            // read as one text, "♩＝108本調子".
+            if (!columns) {
+                std::map<int, QRect> labelInk;
+                std::map<int, int> labelEm;
+                for (qsizetype i = 0; i < ops.size(); ++i) {
+                    const CanvasOp& op = ops.at(i);
+                    if (op.textId == 0 || op.kind != CanvasOp::Kind::Text || isWhite(op)) continue;
+                    const QString t = withoutSpaces(texts[op.textId]);
+                    if (!t.startsWith(QStringLiteral("♩＝")) && !signature.match(t).hasMatch() &&
+                        !tuningTexts.contains(t))
+                        continue;
+                    labelInk[op.textId] |= inkBox(inkAt(i));
+                    labelEm[op.textId] = qMax(labelEm[op.textId], op.font.pixelSize());
+                }
+                for (auto a = labelInk.cbegin(); a != labelInk.cend(); ++a) {
+                    for (auto b = std::next(a); b != labelInk.cend(); ++b) {
+                        const QRect& x = a->second;
+                        const QRect& y = b->second;
+                        if (x.isEmpty() || y.isEmpty() || x.top() > y.bottom() ||
+                            y.top() > x.bottom())
+                            continue;
+                        const int gap = y.left() > x.right() ? y.left() - x.right() - 1
+                                                             : x.left() - y.right() - 1;
+                        const qreal apart = qMin(labelEm[a->first], labelEm[b->first]) / 2.0;
+                        // (A pixel's rounding of the ink's edges allowed.)
+                        if (gap + 1 < apart)
+                            faults.append(where + QStringLiteral("\"%1\" and \"%2\" stand in line "
+                                                                 "%3 px apart")
+                                                      .arg(texts[a->first], texts[b->first])
+                                                      .arg(gap));
+                    }
+                }
+            }
             QList<qsizetype> rules;
             if (offRules)
                 for (qsizetype i = 0; i < ops.size(); ++i)
@@ -873,13 +909,16 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                         faults.append(where + describe(i) + QStringLiteral(" overprints ") +
                                       describe(j));
                 }
-                // A tempo or time signature beside the bar marks stands
-                // level with none of them, nor within the paper texts keep
-                // from a glyph: its figure would read as the mark's ("●0").
+                // A tempo, time signature or comment beside the bar marks
+                // stands level with none of them, nor within the paper texts
+                // keep from a glyph: its figure would read as the mark's
+                // ("●0"), a comment's word as the mark's gloss.
                 const QString written = withoutSpaces(texts[op.textId]);
+                const bool comment =
+                    expectedTexts.contains(written) && !tuningTexts.contains(written);
                 if (atlasApart && columns &&
                     (written.startsWith(QStringLiteral("♩＝")) ||
-                     signature.match(written).hasMatch())) {
+                     signature.match(written).hasMatch() || comment)) {
                     const QRect label = inkBox(inkAt(i));
                     for (qsizetype j = 0; j < ops.size() && !label.isEmpty(); ++j) {
                         if (!isBarMark(ops.at(j))) continue;

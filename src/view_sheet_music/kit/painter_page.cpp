@@ -94,13 +94,23 @@ struct MelokuPainterBase::PageWalk {
     // The anchor `place` found last.
     QPointF at;
     // Down a column the labels are drawn aside first and set down clear of
-    // the notes and texts once those are drawn; along a row they are drawn
-    // in place.
+    // the notes and texts once those are drawn; along a row they are set
+    // down before the notes, clear of one another (setRowLabels).
     QList<PendingLabel> tempoLabels;
     QList<PendingLabel> signatureLabels;
     QList<PendingLabel> tuningLabels;
     // A column's comments, set down once its notes are drawn.
     QList<AsideText> comments;
+    // Along a row the labels are drawn aside too, then set down in the
+    // order of their ticks, each clear of those before it on its line.
+    struct RowLabel {
+        int page;
+        qint64 tick;
+        qreal from;  // the row's start and end, page x
+        qreal to;
+        kit::Recording drawing;
+    };
+    QList<RowLabel> rowLabels;
 
     // The page of a tick, its anchor in `at` and its line in the walk's
     // line span: nullptr when no line holds it.
@@ -172,20 +182,65 @@ struct MelokuPainterBase::PageWalk {
         }
         return next;
     }
-    // Draws a label at its tick with `draw(canvas)`: in place along a row,
-    // aside into `into` down a column.
+    // Draws a label at its tick with `draw(canvas)`, aside: into `into` down
+    // a column, into the row labels along a row.
     template <typename Draw>
     void label(QList<PendingLabel>& into, qint64 tick, const Draw& draw) {
         kit::Canvas* c = place(tick);
         if (!c) return;
-        if (!columns) {
-            draw(*c);
-            return;
-        }
         kit::Canvas aside(c->size());
         draw(aside);
         const MelokuLinePoint p = painter.realPos(tick);
+        if (!columns) {
+            rowLabels.append(
+                {p.page, tick, painter.walkLineStart_, painter.walkLineEnd_, aside.take()});
+            return;
+        }
         into.append({p.page, p.line, tick, aside.take()});
+    }
+    // Sets the row labels down, earliest tick first. The labels of one tick
+    // already stand one after the other; one of a later tick a few ticks on
+    // would run on into the one before ("♩=108本調子") and the two read as
+    // one text: it moves on along its line the least that leaves half an
+    // em of paper after every label set before it there. Where that would
+    // run it past its row's end, it takes the least move either way that
+    // keeps it inside the row.
+    void setRowLabels() {
+        std::stable_sort(rowLabels.begin(), rowLabels.end(),
+                         [](const RowLabel& a, const RowLabel& b) { return a.tick < b.tick; });
+        const qreal apart = texts.labelFont / 2.0;
+        QList<std::pair<int, QRectF>> set;
+        for (const RowLabel& l : rowLabels) {
+            if (l.page < 0 || l.page >= painter.pages.count()) continue;
+            kit::Canvas& c = painter.pages.canvas(l.page);
+            const QRectF ink = kit::drawnExtent(l.drawing);
+            QList<QRectF> taken;
+            for (const auto& [page, box] : set)
+                if (page == l.page && box.top() < ink.bottom() && box.bottom() > ink.top())
+                    taken.append(box.adjusted(-apart, 0, apart, 0));
+            qreal shift = 0;
+            for (bool moved = !ink.isEmpty(); moved;) {
+                moved = false;
+                for (const QRectF& t : taken) {
+                    if (ink.left() + shift < t.right() && ink.right() + shift > t.left()) {
+                        shift = t.right() - ink.left();
+                        moved = true;
+                    }
+                }
+            }
+            if (shift > 0 && ink.right() + shift > l.to && ink.right() <= l.to)
+                shift = kit::leastClearShift(ink.left(), ink.right(), taken, l.from, l.to)
+                            .value_or(shift);
+            if (shift == 0) {
+                c.drawRecording(l.drawing);
+            } else {
+                c.save();
+                c.translate(shift, 0);
+                c.drawRecording(l.drawing);
+                c.restore();
+            }
+            if (!ink.isEmpty()) set.append({l.page, ink.translated(shift, 0)});
+        }
     }
     // The names of the part's tuning changes.
     void drawTuningLabels() {
@@ -296,6 +351,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     if (style_->tuningOnPages) walk.drawTuningLabels();
     if (walk.signatures) walk.drawSignatureLabels();
     if (walk.tempos) walk.drawTempoLabels();
+    walk.setRowLabels();
     walk.drawEvents();
     // The comments first, fitted among the notes; then the tempo, the time
     // signature that follows it and the tuning names, clear of the comments too.
