@@ -646,8 +646,9 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const QList<kit::TupletRoom> room = {
             {anchor.x() + kBunkaTupletPaper,
              anchor.x() + qreal(qint64(Def::pxPerTick) * kBunkaPage.scale * e.length)}};
-        kit::TupletFit how{kit::LineAxes{false}, std::nullopt, kBunkaTupletPaper,
-                           kBunkaTupletLeast};
+        kit::TupletFit how;
+        how.gap = kBunkaTupletPaper;
+        how.least = kBunkaTupletLeast;
         std::optional<qint64> oneString;
         for (qint64 i = 0; i < pieces; ++i) {
             const qint64 s = e.shamisenList.at(i).stringNo;
