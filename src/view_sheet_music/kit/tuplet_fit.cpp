@@ -464,8 +464,8 @@ TupletSet setStaggeredTuplet(Canvas& canvas, const QList<TupletPiece>& pieces,
         return TupletRoom{pivot + s * (own.from - pivot), pivot + s * (own.to - pivot)};
     };
     // The tops along time at scale s: each piece at its own spot where it
-    // stands clear there, else after what it must follow; empty where the
-    // rooms cannot hold them so.
+    // stands clear there (packed: as soon as it may), else after what it
+    // must follow; false where the rooms cannot hold them so.
     const auto placeAt = [&](qreal s, const QList<TupletRoom>& in, bool packed,
                              QList<qreal>& tops) {
         tops = QList<qreal>(n, 0);
