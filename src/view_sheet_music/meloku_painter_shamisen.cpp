@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "model/def/def_canvas.h"
 #include "model/def/def_instrument.h"
@@ -97,6 +98,13 @@ constexpr BunkaRow kBunkaPage{3, 2, 18, -27.5, true, -12, -114, 48};
 // note's start, and are never set smaller than half the size they are drawn at.
 constexpr qreal kBunkaTupletPaper = 8;
 constexpr qreal kBunkaTupletLeast = 0.5;
+// A page's strings stand this far apart; a tuplet bracket's hooks reach
+// this near a string's line above it. Pieces folded about a string's line
+// leave it this much paper and keep this far short of the next line.
+constexpr qreal kBunkaStringStep = 72;
+constexpr qreal kBunkaHooks = 66;
+constexpr qreal kBunkaLinePaper = 12;
+constexpr qreal kBunkaLaneOffLine = 4;
 
 const kit::NotationStyle& kBunkaStyle = notations::style(notations::ShamisenBunka);
 const kit::NotationStyle& kKateiStyle = notations::style(notations::ShamisenKatei);
@@ -194,9 +202,12 @@ class BunkaNote {
     QPointF piece(qint64 i, const MelokuShamisen& r, kit::Canvas& on) const;
     // A piece's offset across from the middle line.
     qint64 offsetOf(const MelokuShamisen& r) const { return 24 * k_ * (2 - r.stringNo); }
+    // The line of string `stringNo` across the row.
+    qreal lineOf(qint64 stringNo) const { return M_ + 24.0 * k_ * qreal(2 - stringNo); }
     // The tuplet's bracket over the pieces, `highestOffset` the offset of
-    // the highest, and its count.
-    void bracket(qint64 highestOffset) const;
+    // the highest, and its count: over the pieces as `set` set them on a
+    // page, lifted clear of them where they reach up to its hooks.
+    void bracket(qint64 highestOffset, const kit::TupletSet& set = {}) const;
 
   private:
     // A plain text of the piece at (left, top) on the note's canvas.
@@ -345,13 +356,18 @@ void BunkaNote::underlines(const BunkaPiece& p) const {
     if (c2 == 1) on_->drawLine(cx - 2.0 * k, N + 23.0 * k, cx + 2.0 * k, N + 23.0 * k, line_);
 }
 
-void BunkaNote::bracket(qint64 highestOffset) const {
+void BunkaNote::bracket(qint64 highestOffset, const kit::TupletSet& set) const {
     const int k = k_;
     const qint64 n = e_.count;
-    const qreal left = x0_ + qreal(unit_ * F_ / (n + 1)) - 4;
-    const qreal right = x0_ + qreal(unit_ * F_ * n / (n + 1)) + 4;
+    const bool fitted = set.ink.from <= set.ink.to;
+    const qreal left =
+        fitted ? set.ink.from - kit::kBracketBeyondInk : x0_ + qreal(unit_ * F_ / (n + 1)) - 4;
+    const qreal right =
+        fitted ? set.ink.to + kit::kBracketBeyondInk : x0_ + qreal(unit_ * F_ * n / (n + 1)) + 4;
     const qreal mid = (left + right) / 2;
-    const qreal e0 = M_ + highestOffset;
+    qreal e0 = M_ + highestOffset;
+    if (set.across.from <= set.across.to)
+        e0 = qMin(e0, set.across.from - kit::kBracketBeyondInk + 22.0 * k);
     c_.drawLine(left, e0 - 22.0 * k, left, e0 - 26.0 * k, line_);
     c_.drawLine(right, e0 - 22.0 * k, right, e0 - 26.0 * k, line_);
     c_.drawLine(left, e0 - 26.0 * k, mid - 6.0 * k, e0 - 26.0 * k, line_);
@@ -625,13 +641,42 @@ void MelokuPainterShamisen::drawBunkaNote(kit::Canvas& c, const MelokuScore& e, 
         const QPointF at = note.piece(i, r, own);
         apart.append({own.take(), at.x(), at.y()});
     }
-    if (setApart)
-        kit::setTupletPieces(
-            c, apart,
-            {{anchor.x() + kBunkaTupletPaper,
-              anchor.x() + qreal(qint64(Def::pxPerTick) * kBunkaPage.scale * e.length)}},
-            {kit::LineAxes{false}, std::nullopt, kBunkaTupletPaper, kBunkaTupletLeast});
-    if (e.count >= 2 && bracket && any) note.bracket(highestOffset);
+    kit::TupletSet set;
+    if (setApart) {
+        const QList<kit::TupletRoom> room = {
+            {anchor.x() + kBunkaTupletPaper,
+             anchor.x() + qreal(qint64(Def::pxPerTick) * kBunkaPage.scale * e.length)}};
+        kit::TupletFit how;
+        how.gap = kBunkaTupletPaper;
+        how.least = kBunkaTupletLeast;
+        std::optional<qint64> oneString;
+        for (qint64 i = 0; i < pieces; ++i) {
+            const qint64 s = e.shamisenList.at(i).stringNo;
+            if (i == 0) oneString = s;
+            if (oneString && *oneString != s) oneString.reset();
+        }
+        if (oneString) {
+            // The pieces of a group on one string stand beside the string's
+            // line, never on it: in a lane above it, or where the note's
+            // stretch cannot hold them apart there at half size, folded into
+            // lanes above and below it, the line in the paper between. The lanes keep below the
+            // bracket's hooks and short of the next strings' lines.
+            const qreal line = note.lineOf(*oneString);
+            for (kit::TupletPiece& piece : apart) piece.across = line;
+            how.pivotAcross = line;
+            how.offLine = true;
+            how.laneLine = line;
+            how.lanePaper = kBunkaLinePaper;
+            how.lanes = kit::TupletRoom{line - kBunkaHooks + kBunkaTupletPaper,
+                                        line + kBunkaStringStep - kBunkaLaneOffLine};
+            set = kit::setTupletPieces(c, apart, room, how, &room);
+        } else {
+            // Pieces on several strings stay each on its own line; only
+            // those that would meet keep apart along the row.
+            set = kit::setStaggeredTuplet(c, apart, room, how);
+        }
+    }
+    if (e.count >= 2 && bracket && any) note.bracket(highestOffset, set);
 }
 
 // ---------------------------------------------------------------------------

@@ -762,9 +762,10 @@ kit::TupletSet KenseiNote::setTuplet(const QList<kit::TupletPiece>& fitted,
         // Pieces in a lane keep the paper a text keeps from a glyph.
         how.gap = kLanePaper;
     } else {
-        // Pieces on several strings stay each on its own line.
-        how.least = kit::TupletFit().least;
-        return kit::setTupletPieces(c_, fitted, rooms, how);
+        // Pieces on several strings stay each on its own line: only those
+        // that would meet across keep apart along time, the others may
+        // share a stretch of it, each a little after the one before.
+        return kit::setStaggeredTuplet(c_, fitted, rooms, how, &whole);
     }
     return kit::setTupletPieces(c_, fitted, rooms, how, &whole);
 }

@@ -284,4 +284,117 @@ TEST(KitTupletFit, FoldedLanesAboutALineKeepItInThePaperBetweenThem) {
     }
 }
 
+TEST(KitTupletFit, PiecesOnLinesOfTheirOwnKeepApartOnlyFromThoseTheyWouldMeet) {
+    // Squares of ink 40 px a side, each centred on its own line down the
+    // column (x 50 or x 150, 100 px apart), spread down a stretch of 160 px.
+    struct Case {
+        const char* name;
+        QList<qreal> lines;  // a piece's line, in order
+        qreal least;         // the scale they stand at, or larger
+    } cases[] = {
+        // Alternating lines: neighbours share time, the pieces on one line
+        // stand apart down it, all at full size.
+        {"alternating", {50, 150, 50, 150, 50}, 1},
+        // Three on one line in a row, then two on the other.
+        {"three then two", {50, 50, 50, 150, 150}, 0.5},
+    };
+    constexpr qreal kLength = 160;
+    constexpr qreal kGap = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<kit::TupletPiece> pieces;
+        for (int k = 0; k < 5; ++k) {
+            kit::Canvas own(QSize(300, 600));
+            const qreal at = kLength * (k + 1) / 6;
+            own.drawRect(c.lines[k] - 20, at - 20, c.lines[k] + 20, at + 20, kit::Paint::filled());
+            pieces.append({own.take(), at, c.lines[k]});
+        }
+        kit::TupletFit how;
+        how.axes = kit::LineAxes{true};
+        how.gap = kGap;
+        how.least = 0.5;
+        kit::Canvas out(QSize(300, 600));
+        const kit::TupletSet set = kit::setStaggeredTuplet(out, pieces, {{0, kLength}}, how);
+        EXPECT_TRUE(set.apart);
+        const QList<kit::CanvasOp>& ops = out.recording().ops();
+        ASSERT_EQ(ops.size(), 5);
+        QList<QRectF> placed;
+        for (int k = 0; k < 5; ++k) {
+            const kit::CanvasOp& op = ops.at(k);
+            const qreal at = kLength * (k + 1) / 6;
+            placed.append(op.transform.mapRect(QRectF(c.lines[k] - 20, at - 20, 40, 40)));
+            EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22());
+            EXPECT_GE(op.transform.m11(), c.least - 1e-9);
+            // On its own line, inside the stretch with its paper.
+            EXPECT_NEAR(placed[k].center().x(), c.lines[k], 1e-6);
+            EXPECT_GE(placed[k].top(), kGap - 1e-6);
+            EXPECT_LE(placed[k].bottom(), kLength - kGap + 1e-6);
+        }
+        for (int k = 1; k < 5; ++k) {
+            // In order: none starts before the middle of the one before.
+            EXPECT_GE(placed[k].top(), placed[k - 1].center().y() - 1e-6) << k;
+            for (int j = 0; j < k; ++j)
+                if (placed[k].left() < placed[j].right() + kGap &&
+                    placed[k].right() > placed[j].left() - kGap)
+                    EXPECT_GE(placed[k].top(), placed[j].bottom() + kGap - 1e-6)
+                        << k << " on " << j;
+        }
+    }
+}
+
+TEST(KitTupletFit, PiecesKeptOffTheirLineStandInOneLaneBesideItWhereItHoldsThem) {
+    // Five squares 40 px a side on a row's line at y 100; kept off it.
+    constexpr qreal kLine = 100;
+    constexpr qreal kLanePaper = 12;
+    struct Case {
+        const char* name;
+        qreal length;  // the note's stretch along the row
+        int lanes;     // the lanes expected
+    } cases[] = {
+        // Room along the row for all five at half size or more: one lane
+        // above the line.
+        {"one lane", 400, 1},
+        // Too short for that: lanes above and below the line.
+        {"two lanes", 100, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<kit::TupletPiece> pieces;
+        for (int k = 0; k < 5; ++k) {
+            kit::Canvas own(QSize(600, 300));
+            const qreal at = c.length * k / 5;
+            own.drawRect(at, kLine - 20, at + 40, kLine + 20, kit::Paint::filled());
+            pieces.append({own.take(), at, kLine});
+        }
+        const QList<TupletRoom> rooms = {{0, c.length}};
+        kit::TupletFit how;
+        how.pivotAcross = kLine;
+        how.gap = 5;
+        how.least = 0.5;
+        how.lanes = TupletRoom{kLine - 60, kLine + 60};
+        how.laneLine = kLine;
+        how.lanePaper = kLanePaper;
+        how.offLine = true;
+        kit::Canvas out(QSize(600, 300));
+        kit::setTupletPieces(out, pieces, rooms, how, &rooms);
+        const QList<kit::CanvasOp>& ops = out.recording().ops();
+        ASSERT_EQ(ops.size(), 5);
+        std::set<int> lanes;
+        for (int i = 0; i < 5; ++i) {
+            const kit::CanvasOp& op = ops.at(i);
+            const QRectF r = op.transform.mapRect(QRectF(c.length * i / 5, kLine - 20, 40, 40));
+            EXPECT_GE(op.transform.m11(), 0.5 - 1e-9);
+            EXPECT_TRUE(r.bottom() <= kLine - kLanePaper / 2 + 1e-6 ||
+                        r.top() >= kLine + kLanePaper / 2 - 1e-6)
+                << r.top() << ".." << r.bottom();
+            EXPECT_GE(r.left(), -1e-6);
+            EXPECT_LE(r.right(), c.length + 1e-6);
+            lanes.insert(qRound(r.top()));
+            // The first lane read is the top one.
+            if (i == 0) EXPECT_LT(r.bottom(), kLine);
+        }
+        EXPECT_EQ(int(lanes.size()), c.lanes);
+    }
+}
+
 }  // namespace

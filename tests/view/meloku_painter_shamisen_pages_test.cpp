@@ -702,6 +702,58 @@ TEST(ShamisenKenseiPages, ATripletsPiecesStandWholeAndApart) {
     }
 }
 
+// An Aoyanagi group over several strings: each piece on its own string's
+// line, all at one scale of half size or more, every piece's ink clear of
+// every other piece's and inside the note's stretch of the column.
+TEST(ShamisenKenseiPages, AnAoyanagiGroupOverSeveralStringsStandsAtHalfSizeAndApart) {
+    struct Case {
+        const char* name;
+        qint64 position;
+        qint64 length;
+        QList<MelokuShamisen> pieces;
+    } cases[] = {
+        {"five over the three strings in a beat",
+         40,
+         8,
+         {rec(12, 1, 1), rec(13, 2), rec(14, 3, 5), rec(13, 2), rec(12, 1, 1)}},
+        {"five opening a bar", 32, 8, {rec(1, 1), rec(3, 3), rec(1, 1), rec(3, 3), rec(1, 1)}},
+        {"three in a half beat", 44, 4, {rec(12, 1), rec(14, 3), rec(13, 2)}},
+    };
+    for (const Case& c : cases) {
+        Doc doc(3);
+        notesOnly(doc);
+        setBeats(doc, {{0, {4, 4}}});
+        doc.note(c.position, c.length, c.pieces);
+        const auto p = pagesOf(doc);
+        const kit::Recording& r = p->getPages().picture(0);
+        const QList<QList<qsizetype>> pieces = piecesBySetting(r);
+        ASSERT_EQ(pieces.size(), c.pieces.size()) << c.name;
+        const qreal top = 18 * qreal(c.position);
+        const qreal bottom = 18 * qreal(c.position + c.length);
+        QList<QList<tupletink::Ink>> inks;
+        for (const auto& piece : pieces) {
+            QList<tupletink::Ink> own;
+            for (const qsizetype i : piece) {
+                const CanvasOp& op = r.ops().at(i);
+                EXPECT_DOUBLE_EQ(op.transform.m11(), op.transform.m22()) << c.name;
+                EXPECT_GE(op.transform.m22(), 0.5 - 1e-9) << c.name << " " << op.text.toStdString();
+                own.append(tupletink::inkOf(r, i));
+                const QRect ink = own.last().box();
+                if (ink.isNull()) continue;
+                EXPECT_GE(ink.top(), top) << c.name;
+                EXPECT_LE(ink.bottom(), bottom) << c.name;
+            }
+            inks.append(own);
+        }
+        for (qsizetype a = 0; a < inks.size(); ++a)
+            for (qsizetype b = a + 1; b < inks.size(); ++b)
+                for (const tupletink::Ink& x : inks.at(a))
+                    for (const tupletink::Ink& y : inks.at(b))
+                        EXPECT_FALSE(tupletink::within(x, y, 2))
+                            << c.name << ": pieces " << a << " and " << b << " meet";
+    }
+}
+
 // A Katei page's tuplet stands whole and apart in its beat: each piece
 // scaled alike (never squashed along the column), none touching another,
 // a beat or half-beat rule, a bar block or the bracket, inside the note's

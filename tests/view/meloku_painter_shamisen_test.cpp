@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <map>
 
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
@@ -645,6 +646,64 @@ TEST(ShamisenBunkaPages, ATupletsPiecesStandApartAtHalfSizeOrMore) {
                                                tupletink::inkOf(r, ones[b]), 1))
                     << c.name << ": pieces " << a << " and " << b;
         }
+    }
+}
+
+// A Bunka page's group on one string stands beside that string's line,
+// never on it: no string line runs through a piece's ink, and the pieces
+// keep the paper of a row's tuplet from one another.
+TEST(ShamisenBunkaPages, AGroupOnOneStringStandsBesideItsLineApart) {
+    struct Case {
+        const char* name;
+        qint64 length;
+        qint64 count;
+        qint64 stringNo;
+        qint64 value;
+    } cases[] = {{"a triplet on string 2", 8, 3, 2, 6},
+                 {"a 5-tuplet on string 1", 8, 5, 1, 5},
+                 {"a 5-tuplet on string 3", 8, 5, 3, 2},
+                 {"a triplet of a half beat on string 2", 4, 3, 2, 1}};
+    for (const Case& c : cases) {
+        Doc doc;
+        setBeats(doc, {{0, {4, 4}}});
+        QList<MelokuShamisen> records;
+        for (qint64 i = 0; i < c.count; ++i) records.append(rec(c.value, c.stringNo));
+        doc.note(8, c.length, records);
+        MelokuPainterShamisen p(0, &doc.repo);
+        p.create(kRowSize, true, {0}, 0);
+        const kit::Recording& r = p.getPages().picture(0);
+        // The first row's top is 140 px down the first page, its middle
+        // line 300 px below that, and strings 3, 2 and 1 72 px apart.
+        const QList<qreal> strings = {368, 440, 512};
+        // Each piece's ops share the scale and move they were set with.
+        std::map<qint64, QList<qsizetype>> byMove;
+        for (qsizetype i = 0; i < r.ops().size(); ++i) {
+            const CanvasOp& op = r.ops().at(i);
+            if (op.transform.m11() < 1 - 1e-9) byMove[qRound64(op.transform.dx() * 64)].append(i);
+        }
+        ASSERT_EQ(byMove.size(), std::size_t(c.count)) << c.name;
+        QList<QList<tupletink::Ink>> pieces;
+        for (const auto& [move, ops] : byMove) {
+            QList<tupletink::Ink> inks;
+            for (const qsizetype i : ops) {
+                const CanvasOp& op = r.ops().at(i);
+                EXPECT_GE(op.transform.m22(), 0.5 - 1e-9) << c.name;
+                inks.append(tupletink::inkOf(r, i));
+                const QRect box = inks.last().box();
+                if (box.isNull()) continue;
+                for (const qreal y : strings)
+                    EXPECT_FALSE(box.top() <= y + 1 && box.bottom() >= y - 1)
+                        << c.name << ": the line at " << y << " runs through \""
+                        << op.text.toStdString() << "\" at " << box.top() << "-" << box.bottom();
+            }
+            pieces.append(inks);
+        }
+        for (qsizetype a = 0; a < pieces.size(); ++a)
+            for (qsizetype b = a + 1; b < pieces.size(); ++b)
+                for (const tupletink::Ink& x : pieces.at(a))
+                    for (const tupletink::Ink& y : pieces.at(b))
+                        EXPECT_FALSE(tupletink::within(x, y, 6))
+                            << c.name << ": pieces " << a << " and " << b << " stand closer";
     }
 }
 

@@ -112,7 +112,7 @@ constexpr qreal kLeastFoldedScale = 0.3;
 // even that fails.
 void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
                    const QList<TupletRoom>& rooms, const TupletFit& how, const QRectF& all,
-                   QList<TupletPlace>& places, QList<qreal>& aside) {
+                   QList<TupletPlace>& places, QList<qreal>& aside, qsizetype fewest = 2) {
     const qsizetype n = qMin(inks.size(), ticks.size());
     const bool down = how.axes.vertical;
     const qreal band = down ? all.width() : all.height();
@@ -187,9 +187,28 @@ void foldIntoLanes(const QList<TupletRoom>& inks, const QList<qreal>& ticks,
         aside = across;
         return true;
     };
-    for (qsizetype lanes = 2; lanes <= qMin(n, kMostLanes); ++lanes)
+    for (qsizetype lanes = fewest; lanes <= qMin(n, kMostLanes); ++lanes)
         if (fold(lanes, how.least)) return;
     if (n >= 2) fold(2, kLeastFoldedScale);
+}
+
+// The rooms, the first one shortened by what the notes before reach into
+// its first half across the pieces' band `all`.
+QList<TupletRoom> afterNotesBefore(const QList<TupletRoom>& rooms, const TupletFit& how,
+                                   const QRectF& all) {
+    QList<TupletRoom> free = rooms;
+    if (how.page && !free.isEmpty() && !all.isNull()) {
+        const qreal from = free.first().from;
+        const qreal to = (from + free.first().to) / 2;
+        const QRectF lane = how.axes.vertical ? QRectF(all.left(), from, all.width(), to - from)
+                                              : QRectF(from, all.top(), to - from, all.height());
+        if (to > from) {
+            if (const std::optional<qreal> end =
+                    inkEndIn(*how.page, lane.toAlignedRect(), how.axes))
+                free.first().from = qMax(from, *end);
+        }
+    }
+    return free;
 }
 
 }  // namespace
@@ -363,24 +382,19 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
     }
     const qreal across =
         how.pivotAcross.value_or(how.axes.vertical ? all.center().x() : all.center().y());
-    // What the notes before reach into the first half of the first room
-    // shortens it.
-    QList<TupletRoom> free = rooms;
-    if (how.page && !free.isEmpty() && !all.isNull()) {
-        const qreal from = free.first().from;
-        const qreal to = (from + free.first().to) / 2;
-        const QRectF lane = how.axes.vertical ? QRectF(all.left(), from, all.width(), to - from)
-                                              : QRectF(from, all.top(), to - from, all.height());
-        if (to > from) {
-            if (const std::optional<qreal> end =
-                    inkEndIn(*how.page, lane.toAlignedRect(), how.axes))
-                free.first().from = qMax(from, *end);
-        }
-    }
+    const QList<TupletRoom> free = afterNotesBefore(rooms, how, all);
     QList<TupletPlace> places = fitTupletPieces(inks, ticks, free, how);
     // How far across each piece moves from its own lane.
     QList<qreal> aside(pieces.size(), 0);
-    if (acrossRules && !setApart(inks, ticks, places, free, how.gap)) {
+    if (how.laneLine && how.offLine) {
+        // Never on the line: one lane beside it where that holds them,
+        // else lanes on both its sides.
+        const QList<TupletRoom> within = acrossRules ? *acrossRules : free;
+        QList<TupletRoom> whole = within;
+        if (!whole.isEmpty() && !free.isEmpty())
+            whole.first().from = qMax(whole.first().from, free.first().from);
+        foldIntoLanes(inks, ticks, whole, how, all, places, aside, 1);
+    } else if (acrossRules && !setApart(inks, ticks, places, free, how.gap)) {
         // (What the notes before reach into the first room shortens it too.)
         QList<TupletRoom> whole = *acrossRules;
         if (!whole.isEmpty() && !free.isEmpty())
@@ -422,6 +436,124 @@ TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
         canvas.scale(place.scale, place.scale);
         canvas.translate(-pivot.x(), -pivot.y());
         canvas.drawRecording(pieces.at(i).drawing);
+        canvas.restore();
+    }
+    return set;
+}
+
+TupletSet setStaggeredTuplet(Canvas& canvas, const QList<TupletPiece>& pieces,
+                             const QList<TupletRoom>& rooms, const TupletFit& how,
+                             const QList<TupletRoom>* acrossRules) {
+    const qsizetype n = pieces.size();
+    QList<QRectF> boxes;
+    QRectF all;
+    for (const TupletPiece& piece : pieces) {
+        const QRectF box = inkBox(piece.drawing);
+        boxes.append(box);
+        if (!box.isNull()) all = all.isNull() ? box : all.united(box);
+    }
+    const bool down = how.axes.vertical;
+    const qreal middle = how.pivotAcross.value_or(down ? all.center().x() : all.center().y());
+    const auto pivotOf = [&](qsizetype i) { return pieces.at(i).across.value_or(middle); };
+    // Each piece's ink along and across once scaled by s about its tick and line.
+    const auto scaled = [&](qsizetype i, qreal s, bool alongTime) {
+        const QRectF& box = boxes.at(i);
+        const qreal pivot = alongTime ? pieces.at(i).at : pivotOf(i);
+        const TupletRoom own = alongTime == down ? TupletRoom{box.top(), box.bottom()}
+                                                 : TupletRoom{box.left(), box.right()};
+        return TupletRoom{pivot + s * (own.from - pivot), pivot + s * (own.to - pivot)};
+    };
+    // The tops along time at scale s: each piece at its own spot where it
+    // stands clear there (packed: as soon as it may), else after what it
+    // must follow; false where the rooms cannot hold them so.
+    const auto placeAt = [&](qreal s, const QList<TupletRoom>& in, bool packed,
+                             QList<qreal>& tops) {
+        tops = QList<qreal>(n, 0);
+        if (in.isEmpty()) return false;
+        bool fits = true;
+        qsizetype room = 0;
+        std::optional<qsizetype> previous;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (boxes.at(i).isNull()) continue;
+            const TupletRoom ink = scaled(i, s, true);
+            const TupletRoom side = scaled(i, s, false);
+            const qreal length = ink.to - ink.from;
+            qreal top = packed ? -std::numeric_limits<qreal>::max() : ink.from;
+            if (previous) {
+                const TupletRoom before = scaled(*previous, s, true);
+                top = qMax(top, tops.at(*previous) + (before.to - before.from) / 2);
+            }
+            for (qsizetype j = 0; j < i; ++j) {
+                if (boxes.at(j).isNull()) continue;
+                const TupletRoom other = scaled(j, s, false);
+                if (other.from < side.to + how.gap && other.to > side.from - how.gap) {
+                    const TupletRoom o = scaled(j, s, true);
+                    top = qMax(top, tops.at(j) + (o.to - o.from) + how.gap);
+                }
+            }
+            while (room < in.size() &&
+                   qMax(top, in.at(room).from + how.gap) + length > in.at(room).to - how.gap + 1e-9)
+                ++room;
+            if (room >= in.size()) {
+                fits = false;
+                room = in.size() - 1;
+            }
+            tops[i] = qMax(top, in.at(room).from + how.gap);
+            previous = i;
+        }
+        return fits;
+    };
+    const QList<TupletRoom> free = afterNotesBefore(rooms, how, all);
+    QList<TupletRoom> whole;
+    if (acrossRules) {
+        whole = *acrossRules;
+        if (!whole.isEmpty() && !free.isEmpty())
+            whole.first().from = qMax(whole.first().from, free.first().from);
+    }
+    QList<qreal> tops;
+    qreal scale = how.least;
+    bool found = false;
+    // From the largest scale down, in steps of a hundredth: the rooms
+    // between the rules, then the note's whole stretch; each with the
+    // pieces at their own spots, then packed from the start.
+    constexpr qreal kStep = 0.01;
+    for (qreal s = how.most; s >= how.least - 1e-9 && !found; s -= kStep) {
+        for (const QList<TupletRoom>* in : {&free, static_cast<const QList<TupletRoom>*>(&whole)}) {
+            if (in == &whole && !acrossRules) continue;
+            if (placeAt(s, *in, false, tops) || placeAt(s, *in, true, tops)) {
+                scale = s;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) placeAt(scale, acrossRules && !whole.isEmpty() ? whole : free, true, tops);
+    TupletSet set;
+    set.scale = scale;
+    set.apart = found;
+    for (qsizetype i = 0; i < n; ++i) {
+        const TupletPiece& piece = pieces.at(i);
+        qreal shift = 0;
+        if (!boxes.at(i).isNull()) {
+            const TupletRoom ink = scaled(i, scale, true);
+            shift = tops.at(i) - ink.from;
+            const TupletRoom at{ink.from + shift, ink.to + shift};
+            set.ink = set.ink.from > set.ink.to
+                          ? at
+                          : TupletRoom{qMin(set.ink.from, at.from), qMax(set.ink.to, at.to)};
+            const TupletRoom side = scaled(i, scale, false);
+            set.across =
+                set.across.from > set.across.to
+                    ? side
+                    : TupletRoom{qMin(set.across.from, side.from), qMax(set.across.to, side.to)};
+        }
+        const QPointF pivot = how.axes.at(piece.at, pivotOf(i));
+        const QPointF moved = pivot + how.axes.at(shift, 0);
+        canvas.save();
+        canvas.translate(moved.x(), moved.y());
+        canvas.scale(scale, scale);
+        canvas.translate(-pivot.x(), -pivot.y());
+        canvas.drawRecording(piece.drawing);
         canvas.restore();
     }
     return set;

@@ -54,6 +54,11 @@ struct TupletFit {
     std::optional<qreal> laneLine;
     // Paper between folded lanes; `gap` when none is given.
     std::optional<qreal> lanePaper;
+    // With `laneLine`: the pieces never stand on that line, not even those
+    // the stretch holds apart along it: they stand in one lane on its near
+    // side (above along a row, right down a column) where it holds them at
+    // the least scale, else fold into lanes on both its sides.
+    bool offLine = false;
 };
 
 // Where a piece goes: its scale (about its tick and the pivot line) and how
@@ -115,6 +120,21 @@ constexpr qreal kBracketBeyondInk = 4;
 TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
                           const QList<TupletRoom>& rooms, const TupletFit& how,
                           const QList<TupletRoom>* acrossRules = nullptr);
+
+// Pieces that stand each on a line of its own across (a string's): a
+// piece keeps `how.gap` of paper along time from every earlier piece it
+// would meet across (within that paper), and starts no sooner than the
+// middle of the piece before it, so the group still reads in order; pieces
+// on lines far enough apart may share a stretch of time. One scale for all,
+// the largest from `how.most` down to `how.least` at which every piece
+// stands inside the rooms (the first room shortened by the ink of the notes
+// before, as setTupletPieces does); given `acrossRules`, the note's stretch
+// across its rules is tried where the rooms hold them only smaller. Where
+// none holds them at the least scale, they stand at it packed from the
+// rooms' start, and `apart` tells that they may not stand clear.
+TupletSet setStaggeredTuplet(Canvas& canvas, const QList<TupletPiece>& pieces,
+                             const QList<TupletRoom>& rooms, const TupletFit& how,
+                             const QList<TupletRoom>* acrossRules = nullptr);
 
 // The n pieces of a note along a row, `draw` drawing piece k at `along`
 // (its place `at(k)`), each on its own: set whole and apart in the note's
