@@ -104,6 +104,9 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // A tuplet's count is a sign of the notes: a tempo's figures in line
     // with it would read on into it.
     bool labelsStandApartFrom(const kit::CanvasOp& op) const override;
+    // Its columns are ruled by the bars alone, which leave a label room
+    // between them: a bar's rule through "♩＝100" would cut it in two.
+    bool labelsStayBetweenRules() const override { return true; }
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the

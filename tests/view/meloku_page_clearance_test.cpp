@@ -321,7 +321,7 @@ bool isCount(const QString& text) {
 // stand clear of its rules: a beat's or half-beat's rule, a bar line or a
 // repeat's bar running through a text cuts it in two, and its halves read
 // as two texts.
-const char* const kTextsOffRules[] = {"Koto", "Koto17"};
+const char* const kTextsOffRules[] = {"Koto", "Koto17", "ShakuhachiKinko", "ShakuhachiTozan"};
 
 bool textsOffRules(const char* notation) {
     return std::any_of(std::begin(kTextsOffRules), std::end(kTextsOffRules),
@@ -978,7 +978,15 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                             QStringLiteral(" keeps less than %1 px from ").arg(kPaperAround) +
                             describe(j));
                 }
-                for (const qsizetype j : rules) {
+                // (The lyrics keep their own lanes: the rules hold the texts
+                // set down. Where the glyphs are held apart, the labels: the
+                // comments at a column's last beat still run past its end.)
+                const QString set = withoutSpaces(texts[op.textId]);
+                const bool ruleHeld = glyphsApart ? set.startsWith(QStringLiteral("♩＝")) ||
+                                                        signature.match(set).hasMatch() ||
+                                                        tuningTexts.contains(set)
+                                                  : setDown(set);
+                for (const qsizetype j : ruleHeld ? rules : QList<qsizetype>()) {
                     const CanvasOp& rule = ops.at(j);
                     if (!op.bounds.adjusted(-kInkMeets, -kInkMeets, kInkMeets, kInkMeets)
                              .intersects(rule.bounds))

@@ -556,6 +556,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // boxes, a rule running between a label's characters cuts it in two
     // (default: no).
     virtual bool labelsInBoxes() const { return false; }
+    // Whether a label that its search set across a rule of its column (a
+    // bar line, a repeat's bar) takes instead the nearest place beside its
+    // bar between the rules, smaller where it must: where the rules are a
+    // column's bars alone, a bar's rule through a tempo cuts it in two
+    // (default: it stays across).
+    virtual bool labelsStayBetweenRules() const { return false; }
     // Whether a label set down a column stands half an em of its own apart
     // from what `op` (a page's op drawn by the notes) writes where the two
     // stand in one lane: a figure of the notes (a tuplet's count) that the

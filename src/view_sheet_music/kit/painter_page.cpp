@@ -483,7 +483,9 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
                                                    kPaperAroundSetText, signs)
                               : std::nullopt;
         };
-        if (between && qAbs(*between) <= g.pxPerTick * 8) {
+        const qreal reach = g.pxPerTick * 8;
+        kit::Recording drawing = l.drawing;
+        if (between && qAbs(*between) <= reach) {
             move = QPointF(0, *between);
         } else if (const std::optional<qreal> d = down()) {
             move = QPointF(0, *d);
@@ -495,13 +497,35 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         // a smaller copy, still readable, keeps it beside its bar, as a
         // comment's does; only where no whole place is free is it fitted
         // among the ink.
-        kit::Recording drawing = l.drawing;
         for (const bool whole : {true, false}) {
             for (const qreal s : {1.0, 0.75, 0.5}) {
                 if (move) break;
                 drawing = s == 1.0 ? l.drawing : smallerCopy(l.drawing, s);
                 move = kit::clearMove(page.recording(), whole ? wholeBlock(drawing) : drawing,
                                       column, kPaperAroundSetText, true, signs);
+            }
+        }
+        // Where the notation says so, a label set across a rule of its
+        // column (a bar line, a repeat's bar) stands instead between the
+        // rules beside its bar, smaller where it must, where any place near
+        // it is free.
+        if (move && labelsStayBetweenRules()) {
+            const QList<QRectF> across = furnitureBlocks(page, l.page, top - kColumnEndHairline,
+                                                         bottom, left, left + g.extent, true);
+            const QRectF set = kit::drawnExtent(drawing).translated(*move);
+            if (std::any_of(across.cbegin(), across.cend(),
+                            [&](const QRectF& r) { return r.intersects(set); })) {
+                for (const qreal s : {1.0, 0.75, 0.5}) {
+                    const kit::Recording form = s == 1.0 ? l.drawing : smallerCopy(l.drawing, s);
+                    const std::optional<QPointF> clear =
+                        kit::clearMove(page.recording(), wholeBlock(form), column,
+                                       kPaperAroundSetText, true, ruled);
+                    if (clear && std::hypot(clear->x(), clear->y()) <= 2 * reach) {
+                        move = clear;
+                        drawing = form;
+                        break;
+                    }
+                }
             }
         }
         // Where the notation's rules leave no box for it, it stands across
