@@ -691,22 +691,40 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
                             g.lineTop + lineLength(t.line), left, left + g.extent, true);
         for (const qreal side : {left, left + g.extent})
             ruled.append(QRectF(side - 1, column.top(), 2, column.height()));
-        std::optional<std::pair<QPointF, qsizetype>> anywhere;
-        for (qsizetype k = 0; k < boxed.size() && !move; ++k) {
-            const std::optional<QPointF> at =
-                kit::clearMove(page.recording(), wholeBlock(boxed.at(k)), column,
-                               kPaperAroundSetText, keepInside, ruled);
-            if (!at) continue;
-            if (qAbs(at->y()) <= g.pxPerTick * 8 && qAbs(at->x()) < g.extent) {
-                move = at;
-                drawing = boxed.at(k);
-            } else if (!anywhere) {
-                anywhere = std::pair(*at, k);
+        // Where it can, it stands half an em apart from the texts already
+        // set in its lane, above and below: just under a lyric it reads on
+        // as the lyric's next syllables.
+        QList<QRectF> apart = ruled;
+        const qreal halfEm = qMax<qreal>(0, style_->page.labelFont / 2.0 - kPaperAroundSetText);
+        const QList<kit::CanvasOp>& ops = page.recording().ops();
+        for (qsizetype i = furnitureEnds_.value(t.page, 0); i < ops.size(); ++i) {
+            const kit::CanvasOp& op = ops.at(i);
+            if (op.kind != kit::CanvasOp::Kind::Text || op.textId == 0 ||
+                op.paint.color == QColor(Qt::white))
+                continue;
+            const QRectF r = op.deviceRect();
+            if (r.right() > column.left() && r.left() < column.right())
+                apart.append(r.adjusted(0, -halfEm, 0, halfEm));
+        }
+        // The nearest place within a beat of its own, apart from the texts,
+        // else clear of the rules only; then the same anywhere in its column.
+        std::optional<std::pair<QPointF, qsizetype>> found[2][2];  // [near?][apart?]
+        for (const bool keepApart : {true, false}) {
+            for (qsizetype k = 0; k < boxed.size() && !found[0][!keepApart]; ++k) {
+                const std::optional<QPointF> at =
+                    kit::clearMove(page.recording(), wholeBlock(boxed.at(k)), column,
+                                   kPaperAroundSetText, keepInside, keepApart ? apart : ruled);
+                if (!at) continue;
+                const bool near = qAbs(at->y()) <= g.pxPerTick * 8;
+                auto& slot = found[near ? 0 : 1][keepApart ? 0 : 1];
+                if (!slot) slot = std::pair(*at, k);
             }
         }
-        if (!move && anywhere) {
-            move = anywhere->first;
-            drawing = boxed.at(anywhere->second);
+        for (const auto& tier : {found[0][0], found[0][1], found[1][0], found[1][1]}) {
+            if (!tier) continue;
+            move = tier->first;
+            drawing = boxed.at(tier->second);
+            break;
         }
     }
     // A comment takes the forms its notation gives, where it gives some:
