@@ -56,6 +56,9 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     // A label or comment set down a column stays inside a box or a lane,
     // never across the box rules or the lane lines.
     QList<QRectF> textRules(int line) const override;
+    // A comment stands whole inside one box or lane, wrapped or smaller
+    // where none holds it in one line.
+    bool commentsInBoxes() const override { return printMode; }
 
   private:
     // Draws one note event (all its pieces) with the strip's or the page's

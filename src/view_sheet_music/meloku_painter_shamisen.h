@@ -60,6 +60,8 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // A Katei tempo or time signature stands inside one beat's box, clear of
     // the beat rules across the column.
     bool labelsInBoxes() const override { return printMode && notation_ == Katei; }
+    // So does a Katei comment, wrapped or smaller where no box holds it whole.
+    bool commentsInBoxes() const override { return printMode && notation_ == Katei; }
 
   private:
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the

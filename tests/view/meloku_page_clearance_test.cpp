@@ -276,17 +276,34 @@ bool isBarMark(const CanvasOp& op) {
 // struck by a beat's rule reads as another), nor the tuning name of a
 // notation that sets it beside the lanes; where the notation keeps them
 // legible, every text set down a column prints at half the labels' size or
-// larger.
+// larger. Where its comments stand in boxes too, a comment crosses no rule
+// either, and a tempo, time signature or tuning name stands half its own em
+// from a comment at the least, beside it, above or below it or across a
+// corner: closer, the two read as one text.
 struct RuledTexts {
     const char* name;
     notations::Notation notation;
     bool tuningNames;  // its tuning names stand clear of the rules too
     bool leastHalf;    // its texts print at half the labels' size at the least
+    bool comments;     // its comments stand clear of the rules and the labels
 };
 const RuledTexts kRuledTexts[] = {
-    {"ShamisenKatei", notations::ShamisenKatei, false, true},
-    {"Sanshin", notations::Sanshin, true, false},
+    {"ShamisenKatei", notations::ShamisenKatei, false, true, true},
+    {"Sanshin", notations::Sanshin, true, false, true},
 };
+
+// A comment as the test document writes them: one of the words and a kana.
+bool isCommentText(const QString& text) {
+    return std::any_of(kCommentWords.cbegin(), kCommentWords.cend(),
+                       [&](const QString& w) { return text.startsWith(w); });
+}
+
+// How far apart two boxes' nearest pixels stand (0 where they meet).
+qreal boxGap(const QRect& a, const QRect& b) {
+    const int dx = qMax(0, qMax(b.left() - a.right(), a.left() - b.right()) - 1);
+    const int dy = qMax(0, qMax(b.top() - a.bottom(), a.top() - b.bottom()) - 1);
+    return std::hypot(qreal(dx), qreal(dy));
+}
 
 const RuledTexts* ruledTexts(const char* notation) {
     for (const RuledTexts& r : kRuledTexts)
@@ -738,6 +755,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 // block of its ink where it is held to the boxes.
                 std::map<int, qreal> sizes;
                 std::map<int, QRect> blocks;
+                std::map<int, QRect> labelBlocks;    // tempos, signatures, tuning names
+                std::map<int, QRect> commentBlocks;  // where comments are checked too
                 for (qsizetype i = 0; i < ops.size(); ++i) {
                     const CanvasOp& op = ops.at(i);
                     if (op.textId == 0 || op.kind != CanvasOp::Kind::Text || isWhite(op)) continue;
@@ -752,7 +771,23 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                     const bool tuning = tuningTexts.contains(t);
                     if (noteLines && (label || (tuning && ruled->tuningNames)))
                         blocks[op.textId] |= inkBox(inkAt(i));
+                    if (noteLines && ruled->comments && (label || tuning))
+                        labelBlocks[op.textId] |= inkBox(inkAt(i));
+                    if (noteLines && ruled->comments && isCommentText(t)) {
+                        blocks[op.textId] |= inkBox(inkAt(i));
+                        commentBlocks[op.textId] |= inkBox(inkAt(i));
+                    }
                 }
+                for (const auto& [label, block] : labelBlocks)
+                    for (const auto& [comment, other] : commentBlocks) {
+                        const qreal gap = boxGap(block, other);
+                        if (gap < sizes[label] / 2.0)
+                            faults.append(where + QStringLiteral("\"%1\" stands %2 px from the "
+                                                                 "comment \"%3\"")
+                                                      .arg(texts[label])
+                                                      .arg(qRound(gap))
+                                                      .arg(texts[comment]));
+                    }
                 for (const auto& [id, size] : sizes)
                     if (ruled->leastHalf && size < leastText - 0.5)
                         faults.append(where + QStringLiteral("\"%1\" prints at %2 px")

@@ -562,6 +562,14 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // column's bars alone, a bar's rule through a tempo cuts it in two
     // (default: it stays across).
     virtual bool labelsStayBetweenRules() const { return false; }
+    // Whether the comments set down a column stand whole between the rules
+    // across it too, wrapped into more lines or smaller (never under half the
+    // labels' size) before one crosses a rule, and whether the labels keep
+    // half an em of their own from a comment beside them as well as above
+    // and below it: where a notation's texts stand in boxes, a comment cut
+    // by a rule reads as two, and a label close beside one reads with it
+    // (default: no).
+    virtual bool commentsInBoxes() const { return false; }
     // Whether a label set down a column stands half an em of its own apart
     // from what `op` (a page's op drawn by the notes) writes where the two
     // stand in one lane: a figure of the notes (a tuplet's count) that the
@@ -655,6 +663,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // a row, moved the least along the row that keeps it clear of the texts
     // the row's furniture writes there (a repeat's count), inside the row.
     void setClearAlongRow(kit::Canvas& page, const kit::Recording& drawing, int pageIndex) const;
+    // The forms a comment held to the boxes may take, best first: its own,
+    // then at each smaller size down to half the labels' size, each in one
+    // line and wrapped into two and three down the column.
+    QList<kit::Recording> commentForms(const kit::Recording& comment) const;
     // Sets down the notes' own texts, then `comments`.
     void setDown(const QList<AsideText>& comments);
     // Sets one text down its column: where it stands clear, else at the

@@ -451,9 +451,15 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         // A comment in the label's lane stands a character's room apart from
         // it: closer, the two read down the lane as one text.
         QList<QRectF> signs = signSpansOf(l.page, l.line) + labelRules(l.line);
+        // Where the comments stand in boxes, one beside the label, in the
+        // next lane or across the gap to the next column, is half the
+        // label's em from it at the least.
         const qreal apart = qMax<qreal>(0, style_->page.labelFont - kPaperAroundSetText);
+        const qreal beside =
+            commentsInBoxes() ? qMax<qreal>(0, style_->page.labelFont / 2.0 - kPaperAroundSetText)
+                              : 0;
         for (const auto& [page, extent] : setComments_)
-            if (page == l.page) signs.append(extent.adjusted(0, -apart, 0, apart));
+            if (page == l.page) signs.append(extent.adjusted(-beside, -apart, beside, apart));
         // So does a figure the notes write that the label would read on into.
         const QList<kit::CanvasOp>& ops = page.recording().ops();
         const qreal halfEm = style_->page.labelFont / 2.0;
@@ -653,7 +659,68 @@ kit::Recording smallerCopy(const kit::Recording& drawing, qreal s) {
     return smaller.take();
 }
 
+// `text` down a column at `px` in `lines` lines of about equal length, read
+// from the right as the columns are, each `step` px left of the one before,
+// its ink's top right at `topRight`: empty where it has too few characters.
+kit::Recording wrappedDown(QSize size, const QString& text, int px, int lines, QPointF topRight) {
+    if (text.size() < lines) return {};
+    const qreal step = px * 1.15;
+    kit::Canvas drawn(size);
+    {
+        const kit::WrittenText written(drawn);
+        qsizetype from = 0;
+        for (int k = 0; k < lines; ++k) {
+            const qsizetype to = (text.size() * (k + 1) + lines - 1) / lines;
+            kit::textDrawVerticalPage(text.mid(from, to - from), drawn,
+                                      QPointF(-step * qreal(k), 0), px);
+            from = to;
+        }
+    }
+    const kit::Recording form = drawn.take();
+    const QRectF ink = kit::drawnExtent(form);
+    if (ink.isEmpty()) return {};
+    kit::Canvas placed(size);
+    const QPointF by = topRight - ink.topRight();
+    placed.translate(by.x(), by.y());
+    placed.drawRecording(form);
+    return placed.take();
+}
+
 }  // namespace
+
+QList<kit::Recording> MelokuPainterBase::commentForms(const kit::Recording& comment) const {
+    QList<kit::Recording> forms{comment};
+    const QStringList texts = kit::writtenTexts(comment);
+    const QRectF ink = kit::drawnExtent(comment);
+    int size = 0;
+    for (const kit::CanvasOp& op : comment.ops())
+        if (op.textId > 0 && op.kind == kit::CanvasOp::Kind::Text) {
+            size = op.font.pixelSize();
+            break;
+        }
+    if (texts.size() != 1 || size <= 0 || ink.isEmpty() || !style_) return forms;
+    // Never under half the labels' size: smaller, it no longer reads.
+    const int least = (style_->page.labelFont + 1) / 2;
+    QList<int> sizes;
+    for (const qreal s : {1.0, 0.75, 0.6, 0.5}) {
+        const int px = qMax(least, qRound(size * s));
+        if (!sizes.contains(px) && px <= size) sizes.append(px);
+    }
+    // At each size in one line, then wrapped into two and three, before
+    // it is set smaller; a comment down a column only (its ink taller than
+    // wide) wraps.
+    const bool down = ink.height() > ink.width();
+    for (const int px : sizes) {
+        if (px != size) forms.append(smallerCopy(comment, qreal(px) / qreal(size)));
+        if (!down) continue;
+        for (const int lines : {2, 3}) {
+            kit::Recording wrapped =
+                wrappedDown(comment.size(), texts.first(), px, lines, ink.topRight());
+            if (!wrapped.isEmpty()) forms.append(std::move(wrapped));
+        }
+    }
+    return forms;
+}
 
 void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
@@ -686,6 +753,58 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
             move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true,
                                   signs);
             if (move) break;
+        }
+    }
+    // Held to the boxes, a comment stands whole between the rules across
+    // its column, in the first of its forms that a place within a beat of
+    // its own holds, else in the first that any place of the column holds;
+    // only where none does is it set as the other notations set theirs.
+    if (comment && !move && commentsInBoxes()) {
+        QList<kit::Recording> boxed = boxForms(t.drawing, t.line);
+        if (boxed.isEmpty()) boxed = commentForms(t.drawing);
+        // The column's sides count as rules too: a comment on one reads as
+        // cut by it, as by a rule across.
+        const qreal left = linePositions.value(t.line);
+        QList<QRectF> ruled =
+            signs + notesLines(page, t.page, column) +
+            furnitureBlocks(page, t.page, g.lineTop - kColumnEndHairline,
+                            g.lineTop + lineLength(t.line), left, left + g.extent, true);
+        for (const qreal side : {left, left + g.extent})
+            ruled.append(QRectF(side - 1, column.top(), 2, column.height()));
+        // Where it can, it stands half an em apart from the texts already
+        // set in its lane, above and below: just under a lyric it reads on
+        // as the lyric's next syllables.
+        QList<QRectF> apart = ruled;
+        const qreal halfEm = qMax<qreal>(0, style_->page.labelFont / 2.0 - kPaperAroundSetText);
+        const QList<kit::CanvasOp>& ops = page.recording().ops();
+        for (qsizetype i = furnitureEnds_.value(t.page, 0); i < ops.size(); ++i) {
+            const kit::CanvasOp& op = ops.at(i);
+            if (op.kind != kit::CanvasOp::Kind::Text || op.textId == 0 ||
+                op.paint.color == QColor(Qt::white))
+                continue;
+            const QRectF r = op.deviceRect();
+            if (r.right() > column.left() && r.left() < column.right())
+                apart.append(r.adjusted(0, -halfEm, 0, halfEm));
+        }
+        // The nearest place within a beat of its own, apart from the texts,
+        // else clear of the rules only; then the same anywhere in its column.
+        std::optional<std::pair<QPointF, qsizetype>> found[2][2];  // [near?][apart?]
+        for (const bool keepApart : {true, false}) {
+            for (qsizetype k = 0; k < boxed.size() && !found[0][!keepApart]; ++k) {
+                const std::optional<QPointF> at =
+                    kit::clearMove(page.recording(), wholeBlock(boxed.at(k)), column,
+                                   kPaperAroundSetText, keepInside, keepApart ? apart : ruled);
+                if (!at) continue;
+                const bool near = qAbs(at->y()) <= g.pxPerTick * 8;
+                auto& slot = found[near ? 0 : 1][keepApart ? 0 : 1];
+                if (!slot) slot = std::pair(*at, k);
+            }
+        }
+        for (const auto& tier : {found[0][0], found[0][1], found[1][0], found[1][1]}) {
+            if (!tier) continue;
+            move = tier->first;
+            drawing = boxed.at(tier->second);
+            break;
         }
     }
     // A comment takes the forms its notation gives, where it gives some:
