@@ -629,16 +629,21 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // wrapped, or across its column, before it is set smaller still.
     QList<kit::Recording> forms;
     if (comment && !move) forms = boxForms(t.drawing, t.line);
-    // Those forms keep clear of the lines the notes draw (a tuplet's bracket) too.
+    // Those forms keep clear of the lines the notes draw (a tuplet's bracket) too,
+    // and stand whole between the rules where one does: a rule running
+    // between two of its characters cuts the comment in two.
+    const bool boxed = !forms.isEmpty();
     const QList<QRectF> formRules =
         forms.isEmpty() ? signs : signs + notesLines(page.recording(), t.page, column);
     if (forms.isEmpty())
         forms = {t.drawing, smallerCopy(t.drawing, 0.75), smallerCopy(t.drawing, 0.5)};
-    for (const kit::Recording& form : forms) {
-        if (move) break;
-        move = kit::clearMove(page.recording(), form, column, kPaperAroundSetText, keepInside,
-                              formRules);
-        if (move) drawing = form;
+    for (const bool whole : {boxed, false}) {
+        for (const kit::Recording& form : forms) {
+            if (move) break;
+            move = kit::clearMove(page.recording(), whole ? wholeBlock(form) : form, column,
+                                  kPaperAroundSetText, keepInside, formRules);
+            if (move) drawing = form;
+        }
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the
