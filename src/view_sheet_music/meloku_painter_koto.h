@@ -63,6 +63,12 @@ class MelokuPainterKoto : public MelokuPainterBase {
     QList<kit::Recording> boxForms(const kit::Recording& text, int line) const override;
     // The column's rules: a text set down it never runs across one.
     QList<QRectF> textRules(int line) const override;
+    // A tuplet's group, across the column and half a label's em beyond its
+    // bracket's ends: a label set beside its pieces or under the bracket's
+    // hook reads as one of the group's.
+    QList<QRectF> labelRules(int line) const override;
+    // A tuplet's count: a label's figures would read on into it.
+    bool labelsStandApartFrom(const kit::CanvasOp& op) const override;
 
   private:
     // One piece of a note event: its tick, the place its glyph offsets

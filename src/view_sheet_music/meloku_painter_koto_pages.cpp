@@ -1,6 +1,8 @@
 // The koto painter's clean-copy pages: the columns' furniture, the tuning
 // labels; the notes are drawn by the one glyph program of the painter.
 
+#include <algorithm>
+
 #include "model/def/def_instrument.h"
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
@@ -30,6 +32,10 @@ constexpr qreal kLabelLaneTo = MelokuPainterKoto::columnWidth - 1;
 // Between the lines of a label wrapped down the lane, in its size.
 constexpr qreal kWrappedLineStep = 1.15;
 constexpr qreal kLinesAcrossStep = 1.1;
+// A tuplet bracket's hook, as the notes' lines give it (its stroke's
+// block): a few px thick, a little longer than the hook itself.
+constexpr qreal kHookThickest = 6;
+constexpr qreal kHookLongest = 24;
 
 bool digitAt(const QString& text, qsizetype i) {
     return i >= 0 && i < text.size() && text.at(i).isDigit();
@@ -64,6 +70,39 @@ QStringList wrappedLines(const QString& text, int lines) {
 QList<QRectF> MelokuPainterKoto::textRules(int line) const {
     if (!printMode) return {};
     return columns::rulesAcross(*this, line, bars_, printedEnd());
+}
+
+QList<QRectF> MelokuPainterKoto::labelRules(int line) const {
+    if (!printMode || !style_) return {};
+    const int page = linePages.value(line, -1);
+    if (page < 0 || page >= pages.count()) return {};
+    const qreal left = linePositions.value(line);
+    const QList<QRectF> lines =
+        notesLines(pages.picture(page), page, QRectF(left, 0, columnWidth, size.height()));
+    // A bracket is a line down the column with a short hook across at each
+    // end; a hold's line has none.
+    const auto hookAt = [&](qreal x, qreal y) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const QRectF& h) {
+            return h.height() <= kHookThickest && h.width() > kHookThickest &&
+                   h.width() <= kHookLongest && qAbs(h.left() - x) <= kHookThickest &&
+                   qAbs(h.center().y() - y) <= kHookThickest;
+        });
+    };
+    const qreal halfEm = style_->page.labelFont / 2.0;
+    QList<QRectF> groups;
+    for (const QRectF& r : lines) {
+        if (r.width() > kHookThickest || r.height() <= r.width()) continue;
+        if (!hookAt(r.left(), r.top() + 1) && !hookAt(r.left(), r.bottom() - 1)) continue;
+        groups.append(QRectF(left, r.top() - halfEm, columnWidth, r.height() + 2 * halfEm));
+    }
+    return groups;
+}
+
+bool MelokuPainterKoto::labelsStandApartFrom(const kit::CanvasOp& op) const {
+    // The notes write no figure but a tuplet's count (the strings' names
+    // are not figures); the texts set beside them are not the notes'.
+    if (op.kind != kit::CanvasOp::Kind::Text || op.textId != 0 || op.text.isEmpty()) return false;
+    return std::all_of(op.text.cbegin(), op.text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 QList<kit::Recording> MelokuPainterKoto::boxForms(const kit::Recording& label, int line) const {

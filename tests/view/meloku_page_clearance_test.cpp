@@ -852,6 +852,72 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
             if (offRules)
                 for (qsizetype i = 0; i < ops.size(); ++i)
                     if (isRuleAcross(ops.at(i))) rules.append(i);
+            if (offRules) {
+                // Each comment, tempo, time signature and tuning name set down
+                // the column stands whole between two rules: one running
+                // between its characters cuts it in two as surely as one
+                // through a character does.
+                std::map<int, QRect> blocks;
+                for (qsizetype i = 0; i < ops.size(); ++i) {
+                    const CanvasOp& op = ops.at(i);
+                    if (op.textId == 0 || op.kind != CanvasOp::Kind::Text || isWhite(op)) continue;
+                    if (setDown(texts[op.textId])) blocks[op.textId] |= inkBox(inkAt(i));
+                }
+                std::set<int> crossing;
+                for (const qsizetype j : rules) {
+                    const QRect line = inkBox(inkAt(j));
+                    for (const auto& [id, block] : blocks)
+                        if (block.intersects(line) && crossing.insert(id).second)
+                            faults.append(where +
+                                          QStringLiteral("\"%1\" at %2,%3 %4x%5 stands across "
+                                                         "the rule ")
+                                              .arg(texts[id])
+                                              .arg(block.left())
+                                              .arg(block.top())
+                                              .arg(block.width())
+                                              .arg(block.height()) +
+                                          describe(j));
+                }
+                // A tempo, time signature or tuning name keeps half a label's
+                // em from a tuplet's group, along its bracket and across the
+                // column: beside the pieces or under the bracket's hook it
+                // reads as one of the group's. Two labels keep that far apart
+                // too, or they read as one text.
+                const int halfEm = notations::style(notations::Koto).page.labelFont / 2;
+                std::map<int, QRect> labels;
+                for (const auto& [id, block] : blocks) {
+                    const QString t = withoutSpaces(texts[id]);
+                    if (t.startsWith(QStringLiteral("♩＝")) || signature.match(t).hasMatch() ||
+                        tuningTexts.contains(t))
+                        labels[id] = block;
+                }
+                for (qsizetype j = 0; j < ops.size() && noteLines; ++j) {
+                    const CanvasOp& spine = ops.at(j);
+                    const QRectF b = spine.bounds;
+                    if (!noteLines->count(keyOf(spine)) || b.width() > 6 || b.height() < 40)
+                        continue;
+                    const QRect group = QRectF(b.left() - 40, b.top() - halfEm + 1, 280,
+                                               b.height() + 2 * halfEm - 2)
+                                            .toAlignedRect();
+                    for (const auto& [id, block] : labels)
+                        if (block.intersects(group))
+                            faults.append(where +
+                                          QStringLiteral("\"%1\" stands within a tuplet's "
+                                                         "group, bracket ")
+                                              .arg(texts[id]) +
+                                          describe(j));
+                }
+                // (Each part names its own tuning in its own column: the same
+                // name twice is two parts' names side by side.)
+                for (auto a = labels.cbegin(); a != labels.cend(); ++a)
+                    for (auto b = std::next(a); b != labels.cend(); ++b)
+                        if (texts[a->first] != texts[b->first] &&
+                            a->second.adjusted(-halfEm + 1, -halfEm + 1, halfEm - 1, halfEm - 1)
+                                .intersects(b->second))
+                            faults.append(where + QStringLiteral("\"%1\" and \"%2\" stand "
+                                                                 "closer than half an em")
+                                                      .arg(texts[a->first], texts[b->first]));
+            }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
                 if (op.kind == CanvasOp::Kind::Replace || isWhite(op)) continue;

@@ -620,6 +620,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // Paper the comments and labels set down a column keep from its sides,
     // where the column is ruled there.
     qreal textPaperFromSides = 0;
+    // The lines the notes drew on page `pageIndex` (a tuplet's bracket, a
+    // hold's line) that meet `area`, each as the block its ink fills.
+    QList<QRectF> notesLines(const kit::Recording& page, int pageIndex, const QRectF& area) const;
 
   private:
     void stripEvents(const MelokuData& data, const QList<qint64>& bars);
@@ -703,12 +706,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // its column (`column`: its extent along time) in the first of its
     // `forms` that a box within `near` px of its place holds, else in the
     // first that the nearest box holds, else in the nearest box of another
-    // lane of the column that holds one: false where no box holds any.
-    bool placeInBox(kit::Canvas& page, const QList<kit::Recording>& forms, const QRectF& column,
-                    const QList<QRectF>& ruled, qreal near);
-    // The lines the notes drew on page `pageIndex` (a tuplet's bracket, a
-    // hold's line) that meet `area`, each as the block its ink fills.
-    QList<QRectF> notesLines(const kit::Canvas& page, int pageIndex, const QRectF& area) const;
+    // lane of the column that holds one: where its ink then stands, nothing
+    // where no box holds any.
+    std::optional<QRectF> placeInBox(kit::Canvas& page, const QList<kit::Recording>& forms,
+                                     const QRectF& column, const QList<QRectF>& ruled, qreal near);
     // repeatSignSpans of column `line` on page `page` as the page's
     // furniture draws them, worked out once for every text set down it.
     const QList<QRectF>& signSpansOf(int page, int line);
@@ -722,6 +723,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     QList<HeadLabel> headLabels_;
     // Where the comments set down a column stand, by page.
     QList<std::pair<int, QRectF>> setComments_;
+    // Where the labels set in a notation's box forms stand, by page: a later
+    // one keeps apart from them, as from a comment.
+    QList<std::pair<int, QRectF>> setLabels_;
     qint64 printedEnd_ = 0;  // the pages' last tick, where the last line ends
     // The pages' bar starts, and how many ops of each page its furniture
     // drew before the events.

@@ -348,6 +348,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     PageWalk walk(*this, data, grid);
     headLabels_.clear();
     setComments_.clear();
+    setLabels_.clear();
     if (style_->tuningOnPages) walk.drawTuningLabels();
     if (walk.signatures) walk.drawSignatureLabels();
     if (walk.tempos) walk.drawTempoLabels();
@@ -403,10 +404,10 @@ void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording
     page.restore();
 }
 
-QList<QRectF> MelokuPainterBase::notesLines(const kit::Canvas& page, int pageIndex,
+QList<QRectF> MelokuPainterBase::notesLines(const kit::Recording& page, int pageIndex,
                                             const QRectF& area) const {
     QList<QRectF> lines;
-    const QList<kit::CanvasOp>& ops = page.recording().ops();
+    const QList<kit::CanvasOp>& ops = page.ops();
     for (qsizetype i = qMin(ops.size(), furnitureEnds_.value(pageIndex, qsizetype(0)));
          i < ops.size(); ++i) {
         const kit::CanvasOp& op = ops.at(i);
@@ -460,9 +461,16 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
                               : 0;
         for (const auto& [page, extent] : setComments_)
             if (page == l.page) signs.append(extent.adjusted(-beside, -apart, beside, apart));
+        const qreal halfEm = style_->page.labelFont / 2.0;
+        // Where the notation gives a label forms to fit its boxes, two labels
+        // stand that far apart too, and half an em across: set closer, a
+        // second tempo of one tick reads on from the first.
+        QList<kit::Recording> forms = boxForms(l.drawing, l.line);
+        if (!forms.isEmpty())
+            for (const auto& [page, extent] : setLabels_)
+                if (page == l.page) signs.append(extent.adjusted(-halfEm, -apart, halfEm, apart));
         // So does a figure the notes write that the label would read on into.
         const QList<kit::CanvasOp>& ops = page.recording().ops();
-        const qreal halfEm = style_->page.labelFont / 2.0;
         for (qsizetype i = furnitureEnds_.value(l.page, 0); i < ops.size(); ++i) {
             const QRectF r = ops.at(i).deviceRect();
             if (r.right() > left && r.left() < left + g.extent && labelsStandApartFrom(ops.at(i)))
@@ -473,12 +481,18 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         const QRectF whole(left, top, g.extent, bottom - top);
         // The forms a notation gives keep clear of the lines its notes draw
         // (a tuplet's bracket) too.
-        QList<kit::Recording> forms = boxForms(l.drawing, l.line);
         const QList<QRectF> boxRules =
-            forms.isEmpty() ? ruled : ruled + notesLines(page, l.page, whole);
+            forms.isEmpty() ? ruled : ruled + notesLines(page.recording(), l.page, whole);
         if (forms.isEmpty() && boxed && labelsInBoxes())
             forms = {l.drawing, smallerCopy(l.drawing, 0.75), smallerCopy(l.drawing, 0.5)};
-        if (!forms.isEmpty() && placeInBox(page, forms, whole, boxRules, g.pxPerTick * 8)) continue;
+        const bool formed = !forms.isEmpty();
+        if (formed) {
+            if (const std::optional<QRectF> at =
+                    placeInBox(page, forms, whole, boxRules, g.pxPerTick * 8)) {
+                setLabels_.append({l.page, *at});
+                continue;
+            }
+        }
         std::optional<QPointF> move;
         const std::optional<qreal> between =
             laneInside ? kit::clearMoveDown(page.recording(), l.drawing, top, bottom,
@@ -550,6 +564,7 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
             page.translate(move->x(), move->y());
             page.drawRecording(drawing);
             page.restore();
+            if (formed) setLabels_.append({l.page, kit::drawnExtent(drawing).translated(*move)});
             continue;
         }
         // No place of its column is free: the label goes to the column's head.
@@ -558,8 +573,10 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
     }
 }
 
-bool MelokuPainterBase::placeInBox(kit::Canvas& page, const QList<kit::Recording>& forms,
-                                   const QRectF& column, const QList<QRectF>& ruled, qreal near) {
+std::optional<QRectF> MelokuPainterBase::placeInBox(kit::Canvas& page,
+                                                    const QList<kit::Recording>& forms,
+                                                    const QRectF& column,
+                                                    const QList<QRectF>& ruled, qreal near) {
     // The label is placed as one filled block over its ink: no rule, and no
     // other ink, may run between its characters.
     // At its best form near its bar first, then a lesser one there (smaller,
@@ -574,7 +591,7 @@ bool MelokuPainterBase::placeInBox(kit::Canvas& page, const QList<kit::Recording
             page.translate(0, *down);
             page.drawRecording(drawing);
             page.restore();
-            return true;
+            return kit::drawnExtent(drawing).translated(0, *down);
         }
     }
     // Where the notes' texts fill every box of its lane (a lyric on every
@@ -589,9 +606,9 @@ bool MelokuPainterBase::placeInBox(kit::Canvas& page, const QList<kit::Recording
         page.translate(move->x(), move->y());
         page.drawRecording(drawing);
         page.restore();
-        return true;
+        return kit::drawnExtent(drawing).translated(*move);
     }
-    return false;
+    return std::nullopt;
 }
 
 QStringList MelokuPainterBase::headLabels(int page, int position) const {
@@ -811,16 +828,21 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
     // wrapped, or across its column, before it is set smaller still.
     QList<kit::Recording> forms;
     if (comment && !move) forms = boxForms(t.drawing, t.line);
-    // Those forms keep clear of the lines the notes draw (a tuplet's bracket) too.
+    // Those forms keep clear of the lines the notes draw (a tuplet's bracket) too,
+    // and stand whole between the rules where one does: a rule running
+    // between two of its characters cuts the comment in two.
+    const bool boxed = !forms.isEmpty();
     const QList<QRectF> formRules =
-        forms.isEmpty() ? signs : signs + notesLines(page, t.page, column);
+        forms.isEmpty() ? signs : signs + notesLines(page.recording(), t.page, column);
     if (forms.isEmpty())
         forms = {t.drawing, smallerCopy(t.drawing, 0.75), smallerCopy(t.drawing, 0.5)};
-    for (const kit::Recording& form : forms) {
-        if (move) break;
-        move = kit::clearMove(page.recording(), form, column, kPaperAroundSetText, keepInside,
-                              formRules);
-        if (move) drawing = form;
+    for (const bool whole : {boxed, false}) {
+        for (const kit::Recording& form : forms) {
+            if (move) break;
+            move = kit::clearMove(page.recording(), whole ? wholeBlock(form) : form, column,
+                                  kPaperAroundSetText, keepInside, formRules);
+            if (move) drawing = form;
+        }
     }
     if (!move && comment) {
         // A column full to the last place: the comment goes to the
