@@ -783,7 +783,7 @@ void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
         // cut by it, as by a rule across.
         const qreal left = linePositions.value(t.line);
         QList<QRectF> ruled =
-            signs + notesLines(page, t.page, column) +
+            signs + notesLines(page.recording(), t.page, column) +
             furnitureBlocks(page, t.page, g.lineTop - kColumnEndHairline,
                             g.lineTop + lineLength(t.line), left, left + g.extent, true);
         for (const qreal side : {left, left + g.extent})
