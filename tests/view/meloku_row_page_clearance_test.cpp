@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -204,6 +205,14 @@ class RowPages : public ::testing::Test {
         r->count = 2;
         repository.getData().repeatList.append(r);
     }
+
+    // The narimono look document's strokes twice over in `parts` parts,
+    // lyrics of `syllables` on every beat, the comments `addComments` puts
+    // in the list (given where the strokes end) and repeats over every other
+    // pair of bars, composed; no page where the document cannot be opened.
+    std::pair<std::unique_ptr<MelokuPainterScore>, QList<kit::Recording>> narimonoLookPages(
+        const MelokuRepository& look, int parts, const QStringList& syllables,
+        const std::function<void(QList<MelokuScorePtr>&, qint64)>& addComments);
 
     // Every page of the first `parts` parts, with the score that laid them out.
     std::pair<std::unique_ptr<MelokuPainterScore>, QList<kit::Recording>> compose(int parts) {
@@ -529,6 +538,22 @@ void appendLyricsOnEveryBeat(QList<MelokuScorePtr>& list, const QStringList& syl
         }
 }
 
+std::pair<std::unique_ptr<MelokuPainterScore>, QList<kit::Recording>> RowPages::narimonoLookPages(
+    const MelokuRepository& look, int parts, const QStringList& syllables,
+    const std::function<void(QList<MelokuScorePtr>&, qint64)>& addComments) {
+    const QString opened = open("narimono", 8, -1, parts);
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+    qint64 end = 0;
+    QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 2, parts, end);
+    EXPECT_GT(end, 0);
+    if (!opened.isEmpty() || end <= 0) return {};
+    appendLyricsOnEveryBeat(list, syllables, end);
+    addComments(list, end);
+    setEvents(list);
+    for (qint64 t = 0; t < end; t += 128) addRepeat(t + 32, 64);
+    return compose(parts);
+}
+
 class LongTitle : public RowPages, public ::testing::WithParamInterface<Notation> {};
 
 TEST_P(LongTitle, KeepsTenPointsAndStaysOffTheMusicAndTheFooter) {
@@ -723,25 +748,19 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     const QStringList comments = {QStringLiteral("ゆっくり"), QStringLiteral("つよく")};
     for (int parts = 1; parts <= 3; ++parts) {
         SCOPED_TRACE(std::to_string(parts) + " part(s)");
-        const QString opened = open("narimono", 8, -1, parts);
-        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-        qint64 end = 0;
-        QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 2, parts, end);
-        ASSERT_GT(end, 0);
-        appendLyricsOnEveryBeat(list, syllables, end);
         // A comment down each drum's lane in turn, every other bar.
-        for (int p = 0; p < parts; ++p)
-            for (qint64 t = 4; t < end; t += 32) {
-                auto e = std::make_shared<MelokuScore>();
-                e->ch = p;
-                e->position = t;
-                e->kind = MelokuScore::kindComment;
-                e->commentList = {MelokuComment{(t / 32) % 4, comments.at((t / 32) % 2)}};
-                list.append(e);
-            }
-        setEvents(list);
-        for (qint64 t = 0; t < end; t += 128) addRepeat(t + 32, 64);
-        auto [score, pages] = compose(parts);
+        auto [score, pages] =
+            narimonoLookPages(look, parts, syllables, [&](QList<MelokuScorePtr>& list, qint64 end) {
+                for (int p = 0; p < parts; ++p)
+                    for (qint64 t = 4; t < end; t += 32) {
+                        auto e = std::make_shared<MelokuScore>();
+                        e->ch = p;
+                        e->position = t;
+                        e->kind = MelokuScore::kindComment;
+                        e->commentList = {MelokuComment{(t / 32) % 4, comments.at((t / 32) % 2)}};
+                        list.append(e);
+                    }
+            });
         ASSERT_GE(pages.size(), 1);
         int callsSeen = 0;
         int lyricsSeen = 0;
@@ -822,26 +841,20 @@ TEST_F(RowPages, NarimonoLongCommentsWrapOffStrokesBarsAndCalls) {
                                   QStringLiteral("だんだんはやく")};
     for (int parts = 1; parts <= 3; ++parts) {
         SCOPED_TRACE(std::to_string(parts) + " part(s)");
-        const QString opened = open("narimono", 8, -1, parts);
-        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
-        qint64 end = 0;
-        QList<MelokuScorePtr> list = lookNotesRepeated(look.getData(), 2, parts, end);
-        ASSERT_GT(end, 0);
-        appendLyricsOnEveryBeat(list, syllables, end);
         // A long comment in each drum's lane in turn, on and off the beat.
-        int k = 0;
-        for (int p = 0; p < parts; ++p)
-            for (qint64 t = 2 * p; t < end; t += 40, ++k) {
-                auto e = std::make_shared<MelokuScore>();
-                e->ch = p;
-                e->position = t;
-                e->kind = MelokuScore::kindComment;
-                e->commentList = {MelokuComment{k % 4, comments.at(k % comments.size())}};
-                list.append(e);
-            }
-        setEvents(list);
-        for (qint64 t = 0; t < end; t += 128) addRepeat(t + 32, 64);
-        auto [score, pages] = compose(parts);
+        auto [score, pages] =
+            narimonoLookPages(look, parts, syllables, [&](QList<MelokuScorePtr>& list, qint64 end) {
+                int k = 0;
+                for (int p = 0; p < parts; ++p)
+                    for (qint64 t = 2 * p; t < end; t += 40, ++k) {
+                        auto e = std::make_shared<MelokuScore>();
+                        e->ch = p;
+                        e->position = t;
+                        e->kind = MelokuScore::kindComment;
+                        e->commentList = {MelokuComment{k % 4, comments.at(k % comments.size())}};
+                        list.append(e);
+                    }
+            });
         ASSERT_GE(pages.size(), 1);
         int commentsSeen = 0;
         for (qsizetype page = 0; page < pages.size(); ++page) {

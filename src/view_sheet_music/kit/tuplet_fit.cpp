@@ -366,19 +366,27 @@ QList<TupletPlace> fitTupletPieces(const QList<TupletRoom>& inks, const QList<qr
     return places;
 }
 
-TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
-                          const QList<TupletRoom>& rooms, const TupletFit& how,
-                          const QList<TupletRoom>* acrossRules) {
-    QList<TupletRoom> inks;
-    QList<qreal> ticks;
+// Each piece's ink box, and in `all` the box of them all.
+static QList<QRectF> inkBoxes(const QList<TupletPiece>& pieces, QRectF& all) {
     QList<QRectF> boxes;
-    QRectF all;
     for (const TupletPiece& piece : pieces) {
         const QRectF box = inkBox(piece.drawing);
         boxes.append(box);
         if (!box.isNull()) all = all.isNull() ? box : all.united(box);
-        inks.append(along(box, how.axes));
-        ticks.append(piece.at);
+    }
+    return boxes;
+}
+
+TupletSet setTupletPieces(Canvas& canvas, const QList<TupletPiece>& pieces,
+                          const QList<TupletRoom>& rooms, const TupletFit& how,
+                          const QList<TupletRoom>* acrossRules) {
+    QRectF all;
+    const QList<QRectF> boxes = inkBoxes(pieces, all);
+    QList<TupletRoom> inks;
+    QList<qreal> ticks;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        inks.append(along(boxes.at(i), how.axes));
+        ticks.append(pieces.at(i).at);
     }
     const qreal across =
         how.pivotAcross.value_or(how.axes.vertical ? all.center().x() : all.center().y());
@@ -445,13 +453,8 @@ TupletSet setStaggeredTuplet(Canvas& canvas, const QList<TupletPiece>& pieces,
                              const QList<TupletRoom>& rooms, const TupletFit& how,
                              const QList<TupletRoom>* acrossRules) {
     const qsizetype n = pieces.size();
-    QList<QRectF> boxes;
     QRectF all;
-    for (const TupletPiece& piece : pieces) {
-        const QRectF box = inkBox(piece.drawing);
-        boxes.append(box);
-        if (!box.isNull()) all = all.isNull() ? box : all.united(box);
-    }
+    const QList<QRectF> boxes = inkBoxes(pieces, all);
     const bool down = how.axes.vertical;
     const qreal middle = how.pivotAcross.value_or(down ? all.center().x() : all.center().y());
     const auto pivotOf = [&](qsizetype i) { return pieces.at(i).across.value_or(middle); };
