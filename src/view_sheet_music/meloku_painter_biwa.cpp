@@ -75,6 +75,18 @@ bool validString(qint64 n) {
     return n >= 1 && n <= 4;
 }
 
+// The シゲ手 technique draws a zigzag over the note's length, rising and
+// falling this far (in units of the scale) about the string's line.
+constexpr qint64 kShigete = 7;
+constexpr qreal kZigzagRise = 12;
+// Paper (in units of the scale) between the zigzag's peaks and the number.
+constexpr qreal kZigzagPaper = 2;
+
+// The width of the lines at scale s.
+qreal lineWidth(int s) {
+    return s == 1 ? 1 : 2;
+}
+
 // The string lines' middle below a row's top on the pages.
 constexpr qreal kPageMiddle = 300;
 // Paper between a note or text and a repeat's sign or count.
@@ -185,7 +197,7 @@ struct Piece {
 // The fret position: above the open string its direction triangle, number
 // and press dots; on the open string its circle and tail.
 void drawPosition(const Piece& p, const MelokuBiwa& r, const TechniqueShape& shape, bool loses,
-                  const kit::Paint& outlineOrFill) {
+                  bool zigzag, const kit::Paint& outlineOrFill) {
     const qint64 v = r.value;
     const int s = p.s;
     if (v < 1) {
@@ -221,7 +233,17 @@ void drawPosition(const Piece& p, const MelokuBiwa& r, const TechniqueShape& sha
         number = QString::number(v);
         dots = r.press;
     }
-    const QPointF at = p.pt({-3.75, -27.5});
+    QPointF at = p.pt({-3.75, -27.5});
+    if (zigzag) {
+        // The シゲ手 zigzag rises above the string where the number stands:
+        // the number keeps paper above its peaks.
+        kit::Canvas aside(p.canvas.size());
+        kit::plainText(aside, number, at.x(), at.y(), 15 * s);
+        const QRect ink = kit::drawnInk(aside.take()).ink;
+        const qreal peaks = p.L - (kZigzagRise + kZigzagPaper) * s - lineWidth(s) / 2;
+        if (!ink.isEmpty() && qreal(ink.bottom() + 1) > peaks)
+            at.ry() -= qreal(ink.bottom() + 1) - peaks;
+    }
     kit::plainText(p.canvas, number, at.x(), at.y(), 15 * s);
     if (dots >= 1) {
         const QPointF d = p.pt({-7.2, 12.4});
@@ -277,11 +299,11 @@ void drawStrokeMarks(const Piece& p, qint64 t, qint64 e, qreal x0, qint64 length
         canvas.drawLine(p.pt({-3, 10}), end, p.line);
         canvas.drawLine(end, end + QPointF(10 * s, 0), p.line);
     }
-    if (t == 7) {
+    if (t == kShigete) {
+        const qreal h = kZigzagRise * s;
         qreal sigma = 1;
         for (qint64 i = 0; qreal(i) < qreal(length) / 2.0; ++i) {
-            canvas.drawLine(x0 + 12 * s * i, L + 12 * s * sigma, x0 + 12 * s * (i + 1),
-                            L - 12 * s * sigma, p.line);
+            canvas.drawLine(x0 + h * i, L + h * sigma, x0 + h * (i + 1), L - h * sigma, p.line);
             sigma = -sigma;
         }
     }
@@ -443,7 +465,7 @@ void MelokuPainterBiwa::drawPieces(kit::Canvas& canvas, const MelokuScore& event
         const kit::Paint& outlineOrFill = r->fingering != 0 ? fill : line;
         const Piece piece{canvas, x, L, c, s, g, line, fill};
 
-        drawPosition(piece, *r, shape, loses, outlineOrFill);
+        drawPosition(piece, *r, shape, loses, t == kShigete, outlineOrFill);
         drawStrokeMarks(piece, t, r->techniqueString, x0, event.length);
         if (t != 8) {
             run.steps = 0;

@@ -1177,4 +1177,65 @@ TEST_F(RowPages, TaikoTupletPiecesStandApartUnderOneBracket) {
     }
 }
 
+TEST_F(RowPages, BiwaFretNumbersStandClearOfTheShigeteZigzag) {
+    // Shigete notes of every short length one after the other on the top
+    // string, so that the number falls on a peak of the zigzag, between two,
+    // and on a zigzag squeezed into a row's end.
+    struct Case {
+        qint64 length;
+        qint64 value;
+        qint64 press;
+    };
+    const Case cases[] = {{4, 3, 0}, {2, 3, 0}, {6, 1, 0},  {8, 3, 0},  {12, 4, 1}, {16, 3, 0},
+                          {4, 2, 0}, {3, 5, 7}, {5, 3, 0},  {10, 5, 2}, {4, 3, 0},  {14, 1, 0},
+                          {6, 3, 0}, {4, 5, 3}, {12, 3, 0}, {8, 2, 0},  {16, 3, 0}, {4, 3, 0}};
+    const QString opened = open("biwa", 9, -1, 1);
+    ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+    QList<MelokuScorePtr> list;
+    qint64 at = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            auto e = note(0, at, c.length);
+            e->count = 1;
+            e->biwaList = {
+                MelokuBiwa{.value = c.value, .press = c.press, .stringNo = 4, .technique = 7}};
+            list.append(e);
+            at += c.length;
+        }
+        at += 2;  // the second round falls on other ticks of the rows
+    }
+    setEvents(list);
+    auto [score, pages] = compose(1);
+    ASSERT_GE(pages.size(), 1);
+    static const QRegularExpression digit(QStringLiteral("^[1-9]$"));
+    int numbers = 0;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const kit::Recording& rec = pages.at(page);
+        const QList<CanvasOp>& ops = rec.ops();
+        QList<qsizetype> zigzag;
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const CanvasOp& op = ops.at(i);
+            if (op.kind == CanvasOp::Kind::Line && inks(op) && op.bounds.width() > 4 &&
+                op.bounds.height() > 4)
+                zigzag.append(i);
+        }
+        for (qsizetype i = 0; i < ops.size(); ++i) {
+            const CanvasOp& op = ops.at(i);
+            if (op.kind != CanvasOp::Kind::Text || !inks(op) || !digit.match(op.text).hasMatch())
+                continue;
+            ++numbers;
+            const Ink ink = inkOf(rec, {i});
+            for (const qsizetype z : zigzag) {
+                if (!op.bounds.intersects(ops.at(z).bounds.adjusted(-6, -6, 6, 6))) continue;
+                EXPECT_FALSE(ink.meets(inkOf(rec, {z}), 3))
+                    << "the number \"" << op.text.toStdString() << "\" at " << op.deviceRect().x()
+                    << "," << op.deviceRect().y() << " on page " << page + 1
+                    << " stands on the zigzag from " << ops.at(z).bounds.x() << ","
+                    << ops.at(z).bounds.y();
+            }
+        }
+    }
+    EXPECT_EQ(numbers, 2 * int(std::size(cases))) << "every note's number was found";
+}
+
 }  // namespace
