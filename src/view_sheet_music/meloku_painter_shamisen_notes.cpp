@@ -473,6 +473,8 @@ constexpr qreal kKenseiLyricsAcross = 120;
 // How much further out a Kensei bracket may stand for folded lanes: its
 // count then stands no further left than a comment's lane.
 constexpr qreal kKenseiBracketOut = 36;
+// Paper between a piece's sharp or flat and the underlines beside it.
+constexpr qreal kSignPaper = 2;
 
 // A text of a piece: from the piece's spot along time (a fixed part and one
 // that the squeeze scales) and across; `squeezed` texts are narrowed along
@@ -634,8 +636,8 @@ class KenseiNote {
     // on, and on a page what the column cannot hold continues at the top of
     // the part's next column.
     void mark(const KenseiPiece& p, qreal along, qreal alongSize, qreal acrossSize) const;
-    // The underlines of a short piece.
-    void underlines(const KenseiPiece& p) const;
+    // The underlines of a short piece, moved `shift` across.
+    void underlines(const KenseiPiece& p, qreal shift) const;
 
     MelokuPainterBase& painter_;
     const MelokuData& data_;
@@ -667,7 +669,18 @@ void KenseiNote::piece(const KenseiPiece& p, const MelokuShamisen& r) const {
     if (degree.highDots >= 1) text(p, QStringLiteral("・"), row_.highDot1, s);
     if (degree.highDots >= 2) text(p, QStringLiteral("・"), row_.highDot2, s);
     lengthMarks(p);
-    underlines(p);
+    // On a page a short piece's underlines stand beside its digit on the
+    // side its sharp or flat stands: they move out past the sign's ink.
+    qreal shift = 0;
+    const qint64 b = shamisen::pieceLength(e_.length, e_.count);
+    if (mode_.down && !degree.sign.isEmpty() && shamisen::kenseiUnderlines(b) > 0) {
+        kit::Canvas aside(p.on.size());
+        text({aside, p.k, p.along, p.line}, degree.sign, degree.flat ? row_.flat : row_.sharp, s);
+        const QRect ink = kit::drawnInk(aside.take()).ink;
+        const qreal nearest = p.line + row_.underline[0] + row_.stroke / 2;
+        if (!ink.isEmpty()) shift = qMin<qreal>(0, qreal(ink.left()) - kSignPaper - nearest);
+    }
+    underlines(p, shift);
     const QString numeral =
         mode_.kensei && r.stringShow == 1 ? shamisen::kenseiStringNumeral(r.stringNo) : QString();
     text(p, numeral, row_.numeral, s);
@@ -710,12 +723,12 @@ void KenseiNote::mark(const KenseiPiece& p, qreal along, qreal alongSize, qreal 
         mc->drawOval(where.x(), where.y(), where.x() + acrossSize, where.y() + alongSize, fill);
 }
 
-void KenseiNote::underlines(const KenseiPiece& p) const {
+void KenseiNote::underlines(const KenseiPiece& p, qreal shift) const {
     const qint64 b = shamisen::pieceLength(e_.length, e_.count);
     const int underlines = shamisen::kenseiUnderlines(b);
     const qreal reach = row_.underlineReach * qreal(b);
     for (int u = 0; u < underlines; ++u) {
-        const qreal across = p.line + row_.underline[u];
+        const qreal across = p.line + row_.underline[u] + shift;
         const qreal half = u < 2 ? reach : row_.thirdReach;
         p.on.drawLine(axes_.at(p.along - half, across), axes_.at(p.along + half, across), stroke_);
     }

@@ -1238,4 +1238,71 @@ TEST_F(RowPages, BiwaFretNumbersStandClearOfTheShigeteZigzag) {
     EXPECT_EQ(numbers, 2 * int(std::size(cases))) << "every note's number was found";
 }
 
+TEST_F(RowPages, KenseiAndAoyanagiUnderlinesKeepClearOfTheSharpsAndFlats) {
+    // Eighths, sixteenths, triplets and 5-tuplets over every degree: a short
+    // piece's underlines and its sharp or flat both stand beside its digit.
+    const RowNotation cipher[] = {{"ShamisenKensei", "shamisen_kensei", 2, 2},
+                                  {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3}};
+    struct Beat {
+        qint64 notes;  // notes in the beat
+        qint64 count;  // pieces a note
+    };
+    const Beat beats[] = {{2, 1}, {4, 1}, {1, 3}, {1, 5}};
+    for (const RowNotation& n : cipher) {
+        SCOPED_TRACE(n.name);
+        const QString opened = open(n.file, n.inst, n.style, 1);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        QList<MelokuScorePtr> list;
+        qint64 value = 0;
+        for (qint64 t = 0; t < kEnd; t += 8) {
+            const Beat& b = beats[(t / 8) % std::size(beats)];
+            for (qint64 i = 0; i < b.notes; ++i) {
+                auto e = note(0, t + i * 8 / b.notes, 8 / b.notes);
+                ASSERT_FALSE(e->shamisenList.isEmpty());
+                const MelokuShamisen piece = e->shamisenList.first();
+                e->shamisenList.clear();
+                for (qint64 k = 0; k < b.count; ++k) {
+                    e->shamisenList.append(piece);
+                    e->shamisenList.last().value = value++ % 15;
+                }
+                e->count = b.count;
+                list.append(e);
+            }
+        }
+        setEvents(list);
+        auto [score, pages] = compose(1);
+        ASSERT_GE(pages.size(), 1);
+        int signs = 0;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const kit::Recording& rec = pages.at(page);
+            const QList<CanvasOp>& ops = rec.ops();
+            // Short lines down the column: the underlines (and brackets' spines).
+            QList<qsizetype> lines;
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& op = ops.at(i);
+                if (op.kind == CanvasOp::Kind::Line && inks(op) && op.bounds.width() <= 4 &&
+                    op.bounds.height() > 4 && op.bounds.height() < 300)
+                    lines.append(i);
+            }
+            for (qsizetype i = 0; i < ops.size(); ++i) {
+                const CanvasOp& op = ops.at(i);
+                if (op.kind != CanvasOp::Kind::Text || !inks(op) ||
+                    (op.text != QStringLiteral("#") && op.text != QStringLiteral("♭")))
+                    continue;
+                ++signs;
+                const Ink ink = inkOf(rec, {i});
+                for (const qsizetype l : lines) {
+                    if (!op.bounds.intersects(ops.at(l).bounds.adjusted(-4, -4, 4, 4))) continue;
+                    EXPECT_FALSE(ink.meets(inkOf(rec, {l})))
+                        << "the \"" << op.text.toStdString() << "\" at " << op.deviceRect().x()
+                        << "," << op.deviceRect().y() << " on page " << page + 1
+                        << " meets the line at " << ops.at(l).bounds.x() << ","
+                        << ops.at(l).bounds.y();
+                }
+            }
+        }
+        EXPECT_GT(signs, 0) << "sharps or flats were printed";
+    }
+}
+
 }  // namespace
