@@ -107,6 +107,11 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     // Its columns are ruled by the bars alone, which leave a label room
     // between them: a bar's rule through "♩＝100" would cut it in two.
     bool labelsStayBetweenRules() const override { return true; }
+    // The thick rule the composer draws down the left side of the last
+    // part's columns where two or more parts share a system, and the bars'
+    // rules across those columns: the comments and labels set down such a
+    // column keep their paper from them.
+    QList<QRectF> textRules(int line) const override;
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the

@@ -16,6 +16,11 @@
 namespace {
 
 constexpr int kTuningFont = 40;
+// How wide the rule is that closes a system of two or more parts at the
+// left of its last part's columns.
+constexpr qreal kSystemRule = 10;
+// How thick a bar's rule across a column is.
+constexpr qreal kBarRule = 6;
 
 }  // namespace
 
@@ -41,6 +46,29 @@ void MelokuPainterShakuhachi::drawTuning(kit::Canvas& canvas, const MelokuTuning
     const qreal y = columns::labelTop(*this, tuning.position, anchor.y(),
                                       kit::verticalTextLength(name, kTuningFont), printedEnd());
     textAt(canvas, name, QPointF(anchor.x(), y), texts.tuning, kTuningFont);
+}
+
+QList<QRectF> MelokuPainterShakuhachi::textRules(int line) const {
+    if (!printMode || partCount() < 2 || ownSlot() != partCount() - 1) return {};
+    const kit::LineGeometry g = lineGeometry();
+    const QList<qint64>& starts = getLineStartTicks();
+    if (g.form != kit::SlotWalker::Form::PortraitColumns || line < 0 || line >= starts.size())
+        return {};
+    const qreal left = linePositions.value(line);
+    // The rule is drawn only once the parts are composed: a comment set
+    // against the column's own side would stand on it.
+    QList<QRectF> rules{QRectF(left, g.lineTop, kSystemRule,
+                               columns::columnLength(*this, line, printedEnd(), g.pxPerTick))};
+    // A text moved off it keeps clear of the bars' rules across the column
+    // too, which the search for its place does not read as ink: moved
+    // across one, a comment is cut in two and reads as the other bar's.
+    const qint64 start = starts.at(line);
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd();
+    for (const qint64 t : bars_)
+        if (t >= start && t < end)
+            rules.append(QRectF(left, g.lineTop + g.pxPerTick * qreal(t - start),
+                                columns::lineWidth, kBarRule));
+    return rules;
 }
 
 bool MelokuPainterShakuhachi::labelsStandApartFrom(const kit::CanvasOp& op) const {

@@ -356,6 +356,19 @@ bool isRuleAcross(const CanvasOp& op) {
     return op.kind == CanvasOp::Kind::Line || (op.kind == CanvasOp::Kind::Rect && op.paint.fill);
 }
 
+// A thick rule down a column: the one closing a system of several parts
+// at the left of its last part's columns.
+bool isThickRuleDown(const CanvasOp& op) {
+    constexpr qreal kLeast = 100;
+    constexpr qreal kThinnest = 8;
+    constexpr qreal kThickest = 14;
+    const QRectF& b = op.bounds;
+    if (op.textId != 0 || isWhite(op) || b.height() < kLeast || b.width() < kThinnest ||
+        b.width() > kThickest)
+        return false;
+    return op.kind == CanvasOp::Kind::Line || (op.kind == CanvasOp::Kind::Rect && op.paint.fill);
+}
+
 // Whether two ops' ink comes within `gap` px of each other.
 bool inkWithin(const Ink& a, const Ink& b, int gap) {
     const QRect near = a.area.adjusted(-gap, -gap, gap, gap).intersected(b.area);
@@ -1095,6 +1108,24 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                             where + describe(i) +
                             QStringLiteral(" keeps less than %1 px from ").arg(kPaperAround) +
                             describe(j));
+                }
+                // Where the glyphs are held apart, a comment or label set
+                // down a column keeps that paper from the thick rule closing
+                // a system of several parts too: set against it, the text
+                // reads as struck through.
+                for (qsizetype j = 0; j < ops.size() && glyphsApart && setDown(texts[op.textId]);
+                     ++j) {
+                    const CanvasOp& side = ops.at(j);
+                    if (!isThickRuleDown(side) ||
+                        !op.bounds
+                             .adjusted(-kPaperAround, -kPaperAround, kPaperAround, kPaperAround)
+                             .intersects(side.bounds))
+                        continue;
+                    if (inkWithin(inkAt(i), inkAt(j), kPaperAround))
+                        faults.append(where + describe(i) +
+                                      QStringLiteral(" keeps less than %1 px from the rule ")
+                                          .arg(kPaperAround) +
+                                      describe(j));
                 }
                 for (const qsizetype j : ruleHeld(texts[op.textId]) ? rules : QList<qsizetype>()) {
                     const CanvasOp& rule = ops.at(j);

@@ -476,8 +476,11 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
             if (r.right() > left && r.left() < left + g.extent && labelsStandApartFrom(ops.at(i)))
                 signs.append(r.adjusted(0, -halfEm, 0, halfEm));
         }
-        const QList<QRectF> ruled = signs + furnitureBlocks(page, l.page, top - kColumnEndHairline,
-                                                            bottom, left, left + g.extent, true);
+        // The rules and blocks across the column, read once: the search
+        // among them and the check of where the label came to stand share them.
+        const QList<QRectF> across = furnitureBlocks(page, l.page, top - kColumnEndHairline, bottom,
+                                                     left, left + g.extent, true);
+        const QList<QRectF> ruled = signs + across;
         const QRectF whole(left, top, g.extent, bottom - top);
         // The forms a notation gives keep clear of the lines its notes draw
         // (a tuplet's bracket) too.
@@ -530,8 +533,6 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         // rules beside its bar, smaller where it must, where any place near
         // it is free.
         if (move && labelsStayBetweenRules()) {
-            const QList<QRectF> across = furnitureBlocks(page, l.page, top - kColumnEndHairline,
-                                                         bottom, left, left + g.extent, true);
             const QRectF set = kit::drawnExtent(drawing).translated(*move);
             if (std::any_of(across.cbegin(), across.cend(),
                             [&](const QRectF& r) { return r.intersects(set); })) {
