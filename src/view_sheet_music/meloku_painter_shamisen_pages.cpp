@@ -4,6 +4,7 @@
 // into columns and walks the events.
 
 #include <algorithm>
+#include <limits>
 
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
@@ -26,23 +27,6 @@ constexpr qreal kStringGap = MelokuPainterShamisen::aoyanagiStringGap;
 constexpr qreal kTuningPaper = 4;
 constexpr qreal kWrappedDownStep = 1.15;
 constexpr qreal kWrappedAcrossStep = 1.1;
-
-// A tuning name broken into lines only where it breaks by itself: between
-// its words, and before its bracketed pitches. The ways with fewer lines
-// first; of two with as many, the one broken between the words.
-QList<QStringList> naturalLines(const QString& name) {
-    QList<QStringList> out{{name}};
-    const qsizetype space = name.indexOf(QLatin1Char(' '));
-    const qsizetype bracket = name.indexOf(QChar(u'（'));
-    const QString first = space > 0 ? name.left(space) : QString();
-    const QString rest = space > 0 ? name.mid(space + 1) : name;
-    const qsizetype restBracket = rest.indexOf(QChar(u'（'));
-    if (space > 0) out.append({first, rest});
-    if (bracket > 0) out.append({name.left(bracket).trimmed(), name.mid(bracket)});
-    if (space > 0 && restBracket > 0)
-        out.append({first, rest.left(restBracket).trimmed(), rest.mid(restBracket)});
-    return out;
-}
 
 }  // namespace
 
@@ -82,13 +66,16 @@ qreal MelokuPainterShamisen::lyricShift(const MelokuScore& lyric, const kit::Tex
     // The fingering mark right of a label reaches into the first lyric
     // line's lane: the lyric, drawn after its tick's notes, keeps clear of
     // what they inked there, inside its column and before the next lyric
-    // of its line, which stands at its own place.
+    // of its line, which stands at its own place. It moves no further than
+    // the rules across its column: a rule between its characters cuts it in
+    // two, the half past the rule read as the next beat's.
     constexpr qreal kPaper = 4;
     const kit::LineGeometry g = lineGeometry();
     kit::Canvas aside(pages.picture(p.page).size());
     textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
     return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
-                                   kPaper);
+                                   kPaper, false, -std::numeric_limits<qreal>::infinity(),
+                                   columns::rulesAcross(*this, p.line, bars_, printedEnd()));
 }
 
 QString MelokuPainterShamisen::kateiTuningName(const kit::Recording& label) const {
@@ -156,7 +143,7 @@ QList<kit::Recording> MelokuPainterShamisen::boxForms(const kit::Recording& labe
     const qreal columnTo = left + columns::lineWidth - 1 - kTuningPaper;
     const qreal notesFrom = left + 1 + kTuningPaper;
     const qreal notesTo = left + columns::lyricAcross - kTuningPaper;
-    const QList<QStringList> ways = naturalLines(name);
+    const QList<QStringList> ways = shamisen::tuningNameLines(name);
     // At its own size first; at the other labels' least size (half theirs)
     // only where no box near its bar holds it at its own.
     for (const int px : {int(kateiTuningFont), (style_->page.labelFont + 1) / 2}) {
