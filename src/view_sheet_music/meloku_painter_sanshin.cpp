@@ -13,8 +13,10 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
+#include "view_sheet_music/shamisen_glyph_rules.h"
 
 namespace {
 
@@ -153,6 +155,8 @@ constexpr qreal kStripPiecePaper = 2;
 // the column's outer lane line and the next column, at half the other
 // labels' size: the size they shrink to at the least, still readable.
 constexpr qreal kPageTuningAcross = kPageMiddle + 135 + 12;
+// Between the lines of a tuning name wrapped down a lane, in its size.
+constexpr qreal kTuningLineStep = 1.15;
 
 // A repeat's sign on the pages: its bracket and mark stand between these
 // px across the column, and from near to far px along it from the bar line
@@ -292,6 +296,56 @@ void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& t
         canvas, name, anchor + QPointF(kPageTuningAcross, texts.tuning.along), texts.labelFont / 2,
         lineGeometry().lineTop,
         columns::columnLength(*this, realPos(tuning.position).line, printedEnd(), pagePxPerTick));
+}
+
+QList<kit::Recording> MelokuPainterSanshin::boxForms(const kit::Recording& label, int line) const {
+    // Only the tuning names: the comments take their own wrapped forms.
+    if (!printMode || !repository || !style_) return {};
+    const QStringList texts = kit::writtenTexts(label);
+    const QRectF ink = kit::drawnExtent(label);
+    if (texts.size() != 1 || ink.isEmpty()) return {};
+    QString name;
+    for (const auto& tuning : repository->getData().tuningList) {
+        if (!tuning || tuning->ch != channel) continue;
+        const QString own = Def::tuningNameSanshin(tuning->tuning, tuning->key);
+        if (QString(own).remove(QLatin1Char(' ')) ==
+            QString(texts.first()).remove(QLatin1Char(' ')))
+            name = own;
+    }
+    if (name.isEmpty()) return {};
+    const qreal left = linePositions.value(line);
+    QList<kit::Recording> forms;
+    // Down a lane of the column, the lines read from the right, its ink's
+    // top where the name's was, in the middle of the lane [from, to]: none
+    // where the lane is too narrow.
+    const auto down = [&](qreal from, qreal to, int px, const QStringList& lines) {
+        kit::Canvas drawn(label.size());
+        {
+            const kit::WrittenText written(drawn);
+            for (qsizetype k = 0; k < lines.size(); ++k)
+                kit::textDrawVerticalPage(lines.at(k), drawn,
+                                          QPointF(-kTuningLineStep * px * qreal(k), 0), px);
+        }
+        kit::Recording form = drawn.take();
+        const QRectF at = kit::drawnExtent(form);
+        if (at.isEmpty() || at.width() > to - from) return;
+        kit::Canvas placed(label.size());
+        placed.translate((from + to) / 2 - at.center().x(), ink.top() - at.top());
+        placed.drawRecording(form);
+        forms.append(placed.take());
+    };
+    // The lane of the first two lyric lines, and the one right of it that
+    // the third lyric line shares with the tempos.
+    const std::array<std::pair<qreal, qreal>, 2> lanes{
+        {{left + kPageMiddle + 54, left + kPageMiddle + 135},
+         {left + kPageMiddle + 135, left + columnWidth}}};
+    // At the other labels' size where a place near its bar holds it, else
+    // smaller, down to half their size, the least they shrink to.
+    const int size = style_->page.labelFont;
+    for (const int px : {size, size * 3 / 4, size / 2})
+        for (const QStringList& lines : shamisen::tuningNameLines(name))
+            for (const auto& [from, to] : lanes) down(from, to, px, lines);
+    return forms;
 }
 
 qreal MelokuPainterSanshin::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,

@@ -59,6 +59,10 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     // A comment stands whole inside one box or lane, wrapped or smaller
     // where none holds it in one line.
     bool commentsInBoxes() const override { return printMode; }
+    // A later tuning name stands at the other labels' size in a lane of its
+    // column beside its bar where one holds it, broken into lines only
+    // between its words and before its bracket; smaller only where none does.
+    QList<kit::Recording> boxForms(const kit::Recording& label, int line) const override;
 
   private:
     // Draws one note event (all its pieces) with the strip's or the page's

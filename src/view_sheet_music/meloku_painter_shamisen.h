@@ -62,8 +62,16 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     bool labelsInBoxes() const override { return printMode && notation_ == Katei; }
     // So does a Katei comment, wrapped or smaller where no box holds it whole.
     bool commentsInBoxes() const override { return printMode && notation_ == Katei; }
+    // A Katei tuning name stands whole in one beat's box too, clear of the
+    // rules, lyrics and glyphs: down the lyrics' or the notes' lane, or
+    // across the column below a beat's half-beat rule, broken into lines
+    // only between its words and before its bracket.
+    QList<kit::Recording> boxForms(const kit::Recording& label, int line) const override;
 
   private:
+    // The part's tuning name (as Katei writes it) that `label` writes, or
+    // none.
+    QString kateiTuningName(const kit::Recording& label) const;
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the
     // part is missing).
     qint64 rawStyle() const;

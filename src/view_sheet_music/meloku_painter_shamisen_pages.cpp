@@ -4,12 +4,15 @@
 // into columns and walks the events.
 
 #include <algorithm>
+#include <limits>
 
+#include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/row_fit.h"
+#include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
 namespace {
@@ -18,6 +21,12 @@ const kit::Paint kStroke = kit::Paint::stroke(2.0);
 const kit::Paint kFill = kit::Paint::filled();
 
 constexpr qreal kStringGap = MelokuPainterShamisen::aoyanagiStringGap;
+
+// A Katei tuning name's forms: paper from the column's sides and rules;
+// between the lines of a wrapped name, in its size.
+constexpr qreal kTuningPaper = 4;
+constexpr qreal kWrappedDownStep = 1.15;
+constexpr qreal kWrappedAcrossStep = 1.1;
 
 }  // namespace
 
@@ -57,13 +66,92 @@ qreal MelokuPainterShamisen::lyricShift(const MelokuScore& lyric, const kit::Tex
     // The fingering mark right of a label reaches into the first lyric
     // line's lane: the lyric, drawn after its tick's notes, keeps clear of
     // what they inked there, inside its column and before the next lyric
-    // of its line, which stands at its own place.
+    // of its line, which stands at its own place. It moves no further than
+    // the rules across its column: a rule between its characters cuts it in
+    // two, the half past the rule read as the next beat's.
     constexpr qreal kPaper = 4;
     const kit::LineGeometry g = lineGeometry();
     kit::Canvas aside(pages.picture(p.page).size());
     textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
     return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
-                                   kPaper);
+                                   kPaper, false, -std::numeric_limits<qreal>::infinity(),
+                                   columns::rulesAcross(*this, p.line, bars_, printedEnd()));
+}
+
+QString MelokuPainterShamisen::kateiTuningName(const kit::Recording& label) const {
+    const QStringList texts = kit::writtenTexts(label);
+    if (texts.size() != 1 || !repository) return {};
+    QString written = texts.first();
+    written.remove(QLatin1Char(' '));
+    for (const auto& tuning : repository->getData().tuningList) {
+        if (!tuning || tuning->ch != channel) continue;
+        QString name = Def::tuningNameShamisen(tuning->tuning, tuning->key);
+        name.remove(QLatin1Char('-'));
+        if (QString(name).remove(QLatin1Char(' ')) == written) return name;
+    }
+    return {};
+}
+
+QList<kit::Recording> MelokuPainterShamisen::boxForms(const kit::Recording& label, int line) const {
+    // Only the tuning names: the tempos and time signatures take their
+    // smaller copies, the comments their own wrapped forms.
+    if (!printMode || notation_ != Katei || !style_) return {};
+    const QString name = kateiTuningName(label);
+    const QRectF ink = kit::drawnExtent(label);
+    if (name.isEmpty() || ink.isEmpty()) return {};
+    const qreal left = linePositions.value(line);
+    const QPointF origin(left + columns::lineWidth / 2.0, ink.top());
+    QList<kit::Recording> forms;
+    // Drawn by `draw`, then set with its ink's top where the name's was,
+    // its middle in the middle of its lane [from, to]: none where the lane
+    // is too narrow.
+    const auto add = [&](qreal from, qreal to, const auto& draw) {
+        kit::Canvas drawn(label.size());
+        {
+            const kit::WrittenText written(drawn);
+            draw(drawn);
+        }
+        kit::Recording form = drawn.take();
+        const QRectF at = kit::drawnExtent(form);
+        if (at.isEmpty() || at.width() > to - from) return;
+        kit::Canvas placed(label.size());
+        placed.translate((from + to) / 2 - at.center().x(), ink.top() - at.top());
+        placed.drawRecording(form);
+        forms.append(placed.take());
+    };
+    // Down the column, the lines read from the right as the columns are.
+    const auto down = [&](qreal from, qreal to, int px, const QStringList& lines) {
+        add(from, to, [&](kit::Canvas& c) {
+            for (qsizetype k = 0; k < lines.size(); ++k)
+                kit::textDrawVerticalPage(
+                    lines.at(k), c, origin - QPointF(kWrappedDownStep * px * qreal(k), 0), px);
+        });
+    };
+    // Across the column, one line below the other.
+    const auto across = [&](qreal from, qreal to, int px, const QStringList& lines) {
+        add(from, to, [&](kit::Canvas& c) {
+            for (qsizetype k = 0; k < lines.size(); ++k)
+                kit::textDrawPage(lines.at(k), c,
+                                  origin + QPointF(0, kWrappedAcrossStep * px * qreal(k)), px, 0);
+        });
+    };
+    // The lyrics' lane right of the half-beat rules; the notes' lane, whose
+    // beats a note's glyph leaves free below it; and the column's whole
+    // width, below a beat's half-beat rule and its lyrics where the beat's
+    // second half holds no note.
+    const qreal lyricFrom = left + columns::halfBeatReach + 1 + kTuningPaper;
+    const qreal columnTo = left + columns::lineWidth - 1 - kTuningPaper;
+    const qreal notesFrom = left + 1 + kTuningPaper;
+    const qreal notesTo = left + columns::lyricAcross - kTuningPaper;
+    const QList<QStringList> ways = shamisen::tuningNameLines(name);
+    // At its own size first; at the other labels' least size (half theirs)
+    // only where no box near its bar holds it at its own.
+    for (const int px : {int(kateiTuningFont), (style_->page.labelFont + 1) / 2}) {
+        for (const QStringList& lines : ways) down(lyricFrom, columnTo, px, lines);
+        for (const QStringList& lines : ways) down(notesFrom, notesTo, px, lines);
+        for (const QStringList& lines : ways) across(notesFrom, columnTo, px, lines);
+    }
+    return forms;
 }
 
 // ---------------------------------------------------------------------------

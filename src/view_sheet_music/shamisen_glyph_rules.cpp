@@ -127,4 +127,18 @@ QString kenseiTechniqueMark(qint64 technique) {
     return technique == 1 ? QStringLiteral("∪") : technique == 5 ? QStringLiteral("∨") : QString();
 }
 
+QList<QStringList> tuningNameLines(const QString& name) {
+    QList<QStringList> out{{name}};
+    const qsizetype space = name.indexOf(QLatin1Char(' '));
+    const qsizetype bracket = name.indexOf(QChar(u'（'));
+    const QString first = space > 0 ? name.left(space) : QString();
+    const QString rest = space > 0 ? name.mid(space + 1) : name;
+    const qsizetype restBracket = rest.indexOf(QChar(u'（'));
+    if (space > 0) out.append({first, rest});
+    if (bracket > 0) out.append({name.left(bracket).trimmed(), name.mid(bracket)});
+    if (space > 0 && restBracket > 0)
+        out.append({first, rest.left(restBracket).trimmed(), rest.mid(restBracket)});
+    return out;
+}
+
 }  // namespace shamisen

@@ -4,7 +4,9 @@
 // (6 px a tick, time running right) and the clean-copy pages (time running
 // down a column) place the same decisions with their own measures.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 struct MelokuData;
@@ -98,5 +100,12 @@ qreal kenseiPageSqueeze(qint64 length, qint64 count, qint64 value);
 QString kenseiFingerMark(qint64 fingering);     // "一".."五"; empty outside
 QString kenseiStringNumeral(qint64 stringNo);   // "Ⅰ".."Ⅲ"; empty outside
 QString kenseiTechniqueMark(qint64 technique);  // hajiki "∪", sukui "∨"; empty else
+
+// ---- Tuning names on the pages ----
+
+// A tuning name broken into lines only where it breaks by itself: between
+// its words, and before its bracketed pitches. The ways with fewer lines
+// first; of two with as many, the one broken between the words.
+QList<QStringList> tuningNameLines(const QString& name);
 
 }  // namespace shamisen

@@ -323,24 +323,29 @@ TEST(SanshinPages, TuningCommaAndTwoParts) {
     EXPECT_EQ(second.getPrintRows(), 8);
     const QList<CanvasOp> ops = first.getPages().picture(0).ops();
     // Tuning change at tick 128: in the second column of part 0, 768 px
-    // down, written downwards in the strip of paper right of the column's
-    // outer lane line (225 px in), paper kept from it, at half the labels'
-    // size (60 px), every character before the next column's notes (36 px
-    // into it).
+    // down, written downwards beside its bar at the other labels' size
+    // (60 px) where its column leaves room (here no lyrics): in the lane of
+    // the first two lyric lines, between the lane lines 144 and 225 px into
+    // the column, every character in order down the lane.
     const QString name = QStringLiteral("二揚 一本（A-E-A）");
-    expectText(ops, name.left(1), QPointF(2583 + 237, 768), 30);
     int chars = 0;
     qreal lastTop = 0;
+    QRectF ink;
     for (const CanvasOp& op : ops) {
-        if (op.kind != CanvasOp::Kind::Text || op.font.pixelSize() != 30) continue;
+        if (op.kind != CanvasOp::Kind::Text || op.font.pixelSize() != 60 || !name.contains(op.text))
+            continue;
         ++chars;
         const QRectF r = op.deviceRect();
-        EXPECT_GE(r.left(), 2583) << op.text.toStdString();
-        EXPECT_LE(r.right(), 2583 + 270 + 36) << op.text.toStdString();
         EXPECT_GE(r.top(), lastTop - 1) << op.text.toStdString();
         lastTop = r.top();
+        if (!op.text.trimmed().isEmpty()) ink = ink.united(r);
     }
     EXPECT_EQ(chars, name.size());
+    // (the characters' boxes are wider than their ink: their middle keeps
+    // half a character from either lane line)
+    EXPECT_GE(ink.center().x(), 2583 + 144 + 30);
+    EXPECT_LE(ink.center().x(), 2583 + 225 - 30);
+    EXPECT_NEAR(ink.top(), 768, 24);
     // "、" 117 px above the note's top edge, size 160.
     expectText(ops, QStringLiteral("、"), QPointF(3123 + 90, 8 * 24 - 117), 160);
 }

@@ -150,21 +150,22 @@ TEST(ShamisenKateiPages, TuningChangesAfterTheStartInTheirColumn) {
     const auto p = pagesOf(doc);
     QString laterName = Def::tuningNameShamisen(1, 0);
     laterName.remove(QLatin1Char('-'));
-    // Written one character at a time downwards: the first character marks the place.
-    QList<CanvasOp> at;
-    for (const CanvasOp& op : texts(p->getPages().picture(0), laterName.left(1)))
-        if (op.font.pixelSize() == 40) at << op;
-    ASSERT_EQ(at.size(), 1);
-    expectVerticalLeft(at[0], 1334 + 220);  // the column from tick 128
-    EXPECT_NEAR(topLeft(at[0]).y(), 72 * 28, 1e-6);
-    // Every tuning text belongs to that one change: nothing is written at tick 0.
-    int characters = 0;
+    // The name's characters, at its size: the whole name, in the column
+    // from tick 128, inside the one beat's box that starts at its tick
+    // (72 ticks down the column, every beat 8 ticks): no rule across the
+    // column runs between its characters, and nothing is written at tick 0.
+    QString written;
+    QRectF ink;
     for (const CanvasOp& op : ofKind(p->getPages().picture(0), CanvasOp::Kind::Text)) {
         if (op.font.pixelSize() != 40) continue;
-        ++characters;
-        EXPECT_GE(topLeft(op).y(), 72 * 28 - 1e-6) << op.text.toStdString();
+        written += op.text;
+        ink = ink.united(op.deviceRect());
     }
-    EXPECT_GT(characters, 0);
+    EXPECT_EQ(written.remove(QLatin1Char(' ')), QString(laterName).remove(QLatin1Char(' ')));
+    EXPECT_GE(ink.left(), 1334);
+    EXPECT_LE(ink.right(), 1334 + 280);
+    EXPECT_GT(ink.top(), 72 * 28);
+    EXPECT_LT(ink.bottom(), 80 * 28);
 }
 
 TEST(ShamisenKateiPages, HoldMarksRestsAndLabels) {
