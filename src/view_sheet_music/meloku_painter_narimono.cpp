@@ -699,13 +699,14 @@ MelokuPainterNarimono::CommentForm MelokuPainterNarimono::placeComment(qint64 ti
         qreal reach;
         bool betweenRules;
     };
-    // Within a bar of its tick, between the rules, else across them: a
-    // comment far from its tick no longer says where it applies. Only where
-    // its lane is full of strokes there, the nearest place of its column
-    // that holds it, in the same order.
+    // Between the rules, within a bar of its tick: a comment far from its
+    // tick no longer says where it applies. Only where its lane is full of
+    // strokes there, the nearest place of its column between the rules that
+    // holds it, in the same order; across a rule only where none does, as a
+    // comment run through by a rule reads worse than one a bar further on.
     std::vector<Try> tries;
-    for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
-        for (const bool betweenRules : {true, false})
+    for (const bool betweenRules : {true, false})
+        for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
             for (const int size : textSizes(font))
                 for (int files = 1; files <= 3 && files <= text.size(); ++files)
                     if (files == 1 ||
@@ -751,11 +752,11 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
         // moved the least. Where its lane has no such place for it in one
         // file at its size, it is wrapped into two or three short files
         // side by side, then tried a size smaller, down to half its size.
-        // It stays within a bar of its tick, which it applies from: where no
-        // form fits between the rules there, it stands across them, still
-        // off the strokes. Only where its lane has no such place within a
-        // bar does it take the nearest place of its column, in the same
-        // order; else it stands as written.
+        // It stays within a bar of its tick, which it applies from; where no
+        // form fits between the rules there, it takes the nearest place of
+        // its column between them, in the same order. Only where its column
+        // has none does it stand across the rules, still off the strokes;
+        // else it stands as written.
         const CommentForm form = placeComment(event.position, cm->target, cm->text, font);
         const QStringList files = wrappedFiles(cm->text, form.files);
         const qreal gap = filePaper(form.size);

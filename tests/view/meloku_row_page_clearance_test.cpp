@@ -736,10 +736,12 @@ TEST_F(RowPages, NarimonoCallsKeepClearOfTheStrokesOfTheirDrumLine) {
 }
 
 // The look document's strokes and calls, with lyrics on every beat and
-// repeats over every other pair of bars, in 1-3 parts: each call and lyric
-// stands between the rules across its column (a text never runs across a
-// beat's rule) and off every stroke and repeat bar; a call with no clear
-// place in its column at its size is set smaller rather than overprinted.
+// repeats over every other pair of bars, in 1-3 parts: each call, lyric and
+// comment stands between the rules across its column (a text never runs
+// across a beat's rule: a comment with no room between them near its tick
+// takes room further along its column) and calls and comments stand off
+// every stroke and repeat bar; a call with no clear place in its column at
+// its size is set smaller rather than overprinted.
 TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     MelokuRepository look;
     ASSERT_TRUE(readLook("narimono", look));
@@ -778,7 +780,7 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
                 QString text;
                 QList<qsizetype> ops;
                 bool offStrokes;    // a call or a comment
-                bool betweenRules;  // a call or a lyric
+                bool betweenRules;  // every one of them
             };
             QList<Written> texts;
             for (const auto& [id, text] : lyrics) {
@@ -788,9 +790,7 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
                 QList<qsizetype> mine;
                 for (qsizetype i = 0; i < ops.size(); ++i)
                     if (ops.at(i).textId == id) mine.append(i);
-                // (A comment in a lane crowded with strokes and calls may
-                // still cross a rule at its size rather than stand on them.)
-                texts.append({text, mine, comment, !comment});
+                texts.append({text, mine, comment, true});
             }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
