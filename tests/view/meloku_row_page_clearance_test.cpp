@@ -750,16 +750,20 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     const QStringList comments = {QStringLiteral("ゆっくり"), QStringLiteral("つよく")};
     for (int parts = 1; parts <= 3; ++parts) {
         SCOPED_TRACE(std::to_string(parts) + " part(s)");
-        // A comment down each drum's lane in turn, every other bar.
+        // A comment down each drum's lane in turn, every other bar; the
+        // first part has a flute, and its comments take the flute's band in
+        // turn too.
         auto [score, pages] =
             narimonoLookPages(look, parts, syllables, [&](QList<MelokuScorePtr>& list, qint64 end) {
+                repository.getData().chList.first()->style |= 4;
                 for (int p = 0; p < parts; ++p)
                     for (qint64 t = 4; t < end; t += 32) {
                         auto e = std::make_shared<MelokuScore>();
                         e->ch = p;
                         e->position = t;
                         e->kind = MelokuScore::kindComment;
-                        e->commentList = {MelokuComment{(t / 32) % 4, comments.at((t / 32) % 2)}};
+                        const qint64 target = (t / 32) % (p == 0 ? 5 : 4);
+                        e->commentList = {MelokuComment{target, comments.at((t / 32) % 2)}};
                         list.append(e);
                     }
             });
