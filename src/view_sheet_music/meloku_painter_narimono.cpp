@@ -714,7 +714,7 @@ MelokuPainterNarimono::CommentForm MelokuPainterNarimono::placeComment(qint64 ti
     for (const bool betweenRules : {true, false})
         for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
             for (const int size : textSizes(font))
-                for (int files = 1; files <= 4 && files <= text.size(); ++files)
+                for (int files = 1; files <= 3 && files <= text.size(); ++files)
                     if (files == 1 ||
                         size * qreal(files) + filePaper(size) * qreal(files - 1) <= room)
                         tries.push_back({size, files, reach, betweenRules});
@@ -759,8 +759,8 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
         // strokes, calls and repeats' bars and stands between the rules
         // across the column, moved the least. Where its lane has no such
         // place for it in one file at its size, it is wrapped into short
-        // files side by side (as many as its lane holds), then tried a size
-        // smaller, down to half its size.
+        // files side by side (two or three, as its lane holds them), then
+        // tried a size smaller, down to half its size.
         // It stays within a bar of its tick, which it applies from; where no
         // form fits between the rules there, it takes the nearest place of
         // its column between them, in the same order. Only where its column
