@@ -219,8 +219,11 @@ qreal filePaper(int size) {
 }
 
 // A drum lane is 120 px across; a comment wrapped into files keeps 8 px of
-// it free on either side, off the middle drum line.
+// it free on either side, off the middle drum line. The flute's band left of
+// the drums is two lanes across.
 constexpr qreal kLaneRoom = 104;
+constexpr qreal kFluteRoom = 224;
+constexpr qint64 kFluteTarget = 4;
 
 }  // namespace
 
@@ -681,9 +684,11 @@ MelokuPainterNarimono::CommentForm MelokuPainterNarimono::placeComment(qint64 ti
     // Where a form stands across, from the middle drum line: the first
     // line's comment ends before the lyric lines, which share its lane
     // right of the drums; the others stand about the middle of their lane.
-    // A comment wrapped into files stands about the middle of its lane.
+    // A comment wrapped into files stands about the middle of its lane; the
+    // flute's about the middle of its band.
     const auto leftAt = [&](int size, int files) {
         const qreal width = size * qreal(files) + filePaper(size) * qreal(files - 1);
+        if (target == kFluteTarget) return files == 1 ? -384 : -360 - width / 2.0;
         if (target == 0) return kLyricLeft - 7 - width;
         if (files == 1) return 120 * qreal(1 - target) + 36;
         return 120 * qreal(1 - target) + 60 - width / 2.0;
@@ -699,17 +704,19 @@ MelokuPainterNarimono::CommentForm MelokuPainterNarimono::placeComment(qint64 ti
         qreal reach;
         bool betweenRules;
     };
-    // Within a bar of its tick, between the rules, else across them: a
-    // comment far from its tick no longer says where it applies. Only where
-    // its lane is full of strokes there, the nearest place of its column
-    // that holds it, in the same order.
+    // Between the rules, within a bar of its tick: a comment far from its
+    // tick no longer says where it applies. Only where its lane is full of
+    // strokes there, the nearest place of its column between the rules that
+    // holds it, in the same order; across a rule only where none does, as a
+    // comment run through by a rule reads worse than one a bar further on.
     std::vector<Try> tries;
-    for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
-        for (const bool betweenRules : {true, false})
+    const qreal room = target == kFluteTarget ? kFluteRoom : kLaneRoom;
+    for (const bool betweenRules : {true, false})
+        for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
             for (const int size : textSizes(font))
                 for (int files = 1; files <= 3 && files <= text.size(); ++files)
                     if (files == 1 ||
-                        size * qreal(files) + filePaper(size) * qreal(files - 1) <= kLaneRoom)
+                        size * qreal(files) + filePaper(size) * qreal(files - 1) <= room)
                         tries.push_back({size, files, reach, betweenRules});
     for (const auto& [size, files, reach, betweenRules] : tries) {
         const QStringList wrapped = wrappedFiles(text, files);
@@ -745,17 +752,20 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
     const qreal y = anchor.y();
     const qreal v = drumMiddle(lineGeometry().extent);
     const int font = texts.font;
-    if (cm->target >= 0 && cm->target <= 3) {
-        // Down its drum's lane it keeps clear of the strokes, calls and
-        // repeats' bars and stands between the rules across the column,
-        // moved the least. Where its lane has no such place for it in one
-        // file at its size, it is wrapped into two or three short files
-        // side by side, then tried a size smaller, down to half its size.
-        // It stays within a bar of its tick, which it applies from: where no
-        // form fits between the rules there, it stands across them, still
-        // off the strokes. Only where its lane has no such place within a
-        // bar does it take the nearest place of its column, in the same
-        // order; else it stands as written.
+    // The flute's line is written only where the part has a flute.
+    const bool flute = cm->target == kFluteTarget && (partStyle() & kFluteBit) != 0;
+    if ((cm->target >= 0 && cm->target <= 3) || flute) {
+        // Down its drum's lane (the flute's band) it keeps clear of the
+        // strokes, calls and repeats' bars and stands between the rules
+        // across the column, moved the least. Where its lane has no such
+        // place for it in one file at its size, it is wrapped into short
+        // files side by side (two or three, as its lane holds them), then
+        // tried a size smaller, down to half its size.
+        // It stays within a bar of its tick, which it applies from; where no
+        // form fits between the rules there, it takes the nearest place of
+        // its column between them, in the same order. Only where its column
+        // has none does it stand across the rules, still off the strokes;
+        // else it stands as written.
         const CommentForm form = placeComment(event.position, cm->target, cm->text, font);
         const QStringList files = wrappedFiles(cm->text, form.files);
         const qreal gap = filePaper(form.size);
@@ -765,9 +775,6 @@ void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& 
             kit::textDrawVerticalPage(file, canvas, QPointF(left, y + form.drop), form.size, color);
             left -= form.size + gap;
         }
-    } else if (cm->target == 4) {
-        if ((partStyle() & kFluteBit) != 0)
-            kit::textDrawVerticalPage(cm->text, canvas, QPointF(X + v - 384, y), font, color);
     } else if (cm->target >= 5) {
         // Comments over the whole line stand side by side at the page's top.
         const int line = realPos(event.position).line;

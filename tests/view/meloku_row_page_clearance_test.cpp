@@ -736,10 +736,12 @@ TEST_F(RowPages, NarimonoCallsKeepClearOfTheStrokesOfTheirDrumLine) {
 }
 
 // The look document's strokes and calls, with lyrics on every beat and
-// repeats over every other pair of bars, in 1-3 parts: each call and lyric
-// stands between the rules across its column (a text never runs across a
-// beat's rule) and off every stroke and repeat bar; a call with no clear
-// place in its column at its size is set smaller rather than overprinted.
+// repeats over every other pair of bars, in 1-3 parts: each call, lyric and
+// comment stands between the rules across its column (a text never runs
+// across a beat's rule: a comment with no room between them near its tick
+// takes room further along its column) and calls and comments stand off
+// every stroke and repeat bar; a call with no clear place in its column at
+// its size is set smaller rather than overprinted.
 TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     MelokuRepository look;
     ASSERT_TRUE(readLook("narimono", look));
@@ -748,16 +750,20 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
     const QStringList comments = {QStringLiteral("ゆっくり"), QStringLiteral("つよく")};
     for (int parts = 1; parts <= 3; ++parts) {
         SCOPED_TRACE(std::to_string(parts) + " part(s)");
-        // A comment down each drum's lane in turn, every other bar.
+        // A comment down each drum's lane in turn, every other bar; the
+        // first part has a flute, and its comments take the flute's band in
+        // turn too.
         auto [score, pages] =
             narimonoLookPages(look, parts, syllables, [&](QList<MelokuScorePtr>& list, qint64 end) {
+                repository.getData().chList.first()->style |= 4;
                 for (int p = 0; p < parts; ++p)
                     for (qint64 t = 4; t < end; t += 32) {
                         auto e = std::make_shared<MelokuScore>();
                         e->ch = p;
                         e->position = t;
                         e->kind = MelokuScore::kindComment;
-                        e->commentList = {MelokuComment{(t / 32) % 4, comments.at((t / 32) % 2)}};
+                        const qint64 target = (t / 32) % (p == 0 ? 5 : 4);
+                        e->commentList = {MelokuComment{target, comments.at((t / 32) % 2)}};
                         list.append(e);
                     }
             });
@@ -778,7 +784,7 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
                 QString text;
                 QList<qsizetype> ops;
                 bool offStrokes;    // a call or a comment
-                bool betweenRules;  // a call or a lyric
+                bool betweenRules;  // every one of them
             };
             QList<Written> texts;
             for (const auto& [id, text] : lyrics) {
@@ -788,9 +794,7 @@ TEST_F(RowPages, NarimonoCallsAndLyricsStandBetweenTheRulesAndOffTheStrokes) {
                 QList<qsizetype> mine;
                 for (qsizetype i = 0; i < ops.size(); ++i)
                     if (ops.at(i).textId == id) mine.append(i);
-                // (A comment in a lane crowded with strokes and calls may
-                // still cross a rule at its size rather than stand on them.)
-                texts.append({text, mine, comment, !comment});
+                texts.append({text, mine, comment, true});
             }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
