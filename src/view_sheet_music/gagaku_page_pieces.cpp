@@ -245,6 +245,11 @@ QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPaint
     QList<QRectF> rules = barMarkRules(marks, painter, line, printedEnd);
     const qreal left = painter.getLinePositions().value(line);
     for (QRectF& r : rules) r.setLeft(left);
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    if (line < 0 || line >= starts.size()) return rules;
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    const kit::LineGeometry g = painter.lineGeometry();
+    rules.append(QRectF(left, g.lineTop, kFilesTo, g.pxPerTick * qreal(end - starts.at(line))));
     return rules;
 }
 

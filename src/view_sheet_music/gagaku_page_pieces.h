@@ -82,8 +82,10 @@ QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBa
 // comment, as a label): the same bands, across the column's whole width. A
 // comment is written down the labels' lane beside the marks; level with a
 // mark it reads as the mark's, and moved across into the lyric lanes it
-// reads as a lyric. A long one that no stretch between two marks holds at
-// its size wraps into more lines beside the lane before it stands smaller.
+// reads as a lyric, moved among the glyphs as a note's: the column up to
+// the bar marks' lane is a rule to them as well. A long one that no
+// stretch between two marks holds at its size wraps into more lines beside
+// the lane before it stands smaller.
 QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
                                int line, qint64 printedEnd);
 
