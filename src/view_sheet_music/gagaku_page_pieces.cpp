@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/text.h"
 
 namespace gagaku {
 
@@ -243,7 +245,31 @@ QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPaint
     QList<QRectF> rules = barMarkRules(marks, painter, line, printedEnd);
     const qreal left = painter.getLinePositions().value(line);
     for (QRectF& r : rules) r.setLeft(left);
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    if (line < 0 || line >= starts.size()) return rules;
+    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    const kit::LineGeometry g = painter.lineGeometry();
+    rules.append(QRectF(left, g.lineTop, kFilesTo, g.pxPerTick * qreal(end - starts.at(line))));
     return rules;
+}
+
+int lyricSize(const MelokuScore& lyric, int fontSize, const QList<MelokuScorePtr>& events,
+              const MelokuPainterBase& painter, qint64 printedEnd, int labelFont) {
+    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
+    if (!text || text->text.isEmpty()) return fontSize;
+    // Its line's next lyric, or its column's end, whichever comes first.
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    const auto column = std::upper_bound(starts.cbegin(), starts.cend(), lyric.position);
+    qint64 end = column != starts.cend() ? *column : printedEnd;
+    for (const MelokuScorePtr& e : events)
+        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
+            e->position > lyric.position)
+            end = qMin(end, e->position);
+    const qreal room = painter.lineGeometry().pxPerTick * qreal(end - lyric.position);
+    const int least = (labelFont + 1) / 2;
+    for (int size = fontSize; size > least; --size)
+        if (kit::verticalTextLength(text->text, size) <= room) return size;
+    return qMin(fontSize, least);
 }
 
 }  // namespace gagaku

@@ -82,10 +82,21 @@ QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBa
 // comment, as a label): the same bands, across the column's whole width. A
 // comment is written down the labels' lane beside the marks; level with a
 // mark it reads as the mark's, and moved across into the lyric lanes it
-// reads as a lyric. A long one that no stretch between two marks holds at
-// its size stands smaller there, as a comment does where its column is
-// crowded.
+// reads as a lyric, moved among the glyphs as a note's: the column up to
+// the bar marks' lane is a rule to them as well. A long one that no
+// stretch between two marks holds at its size wraps into more lines beside
+// the lane before it stands smaller.
 QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
                                int line, qint64 printedEnd);
+
+// The size lyric `lyric` is set at on a page whose lyric lines are
+// `fontSize`: that size where its text, with the paper its writing leaves
+// below its last character, ends before the next lyric of its line (or its
+// column's end), else the largest that does,
+// yet never under half the labels' size `labelFont`: a lyric run on into
+// the next beat's reads as that beat's. `events` are the document's,
+// `printedEnd` ends the last column.
+int lyricSize(const MelokuScore& lyric, int fontSize, const QList<MelokuScorePtr>& events,
+              const MelokuPainterBase& painter, qint64 printedEnd, int labelFont);
 
 }  // namespace gagaku

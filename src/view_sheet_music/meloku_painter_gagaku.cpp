@@ -153,6 +153,12 @@ QList<QRectF> MelokuPainterGagaku::textRules(int line) const {
     return gagaku::barMarkTextRules(barMarks_, *this, line, printedEnd());
 }
 
+int MelokuPainterGagaku::lyricSize(const MelokuScore& lyric, int fontSize) const {
+    if (!repository) return fontSize;
+    return gagaku::lyricSize(lyric, fontSize, repository->getData().scoreList, *this, printedEnd(),
+                             style_->page.labelFont);
+}
+
 qreal MelokuPainterGagaku::pieceLeft(const MelokuGagakuPiece& piece, bool grid) {
     if (piece.value == kRestValue) return kPage.kanaOnGrid;
     if (piece.type == 1) return grid ? kPage.fingeringOnGrid : kPage.fingeringOffGrid;

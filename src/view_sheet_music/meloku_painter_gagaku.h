@@ -67,6 +67,11 @@ class MelokuPainterGagaku : public MelokuPainterBase {
                   qreal unit) override;
     QList<QRectF> labelRules(int line) const override;
     QList<QRectF> textRules(int line) const override;
+    int lyricSize(const MelokuScore& lyric, int fontSize) const override;
+    // A comment stands between the bar marks' bands, wrapped down the
+    // labels' lane before it is set smaller: level with a mark it reads as
+    // the mark's.
+    bool commentsInBoxes() const override { return true; }
 
     std::shared_ptr<const QImage> atlasImage() const;
     void drawCell(kit::Canvas& canvas, Cell cell, const QRectF& target) const;

@@ -104,6 +104,12 @@ QList<QRectF> MelokuPainterShou::textRules(int line) const {
     return gagaku::barMarkTextRules(barMarks_, *this, line, printedEnd());
 }
 
+int MelokuPainterShou::lyricSize(const MelokuScore& lyric, int fontSize) const {
+    if (!repository) return fontSize;
+    return gagaku::lyricSize(lyric, fontSize, repository->getData().scoreList, *this, printedEnd(),
+                             style_->page.labelFont);
+}
+
 void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF anchor,
                                  qreal unit) {
     const qint64 n = ev.count;

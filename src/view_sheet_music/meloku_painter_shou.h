@@ -28,6 +28,11 @@ class MelokuPainterShou : public MelokuPainterBase {
                   qreal unit) override;
     QList<QRectF> labelRules(int line) const override;
     QList<QRectF> textRules(int line) const override;
+    int lyricSize(const MelokuScore& lyric, int fontSize) const override;
+    // A comment stands between the bar marks' bands, wrapped down the
+    // labels' lane before it is set smaller: level with a mark it reads as
+    // the mark's.
+    bool commentsInBoxes() const override { return true; }
 
   private:
     QList<gagaku::BarMarkInk> barMarks_;  // the pages' bar marks, as last drawn

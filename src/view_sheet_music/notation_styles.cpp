@@ -168,9 +168,10 @@ constexpr TextsRow kPage[] = {
     // lane of the time signatures and tempos, written downwards like them,
     // so a long name prints whole
     {Sanshin,          {{0, SanshinP::pageMiddle + 52}, 42,               {0, SanshinP::pageMiddle - 45}, {0, kSanshinLabels}, {0, kSanshinLabels},   {0, kSanshinLabels},    52, 40,                 60}},
-    // lyrics left of the glyphs (each further line 48 px left), comments and
-    // labels right of them
-    {Gagaku,           {{0, 165},                      -48,                {0, 589},                 {},                     {0, 589},               {0, 589},               52, 0,                  60}},
+    // lyrics left of the glyphs, each further line its em and a gutter left,
+    // so that each reads down as its own line; comments and labels right of
+    // them
+    {Gagaku,           {{0, 165},                      -64,                {0, 589},                 {},                     {0, 589},               {0, 589},               52, 40,                 60}},
     // lyrics right of the drums, in the first part's columns
     {NarimonoWide,     {{0, narimonoLyric(NarimonoP::wideColumn)},   25,   {},                       {},                     {},                     {},                     45, 25,                 15}},
     {NarimonoNarrow,   {{0, narimonoLyric(NarimonoP::narrowColumn)}, 25,   {},                       {},                     {},                     {},                     45, 25,                 15}},

@@ -147,3 +147,90 @@ TEST(GagakuPagePieces, QuickNotesStandWholeApartInTheirOwnTimeInOrder) {
         }
     }
 }
+
+namespace {
+
+// The lyrics of a first part's page: each written text's ink box, its
+// size and its text, in the order drawn.
+struct Lyric {
+    QString text;
+    QRect ink;
+    int size = 0;
+};
+
+QList<Lyric> pageLyrics(const Instrument& instrument, const QList<QList<QString>>& lines) {
+    Doc d(instrument.inst);
+    d.beats({{0, 4, 4}});
+    MelokuScore& note = d.add(0, 0, 8);
+    note.hichirikiList.append(MelokuHichiriki{1, 1, 0, 0});
+    note.ryutekiList.append(MelokuRyuteki{1, 1, 0, 0});
+    note.shouList.append(MelokuShou{1, 1, 0});
+    for (qsizetype line = 0; line < lines.size(); ++line)
+        for (qsizetype beat = 0; beat < lines.at(line).size(); ++beat)
+            d.lyric(line, 8 * beat, lines.at(line).at(beat));
+    std::unique_ptr<MelokuPainterBase> painter;
+    if (instrument.inst == 10) painter = std::make_unique<MelokuPainterHichiriki>(0, &d.repo);
+    if (instrument.inst == 11) painter = std::make_unique<MelokuPainterRyuteki>(0, &d.repo);
+    if (instrument.inst == 12) painter = std::make_unique<MelokuPainterShou>(0, &d.repo);
+    painter->create(QSize(650, 4093), true, {0}, 0);
+    const kit::Recording& page = painter->getPages().picture(0);
+    QList<Lyric> out;
+    int id = 0;
+    for (qsizetype i = 0; i < page.ops().size(); ++i) {
+        const CanvasOp& op = page.ops().at(i);
+        if (op.kind != CanvasOp::Kind::Text || op.textId == 0) continue;
+        if (op.textId != id) out.append({QString(), QRect(), op.font.pixelSize()});
+        id = op.textId;
+        out.last().text += op.text;
+        out.last().ink |= tupletink::inkOf(page, i).box();
+    }
+    return out;
+}
+
+}  // namespace
+
+// Three lyric lines beside the glyphs, a lyric on every beat: each line
+// reads down as its own, a gutter apart from the next, and a lyric longer
+// than its beat is set smaller, no smaller than half the labels' size,
+// so that it ends before its line's next lyric; a short one keeps its line's
+// size.
+TEST(GagakuPageLyrics, EachLineReadsDownApartAndEachLyricEndsBeforeItsNext) {
+    constexpr int kGutter = 12;     // paper between two lines' inks across
+    constexpr int kLyricPaper = 8;  // between two lyrics of a line
+    constexpr int kLineSize = 40;   // a lyric line's own size
+    constexpr int kLeast = 30;      // half the labels' size
+    const QList<QList<QString>> lines = {{QStringLiteral("はる"), QStringLiteral("の"),
+                                          QStringLiteral("みやま"), QStringLiteral("う")},
+                                         {QStringLiteral("の"), QStringLiteral("はる"),
+                                          QStringLiteral("う"), QStringLiteral("みやま")},
+                                         {QStringLiteral("みやま"), QStringLiteral("う"),
+                                          QStringLiteral("はる"), QStringLiteral("の")}};
+    for (const Instrument& instrument : kInstruments) {
+        const QList<Lyric> lyrics = pageLyrics(instrument, lines);
+        ASSERT_EQ(lyrics.size(), 12) << instrument.name;
+        QList<QRect> across(lines.size());
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            for (qsizetype beat = 0; beat < lines.at(line).size(); ++beat) {
+                const Lyric& l = lyrics.at(line * 4 + beat);
+                const std::string at = std::string(instrument.name) + ", line " +
+                                       std::to_string(line) + ", beat " + std::to_string(beat);
+                ASSERT_EQ(l.text, lines.at(line).at(beat)) << at;
+                EXPECT_GE(l.size, kLeast) << at;
+                if (l.text.size() == 1) EXPECT_EQ(l.size, kLineSize) << at;
+                EXPECT_GE(l.ink.top(), kUnit * 8 * beat) << at;
+                if (beat + 1 < lines.at(line).size())
+                    EXPECT_LE(l.ink.bottom() + kLyricPaper,
+                              lyrics.at(line * 4 + beat + 1).ink.top())
+                        << at;
+                across[line] |= l.ink;
+            }
+        }
+        // The lines stand right to left from the glyphs, a gutter apart,
+        // the first clear of the glyphs' room.
+        EXPECT_LE(across.at(0).right() + kGutter, kColumn + 221) << instrument.name;
+        for (qsizetype line = 1; line < lines.size(); ++line)
+            EXPECT_LE(across.at(line).right() + kGutter, across.at(line - 1).left())
+                << instrument.name << ", line " << line;
+        EXPECT_GE(across.last().left(), kColumn) << instrument.name;
+    }
+}

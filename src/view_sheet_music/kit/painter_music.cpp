@@ -285,8 +285,9 @@ void MelokuPainterBase::walkEvent(kit::Canvas& canvas, const MelokuScore& event,
         if (const MelokuKashi* lyric = kit::at(event.kashiList, 0)) {
             kit::TextSpot spot = texts.lyric;
             spot.across += texts.lyricPitch * qreal(event.ch);
-            const int font = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
+            int font = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
             if (printMode) {
+                font = lyricSize(event, font);
                 const kit::TextSpot move = lyricMove(event, spot, font);
                 spot.along += move.along;
                 spot.across += move.across;

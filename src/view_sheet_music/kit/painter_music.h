@@ -532,6 +532,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
                                     int fontSize) const {
         return {lyricShift(lyric, spot, fontSize), 0};
     }
+    // The size the pages set a lyric at, its line's size being `fontSize`
+    // (default: that size).
+    virtual int lyricSize(const MelokuScore& lyric, int fontSize) const {
+        Q_UNUSED(lyric);
+        return fontSize;
+    }
     // Whether a page's lyrics are set once the part's notes are all drawn,
     // so that they move clear of the notes of their own tick and later
     // ones (default: in the list's order, among the notes).
