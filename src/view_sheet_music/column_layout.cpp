@@ -42,7 +42,7 @@ QList<QRectF> rulesAcross(const MelokuPainterBase& painter, int line, const QLis
     const QList<qint64>& starts = painter.getLineStartTicks();
     if (line < 0 || line >= starts.size()) return rules;
     const qint64 start = starts.at(line);
-    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    const qint64 end = painter.lineEndTick(line, printedEnd);
     const qreal left = painter.getLinePositions().value(line);
     const qreal top = painter.lineGeometry().lineTop;
     const auto along = [&](qint64 t) { return top + tick * qreal(t - start); };
@@ -78,7 +78,7 @@ void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, 
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd, qreal pxPerTick) {
     const QList<qint64>& starts = painter.getLineStartTicks();
     if (line < 0 || line >= starts.size()) return 0;
-    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    const qint64 end = painter.lineEndTick(line, printedEnd);
     return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
 }
 

@@ -226,7 +226,7 @@ QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBa
     const QList<qint64>& starts = painter.getLineStartTicks();
     if (line < 0 || line >= starts.size()) return rules;
     const qint64 start = starts.at(line);
-    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    const qint64 end = painter.lineEndTick(line, printedEnd);
     const kit::LineGeometry g = painter.lineGeometry();
     const qreal left = painter.getLinePositions().value(line);
     const qreal down = g.lineTop - g.pxPerTick * qreal(start);

@@ -358,9 +358,7 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     qreal joinFrom = anchor.x() - qreal(Def::pxPerTick * pageScale * here.x);
     std::optional<qreal> rowEnd;
     if (here.line >= 0) {
-        const QList<qint64>& starts = getLineStartTicks();
-        const qint64 lineEnd =
-            here.line + 1 < starts.size() ? starts.at(here.line + 1) : printedEnd();
+        const qint64 lineEnd = lineEndTick(here.line);
         rowEnd = anchor.x() + qreal(Def::pxPerTick * pageScale * (lineEnd - event.position));
         // Paper before the row's end, so that no mark reads as cut there.
         signs.append(

@@ -553,7 +553,7 @@ std::optional<qreal> MelokuPainterNarimono::clearAlong(
     const QList<qint64>& starts = getLineStartTicks();
     if (p.line < 0 || p.line >= starts.size()) return 0;
     const qint64 start = starts.at(p.line);
-    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
+    const qint64 end = lineEndTick(p.line);
     // The glyphs of the column in the text's lane, along from its tick.
     QList<std::pair<qreal, qreal>> taken;
     const auto from = std::lower_bound(glyphs_.cbegin(), glyphs_.cend(), start,

@@ -361,7 +361,7 @@ qreal MelokuPainterSanshin::lyricShift(const MelokuScore& lyric, const kit::Text
         spot.across >= kRepeatLane + kRepeatLaneWidth + kLyricPaper)
         return 0;
     const qint64 start = starts.at(p.line);
-    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
+    const qint64 end = lineEndTick(p.line);
     const qreal px = pagePxPerTick;
     const qreal top = lineGeometry().lineTop;
     // The stretches down the column that the signs of the repeats opening
@@ -420,7 +420,7 @@ QList<QRectF> MelokuPainterSanshin::textRules(int line) const {
     const QList<qint64>& starts = getLineStartTicks();
     if (!printMode || !repository || line < 0 || line >= starts.size()) return rules;
     const qint64 start = starts.at(line);
-    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd();
+    const qint64 end = lineEndTick(line);
     const qreal left = linePositions.value(line);
     const qreal top = lineGeometry().lineTop;
     const qreal px = pagePxPerTick;

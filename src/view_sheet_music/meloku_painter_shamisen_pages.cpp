@@ -186,7 +186,7 @@ qreal MelokuPainterShamisen::bunkaLyricShift(const MelokuScore& lyric, const kit
     if (p.line < 0 || p.line >= starts.size() || p.page < 0 || p.page >= pages.count()) return 0;
     const kit::LineGeometry g = lineGeometry();
     const qint64 start = starts.at(p.line);
-    const qint64 end = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd();
+    const qint64 end = lineEndTick(p.line);
     // The lyric's ink where the walk would set it.
     kit::Canvas aside(pages.picture(p.page).size());
     textAt(aside, text->text, QPointF(g.lineTop + g.pxPerTick * qreal(p.x), p.y), spot, fontSize);

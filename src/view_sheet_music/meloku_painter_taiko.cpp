@@ -159,7 +159,7 @@ QList<kit::RowBlock> MelokuPainterTaiko::strokeBlocks(const MelokuScore& event,
     const QList<qint64>& starts = getLineStartTicks();
     if (here.line < 0) return blocks;
     const qint64 lineStart = starts.value(here.line);
-    const qint64 lineEnd = here.line + 1 < starts.size() ? starts.at(here.line + 1) : printedEnd();
+    const qint64 lineEnd = lineEndTick(here.line);
     const qreal top = anchor.y() + kRule - 20 * kPaper.p;
     const qreal bottom = anchor.y() + kRule + 20 * kPaper.p;
     const auto lineAt = [&](qint64 tick) {
@@ -347,8 +347,7 @@ void MelokuPainterTaiko::drawComment(kit::Canvas& canvas, const MelokuScore& eve
                 if (b.laidOut.top() < laidOut.bottom() && b.laidOut.bottom() > laidOut.top())
                     taken.append(b.laidOut.adjusted(-kit::paper::kPaperAroundSetText, 0,
                                                     kit::paper::kPaperAroundSetText, 0));
-            const qint64 lineEnd =
-                here.line + 1 < starts.size() ? starts.at(here.line + 1) : printedEnd();
+            const qint64 lineEnd = lineEndTick(here.line);
             const qreal from =
                 anchor.x() - kPaper.u * qreal(event.position - starts.value(here.line));
             const qreal to = anchor.x() + kPaper.u * qreal(lineEnd - event.position);

@@ -197,6 +197,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // draw on its behalf; nullptr when the page does not exist.
     kit::Canvas* pageCanvas(int page);
     const QList<qint64>& getLineStartTicks() const { return lineStartTicks; }
+    // Where a printed line ends: the next line's first tick, or `last` after
+    // the last line (the printed end, unless the caller knows another).
+    qint64 lineEndTick(int line, qint64 last) const {
+        return line + 1 < lineStartTicks.size() ? lineStartTicks.at(line + 1) : last;
+    }
+    qint64 lineEndTick(int line) const { return lineEndTick(line, printedEnd_); }
     const QList<int>& getLinePositions() const { return linePositions; }
     const QList<int>& getLinePages() const { return linePages; }
 

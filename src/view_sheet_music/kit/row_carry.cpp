@@ -47,7 +47,7 @@ Canvas* RowCarry::place(qreal left, qreal right, QPointF& shift) const {
     Canvas* canvas = painter_.pageCanvas(to.page);
     if (!canvas) return nullptr;
     const qint64 start = starts.at(to.line);
-    const qint64 lineEnd = to.line + 1 < starts.size() ? starts.at(to.line + 1) : end_;
+    const qint64 lineEnd = painter_.lineEndTick(to.line, end_);
     // Along the row of the mark's tick, as drawn for the note's row.
     qreal dx = px_ * qreal(starts.at(from.line) - start);
     const qreal x0 = anchorX_ - px_ * qreal(tick_ - starts.at(from.line));  // the rows' start

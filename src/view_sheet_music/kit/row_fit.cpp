@@ -22,7 +22,7 @@ QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, q
     if (!repository || p.line < 0) return blocks;
     const QList<qint64>& starts = painter.getLineStartTicks();
     const qint64 lineStart = starts.value(p.line);
-    const qint64 lineEnd = p.line + 1 < starts.size() ? starts.at(p.line + 1) : printedEnd;
+    const qint64 lineEnd = painter.lineEndTick(p.line, printedEnd);
     const auto xOf = [&](qint64 t) { return anchorX + pxPerTick * qreal(t - tick); };
     const qreal s = signs.scale;
     for (const auto& r : repository->getData().repeatList) {
