@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/text.h"
@@ -245,11 +246,10 @@ QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPaint
     QList<QRectF> rules = barMarkRules(marks, painter, line, printedEnd);
     const qreal left = painter.getLinePositions().value(line);
     for (QRectF& r : rules) r.setLeft(left);
-    const QList<qint64>& starts = painter.getLineStartTicks();
-    if (line < 0 || line >= starts.size()) return rules;
-    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd;
+    if (line < 0 || line >= painter.getLineStartTicks().size()) return rules;
     const kit::LineGeometry g = painter.lineGeometry();
-    rules.append(QRectF(left, g.lineTop, kFilesTo, g.pxPerTick * qreal(end - starts.at(line))));
+    rules.append(QRectF(left, g.lineTop, kFilesTo,
+                        columns::columnLength(painter, line, printedEnd, g.pxPerTick)));
     return rules;
 }
 

@@ -63,7 +63,7 @@ QList<QRectF> MelokuPainterShakuhachi::textRules(int line) const {
     // too, which the search for its place does not read as ink: moved
     // across one, a comment is cut in two and reads as the other bar's.
     const qint64 start = starts.at(line);
-    const qint64 end = line + 1 < starts.size() ? starts.at(line + 1) : printedEnd();
+    const qint64 end = lineEndTick(line);
     for (const qint64 t : bars_)
         if (t >= start && t < end)
             rules.append(QRectF(left, g.lineTop + g.pxPerTick * qreal(t - start),
