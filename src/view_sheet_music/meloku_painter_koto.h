@@ -65,7 +65,8 @@ class MelokuPainterKoto : public MelokuPainterBase {
     QList<QRectF> textRules(int line) const override;
     // A tuplet's group, across the column and half a label's em beyond its
     // bracket's ends: a label set beside its pieces or under the bracket's
-    // hook reads as one of the group's.
+    // hook reads as one of the group's. A lyric, and half a label's em
+    // around it: a label close beside it reads on into it.
     QList<QRectF> labelRules(int line) const override;
     // A tuplet's count: a label's figures would read on into it.
     bool labelsStandApartFrom(const kit::CanvasOp& op) const override;

@@ -95,6 +95,18 @@ QList<QRectF> MelokuPainterKoto::labelRules(int line) const {
         if (!hookAt(r.left(), r.top() + 1) && !hookAt(r.left(), r.bottom() - 1)) continue;
         groups.append(QRectF(left, r.top() - halfEm, columnWidth, r.height() + 2 * halfEm));
     }
+    // A lyric: a label set close beside it, or on down its lane, reads as
+    // one text with it ("♩＝96まはの"). The label keeps half its em from it,
+    // the paper it keeps from any ink (as much as from the sides) included.
+    const qreal lyricApart = qMax<qreal>(0, halfEm - textPaperFromSides);
+    for (const kit::CanvasOp& op : pages.picture(page).ops()) {
+        if (op.kind != kit::CanvasOp::Kind::Text || op.textId <= 0 ||
+            op.paint.color == QColor(Qt::white) || op.font.pixelSize() > columns::lyricFont)
+            continue;
+        const QRectF r = op.deviceRect();
+        if (r.left() < left + columns::lyricAcross - 1 || r.left() >= left + columnWidth) continue;
+        groups.append(r.adjusted(-lyricApart, -lyricApart, lyricApart, lyricApart));
+    }
     return groups;
 }
 

@@ -947,6 +947,47 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                                                                  "closer than half an em")
                                                       .arg(texts[a->first], texts[b->first]));
                     }
+                // A label set down a column keeps half its em from a lyric
+                // too: close beside it, "♩＝96" and "まはの" read as one
+                // text, "♩＝96まはの". (The opening tempo stands in the title
+                // block, beside the first column's head; a lyric of the next
+                // column stands across its rule.)
+                std::map<int, QRect> setDownLabels;
+                std::map<int, int> labelColumn;  // its column's left edge
+                for (const auto& [id, block] : labels)
+                    for (const auto& painter : score.painters) {
+                        const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+                        if (!base) continue;
+                        for (qsizetype k = 0; k < base->getLinePositions().size(); ++k) {
+                            const int left = base->getLinePositions().at(k);
+                            if (base->getLinePages().value(k) == page &&
+                                block.center().x() >= left &&
+                                block.center().x() < left + kind.line.width()) {
+                                setDownLabels[id] = block;
+                                labelColumn[id] = left;
+                            }
+                        }
+                    }
+                for (qsizetype i = 0; i < ops.size() && !setDownLabels.empty(); ++i) {
+                    const CanvasOp& op = ops.at(i);
+                    if (op.textId == 0 || op.kind != CanvasOp::Kind::Text || isWhite(op) ||
+                        !kLyrics.contains(texts[op.textId]))
+                        continue;
+                    const QRect lyric = inkBox(inkAt(i));
+                    for (const auto& [id, block] : setDownLabels) {
+                        const int apart = int(em[id] / 2);
+                        const int left = labelColumn[id];
+                        if (!lyric.isEmpty() && lyric.center().x() >= left &&
+                            lyric.center().x() < left + kind.line.width() &&
+                            block.adjusted(-apart + 1, -apart + 1, apart - 1, apart - 1)
+                                .intersects(lyric))
+                            faults.append(where +
+                                          QStringLiteral("\"%1\" stands closer than half "
+                                                         "an em to the lyric ")
+                                              .arg(texts[id]) +
+                                          describe(i));
+                    }
+                }
             }
             for (qsizetype i = 0; i < ops.size(); ++i) {
                 const CanvasOp& op = ops.at(i);
