@@ -326,13 +326,8 @@ QList<kit::Recording> MelokuPainterSanshin::boxForms(const kit::Recording& label
                 kit::textDrawVerticalPage(lines.at(k), drawn,
                                           QPointF(-kTuningLineStep * px * qreal(k), 0), px);
         }
-        kit::Recording form = drawn.take();
-        const QRectF at = kit::drawnExtent(form);
-        if (at.isEmpty() || at.width() > to - from) return;
-        kit::Canvas placed(label.size());
-        placed.translate((from + to) / 2 - at.center().x(), ink.top() - at.top());
-        placed.drawRecording(form);
-        forms.append(placed.take());
+        if (auto placed = kit::setInLane(drawn.take(), from, to, ink.top()))
+            forms.append(std::move(*placed));
     };
     // The lane of the first two lyric lines, and the one right of it that
     // the third lyric line shares with the tempos.

@@ -111,13 +111,8 @@ QList<kit::Recording> MelokuPainterShamisen::boxForms(const kit::Recording& labe
             const kit::WrittenText written(drawn);
             draw(drawn);
         }
-        kit::Recording form = drawn.take();
-        const QRectF at = kit::drawnExtent(form);
-        if (at.isEmpty() || at.width() > to - from) return;
-        kit::Canvas placed(label.size());
-        placed.translate((from + to) / 2 - at.center().x(), ink.top() - at.top());
-        placed.drawRecording(form);
-        forms.append(placed.take());
+        if (auto placed = kit::setInLane(drawn.take(), from, to, ink.top()))
+            forms.append(std::move(*placed));
     };
     // Down the column, the lines read from the right as the columns are.
     const auto down = [&](qreal from, qreal to, int px, const QStringList& lines) {

@@ -62,6 +62,17 @@ struct Piece {
 
 // The first page of a part of `inst` holding `notes`: the glyphs of its
 // notes (bar marks and rests left out), in the order they are drawn.
+// The instrument's painter with its part's first page composed, one column wide.
+std::unique_ptr<MelokuPainterBase> composedPage(const Instrument& instrument,
+                                                MelokuRepository& repo) {
+    std::unique_ptr<MelokuPainterBase> painter;
+    if (instrument.inst == 10) painter = std::make_unique<MelokuPainterHichiriki>(0, &repo);
+    if (instrument.inst == 11) painter = std::make_unique<MelokuPainterRyuteki>(0, &repo);
+    if (instrument.inst == 12) painter = std::make_unique<MelokuPainterShou>(0, &repo);
+    painter->create(QSize(650, 4093), true, {0}, 0);
+    return painter;
+}
+
 QList<Piece> pagePieces(const Instrument& instrument, const QList<Note>& notes) {
     Doc d(instrument.inst);
     d.beats({{0, 4, 4}});
@@ -76,11 +87,7 @@ QList<Piece> pagePieces(const Instrument& instrument, const QList<Note>& notes) 
             e.shouList.append(MelokuShou{1, v, 0});
         }
     }
-    std::unique_ptr<MelokuPainterBase> painter;
-    if (instrument.inst == 10) painter = std::make_unique<MelokuPainterHichiriki>(0, &d.repo);
-    if (instrument.inst == 11) painter = std::make_unique<MelokuPainterRyuteki>(0, &d.repo);
-    if (instrument.inst == 12) painter = std::make_unique<MelokuPainterShou>(0, &d.repo);
-    painter->create(QSize(650, 4093), true, {0}, 0);
+    const std::unique_ptr<MelokuPainterBase> painter = composedPage(instrument, d.repo);
     const kit::Recording& page = painter->getPages().picture(0);
     QList<Piece> out;
     for (qsizetype i = 0; i < page.ops().size(); ++i) {
@@ -168,11 +175,7 @@ QList<Lyric> pageLyrics(const Instrument& instrument, const QList<QList<QString>
     for (qsizetype line = 0; line < lines.size(); ++line)
         for (qsizetype beat = 0; beat < lines.at(line).size(); ++beat)
             d.lyric(line, 8 * beat, lines.at(line).at(beat));
-    std::unique_ptr<MelokuPainterBase> painter;
-    if (instrument.inst == 10) painter = std::make_unique<MelokuPainterHichiriki>(0, &d.repo);
-    if (instrument.inst == 11) painter = std::make_unique<MelokuPainterRyuteki>(0, &d.repo);
-    if (instrument.inst == 12) painter = std::make_unique<MelokuPainterShou>(0, &d.repo);
-    painter->create(QSize(650, 4093), true, {0}, 0);
+    const std::unique_ptr<MelokuPainterBase> painter = composedPage(instrument, d.repo);
     const kit::Recording& page = painter->getPages().picture(0);
     QList<Lyric> out;
     int id = 0;

@@ -201,6 +201,15 @@ QRectF drawnExtent(const Recording& drawing) {
     return extent;
 }
 
+std::optional<Recording> setInLane(const Recording& form, qreal from, qreal to, qreal top) {
+    const QRectF at = drawnExtent(form);
+    if (at.isEmpty() || at.width() > to - from) return std::nullopt;
+    Canvas placed(form.size());
+    placed.translate((from + to) / 2 - at.center().x(), top - at.top());
+    placed.drawRecording(form);
+    return placed.take();
+}
+
 QRectF inkedOpsBox(const Recording& drawing) {
     QRectF box;
     for (const CanvasOp& op : drawing.ops())

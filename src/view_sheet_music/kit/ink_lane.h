@@ -30,6 +30,10 @@ DrawnInk drawnInk(const Recording& drawing);
 // marks' ink as drawn, and the lines and blocks it draws in other than white.
 QRectF drawnExtent(const Recording& drawing);
 
+// `form` moved so that its ink's top stands at `top` and its middle in the
+// middle of the lane [from, to]; none where the lane is too narrow for it.
+std::optional<Recording> setInLane(const Recording& form, qreal from, qreal to, qreal top);
+
 // The box of a drawing's ops other than white ground, as laid out: it holds
 // their ink, so where it stands clear so does the ink, with nothing measured.
 QRectF inkedOpsBox(const Recording& drawing);
