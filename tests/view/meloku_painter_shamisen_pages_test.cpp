@@ -1036,6 +1036,12 @@ TEST(ShamisenColumnPages, TextsOnAColumnsLastTickStandWholeInIt) {
                     // The texts' fonts are smaller than the notes' labels ("二").
                     QList<CanvasOp> glyphs = texts(p->getPages().picture(at.page), QString(ch));
                     glyphs.removeIf([](const CanvasOp& op) { return op.font.pixelSize() >= 60; });
+                    // Written across the column, a tuning name stands a line at a time.
+                    if (text == name && glyphs.isEmpty())
+                        for (const CanvasOp& op : p->getPages().picture(at.page).ops())
+                            if (op.kind == CanvasOp::Kind::Text && op.text.size() > 1 &&
+                                name.contains(op.text) && op.text.contains(ch))
+                                glyphs.append(op);
                     ASSERT_EQ(glyphs.size(), 1) << c.style << " " << text.toStdString();
                     const QRectF r = glyphs[0].deviceRect();
                     EXPECT_GE(r.left(), left) << c.style << " " << text.toStdString();
