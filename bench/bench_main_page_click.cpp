@@ -30,10 +30,11 @@
 // thread, a figure a busy machine inflates less.
 //
 // Each round is timed from the action (a paste: from the drag on the ruler)
-// until both the canvas and the strip have painted (a typed lyric: the strip, the canvas shows no lyric text; a
-// part switch: the first paint of the new canvas and strip); each figure is the median of 7 rounds.
-// After each paste and scroll the strip is compared, untimed, with the part
-// recorded afresh and whole: a difference fails the case.
+// until both the canvas and the strip have painted (a typed lyric: the strip, the canvas shows no
+// lyric text; a part switch: the first paint of the new canvas and strip); each figure is the
+// median of 7 rounds. After each paste and scroll the strip is compared, untimed, with the part
+// recorded afresh and whole: a difference fails the case (KANZORA_BENCH_CHECK=0
+// leaves the checks out, for a profile).
 // Goals: every figure at 5,000 bars at most 16 ms and at most twice its
 // 100-bar figure, lines waiting or recorded. The tables are printed at the
 // end; each case's medians are also its counters.
@@ -486,21 +487,25 @@ class Bench {
                     events = d.scoreList.size();
                     return true;
                 };
-                return rounds(unselected, [&](int) {
-                    QWidget* port = ruler->viewport();
-                    QTest::mousePress(port, Qt::LeftButton, {}, at(from));
-                    QTest::mouseMove(port, at(from + 4 * kBarTicks));
-                    QTest::mouseMove(port, at(from + 8 * kBarTicks));
-                    QTest::mouseRelease(port, Qt::LeftButton, {}, at(from + 8 * kBarTicks));
-                    QTest::keyClick(&page, Qt::Key_C, Qt::ControlModifier);
-                    QTest::mouseClick(port, Qt::LeftButton, {}, at(column));
-                    QTest::keyClick(&page, Qt::Key_V, Qt::ControlModifier);
-                }, Wait::painted, [&] {
-                    // Each round pastes the bars' notes and lyrics again.
-                    const bool pasted = d.scoreList.size() > events;
-                    events = d.scoreList.size();
-                    return pasted && stripExact("a paste");
-                });
+                return rounds(
+                    unselected,
+                    [&](int) {
+                        QWidget* port = ruler->viewport();
+                        QTest::mousePress(port, Qt::LeftButton, {}, at(from));
+                        QTest::mouseMove(port, at(from + 4 * kBarTicks));
+                        QTest::mouseMove(port, at(from + 8 * kBarTicks));
+                        QTest::mouseRelease(port, Qt::LeftButton, {}, at(from + 8 * kBarTicks));
+                        QTest::keyClick(&page, Qt::Key_C, Qt::ControlModifier);
+                        QTest::mouseClick(port, Qt::LeftButton, {}, at(column));
+                        QTest::keyClick(&page, Qt::Key_V, Qt::ControlModifier);
+                    },
+                    Wait::painted,
+                    [&] {
+                        // Each round pastes the bars' notes and lyrics again.
+                        const bool pasted = d.scoreList.size() > events;
+                        events = d.scoreList.size();
+                        return pasted && stripExact("a paste");
+                    });
             }
             case kLongPaste:
             case kLongPasteUndo: {
@@ -572,10 +577,13 @@ class Bench {
                 const int screen = scroll()->pageStep() > 0
                                        ? scroll()->pageStep()
                                        : page.editCanvasScrollView()->viewport()->width();
-                return rounds(none, [&](int round) {
-                    // On and back, so that the rounds stay in the middle.
-                    scroll()->setValue(scroll()->value() + (round % 2 == 0 ? screen : -screen));
-                }, Wait::painted, [&] { return stripExact("a scroll"); });
+                return rounds(
+                    none,
+                    [&](int round) {
+                        // On and back, so that the rounds stay in the middle.
+                        scroll()->setValue(scroll()->value() + (round % 2 == 0 ? screen : -screen));
+                    },
+                    Wait::painted, [&] { return stripExact("a scroll"); });
             }
             case kSwitch:
             case kSwitchAfterEdit: {
