@@ -1,15 +1,17 @@
 // What the user does on the whole main page of a long piece read from a
 // file with lyrics: 15 parts with four notes per bar and part (100 and 5,000
 // bars), lyrics on lines 0 and 1 at every bar, the document written by the
-// program's own writer and opened through its reader (which keeps the lyrics
-// after every other event), the current part a koto, a Bunka shamisen, a
+// program's own writer to a file and opened through File > Open (its reader
+// keeps the lyrics after every other event), the current part a koto, a Bunka shamisen, a
 // narimono, a shakuhachi or a sanshin part, scrolled to the middle.
 //
 //   click   an empty cell of a sounding row clicked (a note added)
 //   delete  a note deleted by a second click within 0.3 s
 //   drag    a note dragged one row down
 //   undo    the undo of a note just added by a click
-//   paste   eight bars of the part's notes pasted at a column on screen
+//   paste   eight bars on screen dragged on the ruler, copied (Ctrl+C), a
+//           click on the ruler behind them and pasted (Ctrl+V): the part's
+//           notes and the lyrics of those bars
 //   long paste  the 150 bars of the part's notes before the screen (600 at
 //           four a bar) pasted right behind them, and its undo
 //   lyric   one character typed into the lyric field of the score-info panel
@@ -27,9 +29,12 @@
 // KANZORA_BENCH_TRACE each round also prints the processor time of the main
 // thread, a figure a busy machine inflates less.
 //
-// Each round is timed from the action until both the canvas and the strip
-// have painted (a typed lyric: the strip, the canvas shows no lyric text; a
-// part switch: the first paint of the new canvas and strip); each figure is the median of 7 rounds.
+// Each round is timed from the action (a paste: from the drag on the ruler)
+// until both the canvas and the strip have painted (a typed lyric: the strip, the canvas shows no
+// lyric text; a part switch: the first paint of the new canvas and strip); each figure is the
+// median of 7 rounds. After each paste and scroll the strip is compared, untimed, with the part
+// recorded afresh and whole: a difference fails the case (KANZORA_BENCH_CHECK=0
+// leaves the checks out, for a profile).
 // Goals: every figure at 5,000 bars at most 16 ms and at most twice its
 // 100-bar figure, lines waiting or recorded. The tables are printed at the
 // end; each case's medians are also its counters.
@@ -41,6 +46,7 @@
 #endif
 
 #include <QApplication>
+#include <QFile>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -56,6 +62,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -73,6 +80,7 @@
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/canvas/meloku_viewmodel_edit_ops.h"
 #include "view/common/meloku_clock.h"
+#include "view/main/meloku_view_drawer.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
 #include "view/panels/meloku_view_edit_scoreinfo.h"
@@ -128,6 +136,12 @@ std::map<std::array<qint64, 4>, double>& table() {
     static std::map<std::array<qint64, 4>, double> t;
     return t;
 }
+// The same for the processor time of the main thread over the timed rounds,
+// a figure a busy machine inflates less than the time on the clock.
+std::map<std::array<qint64, 4>, double>& cpuTable() {
+    static std::map<std::array<qint64, 4>, double> t;
+    return t;
+}
 
 using Clock = std::chrono::steady_clock;
 using benchdocs::sendMouse;
@@ -162,10 +176,20 @@ class Bench {
     std::string open() {
         MelokuRepository& repo = page.repository();
         MelokuData& d = repo.getData();
-        if (!repo.dataOpen(documentText(bars_))) return "the document was refused";
-        repo.clearHistory();
-        repo.saveHistory();
-        d.edited = false;
+        // Written to a file and opened through File > Open, as the user
+        // opens a saved piece: the real reader and everything the open
+        // command does after it.
+        const QString path = platform.dirs->dir.filePath(QStringLiteral("long.mlk"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(documentText(bars_).toUtf8()) < 0)
+            return "the document could not be written";
+        file.close();
+        platform.files->nextOpen = path;
+        const int builds = page.buildCount();
+        page.runDrawerAction(DrawerEntry::openFile);
+        if (!runUntil([&] { return page.buildCount() > builds; }) || d.filePath != path)
+            return "the document was refused";
+        // The part chosen as the title bar's part switch does.
         repo.changeCh(part_);
         page.rebuild();
         if (!loaded()) return "the page or its strip did not load";
@@ -216,6 +240,33 @@ class Bench {
         MelokuViewScoreDraw& strip = *d.viewScore->melokuViewScoreDraw;
         if (strip.picture) strip.picture->load();
     }
+    // Whether the strip has taken in every change and shows, operation by
+    // operation, what recording the current part afresh and whole shows (the
+    // lines it still waits for recorded aside). Reports on the console when
+    // it does not.
+    //
+    // The whole recording makes and lets go hundreds of thousands of small
+    // blocks. In the main thread's heap they would leave it fragmented, and
+    // every later allocation of a few hundred bytes or more would search the
+    // fragments (several ms a round at 5,000 bars): the rounds after a check
+    // would pay for it, as they would not in the program. So the check runs
+    // on a thread of its own, whose blocks glibc takes from another arena,
+    // while the main thread waits for it.
+    bool stripExact(const char* after) {
+        MelokuData& d = data();
+        MelokuViewScoreDraw* s = d.viewScore ? d.viewScore->melokuViewScoreDraw.data() : nullptr;
+        bool exact = false;
+        if (s && s->picture && !s->stale()) {
+            std::thread aside([&] {
+                MelokuViewScoreDraw fresh(page.repository(), s->channel, QPointF(), s->size());
+                exact = fresh._buildPicture(false).ops() == s->wholePictureAside().ops();
+            });
+            aside.join();
+        }
+        if (!exact) std::fprintf(stderr, "the strip is not exact after %s\n", after);
+        return exact;
+    }
+
     QScrollBar* scroll() { return page.horizontalScrollController1(); }
     QWidget* canvas() { return qobject_cast<QGraphicsView*>(page.editCanvasView())->viewport(); }
     MelokuViewModelEdit& edits() { return MelokuViewModelEdit::provide(page); }
@@ -281,9 +332,12 @@ class Bench {
     // What a round waits for: both views painted, the strip alone (a lyric
     // typed changes no box of the canvas), or both views built anew.
     enum class Wait { painted, stripPainted, rebuilt };
+    // `check` runs after each round, untimed: false fails the case.
     double rounds(const std::function<bool(int)>& prepare, const std::function<void(int)>& act,
-                  Wait wait = Wait::painted) {
+                  Wait wait = Wait::painted, const std::function<bool()>& check = {}) {
         std::vector<double> times;
+        std::vector<double> cpu;
+        lastCpuMs = -1;
         for (int round = 0; round < kRounds; ++round) {
             settle();
             clock.advance(1'000'000);
@@ -326,10 +380,21 @@ class Bench {
                     threadCpuMs() - cpuBefore);
             }
             times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            cpu.push_back(threadCpuMs() - cpuBefore);
+            // KANZORA_BENCH_CHECK=0 leaves the checks out (for a profile).
+            if (check && qEnvironmentVariable("KANZORA_BENCH_CHECK") != QLatin1String("0") &&
+                !check())
+                return -1;
         }
         std::sort(times.begin(), times.end());
+        std::sort(cpu.begin(), cpu.end());
+        lastCpuMs = cpu[cpu.size() / 2];
         return times[times.size() / 2] * 1000;
     }
+
+    // The median processor time of the main thread over the rounds of the
+    // last case, in ms (-1 when it failed).
+    double lastCpuMs = -1;
 
     // The processor time of this thread so far, in ms: beside the figures
     // when the machine is busy.
@@ -404,31 +469,43 @@ class Bench {
                 return rounds(add, [&](int) { page.undo(); });
             }
             case kPaste: {
-                // Eight bars of the part's notes, copied from the left of the
-                // screen, pasted right behind them (never into what the next
-                // round copies).
+                // Eight bars dragged on the ruler from the left of the screen,
+                // copied, a click on the ruler right behind them (never into
+                // what the next round copies) and pasted, each by its input:
+                // timed from the drag until both views have painted the paste.
                 const qint64 left = qint64(scroll()->value() / Def::pxPerTick);
                 const qint64 from = (left / kBarTicks + 1) * kBarTicks;
                 const qint64 column = from + 8 * kBarTicks;
-                const auto copy = [&](int) {
-                    edits().clearSelectedTracker();
-                    // The boxes of those bars (built first if still waiting).
-                    const QRectF bars(qreal(from * Def::pxPerTick), 0,
-                                      qreal(8 * kBarTicks * Def::pxPerTick), 1e6);
-                    for (MelokuRectTracker* box : data().viewEdit->boxesNear(bars)) {
-                        if (!box->score || box->pieceIndex != 0) continue;
-                        const MelokuScore& e = *box->score;
-                        if (e.ch == data().ch && e.kind != MelokuScore::kindLyric &&
-                            e.position >= from && e.position < from + 8 * kBarTicks)
-                            edits().addSelectedTracker(box);
-                    }
-                    if (!edits().isCopyEnabled()) return false;
-                    edits().onEditCopy(true);
-                    edits().clearSelectedTracker();
-                    edits().selectedLine(column, std::nullopt);
-                    return edits().isPasteEnabled();
+                auto* ruler = qobject_cast<QGraphicsView*>(page.rulerView());
+                if (!ruler) return -1;
+                const auto at = [&](qint64 tick) {
+                    return ruler->mapFromScene(QPointF(qreal(tick * Def::pxPerTick) + 3, 20));
                 };
-                return rounds(copy, [&](int) { edits().onEditPaste(); });
+                qsizetype events = d.scoreList.size();
+                const auto unselected = [&](int) {
+                    edits().clearSelectedTracker();
+                    events = d.scoreList.size();
+                    return true;
+                };
+                return rounds(
+                    unselected,
+                    [&](int) {
+                        QWidget* port = ruler->viewport();
+                        QTest::mousePress(port, Qt::LeftButton, {}, at(from));
+                        QTest::mouseMove(port, at(from + 4 * kBarTicks));
+                        QTest::mouseMove(port, at(from + 8 * kBarTicks));
+                        QTest::mouseRelease(port, Qt::LeftButton, {}, at(from + 8 * kBarTicks));
+                        QTest::keyClick(&page, Qt::Key_C, Qt::ControlModifier);
+                        QTest::mouseClick(port, Qt::LeftButton, {}, at(column));
+                        QTest::keyClick(&page, Qt::Key_V, Qt::ControlModifier);
+                    },
+                    Wait::painted,
+                    [&] {
+                        // Each round pastes the bars' notes and lyrics again.
+                        const bool pasted = d.scoreList.size() > events;
+                        events = d.scoreList.size();
+                        return pasted && stripExact("a paste");
+                    });
             }
             case kLongPaste:
             case kLongPasteUndo: {
@@ -500,10 +577,13 @@ class Bench {
                 const int screen = scroll()->pageStep() > 0
                                        ? scroll()->pageStep()
                                        : page.editCanvasScrollView()->viewport()->width();
-                return rounds(none, [&](int round) {
-                    // On and back, so that the rounds stay in the middle.
-                    scroll()->setValue(scroll()->value() + (round % 2 == 0 ? screen : -screen));
-                });
+                return rounds(
+                    none,
+                    [&](int round) {
+                        // On and back, so that the rounds stay in the middle.
+                        scroll()->setValue(scroll()->value() + (round % 2 == 0 ? screen : -screen));
+                    },
+                    Wait::painted, [&] { return stripExact("a scroll"); });
             }
             case kSwitch:
             case kSwitchAfterEdit: {
@@ -590,6 +670,7 @@ void BM_MainPage(benchmark::State& state) {
                              kActionNames[size_t(a)], ms,
                              std::chrono::duration<double>(Clock::now() - began).count());
             table()[{a, part, bars, recorded}] = ms;
+            cpuTable()[{a, part, bars, recorded}] = ms < 0 ? -1 : bench.lastCpuMs;
             state.counters[kActionNames[size_t(a)]] = ms;
         }
         state.counters["events"] = double(bench.data().scoreList.size());
@@ -606,10 +687,10 @@ void partsAndBars(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_MainPage)->Apply(partsAndBars);
 
-void printTable() {
-    const auto cell = [](int a, qint64 part, int bars, int recorded) -> std::string {
-        const auto it = table().find({a, part, bars, recorded});
-        if (it == table().end()) return "";
+void printTable(const std::map<std::array<qint64, 4>, double>& figures, const char* what) {
+    const auto cell = [&](int a, qint64 part, int bars, int recorded) -> std::string {
+        const auto it = figures.find({a, part, bars, recorded});
+        if (it == figures.end()) return "";
         if (it->second < 0) return "failed";
         // Under a millisecond a tenth is a third of the figure: the 2x
         // comparison of two such figures needs the hundredths.
@@ -618,7 +699,7 @@ void printTable() {
         return text;
     };
     for (int recorded = 0; recorded < 2; ++recorded) {
-        std::printf("\n| ms, medians of %d (100 -> 5,000 bars), %s |", kRounds,
+        std::printf("\n| %s, medians of %d (100 -> 5,000 bars), %s |", what, kRounds,
                     kLines[size_t(recorded)]);
         for (const Notation& n : kNotations) std::printf(" %s |", n.name);
         std::printf("\n|---|");
@@ -638,6 +719,7 @@ void printTable() {
 
 int main(int argc, char** argv) {
     const int result = benchdocs::runBenchmarks<QApplication>(argc, argv, [] { app::loadFonts(); });
-    printTable();
+    printTable(table(), "ms");
+    printTable(cpuTable(), "main thread processor ms");
     return result;
 }
