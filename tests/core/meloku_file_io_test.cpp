@@ -19,6 +19,13 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// "song.mlk" in `dir`, written with `bytes`.
+QString songHolding(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath(QStringLiteral("song.mlk"));
+    EXPECT_TRUE(MelokuFileIo::writeBytes(path, bytes));
+    return path;
+}
+
 }  // namespace
 
 TEST(MelokuFileIo, WritesAndReplacesTheWholeFile) {
@@ -187,8 +194,7 @@ TEST(MelokuFileIo, TheComparisonIsMadeUnderTheSaveLock) {
     // of the program, cannot take the lock while this one compares.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("song.mlk"));
-    ASSERT_TRUE(MelokuFileIo::writeBytes(path, "one"));
+    const QString path = songHolding(dir, "one");
     const MelokuFileIo::FileStamp unidentified = MelokuFileIo::stampOf(path, "one");
     int compared = 0;
     const MelokuFileIo::Fault previous = MelokuFileIo::setReadFaultForTesting([&](const QString&) {
@@ -209,8 +215,7 @@ TEST(MelokuFileIo, TheComparisonIsMadeUnderTheSaveLock) {
 TEST(MelokuFileIo, AFileThatCannotBeReadIsNeitherComparedNorReplaced) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("song.mlk"));
-    ASSERT_TRUE(MelokuFileIo::writeBytes(path, "theirs"));
+    const QString path = songHolding(dir, "theirs");
     const MelokuFileIo::FileStamp ours = MelokuFileIo::stampOf(path, "ours");
     for (const int err : {EACCES, EIO}) {
         SCOPED_TRACE(err);
