@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "model/services/notice_service.h"
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +24,11 @@ namespace {
 constexpr int kNoticeSeconds = 5;
 
 Fault& installedFault() {
+    static Fault fault;
+    return fault;
+}
+
+Fault& installedReadFault() {
     static Fault fault;
     return fault;
 }
@@ -81,14 +88,33 @@ Failure failureOfErrno(int errnoValue) {
     }
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes, WriteError* error) {
+namespace {
+
+// Puts a finished temporary file in the target's place; false, with `why`
+// filled, when that failed (the old file then stays).
+bool commitFile(QSaveFile& file, const QString& path, WriteError& why) {
+    errno = 0;
+    if (file.commit()) return true;
+    const int err = errno;
+    why = {classify(err, file.error(), path), reasonOf(err, file.errorString())};
+    return false;
+}
+
+// The part every write shares: the bytes go to a temporary file beside
+// `path` and reach the disk; `replace` then puts that file in the target's
+// place (or refuses to, with the reason in its argument). The temporary
+// file is gone afterwards either way.
+bool writeWith(const QString& path, const QByteArray& bytes, WriteError* error,
+               const std::function<bool(QSaveFile&, WriteError&)>& replace) {
     QSaveFile file(path);
-    auto failWith = [&](int err, const QString& qtReason) {
-        const WriteError why{classify(err, file.error(), path), reasonOf(err, qtReason)};
+    const auto fail = [&](const WriteError& why) {
         qWarning().noquote() << "file writer:" << path << why.reason;
         if (error) *error = why;
         file.cancelWriting();
         return false;
+    };
+    auto failWith = [&](int err, const QString& qtReason) {
+        return fail({classify(err, file.error(), path), reasonOf(err, qtReason)});
     };
     errno = 0;
     // Unbuffered, so that every write reaches the file at once and reports
@@ -116,17 +142,17 @@ bool writeBytes(const QString& path, const QByteArray& bytes, WriteError* error)
         if (err != EINVAL && err != EROFS) return failWith(err, QString());
     }
 #endif
-    // commit() renames the finished temporary file over the target; until
-    // then the old file stays as it was.
-    errno = 0;
-    if (!file.commit()) {
-        const int err = errno;
-        const WriteError why{classify(err, file.error(), path), reasonOf(err, file.errorString())};
-        qWarning().noquote() << "file writer:" << path << why.reason;
-        if (error) *error = why;
-        return false;
-    }
+    // Until the replacement the old file stays as it was.
+    WriteError why;
+    if (!replace(file, why)) return fail(why);
     return true;
+}
+
+}  // namespace
+
+bool writeBytes(const QString& path, const QByteArray& bytes, WriteError* error) {
+    return writeWith(path, bytes, error,
+                     [&](QSaveFile& file, WriteError& why) { return commitFile(file, path, why); });
 }
 
 bool writeScratch(const QString& path, const QByteArray& bytes) {
@@ -147,24 +173,131 @@ bool writeText(const QString& path, const QString& text, WriteError* error) {
 }
 
 namespace {
+
 // The stamp only tells whether the file changed, so a quick hash serves: a
 // largest document hashes in a third of the time SHA-256 takes.
 constexpr auto kStampHash = QCryptographicHash::Blake2b_256;
-}  // namespace
 
-FileStamp stampOf(const QString& path, const QByteArray& bytes) {
-    return {path, bytes.size(), QCryptographicHash::hash(bytes, kStampHash)};
+// How long a save waits for another save of the same file to finish its
+// comparison and replacement, which take a fraction of a second.
+constexpr int kLockWaitMs = 10000;
+
+// Beside the file itself, so that saves reaching it through different
+// links agree on one lock.
+QString lockPathOf(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return (canonical.isEmpty() ? path : canonical) + QStringLiteral(".lock");
 }
 
-bool changedSince(const FileStamp& stamp) {
-    const QFileInfo info(stamp.path);
-    if (!info.exists()) return false;
-    if (info.size() != stamp.size) return true;
-    QFile file(stamp.path);
-    if (!file.open(QIODevice::ReadOnly)) return true;
+#ifdef Q_OS_UNIX
+FileStamp::Identity identityOfStat(const struct stat& st) {
+    constexpr qint64 kNsPerSecond = 1000000000;
+    return {quint64(st.st_dev), quint64(st.st_ino),
+            qint64(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * kNsPerSecond + st.st_ctim.tv_nsec};
+}
+#endif
+
+// A file that could not be read to compare it: what the system said, in its
+// own words, which also go into the notice.
+WriteError unreadable(int err, const QString& qtReason) {
+    return {Failure::unreadable,
+            err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : reasonOf(0, qtReason)};
+}
+
+// The file at `expected.path` against the version `expected` describes:
+// no failure when it is that version or gone; otherwise `found` describes
+// what is there. The file is read back only when its size or identity
+// moved (a file touched without a change reads back as the same bytes).
+WriteError compareWith(const FileStamp& expected, FileStamp& found) {
+    found = {expected.path, 0, {}, std::nullopt};
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(expected.path).constData(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) return {};  // gone: writing there loses nothing
+        return unreadable(err, QString());
+    }
+    if (expected.identity && qint64(st.st_size) == expected.size &&
+        identityOfStat(st) == *expected.identity)
+        return {};
+#else
+    if (!QFileInfo::exists(expected.path)) return {};
+#endif
+    if (const Fault& fault = installedReadFault()) {
+        if (const int err = fault(expected.path)) return unreadable(err, QString());
+    }
+    QFile file(expected.path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int err = errno;
+        return unreadable(err, file.errorString());
+    }
+    found.identity = identityOf(file);
     QCryptographicHash hash(kStampHash);
-    if (!hash.addData(&file) || file.error() != QFileDevice::NoError) return true;
-    return hash.result() != stamp.hash;
+    errno = 0;
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError) {
+        const int err = errno;
+        return unreadable(err, file.errorString());
+    }
+    found.size = file.size();
+    found.hash = hash.result();
+    if (found.size == expected.size && found.hash == expected.hash) return {};
+    return {Failure::changedElsewhere,
+            QStringLiteral("written elsewhere since this program read or wrote it")};
+}
+
+}  // namespace
+
+std::optional<FileStamp::Identity> identityOf(const QFileDevice& file) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (file.handle() >= 0 && ::fstat(file.handle(), &st) == 0) return identityOfStat(st);
+#else
+    Q_UNUSED(file);
+#endif
+    return std::nullopt;
+}
+
+FileStamp stampOf(const QString& path, const QByteArray& bytes,
+                  std::optional<FileStamp::Identity> identity) {
+    return {path, bytes.size(), QCryptographicHash::hash(bytes, kStampHash), identity};
+}
+
+SaveResult saveOver(const QString& path, const QByteArray& bytes, const FileStamp* expected) {
+    SaveResult result;
+    writeWith(path, bytes, &result.error, [&](QSaveFile& file, WriteError& why) {
+        // Another save of this file (another window, another instance of the
+        // program) waits here until this one has compared and replaced, so
+        // that the two cannot both find the old version and write over it.
+        const QString lockPath = lockPathOf(path);
+        QLockFile lock(lockPath);
+        if (!lock.tryLock(kLockWaitMs)) {
+            why = {Failure::other, QStringLiteral("the save lock %1 is not free (error %2)")
+                                       .arg(lockPath)
+                                       .arg(int(lock.error()))};
+            return false;
+        }
+        if (expected) {
+            why = compareWith(*expected, result.stamp);
+            if (why.failure != Failure::none) return false;
+        }
+        const std::optional<FileStamp::Identity> ours = identityOf(file);
+        if (!commitFile(file, path, why)) return false;
+        // The new file's times as it stands in the target's place (a rename
+        // moves its change time); while it is still our own file, which the
+        // lock keeps from other saves of this program.
+        std::optional<FileStamp::Identity> placed = ours;
+#ifdef Q_OS_UNIX
+        struct stat st {};
+        if (ours && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+            quint64(st.st_ino) == ours->inode && quint64(st.st_dev) == ours->device)
+            placed = identityOfStat(st);
+#endif
+        result.stamp = stampOf(path, bytes, placed);
+        return true;
+    });
+    return result;
 }
 
 QString failureNotice(Failure failure) {
@@ -176,10 +309,22 @@ QString failureNotice(Failure failure) {
         case Failure::noFolder:
             return failureNotice(QStringLiteral("保存先のフォルダーがありません"));
         case Failure::none:
+        case Failure::changedElsewhere:
+        case Failure::unreadable:
         case Failure::other:
             break;
     }
     return failureNotice(QString());
+}
+
+QString failureNotice(const WriteError& error) {
+    if (error.failure == Failure::unreadable) {
+        const QString what = QStringLiteral("ファイルを読み取れません");
+        return failureNotice(error.reason.isEmpty() ? what
+                                                    : what + QStringLiteral("（") + error.reason +
+                                                          QStringLiteral("）"));
+    }
+    return failureNotice(error.failure);
 }
 
 QString failureNotice(const QString& reason) {
@@ -195,8 +340,16 @@ void showFailureNotice(const QString& reason) {
     CommonSnackBar::showSnackBar(failureNotice(reason), kNoticeSeconds);
 }
 
+void showFailureNotice(const WriteError& error) {
+    CommonSnackBar::showSnackBar(failureNotice(error), kNoticeSeconds);
+}
+
 Fault setFaultForTesting(Fault fault) {
     return std::exchange(installedFault(), std::move(fault));
+}
+
+Fault setReadFaultForTesting(Fault fault) {
+    return std::exchange(installedReadFault(), std::move(fault));
 }
 
 }  // namespace MelokuFileIo

@@ -7,8 +7,10 @@
 // can act on.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace MelokuFileIo {
 
@@ -18,7 +20,10 @@ enum class Failure {
     diskFull,      // no space left (or the quota is used up)
     notPermitted,  // the folder or the file may not be written, or is read-only
     noFolder,      // the folder of the file does not exist
-    other,         // anything else; the console line says what
+    // Only for a save over a file this program read or wrote:
+    changedElsewhere,  // the file holds a version written by someone else
+    unreadable,        // the file cannot be read to tell (the reason says why)
+    other,             // anything else; the console line says what
 };
 
 struct WriteError {
@@ -46,9 +51,13 @@ Failure failureOfErrno(int errnoValue);
 // line of its own, the reason in Japanese where one is known.
 QString failureNotice(Failure failure);
 QString failureNotice(const QString& reason);
+// The same for `error`: a file that cannot be read gives its reason in the
+// system's words (which follow the user's language).
+QString failureNotice(const WriteError& error);
 // Shows that notice (5 s).
 void showFailureNotice(Failure failure);
 void showFailureNotice(const QString& reason);
+void showFailureNotice(const WriteError& error);
 
 // What a file held when this program last read or wrote it, so that a
 // later save can tell whether someone else wrote it in the meantime.
@@ -56,19 +65,61 @@ struct FileStamp {
     QString path;
     qint64 size = 0;
     QByteArray hash;  // of the bytes (BLAKE2b)
+    // What the file system said of the file as it held those bytes: while
+    // all of it stays as it was, so do the bytes, and a save need not read
+    // the file back to know. A write in place moves the change time, a file
+    // put in its place has another identity. (Only a write of the same size
+    // in place within the same tick of the file system's clock, a few
+    // milliseconds, would pass unseen; saves of this program cannot do that,
+    // they replace the file under the save lock.)
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        friend bool operator==(const Identity&, const Identity&) = default;
+    };
+    std::optional<Identity> identity;
 };
-FileStamp stampOf(const QString& path, const QByteArray& bytes);
-// True when the file at the stamp's path now holds other bytes than it did
-// (or cannot be read to tell); false when it is as it was, or gone, so that
-// writing there loses nothing. Only the content counts: a new time on the
-// same bytes loses nothing, and the hash sees other bytes however close in
-// time they were written.
-bool changedSince(const FileStamp& stamp);
+// The identity of the file `file` has open, taken before its bytes are read
+// so that a write during the read shows; nothing where the system does not
+// tell.
+std::optional<FileStamp::Identity> identityOf(const QFileDevice& file);
+// `identity` as given, and the hash of `bytes`.
+FileStamp stampOf(const QString& path, const QByteArray& bytes,
+                  std::optional<FileStamp::Identity> identity = std::nullopt);
+
+// What a document save ends with.
+struct SaveResult {
+    WriteError error;  // failure none: written
+    // Written: the stamp of the new file. Changed elsewhere: the stamp of
+    // the version found, which a save meant to replace exactly that
+    // version expects.
+    FileStamp stamp;
+};
+// Writes `bytes` to `path` as writeBytes does, but replaces the file there
+// only while it is still the version `expected` describes (or no file is
+// there at all), so that a version written by someone else since is never
+// lost without a question. The comparison is made as late as it can be:
+// once the new bytes are on the disk, just before they take the old file's
+// place, under a lock beside the file that every save of this program
+// takes for the comparison and the replacement. Without `expected` the
+// file is replaced whatever it holds, under the same lock.
+//
+// Fails with `changedElsewhere` when the file holds another version (the
+// file is left whole), and with `unreadable` when it cannot be read to
+// tell (nothing is written then either). The comparison reads the file
+// back only when its size, times or identity moved.
+SaveResult saveOver(const QString& path, const QByteArray& bytes, const FileStamp* expected);
 
 // For tests: while set, every write asks `fault` with the target path
 // first; an answer other than 0 is the errno with which the write of the
 // bytes then fails. Returns the fault it replaces.
 using Fault = std::function<int(const QString& path)>;
 Fault setFaultForTesting(Fault fault);
+// For tests: while set, every reading back of a file to compare it with its
+// stamp asks `fault` with the path first; an answer other than 0 is the
+// errno with which that read then fails. Returns the fault it replaces.
+Fault setReadFaultForTesting(Fault fault);
 
 }  // namespace MelokuFileIo

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,13 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// "song.mlk" in `dir`, written with `bytes`.
+QString songHolding(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath(QStringLiteral("song.mlk"));
+    EXPECT_TRUE(MelokuFileIo::writeBytes(path, bytes));
+    return path;
 }
 
 }  // namespace
@@ -145,4 +153,84 @@ TEST(MelokuFileIo, AScratchFileIsWrittenWholeOrNotAtAll) {
     const QString nowhere = dir.filePath(QStringLiteral("gone/sound_2.wav"));
     EXPECT_FALSE(MelokuFileIo::writeScratch(nowhere, QByteArray("RIFF")));
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+// ---- Saving over a file this program read or wrote ----------------------------------
+
+TEST(MelokuFileIo, ASaveReplacesOnlyTheVersionItExpects) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("song.mlk"));
+    using MelokuFileIo::Failure;
+    const MelokuFileIo::SaveResult first = MelokuFileIo::saveOver(path, "one", nullptr);
+    ASSERT_EQ(first.error.failure, Failure::none);
+    EXPECT_TRUE(first.stamp.identity.has_value());
+    const MelokuFileIo::SaveResult second = MelokuFileIo::saveOver(path, "two", &first.stamp);
+    ASSERT_EQ(second.error.failure, Failure::none);
+    EXPECT_EQ(readAll(path), QByteArray("two"));
+
+    // A save that still expects the first version finds the second, leaves
+    // it whole and describes it, so that a save meant to replace exactly it
+    // can go through.
+    const MelokuFileIo::SaveResult stale = MelokuFileIo::saveOver(path, "three", &first.stamp);
+    EXPECT_EQ(stale.error.failure, Failure::changedElsewhere);
+    EXPECT_EQ(readAll(path), QByteArray("two"));
+    EXPECT_EQ(stale.stamp.size, second.stamp.size);
+    EXPECT_EQ(stale.stamp.hash, second.stamp.hash);
+    const MelokuFileIo::SaveResult agreed = MelokuFileIo::saveOver(path, "three", &stale.stamp);
+    EXPECT_EQ(agreed.error.failure, Failure::none);
+    EXPECT_EQ(readAll(path), QByteArray("three"));
+
+    // A file that is gone loses nothing.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(MelokuFileIo::saveOver(path, "four", &agreed.stamp).error.failure, Failure::none);
+    EXPECT_EQ(readAll(path), QByteArray("four"));
+    // Neither temporary files nor the lock are left beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"song.mlk"}));
+}
+
+TEST(MelokuFileIo, TheComparisonIsMadeUnderTheSaveLock) {
+    // Another save of the same file, from another window or another instance
+    // of the program, cannot take the lock while this one compares.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = songHolding(dir, "one");
+    const MelokuFileIo::FileStamp unidentified = MelokuFileIo::stampOf(path, "one");
+    int compared = 0;
+    const MelokuFileIo::Fault previous = MelokuFileIo::setReadFaultForTesting([&](const QString&) {
+        ++compared;
+        QLockFile other(path + QStringLiteral(".lock"));
+        EXPECT_FALSE(other.tryLock(0));
+        return 0;
+    });
+    const MelokuFileIo::SaveResult saved = MelokuFileIo::saveOver(path, "two", &unidentified);
+    MelokuFileIo::setReadFaultForTesting(previous);
+    EXPECT_EQ(compared, 1);
+    EXPECT_EQ(saved.error.failure, MelokuFileIo::Failure::none);
+    EXPECT_EQ(readAll(path), QByteArray("two"));
+    QLockFile after(path + QStringLiteral(".lock"));
+    EXPECT_TRUE(after.tryLock(0));
+}
+
+TEST(MelokuFileIo, AFileThatCannotBeReadIsNeitherComparedNorReplaced) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = songHolding(dir, "theirs");
+    const MelokuFileIo::FileStamp ours = MelokuFileIo::stampOf(path, "ours");
+    for (const int err : {EACCES, EIO}) {
+        SCOPED_TRACE(err);
+        const MelokuFileIo::Fault previous =
+            MelokuFileIo::setReadFaultForTesting([&](const QString&) { return err; });
+        const MelokuFileIo::SaveResult saved = MelokuFileIo::saveOver(path, "new", &ours);
+        MelokuFileIo::setReadFaultForTesting(previous);
+        const QString reason = QString::fromLocal8Bit(std::strerror(err));
+        EXPECT_EQ(saved.error.failure, MelokuFileIo::Failure::unreadable);
+        EXPECT_EQ(saved.error.reason, reason);
+        EXPECT_EQ(
+            MelokuFileIo::failureNotice(saved.error),
+            QStringLiteral("保存できませんでした\nファイルを読み取れません（%1）").arg(reason));
+        EXPECT_EQ(readAll(path), QByteArray("theirs"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"song.mlk"}));
+    }
 }

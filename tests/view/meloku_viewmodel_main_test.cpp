@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <utility>
 
 #include "core/meloku_doc_loader.h"
 #include "core/meloku_file_io.h"
@@ -19,6 +22,7 @@
 #include "model/repository/meloku_repository.h"
 #include "model/services/notice_service.h"
 #include "support/fake_platform.h"
+#include "support/file_permissions.h"
 #include "support/waits.h"
 #include "view/canvas/meloku_rect_tracker.h"
 #include "view/canvas/meloku_viewmodel_edit.h"
@@ -371,6 +375,10 @@ class MainViewModelRewrittenFileTest : public MainViewModelTest {
 };
 
 TEST_F(MainViewModelRewrittenFileTest, EachAnswerKeepsOneOfTheVersionsAndSaysSo) {
+    // The other version lands before the save starts, or while the save is
+    // under way: after the document was encoded and any earlier look at the
+    // file, before the new file takes the old one's place.
+    enum class Moment { beforeTheSave, whileSaving };
     const struct {
         Answer answer;
         const char* fileTitle;  // what the document's file holds afterwards
@@ -381,33 +389,171 @@ TEST_F(MainViewModelRewrittenFileTest, EachAnswerKeepsOneOfTheVersionsAndSaysSo)
         {cancel, "theirs", false},
         {dismissed, "theirs", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        const QString path = openAndEdit();
-        rewrite(path, theirs);
-        const QString elsewhere = dir.filePath(QStringLiteral("copy%1.mlk").arg(int(c.answer)));
-        platform.files->nextSave = elsewhere;
-        platform.files->lastTitle.clear();
-        notices.choiceQuestions.clear();
-        notices.notices.clear();
-        notices.choiceAnswer = c.answer;
+    for (const Moment moment : {Moment::beforeTheSave, Moment::whileSaving}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "moment " << int(moment) << ", answer " << c.answer);
+            const QString path = openAndEdit();
+            bool landed = false;
+            const auto land = [&] {
+                if (!std::exchange(landed, true)) rewrite(path, theirs);
+            };
+            if (moment == Moment::beforeTheSave) land();
+            const MelokuFileIo::Fault previous =
+                MelokuFileIo::setFaultForTesting([&](const QString&) { return land(), 0; });
+            const QString elsewhere =
+                dir.filePath(QStringLiteral("copy%1_%2.mlk").arg(int(moment)).arg(int(c.answer)));
+            platform.files->nextSave = elsewhere;
+            platform.files->lastTitle.clear();
+            notices.choiceQuestions.clear();
+            notices.notices.clear();
+            notices.choiceAnswer = c.answer;
 
-        model.fileSave(true);
+            model.fileSave(true);
+            MelokuFileIo::setFaultForTesting(previous);
 
-        EXPECT_EQ(notices.choiceQuestions, QList<RecordingNoticeService::Choice>{question});
-        EXPECT_EQ(titleIn(path), QString::fromUtf8(c.fileTitle));
-        EXPECT_EQ(data().edited, !c.written);
-        EXPECT_EQ(notices.notices.size(), c.written ? 1 : 0);
-        if (c.answer == saveAs) {
-            EXPECT_EQ(platform.files->lastTitle, QStringLiteral("名前を付けて保存"));
-            EXPECT_EQ(titleIn(elsewhere), ours);
-            EXPECT_EQ(data().filePath, elsewhere);
-        } else {
-            EXPECT_TRUE(platform.files->lastTitle.isEmpty()) << "no save dialog";
-            EXPECT_FALSE(QFile::exists(elsewhere));
-            EXPECT_EQ(data().filePath, path);
+            EXPECT_EQ(notices.choiceQuestions, QList<RecordingNoticeService::Choice>{question});
+            EXPECT_EQ(titleIn(path), QString::fromUtf8(c.fileTitle));
+            EXPECT_EQ(data().edited, !c.written);
+            EXPECT_EQ(notices.notices.size(), c.written ? 1 : 0);
+            if (c.answer == saveAs) {
+                EXPECT_EQ(platform.files->lastTitle, QStringLiteral("名前を付けて保存"));
+                EXPECT_EQ(titleIn(elsewhere), ours);
+                EXPECT_EQ(data().filePath, elsewhere);
+            } else {
+                EXPECT_TRUE(platform.files->lastTitle.isEmpty()) << "no save dialog";
+                EXPECT_FALSE(QFile::exists(elsewhere));
+                EXPECT_EQ(data().filePath, path);
+            }
+            // Nothing is left beside the files.
+            EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
+            EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("song.mlk*")}, QDir::Files),
+                      QStringList{QStringLiteral("song.mlk")});
         }
     }
+}
+
+TEST_F(MainViewModelRewrittenFileTest, TwoWindowsSavingTheFileAtOnceLoseNeitherVersion) {
+    // A second window holds the same file. Its save runs to its end while
+    // the first window's save is under way; the first one to finish wins
+    // without a question, the other asks, and a cancel keeps the winner's
+    // version whole and its own document unsaved.
+    for (const Answer answer : {cancel, overwriteIt}) {
+        SCOPED_TRACE(answer);
+        const QString path = openAndEdit();
+        MelokuRepository otherRepository;
+        MyHomePageViewModel otherWindow(otherRepository);
+        ASSERT_TRUE(otherWindow.openFile(path));
+        otherRepository.getData().title = QStringLiteral("other window");
+        otherRepository.getData().edited = true;
+        notices.choiceQuestions.clear();
+        notices.notices.clear();
+        notices.choiceAnswer = answer;
+
+        bool overlapped = false;
+        const MelokuFileIo::Fault previous = MelokuFileIo::setFaultForTesting([&](const QString&) {
+            if (!std::exchange(overlapped, true)) {
+                otherWindow.fileSave(true);
+                EXPECT_TRUE(notices.choiceQuestions.isEmpty())
+                    << "the first to finish asks nothing";
+                EXPECT_FALSE(otherRepository.getData().edited);
+            }
+            return 0;
+        });
+        model.fileSave(true);
+        MelokuFileIo::setFaultForTesting(previous);
+
+        ASSERT_TRUE(overlapped);
+        EXPECT_EQ(notices.choiceQuestions, QList<RecordingNoticeService::Choice>{question});
+        if (answer == cancel) {
+            EXPECT_EQ(titleIn(path), QStringLiteral("other window"));
+            EXPECT_TRUE(data().edited) << "a window whose save did not happen is not saved";
+            EXPECT_EQ(notices.notices.size(), 1);  // the other window's "保存しました"
+        } else {
+            EXPECT_EQ(titleIn(path), ours);
+            EXPECT_FALSE(data().edited);
+            // Now the other window's next save asks in turn.
+            notices.choiceQuestions.clear();
+            notices.choiceAnswer = cancel;
+            otherRepository.getData().edited = true;
+            otherWindow.fileSave(true);
+            EXPECT_EQ(notices.choiceQuestions.size(), 1);
+            EXPECT_EQ(titleIn(path), ours);
+        }
+    }
+}
+
+TEST_F(MainViewModelRewrittenFileTest, AnOverwriteReplacesOnlyTheVersionItWasAskedAbout) {
+    // A third version arrives while the question about the second is open:
+    // the overwrite does not take it along unasked.
+    const QString path = openAndEdit();
+    const QByteArray third = documentText(QStringLiteral("third")).toUtf8();
+    int writes = 0;
+    const MelokuFileIo::Fault previous = MelokuFileIo::setFaultForTesting([&](const QString&) {
+        ++writes;
+        if (writes == 1) rewrite(path, theirs);
+        if (writes == 2) rewrite(path, third);
+        return 0;
+    });
+    notices.choiceAnswer = overwriteIt;
+    model.fileSave(true);
+    MelokuFileIo::setFaultForTesting(previous);
+    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(notices.choiceQuestions.size(), 2);
+    EXPECT_EQ(titleIn(path), ours);
+    EXPECT_FALSE(data().edited);
+}
+
+TEST_F(MainViewModelRewrittenFileTest, AFileThatCanNoLongerBeReadIsNotCalledRewritten) {
+    // Its permissions were taken away since it was opened: nothing can tell
+    // whether another version is there, so nothing is written, and the
+    // notice says why instead of asking about a rewrite.
+    const QString path = openAndEdit();
+    const QByteArray before = contentOf(path);
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    {
+        support::HeldToFilePermissions held;
+        ASSERT_TRUE(held.held());
+        model.fileSave(true);
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    EXPECT_TRUE(notices.choiceQuestions.isEmpty());
+    EXPECT_EQ(notices.notices,
+              (QList<RecordingNoticeService::Notice>{
+                  {QStringLiteral("保存できませんでした\nファイルを読み取れません（%1）")
+                       .arg(QString::fromLocal8Bit(std::strerror(EACCES))),
+                   5}}));
+    EXPECT_TRUE(data().edited);
+    EXPECT_EQ(contentOf(path), before);
+}
+
+TEST_F(MainViewModelRewrittenFileTest, TheFileIsReadBackOnlyWhenSomethingAboutItMoved) {
+    // Saving over a file nobody touched reads nothing back; a file whose
+    // time moved is read once and, holding the same bytes, saved over
+    // without a question.
+    const QString path = openAndEdit();
+    QStringList readBack;
+    const MelokuFileIo::Fault previous = MelokuFileIo::setReadFaultForTesting(
+        [&](const QString& read) { return readBack << read, 0; });
+    model.fileSave(true);  // over the file as it was opened
+    data().title = QStringLiteral("again");
+    data().edited = true;
+    model.fileSave(true);  // over our own save
+    EXPECT_TRUE(readBack.isEmpty());
+
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(1),
+                                     QFileDevice::FileModificationTime));
+    }
+    data().title = QStringLiteral("touched");
+    data().edited = true;
+    model.fileSave(true);
+    MelokuFileIo::setReadFaultForTesting(previous);
+    EXPECT_EQ(readBack, QStringList{path});
+    EXPECT_TRUE(notices.choiceQuestions.isEmpty());
+    EXPECT_EQ(titleIn(path), QStringLiteral("touched"));
 }
 
 TEST_F(MainViewModelRewrittenFileTest, OtherBytesOfTheSameSizeAndTimeAreSeen) {

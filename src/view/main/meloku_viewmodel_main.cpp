@@ -156,6 +156,10 @@ bool MyHomePageViewModel::openFile(const QString& path) {
             kFileNoticeSeconds);
         return false;
     }
+    // Taken before the bytes are read, so that a write while they are read
+    // shows at the next save.
+    const std::optional<MelokuFileIo::FileStamp::Identity> identity =
+        MelokuFileIo::identityOf(file);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qWarning() << "cannot read" << path << file.errorString();
@@ -178,7 +182,7 @@ bool MyHomePageViewModel::openFile(const QString& path) {
     }
     markSaved();
     data.filePath = path;
-    diskStamp_ = MelokuFileIo::stampOf(path, bytes);
+    diskStamp_ = MelokuFileIo::stampOf(path, bytes, identity);
     applyWindowTitle(data.title);
     notifyListeners();
     return true;
@@ -186,43 +190,21 @@ bool MyHomePageViewModel::openFile(const QString& path) {
 
 void MyHomePageViewModel::fileSave(bool overwrite) {
     MelokuData& data = repository_.getData();
-    QString target;
-    if (overwrite && !data.filePath.isEmpty()) {
-        target = withDocumentSuffix(data.filePath);
-        // Another program, or another window of this one, may have written
-        // the file since: its version is never replaced without a question.
-        if (diskStamp_ && diskStamp_->path == target && MelokuFileIo::changedSince(*diskStamp_)) {
-            enum { overwriteIt, saveAs, cancel };
-            const int answer = CommonDialog::showChoiceDialog(
-                kChangedOnDisk,
-                {QStringLiteral("上書き"), QStringLiteral("名前を付けて保存"),
-                 QStringLiteral("キャンセル")},
-                cancel);
-            if (answer == saveAs) {
-                target.clear();
-            } else if (answer != overwriteIt) {
-                return;
-            }
-        }
-    }
-    if (target.isEmpty()) {
+    const auto askForTarget = [&]() -> QString {
         auto* dialogs = platform::Registry::instance().fileDialogs();
-        if (!dialogs) return;
+        if (!dialogs) return {};
         const std::optional<QString> chosen = dialogs->saveFile(
             QStringLiteral("名前を付けて保存"), documentName() + QStringLiteral(".mlk"),
             {kDocumentSuffix}, kDocumentSuffix);
-        if (!chosen) return;
-        target = *chosen;
-    }
-    target = withDocumentSuffix(target);
+        return chosen ? withDocumentSuffix(*chosen) : QString();
+    };
+    const bool overOwnFile = overwrite && !data.filePath.isEmpty();
+    QString target = overOwnFile ? withDocumentSuffix(data.filePath) : askForTarget();
+    if (target.isEmpty()) return;
     // The repository refuses a document its own reader could not open again,
     // with a notice of its own; nothing is written then.
     const QStringList lines = repository_.dataSave();
     if (lines.isEmpty()) return;
-    // Written to a temporary file and renamed over the old one only when
-    // complete, so a failed save never damages the previous document; the
-    // user is told, and the document stays marked as edited.
-    MelokuFileIo::WriteError error;
     const QByteArray bytes = encodeDocument(lines);
     // A file the reader would refuse is not written: the old one stays.
     if (bytes.size() > MelokuDocLoader::maxFileBytes) {
@@ -231,13 +213,44 @@ void MyHomePageViewModel::fileSave(bool overwrite) {
                                             .arg(MelokuDocLoader::maxFileSizeText()));
         return;
     }
-    if (!MelokuFileIo::writeBytes(target, bytes, &error)) {
-        qWarning() << "cannot save" << target << error.reason;
-        MelokuFileIo::showFailureNotice(error.failure);
+    // Another program, or another window of this one, may have written the
+    // document's own file since it was opened or saved here: that version is
+    // never replaced without a question. The writer compares at the last
+    // moment, when the new file is complete beside the old one, so a save
+    // that overlaps this one is seen too.
+    std::optional<MelokuFileIo::FileStamp> expected;
+    if (overOwnFile && diskStamp_ && diskStamp_->path == target) expected = diskStamp_;
+    // Written to a temporary file and renamed over the old one only when
+    // complete, so a failed save never damages the previous document; the
+    // user is told, and the document stays marked as edited.
+    MelokuFileIo::SaveResult saved;
+    while (true) {
+        saved = MelokuFileIo::saveOver(target, bytes, expected ? &*expected : nullptr);
+        if (saved.error.failure != MelokuFileIo::Failure::changedElsewhere) break;
+        enum { overwriteIt, saveAs, cancel };
+        const int answer = CommonDialog::showChoiceDialog(
+            kChangedOnDisk,
+            {QStringLiteral("上書き"), QStringLiteral("名前を付けて保存"),
+             QStringLiteral("キャンセル")},
+            cancel);
+        if (answer == overwriteIt) {
+            // Replaces the version the question was about, and no later one.
+            expected = saved.stamp;
+        } else if (answer == saveAs) {
+            target = askForTarget();
+            if (target.isEmpty()) return;
+            expected.reset();
+        } else {
+            return;  // the other version stays whole
+        }
+    }
+    if (saved.error.failure != MelokuFileIo::Failure::none) {
+        qWarning() << "cannot save" << target << saved.error.reason;
+        MelokuFileIo::showFailureNotice(saved.error);
         return;
     }
     markSaved();
     data.filePath = target;
-    diskStamp_ = MelokuFileIo::stampOf(target, bytes);
+    diskStamp_ = saved.stamp;
     CommonSnackBar::showSnackBar(QStringLiteral("保存しました"), kFileNoticeSeconds);
 }

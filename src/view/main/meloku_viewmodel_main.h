@@ -47,8 +47,9 @@ class MyHomePageViewModel : public QObject {
     bool openFile(const QString& path);
     // Writes the document to its own file (overwrite with a known path) or
     // to a file the user names. When its own file was written by someone
-    // else since it was opened or saved here, asks first whether to
-    // overwrite it, save under another name or not save.
+    // else since it was opened or saved here (up to the moment the new file
+    // would take its place), asks before replacing it whether to overwrite
+    // it, save under another name or not save.
     void fileSave(bool overwrite);
     // The edited mark follows whether the document is the one last saved or
     // opened. Clears it and remembers the newest undo snapshot as that
