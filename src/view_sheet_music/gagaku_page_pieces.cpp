@@ -15,10 +15,6 @@ constexpr qreal kPaper = 4;      // between pieces down a file, and at the stret
 constexpr qreal kFilePaper = 8;  // between files side by side
 constexpr qreal kHalf = 0.5;
 constexpr qsizetype kMostFiles = 3;
-// Paper a label keeps above and below a bar mark's ink, with the paper it
-// keeps from any ink: half a label's em between the two, so that a figure
-// next to a mark reads apart from it.
-constexpr qreal kMarkPaper = 24;
 
 constexpr kit::LineAxes kDown{true};
 
@@ -290,10 +286,10 @@ void declareShapes(kit::layout::PageLayout& layout, int page, const PageGlyphs& 
             const QRectF ink = m.ink.translated(left, down);
             layout.add(Kind::Furniture, {m.tick, painter.getChannel()}, ink);
             const qreal from = left + qMin(kFilesFrom, m.ink.left());
-            // The band about it is a rule to the texts.
+            // Level with it across the column is a rule to the texts, which
+            // keep their paper from it.
             layout.add(Kind::Rule, {m.tick, painter.getChannel()},
-                       QRectF(from, ink.top() - kMarkPaper, left + geometry.extent - from,
-                              ink.height() + 2 * kMarkPaper));
+                       QRectF(from, ink.top(), left + geometry.extent - from, ink.height()));
         }
     }
 }

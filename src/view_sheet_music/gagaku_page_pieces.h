@@ -105,10 +105,11 @@ void declareShapes(kit::layout::PageLayout& layout, int page, const PageGlyphs& 
                    qint64 printedEnd);
 
 // Where a wind page's texts may stand: the comments and labels down the
-// lane beside the bar marks, half a label's em from every other shape (closer, a
-// comment under a lyric reads on as its syllables), a comment wrapped there
-// into up to three lines before it stands smaller; neither moves across into
-// the lyric lanes, where it would read as a lyric, nor among the glyphs.
+// lane beside the bar marks, half a label's em from every other shape (a
+// figure next to a mark reads as the mark's, a comment under a lyric reads
+// on as its syllables), a comment wrapped there into up to three lines
+// before it stands smaller; neither moves across into the lyric lanes,
+// where it would read as a lyric, nor among the glyphs.
 void adjustTextRequest(kit::layout::TextRequest& request, const MelokuPainterBase& painter,
                        int line, int labelFont);
 
