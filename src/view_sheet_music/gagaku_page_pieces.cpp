@@ -222,9 +222,9 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
     }
 }
 
-void setNotePieces(const MelokuPainterBase& painter, kit::Canvas& canvas,
-                   const QList<PagePiece>& pieces, const MelokuScore& event, QPointF anchor,
-                   qreal unit, PageGlyphs& glyphs) {
+void setNotePieces(const MelokuPainterBase& painter, const MelokuLaidOutPages& laidOut,
+                   kit::Canvas& canvas, const QList<PagePiece>& pieces, const MelokuScore& event,
+                   QPointF anchor, qreal unit, PageGlyphs& glyphs) {
     const MelokuLinePoint here = painter.realPos(event.position);
     const int page = here.page;
     if (standsAtItsShare(event.count, event.length)) {
@@ -233,7 +233,7 @@ void setNotePieces(const MelokuPainterBase& painter, kit::Canvas& canvas,
         // half of its ink (a glyph below it is another note's concern).
         // Where it would run past its column's room it moves up to end there.
         const kit::LineGeometry g = painter.lineGeometry();
-        const qreal room = g.lineTop + painter.columnRoom(here.line);
+        const qreal room = g.lineTop + laidOut.columnRoomOf(here.line);
         for (const PagePiece& p : pieces) {
             QRectF square = squareAt(p.left, p.at);
             QRectF ink = kit::inkIn(p.ink, square);

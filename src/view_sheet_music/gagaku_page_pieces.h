@@ -15,6 +15,7 @@
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 
@@ -83,10 +84,10 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
 // Sets the pieces of note `event` of `painter` on its page: where their
 // shares put them when the note stands so, else by setPagePieces inside the
 // note's stretch from `anchor` (its column's left edge and its start),
-// `unit` px a tick; no glyph runs past its column's end.
-void setNotePieces(const MelokuPainterBase& painter, kit::Canvas& canvas,
-                   const QList<PagePiece>& pieces, const MelokuScore& event, QPointF anchor,
-                   qreal unit, PageGlyphs& glyphs);
+// `unit` px a tick; no glyph runs past its column's room (`laidOut`'s).
+void setNotePieces(const MelokuPainterBase& painter, const MelokuLaidOutPages& laidOut,
+                   kit::Canvas& canvas, const QList<PagePiece>& pieces, const MelokuScore& event,
+                   QPointF anchor, qreal unit, PageGlyphs& glyphs);
 
 // A bar mark of a part's whole line: its bar's tick and its ink there (px
 // of the line, across from its left edge, down from its first tick).

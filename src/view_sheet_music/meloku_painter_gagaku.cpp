@@ -195,7 +195,8 @@ void MelokuPainterGagaku::drawNote(kit::Canvas& canvas, const MelokuScore& event
         drawCell(canvas, *cell,
                  QRectF(anchor.x() + share - 14, anchor.y() + top, kStripGlyph, kStripGlyph));
     }
-    if (printMode) gagaku::setNotePieces(*this, canvas, pieces, event, anchor, unit, glyphs_);
+    if (printMode)
+        gagaku::setNotePieces(*this, *this, canvas, pieces, event, anchor, unit, glyphs_);
 }
 
 // --- Hichiriki ---

@@ -11,6 +11,7 @@
 #include "model/document/meloku_data.h"
 #include "view_sheet_music/gagaku_page_pieces.h"
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 
 struct MelokuScore;
 
@@ -22,7 +23,7 @@ struct MelokuGagakuPiece {
     qint64 technique = 0;
 };
 
-class MelokuPainterGagaku : public MelokuPainterBase {
+class MelokuPainterGagaku : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     static constexpr int columnWidth = 650;  // a printed column
 
@@ -65,8 +66,7 @@ class MelokuPainterGagaku : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
-    // The pages' texts are placed among the glyphs and bar marks first.
-    bool textsByLayout() const override { return true; }
+    // The pages' texts are placed among the glyphs and bar marks.
     void declareShapes(kit::layout::PageLayout& layout, int page) const override;
     void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
 

@@ -136,5 +136,5 @@ void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF 
                                QRectF(anchor.x() + share - 14, top, 30, 30));
         }
     }
-    if (printMode) gagaku::setNotePieces(*this, c, pieces, ev, anchor, unit, glyphs_);
+    if (printMode) gagaku::setNotePieces(*this, *this, c, pieces, ev, anchor, unit, glyphs_);
 }

@@ -5,9 +5,10 @@
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/gagaku_page_pieces.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/kit/painter_music.h"
 
-class MelokuPainterShou : public MelokuPainterBase {
+class MelokuPainterShou : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     MelokuPainterShou(int channel, MelokuRepository* repository);
 
@@ -26,8 +27,7 @@ class MelokuPainterShou : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
-    // The pages' texts are placed among the glyphs and bar marks first.
-    bool textsByLayout() const override { return true; }
+    // The pages' texts are placed among the glyphs and bar marks.
     void declareShapes(kit::layout::PageLayout& layout, int page) const override;
     void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
 

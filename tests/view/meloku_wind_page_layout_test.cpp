@@ -20,6 +20,7 @@
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/untidy_document.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -34,8 +35,8 @@ namespace {
 QRectF imageInk(const QImage& image, const QRectF& source) {
     static std::map<std::tuple<qint64, int, int, int, int>, QRectF> cache;
     const QRect cell = source.toAlignedRect() & image.rect();
-    const auto key = std::make_tuple(image.cacheKey(), cell.x(), cell.y(), cell.width(),
-                                     cell.height());
+    const auto key =
+        std::make_tuple(image.cacheKey(), cell.x(), cell.y(), cell.width(), cell.height());
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
     QRect ink;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
@@ -46,8 +47,8 @@ QRectF imageInk(const QImage& image, const QRectF& source) {
     QRectF share;
     if (!ink.isEmpty())
         share = QRectF(qreal(ink.x() - cell.x()) / cell.width(),
-                       qreal(ink.y() - cell.y()) / cell.height(),
-                       qreal(ink.width()) / cell.width(), qreal(ink.height()) / cell.height());
+                       qreal(ink.y() - cell.y()) / cell.height(), qreal(ink.width()) / cell.width(),
+                       qreal(ink.height()) / cell.height());
     cache.emplace(key, share);
     return share;
 }
@@ -75,10 +76,9 @@ std::vector<Shape> shapesOfOps(const kit::Recording& page) {
             if (share.isEmpty()) continue;
             const QRectF r = op.rect;
             s.kind = Kind::Glyph;
-            s.rects = {op.transform.mapRect(QRectF(r.left() + share.left() * r.width(),
-                                                   r.top() + share.top() * r.height(),
-                                                   share.width() * r.width(),
-                                                   share.height() * r.height()))};
+            s.rects = {op.transform.mapRect(
+                QRectF(r.left() + share.left() * r.width(), r.top() + share.top() * r.height(),
+                       share.width() * r.width(), share.height() * r.height()))};
         } else if (op.kind == CanvasOp::Kind::Line) {
             s.kind = Kind::Rule;
             const QRectF d = op.deviceRect();
@@ -96,7 +96,8 @@ std::vector<Shape> shapesOfOps(const kit::Recording& page) {
 // the frame and columns cross, glyphs stand between them, and the
 // characters of one written text (a wrapped comment's lines stand close).
 QList<kit::layout::DesignedPair> opPairs() {
-    return {{Kind::Rule, Kind::Rule}, {Kind::Glyph, Kind::Rule}, {Kind::Comment, Kind::Comment, true}};
+    return {
+        {Kind::Rule, Kind::Rule}, {Kind::Glyph, Kind::Rule}, {Kind::Comment, Kind::Comment, true}};
 }
 
 class WindPageLayout : public ::testing::TestWithParam<untidy::Notation> {
@@ -136,17 +137,18 @@ TEST_P(WindPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
         }
         // Every comment and tempo is written somewhere.
         const QString all = written.join(QString());
-        for (const QString& c : untidy::kComments)
-            EXPECT_TRUE(all.contains(c)) << c.toStdString();
+        for (const QString& c : untidy::kComments) EXPECT_TRUE(all.contains(c)) << c.toStdString();
         // The shapes the layout step placed, with their kinds and owners.
         for (const auto& painter : score.painters) {
             const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+            const auto* laidOut = dynamic_cast<const MelokuLaidOutPages*>(painter.get());
             ASSERT_NE(base, nullptr);
-            ASSERT_FALSE(base->pageLayouts().isEmpty()) << "the pages were not laid out";
+            ASSERT_NE(laidOut, nullptr) << "the pages are not laid out by the layout step";
+            ASSERT_FALSE(laidOut->pageLayouts().isEmpty());
             qsizetype comments = 0;
             qsizetype lyrics = 0;
-            for (qsizetype page = 0; page < base->pageLayouts().size(); ++page) {
-                const auto& shapes = base->pageLayouts().at(page)->shapes();
+            for (qsizetype page = 0; page < laidOut->pageLayouts().size(); ++page) {
+                const auto& shapes = laidOut->pageLayouts().at(page)->shapes();
                 for (const Shape& s : shapes) {
                     comments += s.kind == Kind::Comment;
                     lyrics += s.kind == Kind::Lyric;

@@ -186,14 +186,15 @@ inline QString build(MelokuRepository& repository, const Notation& n, int parts,
             e->position = 32 * bar + (bar % 3) * 8;
             e->kind = MelokuScore::kindComment;
             // A narimono comment names its line; the others' ignore it.
-            e->commentList = {MelokuComment{n.inst == 8 ? bar % 4 : 0,
-                                            kComments.at(c % kComments.size())}};
+            e->commentList = {
+                MelokuComment{n.inst == 8 ? bar % 4 : 0, kComments.at(c % kComments.size())}};
             list.append(e);
         }
     }
-    std::stable_sort(list.begin(), list.end(), [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
-        return a->position != b->position ? a->position < b->position : a->ch < b->ch;
-    });
+    std::stable_sort(
+        list.begin(), list.end(), [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
+            return a->position != b->position ? a->position < b->position : a->ch < b->ch;
+        });
     writable(d.scoreList) = list;
     repository.touchAllScores();
     return {};

@@ -40,11 +40,7 @@ using MelokuScorePtr = std::shared_ptr<const MelokuScore>;
 
 namespace kit {
 class TimeGrid;
-namespace layout {
-class PageLayout;
-struct TextRequest;
-}  // namespace layout
-}  // namespace kit
+}
 
 // Where a tick lies in the print layout: x ticks into line `line`, whose
 // page coordinate is y (a column's left edge or a row's top) on page `page`.
@@ -197,19 +193,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     const QList<int>& getChannels() const { return channels; }
     QSize getSize() const { return size; }
     const kit::PageSet& getPages() const { return pages; }
-    // The layout of each page as the last create placed it (empty unless
-    // textsByLayout): the shapes the page tests check.
-    const QList<std::shared_ptr<kit::layout::PageLayout>>& pageLayouts() const {
-        return pageLayouts_;
-    }
     // The canvas of page `page` for what the painter's own layout helpers
     // draw on its behalf; nullptr when the page does not exist.
     kit::Canvas* pageCanvas(int page);
     const QList<qint64>& getLineStartTicks() const { return lineStartTicks; }
-    // How far down its column printed line `line` may set ink, in px: the
-    // room the line cutter had for it, or the line's own length where a
-    // bar longer than that stands alone.
-    qreal columnRoom(int line) const;
     // Where a printed line ends: the next line's first tick, or `last` after
     // the last line (the printed end, unless the caller knows another).
     qint64 lineEndTick(int line, qint64 last) const {
@@ -617,28 +604,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(line);
         return {};
     }
-    // --- The layout step (page_layout.h) ---
-    // Whether the pages' texts of the part (lyrics, comments, tempos, time
-    // signatures, tuning names) are placed by the layout step among the
-    // shapes the painter declares, and drawn where it placed them, rather
-    // than set among the ink already drawn (default: no).
-    virtual bool textsByLayout() const { return false; }
-    // Declares into `layout` what page `page` holds before its texts are
-    // placed: the notes' glyphs, marks and brackets, the rules, bar lines
-    // and furniture (once the notes are drawn).
-    virtual void declareShapes(kit::layout::PageLayout& layout, int page) const {
-        Q_UNUSED(layout);
-        Q_UNUSED(page);
-    }
-    // Adjusts the request of a text set in printed line `line`: its
-    // candidates, floor, lines and lane (default: the style's spot, half
-    // the labels' size at the least, a comment in up to three lines, the
-    // whole line as its lane).
-    virtual void adjustTextRequest(kit::layout::TextRequest& request, int line) const {
-        Q_UNUSED(request);
-        Q_UNUSED(line);
-    }
-
     // A comment of the part (default: its text at the style's comment spot).
     virtual void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                              const kit::NotationStyle::Texts& texts);
@@ -726,17 +691,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // The stretch of its column a note's own text may move in: from its
     // tick to the next tick that carries a lyric (or the column's end).
     QRectF ownStretch(const AsideText& text) const;
-    // A text the layout step places on page `page`, in printed line `line`.
-    struct LaidText {
-        int page = 0;
-        int line = 0;
-        std::shared_ptr<kit::layout::TextRequest> request;
-    };
-    // Places the texts by the layout step among the shapes each page's
-    // painter declares, and draws them; one no place holds goes to its
-    // column's head.
-    void layOutTexts(const QList<LaidText>& texts);
-    QList<std::shared_ptr<kit::layout::PageLayout>> pageLayouts_;
     // The ticks that carry a lyric, in order, while the texts are set down.
     QList<qint64> lyricTicks_;
     // The notes' own texts waiting to be set down, in the order drawn.
@@ -793,6 +747,10 @@ class MelokuPainterBase : public MelokuPainterMusic {
     int firstPageDrop_ = 0;
     // How far printed line `line` runs along the time axis, in px.
     qreal lineLength(int line) const;
+    // How far down its column printed line `line` may set ink, in px: the
+    // room the line cutter had for it, or the line's own length where a
+    // bar longer than that stands alone.
+    qreal columnRoom(int line) const;
     std::optional<qint64> lastNoteTick_;
     bool stripOnDemand_ = false;
     qsizetype stripWalked_ = 0;

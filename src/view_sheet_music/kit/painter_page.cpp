@@ -21,6 +21,7 @@
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/painter_music.h"
@@ -79,8 +80,13 @@ struct MelokuPainterBase::PageWalk {
           firstTempo(painter.style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1),
           signatures(painter.isFirstPart() && painter.style_->signatures && data.setting.printBeat),
           firstSignature(painter.style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1),
-          laid(painter.textsByLayout()) {
+          laidOut(dynamic_cast<MelokuLaidOutPages*>(&painter)),
+          laid(laidOut != nullptr) {
         if (!laid) return;
+        QList<qreal> rooms;
+        for (int line = 0; line < painter.lineStartTicks.size(); ++line)
+            rooms.append(painter.columnRoom(line));
+        laidOut->setColumnRooms(std::move(rooms));
         for (const MelokuScorePtr& e : data.scoreList)
             if (e && e->kind == MelokuScore::kindLyric) lyricTicks[e->ch].append(e->position);
         for (auto& [ch, ticks] : lyricTicks) std::sort(ticks.begin(), ticks.end());
@@ -98,9 +104,16 @@ struct MelokuPainterBase::PageWalk {
     const qsizetype firstTempo;
     const bool signatures;
     const qsizetype firstSignature;
-    // The texts are placed by the layout step (textsByLayout): asked for
-    // here, placed once the notes are drawn.
+    // The texts are placed by the layout step where the painter lays its
+    // pages out (MelokuLaidOutPages): asked for here, placed once the notes
+    // are drawn.
+    MelokuLaidOutPages* const laidOut;
     const bool laid;
+    struct LaidText {
+        int page = 0;
+        int line = 0;
+        kit::layout::TextRequest request;
+    };
     QList<LaidText> laidTexts;
     // Each lyric line's ticks, in order.
     std::map<qint64, QList<qint64>> lyricTicks;
@@ -143,7 +156,8 @@ struct MelokuPainterBase::PageWalk {
                  kit::TextSpot spot, int px) {
         if (text.isEmpty() || !place(tick)) return;
         const MelokuLinePoint p = painter.realPos(tick);
-        auto r = std::make_shared<kit::layout::TextRequest>();
+        LaidText t{p.page, p.line, {}};
+        kit::layout::TextRequest* r = &t.request;
         r->kind = kind;
         r->owner = {tick, part};
         r->text = text;
@@ -173,8 +187,8 @@ struct MelokuPainterBase::PageWalk {
         // of its line rather than be left out.
         if (kind == kit::layout::Kind::Lyric)
             r->wider = laneOf(painter.walkLineStart_, painter.walkLineEnd_);
-        painter.adjustTextRequest(*r, p.line);
-        laidTexts.append({p.page, p.line, std::move(r)});
+        laidOut->adjustTextRequest(*r, p.line);
+        laidTexts.append(std::move(t));
     }
     static QString tempoText(const MelokuTempo& tempo) {
         return QStringLiteral("♩＝") + QString::number(tempo.bpm);
@@ -424,6 +438,49 @@ struct MelokuPainterBase::PageWalk {
             painter.walkEvent(c, event, at, unit, texts, lyrics);
         }
     }
+    // Places the texts by the layout step among the shapes each page's
+    // painter declares, and draws them; a comment or label no place holds
+    // goes to its column's head.
+    void layOutTexts() {
+        const QList<LaidText>& texts = laidTexts;
+        kit::PageSet& pages = painter.pages;
+        QList<std::shared_ptr<kit::layout::PageLayout>> layouts;
+        for (int page = 0; page < pages.count(); ++page) {
+            auto layout = std::make_shared<kit::layout::PageLayout>();
+            laidOut->declareShapes(*layout, page);
+            layouts.append(std::move(layout));
+        }
+        QList<QList<qsizetype>> onPage(pages.count());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            if (texts.at(i).page >= 0 && texts.at(i).page < pages.count())
+                onPage[texts.at(i).page].append(i);
+        for (int page = 0; page < pages.count(); ++page) {
+            QList<kit::layout::TextRequest> requests;
+            for (const qsizetype i : onPage.at(page)) requests.append(texts.at(i).request);
+            const QList<kit::layout::Placement> placed = layouts.at(page)->place(requests);
+            kit::Canvas& canvas = pages.canvas(page);
+            for (qsizetype k = 0; k < placed.size(); ++k) {
+                const kit::layout::Placement& p = placed.at(k);
+                const kit::layout::TextRequest& r = requests.at(k);
+                if (!p.placed) {
+                    const LaidText& t = texts.at(onPage.at(page).at(k));
+                    if (r.kind != kit::layout::Kind::Lyric)
+                        painter.headLabels_.append(
+                            {page, painter.linePositions.value(t.line), r.owner.tick, r.text});
+                    continue;
+                }
+                const kit::WrittenText written(canvas);
+                for (qsizetype l = 0; l < p.lines.size(); ++l) {
+                    if (r.down)
+                        kit::textDrawVerticalPage(p.lines.at(l), canvas, p.starts.at(l), p.px);
+                    else
+                        kit::plainText(canvas, p.lines.at(l), p.starts.at(l).x(),
+                                       p.starts.at(l).y(), p.px);
+                }
+            }
+        }
+        laidOut->setPageLayouts(std::move(layouts));
+    }
 };
 
 void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
@@ -436,8 +493,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     if (walk.tempos) walk.drawTempoLabels();
     walk.setRowLabels();
     walk.drawEvents();
-    pageLayouts_.clear();
-    if (walk.laid) layOutTexts(walk.laidTexts);
+    if (walk.laid) walk.layOutTexts();
     // The comments first, fitted among the notes; then the tempo, the time
     // signature that follows it and the tuning names, clear of the comments too.
     setDown(walk.comments);
@@ -694,42 +750,6 @@ std::optional<QRectF> MelokuPainterBase::placeInBox(kit::Canvas& page,
         return kit::drawnExtent(drawing).translated(*move);
     }
     return std::nullopt;
-}
-
-void MelokuPainterBase::layOutTexts(const QList<LaidText>& texts) {
-    for (int page = 0; page < pages.count(); ++page) {
-        auto layout = std::make_shared<kit::layout::PageLayout>();
-        declareShapes(*layout, page);
-        pageLayouts_.append(std::move(layout));
-    }
-    QList<QList<qsizetype>> onPage(pages.count());
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        if (texts.at(i).page >= 0 && texts.at(i).page < pages.count())
-            onPage[texts.at(i).page].append(i);
-    for (int page = 0; page < pages.count(); ++page) {
-        QList<kit::layout::TextRequest> requests;
-        for (const qsizetype i : onPage.at(page)) requests.append(*texts.at(i).request);
-        const QList<kit::layout::Placement> placed = pageLayouts_.at(page)->place(requests);
-        kit::Canvas& canvas = pages.canvas(page);
-        for (qsizetype k = 0; k < placed.size(); ++k) {
-            const kit::layout::Placement& p = placed.at(k);
-            const kit::layout::TextRequest& r = requests.at(k);
-            if (!p.placed) {
-                const LaidText& t = texts.at(onPage.at(page).at(k));
-                if (r.kind != kit::layout::Kind::Lyric)
-                    headLabels_.append({page, linePositions.value(t.line), r.owner.tick, r.text});
-                continue;
-            }
-            const kit::WrittenText written(canvas);
-            for (qsizetype l = 0; l < p.lines.size(); ++l) {
-                if (r.down)
-                    kit::textDrawVerticalPage(p.lines.at(l), canvas, p.starts.at(l), p.px);
-                else
-                    kit::plainText(canvas, p.lines.at(l), p.starts.at(l).x(), p.starts.at(l).y(),
-                                   p.px);
-            }
-        }
-    }
 }
 
 QStringList MelokuPainterBase::headLabels(int page, int position) const {
