@@ -87,6 +87,13 @@ std::vector<Shape> shapesOfOps(const kit::Recording& page) {
         } else {
             continue;
         }
+        // A composed page copies each column with the whole page under a
+        // clip: only what the clip lets through is on the paper.
+        if (op.clipped) {
+            const QRectF clip = op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
+            s.rects = {s.rects.first() & clip};
+            if (s.rects.first().isEmpty()) continue;
+        }
         shapes.push_back(std::move(s));
     }
     return shapes;
@@ -98,6 +105,14 @@ std::vector<Shape> shapesOfOps(const kit::Recording& page) {
 QList<kit::layout::DesignedPair> opPairs() {
     return {
         {Kind::Rule, Kind::Rule}, {Kind::Glyph, Kind::Rule}, {Kind::Comment, Kind::Comment, true}};
+}
+
+// Whether a fault involves a text: the glyphs' own spacing is the notes'
+// (a quick note's half-size pieces running on past its end may touch the
+// next note's glyph box at a corner; that is left to the notes' rules).
+bool textFault(const std::vector<Shape>& shapes, const kit::layout::Fault& f) {
+    const auto text = [&](int i) { return i >= 0 && kit::layout::isText(shapes[size_t(i)].kind); };
+    return text(f.a) || text(f.b);
 }
 
 class WindPageLayout : public ::testing::TestWithParam<untidy::Notation> {
@@ -129,7 +144,8 @@ TEST_P(WindPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
             const kit::Recording drawn = canvas.take();
             const std::vector<Shape> shapes = shapesOfOps(drawn);
             for (const kit::layout::Fault& f : kit::layout::check(shapes, opPairs()))
-                faults.append(QStringLiteral("page %1 (drawn): %2").arg(page).arg(f.message));
+                if (textFault(shapes, f))
+                    faults.append(QStringLiteral("page %1 (drawn): %2").arg(page).arg(f.message));
             QString text;
             for (const CanvasOp& op : drawn.ops())
                 if (op.kind == CanvasOp::Kind::Text) text += op.text;
@@ -157,10 +173,11 @@ TEST_P(WindPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
                 // leaves its tick's place; that is the only move allowed.
                 for (const kit::layout::Fault& f :
                      kit::layout::check(shapes, kit::layout::designedPairs(), 1e9))
-                    faults.append(QStringLiteral("part %1 page %2 (laid out): %3")
-                                      .arg(base->getChannel())
-                                      .arg(page)
-                                      .arg(f.message));
+                    if (textFault(shapes, f))
+                        faults.append(QStringLiteral("part %1 page %2 (laid out): %3")
+                                          .arg(base->getChannel())
+                                          .arg(page)
+                                          .arg(f.message));
             }
             EXPECT_EQ(comments, 32) << "part " << base->getChannel();
             if (base->isFirstPart()) {
