@@ -300,6 +300,8 @@ void adjustTextRequest(kit::layout::TextRequest& request, const MelokuPainterBas
     if (request.kind == Kind::Lyric) return;
     const qreal left = painter.getLinePositions().value(line);
     request.lane.setLeft(left + kFilesTo);
+    // Where a crowded column has no such place, the paper any text keeps.
+    request.leastPaper = request.paper;
     request.paper = labelFont / 2.0;
 }
 

@@ -266,6 +266,14 @@ QList<Placement> PageLayout::place(const QList<TextRequest>& requests) {
 }
 
 Placement PageLayout::placeOne(const TextRequest& r) {
+    const Placement p = placeWith(r, r.paper);
+    if (p.placed || r.leastPaper < 0 || r.leastPaper >= r.paper) return p;
+    return placeWith(r, r.leastPaper);
+}
+
+Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
+    TextRequest r = request;
+    r.paper = paper;
     Placement p;
     if (r.text.isEmpty() || r.px <= 0 || r.candidates.isEmpty()) return p;
     // Its forms in order: its own size, smaller ones, then wrapped at each.

@@ -136,8 +136,10 @@ struct TextRequest {
     QRectF lane;
     // Where it may slide when its lane holds it nowhere (empty: nowhere).
     QRectF wider;
-    // Paper kept from every placed shape.
+    // Paper kept from every placed shape; where no form and place has that
+    // much, the same search again with `leastPaper` (when less).
     qreal paper = 4;
+    qreal leastPaper = -1;
 };
 
 struct Placement {
@@ -178,6 +180,7 @@ class PageLayout {
 
   private:
     Placement placeOne(const TextRequest& request);
+    Placement placeWith(const TextRequest& request, qreal paper);
     std::optional<std::pair<qsizetype, QPointF>> slide(const TextRequest& request,
                                                        const QList<Form>& forms,
                                                        const QRectF& lane) const;
