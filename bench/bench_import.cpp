@@ -8,8 +8,14 @@
 // 100 MB (peak_growth_mb; run each alone, --benchmark_filter=Hostile.*/N,
 // for a figure of its own).
 //
+// And a MIDI file of 2^18 notes (65,536 of them kept) imported into a
+// document that already holds events: two parts, 157 events, its lyrics
+// behind the rest as a saved document comes back. Should stay under 1 s of
+// CPU: the import's batch lands in one pass over the document's list.
+//
 //   BM_MusicXmlScanAndLoad          scan, track list, load into a fresh document
 //   BM_HostileFileRefusedOrRead/N   read, unpack and scan (or refuse) case N
+//   BM_MidiIntoDocumentWithLyrics   scan and load 2^18 notes into that document
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -25,6 +31,7 @@
 #include "core/meloku_import_test_util.h"
 #include "core/meloku_midi_loader.h"
 #include "core/meloku_musicxml_file.h"
+#include "model/meloku_repository_test_util.h"
 #include "model/repository/meloku_repository.h"
 
 namespace {
@@ -188,6 +195,57 @@ void BM_HostileFileRefusedOrRead(benchmark::State& state) {
 BENCHMARK(BM_HostileFileRefusedOrRead)
     ->DenseRange(0, int(std::size(kHostile)) - 1)
     ->Unit(benchmark::kMillisecond);
+
+// Two parts (shamisen and shakuhachi) with 60 notes each over 30 bars and
+// 37 lyrics on two lines, written and read back: the lyrics follow every
+// other event, as in any saved document.
+std::unique_ptr<MelokuRepository> documentWithLyrics() {
+    auto repo = std::make_unique<MelokuRepository>();
+    MelokuData& d = repo->getData();
+    while (d.chList.size() > 2) repo->channelDelete(d.chList.size() - 1);
+    for (qint64 i = 0; i < 60; ++i)
+        for (qint64 ch = 0; ch < 2; ++ch)
+            repo->scoreAddRegister(repo_test::note(d, ch, i * 16, 1 + i % 3));
+    for (qint64 i = 0; i < 37; ++i)
+        repo->scoreAddRegister(repo_test::lyric(i % 2, i / 2 * 32, QStringLiteral("はな")));
+    repo->scoreEditExecute();
+    if (!repo->dataOpen(repo->dataSave().join(QLatin1Char('\n')))) return nullptr;
+    return repo;
+}
+
+// 2^18 quarter-tick notes one after another, keys rising by the octave.
+QByteArray longMidi() {
+    using namespace importtest;
+    QByteArray events;
+    for (qint64 i = 0; i < MelokuMidiLoader::maxNotes; ++i) events += note(0, 60 + i % 12, 24);
+    return header(1, 1, 96) + track(events);
+}
+
+void BM_MidiIntoDocumentWithLyrics(benchmark::State& state) {
+    qInstallMessageHandler(quietMessages);
+    const QByteArray midi = longMidi();
+    qsizetype events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<MelokuRepository> repository = documentWithLyrics();
+        if (!repository || repository->getData().scoreList.size() != 157 ||
+            repository->scoresInOrder()) {
+            state.SkipWithError("the document is not the one meant");
+            break;
+        }
+        state.ResumeTiming();
+        MelokuMidiLoader loader(*repository);
+        loader.midiData = midi;
+        if (!loader.midiLoad(true, 0, 0)) state.SkipWithError("scan failed");
+        if (!loader.midiLoad(false, 0, 4)) state.SkipWithError("load failed");
+        state.PauseTiming();
+        events = repository->getData().scoreList.size();
+        repository.reset();
+        state.ResumeTiming();
+    }
+    state.counters["events"] = double(events);
+}
+BENCHMARK(BM_MidiIntoDocumentWithLyrics)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <algorithm>
 
-#include "core/meloku_doc_records.h"
 #include "core/meloku_text_limits.h"
 #include "model/def/def_data.h"
 #include "model/def/def_instrument.h"
@@ -129,11 +128,28 @@ QString MelokuDocLoader::limited(QString text, qsizetype limit) {
     return text;
 }
 
-bool MelokuDocLoader::positionReadable(const Line& line, qsizetype field) {
-    // A line too short to hold the field is the field count's business.
-    if (field > line.size() || Def::fieldToNumber(line.text(field))) return true;
-    drop("position that is no number");
-    return false;
+bool MelokuDocLoader::numbersReadable(const Line& line, qsizetype from, qsizetype to,
+                                      const char* what) {
+    for (qsizetype field = from; field <= std::min(to, line.size()); ++field) {
+        if (!Def::fieldToNumber(line.text(field))) {
+            drop(what);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MelokuDocLoader::recordsReadable(const Line& line, MelokuDocRecords::Kind kind, qint64 count) {
+    const qsizetype width = MelokuDocRecords::fieldCount(kind);
+    for (qint64 m = 0; m < count; ++m) {
+        for (qsizetype k = 0; k < width; ++k) {
+            if (MelokuDocRecords::isTextField(kind, k)) continue;
+            const qsizetype field = 5 + m * width + k;
+            if (!numbersReadable(line, field, field, "note record field that is no number"))
+                return false;
+        }
+    }
+    return true;
 }
 
 void MelokuDocLoader::readIdleLine(const QString& raw) {
@@ -307,6 +323,11 @@ void MelokuDocLoader::readPartLine(Line& line) {
     std::optional<MelokuTuning> oldTuning;
     if (!migration_.partLine(line.texts, line.numbers, document_.chList.size(), oldTuning)) return;
     if (line.size() < 6) return fail("part line with fewer than six fields");
+    // A part cannot be left out: every later part's events would move to
+    // another part.
+    for (qsizetype field = 2; field <= 6; ++field)
+        if (!Def::fieldToNumber(line.text(field)))
+            return fail("part line with a field that is no number");
     addPart(MelokuChData{.inst = line.number(2),
                          .subInst = line.number(3),
                          .playInst = line.number(4),
@@ -332,6 +353,7 @@ void MelokuDocLoader::readNameLine(Line& line) {
 // offsets of a free koto tuning.
 void MelokuDocLoader::readTuningLine(Line& line) {
     if (line.size() < 4) return drop("tuning line with fewer than four fields");
+    if (!numbersReadable(line, 1, 1, "tuning change of a part that is no number")) return;
     MelokuTuning tuning{.ch = line.number(1),
                         .position = line.number(2),
                         .tuning = line.number(3),
@@ -339,8 +361,11 @@ void MelokuDocLoader::readTuningLine(Line& line) {
                         .customList = {}};
     const MelokuChData* part = partAt(tuning.ch);
     if (!part) return drop("tuning change of a part that does not exist");
-    if (!Def::fieldToNumber(line.text(2))) return dropTuning("tuning change at no number");
     const qsizetype offsets = MelokuDocRecords::freeTuningOffsets(*part, tuning.tuning);
+    for (qsizetype field = 2; field <= std::min(4 + offsets, line.size()); ++field) {
+        if (!Def::fieldToNumber(line.text(field)))
+            return dropTuning("tuning change with a field that is no number");
+    }
     if (line.size() < 4 + offsets) return dropTuning("free tuning without all its string offsets");
     tuning.customList = line.numbers.mid(4, offsets);
     addTuning(std::move(tuning));
@@ -362,7 +387,8 @@ void MelokuDocLoader::addTuning(MelokuTuning tuning) {
 void MelokuDocLoader::readBeatLine(Line& line) {
     if (!migration_.beatLine(line.texts, line.numbers)) return;
     if (line.size() < 3) return drop("time signature with fewer than three fields");
-    if (!positionReadable(line, 1)) return;
+    if (!numbersReadable(line, 1, 1, "position that is no number")) return;
+    if (!numbersReadable(line, 2, 3)) return;
     const qint64 bar = line.number(1);
     const qint64 numerator = line.number(2);
     const qint64 denominator = line.number(3);
@@ -383,7 +409,8 @@ void MelokuDocLoader::readBeatLine(Line& line) {
 void MelokuDocLoader::readTempoLine(Line& line) {
     if (!migration_.tempoLine(line.texts, line.numbers)) return;
     if (line.size() < 3) return drop("tempo with fewer than three fields");
-    if (!positionReadable(line, 1)) return;
+    if (!numbersReadable(line, 1, 1, "position that is no number")) return;
+    if (!numbersReadable(line, 2, 3)) return;
     MelokuTempo tempo{.position = line.number(1),
                       .kind = line.number(2),
                       .bpm = line.number(3),
@@ -392,6 +419,7 @@ void MelokuDocLoader::readTempoLine(Line& line) {
                       .signature = {4, 4}};
     if (tempo.kind == MelokuTempo::kindFolk) {
         if (line.size() < 7) return drop("folk-song tempo with fewer than seven fields");
+        if (!numbersReadable(line, 4, 7)) return;
         tempo.bpm2 = line.number(4);
         tempo.changePoint = line.number(5);
         tempo.signature = {line.number(6), line.number(7)};
@@ -409,7 +437,8 @@ void MelokuDocLoader::readTempoLine(Line& line) {
 void MelokuDocLoader::readRepeatLine(Line& line) {
     if (!migration_.repeatLine(line.texts, line.numbers)) return;
     if (line.size() < 4) return drop("repeat with fewer than four fields");
-    if (!positionReadable(line, 1) || !positionReadable(line, 2)) return;
+    if (!numbersReadable(line, 1, 2, "position that is no number")) return;
+    if (!numbersReadable(line, 3, 4)) return;
     MelokuRepeat repeat{.position = line.number(1),
                         .length = line.number(2),
                         .count = line.number(3),
@@ -429,10 +458,11 @@ void MelokuDocLoader::readEventLine(Line& line) {
                                 repeatCount_)) {
         return;
     }
+    if (!numbersReadable(line, 1, 1, "event of a part that is no number")) return;
     const MelokuChData* part = partAt(line.number(1));
     if (!part) return fail("event of a part that does not exist");
     if (!migrateEventLine(line, *part)) return;
-    if (!positionReadable(line, 2)) return;
+    if (!numbersReadable(line, 2, 2, "position that is no number")) return;
 
     auto event = std::make_shared<MelokuScore>();
     event->ch = line.number(1);
@@ -450,16 +480,25 @@ void MelokuDocLoader::readEventLine(Line& line) {
         event->kashiList.append(MelokuKashi{.text = limited(line.text(3), maxLineChars)});
     } else {
         if (line.size() < 4) return fail("event line with fewer than four fields");
-        event->length = line.number(3);
+        if (!numbersReadable(line, 4, 4)) return;
         const qint64 count = line.number(4);
         if (count == 0) {
             if (line.size() < 5) return fail("event line without its kind");
+            if (!numbersReadable(line, 5, 5)) return;
+        }
+        // A lyric among the events holds its text where others hold their
+        // length.
+        const bool lyric = count == 0 && line.number(5) == MelokuScore::kindLyric;
+        if (!lyric && !numbersReadable(line, 3, 3)) return;
+        event->length = line.number(3);
+        if (count == 0) {
             event->kind = line.number(5);
             switch (event->kind) {
                 case MelokuScore::kindComment:
                     // Files older than 2.0.0 beta 8 have no target; the text is
                     // field 6.
                     if (line.size() < 7) return fail("comment without its text");
+                    if (!numbersReadable(line, 6, 6)) return;
                     event->length = 0;
                     event->commentList.append(MelokuComment{
                         .target = line.number(6), .text = limited(line.text(7), maxLineChars)});
@@ -470,6 +509,7 @@ void MelokuDocLoader::readEventLine(Line& line) {
                 case MelokuScore::kindTie:
                     // Files older than 2.2.2 have no shape field.
                     if (line.size() < 8) return fail("tie without its strings and shape");
+                    if (!numbersReadable(line, 6, 8)) return;
                     event->tieList.append(MelokuTie{.startString = line.number(6),
                                                     .endString = line.number(7),
                                                     .shape = line.number(8)});
@@ -491,6 +531,7 @@ void MelokuDocLoader::readEventLine(Line& line) {
             if (width > 0 && count > (line.size() - 4) / width) {
                 return fail("note line with fewer records than its count");
             }
+            if (!recordsReadable(line, kind, count)) return;
             event->count = count;
             event->kind = MelokuScore::kindNote;
             // A lyrics-pitch part written in a notation that has no note
@@ -517,7 +558,8 @@ void MelokuDocLoader::readEventLine(Line& line) {
 // event, whatever their positions.
 void MelokuDocLoader::readLyricLine(Line& line) {
     if (line.size() < 3) return fail("lyric without its text");
-    if (!positionReadable(line, 2)) return;
+    if (!numbersReadable(line, 1, 1)) return;
+    if (!numbersReadable(line, 2, 2, "position that is no number")) return;
     auto event = std::make_shared<MelokuScore>();
     event->ch = line.number(1);
     event->position = line.number(2);

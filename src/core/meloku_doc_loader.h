@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "core/meloku_doc_migration.h"
+#include "core/meloku_doc_records.h"
 #include "model/document/meloku_data.h"
 
 class MelokuRepository;
@@ -36,6 +37,10 @@ class MelokuDocLoader {
     // for seconds. It is refused before it is read, and the editor writes
     // no file it would refuse.
     static constexpr qint64 maxFileBytes = qint64(32) << 20;
+    // What the user is told of a file that is refused as no document (not
+    // one, malformed, or not the text it announces), and for how long.
+    static QString refusalNotice() { return QStringLiteral("楽譜データを読み込めませんでした"); }
+    static constexpr int refusalNoticeSeconds = 5;
     // The size as the notices say it.
     static QString maxFileSizeText() { return QStringLiteral("%1 MB").arg(maxFileBytes >> 20); }
 
@@ -64,8 +69,9 @@ class MelokuDocLoader {
     // a tuning the file meant it to have, and the user is told.
     qsizetype droppedTunings() const { return droppedTunings_; }
     // How many other entries were left out: events and markers at a position
-    // outside the score or one that is no number, tuning changes of parts
-    // that do not exist, markers whose values the editor cannot make.
+    // outside the score, events and markers with a number field that is no
+    // number, tuning changes of parts that do not exist, markers whose values
+    // the editor cannot make.
     qsizetype droppedEntries() const { return droppedEntries_; }
     // How many texts were cut to their longest length (MelokuTextLimits): a
     // title of megabytes would freeze every label that shows it.
@@ -123,9 +129,16 @@ class MelokuDocLoader {
     void addTextLine(QString& text, qsizetype& count, const QString& line);
     // `text` cut to `limit` characters, counted when cut.
     QString limited(QString text, qsizetype limit);
-    // Whether a position field holds a number; one that does not (a number
-    // beyond 64 bits, a word) would otherwise read as tick 0.
-    bool positionReadable(const Line& line, qsizetype field);
+    // Whether the number fields [from, to] of an entry (from 1) hold
+    // numbers; one that does not (a number beyond 64 bits, a word, nothing)
+    // would otherwise read as 0: a note at tick 0, in the first part, of no
+    // length. The entry is then left out and counted as `what`. A field the
+    // line does not have is the field count's business.
+    bool numbersReadable(const Line& line, qsizetype from, qsizetype to,
+                         const char* what = "number field that is no number");
+    // The same for the fields of the `count` records of a note line, texts
+    // aside.
+    bool recordsReadable(const Line& line, MelokuDocRecords::Kind kind, qint64 count);
 
     void readPartLine(Line& line);
     void readNameLine(Line& line);

@@ -41,6 +41,10 @@ qsizetype fieldCount(Kind kind) {
     return 0;
 }
 
+bool isTextField(Kind kind, qsizetype offset) {
+    return kind == Kind::Koto && offset == 4;
+}
+
 qsizetype recordCount(const MelokuScore& e, Kind kind) {
     switch (kind) {
         case Kind::None:

@@ -29,6 +29,10 @@ qsizetype freeTuningOffsets(const MelokuChData& part, qint64 tuning);
 // Fields one record takes on a note line (0 for None).
 qsizetype fieldCount(Kind kind);
 
+// Whether field `offset` (from 0) of a record of that kind is a text (the
+// koto's syllable); every other field is a number.
+bool isTextField(Kind kind, qsizetype offset);
+
 // Records in the event's list of that kind.
 qsizetype recordCount(const MelokuScore& event, Kind kind);
 

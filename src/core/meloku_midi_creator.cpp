@@ -341,6 +341,7 @@ void MelokuMidiCreator::writePartTrack(qsizetype j, qint64 startTick, qint64 las
     writtenTick = 0;
     playTick = 0;
     scoreTick = 0;
+    for (std::map<qint64, qint64>& notes : soundingByKey) notes.clear();
 
     const MelokuChDataPtr& part = data.chList.at(j);
     constexpr qint64 kLyricsPart = 14;
@@ -457,8 +458,40 @@ void MelokuMidiCreator::midiBeep(qint64 tick, qint64 part, qint64 note, qint64 o
     if (note < 0 || note > 127) return;
     if (beepLog) beepLog->append(Beep{note, tick, exact.value_or(ExactSpan{offset, duration, 1})});
     const qint64 start = saturate(Wide(tick) + offset);
+    qint64 end = clampTick(saturate(Wide(start) + std::max<qint64>(duration, 0)));
+    const qint64 on = clampTick(start);
+    std::map<qint64, qint64>& sounding = soundingByKey[size_t(note)];
+    auto next = sounding.upper_bound(on);
+    if (next != sounding.begin()) {
+        const auto before = std::prev(next);
+        // The note of the key that sounds at this strike ends here first,
+        // also one struck at this very tick (which then lasts no time).
+        if (before->second > on) moveNoteOff(part, note, before->first, before->second, on);
+        if (before->first == on)
+            sounding.erase(before);
+        else
+            before->second = std::min(before->second, on);
+    }
+    if (next != sounding.end() && next->first < end) end = next->first;
+    sounding.emplace(on, end);
     // A note never inherits the bend of the one before it.
     if (getMidiNowPitch(start) != 0) midiPitch(start, part, 0, 0);
     midiStart(start, part, note);
-    midiStop(saturate(Wide(start) + std::max<qint64>(duration, 0)), part, note, start);
+    midiStop(end, part, note, start);
+}
+
+void MelokuMidiCreator::moveNoteOff(qint64 part, qint64 key, qint64 noteStart, qint64 from,
+                                    qint64 to) {
+    // The note-offs of one key and tick are alike: taking any one of them
+    // out is taking this note's.
+    const int status = 0x80 | midiChList(part);
+    auto it = std::lower_bound(eventList.begin(), eventList.end(), from,
+                               [](const MidiEvent& pending, qint64 t) { return pending.tick < t; });
+    for (; it != eventList.end() && it->tick == from; ++it) {
+        if (it->status == status && it->data1 == dataByte(key)) {
+            eventList.erase(it);
+            break;
+        }
+    }
+    midiStop(to, part, key, noteStart);
 }

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QtGlobal>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -155,7 +156,12 @@ class MelokuMidiCreator {
         qint64 den = 1;
     };
     // One note from tick + offset for `duration`, first taking back any bend
-    // in force there. A note number outside 0..127 writes nothing.
+    // in force there. A note number outside 0..127 writes nothing. A key
+    // is never struck while it still sounds in the track: a note that
+    // sounds where this one starts ends there first (a reader would not
+    // know which strike a later note-off ends), this one ends where a later
+    // strike of its key written before begins (at the same tick too: the
+    // first strike then ends as the second begins).
     void midiBeep(qint64 tick, qint64 part, qint64 note, qint64 offset, qint64 duration,
                   std::optional<ExactSpan> exact = std::nullopt);
 
@@ -189,4 +195,10 @@ class MelokuMidiCreator {
     QList<MidiEvent> eventList;
     QList<MidiNowPitch> nowPitchList;
     qint64 writtenTick = 0;
+    // The notes of the part track being built, by key: from the tick of the
+    // note-on to the tick of its note-off, none overlapping another.
+    std::array<std::map<qint64, qint64>, 128> soundingByKey;
+    // Moves the note-off of `key` at tick `from` to tick `to`, in front of a
+    // strike of the key there.
+    void moveNoteOff(qint64 part, qint64 key, qint64 noteStart, qint64 from, qint64 to);
 };

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kNotADocument = QStringLiteral("楽譜データを読み込めませんでした");
 const QString kNewerDocument = QStringLiteral(
     "楽譜データがこのソフトより新しいバージョンのため読み込めません。最新版のソフトをご利用くださ"
     "い");
@@ -77,7 +76,8 @@ bool MelokuRepository::dataOpen(const QString& text) {
         }
     }
     if (!isDocument) {
-        CommonSnackBar::showSnackBar(kNotADocument, kNoticeSeconds);
+        CommonSnackBar::showSnackBar(MelokuDocLoader::refusalNotice(),
+                                     MelokuDocLoader::refusalNoticeSeconds);
         return false;
     }
     if (!Def::versionRightIsNew(fileVersion, systemVersion())) {
@@ -90,7 +90,8 @@ bool MelokuRepository::dataOpen(const QString& text) {
     MelokuDocLoader loader(*this);
     loader.melokuLoad(lines, systemVersion());
     if (loader.failed()) {
-        CommonSnackBar::showSnackBar(kNotADocument, kNoticeSeconds);
+        CommonSnackBar::showSnackBar(MelokuDocLoader::refusalNotice(),
+                                     MelokuDocLoader::refusalNoticeSeconds);
         return false;
     }
     touchAllScores();

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <array>
+
 #include "core/midi_test_util.h"
+#include "kanzora_test_paths.h"
 #include "model/def/def_pitch.h"
+#include "model/document/meloku_text_codec.h"
+#include "model/services/notice_service.h"
 
 using miditest::Doc;
 using miditest::hex;
@@ -107,6 +114,88 @@ TEST(MidiCreator, BendsOfOneSemitoneAndTheLimits) {
         EXPECT_EQ(hex(bytes), hexOf(c.bytes)) << c.bend;
         EXPECT_EQ(writer.getMidiNowPitch(12), c.bend);
         EXPECT_EQ(writer.getMidiNowPitch(11), 0);
+    }
+}
+
+// The note-ons of the file's part tracks that strike a key still sounding
+// on their channel, as "track N tick T key K".
+QStringList strikesOfSoundingKeys(const QByteArray& bytes) {
+    const miditest::File file = miditest::parse(bytes);
+    EXPECT_TRUE(file.ok);
+    QStringList out;
+    for (qsizetype t = 0; t < file.tracks.size(); ++t) {
+        std::array<int, 16 * 128> sounding{};
+        for (const miditest::Event& e : file.tracks[t].events) {
+            const quint8 status = quint8(e.bytes[0]);
+            if (status == 0xFF || e.bytes.size() < 3) continue;
+            const int slot = (status & 0x0F) * 128 + quint8(e.bytes[1]);
+            const bool on = (status & 0xF0) == 0x90 && quint8(e.bytes[2]) > 0;
+            const bool off = (status & 0xF0) == 0x80 || ((status & 0xF0) == 0x90 && !on);
+            if (on && sounding[size_t(slot)] > 0)
+                out << QStringLiteral("track %1 tick %2 key %3").arg(t).arg(e.tick).arg(slot % 128);
+            if (on) ++sounding[size_t(slot)];
+            if (off && sounding[size_t(slot)] > 0) --sounding[size_t(slot)];
+        }
+    }
+    return out;
+}
+
+// A key struck while it still sounds in its track is ended first, as one
+// reads the file back: the earlier note stops where the key is struck
+// again, at the same tick too.
+TEST(MidiCreator, AKeyStillSoundingIsEndedBeforeItIsStruckAgain) {
+    const qint64 n = Def::noteCalcMidi(5, 0, 0, 0, 0, 0, 0, 0, {});
+    const qint64 other = Def::noteCalcMidi(6, 0, 0, 0, 0, 0, 0, 0, {});
+    using miditest::ev;
+    const struct {
+        const char* name;
+        QList<std::array<qint64, 3>> notes;  // position, length, value
+        QStringList expected;
+    } cases[] = {
+        {"struck again while it sounds",
+         {{0, 16, 5}, {8, 8, 5}},
+         {ev(0, 0x90, n, 0x7F), ev(96, 0x80, n, 0), ev(96, 0x90, n, 0x7F), ev(192, 0x80, n, 0)}},
+        {"struck again inside, the first longer",
+         {{0, 32, 5}, {8, 8, 5}},
+         {ev(0, 0x90, n, 0x7F), ev(96, 0x80, n, 0), ev(96, 0x90, n, 0x7F), ev(192, 0x80, n, 0)}},
+        {"struck twice at once",
+         {{0, 16, 5}, {0, 8, 5}},
+         {ev(0, 0x90, n, 0x7F), ev(0, 0x80, n, 0), ev(0, 0x90, n, 0x7F), ev(96, 0x80, n, 0)}},
+        {"another key sounds on",
+         {{0, 16, 5}, {8, 8, 6}},
+         {ev(0, 0x90, n, 0x7F), ev(96, 0x90, other, 0x7F), ev(192, 0x80, n, 0),
+          ev(192, 0x80, other, 0)}},
+        {"struck again at the end",
+         {{0, 8, 5}, {8, 8, 5}},
+         {ev(0, 0x90, n, 0x7F), ev(96, 0x80, n, 0), ev(96, 0x90, n, 0x7F), ev(192, 0x80, n, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc;
+        doc.addPart(0);
+        for (const auto& [position, length, value] : c.notes)
+            shakuhachi(doc, 0, position, length, value);
+        const QByteArray bytes = write(doc);
+        const miditest::File file = miditest::parse(bytes);
+        ASSERT_TRUE(file.ok);
+        EXPECT_EQ(miditest::lines(file.tracks.at(1)), c.expected);
+        EXPECT_EQ(strikesOfSoundingKeys(bytes), QStringList{});
+    }
+}
+
+// No document of any notation strikes a sounding key in its export.
+TEST(MidiCreator, NoLookDocumentStrikesAKeyThatStillSounds) {
+    const QDir dir(QStringLiteral(KANZORA_TEST_DATA "/look"));
+    const QStringList files = dir.entryList({"*.mlk"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        MelokuRepository repo;
+        RecordingNoticeService notices;
+        ASSERT_TRUE(repo.dataOpen(decodeDocumentBytes(file.readAll())));
+        EXPECT_EQ(strikesOfSoundingKeys(MelokuMidiCreator(repo).midiSave(0)), QStringList{});
     }
 }
 

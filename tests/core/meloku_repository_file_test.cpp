@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <functional>
 #include <random>
 
 #include "core/meloku_text_limits.h"
@@ -155,6 +156,88 @@ TEST(MelokuRepositoryFile, TextsThatAreNoDocument) {
         ASSERT_EQ(notices.notices.size(), 1);
         EXPECT_EQ(notices.notices.first(), (RecordingNoticeService::Notice{kNotADocument, 5}));
         before.expectUnchanged(repo);
+    }
+}
+
+// A number field that holds no number would read as 0: a note of some
+// part at tick 0 moved into the first part, given no length, or read as
+// another kind of event. Each such entry is left out and counted in the
+// open's notice, beside a sound one that stays; a part line cannot be left
+// out, so its file is refused.
+TEST(MelokuRepositoryFile, EntriesWithAFieldThatIsNoNumberAreLeftOutAndTold) {
+    const struct {
+        const char* what;
+        std::function<void(FileBuilder&)> put;
+        std::function<qsizetype(const MelokuData&)> count;
+        bool tuning = false;
+    } cases[] = {
+        {"a note's part", [](FileBuilder& f) { f.score = {"x,0,8,1,1,0,0,0,,0"}; }},
+        {"a note's part, empty", [](FileBuilder& f) { f.score = {",0,8,1,1,0,0,0,,0"}; }},
+        {"a note's length", [](FileBuilder& f) { f.score = {"1,0,eight,1,1,0,0,0,,0"}; }},
+        {"a note's count", [](FileBuilder& f) { f.score = {"1,0,8,one,1,0,0,0,,0"}; }},
+        {"a note's record", [](FileBuilder& f) { f.score = {"1,0,8,1,1,0,0,z,,0"}; }},
+        {"a second record", [](FileBuilder& f) { f.score = {"1,0,8,2,1,0,0,0,,0,2,0,0,0,,-"}; }},
+        {"an event's kind", [](FileBuilder& f) { f.score = {"1,0,8,0,two,0,a"}; }},
+        {"a comment's target", [](FileBuilder& f) { f.score = {"1,0,0,0,2,x,a"}; }},
+        {"a tie's string", [](FileBuilder& f) { f.score = {"1,0,8,0,4,1,x,0"}; }},
+        {"a lyric's line", [](FileBuilder& f) { f.lyrics = {"x,0,a"}; }},
+        {"a time signature's numerator", [](FileBuilder& f) { f.beats.append("2,x,4"); }},
+        {"a tempo's kind", [](FileBuilder& f) { f.tempos.append("32,x,90"); }},
+        {"a folk-song tempo's change point",
+         [](FileBuilder& f) { f.tempos.append("32,1,90,100,x,4,4"); }},
+        {"a repeat's count", [](FileBuilder& f) { f.repeats = {"0,32,x,0"}; }},
+        {"a tuning change's part", [](FileBuilder& f) { f.tunings.append("x,32,1,5"); }},
+        {"a tuning change's tuning",
+         [](FileBuilder& f) { f.tunings.append("1,32,x,5"); },
+         {},
+         true},
+        {"a tuning change's base pitch",
+         [](FileBuilder& f) { f.tunings.append("1,32,1,"); },
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileBuilder f;
+        f.parts = {"0,3,0,0,0,1", "1,3,0,0,0,1"};
+        f.names = {"0,a", "1,b"};
+        f.tunings = {"0,0,0,5", "1,0,0,5"};
+        c.put(f);
+        // The sound entries beside it.
+        f.score.append("1,16,8,1,2,0,0,0,,0");
+        f.lyrics.append("0,16,b");
+        MelokuRepository repo;
+        RecordingNoticeService notices;
+        ASSERT_TRUE(repo.dataOpen(f.text()));
+        const MelokuData& d = repo.getData();
+        // Nothing of the left-out entry stands in the first part or at 0.
+        for (const MelokuScorePtr& e : d.scoreList) {
+            if (e->kind == MelokuScore::kindLyric) continue;
+            EXPECT_EQ(e->ch, 1);
+            EXPECT_EQ(e->position, 16);
+        }
+        EXPECT_EQ(d.scoreList.size(), 2);
+        EXPECT_EQ(d.tuningList.size(), 2);
+        EXPECT_EQ(d.beatList.size(), 1);
+        EXPECT_EQ(d.tempoList.size(), 1);
+        EXPECT_TRUE(d.repeatList.isEmpty());
+        const QString told = c.tuning ? u8("読み込めない調弦を省きました")
+                                      : u8("読み込めない音符や記号 1 個を省きました");
+        EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{{told, 5}}));
+    }
+
+    // A part whose kind or settings are no numbers cannot be left out.
+    for (const char* part : {"1,x,0,0,0,1", "1,3,0,0,0,", "1,3,0,zero,0,1"}) {
+        SCOPED_TRACE(part);
+        FileBuilder f;
+        f.parts = {"0,3,0,0,0,1", u8(part)};
+        f.names = {"0,a", "1,b"};
+        MelokuRepository repo;
+        const QStringList before = repo.dataSave();
+        RecordingNoticeService notices;
+        EXPECT_FALSE(repo.dataOpen(f.text()));
+        EXPECT_EQ(repo.dataSave(), before);
+        EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{{kNotADocument, 5}}));
     }
 }
 
@@ -316,12 +399,14 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
          kTuningsLeftOut},
         {"huge_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
         {"negative_lastedit.mlk", true, [](const MelokuData& d) { EXPECT_EQ(d.ch, 0); }},
-        // A count beyond 64 bits reads as 0: the line is then a lyric.
+        // A count beyond 64 bits is no count: the line is not read as a
+        // lyric made of its length field, but left out.
         {"overflowing_number.mlk", true,
          [](const MelokuData& d) {
-             ASSERT_EQ(d.scoreList.size(), 2);
-             EXPECT_EQ(d.scoreList[0]->kind, MelokuScore::kindLyric);
-         }},
+             ASSERT_EQ(d.scoreList.size(), 1);
+             EXPECT_EQ(d.scoreList[0]->kashiList.value(0).text, QStringLiteral("さ"));
+         },
+         kOneLeftOut},
     };
     const QDir dir(QStringLiteral(KANZORA_TEST_DATA "/hostile"));
     EXPECT_EQ(qsizetype(std::size(cases)), dir.entryList({"*.mlk"}, QDir::Files).size())

@@ -12,6 +12,7 @@
 #include "meloku_repository_test_util.h"
 #include "model/def/def_pitch.h"
 #include "model/def/def_scale.h"
+#include "model/repository/meloku_edit_scope.h"
 #include "model/services/meloku_bool_notifier.h"
 #include "model/services/notice_service.h"
 #include "support/score_list_access.h"
@@ -665,6 +666,120 @@ TEST(MelokuRepositoryTest, LargeBatchMatchesOneByOne) {
 TEST(MelokuRepositoryTest, LargeBatchOnFileOrderMatchesOneByOne) {
     expectBatchLikeOneByOne(true);
 }
+
+// An import into a document that holds events lands in one pass whatever
+// shape the list has: ordered, with a file's lyrics tail, with a tail that
+// took notes (a document imported into once already) or in no order at all.
+// The batch leaves the list one addScore per event leaves, knows the form
+// a walk finds, and goes back whole with one undo.
+enum class ListShape { ordered, lyricsTail, tailWithNotes, shuffled };
+
+struct ShapeCase {
+    const char* name;
+    ListShape shape;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BatchOnListShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(BatchOnListShapeTest, LandsAsOneAtATimeWould) {
+    const ListShape shape = GetParam().shape;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    QRandomGenerator rng(11 + quint32(shape));
+    const auto byKey = [](const MelokuScorePtr& a, const MelokuScorePtr& b) {
+        return std::pair(a->position, a->ch) < std::pair(b->position, b->ch);
+    };
+    QList<MelokuScorePtr> notes, lyrics;
+    for (int i = 0; i < 150; ++i)
+        notes.append(rng.bounded(5) == 0
+                         ? comment(rng.bounded(3), rng.bounded(40) * 4)
+                         : note(d, rng.bounded(3), rng.bounded(40) * 4, rng.bounded(1, 4)));
+    for (int i = 0; i < 40; ++i) lyrics.append(lyric(rng.bounded(2), rng.bounded(60) * 4));
+    std::stable_sort(notes.begin(), notes.end(), byKey);
+    std::stable_sort(lyrics.begin(), lyrics.end(), byKey);
+    QList<MelokuScorePtr> start = notes + lyrics;
+    if (shape == ListShape::ordered) std::stable_sort(start.begin(), start.end(), byKey);
+    if (shape == ListShape::tailWithNotes) {
+        // Notes of a part after the piece's last note went in among the lyrics.
+        for (qint64 position = 164; position < 240; position += 12) {
+            const MelokuScorePtr e = note(d, 4, position);
+            start.insert(notes.size() + lyrics.size() / 2 + position % 7, e);
+        }
+        writable(d.scoreList) = start;
+        repo.touchAllScores();
+        for (int i = 0; i < 20; ++i) repo.addScore(note(d, 5, 160 + rng.bounded(30) * 4));
+        start = d.scoreList;
+    }
+    if (shape == ListShape::shuffled) {
+        for (qsizetype i = start.size() - 1; i > 0; --i) start.swapItemsAt(i, rng.bounded(i + 1));
+    }
+    writable(d.scoreList) = start;
+    repo.touchAllScores();
+    repo.clearHistory();
+    repo.saveHistory();
+    const std::optional<qsizetype> formBefore = repo.scoreLyricsTail();
+    switch (shape) {
+        case ListShape::ordered:
+            ASSERT_EQ(formBefore, std::optional<qsizetype>(start.size()));
+            break;
+        case ListShape::lyricsTail:
+            ASSERT_EQ(formBefore, std::optional<qsizetype>(notes.size()));
+            break;
+        default:
+            ASSERT_EQ(formBefore, std::nullopt);
+    }
+
+    // A new part's notes over the whole piece and beyond, lyrics, comments,
+    // chords at one place, notes at the very key that ends a stretch, and
+    // notes of the parts there, in the order an import registers them.
+    QList<MelokuScorePtr> additions;
+    for (qint64 position = 0; position < 400; position += 2) {
+        additions.append(note(d, 6, position, 1 + position % 3));
+        if (position % 10 == 0) additions.append(note(d, rng.bounded(3), position, 2));
+        if (position % 26 == 0) additions.append(lyric(rng.bounded(2), position));
+        if (position % 34 == 0) additions.append(comment(6, position));
+    }
+    for (int i = 0; i < 12; ++i) additions.append(note(d, 6, 96, rng.bounded(1, 6)));
+    for (qsizetype i = 1; i < start.size(); ++i) {
+        if (byKey(start[i], start[i - 1]) || i + 1 == start.size()) {
+            const MelokuScorePtr& last = start[i == start.size() - 1 ? i : i - 1];
+            additions.append(note(d, last->ch, last->position, 2));
+        }
+    }
+    additions.append(additions[7]);  // the same object twice
+    {
+        const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::once);
+        for (const MelokuScorePtr& e : additions) repo.scoreAddRegister(e);
+        repo.scoreEditExecute();
+    }
+    const QList<MelokuScorePtr> batched = d.scoreList;
+
+    MelokuRepository fresh;
+    writable(fresh.getData().scoreList) = start;
+    fresh.touchAllScores();
+    for (const MelokuScorePtr& e : additions) fresh.addScore(e);
+    ASSERT_EQ(batched, fresh.getData().scoreList);
+    MelokuRepository walked;
+    writable(walked.getData().scoreList) = batched;
+    EXPECT_EQ(repo.scoreLyricsTail(), walked.scoreLyricsTail());
+    EXPECT_EQ(repo.scoresInOrder(), walked.scoresInOrder());
+
+    repo.undo();
+    EXPECT_EQ(QList<MelokuScorePtr>(d.scoreList).size(), start.size());
+    for (qsizetype i = 0; i < start.size(); ++i)
+        EXPECT_EQ(*d.scoreList.at(i), *start[i]) << "event " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(MelokuRepositoryTest, BatchOnListShapeTest,
+                         ::testing::Values(ShapeCase{"ordered", ListShape::ordered},
+                                           ShapeCase{"lyricsTail", ListShape::lyricsTail},
+                                           ShapeCase{"tailWithNotes", ListShape::tailWithNotes},
+                                           ShapeCase{"shuffled", ListShape::shuffled}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Many events at one position and part (a chord of thousands of notes from
 // an import, say) go in by the same rule as one at a time: compared with

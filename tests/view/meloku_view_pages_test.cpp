@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -678,6 +679,98 @@ TEST_F(PagesTest, TextsSaveAndReopenAsTyped) {
         EXPECT_EQ(data().author, c.author2);
         EXPECT_EQ(data().song, c.song2);
     }
+}
+
+// What the user pastes with Ctrl+V into a field.
+void pasteInto(QWidget* field, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+// The song and the comment take no more than a document file gives back, so
+// that a pasted text saves and reopens as the field shows it, with no cut
+// notice; typing at the limit adds nothing, and one undo takes the paste
+// back whole.
+TEST_F(PagesTest, SongAndCommentTakeNoMoreThanTheFileKeeps) {
+    QTemporaryDir dir;
+    constexpr qsizetype limit = MelokuTextLimits::maxLongTextChars;
+    const QString clef = QString::fromUcs4(U"\U0001D11E");  // two UTF-16 units
+    const struct {
+        const char* name;
+        QString before;  // the field's text before the paste, the cursor at its end
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {"70,000 characters", "", QString(70000, u'歌'), QString(limit, u'歌')},
+        {"lines", "", QStringLiteral("ab\n").repeated(30000),
+         QStringLiteral("ab\n").repeated(30000).left(limit)},
+        {"after what is there", "前", QString(70000, u'x'), "前" + QString(limit - 1, u'x')},
+        {"a character outside the basic plane at the limit", "a", clef.repeated(40000),
+         "a" + clef.repeated((limit - 2) / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(songScreen(), [&] {
+            auto* info = open<MelokuViewMusicInfo>();
+            for (QPlainTextEdit* field : {info->songField(), info->commentField()}) {
+                field->setPlainText(c.before);
+                field->moveCursor(QTextCursor::End);
+                pasteInto(field, c.pasted);
+                EXPECT_EQ(field->toPlainText(), c.kept);
+                if (c.kept.size() == limit) {
+                    QTest::keyClicks(field, "yz");
+                    EXPECT_EQ(field->toPlainText(), c.kept);
+                }
+                QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(field->toPlainText(), c.before);
+                pasteInto(field, c.pasted);
+            }
+            info->okButton()->click();
+        });
+        EXPECT_EQ(data().song, c.kept);
+        EXPECT_EQ(data().comment, c.kept);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".mlk");
+        platform.files->nextSave = path;
+        page->viewModel().fileSave(false);
+        ASSERT_EQ(data().filePath, path);
+        data().song = data().comment = "other";
+        data().edited = false;
+        RecordingNoticeService notices;
+        platform.files->nextOpen = path;
+        page->viewModel().fileOpen();
+        EXPECT_EQ(data().song, c.kept);
+        EXPECT_EQ(data().comment, c.kept);
+        EXPECT_TRUE(notices.notices.isEmpty());
+    }
+}
+
+// The new-document wizard's title, author and part names take no more than
+// a name a document file gives back.
+TEST_F(PagesTest, WizardNamesTakeNoMoreThanTheFileKeeps) {
+    const QString longName(MelokuTextLimits::maxNameChars + 40, u'名');
+    const QString kept = longName.left(MelokuTextLimits::maxNameChars);
+    run(mainPageHooks().welcomePage, [&] {
+        open<MelokuViewNew>()->newButton()->click();
+        auto* step2 = open<MelokuViewNew2>();
+        for (QLineEdit* field : {step2->titleField(), step2->authorField()}) {
+            pasteInto(field, longName);
+            EXPECT_EQ(field->text(), kept);
+        }
+        step2->nextButton()->click();
+        auto* step3 = open<MelokuViewNew3>();
+        step3->instrumentButton(0)->click();
+        step3->nextButton()->click();
+        auto* step4 = open<MelokuViewNew4>();
+        ASSERT_EQ(step4->nameFields().size(), 1);
+        step4->nameFields()[0]->selectAll();
+        pasteInto(step4->nameFields()[0], longName);
+        EXPECT_EQ(step4->nameFields()[0]->text(), kept);
+        step4->doneButton()->click();
+    });
+    EXPECT_EQ(data().title, kept);
+    EXPECT_EQ(data().author, kept);
+    EXPECT_EQ(data().chNameList, QStringList{kept});
 }
 
 TEST_F(PagesTest, SongCancelAndBackWriteNothing) {

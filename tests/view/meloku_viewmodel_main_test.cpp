@@ -122,7 +122,7 @@ TEST_F(MainViewModelTest, ARefusedFileShowsItsNoticeAndChangesNothing) {
     }
 }
 
-TEST_F(MainViewModelTest, ABrokenFileAfterAByteOrderMarkIsNotOpened) {
+TEST_F(MainViewModelTest, ABrokenFileAfterAByteOrderMarkIsNotOpenedAndSaysSo) {
     markUnsavedWork();
     data().edited = false;
     QByteArray bytes = QByteArray("\xEF\xBB\xBF") + documentText(QStringLiteral("壊れ")).toUtf8();
@@ -130,7 +130,9 @@ TEST_F(MainViewModelTest, ABrokenFileAfterAByteOrderMarkIsNotOpened) {
     platform.files->nextOpen = writeFile(QStringLiteral("broken.mlk"), bytes);
     model.fileOpen();
     EXPECT_EQ(data().title, QStringLiteral("作業中"));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    // The notice of any file the reader refuses.
+    EXPECT_EQ(notices.notices, (QList<RecordingNoticeService::Notice>{
+                                   {QStringLiteral("楽譜データを読み込めませんでした"), 5}}));
 }
 
 TEST_F(MainViewModelTest, OpenOfAnEditedDocumentAsksFirstAndNoEndsIt) {

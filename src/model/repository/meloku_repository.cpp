@@ -572,41 +572,70 @@ void MelokuRepository::addScores(const QList<MelokuScorePtr>& events) {
 }
 
 void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
-    // A few additions, or a list of neither ordered form, take the plain
-    // walk per event.
-    const qsizetype tail = additions.size() < 8 ? -1 : listTail();
-    if (tail < 0) {
+    const auto oneByOne = [&] {
         for (const MelokuScorePtr& e : additions) addScore(e);
-        return;
-    }
-    // The events spliced in below are not noted again: one of them may be an
-    // event noted as taken out.
-    takenOut = {};
+    };
+    // A few additions take the plain walk per event.
+    if (additions.size() < 8) return oneByOne();
+    const qsizetype tail = listTail();
     QList<MelokuScorePtr>& list = data->scoreList.edit();
-    const bool ordered = tail == list.size();
-    // In a stretch ordered by position and part every event lands inside the
-    // run of its own position and part, and only earlier additions to that
-    // run change where it lands. So each run is rebuilt on its own,
-    // additions in registration order, and the list is put together in one
-    // pass. With a lyrics tail behind the rest, that holds for the events
-    // whose key lies below the last one in front of the tail (they never
-    // reach it); the others take the plain walk afterwards, which nothing of
-    // the batch changes for them: they land at or behind that last event.
-    std::vector<qsizetype> order;
+    bool ordered = tail == list.size();
+    // The list in stretches, each in order of position and part and ending
+    // where the next one steps back: known without a walk in the two forms
+    // kept (ordered, or a lyrics tail behind the rest), walked otherwise (an
+    // import into a document whose lyrics tail took notes). A missing event
+    // leaves the additions to the walk per event.
+    std::vector<qsizetype> ends;
+    if (tail >= 0) {
+        if (!ordered) ends.push_back(tail);
+    } else {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!list[i]) return oneByOne();
+            if (i > 0 && keyOf(*list[i]) < keyOf(*list[i - 1])) ends.push_back(i);
+        }
+        ordered = ends.empty();
+    }
+    ends.push_back(list.size());
+    // The walk of the rule passes every stretch whose keys all lie below the
+    // event's and stops in the first one that holds a greater key, inside the
+    // run of the event's own key there (or behind the last stretch). Each
+    // addition lands inside the run of its own key in its stretch, so nothing
+    // of the batch changes which stretch that is, nor any other run than its
+    // own: each run is rebuilt on its own, additions in registration order,
+    // and the list is put together in one pass. Only where a stretch that is
+    // not the last ends with a run of the event's key may the walk pass that
+    // run into the next stretch, as the batch's additions to the run decide:
+    // those events take the plain walk afterwards, landing in runs that no
+    // other addition reaches.
+    std::vector<EventKey> reach;  // the greatest key up to each stretch's end
+    for (size_t s = 0; s + 1 < ends.size(); ++s) {
+        const EventKey last = keyOf(*list[ends[s] - 1]);
+        reach.push_back(reach.empty() ? last : std::max(reach.back(), last));
+    }
+    struct Addition {
+        qsizetype index;
+        qsizetype stretch;
+    };
+    std::vector<Addition> order;
     QList<MelokuScorePtr> later;
     order.reserve(size_t(additions.size()));
     for (qsizetype i = 0; i < additions.size(); ++i) {
         const MelokuScorePtr& e = additions[i];
         if (!e) continue;
-        if (ordered || (tail > 0 && keyOf(*e) < keyOf(*list[tail - 1])))
-            order.push_back(i);
-        else
+        const EventKey k = keyOf(*e);
+        const auto stop = std::lower_bound(reach.cbegin(), reach.cend(), k);
+        if (stop != reach.cend() && *stop == k)
             later.append(e);
+        else
+            order.push_back({i, stop - reach.cbegin()});
     }
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return keyOf(*additions[a]) < keyOf(*additions[b]);
+    // The events spliced in below are not noted again: one of them may be an
+    // event noted as taken out.
+    takenOut = {};
+    std::stable_sort(order.begin(), order.end(), [&](const Addition& a, const Addition& b) {
+        return std::pair(a.stretch, keyOf(*additions[a.index])) <
+               std::pair(b.stretch, keyOf(*additions[b.index]));
     });
-    const auto head = list.cbegin() + tail;
     const auto byKeyLess = [](const MelokuScorePtr& e, const EventKey& k) { return keyOf(*e) < k; };
     const auto keyLessBy = [](const EventKey& k, const MelokuScorePtr& e) { return k < keyOf(*e); };
 
@@ -616,19 +645,30 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
         std::vector<MelokuScorePtr> events;
     };
     std::vector<RunEdit> runs;
-    auto cursor = list.cbegin();
     std::vector<MelokuScorePtr> batch;
     qsizetype added = 0;
+    qsizetype addedInFront = 0;  // to the stretch in front of a lyrics tail
+    bool tailTakesOthers = false;
+    auto cursor = list.cbegin();
     for (size_t r = 0; r < order.size();) {
-        const EventKey k = keyOf(*additions[order[r]]);
-        const auto lower = std::lower_bound(cursor, head, k, byKeyLess);
-        const auto upper = std::upper_bound(lower, head, k, keyLessBy);
+        const qsizetype s = order[r].stretch;
+        const auto begin = list.cbegin() + (s == 0 ? 0 : ends[size_t(s) - 1]);
+        const auto end = list.cbegin() + ends[size_t(s)];
+        cursor = std::max(cursor, begin);
+        const EventKey k = keyOf(*additions[order[r].index]);
+        const auto lower = std::lower_bound(cursor, end, k, byKeyLess);
+        const auto upper = std::upper_bound(lower, end, k, keyLessBy);
         batch.clear();
-        for (; r < order.size() && keyOf(*additions[order[r]]) == k; ++r)
-            batch.push_back(additions[order[r]]);
+        for (; r < order.size() && order[r].stretch == s && keyOf(*additions[order[r].index]) == k;
+             ++r) {
+            batch.push_back(additions[order[r].index]);
+            if (s > 0 && batch.back()->kind != MelokuScore::kindLyric) tailTakesOthers = true;
+        }
         RunEdit run{lower - list.cbegin(), upper - list.cbegin(),
                     placeInRun(std::vector<MelokuScorePtr>(lower, upper), batch)};
-        added += qsizetype(run.events.size()) - (run.upper - run.lower);
+        const qsizetype grown = qsizetype(run.events.size()) - (run.upper - run.lower);
+        added += grown;
+        if (s == 0) addedInFront += grown;
         runs.push_back(std::move(run));
         cursor = upper;
     }
@@ -650,8 +690,16 @@ void MelokuRepository::addScoresBatch(const QList<MelokuScorePtr>& additions) {
         }
         noteSplice(spanFrom, spanTo, spanTo - spanFrom + added);
         // Inside the runs of their own keys the additions keep each stretch
-        // ordered.
-        keepListForm(ordered ? list.size() : tail + added);
+        // ordered: an ordered list stays so, and a lyrics tail stays one
+        // while it takes lyrics alone (anything else lands behind its first
+        // lyric, which lies below the key in front of it). Stretches that
+        // step back stay where they were.
+        if (ordered)
+            keepListForm(list.size());
+        else if (tail >= 0 && !tailTakesOthers)
+            keepListForm(tail + addedInFront);
+        else
+            keepListForm(-1);
     }
     for (const MelokuScorePtr& e : later) addScore(e);
 }

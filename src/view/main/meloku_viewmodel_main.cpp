@@ -167,6 +167,8 @@ bool MyHomePageViewModel::openFile(const QString& path) {
     }
     if (!markedTextIsUtf8(bytes)) {
         qWarning() << "not UTF-8 after its byte-order mark:" << path;
+        CommonSnackBar::showSnackBar(MelokuDocLoader::refusalNotice(),
+                                     MelokuDocLoader::refusalNoticeSeconds);
         return false;
     }
     {

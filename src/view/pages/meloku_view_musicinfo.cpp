@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -36,8 +37,23 @@ class GrowingTextEdit : public QPlainTextEdit {
     explicit GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        connect(document(), &QTextDocument::contentsChange, this,
+                [this](int position, int, int added) {
+                    lastInsert_ = {position, added};
+                });
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            keepWithinLimit();
+            fit();
+        });
         fit();
+    }
+
+    // Takes no more than `limit` characters (line breaks counted), as a
+    // one-line field takes no more than its maximum length: what typing or a
+    // paste brings beyond it is left out at the end of what came in.
+    void setMaxLength(qsizetype limit) {
+        maxLength_ = limit;
+        keepWithinLimit();
     }
 
     // The height of one line of Japanese text in the field's font, laid out
@@ -74,6 +90,33 @@ class GrowingTextEdit : public QPlainTextEdit {
                            frameWidth() * 2 + m.top() + m.bottom() + 2;
         if (height != this->height() || minimumHeight() != maximumHeight()) setFixedHeight(height);
     }
+
+  private:
+    void keepWithinLimit() {
+        QTextDocument* text = document();
+        const qsizetype length = text->characterCount() - 1;  // its last paragraph end
+        if (maxLength_ < 0 || length <= maxLength_) return;
+        const qsizetype excess = length - maxLength_;
+        const qsizetype end =
+            std::clamp<qsizetype>(lastInsert_.position + lastInsert_.added, excess, length);
+        qsizetype begin = end - excess;
+        // Never half of a character outside the basic plane.
+        if (begin > 0 && QChar(text->characterAt(int(begin) - 1)).isHighSurrogate()) --begin;
+        QTextCursor cut(text);
+        // One step with what came in: an undo takes both back.
+        cut.joinPreviousEditBlock();
+        cut.setPosition(int(begin));
+        cut.setPosition(int(end), QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        cut.endEditBlock();
+    }
+
+    struct Insert {
+        int position = 0;
+        int added = 0;
+    };
+    Insert lastInsert_;
+    qsizetype maxLength_ = -1;
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -135,12 +178,16 @@ MelokuViewMusicInfo::MelokuViewMusicInfo(MelokuRepository& repository, QWidget* 
     // and reopens whole.
     title_->setMaxLength(int(MelokuTextLimits::maxNameChars));
     author_->setMaxLength(int(MelokuTextLimits::maxNameChars));
-    song_ = new GrowingTextEdit(body);
-    song_->setObjectName(QStringLiteral("song"));
-    song_->setPlainText(data.song);
-    comment_ = new GrowingTextEdit(body);
-    comment_->setObjectName(QStringLiteral("comment"));
-    comment_->setPlainText(data.comment);
+    auto* song = new GrowingTextEdit(body);
+    song->setObjectName(QStringLiteral("song"));
+    song->setPlainText(data.song);
+    song->setMaxLength(MelokuTextLimits::maxLongTextChars);
+    song_ = song;
+    auto* comment = new GrowingTextEdit(body);
+    comment->setObjectName(QStringLiteral("comment"));
+    comment->setPlainText(data.comment);
+    comment->setMaxLength(MelokuTextLimits::maxLongTextChars);
+    comment_ = comment;
     for (QWidget* field : {static_cast<QWidget*>(title_), static_cast<QWidget*>(author_),
                            static_cast<QWidget*>(song_), static_cast<QWidget*>(comment_)})
         field->setFixedWidth(kFieldWidth);

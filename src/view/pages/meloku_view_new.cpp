@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/meloku_text_limits.h"
 #include "model/def/def_data.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_edit_scope.h"
@@ -212,6 +213,9 @@ MelokuViewNew2::MelokuViewNew2(MelokuViewNewWizard& wizard, QWidget* parent) : Q
     author_->setPlaceholderText(QStringLiteral("著者（任意）"));
     for (auto [label, field] : {std::pair{QStringLiteral("曲名（任意）"), title_},
                                 std::pair{QStringLiteral("著者（任意）"), author_}}) {
+        // As long as a document file gives a name back: what is typed here
+        // saves and reopens whole.
+        field->setMaxLength(int(MelokuTextLimits::maxNameChars));
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
         box->addWidget(new QLabel(label, body));
@@ -368,6 +372,7 @@ MelokuViewNew4::MelokuViewNew4(MelokuViewNewWizard& wizard, const QString& title
         box->addWidget(new QLabel(QStringLiteral("パート") + QString::number(i + 1), body));
         auto* field = new QLineEdit(names[i], body);
         field->setObjectName(QStringLiteral("name%1").arg(i));
+        field->setMaxLength(int(MelokuTextLimits::maxNameChars));
         field->setFixedWidth(220);
         box->addWidget(field);
         column->addLayout(box);
