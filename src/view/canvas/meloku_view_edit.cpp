@@ -6,7 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
-#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -289,8 +288,10 @@ MelokuViewEdit::MelokuViewEdit(std::function<void()> onSelect_, std::function<vo
       onEdited(std::move(onEdited_)),
       repository(&repository_),
       viewModel(&viewModel_),
-      menuController(menuController_) {
+      menuController(menuController_),
+      releaseTimer_(new MelokuTimer(this)) {
     setSceneRect(QRectF(QPointF(0, 0), viewportSize));
+    connect(releaseTimer_, &MelokuTimer::timeout, this, &MelokuViewEdit::releaseSlice);
 }
 
 MelokuViewEdit::~MelokuViewEdit() = default;
@@ -525,16 +526,21 @@ void MelokuViewEdit::dropReleased(const MelokuScore* event) {
 
 void MelokuViewEdit::paintedNow(qreal left, qreal right) {
     painted_ = {left, right};
-    if (releaseQueued_) return;
-    releaseQueued_ = true;
-    QTimer::singleShot(kReleaseAfterMs, this, [this] {
-        releaseQueued_ = false;
-        releaseFarBoxes(painted_.first, painted_.second);
-    });
+    // A let-go under way takes the latest paint up at its next slice.
+    if (!releaseTimer_->isActive()) releaseTimer_->start(kReleaseAfterMs);
 }
 
-qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
-    if (!loaded_) return 0;
+void MelokuViewEdit::releaseSlice() {
+    const Released slice = releaseFarBoxes(painted_.first, painted_.second, kReleasePerSlice);
+    // A slice that let nothing go would find the same next time.
+    if (slice.more && slice.boxes > 0) releaseTimer_->start(0);
+    if (slice.events > 0) emit farBoxesLetGo(slice.events);
+}
+
+MelokuViewEdit::Released MelokuViewEdit::releaseFarBoxes(qreal left, qreal right,
+                                                         qsizetype mostEvents) {
+    Released released;
+    if (!loaded_) return released;
     left -= kKeepAround;
     right += kKeepAround;
     const auto far = [&](const QRectF& r) { return r.right() < left || r.left() > right; };
@@ -546,7 +552,11 @@ qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
     };
     std::vector<MelokuScorePtr> events;
     std::unordered_set<const MelokuScore*> seen;
-    for (const auto& [key, group] : groups_) {
+    // Looks no further than the events a slice lets go: one more tells
+    // that some are left.
+    for (auto g = groups_.begin(); g != groups_.end() && qsizetype(events.size()) <= mostEvents;
+         ++g) {
+        QGraphicsItem* group = g->second;
         // A group's bounds cover every place its boxes have stood.
         if (!group || !far(group->boundingRect())) continue;
         for (QGraphicsItem* item : group->childItems()) {
@@ -556,13 +566,24 @@ qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
             for (const QPointer<MelokuRectTracker>& sibling : box->siblings)
                 kept = kept || (sibling && keeps(*sibling));
             if (!kept) events.push_back(box->score);
+            if (qsizetype(events.size()) > mostEvents) break;
         }
     }
-    qsizetype count = 0;
+    if (qsizetype(events.size()) > mostEvents) {
+        events.resize(std::size_t(mostEvents));
+        released.more = true;
+    }
     const qint64 width = MelokuBoxPlan::kWidth;
+    const bool sliced = mostEvents < std::numeric_limits<qsizetype>::max();
+    const qint64 began = MelokuClock::now();
     for (const MelokuScorePtr& event : events) {
+        if (sliced && released.events > 0 && MelokuClock::now() - began >= kReleaseSliceMicros) {
+            released.more = true;
+            break;
+        }
         const QList<MelokuRectTracker*> boxes = viewModel->removeTracker(event);
         if (boxes.isEmpty()) continue;
+        ++released.events;
         qreal from = std::numeric_limits<qreal>::max();
         qreal to = std::numeric_limits<qreal>::lowest();
         quint64 order = std::numeric_limits<quint64>::max();
@@ -575,7 +596,7 @@ qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
             // Far from the screen and in no gesture: nothing is using it.
             delete box;
         }
-        count += boxes.size();
+        released.boxes += boxes.size();
         const qint64 key = floorDiv(qint64(std::floor(from)) - 2, width);
         ReleasedStretch& stretch = released_[key];
         stretch.events.emplace_back(event, order);
@@ -583,8 +604,9 @@ qsizetype MelokuViewEdit::releaseFarBoxes(qreal left, qreal right) {
         releasedSpan_ = std::max(releasedSpan_, to + 2 - qreal(key * width));
         releasedIn_[event.get()] = key;
     }
-    if (count > 0) melokuGiveBackFreedMemory();
-    return count;
+    // Handing the freed memory back walks the heap: only once idle.
+    if (released.boxes > 0) melokuGiveBackFreedMemorySoon();
+    return released;
 }
 
 void MelokuViewEdit::addBox(MelokuRectTracker* box) {
