@@ -29,7 +29,8 @@
 // (--benchmark_filter) to read it for that case alone. Each step is read
 // once the page has been left alone for two seconds, as a user pausing leaves
 // it: what the views let go a moment after a paint or an edit is gone, and
-// the freed memory handed back. Goal: at 5,000 bars
+// the freed memory handed back (the program's delays run on the benchmark's
+// manual clock, which the pause moves on). Goal: at 5,000 bars
 // at most 150 MB above the same case at 100 bars, the peak no more than a
 // third above that.
 
@@ -41,9 +42,11 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QScrollBar>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "bench_documents.h"
@@ -81,13 +84,13 @@ long heapKb() {
 
 using benchdocs::runUntil;
 
-// The event loop run for two seconds of wall time with no input: the delayed
-// work of the views (letting go of what is far from the screen, handing
-// freed memory back) is done by then.
-void rest() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+// Two seconds with no input, the clock moved on in steps with the event
+// loop run between them: the delayed work of the views (letting go of what
+// is far from the screen, handing freed memory back) is done by then.
+void rest(MelokuManualClock& clock) {
+    for (int step = 0; step < 40; ++step) {
+        clock.advance(50'000);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -251,7 +254,7 @@ void BM_LongDocumentMemory(benchmark::State& state) {
         benchdocs::settle();
         std::printf("\n%d bars, part %lld:\n", bars, (long long)part);
         const auto step = [&](const char* what, const char* counter) {
-            rest();
+            rest(shown.clock);
             const long rss = rssKb(), heap = heapKb();
             std::printf("  %-34s RSS %7.1f MB  heap %7.1f MB\n", what, double(rss) / 1024,
                         double(heap) / 1024);
@@ -280,6 +283,28 @@ void BM_LongDocumentMemory(benchmark::State& state) {
             const int before = paints.paints;
             strip->update();
             runUntil([&] { return paints.paints > before; });
+            // The strip lets go of the far lines a moment after the frame,
+            // a slice at a time: the slices run back to back inside the
+            // clock's step here, so the time between the ends of two is
+            // the later one's.
+            std::vector<std::chrono::steady_clock::time_point> ends;
+            qsizetype letGo = 0;
+            const QMetaObject::Connection timing = QObject::connect(
+                strip, &MelokuViewScoreDraw::recordingsLetGo, [&](qsizetype count) {
+                    ends.push_back(std::chrono::steady_clock::now());
+                    letGo += count;
+                });
+            const auto began = std::chrono::steady_clock::now();
+            shown.clock.advance(MelokuViewScoreDraw::kKeepAfterMs * 1000);
+            QObject::disconnect(timing);
+            double longest = 0;
+            for (std::size_t i = 0; i < ends.size(); ++i)
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                                ends[i] - (i ? ends[i - 1] : began))
+                                                .count());
+            std::printf("  %-34s %lld recordings in %zu slices, the longest %.2f ms\n",
+                        "the far lines let go", (long long)letGo, ends.size(), longest);
+            state.counters["longest let-go slice (ms)"] = longest;
         }
         step("the strip's lines all recorded", "strip whole");
 
@@ -290,6 +315,9 @@ void BM_LongDocumentMemory(benchmark::State& state) {
             scroll->setValue(qMin(at, scroll->maximum()));
             const int before = paints.paints;
             runUntil([&] { return paints.paints > before; }, std::chrono::seconds(10));
+            // The moment after the frame at which the views let go.
+            shown.clock.advance(
+                qMax(MelokuViewEdit::kReleaseAfterMs, MelokuViewScoreDraw::kKeepAfterMs) * 1000);
             if (at >= scroll->maximum()) break;
         }
         step("scrolled through to the end", "scrolled");

@@ -20,8 +20,9 @@ namespace {
 // A document replaced past the repository would swap the event list with
 // nothing recorded for the strip or the undo history, so such an assignment
 // must not compile: not through document(), not through the base record,
-// and nobody but the repository and the clearing can make the pass that
-// replaceDocument asks for. Each check is shown to see a replacement where
+// not by moving one whole object over (or out of, or swapping it with)
+// another, and nobody but the repository and the clearing can make the pass
+// that replaceDocument asks for. Each check is shown to see a replacement where
 // one is possible (a plain record).
 template <typename Data>
 concept replacesTheDocument = requires(Data& data, Data& other) {
@@ -34,6 +35,17 @@ concept assignsThroughTheBase = requires(Data& data, Document&& other) {
 template <typename Key>
 concept makesAPass = requires {
     Key{};
+};
+// The open document moved over by another (`repository.getData() =
+// std::move(fresh)`), or moved out of into a new object, which leaves it
+// empty.
+template <typename Data>
+concept movesOver = requires(Data& data, Data& fresh) {
+    data = std::move(fresh);
+};
+template <typename Data>
+concept movesOut = requires(Data& data) {
+    Data(std::move(data));
 };
 
 struct PlainRecord {
@@ -49,6 +61,12 @@ static_assert(!replacesTheDocument<MelokuData>);
 static_assert(!assignsThroughTheBase<MelokuData, MelokuDocument>);
 static_assert(!std::is_assignable_v<MelokuDocument&, const MelokuDocument&>);
 static_assert(!makesAPass<MelokuDocumentKey>);
+static_assert(movesOver<PlainData>);
+static_assert(movesOut<PlainData>);
+static_assert(std::is_swappable_v<PlainData>);
+static_assert(!movesOver<MelokuData>);
+static_assert(!movesOut<MelokuData>);
+static_assert(!std::is_swappable_v<MelokuData>);
 
 TEST(MelokuDataTest, NewDocumentIsEmptyWithInitialWorkingState) {
     const MelokuData d;

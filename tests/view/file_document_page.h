@@ -94,9 +94,7 @@ class FileDocumentPage {
     void lengthen(int copies) {
         MelokuData& d = data();
         QList<MelokuScorePtr> events, lyrics;
-        qint64 span = 0;
-        for (const MelokuScorePtr& e : d.scoreList) span = qMax(span, e->position + e->length);
-        span = (span / 128 + 1) * 128;
+        const qint64 span = copySpan();
         for (int copy = 0; copy < copies; ++copy) {
             for (const MelokuScorePtr& e : d.scoreList) {
                 if (e->kind == MelokuScore::kindLyric) continue;
@@ -122,6 +120,18 @@ class FileDocumentPage {
         repo().saveHistory();
     }
 
+    // The same, to at least `bars` bars of 32 ticks.
+    void lengthenToBars(qint64 bars) {
+        const qint64 span = copySpan();
+        lengthen(int((bars * 32 + span - 1) / span));
+    }
+    // The ticks each copy of lengthen() takes: the piece, rounded up to whole
+    // groups of four bars.
+    qint64 copySpan() {
+        qint64 span = 0;
+        for (const MelokuScorePtr& e : data().scoreList) span = qMax(span, e->position + e->length);
+        return (span / 128 + 1) * 128;
+    }
     // Selects the boxes of the current part's events other than lyrics that
     // start in [from, to) (every box built first); whether they can be copied.
     bool selectPartNotes(qint64 from, qint64 to) {

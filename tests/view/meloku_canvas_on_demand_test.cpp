@@ -478,7 +478,7 @@ TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
     edits.addSelectedTracker(kept);
     const QPointer<MelokuRectTracker> keptBox(kept);
 
-    const qsizetype letGo = edit->releaseFarBoxes(0, screen);
+    const qsizetype letGo = edit->releaseFarBoxes(0, screen).boxes;
     EXPECT_GT(letGo, 0);
     EXPECT_EQ(page.data().trackerList.size(), built - letGo);
     EXPECT_TRUE(edit->hasWaitingBoxes());
@@ -501,6 +501,40 @@ TEST_P(CanvasLetsGoOfFarBoxes, BuildsThemAgainAsAFreshCanvasDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Notations, CanvasLetsGoOfFarBoxes,
                          ::testing::Values("koto", "narimono", "shou"));
+
+// A long piece whose boxes were all built (as after scrolling it through)
+// lets go of the far ones a moment after the next frame, not before, and in
+// slices, each within the bound that keeps it inside a frame, until only
+// the boxes about the screen are left.
+TEST(CanvasLetGo, ALongPieceBuiltWholeLetsGoInSlicesAfterTheNextFrame) {
+    FileDocumentPage page;
+    ASSERT_TRUE(page.open(QStringLiteral("look/narimono.mlk")));
+    page.lengthenToBars(5000);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    page.clock.advance(MelokuViewEdit::kReleaseAfterMs * 1000);
+    MelokuViewEdit* edit = page.data().viewEdit.data();
+    ASSERT_TRUE(edit);
+    edit->buildAllBoxes();
+    const qsizetype built = page.data().trackerList.size();
+    std::vector<qsizetype> slices;
+    QObject::connect(edit, &MelokuViewEdit::farBoxesLetGo,
+                     [&](qsizetype events) { slices.push_back(events); });
+
+    page.canvas()->repaint();
+    page.clock.advance(MelokuViewEdit::kReleaseAfterMs * 1000 - 1);
+    EXPECT_TRUE(slices.empty()) << "let go inside the frame";
+    EXPECT_EQ(page.data().trackerList.size(), built);
+    page.clock.advance(1);
+    ASSERT_GT(slices.size(), 1u) << built << " boxes";
+    for (std::size_t i = 0; i < slices.size(); ++i)
+        EXPECT_LE(slices[i], MelokuViewEdit::kReleasePerSlice) << "slice " << i;
+    EXPECT_TRUE(edit->hasWaitingBoxes());
+    // Nothing far is left: a let-go now finds nothing more.
+    const qreal screen = page.page->editCanvasScrollView()->viewport()->width();
+    EXPECT_EQ(edit->releaseFarBoxes(0, screen).boxes, 0);
+    EXPECT_FALSE(edit->boxesNear(QRectF(0, 0, screen, 1000)).isEmpty()) << "those on screen stay";
+}
 
 const Case kCases[] = {
     {"koto", BuiltBy::open, 8},           {"shamisen_bunka", BuiltBy::partSwitch, 8},

@@ -475,6 +475,8 @@ TEST_P(StripOnDemand, LinesLetGoFarFromTheScreenAreRecordedAgainAsTheyWere) {
             return line.recorded ||
                    (strip->stripPainter()->stripWalked() > k && line.ink.first > line.ink.second);
         })) << k;
+        // The moment after the frame at which the strip lets go.
+        page.clock.advance(MelokuViewScoreDraw::kKeepAfterMs * 1000);
     }
     EXPECT_FALSE(stripLines(page).at(0).recorded) << "line 0, far behind, is still held";
     EXPECT_TRUE(strip->picture->isPending(1)) << "the marks of line 0 are still held";
@@ -512,6 +514,52 @@ TEST_P(StripOnDemand, LinesLetGoFarFromTheScreenAreRecordedAgainAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(Notations, StripOnDemand,
                          ::testing::Values("koto", "shamisen_bunka", "shamisen_katei", "narimono",
                                            "shakuhachi_tozan", "sanshin", "biwa", "taiko"));
+
+// A long part whose strip was read whole (as a play or a print reads it)
+// lets go of the lines far from the screen a moment after its next frame,
+// not before, and in slices, each within the bound that keeps it inside a
+// frame, until only the lines about the screen are held.
+TEST(StripLetGo, ALongStripReadWholeLetsGoInSlicesAfterItsNextFrame) {
+    FileDocumentPage page;
+    ASSERT_TRUE(page.open(QStringLiteral("look/narimono.mlk")));
+    page.lengthenToBars(5000);
+    page.scrollTo(0);
+    ASSERT_TRUE(page.rebuilt());
+    MelokuViewScoreDraw* strip = page.strip();
+    ASSERT_TRUE(strip && strip->picture && strip->stripPainter());
+    // Whatever the frames so far let go is gone.
+    page.clock.advance(MelokuViewScoreDraw::kKeepAfterMs * 1000);
+    ASSERT_FALSE(strip->lettingGo());
+
+    strip->picture->load();
+    const auto recorded = [&] {
+        qsizetype n = 0;
+        for (std::size_t i = 0; i < strip->picture->layerCount(); ++i)
+            n += !strip->picture->isPending(i);
+        return n;
+    };
+    const qsizetype whole = recorded();
+    const qsizetype lines = stripLines(page).size();
+    ASSERT_TRUE(stripLines(page).last().recorded);
+    std::vector<qsizetype> slices;
+    QObject::connect(strip, &MelokuViewScoreDraw::recordingsLetGo,
+                     [&](qsizetype count) { slices.push_back(count); });
+
+    qobject_cast<QGraphicsView*>(page.page->scoreStripView())->viewport()->repaint();
+    page.clock.advance(MelokuViewScoreDraw::kKeepAfterMs * 1000 - 1);
+    EXPECT_TRUE(slices.empty()) << "let go inside the frame";
+    page.clock.advance(1);
+    EXPECT_FALSE(strip->lettingGo());
+    ASSERT_GT(slices.size(), 1u) << lines << " lines";
+    qsizetype letGo = 0;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        EXPECT_LE(slices[i], MelokuViewScoreDraw::kLetGoPerSlice) << "slice " << i;
+        letGo += slices[i];
+    }
+    EXPECT_EQ(recorded(), whole - letGo);
+    EXPECT_TRUE(stripLines(page).first().recorded) << "the line on screen stays";
+    EXPECT_FALSE(stripLines(page).at(lines / 2).recorded) << "a line far off went";
+}
 
 // Every notation's strip, with the repeats its look document has.
 class StripFurnitureByLine : public ::testing::TestWithParam<const char*> {};

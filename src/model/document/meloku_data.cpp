@@ -2,5 +2,3 @@
 
 MelokuData::MelokuData() = default;
 MelokuData::~MelokuData() = default;
-MelokuData::MelokuData(MelokuData&&) noexcept = default;
-MelokuData& MelokuData::operator=(MelokuData&&) noexcept = default;

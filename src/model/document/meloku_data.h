@@ -21,9 +21,12 @@
 //   them with std::make_shared<const QImage>(...); painters read *handle.
 // - The playback engine is owned here alone, for the whole run.
 //
-// The object cannot be copied: a member-wise copy would share every event
-// with its source, which is never what a caller wants. Snapshots are built
-// field by field by the undo history (see MelokuDocument).
+// The object can be neither copied nor moved: a member-wise copy would
+// share every event with its source, which is never what a caller wants,
+// and a move into or out of the open one (an assignment, a swap) would
+// replace its event list with nothing recorded for the strip or the undo
+// history. Snapshots are built field by field by the undo history (see
+// MelokuDocument); a whole document is replaced through replaceDocument.
 
 #include <QList>
 #include <QPointer>
@@ -138,8 +141,8 @@ class MelokuData : public MelokuDocument {
     ~MelokuData();
     MelokuData(const MelokuData&) = delete;
     MelokuData& operator=(const MelokuData&) = delete;
-    MelokuData(MelokuData&&) noexcept;
-    MelokuData& operator=(MelokuData&&) noexcept;
+    MelokuData(MelokuData&&) = delete;
+    MelokuData& operator=(MelokuData&&) = delete;
 
     // The document (written to the file; it all goes into snapshots).
     const MelokuDocument& document() const { return *this; }

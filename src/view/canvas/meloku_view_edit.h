@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@
 class MelokuMenuController;
 class MelokuRectTracker;
 class MelokuRepository;
+class MelokuTimer;
 class MelokuViewModelEdit;
 class SelectionArea;
 struct MelokuScale;
@@ -218,15 +220,36 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     // as they come back into view, in their place of the box list.
     static constexpr qreal kKeepAround = 16384;  // pixels either side of the paint
     // Called by the view at every paint of canvas pixels [left, right]: the
-    // far boxes of the latest paint go this long after the first paint
-    // since they last went (a moment after the frame, not inside it, and
-    // now and then while the canvas scrolls).
+    // far boxes of the latest paint go this long (on MelokuClock) after the
+    // first paint since they last went (a moment after the frame, not
+    // inside it, and now and then while the canvas scrolls).
     static constexpr int kReleaseAfterMs = 100;
     void paintedNow(qreal left, qreal right);
+    // Letting go of every far box at once (the first paint after a long
+    // piece was scrolled through) would cost more than a frame. They go in
+    // slices, one a turn of the event loop, each of at most this many
+    // events' boxes, and stopped early once it has taken this long on
+    // MelokuClock, so that input and frames come between slices.
+    static constexpr qsizetype kReleasePerSlice = 128;
+    static constexpr qint64 kReleaseSliceMicros = 4000;
     // Lets go of the boxes lying wholly more than kKeepAround pixels from
     // canvas pixels [left, right], but for those of an event with a box
-    // selected or in a gesture. Returns the number of boxes let go.
-    qsizetype releaseFarBoxes(qreal left, qreal right);
+    // selected or in a gesture: those of at most `mostEvents` events; a call
+    // so bounded (a slice) also stops once it has taken kReleaseSliceMicros.
+    struct Released {
+        qsizetype boxes = 0;
+        qsizetype events = 0;
+        bool more = false;  // far boxes were left for another call
+    };
+    Released releaseFarBoxes(qreal left, qreal right,
+                             qsizetype mostEvents = std::numeric_limits<qsizetype>::max());
+
+  signals:
+    // After each slice of a let-go that let go anything: of how many events
+    // it let the boxes go.
+    void farBoxesLetGo(qsizetype events);
+
+  public:
     // The plan the scene builds its boxes from (null before it has loaded).
     const MelokuBoxPlan* boxPlan() const { return plan_.get(); }
     // The grid (null before the scene has loaded).
@@ -280,8 +303,11 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     std::unordered_map<const MelokuScore*, qint64> releasedIn_;
     // How far right of its key's first pixel any released stretch reaches.
     qreal releasedSpan_ = 0;
-    bool releaseQueued_ = false;
+    // Waits after a paint, then between the slices of a let-go.
+    MelokuTimer* releaseTimer_;
     std::pair<qreal, qreal> painted_{0, 0};
+    // Lets go of a slice of the far boxes of the latest paint.
+    void releaseSlice();
     void buildReleased(std::map<qint64, ReleasedStretch>::iterator stretch);
     // The event's boxes let go are not built again (it left the document,
     // or has boxes of its own again).

@@ -1,40 +1,56 @@
 #include "view/common/meloku_memory.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
+
+#include "view/common/meloku_clock.h"
+#include "view/common/meloku_timer.h"
+
+// Any C library header tells whether the C library is glibc.
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
-// Later than this past its time, the timer waited on work that kept the
-// event loop busy: the program is not idle, and the next input may already
-// be waiting.
-constexpr qint64 kLateMs = 50;
+// Later than this past its end, the wait ended on work that kept the event
+// loop busy: the program is not idle, and the next input may already be
+// waiting.
+constexpr qint64 kLateMicros = 50'000;
+
+void giveBackToTheSystem() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+MelokuGiveBack g_giveBack = &giveBackToTheSystem;
 
 }  // namespace
+
+MelokuGiveBack melokuSetGiveBack(MelokuGiveBack giveBack) {
+    const MelokuGiveBack previous = g_giveBack;
+    g_giveBack = giveBack ? giveBack : &giveBackToTheSystem;
+    return previous;
+}
 
 void melokuGiveBackFreedMemorySoon() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    // One timer for the program, started again by every call: it fires once
-    // the calls pause. It runs on the wall clock, as the hand-back depends
-    // on no document time.
-    static QPointer<QTimer> timer;
-    static QElapsedTimer started;
+    // One wait for the program, started again by every call: it ends once
+    // the calls pause.
+    static QPointer<MelokuTimer> timer;
     if (!timer) {
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, [] {
-            if (started.elapsed() > kMelokuGiveBackIdleMs + kLateMs) {
+        timer = new MelokuTimer(app);
+        QObject::connect(timer, &MelokuTimer::timeout, [] {
+            if (MelokuClock::now() - timer->deadlineMicros() > kLateMicros) {
                 // Waited on a busy loop: wait again for a pause.
-                started.start();
                 timer->start(kMelokuGiveBackIdleMs);
                 return;
             }
-            melokuGiveBackFreedMemory();
+            g_giveBack();
         });
     }
-    started.start();
     timer->start(kMelokuGiveBackIdleMs);
 }

@@ -13,8 +13,10 @@
 #include "model/def/def_sheet.h"
 #include "model/repository/meloku_repository.h"
 #include "view/canvas/meloku_view_scene_links.h"
+#include "view/common/meloku_clock.h"
 #include "view/common/meloku_memory.h"
 #include "view/common/meloku_pixel_copy.h"
+#include "view/common/meloku_timer.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -276,11 +278,21 @@ QObject* MelokuViewScoreDraw::keeperOf(QObject* page) {
 MelokuViewScoreDraw::MelokuViewScoreDraw(MelokuRepository& repository, int channel,
                                          const QPointF& position, const QSizeF& size,
                                          QGraphicsItem* parent)
-    : QGraphicsObject(parent), repository(repository), channel(channel), size_(size) {
+    : QGraphicsObject(parent),
+      repository(repository),
+      channel(channel),
+      size_(size),
+      letGoTimer_(new MelokuTimer(this)) {
     setPos(position);
     setZValue(0);
     // The exposed rectangle tells the replay which operations to skip.
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+    connect(letGoTimer_, &MelokuTimer::timeout, this, [this] {
+        if (!keepSoon_) return letGoSlice();
+        const auto [from, to] = *keepSoon_;
+        keepSoon_.reset();
+        keepAround(from, to);
+    });
 }
 
 MelokuViewScoreDraw::~MelokuViewScoreDraw() {
@@ -699,47 +711,76 @@ bool MelokuViewScoreDraw::paintFirstFrame(QPainter& painter, const QRectF& cull)
 }
 
 void MelokuViewScoreDraw::keepAroundSoon(qreal left, qreal right) {
-    const bool queued = keepSoon_.has_value();
     keepSoon_ = std::make_pair(left, right);
-    if (queued) return;
-    QTimer::singleShot(kKeepAfterMs, this, [this] {
-        if (!keepSoon_) return;
-        const auto [from, to] = *keepSoon_;
-        keepSoon_.reset();
-        keepAround(from, to);
-    });
+    // A let-go under way takes the latest stretch up at its next slice.
+    if (!letGoTimer_->isActive()) letGoTimer_->start(kKeepAfterMs);
 }
 
 void MelokuViewScoreDraw::keepAround(qreal left, qreal right) {
     const qreal margin = kKeptScreens * qMax<qreal>(right - left, 1);
-    unloadOutside(QRectF(QPointF(left - margin, 0), QPointF(right + margin, size_.height())));
+    letGo_ = LetGo{QRectF(QPointF(left - margin, 0), QPointF(right + margin, size_.height())), 0};
+    letGoSlice();
 }
 
-void MelokuViewScoreDraw::unloadOutside(const QRectF& keep) {
+void MelokuViewScoreDraw::letGoSlice() {
+    if (!letGo_) return;
+    std::optional<qsizetype> next = letGo_->next;
+    const qsizetype count = unloadOutside(letGo_->keep, next);
+    if (next) {
+        letGo_->next = *next;
+        if (!letGoTimer_->isActive()) letGoTimer_->start(0);
+    } else {
+        letGo_.reset();
+    }
+    if (count == 0) return;
+    // Handing the freed memory back walks the heap: only once idle.
+    melokuGiveBackFreedMemorySoon();
+    emit recordingsLetGo(count);
+}
+
+qsizetype MelokuViewScoreDraw::unloadOutside(const QRectF& keep, std::optional<qsizetype>& next) {
+    const qsizetype from = next.value_or(0);
+    next.reset();
     // A line is recorded anew from the walk state kept at its start, which
     // only holds while the document is as the picture last followed it.
-    if (!picture || !lines_ || stale()) return;
+    if (!picture || !lines_ || stale()) return 0;
     const qsizetype count = lines_->stripLines().size();
-    if (picture->layerCount() != firstLine() + std::size_t(count)) return;
+    if (picture->layerCount() != firstLine() + std::size_t(count)) return 0;
     // A layer without ink is never loaded for a frame again: it stays.
     const auto outside = [&](std::pair<qreal, qreal> ink) {
         return ink.first <= ink.second && (ink.second < keep.left() || ink.first > keep.right());
     };
-    bool forgot = false;
-    for (qsizetype k = 0; k < count; ++k) {
+    const qint64 began = MelokuClock::now();
+    qsizetype letGo = 0;
+    const auto spent = [&] {
+        return letGo >= kLetGoPerSlice ||
+               (letGo > 0 && MelokuClock::now() - began >= kLetGoSliceMicros);
+    };
+    for (qsizetype k = from; k < count; ++k) {
+        // A line cut short between its marks and itself is looked at again.
+        if (spent()) {
+            next = k;
+            break;
+        }
         const std::size_t marks = 1 + std::size_t(k);
-        if (!picture->isPending(marks) && outside(lines_->stripMarksInk(k)))
+        if (!picture->isPending(marks) && outside(lines_->stripMarksInk(k))) {
             picture->unload(marks, lines_->stripMarksInk(k));
+            ++letGo;
+        }
         const std::size_t line = firstLine() + std::size_t(k);
         if (picture->isPending(line) || k >= lines_->stripWalked() ||
             !lines_->stripLines().at(k).recorded || !outside(lines_->stripLineInk(k)))
             continue;
+        if (spent()) {
+            next = k;
+            break;
+        }
         const std::pair<qreal, qreal> ink = lines_->stripLineInk(k);
         lines_->forgetStripLine(k);
         picture->unload(line, ink);
-        forgot = true;
+        ++letGo;
     }
-    if (forgot) melokuGiveBackFreedMemory();
+    return letGo;
 }
 
 // ---- the scene -------------------------------------------------------------------------------

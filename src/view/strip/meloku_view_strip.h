@@ -22,6 +22,7 @@
 #include "view_sheet_music/kit/canvas.h"
 
 class MelokuRepository;
+class MelokuTimer;
 class MelokuPainterBase;
 class MelokuPainterScore;
 class MyHomePage;
@@ -150,15 +151,32 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // than a few screens of operations.
     static constexpr qreal kKeptScreens = 2;
     // Lets go the recordings beyond that margin of the stretch [left, right]
-    // of the strip (what a paint does for the stretch on screen).
+    // of the strip (what a paint does for the stretch on screen), a slice
+    // at a time: the first slice now, each further one on a later turn of
+    // the event loop. A later call starts over from its own stretch.
     void keepAround(qreal left, qreal right);
-    // The same a moment later (kKeepAfterMs), for the stretch of the latest
-    // call by then: a paint asks for it. Letting go of a few screens of
-    // operations at once (the first frame of a part whose strip was read
-    // whole, as a play or a print does) costs more than the frame, and the
-    // views a part switch or an edit paints come first.
+    // The same a moment later (kKeepAfterMs on MelokuClock), for the stretch
+    // of the latest call by then: a paint asks for it. The views a part
+    // switch or an edit paints come first.
     static constexpr int kKeepAfterMs = 100;
     void keepAroundSoon(qreal left, qreal right);
+    // Letting go of every far line at once (the first frame of a long part
+    // whose strip was read whole, as a play or a print does) would cost
+    // more than a frame. A slice lets go at most this many recordings (a
+    // line's, or the marks of its furniture), and stops early once it has
+    // taken this long on MelokuClock, so that input and frames come between
+    // slices.
+    static constexpr qsizetype kLetGoPerSlice = 64;
+    static constexpr qint64 kLetGoSliceMicros = 4000;
+    // Whether a let-go is under way (more slices to come).
+    bool lettingGo() const { return letGo_.has_value(); }
+
+  signals:
+    // After each slice of a let-go that let go anything: how many
+    // recordings it let go.
+    void recordingsLetGo(qsizetype count);
+
+  public:
     // How many lines the last rebuild recorded again; none when it recorded
     // the whole part.
     std::optional<std::size_t> lastLinesRecorded() const {
@@ -211,8 +229,13 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     // Has a picture of lines load, walk and refresh through this view.
     void wire(MelokuStripPicture& shown);
     // Lets go the recordings of the lines and marks whose ink lies wholly
-    // outside keep (they are recorded again when they come back into view).
-    void unloadOutside(const QRectF& keep);
+    // outside keep (they are recorded again when they come back into view),
+    // from line `next` on, until a slice's bound is reached: returns how
+    // many it let go and moves `next` to the first line not looked at yet
+    // (past the last line, or none when nothing more can go).
+    qsizetype unloadOutside(const QRectF& keep, std::optional<qsizetype>& next);
+    // Runs the next slice of the let-go under way.
+    void letGoSlice();
     // The layers of a picture of lines: 0 the ground, then the marks of each
     // line, the spans, and the lines.
     std::size_t spanLayer() const;
@@ -259,6 +282,14 @@ class MelokuViewScoreDraw : public QGraphicsObject {
     std::optional<QRectF> lastArea_;
     // The stretch the queued keepAroundSoon keeps.
     std::optional<std::pair<qreal, qreal>> keepSoon_;
+    // The let-go under way: what it keeps and the next line it looks at.
+    struct LetGo {
+        QRectF keep;
+        qsizetype next = 0;
+    };
+    std::optional<LetGo> letGo_;
+    // Waits for keepAroundSoon, then between the slices of a let-go.
+    MelokuTimer* letGoTimer_;
 };
 
 // The strip's scene: white, one part drawing, the play line at priority 3.
