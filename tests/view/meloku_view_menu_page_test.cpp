@@ -152,8 +152,9 @@ TEST_F(MenuOnPageTest, ANoticeNeverCoversAnOpenMenu) {
     const QObjectList& order = window->children();
     for (QObject* child : order) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w->isVisible() && w != notice())
+        if (w && w->isVisible() && w != notice()) {
             EXPECT_LT(order.indexOf(w), order.indexOf(notice())) << w->objectName().toStdString();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "view/canvas/meloku_view_position.h"
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_view_title_bar.h"
 #include "view/main/my_home_page.h"
 
 namespace {
