@@ -340,8 +340,8 @@ void expectEveryControlWhole(const QWidget& window) {
     }
     ASSERT_GE(controls.size(), 15) << "the title bar and the left column";
     const auto name = [](const QWidget* w) {
-        return (w->metaObject()->className() + QStringLiteral(" ") + w->objectName() +
-                QStringLiteral(" ") + w->toolTip())
+        return QString(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                       w->objectName() + QLatin1Char(' ') + w->toolTip())
             .toStdString();
     };
     QList<QRect> rects;
