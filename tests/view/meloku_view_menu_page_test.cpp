@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "view/canvas/meloku_view_scene_links.h"
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/dialogs/meloku_view_dialog_beat.h"
+#include "view/main/common_snack_bar.h"
 #include "view/main/meloku_view_main_hooks.h"
 #include "view/main/my_home_page.h"
 #include "view/modal_dialog_driver.h"
@@ -108,6 +110,52 @@ TEST_F(MenuOnPageTest, CanvasMenuInsertsATempoThatOneUndoTakesBack) {
     EXPECT_EQ(page->buildCount(), builds);
     page->undo();
     EXPECT_EQ(data().tempoList.size(), 1);
+}
+
+// As a desktop program's menus do, an open context menu stays above every
+// notice: one shown before it opens and one that comes while it is open.
+TEST_F(MenuOnPageTest, ANoticeNeverCoversAnOpenMenu) {
+    ASSERT_EQ(NoticeMessenger::current(), page->messenger()) << "the program's own notices";
+    const auto notice = [&]() -> QWidget* {
+        QWidget* shown = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("CommonSnackBar")))
+            if (w->isVisible()) shown = w;
+        return shown;
+    };
+    // The window's children are kept in stacking order.
+    const auto menuAboveNotice = [&] {
+        QWidget* shown = notice();
+        QFrame* panel = canvas()->menuController->panel();
+        if (!shown || !panel || !panel->isVisible()) return false;
+        const QObjectList& order = window->children();
+        return order.indexOf(panel) > order.indexOf(shown);
+    };
+    // Low on the canvas near the middle, where the menu reaches down over
+    // the notices' place.
+    QWidget* vp = canvas()->viewport();
+    const QPoint low(window->width() / 2 - vp->mapTo(window.get(), QPoint()).x() - 100,
+                     vp->height() - 10);
+
+    CommonSnackBar::showSnackBar(QStringLiteral("コピーしました"));
+    ASSERT_TRUE(notice());
+    press(vp, Qt::RightButton, low);
+    ASSERT_TRUE(canvas()->menuController->isOpen());
+    EXPECT_TRUE(menuAboveNotice()) << "a menu opened over a notice";
+
+    CommonSnackBar::showSnackBar(QStringLiteral("パート数が最大のため、これ以上追加できません"), 5);
+    ASSERT_TRUE(canvas()->menuController->isOpen());
+    EXPECT_TRUE(menuAboveNotice()) << "a notice shown while the menu is open";
+
+    // Once the menu closes, the notice stands above the page again.
+    QTest::keyClick(vp, Qt::Key_Escape);
+    ASSERT_FALSE(canvas()->menuController->isOpen());
+    const QObjectList& order = window->children();
+    for (QObject* child : order) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->isVisible() && w != notice()) {
+            EXPECT_LT(order.indexOf(w), order.indexOf(notice())) << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MenuOnPageTest, RulerMenuActsOnTheDraggedRange) {

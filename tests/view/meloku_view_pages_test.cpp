@@ -857,6 +857,36 @@ TEST_F(PagesTest, SettingsShowDefaultsAndWriteAllKeysInOrderAfterAChange) {
     EXPECT_FALSE(open<MelokuFullPage>());
 }
 
+// Enter leaves the settings page by its one way on, as it goes on in the
+// wizard and the song page; a switch holding the keys keeps its value.
+TEST_F(PagesTest, EnterOnTheSettingsPageGoesBack) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        Qt::Key key;
+        bool onASwitch;
+    } cases[] = {{Qt::Key_Return, false}, {Qt::Key_Enter, false}, {Qt::Key_Return, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onASwitch ? "on a switch" : "on the page");
+        const MelokuSetting before = data().setting;
+        bool closedByTheKey = false;
+        run(mainPageHooks().settingPage, [&] {
+            auto* setting = open<MelokuViewSetting>();
+            ASSERT_TRUE(setting);
+            if (c.onASwitch) setting->switchOf("printBeat")->setFocus();
+            QWidget* full = setting->parentWidget();
+            ASSERT_TRUE(waits::until([&] {
+                QWidget* f = QApplication::focusWidget();
+                return f && (f == full || full->isAncestorOf(f));
+            }));
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+            closedByTheKey = waits::until([&] { return !open<MelokuViewSetting>(); });
+        });
+        EXPECT_TRUE(closedByTheKey);
+        EXPECT_EQ(data().setting, before);
+    }
+}
+
 TEST_F(PagesTest, ResetWritesDefaultsEvenWhenNothingChanged) {
     for (bool changeFirst : {false, true}) {
         prefs->writes.clear();

@@ -1,5 +1,6 @@
 // The notation strip, the full-score page and the palette-label chart.
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,13 +11,16 @@
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "support/fake_platform.h"
 #include "support/waits.h"
 #include "view/canvas/meloku_view_scene_links.h"
+#include "view/main/meloku_view_drawer.h"
 #include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_view_title_bar.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/main/my_home_page.h"
 #include "view/panels/meloku_scale_labels.h"
@@ -123,6 +127,46 @@ TEST_F(ScoreViewsTest, FullScoreStacksEveryPartAndGivesPlaybackBackOnClose) {
     ASSERT_TRUE(waits::until([&] { return bool(page->findChild<MelokuViewAll*>() == nullptr); }));
     EXPECT_EQ(data().scrollController.data(), canvasBar);
     EXPECT_TRUE(data().viewAllGame.isNull()) << "playback must not move a closed page's line";
+}
+
+TEST_F(ScoreViewsTest, ShiftTurnsTheFullScoresWheelSidewaysAndEscapeLeavesIt) {
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    // From the drawer, as the user opens it.
+    page->titleBar()->menuButton()->click();
+    page->drawer()->entry(DrawerEntry::fullScore)->click();
+    ASSERT_TRUE(waits::until([&] { return page->findChild<MelokuViewAll*>() != nullptr; }));
+    MelokuViewAll* all = page->findChild<MelokuViewAll*>();
+    QScrollBar* across = all->horizontalController();
+    QScrollBar* down = all->verticalController();
+    ASSERT_GT(across->maximum(), 0) << "the sheet is wider than the window";
+    ASSERT_GT(down->maximum(), 0) << "seven parts are taller than it";
+
+    // As the system delivers a turn of the wheel: to the widget under the
+    // pointer, passed on to the widgets around it while none takes it.
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWidget* vp = all->sceneView()->viewport();
+        const QPointF at(300, 300);
+        QWheelEvent event(at, vp->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(vp, &event);
+    };
+    wheel(Qt::NoModifier);
+    EXPECT_EQ(across->value(), 0);
+    const int downBy = down->value();
+    EXPECT_GT(downBy, 0) << "the plain wheel scrolls down";
+    wheel(Qt::ShiftModifier);
+    EXPECT_GT(across->value(), 0) << "Shift scrolls sideways";
+    EXPECT_EQ(down->value(), downBy);
+
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_TRUE(keys);
+    QTest::keyClick(keys, Qt::Key_Escape);
+    ASSERT_TRUE(waits::until([&] { return page->findChild<MelokuViewAll*>() == nullptr; }));
+    QWidget* back = QApplication::focusWidget();
+    EXPECT_TRUE(back && (back == page.get() || page->isAncestorOf(back)))
+        << "the keys are back on the main page";
 }
 
 TEST_F(ScoreViewsTest, FullScorePlayLeavesTheScoreInfoPanelAlone) {

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "view/canvas/meloku_view_position.h"
 #include "view/canvas/meloku_viewmodel_edit.h"
 #include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_view_title_bar.h"
 #include "view/main/my_home_page.h"
 
 namespace {
@@ -153,7 +155,10 @@ TEST_F(EditOps, PasteGoesIntoTheCurrentPartOnlyForTheSameInstrument) {
     vm.onEditPaste();
     EXPECT_TRUE(positions(kKotoPart).isEmpty());
     EXPECT_EQ(snapshots(), before);
-    EXPECT_TRUE(notices.notices.isEmpty()) << "refused silently";
+    EXPECT_EQ(noticeTexts(),
+              QStringList{QStringLiteral("楽器の異なるパートには貼り付けできません")})
+        << "the refusal says why";
+    notices.notices.clear();
     EXPECT_EQ(data.selectedPos, std::optional<qint64>(32)) << "nothing at all changes";
 
     repo.channelAdd(data.chList.size(), data.chList.at(kShakuhachiPart)->clone(),
@@ -729,6 +734,176 @@ TEST(EditOpsOnThePage, RulerRangeThroughTheKeyboard) {
     keys(Qt::Key_Z);
     keys(Qt::Key_Z);
     EXPECT_EQ(positions(), (QList<qint64>{40, 48, 64})) << "cut undone after the paste";
+}
+
+}  // namespace
+
+namespace {
+
+// The main page as the user copies and pastes on it: ranges chosen on the
+// ruler, the keys, the title bar's part arrows.
+class PasteOnThePage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mainPageHooks() = {};
+        registerMelokuViewEdit();
+        registerMelokuViewPosition();
+        registerMelokuEditShortcuts();
+        page = std::make_unique<MyHomePage>();
+        page->resize(1400, 800);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        notices = std::make_unique<RecordingNoticeService>();
+    }
+    void TearDown() override {
+        notices.reset();
+        page.reset();
+        mainPageHooks() = {};
+    }
+
+    MelokuRepository& repo() { return page->repository(); }
+    MelokuData& data() { return repo().getData(); }
+    MelokuViewModelEdit& vm() { return MelokuViewModelEdit::provide(*page); }
+    qint64 rowOf(qint64 kind, qint64 value) {
+        const MelokuScale& s = repo().getScaleData();
+        for (qint64 r = 0; r < s.count; ++r)
+            if (s.kindList.value(r) == kind && s.valueList.value(r) >= value) return r;
+        ADD_FAILURE() << "no row of kind " << kind;
+        return 0;
+    }
+    // A note of the current part, 8 ticks long.
+    void note(qint64 pos) {
+        data().currentLength = 8;
+        ASSERT_TRUE(vm().scoreGenerate(pos, rowOf(MelokuScore::kindNote, 0), 1));
+    }
+    void lyric(qint64 pos, const QString& text) {
+        data().currentLength = 8;
+        MelokuScorePtr e = vm().scoreGenerate(pos, rowOf(MelokuScore::kindLyric, 0), 1);
+        ASSERT_TRUE(e);
+        repo().edit(e, [&](MelokuScore& s) { s.kashiList[0].text = text; });
+    }
+    // The canvas fills itself on the next turn after each rebuild; it is
+    // ready when it shows one box for every event it shows.
+    void settle() {
+        ASSERT_TRUE(waits::nextTurn());
+        ASSERT_TRUE(waits::until([&] {
+            const MelokuViewEdit* canvas = data().viewEdit.data();
+            if (!canvas) return false;
+            QSet<const MelokuScore*> shown;
+            for (QGraphicsItem* item : canvas->items())
+                if (auto* box = qgraphicsitem_cast<MelokuRectTracker*>(item))
+                    shown.insert(box->score.get());
+            QSet<const MelokuScore*> events;
+            for (const auto& e : data().scoreList)
+                if (e->kind == MelokuScore::kindLyric || e->ch == data().ch) events.insert(e.get());
+            return shown == events;
+        }));
+    }
+    QWidget* ruler() {
+        auto* view = qobject_cast<MelokuViewPositionWidget*>(page->rulerView());
+        return view ? view->viewport() : nullptr;
+    }
+    void dragOnRuler(int fromTick, int toTick) {
+        ASSERT_TRUE(ruler());
+        QTest::mousePress(ruler(), Qt::LeftButton, {}, QPoint(fromTick * 6 + 3, 20));
+        QTest::mouseMove(ruler(), QPoint(toTick * 6 + 3, 20));
+        QTest::mouseRelease(ruler(), Qt::LeftButton, {}, QPoint(toTick * 6 + 3, 20));
+    }
+    void clickOnRuler(int tick) {
+        ASSERT_TRUE(ruler());
+        QTest::mouseClick(ruler(), Qt::LeftButton, {}, QPoint(tick * 6 + 3, 20));
+    }
+    void keys(int key) {
+        QTest::keyClick(page.get(), Qt::Key(key), Qt::ControlModifier);
+        settle();
+    }
+    // The bars from `from` to `to` of the current part copied and pasted at
+    // `at`, as the user does it.
+    void copyAndPaste(int from, int to, int at) {
+        dragOnRuler(from, to);
+        keys(Qt::Key_C);
+        clickOnRuler(at);
+        ASSERT_EQ(data().selectedPos, std::optional<qint64>(at));
+        keys(Qt::Key_V);
+    }
+    // The lyrics of the document as "position:text", in order.
+    QStringList lyrics() {
+        QStringList out;
+        for (const auto& e : data().scoreList)
+            if (e->kind == MelokuScore::kindLyric)
+                out << QStringLiteral("%1:%2").arg(e->position).arg(e->kashiList.value(0).text);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    qsizetype eventsOf(qint64 ch) {
+        return std::count_if(data().scoreList.cbegin(), data().scoreList.cend(), [&](auto& e) {
+            return e->kind != MelokuScore::kindLyric && e->ch == ch;
+        });
+    }
+
+    fake::Platform platform;
+    std::unique_ptr<MyHomePage> page;
+    std::unique_ptr<RecordingNoticeService> notices;
+};
+
+TEST_F(PasteOnThePage, LyricsPastedWithTheBarsOfSeveralPartsStandThereOnce) {
+    for (qint64 part : {0, 1, 2}) {
+        repo().changeCh(part);
+        note(40);
+        note(48);
+    }
+    repo().changeCh(0);
+    lyric(40, QStringLiteral("さ"));
+    lyric(48, QStringLiteral("く"));
+    repo().saveHistory();
+    page->rebuild();
+    settle();
+
+    // Each part's bars, one part after another, to the same place.
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        if (part > 0) {
+            page->titleBar()->downButton()->click();
+            settle();
+        }
+        ASSERT_EQ(data().ch, part);
+        copyAndPaste(40, 56, 120);
+        EXPECT_EQ(eventsOf(part), 4) << "the part's notes are pasted";
+        EXPECT_EQ(lyrics(), (QStringList{"120:さ", "128:く", "40:さ", "48:く"}))
+            << "every syllable stands once";
+    }
+    // A syllable of another text at the same place is a lyric of its own.
+    for (const auto& e : data().scoreList)
+        if (e->kind == MelokuScore::kindLyric && e->position == 120)
+            repo().edit(e, [](MelokuScore& s) { s.kashiList[0].text = QStringLiteral("桜"); });
+    repo().saveHistory();
+    copyAndPaste(40, 56, 120);
+    EXPECT_EQ(lyrics(), (QStringList{"120:さ", "120:桜", "128:く", "40:さ", "48:く"}));
+}
+
+TEST_F(PasteOnThePage, APasteIntoAPartOfAnotherInstrumentSaysWhyNothingCame) {
+    repo().changeCh(kShakuhachiPart);
+    note(40);
+    repo().saveHistory();
+    page->rebuild();
+    settle();
+    dragOnRuler(40, 48);
+    keys(Qt::Key_C);
+    ASSERT_EQ(data().copyScoreList.size(), 1);
+
+    page->titleBar()->downButton()->click();  // the shinobue part
+    settle();
+    ASSERT_NE(data().chList.at(data().ch)->inst, data().chList.at(kShakuhachiPart)->inst);
+    const qsizetype history = data().historyList.size();
+    notices->notices.clear();
+    clickOnRuler(120);
+    keys(Qt::Key_V);
+    EXPECT_EQ(eventsOf(data().ch), 0);
+    EXPECT_EQ(data().historyList.size(), history);
+    ASSERT_EQ(notices->notices.size(), 1);
+    EXPECT_EQ(notices->notices.at(0).text,
+              QStringLiteral("楽器の異なるパートには貼り付けできません"));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "view/dialogs/meloku_view_dialog_tuning.h"
 #include "view/main/meloku_view_drawer.h"
 #include "view/main/meloku_view_main_hooks.h"
+#include "view/main/meloku_view_title_bar.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/main/my_home_page.h"
 
@@ -292,7 +293,7 @@ TEST_F(PartCommandsTest, ConvertOkUntouchedMakesTheFirstPartAShakuhachiPartAtThe
     EXPECT_EQ(asked, QList<qint64>{0});
     EXPECT_EQ(*data().chList[2],
               (MelokuChData{.inst = 0, .subInst = 0, .playInst = 0, .style = 1, .sound = 1}));
-    EXPECT_EQ(data().chNameList[2], QString());
+    EXPECT_EQ(data().chNameList[2], QStringLiteral("尺八譜")) << "named as a new part is";
     EXPECT_EQ(data().ch, 2);
     EXPECT_EQ(doc.eventsOf(2).size(), 1);
     EXPECT_TRUE(notices.notices.isEmpty());
@@ -617,6 +618,36 @@ TEST_F(PartCommandsInTheWindowTest, ARenameIsAnEditThatClosingAsksAbout) {
     EXPECT_EQ(data().historyList.size(), history + 1);
     platform.window->requestClose();
     EXPECT_EQ(notices->questions.size(), 1);
+}
+
+TEST_F(PartCommandsInTheWindowTest, AConversionLeftUnnamedIsNamedAsANewPartOfItsInstrument) {
+    // Target entries: 龍笛 asks for no tuning; a name of spaces is as blank.
+    const struct {
+        int target;
+        const char* typed;
+        const char* named;
+    } cases[] = {{9, "", "龍笛譜"}, {5, "　 ", "大正琴譜"}, {3, "", "箏譜"}, {9, "龍笛2", "龍笛2"}};
+    conversionTuningDialog() = [](QWidget*, qint64, MelokuTuning&) { return true; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        DialogScript script;
+        script.then<DocChangeDialog>(convertInto(0, c.target, QString::fromUtf8(c.typed)));
+        page->runDrawerAction(DrawerEntry::docChange);
+        EXPECT_TRUE(script.finished());
+        const int last = int(data().chList.size()) - 1;
+        const QString name = QString::fromUtf8(c.named);
+        EXPECT_EQ(data().chNameList.value(last), name);
+        // The part box shows it, and deleting it asks about it by that name.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return page->titleBar()->partList()->currentText() == name; }, kWaitMs));
+        EXPECT_EQ(page->titleBar()->partList()->itemText(last), name);
+        notices->answer = true;
+        page->runDrawerAction(DrawerEntry::partDelete);
+        ASSERT_FALSE(notices->questions.isEmpty());
+        EXPECT_EQ(notices->questions.last(),
+                  QStringLiteral("表示中のパート「") + name + QStringLiteral("」を削除しますか？"));
+        EXPECT_EQ(data().chList.size(), last);
+    }
 }
 
 TEST_F(PartCommandsInTheWindowTest, ChoosingTozanRebuildsThePaletteInThatSchool) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -323,6 +326,86 @@ TEST_F(MyHomePageTest, LeftColumnHasItsFixedBoxes) {
 
 // ---- title row
 
+// Each control of the window lies whole inside every widget around it and
+// covers no other control.
+void expectEveryControlWhole(const QWidget& window) {
+    QList<const QWidget*> controls;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const bool control = qobject_cast<const QAbstractButton*>(w) ||
+                             qobject_cast<const QComboBox*>(w) ||
+                             qobject_cast<const QAbstractSlider*>(w) ||
+                             w->objectName() == QStringLiteral("songTitle");
+        if (control) controls << w;
+    }
+    ASSERT_GE(controls.size(), 15) << "the title bar and the left column";
+    const auto name = [](const QWidget* w) {
+        return QString(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                       w->objectName() + QLatin1Char(' ') + w->toolTip())
+            .toStdString();
+    };
+    QList<QRect> rects;
+    for (const QWidget* w : controls) {
+        const QRect at(w->mapTo(&window, QPoint()), w->size());
+        rects << at;
+        for (const QWidget* around = w->parentWidget(); around; around = around->parentWidget()) {
+            const QRect inside(w->mapTo(around, QPoint()), w->size());
+            EXPECT_TRUE(around->rect().contains(inside))
+                << name(w) << " is cut by " << name(around) << " at width " << window.width();
+        }
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+            if (!controls[i]->isAncestorOf(controls[j]) && !controls[j]->isAncestorOf(controls[i]))
+                EXPECT_FALSE(rects[i].intersects(rects[j]))
+                    << name(controls[i]) << " and " << name(controls[j]) << " overlap at width "
+                    << window.width();
+}
+
+TEST_F(MyHomePageTest, AtTheWindowsSmallestSizeEveryControlShowsWholeAndTheTitleGivesWayFirst) {
+    // The page in a main window, as in the program.
+    QMainWindow window;
+    auto* root = new QWidget;
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page.get());
+    window.setCentralWidget(root);
+    window.show();
+    data().title = QStringLiteral("春の海による二重奏と独奏のための変奏曲");
+    page->rebuild();
+    const QLabel* title = page->titleBar()->titleLabel();
+
+    window.resize(1, 1);
+    ASSERT_TRUE(waits::nextTurn());
+    const QSize smallest = window.size();
+    EXPECT_EQ(smallest, window.minimumSize());
+    EXPECT_GT(smallest.width(), 400);
+    EXPECT_LE(smallest.width(), 800) << "the window still fits a small screen";
+    SCOPED_TRACE(smallest.width());
+    expectEveryControlWhole(window);
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+    EXPECT_GE(title->text().size(), 3) << "the title's start still shows";
+    EXPECT_TRUE(data().title.startsWith(title->text().chopped(1)));
+
+    // At 800 px the title shows its start, and the part list takes the rest.
+    const qsizetype leastShown = title->text().size();
+    window.resize(800, 600);
+    ASSERT_TRUE(waits::nextTurn());
+    expectEveryControlWhole(window);
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+    EXPECT_GE(title->text().size(), leastShown);
+    EXPECT_TRUE(data().title.startsWith(title->text().chopped(1)));
+    EXPECT_GT(page->titleBar()->partList()->width(), 150);
+
+    // Room again: the whole title comes back.
+    window.resize(1600, 900);
+    ASSERT_TRUE(waits::nextTurn());
+    expectEveryControlWhole(window);
+    EXPECT_EQ(title->text(), data().title);
+    // The fixture owns the page again.
+    page->setParent(nullptr);
+}
+
 TEST_F(MyHomePageTest, PartArrowsAreEnabledOnlyWhereThereIsAPart) {
     MelokuViewTitleBar* bar = page->titleBar();
     ASSERT_EQ(data().ch, 0);
@@ -557,6 +640,24 @@ TEST_F(MyHomePageTest, DrawerEntryClosesTheDrawerAndThenRunsItsAction) {
     EXPECT_EQ(data().title, QStringLiteral("曲")) << "the action waits for the next turn";
     settle();
     EXPECT_TRUE(data().title.isEmpty());
+}
+
+TEST_F(MyHomePageTest, EscapeClosesTheDrawerAndGivesTheKeysBack) {
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    MelokuViewDrawer* drawer = page->drawer();
+    for (int round = 0; round < 2; ++round) {
+        page->titleBar()->menuButton()->click();
+        ASSERT_TRUE(drawer->isOpen());
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_FALSE(drawer->isOpen()) << "round " << round;
+        QWidget* back = QApplication::focusWidget();
+        EXPECT_TRUE(back && (back == page.get() || page->isAncestorOf(back)) &&
+                    !drawer->isAncestorOf(back) && back != drawer)
+            << "the page's shortcuts work again";
+    }
 }
 
 TEST_F(MyHomePageTest, TitleBarCommandsAndFileEntriesRunTheirOwnActions) {

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "view/main/common_snack_bar.h"
+
 MelokuMenuController::MelokuMenuController(QObject* parent) : QObject(parent) {}
 
 MelokuMenuController::~MelokuMenuController() {
@@ -26,6 +28,8 @@ void MelokuMenuController::open(QWidget* anchor, const QPoint& position, QWidget
         panel_->setObjectName(QStringLiteral("menuAnchorPanel"));
         panel_->setFrameShape(QFrame::StyledPanel);
         panel_->setAutoFillBackground(true);
+        // A notice shown while the menu is open goes under it.
+        panel_->setProperty(NoticeMessenger::kAboveNotices, true);
         auto* layout = new QVBoxLayout(panel_);
         layout->setContentsMargins(4, 4, 4, 4);
         content_.clear();

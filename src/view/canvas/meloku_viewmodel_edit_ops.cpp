@@ -7,6 +7,8 @@
 
 #include "view/canvas/meloku_viewmodel_edit_ops.h"
 
+#include <QMultiHash>
+#include <QPair>
 #include <QtGlobal>
 #include <algorithm>
 #include <limits>
@@ -33,6 +35,27 @@ const MelokuChData* currentPart(const MelokuData& data) {
 bool isKoto(const MelokuChData* part) {
     return part && (Def::isKind(part->inst, Def::InstKind::Koto) ||
                     Def::isKind(part->inst, Def::InstKind::Koto17));
+}
+
+// Refusals stay long enough to be read, as the part commands' do.
+constexpr int kRefusalNoticeSeconds = 5;
+
+// The lyrics of a document by line and place.
+using LyricsAt = QMultiHash<QPair<qint64, qint64>, const MelokuScore*>;
+
+LyricsAt lyricsOf(const QList<MelokuScorePtr>& events) {
+    LyricsAt out;
+    for (const MelokuScorePtr& e : events)
+        if (e && e->kind == MelokuScore::kindLyric) out.insert({e->ch, e->position}, e.get());
+    return out;
+}
+
+// Whether a lyric of the same text already stands on the lyric's line at
+// its place.
+bool standsThere(const LyricsAt& lyrics, const MelokuScore& lyric) {
+    const auto [first, last] = lyrics.equal_range({lyric.ch, lyric.position});
+    return std::any_of(first, last,
+                       [&](const MelokuScore* e) { return e->kashiList == lyric.kashiList; });
 }
 
 QList<MelokuTuningPtr> tuningsOf(const MelokuData& data, qint64 part) {
@@ -258,9 +281,19 @@ void MelokuViewModelEdit::onEditPaste() {
     MelokuData& d = data();
     if (!isPasteEnabled()) return;
     const MelokuChData* part = currentPart(d);
-    // Records of one instrument mean nothing to another.
-    if (!d.copyChData || !part || d.copyChData->inst != part->inst) return;
+    if (!d.copyChData || !part) return;
+    // Records of one instrument mean nothing to another; the user is told
+    // why the keys or the menu entry did nothing.
+    if (d.copyChData->inst != part->inst) {
+        CommonSnackBar::showSnackBar(QStringLiteral("楽器の異なるパートには貼り付けできません"),
+                                     kRefusalNoticeSeconds);
+        return;
+    }
     const qint64 at = *d.selectedPos;
+    // A lyric belongs to its line, not to a part: the bars of several parts
+    // pasted one after another each bring the same syllables, which must
+    // stand there once.
+    const LyricsAt lyricsBefore = lyricsOf(d.scoreList);
     const MelokuEditScope scope(repository(), MelokuEditScope::Snapshots::after);
     QList<MelokuScorePtr> added;
     for (const MelokuScorePtr& c : d.copyScoreList) {
@@ -268,6 +301,7 @@ void MelokuViewModelEdit::onEditPaste() {
         MelokuNewScorePtr e = c->clone();
         if (e->kind != MelokuScore::kindLyric) e->ch = d.ch;
         e->position += at;
+        if (e->kind == MelokuScore::kindLyric && standsThere(lyricsBefore, *e)) continue;
         added.append(e);
     }
     repository().addScores(added);

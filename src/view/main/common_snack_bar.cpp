@@ -86,7 +86,7 @@ void NoticeMessenger::show(const QString& text, double seconds) {
     notice_ = label;
     place();
     label->show();
-    label->raise();
+    restack();
     timer_->start(static_cast<int>(seconds * 1000));
 }
 
@@ -128,7 +128,7 @@ bool NoticeMessenger::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (notice_ && watched != notice_ && watched->parent() == frame_) {
         if (event->type() == QEvent::ZOrderChange) {
-            notice_->raise();
+            restack();
         } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
             // Another page is on top now, with controls of its own.
             place();
@@ -154,7 +154,21 @@ void NoticeMessenger::place() {
                        frame_->height() - notice_->height() - kBottomMargin, width,
                        notice_->height());
     notice_->move(clearOfControls(bottom).topLeft());
+    restack();
+}
+
+void NoticeMessenger::restack() {
+    if (!frame_ || !notice_) return;
     notice_->raise();
+    // The window's children are kept in stacking order: below the lowest
+    // open menu is below them all.
+    for (QObject* child : frame_->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w != notice_ && !w->isHidden() && w->property(kAboveNotices).toBool()) {
+            notice_->stackUnder(w);
+            return;
+        }
+    }
 }
 
 int NoticeMessenger::fittingWidth() const {

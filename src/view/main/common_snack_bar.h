@@ -3,7 +3,8 @@
 // the main page lives; a notice shown while another is on screen replaces it
 // at once, so the user always reads the latest message and nothing queues up.
 // A notice stands above everything in the window, the full pages that cover
-// the main page included, also those opened while it is shown.
+// the main page included, also those opened while it is shown; only an open
+// context menu stays above it.
 //
 // The box is as wide as its text needs, from 200 px up to a width that
 // still reads as a notice; a longer text takes several lines of about equal
@@ -25,6 +26,10 @@ class NoticeMessenger : public QObject {
     // The narrowest and the widest box.
     static constexpr int kNoticeWidth = 200;
     static constexpr int kNoticeMaxWidth = 560;
+    // Set true on a widget of the window that must stay above the notices
+    // while it is shown: an open context menu, which a desktop program never
+    // lets a message cover.
+    static constexpr const char* kAboveNotices = "staysAboveNotices";
 
     // Shows its notices over the window of `host` and becomes the messenger
     // that CommonSnackBar::showSnackBar reaches, until it is destroyed.
@@ -49,6 +54,9 @@ class NoticeMessenger : public QObject {
     // The widget the notices are drawn in: the window of the host.
     QWidget* frame();
     void place();
+    // Puts the notice above every page of the window and below a menu open
+    // there.
+    void restack();
     // The narrowest width at which the text takes no more lines than at the
     // widest one the window allows.
     int fittingWidth() const;

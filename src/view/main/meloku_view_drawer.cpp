@@ -1,6 +1,7 @@
 #include "view/main/meloku_view_drawer.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,6 +101,7 @@ MelokuViewDrawer::MelokuViewDrawer(QWidget* page) : QWidget(page) {
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(scroll);
 
+    setFocusPolicy(Qt::StrongFocus);
     page->installEventFilter(this);
     hide();
 }
@@ -109,10 +111,29 @@ void MelokuViewDrawer::openDrawer() {
     panel_->setGeometry(0, 0, kPanelWidth, height());
     show();
     raise();
+    // The open drawer holds the keys, so that Escape closes it as it closes
+    // any menu; they go back where they were when it closes.
+    if (QWidget* keys = window()->focusWidget(); keys != this) keysBefore_ = keys;
+    setFocus(Qt::PopupFocusReason);
 }
 
 void MelokuViewDrawer::closeDrawer() {
+    const bool hadKeys = window()->focusWidget() == this;
     hide();
+    if (!hadKeys) return;
+    if (keysBefore_ && keysBefore_->isVisible())
+        keysBefore_->setFocus(Qt::PopupFocusReason);
+    else if (QWidget* page = parentWidget())
+        page->setFocus(Qt::PopupFocusReason);
+}
+
+void MelokuViewDrawer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        closeDrawer();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QAbstractButton* MelokuViewDrawer::entry(DrawerEntry which) const {

@@ -4,6 +4,7 @@
 // decides what each entry does; the drawer only reports which was chosen.
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -54,11 +55,14 @@ class MelokuViewDrawer : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QWidget* panel_;
+    // Where the keys were before the drawer took them.
+    QPointer<QWidget> keysBefore_;
     QList<QAbstractButton*> entries_;
     QStringList headings_;
 };

@@ -1,6 +1,7 @@
 #include "view/main/meloku_view_title_bar.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -10,6 +11,12 @@
 namespace {
 
 constexpr int kBarHeight = 56;
+constexpr int kMenuMargin = 8;          // before the menu button
+constexpr int kSideGap = 16;            // between the title row and the buttons beside it
+constexpr int kTitleGap = 30;           // between the title and the part list
+constexpr int kArrowGap = 8;            // between the part list and the arrows
+constexpr int kTitleMinChars = 4;       // of the title, always shown before the ellipsis
+constexpr int kPartListMinWidth = 150;  // a part name of 8 characters still reads whole
 
 QToolButton* iconButton(QWidget* parent, MelokuIcon icon, const QString& tip) {
     auto* button = new QToolButton(parent);
@@ -47,7 +54,7 @@ MelokuViewTitleBar::MelokuViewTitleBar(QWidget* parent) : QWidget(parent) {
     titleFont.setPixelSize(22);
     title_->setFont(titleFont);
     row->addWidget(title_);
-    row->addSpacing(30);
+    row->addSpacing(kTitleGap);
     parts_ = new QComboBox(row_);
     parts_->setFixedWidth(kPartListWidth);
     // Choosing a part leaves the keyboard focus with the page.
@@ -55,7 +62,7 @@ MelokuViewTitleBar::MelokuViewTitleBar(QWidget* parent) : QWidget(parent) {
     connect(parts_, &QComboBox::activated, this,
             [this](int index) { emit partChosen(parts_->itemText(index)); });
     row->addWidget(parts_);
-    row->addSpacing(8);
+    row->addSpacing(kArrowGap);
     down_ = iconButton(row_, MelokuIcon::arrowDown, QStringLiteral("下のパートを表示"));
     up_ = iconButton(row_, MelokuIcon::arrowUp, QStringLiteral("上のパートを表示"));
     play_ = iconButton(row_, MelokuIcon::play, QStringLiteral("再生／停止"));
@@ -117,23 +124,50 @@ void MelokuViewTitleBar::resizeEvent(QResizeEvent*) {
     place();
 }
 
+int MelokuViewTitleBar::titleMinWidth() const {
+    // The first characters of a title and the ellipsis, measured in
+    // full-width characters so that the least the bar needs does not depend
+    // on the title.
+    const QFontMetrics metrics(title_->font());
+    return metrics.horizontalAdvance(QString(kTitleMinChars, QChar(0x3000))) +
+           metrics.horizontalAdvance(QChar(0x2026));
+}
+
+int MelokuViewTitleBar::fixedRowWidth() const {
+    return kTitleGap + kArrowGap + down_->width() + up_->width() + play_->width();
+}
+
+QSize MelokuViewTitleBar::minimumSizeHint() const {
+    const int sides =
+        kMenuMargin + menu_->width() + kSideGap + kSideGap + actions_->sizeHint().width();
+    return QSize(sides + titleMinWidth() + kPartListMinWidth + fixedRowWidth(), kBarHeight);
+}
+
 void MelokuViewTitleBar::place() {
     const int h = height();
-    menu_->move(8, (h - menu_->height()) / 2);
+    menu_->move(kMenuMargin, (h - menu_->height()) / 2);
     actions_->adjustSize();
     actions_->move(width() - actions_->width(), (h - actions_->height()) / 2);
-    const int left = menu_->geometry().right() + 16;
-    const int right = actions_->x() - 16;
-    // A title too long for the room between the buttons is cut short with
-    // "…", so the part list, the arrows and the play button stay in view.
-    title_->setText(fullTitle_);
-    row_->adjustSize();
-    if (row_->width() > right - left) {
-        const int others = row_->width() - title_->sizeHint().width();
-        const int room = qMax(0, right - left - others);
-        title_->setText(title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, room));
-        row_->adjustSize();
+    const int left = menu_->geometry().right() + 1 + kSideGap;
+    const int right = actions_->x() - kSideGap;
+    // Where the room runs short the title gives way first, down to its first
+    // characters and "…"; only then the part list narrows, down to a width
+    // that still shows a part's name. The window is never narrower than that,
+    // so no control is ever cut or covered.
+    const int room = right - left - fixedRowWidth();
+    const int fullTitle = title_->fontMetrics().horizontalAdvance(fullTitle_);
+    const int titleLeast = qMin(fullTitle, titleMinWidth());
+    int partsWidth = kPartListWidth;
+    int titleWidth = room - partsWidth;
+    if (titleWidth < titleLeast) {
+        titleWidth = titleLeast;
+        partsWidth = qMax(kPartListMinWidth, room - titleWidth);
     }
+    parts_->setFixedWidth(partsWidth);
+    title_->setText(fullTitle <= titleWidth ? fullTitle_
+                                            : title_->fontMetrics().elidedText(
+                                                  fullTitle_, Qt::ElideRight, qMax(0, titleWidth)));
+    row_->adjustSize();
     // Centred in the whole bar, pushed aside only where it would run into the
     // menu button or the command buttons.
     int x = (width() - row_->width()) / 2;

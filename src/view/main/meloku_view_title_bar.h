@@ -31,6 +31,10 @@ class MelokuViewTitleBar : public QWidget {
     QToolButton* playButton() const { return play_; }
     QToolButton* commandButton(Command c) const { return commands_[c]; }
 
+    // The least width that shows every control whole: the title down to its
+    // first characters and the part list at its narrowest.
+    QSize minimumSizeHint() const override;
+
   signals:
     void menuRequested();
     void partChosen(const QString& name);
@@ -44,6 +48,9 @@ class MelokuViewTitleBar : public QWidget {
 
   private:
     void place();
+    int titleMinWidth() const;
+    // The gaps and buttons of the title row, without the title and the list.
+    int fixedRowWidth() const;
 
     QToolButton* menu_;
     QWidget* row_;

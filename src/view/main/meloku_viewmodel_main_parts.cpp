@@ -148,7 +148,11 @@ void MyHomePageViewModel::onEditDocChange(QWidget* context) {
     bool notWritten = false;
     {
         const MelokuEditScope scope(repository_, MelokuEditScope::Snapshots::once);
-        repository_.channelAdd(c, newPart(target), dialog.name);
+        // A part needs a name to be chosen and asked about by: left blank,
+        // it is named as a new part of that instrument is.
+        const QString name =
+            dialog.name.trimmed().isEmpty() ? ChannelAddDialog::defaultName(target) : dialog.name;
+        repository_.channelAdd(c, newPart(target), name);
         if (replaceDefault) {
             chosen.ch = c;
             chosen.position = 0;

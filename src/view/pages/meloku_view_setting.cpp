@@ -197,6 +197,9 @@ MelokuViewSetting::MelokuViewSetting(MelokuRepository& repository, QWidget* pare
 
     for (QPushButton* b : {reset_, return_})
         melokuStyleButton(b, MelokuButtonRole::secondary, QSize(0, 40));
+    // The switches apply at once, so the page's one way on is back: Enter
+    // takes it, as Enter goes on in the wizard and the song page.
+    return_->setDefault(true);
 
     connect(reset_, &QPushButton::clicked, this, [this] {
         MelokuSetting& setting = repository_.getData().setting;

@@ -1,14 +1,18 @@
 #include "view/strip/meloku_view_all.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "model/def/def_canvas.h"
 #include "model/repository/meloku_repository.h"
@@ -132,6 +136,9 @@ MelokuViewAll::MelokuViewAll(MyHomePage& page)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setWidgetResizable(false);
     layout->addWidget(scroll_, 1);
+    scroll_->viewport()->installEventFilter(this);
+    // The page holds the keys while it is open, so that Escape leaves it.
+    setFocusPolicy(Qt::StrongFocus);
 
     // Playback starts at and follows this page while it is open.
     MelokuData& data = repository_.getData();
@@ -221,7 +228,37 @@ void MelokuViewAll::musicInfoDialog() {
 bool MelokuViewAll::eventFilter(QObject* watched, QEvent* event) {
     // The page covers the main window whatever its size.
     if (watched == page_ && event->type() == QEvent::Resize && page_) setGeometry(page_->rect());
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        // Shift turns the wheel sideways, as on the edit canvas: the turn
+        // goes to the horizontal bar, which a wheel moves along.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if ((wheel->modifiers() & Qt::ShiftModifier) && wheel->angleDelta().x() == 0) {
+            QWheelEvent along(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
+                              wheel->angleDelta(), wheel->buttons(),
+                              wheel->modifiers() & ~Qt::ShiftModifier, wheel->phase(),
+                              wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(horizontalController(), &along);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void MelokuViewAll::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MelokuViewAll::closeEvent(QCloseEvent* event) {
+    // The keys go back to the main page below.
+    QWidget* keys = window()->focusWidget();
+    const bool hadKeys = keys && (keys == this || isAncestorOf(keys));
+    QWidget::closeEvent(event);
+    if (hadKeys && page_) page_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- registration ----------------------------------------------------------------------------
@@ -231,5 +268,6 @@ void registerMelokuViewAll() {
         auto* all = new MelokuViewAll(page);
         all->show();
         all->raise();
+        all->setFocus(Qt::OtherFocusReason);
     };
 }

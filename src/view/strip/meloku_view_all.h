@@ -69,6 +69,9 @@ class MelokuViewAll : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape leaves the page as its back arrow does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void updatePlayButton();
