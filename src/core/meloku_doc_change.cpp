@@ -10,15 +10,15 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_edit_scope.h"
 
+using NoteSearch::kSeiyouTop;
+using NoteSearch::kShakuhachiTop;
+using NoteSearch::kShinobueTop;
 using NoteSearch::PartPitch;
 
 namespace {
 
 // Positions a converted note may take, per destination.
-constexpr qint64 kShakuhachiTop = 31;
-constexpr qint64 kShinobueTop = 35;
 constexpr qint64 kTaishouTop = 33;
-constexpr qint64 kSeiyouTop = 35;
 constexpr qint64 kShamisenTop = 24;
 constexpr qint64 kSanshinLowTop = 19;   // strings 1 and 2
 constexpr qint64 kSanshinHighTop = 24;  // string 3

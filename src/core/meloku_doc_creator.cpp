@@ -139,6 +139,17 @@ void appendEvent(QStringList& out, const MelokuData& data, const MelokuScore& e)
     }
 }
 
+// A section of the file: its opening line, a line or more per entry that is
+// there, and its closing line.
+template <typename List, typename Write>
+void appendSection(QStringList& out, QStringView name, const List& list, Write write) {
+    out.append(QStringLiteral("#") + name);
+    for (const auto& item : list) {
+        if (item) write(*item);
+    }
+    out.append(QStringLiteral("#/") + name);
+}
+
 }  // namespace
 
 MelokuDocCreator::MelokuDocCreator(MelokuRepository& repository) : repository(repository) {}
@@ -197,42 +208,22 @@ QStringList MelokuDocCreator::writeDocument(const MelokuData& data, const QList<
     }
     out.append(QStringLiteral("#/chname"));
 
-    out.append(QStringLiteral("#tuning"));
-    for (const auto& t : data.tuningList) {
-        if (t) appendTuning(out, data, *t);
-    }
-    out.append(QStringLiteral("#/tuning"));
-
-    out.append(QStringLiteral("#beat"));
-    for (const auto& b : data.beatList) {
-        if (b) out.append(joinNumbers({b->bar, entry(b->signature, 0), entry(b->signature, 1)}));
-    }
-    out.append(QStringLiteral("#/beat"));
-
-    out.append(QStringLiteral("#tempo"));
-    for (const auto& t : data.tempoList) {
-        if (t) appendTempo(out, *t);
-    }
-    out.append(QStringLiteral("#/tempo"));
-
-    out.append(QStringLiteral("#repeat"));
-    for (const auto& r : data.repeatList) {
-        if (r) out.append(joinNumbers({r->position, r->length, r->count, r->mark}));
-    }
-    out.append(QStringLiteral("#/repeat"));
-
-    out.append(QStringLiteral("#score"));
-    for (const auto& e : data.scoreList) {
-        if (e) appendEvent(out, data, *e);
-    }
-    out.append(QStringLiteral("#/score"));
-
-    out.append(QStringLiteral("#lyrics"));
-    for (const auto& e : data.scoreList) {
-        if (!e || e->kind != MelokuScore::kindLyric) continue;
-        out.append(joinNumbers({e->ch, e->position}) + u',' +
-                   singleLineText(e->kashiList.value(0).text));
-    }
-    out.append(QStringLiteral("#/lyrics"));
+    appendSection(out, u"tuning", data.tuningList,
+                  [&](const MelokuTuning& t) { appendTuning(out, data, t); });
+    appendSection(out, u"beat", data.beatList, [&](const MelokuBeat& b) {
+        out.append(joinNumbers({b.bar, entry(b.signature, 0), entry(b.signature, 1)}));
+    });
+    appendSection(out, u"tempo", data.tempoList,
+                  [&](const MelokuTempo& t) { appendTempo(out, t); });
+    appendSection(out, u"repeat", data.repeatList, [&](const MelokuRepeat& r) {
+        out.append(joinNumbers({r.position, r.length, r.count, r.mark}));
+    });
+    appendSection(out, u"score", data.scoreList,
+                  [&](const MelokuScore& e) { appendEvent(out, data, e); });
+    appendSection(out, u"lyrics", data.scoreList, [&](const MelokuScore& e) {
+        if (e.kind != MelokuScore::kindLyric) return;
+        out.append(joinNumbers({e.ch, e.position}) + u',' +
+                   singleLineText(e.kashiList.value(0).text));
+    });
     return out;
 }

@@ -10,6 +10,9 @@
 #include "model/repository/meloku_repository.h"
 
 using NoteSearch::addSaturated;
+using NoteSearch::kSeiyouTop;
+using NoteSearch::kShakuhachiTop;
+using NoteSearch::kShinobueTop;
 using NoteSearch::PartPitch;
 
 namespace {
@@ -17,9 +20,6 @@ namespace {
 // Highest value a moved note may take, per kind. For the taishou-goto, the
 // shamisen and the sanshin these lie below what their palettes offer: a
 // transposed note has to stay within them.
-constexpr qint64 kSeiyouTop = 35;
-constexpr qint64 kShakuhachiTop = 31;
-constexpr qint64 kShinobueTop = 35;
 constexpr qint64 kTaishouTop = 26;
 constexpr qint64 kShamisenTop = 20;
 constexpr qint64 kSanshinTop[4] = {0, 5, 7, 9};  // per string 1..3

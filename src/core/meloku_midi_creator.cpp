@@ -244,12 +244,7 @@ MelokuMidiCreator::MelokuMidiCreator(const MelokuRepository& repository) : repos
 
 QByteArray MelokuMidiCreator::midiSave(qint64 startTick) {
     fileData.clear();
-    trackData.clear();
-    eventList.clear();
-    nowPitchList.clear();
-    playTick = 0;
-    scoreTick = 0;
-    writtenTick = 0;
+    startTrack();
     programSwitched.fill(false);
 
     const MelokuData& data = repository.getData();
@@ -267,6 +262,16 @@ void MelokuMidiCreator::writeHeader(qsizetype trackCount) {
     appendBigEndian(fileData, 1, 2);  // format 1
     appendBigEndian(fileData, static_cast<quint32>(trackCount), 2);
     appendBigEndian(fileData, 96, 2);  // ticks per quarter note
+}
+
+void MelokuMidiCreator::startTrack() {
+    trackData.clear();
+    eventList.clear();
+    nowPitchList.clear();
+    playTick = 0;
+    scoreTick = 0;
+    writtenTick = 0;
+    for (std::map<qint64, qint64>& notes : soundingByKey) notes.clear();
 }
 
 void MelokuMidiCreator::closeTrack() {
@@ -335,13 +340,7 @@ void MelokuMidiCreator::writeConductorTrack(qint64 startTick, qint64 lastPos) {
 
 void MelokuMidiCreator::writePartTrack(qsizetype j, qint64 startTick, qint64 lastPos) {
     const MelokuData& data = repository.getData();
-    trackData.clear();
-    eventList.clear();
-    nowPitchList.clear();
-    writtenTick = 0;
-    playTick = 0;
-    scoreTick = 0;
-    for (std::map<qint64, qint64>& notes : soundingByKey) notes.clear();
+    startTrack();
 
     const MelokuChDataPtr& part = data.chList.at(j);
     constexpr qint64 kLyricsPart = 14;

@@ -186,6 +186,8 @@ class MelokuMidiCreator {
     void writeHeader(qsizetype trackCount);
     void writeConductorTrack(qint64 startTick, qint64 lastPos);
     void writePartTrack(qsizetype part, qint64 startTick, qint64 lastPos);
+    // Forgets what the last track wrote and where its clocks stood.
+    void startTrack();
     void closeTrack();
     void writeMeta(qint64 unrolledTick, qint64& lastMetaTick, const QByteArray& meta);
 

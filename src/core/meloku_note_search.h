@@ -16,6 +16,12 @@ class MelokuData;
 
 namespace NoteSearch {
 
+// The highest value a note may take where it is a plain position on the
+// instrument's palette, for the conversion and the transposition alike.
+inline constexpr qint64 kShakuhachiTop = 31;
+inline constexpr qint64 kShinobueTop = 35;
+inline constexpr qint64 kSeiyouTop = 35;
+
 // One part read for pitches: its kind and the tuning change that the
 // conversion and the transposition use throughout, the part's first one
 // (the default tuning, index 0 and key 0, when it has none).

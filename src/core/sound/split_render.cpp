@@ -291,34 +291,45 @@ bool SplitRender::moveFile(const QString& path) {
     return true;
 }
 
+namespace {
+
+// A field of the shared state, read under its lock.
+template <typename T>
+T readLocked(SplitRender::State& state, T SplitRender::State::*field) {
+    std::lock_guard lock(state.mutex);
+    return state.*field;
+}
+
+// Blocks until a flag of the shared state is set.
+void waitFor(SplitRender::State& state, bool SplitRender::State::*flag) {
+    std::unique_lock lock(state.mutex);
+    state.changed.wait(lock, [&] { return state.*flag; });
+}
+
+}  // namespace
+
 void SplitRender::waitRendered() {
-    std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return state_->rendered; });
+    waitFor(*state_, &State::rendered);
 }
 
 void SplitRender::wait() {
-    std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return state_->finished; });
+    waitFor(*state_, &State::finished);
 }
 
 bool SplitRender::isFinished() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->finished;
+    return readLocked(*state_, &State::finished);
 }
 
 int SplitRender::workers() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->workerCount;
+    return readLocked(*state_, &State::workerCount);
 }
 
 RenderTiming SplitRender::timing() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->timing;
+    return readLocked(*state_, &State::timing);
 }
 
 bool SplitRender::writeFailed() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->writeFailed;
+    return readLocked(*state_, &State::writeFailed);
 }
 
 int defaultRenderWorkers() {

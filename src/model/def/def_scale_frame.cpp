@@ -84,4 +84,21 @@ QList<Slot> registerSlots(int top, const QStringList& registers, const QStringLi
     return slotList;
 }
 
+const QStringList& numberedDegrees() {
+    static const QStringList degrees = {
+        QStringLiteral("1"),  QStringLiteral("1#"), QStringLiteral("2"),  QStringLiteral("2#"),
+        QStringLiteral("3"),  QStringLiteral("4"),  QStringLiteral("4#"), QStringLiteral("5"),
+        QStringLiteral("5#"), QStringLiteral("6"),  QStringLiteral("6#"), QStringLiteral("7")};
+    return degrees;
+}
+
+void buildThreeRegisters(MelokuScale& s, int top, const QStringList& degrees) {
+    static const QStringList registers = {QStringLiteral("低音"), QStringLiteral("中音"),
+                                          QStringLiteral("高音")};
+    QList<Slot> slotList = registerSlots(top, registers, degrees);
+    slotList += sharedSlots(
+        {Shared::Rest, Shared::Comment, Shared::Lyric1, Shared::Lyric2, Shared::Lyric3});
+    appendSlotsGeneral(s, slotList, kAttrNone);
+}
+
 }  // namespace Def::scale

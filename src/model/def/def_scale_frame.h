@@ -84,6 +84,15 @@ QList<Slot> sharedSlots(std::initializer_list<Shared> which);
 // twelve names from the octave's first semitone).
 QList<Slot> registerSlots(int top, const QStringList& registers, const QStringList& degrees);
 
+// The twelve semitones of an octave as numbered degrees, "1" to "7" with the
+// sharps between them.
+const QStringList& numberedDegrees();
+
+// A palette of three registers, "低音", "中音" and "高音", from `top` down
+// (`degrees` as for registerSlots), then a rest, a comment and the three
+// lyric lines, none of them with attributes.
+void buildThreeRegisters(MelokuScale& s, int top, const QStringList& degrees);
+
 // Instrument builders; each appends its rows (count is set by the caller).
 void buildKoto(MelokuScale& s, bool seventeen);
 void buildNarimono(MelokuScale& s);

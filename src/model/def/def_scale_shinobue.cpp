@@ -9,13 +9,11 @@ namespace {
 // Three full registers of twelve semitones above the flute's lowest note.
 constexpr int kTopValue = 35;
 const QStringList kRegisters = {u"呂音"_s, u"甲音"_s, u"大甲音"_s};
-const QStringList kDegrees = {u"1"_s,  u"1#"_s, u"2"_s,  u"2#"_s, u"3"_s,  u"4"_s,
-                              u"4#"_s, u"5"_s,  u"5#"_s, u"6"_s,  u"6#"_s, u"7"_s};
 
 }  // namespace
 
 void buildShinobue(MelokuScale& s) {
-    QList<Slot> slotList = registerSlots(kTopValue, kRegisters, kDegrees);
+    QList<Slot> slotList = registerSlots(kTopValue, kRegisters, numberedDegrees());
     slotList += sharedSlots({Shared::Rest, Shared::Comment, Shared::Breath, Shared::Tie,
                              Shared::Lyric1, Shared::Lyric2, Shared::Lyric3});
     appendSlotsGeneral(s, slotList, kAttrNone);

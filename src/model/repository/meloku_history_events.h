@@ -117,15 +117,22 @@ RecordList frozenList(const ListType<I>& list, FrozenRecordsBySource* shared) {
     return copy;
 }
 
+// The fields of an event besides its records, which a live and a frozen
+// event hold alike.
+template <typename From, typename To>
+void copyHead(const From& from, To& to) {
+    to.ch = from.ch;
+    to.position = from.position;
+    to.length = from.length;
+    to.count = from.count;
+    to.kind = from.kind;
+}
+
 template <size_t... K>
 MelokuHistoryEvents::Frozen freezeWith(const MelokuScore& e, std::index_sequence<K...>,
                                        FrozenRecordsBySource* shared) {
     auto f = std::make_shared<MelokuFrozenScore>();
-    f->ch = e.ch;
-    f->position = e.position;
-    f->length = e.length;
-    f->count = e.count;
-    f->kind = e.kind;
+    copyHead(e, *f);
     size_t used = 0;
     const auto keep = [&]<size_t I>(std::integral_constant<size_t, I>) {
         const auto& list = e.*std::get<I>(recordLists);
@@ -146,11 +153,7 @@ MelokuHistoryEvents::Frozen freezeWith(const MelokuScore& e, std::index_sequence
 template <size_t... K>
 MelokuScorePtr thawWith(const MelokuFrozenScore& f, std::index_sequence<K...>) {
     auto e = std::make_shared<MelokuScore>();
-    e->ch = f.ch;
-    e->position = f.position;
-    e->length = f.length;
-    e->count = f.count;
-    e->kind = f.kind;
+    copyHead(f, *e);
     size_t used = 0;
     const auto give = [&]<size_t I>(std::integral_constant<size_t, I>) {
         if (!(f.mask & (quint32(1) << I))) return;

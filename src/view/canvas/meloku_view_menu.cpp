@@ -368,35 +368,21 @@ void MelokuViewRightMenu::tuningDialog(DialogEditType mode) {
 }
 
 void MelokuViewRightMenu::beatDialog(DialogEditType mode) {
-    QPointer<VM> vm = viewModel();
-    if (!vm) return;
-    if (mode == DialogEditType::insert ? !vm->isInsertBeatAble() : !vm->isEditBeatAble()) return;
-    const std::function<void()> changed = onChanged;
-    {
-        MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
-        runDialog(new BeatDialog(mode, vm->repository(), dialogParent()));
-        if (!vm) {
-            scope.abandon();
-            return;
-        }
-    }
-    followMarkers(vm, changed);
+    plain(
+        mode == DialogEditType::insert ? &VM::isInsertBeatAble : &VM::isEditBeatAble,
+        [this, mode] {
+            runDialog(new BeatDialog(mode, viewModel()->repository(), dialogParent()));
+        },
+        After::markers);
 }
 
 void MelokuViewRightMenu::tempoDialog(DialogEditType mode) {
-    QPointer<VM> vm = viewModel();
-    if (!vm) return;
-    if (mode == DialogEditType::insert ? !vm->isInsertTempoAble() : !vm->isEditBeatAble()) return;
-    const std::function<void()> changed = onChanged;
-    {
-        MelokuEditScope scope(vm->repository(), MelokuEditScope::Snapshots::after);
-        runDialog(new TempoDialog(mode, vm->repository(), dialogParent()));
-        if (!vm) {
-            scope.abandon();
-            return;
-        }
-    }
-    followMarkers(vm, changed);
+    plain(
+        mode == DialogEditType::insert ? &VM::isInsertTempoAble : &VM::isEditBeatAble,
+        [this, mode] {
+            runDialog(new TempoDialog(mode, viewModel()->repository(), dialogParent()));
+        },
+        After::markers);
 }
 
 // ------------------------------------------------------------------ registration

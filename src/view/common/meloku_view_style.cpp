@@ -82,6 +82,14 @@ QHBoxLayout* melokuDialogButtonRow(const QList<QPushButton*>& buttons) {
     return row;
 }
 
+void melokuAddCancelOk(QWidget* dialog, QBoxLayout* layout, QPushButton*& cancel,
+                       QPushButton*& ok) {
+    cancel = new QPushButton(QStringLiteral("キャンセル"), dialog);
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setDefault(true);
+    layout->addLayout(melokuDialogButtonRow(cancel, ok));
+}
+
 QWidget* melokuFirstField(QWidget* root, QWidget* from) {
     if (!root) return nullptr;
     QWidget* const start = from ? from : root;

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QPushButton;
 class QToolButton;
@@ -34,6 +35,9 @@ void melokuStyleDialogButton(QPushButton* button);
 QHBoxLayout* melokuDialogButtonRow(QPushButton* left, QPushButton* right);
 // The same for any number of buttons, left to right.
 QHBoxLayout* melokuDialogButtonRow(const QList<QPushButton*>& buttons);
+// Makes a dialog's "キャンセル" and "OK", in this order, and sets them in their
+// row at the foot of `layout`; Enter presses "OK". The caller connects them.
+void melokuAddCancelOk(QWidget* dialog, QBoxLayout* layout, QPushButton*& cancel, QPushButton*& ok);
 
 // The first field of a page or a dialog: the first widget inside `root`
 // that takes the focus by Tab (enabled, not hidden), in tab order, which is

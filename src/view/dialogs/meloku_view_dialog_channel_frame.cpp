@@ -50,10 +50,7 @@ ChannelDialogFrame::ChannelDialogFrame(const QString& title, QWidget* parent) : 
     rows_->setVerticalSpacing(14);
     layout->addLayout(rows_);
 
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
-    layout->addLayout(melokuDialogButtonRow(cancel_, ok_));
+    melokuAddCancelOk(this, layout, cancel_, ok_);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, [this] {
         onOk();

@@ -22,10 +22,7 @@ MelokuDialogFrame::MelokuDialogFrame(int bodyWidth, QWidget* parent)
     body_->setFixedWidth(bodyWidth);
     layout->addWidget(body_);
 
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
-    layout->addLayout(melokuDialogButtonRow(cancel_, ok_));
+    melokuAddCancelOk(this, layout, cancel_, ok_);
 
     connect(cancel_, &QPushButton::clicked, this, [this] {
         result_ = false;

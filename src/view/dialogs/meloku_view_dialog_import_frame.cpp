@@ -27,10 +27,7 @@ MelokuImportDialogFrame::MelokuImportDialogFrame(const QString& heading, QWidget
     rows_->setSpacing(12);
     layout->addLayout(rows_);
 
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
-    layout->addLayout(melokuDialogButtonRow(cancel_, ok_));
+    melokuAddCancelOk(this, layout, cancel_, ok_);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 }

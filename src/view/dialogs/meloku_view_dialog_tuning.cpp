@@ -12,6 +12,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view/dialogs/meloku_view_dialog_markers.h"
+#include "view/panels/meloku_view_edit_scoreinfo_sections.h"
 
 namespace {
 
@@ -21,25 +22,6 @@ constexpr int kStringsPerRow = 4;
 
 using Def::InstKind;
 using Def::isKind;
-
-const QStringList& kotoStringLabels() {
-    static const QStringList labels = {
-        QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
-        QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
-        QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("斗"), QStringLiteral("為"),
-        QStringLiteral("巾")};
-    return labels;
-}
-
-const QStringList& koto17StringLabels() {
-    static const QStringList labels = {
-        QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
-        QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
-        QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("１"), QStringLiteral("２"),
-        QStringLiteral("３"), QStringLiteral("４"), QStringLiteral("５"), QStringLiteral("６"),
-        QStringLiteral("７")};
-    return labels;
-}
 
 bool hasKey(qint64 inst) {
     return isKind(inst, InstKind::Shamisen) || isKind(inst, InstKind::Koto) ||
@@ -275,8 +257,8 @@ void TuningDialog::rebuildKotoSection() {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
-    const QStringList& labels =
-        isKind(inst, InstKind::Koto17) ? koto17StringLabels() : kotoStringLabels();
+    // The strings are named as the note panel names them.
+    const QStringList& labels = ScoreInfoSections::kotoStringNames(inst);
     const QStringList names = pitchNames();
     for (int s = 1; s <= strings(); ++s) {
         auto* cell = new QHBoxLayout;

@@ -52,6 +52,18 @@ bool isPart(const MelokuData& data, qint64 index) {
     return index >= 0 && index < data.chList.size() && data.chList.at(index);
 }
 
+// Whether the chosen part is there and its instrument allows the step
+// (`allows`, one of its traits); otherwise the user is told `refusal`.
+bool partAllows(const MelokuData& data, qint64 index, bool Def::InstTraits::*allows,
+                const QString& refusal) {
+    if (!isPart(data, index)) return false;
+    if (!(Def::instTraits(data.chList.at(index)->inst).*allows)) {
+        CommonSnackBar::showSnackBar(refusal, kPartNoticeSeconds);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ConversionTuningDialog& conversionTuningDialog() {
@@ -123,11 +135,8 @@ void MyHomePageViewModel::onEditDocChange(QWidget* context) {
     DocChangeDialog dialog(data.chNameList, parent);
     if (!dialog.showModal()) return;
     const qint64 source = dialog.ch;
-    if (!isPart(data, source)) return;
-    const qint64 sourceKind = data.chList.at(source)->inst;
-    if (!Def::instTraits(sourceKind).convertFrom) {
-        CommonSnackBar::showSnackBar(QStringLiteral("選択したパートは変換できません"),
-                                     kPartNoticeSeconds);
+    if (!partAllows(data, source, &Def::InstTraits::convertFrom,
+                    QStringLiteral("選択したパートは変換できません"))) {
         return;
     }
 
@@ -185,11 +194,8 @@ void MyHomePageViewModel::onEditKeyChange(QWidget* context) {
     KeyChangeDialog dialog(data.chNameList, dialogParent(context));
     if (!dialog.showModal()) return;
     const qint64 ch = dialog.ch;
-    if (!isPart(data, ch)) return;
-    const qint64 kind = data.chList.at(ch)->inst;
-    if (!Def::instTraits(kind).transpose) {
-        CommonSnackBar::showSnackBar(QStringLiteral("選択したパートは移調できません"),
-                                     kPartNoticeSeconds);
+    if (!partAllows(data, ch, &Def::InstTraits::transpose,
+                    QStringLiteral("選択したパートは移調できません"))) {
         return;
     }
     const bool refused =

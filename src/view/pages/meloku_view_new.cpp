@@ -55,6 +55,30 @@ QPushButton* filledButton(const QString& text, QWidget* parent, QSize size) {
     return b;
 }
 
+// The foot of a step: the note that everything can be changed later and the
+// button that goes on, which Enter presses; the rest of the page stays above.
+QPushButton* addStepFoot(QVBoxLayout* column, const QString& text, const QString& name) {
+    QWidget* body = column->parentWidget();
+    column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
+    QPushButton* button = filledButton(text, body, QSize(120, 50));
+    button->setObjectName(name);
+    button->setDefault(true);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return button;
+}
+
+// A field under its label, centred in the column.
+void addLabelledField(QVBoxLayout* column, const QString& label, QWidget* field, int width) {
+    auto* box = new QVBoxLayout;
+    box->setSpacing(4);
+    box->addWidget(new QLabel(label, column->parentWidget()));
+    field->setFixedWidth(width);
+    box->addWidget(field);
+    column->addLayout(box);
+    column->setAlignment(box, Qt::AlignHCenter);
+}
+
 // A page body on white whose content stays centred and scrolls when the
 // window is too small.
 QVBoxLayout* scrollingBody(QWidget* owner) {
@@ -211,25 +235,13 @@ MelokuViewNew2::MelokuViewNew2(MelokuViewNewWizard& wizard, QWidget* parent) : Q
     author_ = new QLineEdit(body);
     author_->setObjectName(QStringLiteral("author"));
     author_->setPlaceholderText(QStringLiteral("著者（任意）"));
-    for (auto [label, field] : {std::pair{QStringLiteral("曲名（任意）"), title_},
-                                std::pair{QStringLiteral("著者（任意）"), author_}}) {
-        // As long as a document file gives a name back: what is typed here
-        // saves and reopens whole.
-        field->setMaxLength(int(MelokuTextLimits::maxNameChars));
-        auto* box = new QVBoxLayout;
-        box->setSpacing(4);
-        box->addWidget(new QLabel(label, body));
-        field->setFixedWidth(300);
-        box->addWidget(field);
-        column->addLayout(box);
-        column->setAlignment(box, Qt::AlignHCenter);
-    }
-    column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
-    next_ = filledButton(QStringLiteral("次へ"), body, QSize(120, 50));
-    next_->setObjectName(QStringLiteral("next"));
-    next_->setDefault(true);  // Enter goes on
-    column->addWidget(next_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    // As long as a document file gives a name back: what is typed here
+    // saves and reopens whole.
+    title_->setMaxLength(int(MelokuTextLimits::maxNameChars));
+    author_->setMaxLength(int(MelokuTextLimits::maxNameChars));
+    addLabelledField(column, QStringLiteral("曲名（任意）"), title_, 300);
+    addLabelledField(column, QStringLiteral("著者（任意）"), author_, 300);
+    next_ = addStepFoot(column, QStringLiteral("次へ"), QStringLiteral("next"));
     connect(next_, &QPushButton::clicked, this,
             [this, &wizard] { wizard.openStep3(title_->text(), author_->text()); });
 }
@@ -293,12 +305,7 @@ MelokuViewNew3::MelokuViewNew3(MelokuViewNewWizard& wizard, const QString& title
     columns->addLayout(right);
     column->addLayout(columns);
     column->setAlignment(columns, Qt::AlignHCenter);
-    column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
-    next_ = filledButton(QStringLiteral("次へ"), body, QSize(120, 50));
-    next_->setObjectName(QStringLiteral("next"));
-    next_->setDefault(true);  // Enter goes on
-    column->addWidget(next_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    next_ = addStepFoot(column, QStringLiteral("次へ"), QStringLiteral("next"));
     connect(next_, &QPushButton::clicked, this, [this] {
         if (partList_->isEmpty()) return;
         wizard_.openStep4(title_, author_, partList_);
@@ -367,24 +374,13 @@ MelokuViewNew4::MelokuViewNew4(MelokuViewNewWizard& wizard, const QString& title
                       Qt::AlignHCenter);
     const QStringList names = melokuNewDefaultNames(*partList_);
     for (qsizetype i = 0; i < names.size(); ++i) {
-        auto* box = new QVBoxLayout;
-        box->setSpacing(4);
-        box->addWidget(new QLabel(QStringLiteral("パート") + QString::number(i + 1), body));
         auto* field = new QLineEdit(names[i], body);
         field->setObjectName(QStringLiteral("name%1").arg(i));
         field->setMaxLength(int(MelokuTextLimits::maxNameChars));
-        field->setFixedWidth(220);
-        box->addWidget(field);
-        column->addLayout(box);
-        column->setAlignment(box, Qt::AlignHCenter);
+        addLabelledField(column, QStringLiteral("パート") + QString::number(i + 1), field, 220);
         fields_ << field;
     }
-    column->addWidget(new QLabel(QString::fromUtf8(kLaterNote), body), 0, Qt::AlignHCenter);
-    done_ = filledButton(QStringLiteral("完了"), body, QSize(120, 50));
-    done_->setObjectName(QStringLiteral("done"));
-    done_->setDefault(true);  // Enter goes on
-    column->addWidget(done_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    done_ = addStepFoot(column, QStringLiteral("完了"), QStringLiteral("done"));
     connect(done_, &QPushButton::clicked, this, [this, &wizard] {
         QStringList typed;
         for (QLineEdit* f : fields_) typed << f->text();

@@ -43,6 +43,8 @@ QWidget* koto(const ScoreInfoEditPtr& edit, qint64 kind);
 QWidget* taishou(const ScoreInfoEditPtr& edit);
 QWidget* narimono(const ScoreInfoEditPtr& edit);
 
+// The names of the strings, from string 1: 13 for the koto, 17 for `kind` 4,
+// the 17-string koto; the tuning dialog names them alike.
 const QStringList& kotoStringNames(qint64 kind);
 // The technique a koto record shows: a stored sweep shows its technique.
 qint64 kotoShownTechnique(qint64 technique, qint64 sweep);
