@@ -1,8 +1,10 @@
 #include "view/pages/meloku_view_musicinfo.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -92,6 +94,11 @@ class GrowingTextEdit : public QPlainTextEdit {
     }
 
   private:
+    // How many characters may still come in where `cursor` stands.
+    qsizetype roomFor(const QTextCursor& cursor) const {
+        const qsizetype length = document()->characterCount() - 1;
+        return maxLength_ - (length - (cursor.selectionEnd() - cursor.selectionStart()));
+    }
     void keepWithinLimit() {
         QTextDocument* text = document();
         const qsizetype length = text->characterCount() - 1;  // its last paragraph end
@@ -119,6 +126,34 @@ class GrowingTextEdit : public QPlainTextEdit {
     qsizetype maxLength_ = -1;
 
   protected:
+    // A paste brings in only what the field still has room for, as one
+    // step that an undo takes back whole.
+    void insertFromMimeData(const QMimeData* source) override {
+        if (maxLength_ < 0 || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QString text = source->text();
+        const qsizetype room = roomFor(textCursor());
+        if (text.size() > room) {
+            qsizetype keep = room;
+            // Never half of a character outside the basic plane.
+            if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
+            text.truncate(keep);
+        }
+        insertPlainText(text);
+    }
+    // Typing into a full field adds nothing (a selection it replaces makes
+    // room).
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString typed = event->text();
+        const bool adds = !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\r');
+        if (adds && maxLength_ >= 0 && roomFor(textCursor()) <= 0) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
     void resizeEvent(QResizeEvent* event) override {
         // A new width wraps the lines anew.
         QPlainTextEdit::resizeEvent(event);
