@@ -283,12 +283,13 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
     const int inkLeft = own.ink.left() - room.left();  // in the room
     const int here = own.ink.top() - room.top();
     const int lastStart = room.height() - length;
-    // The least move along the lane `dx` across from the drawing's own.
-    const auto along = [&](int dx) -> std::optional<int> {
+    // The least move along the lane `dx` across from the drawing's own, if
+    // one of at most `reach` rows.
+    const auto along = [&](int dx, int reach) -> std::optional<int> {
         const int from = inkLeft + dx;  // the ink's left in the room, = the grown ink's in `ink`
         if (from < 0 || from + width > room.width()) return std::nullopt;
         laneOf(ink, from);
-        for (int d = 0; d <= room.height(); ++d) {
+        for (int d = 0; d <= reach; ++d) {
             for (const int move : {d, -d}) {
                 const int at = here + move;
                 if (at >= 0 && at <= lastStart && clear(at)) return move;
@@ -297,14 +298,33 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
         return std::nullopt;
     };
     // Along its lane and along every lane across a step at a time: the
-    // free place nearest its own.
+    // free place nearest its own, the leftmost of the nearest. The lanes
+    // are tried nearest first, so that once a place is found no lane
+    // farther across than it and no move farther along is tried: the
+    // result is the one of trying every lane in full.
     constexpr int kStep = 4;
+    std::vector<int> lanes;
+    for (int dx = -room.width() / kStep * kStep; dx <= room.width(); dx += kStep)
+        lanes.push_back(dx);
+    std::stable_sort(lanes.begin(), lanes.end(),
+                     [](int a, int b) { return std::abs(a) < std::abs(b); });
     std::optional<QPointF> best;
-    for (int dx = -room.width() / kStep * kStep; dx <= room.width(); dx += kStep) {
-        const std::optional<int> dy = along(dx);
+    qreal bestLength = 0;
+    for (const int dx : lanes) {
+        if (best && std::abs(dx) > bestLength) break;
+        int reach = room.height();
+        if (best) {
+            const qreal left = bestLength * bestLength - qreal(dx) * qreal(dx);
+            reach = qMin(reach, int(std::ceil(std::sqrt(qMax<qreal>(0, left)))) + 1);
+        }
+        const std::optional<int> dy = along(dx, reach);
         if (!dy) continue;
         const QPointF move(dx, *dy);
-        if (!best || std::hypot(move.x(), move.y()) < std::hypot(best->x(), best->y())) best = move;
+        const qreal length = std::hypot(move.x(), move.y());
+        if (!best || length < bestLength || (length == bestLength && move.x() < best->x())) {
+            best = move;
+            bestLength = length;
+        }
     }
     return best;
 }
