@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
@@ -880,6 +881,44 @@ TEST_F(PasteOnThePage, LyricsPastedWithTheBarsOfSeveralPartsStandThereOnce) {
     repo().saveHistory();
     copyAndPaste(40, 56, 120);
     EXPECT_EQ(lyrics(), (QStringList{"120:さ", "120:桜", "128:く", "40:さ", "48:く"}));
+}
+
+// A lyric already at the place pasted to is found whatever order the event
+// list has: in order, with its lyrics behind every other event (as a file
+// is read), or in no order at all.
+TEST_F(PasteOnThePage, ALyricAlreadyThereIsFoundWhateverOrderTheListHas) {
+    note(40);
+    note(200);
+    lyric(40, QStringLiteral("さ"));
+    lyric(120, QStringLiteral("さ"));
+    MelokuScorePtr n40, n200, l40, l120;
+    for (const auto& e : data().scoreList) {
+        if (e->kind == MelokuScore::kindLyric)
+            (e->position == 40 ? l40 : l120) = e;
+        else
+            (e->position == 40 ? n40 : n200) = e;
+    }
+    ASSERT_TRUE(n40 && n200 && l40 && l120);
+    const struct {
+        const char* form;
+        QList<MelokuScorePtr> list;
+        std::optional<qsizetype> lyricsFrom;
+    } cases[] = {
+        {"in order", data().scoreList, data().scoreList.size()},
+        {"lyrics behind the rest", {n40, n200, l40, l120}, 2},
+        {"no order", {l120, n40, n200, l40}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        writable(data().scoreList) = c.list;
+        ASSERT_EQ(repo().scoreLyricsTail(), c.lyricsFrom);
+        repo().saveHistory();
+        page->rebuild();
+        settle();
+        copyAndPaste(40, 56, 120);
+        EXPECT_EQ(eventsOf(0), 3) << "the note is pasted";
+        EXPECT_EQ(lyrics(), (QStringList{"120:さ", "40:さ"})) << "the syllable stands there once";
+    }
 }
 
 TEST_F(PasteOnThePage, APasteIntoAPartOfAnotherInstrumentSaysWhyNothingCame) {

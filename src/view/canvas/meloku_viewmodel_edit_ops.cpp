@@ -43,10 +43,29 @@ constexpr int kRefusalNoticeSeconds = 5;
 // The lyrics of a document by line and place.
 using LyricsAt = QMultiHash<QPair<qint64, qint64>, const MelokuScore*>;
 
-LyricsAt lyricsOf(const QList<MelokuScorePtr>& events) {
+// The lyrics of the document at ticks `from` to `to`. Where the list's
+// order is known (by position, with or without a tail of lyrics behind the
+// rest) they are looked up by position, so that a paste on a long piece
+// costs what it pastes, not what the piece holds; otherwise the list is walked.
+LyricsAt lyricsBetween(const MelokuRepository& repository, const QList<MelokuScorePtr>& events,
+                       qint64 from, qint64 to) {
     LyricsAt out;
-    for (const MelokuScorePtr& e : events)
-        if (e && e->kind == MelokuScore::kindLyric) out.insert({e->ch, e->position}, e.get());
+    const auto take = [&](const MelokuScore* e) {
+        if (e && e->kind == MelokuScore::kindLyric && from <= e->position && e->position <= to)
+            out.insert({e->ch, e->position}, e);
+    };
+    const std::optional<qsizetype> tail = repository.scoreLyricsTail();
+    if (!tail) {
+        for (const MelokuScorePtr& e : events) take(e.get());
+        return out;
+    }
+    for (const auto& [begin, end] :
+         {std::pair{qsizetype(0), *tail}, std::pair{*tail, events.size()}}) {
+        auto it =
+            std::lower_bound(events.cbegin() + begin, events.cbegin() + end, from,
+                             [](const MelokuScorePtr& e, qint64 p) { return e->position < p; });
+        for (; it != events.cbegin() + end && (*it)->position <= to; ++it) take(it->get());
+    }
     return out;
 }
 
@@ -293,7 +312,15 @@ void MelokuViewModelEdit::onEditPaste() {
     // A lyric belongs to its line, not to a part: the bars of several parts
     // pasted one after another each bring the same syllables, which must
     // stand there once.
-    const LyricsAt lyricsBefore = lyricsOf(d.scoreList);
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (const MelokuScorePtr& c : d.copyScoreList) {
+        if (!c || c->kind != MelokuScore::kindLyric) continue;
+        first = qMin(first, c->position + at);
+        last = qMax(last, c->position + at);
+    }
+    const LyricsAt lyricsBefore =
+        first <= last ? lyricsBetween(repository(), d.scoreList, first, last) : LyricsAt();
     const MelokuEditScope scope(repository(), MelokuEditScope::Snapshots::after);
     QList<MelokuScorePtr> added;
     for (const MelokuScorePtr& c : d.copyScoreList) {
