@@ -386,6 +386,10 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     bool textsOffRulesChecked = true;
     // An op of a page told by its kind and its bounds.
     using OpKey = std::tuple<int, qreal, qreal, qreal, qreal>;
+    // A document's pages, with the score that laid them out. Composing is
+    // most of a page test's time: a test composes each state of its
+    // document once and hands the pages to every check that reads them.
+    using Pages = std::pair<std::unique_ptr<MelokuPainterScore>, QList<kit::Recording>>;
 
     // The document: `parts` parts modelled on the look document's part.
     // Empty when built, else what went wrong. An untidy one also holds a
@@ -632,20 +636,26 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         return part.inst == 8 && target == 4 && (part.style & 4) == 0;
     }
 
-    // Composes every page and checks each; returns what broke the rules.
+    // Checks every page of the document as it stands, those of `composed`
+    // where given (composed from the document as it stands), else composed
+    // here; returns what broke the rules.
     // Given the ops of the repeats' signs, no text's ink meets theirs, not
     // even touching it, and no note's glyph overprints them.
     // Given the ops of the lines the notes draw (a tuplet's bracket), no
     // text's ink falls on theirs either.
     QStringList check(int parts, const QString& what, const std::set<OpKey>* signs = nullptr,
-                      const std::set<OpKey>* noteLines = nullptr) {
+                      const std::set<OpKey>* noteLines = nullptr, const Pages* composed = nullptr) {
         QList<int> chosen;
         for (int p = 0; p < parts; ++p) chosen.append(p);
         const MelokuData& d = repository.getData();
         const int layout = Def::selectedInst(*d.chList.first());
         const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
-        MelokuPainterScore score(&repository, chosen, layout);
-        score.init(kind.line, true, chosen);
+        Pages own;
+        if (!composed) {
+            own = composePages(parts);
+            composed = &own;
+        }
+        const MelokuPainterScore& score = *composed->first;
         QStringList faults;
         QStringList drawn;
         if (score.pageCount < 1) return {what + QStringLiteral(": no page")};
@@ -711,9 +721,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                                : setDown(t);
         };
         for (int page = 0; page < score.pageCount; ++page) {
-            kit::Canvas canvas(kind.raster);
-            model.drawPage(score, chosen, layout, page, canvas);
-            const kit::Recording rec = canvas.take();
+            const kit::Recording& rec = composed->second.at(page);
             const QList<CanvasOp>& ops = rec.ops();
             // The first page carries music, not the title alone.
             if (page == 0 && std::none_of(ops.cbegin(), ops.cend(), isGlyph))
@@ -1200,7 +1208,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
 
     // Every page of the first `parts` parts, composed from the document as
     // it stands, with the score that laid them out.
-    std::pair<std::unique_ptr<MelokuPainterScore>, QList<kit::Recording>> composePages(int parts) {
+    Pages composePages(int parts) {
         QList<int> chosen;
         for (int p = 0; p < parts; ++p) chosen.append(p);
         const int layout = Def::selectedInst(*repository.getData().chList.first());
@@ -1232,24 +1240,36 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         writable(d.scoreList).clear();
         if (last != events.cend()) writable(d.scoreList).append(*last);
     }
+    // The pages of the document without its events but the last one (see
+    // keepOnlyTheLastEvent); the document is left as it was.
+    Pages composeLastEventOnly(int parts) {
+        MelokuData& d = repository.getData();
+        const QList<MelokuScorePtr> events = d.scoreList;
+        keepOnlyTheLastEvent();
+        Pages pages = composePages(parts);
+        writable(d.scoreList) = events;
+        repository.touchAllScores();
+        return pages;
+    }
     // The lines the notes draw on the pages of `parts` parts (a tuplet's
     // bracket, a hold's line): those the pages of the document without its
     // events lack.
     std::set<OpKey> noteLineOps(int parts) {
-        MelokuData& d = repository.getData();
-        const auto lines = [&]() {
+        const Pages withEvents = composePages(parts);
+        return noteLineOps(withEvents, composeLastEventOnly(parts));
+    }
+    // The same from the pages of the document as it stands and of it with
+    // only its last event.
+    static std::set<OpKey> noteLineOps(const Pages& withEvents, const Pages& lastEventOnly) {
+        const auto lines = [](const Pages& pages) {
             std::set<OpKey> found;
-            for (const kit::Recording& rec : composePages(parts).second)
+            for (const kit::Recording& rec : pages.second)
                 for (const CanvasOp& op : rec.ops())
                     if (op.kind == CanvasOp::Kind::Line && !isWhite(op)) found.insert(keyOf(op));
             return found;
         };
-        const QList<MelokuScorePtr> events = d.scoreList;
-        std::set<OpKey> drawn = lines();
-        keepOnlyTheLastEvent();
-        for (const OpKey& k : lines()) drawn.erase(k);
-        writable(d.scoreList) = events;
-        repository.touchAllScores();
+        std::set<OpKey> drawn = lines(withEvents);
+        for (const OpKey& k : lines(lastEventOnly)) drawn.erase(k);
         return drawn;
     }
     // The ops of the signs of the document's repeats on the pages of
@@ -1257,32 +1277,39 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     // them, and what the pages of the document without its events draw so
     // too (not a note that moved).
     std::set<OpKey> repeatSignOps(int parts) {
+        const Pages withEvents = composePages(parts);
+        return repeatSignOps(parts, withEvents, composeLastEventOnly(parts));
+    }
+    // The same, given the pages of the document as it stands and of it with
+    // only its last event, and where already composed, those of the
+    // document as it stands but without its repeats.
+    std::set<OpKey> repeatSignOps(int parts, const Pages& withEvents, const Pages& lastEventOnly,
+                                  const Pages* withoutRepeats = nullptr) {
         MelokuData& d = repository.getData();
-        const auto keys = [&]() {
+        const auto keys = [](const Pages& pages) {
             std::set<OpKey> found;
-            for (const kit::Recording& rec : composePages(parts).second)
+            for (const kit::Recording& rec : pages.second)
                 for (const CanvasOp& op : rec.ops())
                     if (!isWhite(op)) found.insert(keyOf(op));
             return found;
         };
         const QList<MelokuRepeatPtr> repeats = d.repeatList;
         const QList<MelokuScorePtr> events = d.scoreList;
-        std::set<OpKey> signs;
-        for (const bool withEvents : {true, false}) {
-            // Without the events but the last one, which keeps the pages'
-            // end and so every line where it was.
-            if (!withEvents) keepOnlyTheLastEvent();
-            d.repeatList = repeats;
-            std::set<OpKey> added = keys();
+        // What the pages draw with the repeats and lack without them.
+        const auto added = [&](const Pages& with, const Pages* without) {
+            std::set<OpKey> found = keys(with);
             d.repeatList.clear();
-            for (const OpKey& k : keys()) added.erase(k);
-            if (withEvents) {
-                signs = added;
-            } else {
-                std::erase_if(signs, [&](const OpKey& k) { return !added.count(k); });
-            }
-        }
-        d.repeatList = repeats;
+            for (const OpKey& k : without ? keys(*without) : keys(composePages(parts)))
+                found.erase(k);
+            d.repeatList = repeats;
+            return found;
+        };
+        std::set<OpKey> signs = added(withEvents, withoutRepeats);
+        // Without the events but the last one, which keeps the pages'
+        // end and so every line where it was.
+        keepOnlyTheLastEvent();
+        const std::set<OpKey> alone = added(lastEventOnly, nullptr);
+        std::erase_if(signs, [&](const OpKey& k) { return !alone.count(k); });
         writable(d.scoreList) = events;
         return signs;
     }
@@ -1341,11 +1368,13 @@ class UntidyPageClearance : public PageClearance {
     void checkParts(int parts) {
         const QString built = build(parts, false, true, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
-        const std::set<OpKey> signs = repeatSignOps(parts);
-        const std::set<OpKey> noteLines = noteLineOps(parts);
+        const Pages pages = composePages(parts);
+        const Pages lastEventOnly = composeLastEventOnly(parts);
+        const std::set<OpKey> signs = repeatSignOps(parts, pages, lastEventOnly);
+        const std::set<OpKey> noteLines = noteLineOps(pages, lastEventOnly);
         // (The court music's notations print no repeat sign: nothing to meet.)
-        const QStringList faults =
-            check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts), &signs, &noteLines);
+        const QStringList faults = check(parts, QStringLiteral("untidy, %1 part(s)").arg(parts),
+                                         &signs, &noteLines, &pages);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                       << faults.mid(0, 200).join(QLatin1Char('\n')).toStdString();
     }
@@ -1441,18 +1470,12 @@ TEST_P(ChordClearance, TheNumeralsOfAChordOrATupletKeepTheirInkApart) {
         // The pages of chords and tuplets keep every rule of any page too:
         // a chord on every beat sends its notes' 唱歌 down into the next
         // beats' lyrics and leaves a comment no room at its size.
-        faults += check(parts, QStringLiteral("%1, %2 part(s)").arg(how).arg(parts));
-        QList<int> chosen;
-        for (int p = 0; p < parts; ++p) chosen.append(p);
-        const int layout = Def::selectedInst(*d.chList.first());
-        const MyHomePageViewModel::PageKind kind = model.pageKindOf(chosen, layout);
-        MelokuPainterScore score(&repository, chosen, layout);
-        score.init(kind.line, true, chosen);
-        ASSERT_GT(score.pageCount, 0);
-        for (int page = 0; page < score.pageCount; ++page) {
-            kit::Canvas canvas(kind.raster);
-            model.drawPage(score, chosen, layout, page, canvas);
-            const kit::Recording rec = canvas.take();
+        const Pages pages = composePages(parts);
+        faults += check(parts, QStringLiteral("%1, %2 part(s)").arg(how).arg(parts), nullptr,
+                        nullptr, &pages);
+        ASSERT_GT(pages.first->pageCount, 0);
+        for (int page = 0; page < pages.first->pageCount; ++page) {
+            const kit::Recording& rec = pages.second.at(page);
             const QList<CanvasOp>& ops = rec.ops();
             QList<qsizetype> glyphs;
             for (qsizetype i = 0; i < ops.size(); ++i)
@@ -1786,8 +1809,9 @@ TEST_P(OpeningRepeatClearance, TheFirstNotesOfABarKeepClearOfTheRepeatSignOpenin
             r->count = 2;
             d.repeatList.append(r);
         }
-        const std::set<OpKey> signs = repeatSignOps(parts);
-        const auto pages = composePages(parts).second;
+        const Pages composed = composePages(parts);
+        const std::set<OpKey> signs = repeatSignOps(parts, composed, composeLastEventOnly(parts));
+        const QList<kit::Recording>& pages = composed.second;
         if (signs.empty()) faults.append(what + QStringLiteral(": no repeat sign drawn"));
         for (qsizetype page = 0; page < pages.size(); ++page) {
             const kit::Recording& rec = pages.at(page);
@@ -1863,14 +1887,18 @@ TEST_P(OpeningRepeatClearance, TheLastMarksOfAColumnMeetNoRepeatSignClosingIt) {
         const QString built = build(parts, false, true);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         MelokuData& d = repository.getData();
-        const auto plain = composePages(parts).first;
-        const auto* first = dynamic_cast<const MelokuPainterBase*>(plain->painters.front().get());
+        const Pages plain = composePages(parts);
+        const auto* first =
+            dynamic_cast<const MelokuPainterBase*>(plain.first->painters.front().get());
         ASSERT_NE(first, nullptr);
         const QList<qint64> starts = first->getLineStartTicks();
         repeatOverEachColumn(d, starts);
-        const std::set<OpKey> signs = repeatSignOps(parts);
+        const Pages composed = composePages(parts);
+        // (The plain pages are those of the document without its repeats.)
+        const std::set<OpKey> signs =
+            repeatSignOps(parts, composed, composeLastEventOnly(parts), &plain);
         if (signs.empty()) faults.append(QStringLiteral("%1 part(s): no repeat sign").arg(parts));
-        const auto pages = composePages(parts).second;
+        const QList<kit::Recording>& pages = composed.second;
         for (qsizetype page = 0; page < pages.size(); ++page) {
             const kit::Recording& rec = pages.at(page);
             const QList<CanvasOp>& ops = rec.ops();
