@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 #include "kanzora_test_paths.h"
 #include "model/document/meloku_data.h"
@@ -29,6 +30,10 @@ struct Notation {
     qint64 inst;
     qint64 style;  // -1: any
 };
+
+inline void PrintTo(const Notation& n, std::ostream* os) {
+    *os << n.name;
+}
 
 // Every printable notation.
 inline const Notation kNotations[] = {
