@@ -80,9 +80,8 @@ struct MelokuPainterBase::PageWalk {
           firstTempo(painter.style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1),
           signatures(painter.isFirstPart() && painter.style_->signatures && data.setting.printBeat),
           firstSignature(painter.style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1),
-          laidOut(dynamic_cast<MelokuLaidOutPages*>(&painter)),
-          laid(laidOut != nullptr) {
-        if (!laid) return;
+          laidOut(dynamic_cast<MelokuLaidOutPages*>(&painter)) {
+        if (!laidOut) return;
         QList<qreal> rooms;
         for (int line = 0; line < painter.lineStartTicks.size(); ++line)
             rooms.append(painter.columnRoom(line));
@@ -104,11 +103,9 @@ struct MelokuPainterBase::PageWalk {
     const qsizetype firstTempo;
     const bool signatures;
     const qsizetype firstSignature;
-    // The texts are placed by the layout step where the painter lays its
-    // pages out (MelokuLaidOutPages): asked for here, placed once the notes
-    // are drawn.
+    // Where the painter lays its pages out (MelokuLaidOutPages), its texts
+    // are asked for here and placed by the layout step once the notes are drawn.
     MelokuLaidOutPages* const laidOut;
-    const bool laid;
     struct LaidText {
         int page = 0;
         int line = 0;
@@ -316,7 +313,7 @@ struct MelokuPainterBase::PageWalk {
             kit::NotationStyle::Texts spots = texts;
             if (!columns && spots.tuning.across == texts.tempo.across)
                 spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
-            if (laid) {
+            if (laidOut) {
                 request(kit::layout::Kind::Tuning, tuning->position, tuning->ch,
                         painter.tuningName(tuning->tuning), spots.tuning, texts.labelFont);
                 continue;
@@ -340,7 +337,7 @@ struct MelokuPainterBase::PageWalk {
             } else if (spot.across == texts.tempo.across) {
                 spot.along = afterTempo(s.start, spot.along);
             }
-            if (laid) {
+            if (laidOut) {
                 request(kit::layout::Kind::Signature, s.start, painter.channel, signatureText(s),
                         spot, texts.labelFont);
                 continue;
@@ -357,7 +354,7 @@ struct MelokuPainterBase::PageWalk {
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
             kit::TextSpot spot = texts.tempo;
             if (!columns) spot.along = tempoAlong(tempo->position, i);
-            if (laid) {
+            if (laidOut) {
                 request(kit::layout::Kind::Tempo, tempo->position, painter.channel,
                         tempoText(*tempo), spot, texts.labelFont);
                 continue;
@@ -402,13 +399,13 @@ struct MelokuPainterBase::PageWalk {
     // One event on its page `c`, at `at`.
     void drawEvent(kit::Canvas& c, const MelokuScore& event, bool lyrics) {
         const bool own = event.ch == painter.channel;
-        if (laid && event.kind == MelokuScore::kindComment) {
+        if (laidOut && event.kind == MelokuScore::kindComment) {
             if (const MelokuComment* comment = kit::at(event.commentList, 0); comment && own)
                 request(kit::layout::Kind::Comment, event.position, int(event.ch), comment->text,
                         texts.comment, texts.font);
             return;
         }
-        if (laid && event.kind == MelokuScore::kindLyric) {
+        if (laidOut && event.kind == MelokuScore::kindLyric) {
             kit::TextSpot spot = texts.lyric;
             spot.across += texts.lyricPitch * qreal(event.ch);
             if (const MelokuKashi* lyric = kit::at(event.kashiList, 0); lyric && lyrics)
@@ -426,7 +423,7 @@ struct MelokuPainterBase::PageWalk {
             // A lyric beside a bar's first notes stands clear of the repeat
             // sign opening the bar, as they do.
             painter.setBelowOpening(c, drawnAside(c.size(), event, lyrics), event.position);
-        } else if (columns && event.kind == MelokuScore::kindNote && own && !laid) {
+        } else if (columns && event.kind == MelokuScore::kindNote && own && !laidOut) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
             painter.placeInLine(c, drawnAside(c.size(), event, lyrics), event.position,
@@ -493,7 +490,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     if (walk.tempos) walk.drawTempoLabels();
     walk.setRowLabels();
     walk.drawEvents();
-    if (walk.laid) walk.layOutTexts();
+    if (walk.laidOut) walk.layOutTexts();
     // The comments first, fitted among the notes; then the tempo, the time
     // signature that follows it and the tuning names, clear of the comments too.
     setDown(walk.comments);
