@@ -123,7 +123,13 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
     };
     // The scale all pieces can share in `files` files.
     const auto scaleIn = [&](const QList<QList<qsizetype>>& files) {
+        // Files side by side stay inside the band: their widest pieces and
+        // the paper between them take no more than its width.
+        const qreal count = qreal(files.size());
         qreal scale = 1;
+        if (files.size() > 1 && widest > 0)
+            scale =
+                qMin(scale, (band.to - band.from - (count - 1) * kFilePaper) / (count * widest));
         for (const QList<qsizetype>& file : files) {
             QList<kit::TupletRoom> inks;
             QList<qreal> ticks;
