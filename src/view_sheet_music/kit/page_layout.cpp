@@ -1,7 +1,10 @@
 #include "view_sheet_music/kit/page_layout.h"
 
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
 #include <optional>
@@ -63,6 +66,38 @@ bool inside(const QRectF& lane, const QList<QRectF>& rects) {
     const QRectF room = lane.adjusted(-0.5, -0.5, 0.5, 0.5);
     return lane.isEmpty() || std::all_of(rects.cbegin(), rects.cend(),
                                          [&](const QRectF& x) { return room.contains(x); });
+}
+
+// The outlines' bounds of `text` in `font`, laid out from its top-left as
+// the text primitive lays it out (its lines `maxWidth` wide, each glyph in
+// the font that holds it). A font's own tight box of a glyph may be far
+// looser than its outline (a full-width "＝" by half its height).
+QRectF outlineBounds(const QString& text, const QFont& font, qreal maxWidth) {
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(maxWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    QRectF ink;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+            const QRectF b = raw.pathForGlyph(glyphs.at(i)).boundingRect();
+            if (b.isEmpty()) continue;
+            const QRectF placed = b.translated(at.at(i));
+            ink = ink.isNull() ? placed : ink.united(placed);
+        }
+    }
+    return ink;
 }
 
 }  // namespace
@@ -169,16 +204,13 @@ QRectF textInk(const QString& text, int px, bool down) {
     const QString key = QString::number(px) + QChar(0) + text;
     if (const auto it = own.constFind(key); it != own.constEnd()) return it.value();
     const QFont font = FontRegistry::font(FontRegistry::murecho, px);
-    const QFontMetricsF fm(font);
     QRectF ink;
     const auto add = [&](const QRectF& r) {
         if (r.isEmpty()) return;
         ink = ink.isNull() ? r : ink.united(r);
     };
     if (!down) {
-        // The primitive lays the text out from its top-left, its baseline
-        // the font's ascent below.
-        add(fm.tightBoundingRect(text).translated(0, fm.ascent()));
+        add(outlineBounds(text, font, textMaxWidth(text, px)));
     } else {
         // As the vertical routine steps each character down.
         qreal y = 0;
@@ -187,7 +219,7 @@ QRectF textInk(const QString& text, int px, bool down) {
             const qreal w = m.width;
             const qreal h = m.height;
             const qreal x = h > 1.5 * w ? (h - w) / 4 : 0;
-            QRectF glyph = fm.tightBoundingRect(one).translated(0, fm.ascent());
+            QRectF glyph = outlineBounds(one, font, textMaxWidth(one, px));
             if (turnsInVerticalText(one.at(0))) {
                 // Turned a quarter about the character's box's centre.
                 QTransform t;
