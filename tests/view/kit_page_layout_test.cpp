@@ -146,7 +146,11 @@ TEST(KitPageLayout, LyricsArePlacedBeforeComments) {
     const QList<Placement> placed = layout.place({comment, lyric});
     ASSERT_TRUE(placed[0].placed && placed[1].placed);
     EXPECT_EQ(placed[1].starts.first(), QPointF(100, 100));
-    EXPECT_GT(placed[0].starts.first().y(), placed[1].bounds.bottom());
+    // The comment's ink moved down past the lyric's, by its paper at the
+    // least (its start, the top of its first character's box, stands above
+    // its ink and may be level with the lyric's last character).
+    EXPECT_GT(placed[0].starts.first().y(), 100);
+    EXPECT_GE(placed[0].bounds.top(), placed[1].bounds.bottom() + comment.paper - 0.01);
     EXPECT_TRUE(check(layout.shapes(), designedPairs()).isEmpty());
 }
 
