@@ -1,12 +1,11 @@
 #include "view_sheet_music/gagaku_page_pieces.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
-#include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/kit/checked.h"
-#include "view_sheet_music/kit/ink_lane.h"
-#include "view_sheet_music/kit/text.h"
+#include "view_sheet_music/kit/glyph_ink.h"
+#include "view_sheet_music/kit/page_layout.h"
 
 namespace gagaku {
 
@@ -16,13 +15,8 @@ constexpr qreal kPaper = 4;      // between pieces down a file, and at the stret
 constexpr qreal kFilePaper = 8;  // between files side by side
 constexpr qreal kHalf = 0.5;
 constexpr qsizetype kMostFiles = 3;
-// Paper a label keeps above and below a bar mark's ink, with the paper it
-// keeps from any ink: half a label's em between the two, so that a figure
-// next to a mark reads apart from it.
-constexpr qreal kMarkPaper = 24;
 
 constexpr kit::LineAxes kDown{true};
-constexpr kit::LineAxes kAcross{false};
 
 bool inked(kit::TupletRoom r) {
     return r.from <= r.to;
@@ -44,39 +38,54 @@ QList<QList<qsizetype>> filesOf(qsizetype n, qsizetype files) {
 
 }  // namespace
 
+std::optional<qreal> PageGlyphs::endIn(int page, const QRectF& area) const {
+    // The notes before stand just above: a few glyphs back reach every one
+    // that can run on into this note's time.
+    constexpr qsizetype kBack = 24;
+    std::optional<qreal> end;
+    for (qsizetype i = glyphs_.size() - 1; i >= 0 && i >= glyphs_.size() - kBack; --i) {
+        const Glyph& g = glyphs_.at(i);
+        if (g.page == page && g.ink.intersects(area))
+            end = qMax(end.value_or(g.ink.bottom()), g.ink.bottom());
+    }
+    return end;
+}
+
+namespace {
+
+QRectF squareAt(qreal left, qreal at) {
+    return QRectF(left, at - kPageGlyphLift, kPageGlyph, kPageGlyph);
+}
+
+}  // namespace
+
 void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::TupletRoom stretch,
-                   qreal columnLeft, const kit::Recording* page) {
+                   qreal columnLeft, PageGlyphs& glyphs, int page, qint64 tick) {
     const kit::TupletRoom band{columnLeft + kFilesFrom, columnLeft + kFilesTo};
     // What the notes before reach into the first half of the stretch
-    // shortens it: the pieces stand below their ink.
-    if (page) {
-        const qreal half = (stretch.from + stretch.to) / 2;
-        if (const std::optional<qreal> end = kit::inkEndIn(
-                *page,
-                QRectF(band.from, stretch.from, band.to - band.from, half - stretch.from)
-                    .toAlignedRect(),
-                kDown))
-            stretch.from = qMax(stretch.from, *end);
-    }
+    // shortens it: the pieces stand below their glyphs.
+    const qreal half = (stretch.from + stretch.to) / 2;
+    if (const std::optional<qreal> end = glyphs.endIn(
+            page, QRectF(band.from, stretch.from, band.to - band.from, half - stretch.from)))
+        stretch.from = qMax(stretch.from, *end);
     const qsizetype n = pieces.size();
     if (n == 0) return;
-    const auto square = [](qreal left, qreal at) {
-        return QRectF(left, at - kPageGlyphLift, kPageGlyph, kPageGlyph);
-    };
-    // Each piece's ink at full size where its share puts it: down the
-    // column from its share, across from its square's left edge.
+    // Each piece's ink at full size where its share puts it, from its
+    // glyph's metrics: down the column from its share, across from its
+    // square's left edge.
     QList<kit::TupletRoom> down, across;
     qreal widest = 0;
     kit::TupletRoom all{1, 0};
     for (const PagePiece& p : pieces) {
-        kit::Canvas own(canvas.size());
-        p.draw(own, square(p.left, p.at));
-        const kit::Recording drawn = own.take();
-        const kit::TupletRoom d = kit::inkAlong(drawn, kDown);
-        const kit::TupletRoom a = kit::inkAlong(drawn, kAcross);
-        down.append(inked(d) ? kit::TupletRoom{d.from - p.at, d.to - p.at} : d);
+        const QRectF ink = kit::inkIn(p.ink, squareAt(p.left, p.at));
+        if (ink.isEmpty()) {
+            down.append({1, 0});
+            across.append({1, 0});
+            continue;
+        }
+        down.append({ink.top() - p.at, ink.bottom() - p.at});
+        const kit::TupletRoom a{ink.left(), ink.right()};
         across.append(a);
-        if (!inked(a)) continue;
         widest = qMax(widest, a.to - a.from);
         all = inked(all) ? kit::TupletRoom{qMin(all.from, a.from), qMax(all.to, a.to)} : a;
     }
@@ -98,7 +107,12 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
                        !b.adjusted(-kPaper, -kPaper, kPaper, kPaper).intersects(box(j));
     }
     if (standing) {
-        for (const PagePiece& p : pieces) p.draw(canvas, square(p.left, p.at));
+        for (qsizetype i = 0; i < n; ++i) {
+            const PagePiece& p = pieces.at(i);
+            p.draw(canvas, squareAt(p.left, p.at));
+            if (inked(down.at(i)) && inked(across.at(i)))
+                glyphs.add({page, box(i), tick, 1, p.at, p.at});
+        }
         return;
     }
     // A file's pieces: one file keeps the pieces' own shares, more files
@@ -109,7 +123,13 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
     };
     // The scale all pieces can share in `files` files.
     const auto scaleIn = [&](const QList<QList<qsizetype>>& files) {
+        // Files side by side stay inside the band: their widest pieces and
+        // the paper between them take no more than its width.
+        const qreal count = qreal(files.size());
         qreal scale = 1;
+        if (files.size() > 1 && widest > 0)
+            scale =
+                qMin(scale, (band.to - band.from - (count - 1) * kFilePaper) / (count * widest));
         for (const QList<qsizetype>& file : files) {
             QList<kit::TupletRoom> inks;
             QList<qreal> ticks;
@@ -155,121 +175,140 @@ void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::Tup
     const bool one = files.size() == 1;
     const qreal pitch = scale * widest + kFilePaper;
     qreal middle = inked(all) ? (all.from + all.to) / 2 : 0;
-    const qreal half = pitch * qreal(files.size() - 1) / 2 + scale * widest / 2;
+    const qreal halfWidth = pitch * qreal(files.size() - 1) / 2 + scale * widest / 2;
     if (!one) {
-        if (middle + half > band.to) middle = band.to - half;
-        if (middle - half < band.from) middle = band.from + half;
+        if (middle + halfWidth > band.to) middle = band.to - halfWidth;
+        if (middle - halfWidth < band.from) middle = band.from + halfWidth;
     }
     const kit::TupletFit how{kDown, std::nullopt, kPaper, scale, nullptr, scale};
     for (qsizetype f = 0; f < files.size(); ++f) {
         const QList<qsizetype>& file = files.at(f);
         const qreal centre = middle + pitch * (qreal(files.size() - 1) / 2 - qreal(f));
-        QList<kit::TupletPiece> set;
+        // Each piece scaled about its share and its ink's middle across,
+        // then moved down the least that keeps the file apart and inside.
+        QList<kit::TupletRoom> inks;
+        QList<qreal> ticks;
+        QList<QRectF> squares, boxes;
+        QList<qreal> pivots;
         for (qsizetype k = 0; k < file.size(); ++k) {
             const PagePiece& p = pieces.at(file.at(k));
             const kit::TupletRoom a = across.at(file.at(k));
             const qreal own = inked(a) ? (a.from + a.to) / 2 : p.left + kPageGlyph / 2;
             const qreal move = one ? 0 : centre - own;
             const qreal at = shareIn(file, k, one);
-            kit::Canvas drawn(canvas.size());
-            p.draw(drawn, square(p.left + move, at));
-            set.append({drawn.take(), at, own + move});
+            const QRectF square = squareAt(p.left + move, at);
+            const QRectF ink = kit::inkIn(p.ink, square);
+            squares.append(square);
+            boxes.append(ink);
+            inks.append(ink.isEmpty() ? kit::TupletRoom{1, 0}
+                                      : kit::TupletRoom{ink.top(), ink.bottom()});
+            ticks.append(at);
+            pivots.append(own + move);
         }
-        kit::setTupletPieces(canvas, set, {stretch}, how);
+        const QList<kit::TupletPlace> places = kit::fitTupletPieces(inks, ticks, {stretch}, how);
+        for (qsizetype k = 0; k < file.size() && k < places.size(); ++k) {
+            const kit::TupletPlace& place = places.at(k);
+            const QPointF pivot(pivots.at(k), ticks.at(k));
+            const auto set = [&](const QPointF& q) {
+                return QPointF(pivot.x() + place.scale * (q.x() - pivot.x()),
+                               pivot.y() + place.shift + place.scale * (q.y() - pivot.y()));
+            };
+            canvas.save();
+            canvas.translate(pivot.x(), pivot.y() + place.shift);
+            canvas.scale(place.scale, place.scale);
+            canvas.translate(-pivot.x(), -pivot.y());
+            pieces.at(file.at(k)).draw(canvas, squares.at(k));
+            canvas.restore();
+            if (!boxes.at(k).isEmpty())
+                glyphs.add({page,
+                            QRectF(set(boxes.at(k).topLeft()), set(boxes.at(k).bottomRight())),
+                            tick, place.scale, set(squares.at(k).topLeft()).y(),
+                            std::numeric_limits<qreal>::quiet_NaN()});
+        }
     }
 }
 
-void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<PagePiece>& pieces,
-                   const MelokuScore& event, QPointF anchor, qreal unit) {
-    const kit::Canvas* page = painter.pageCanvas(painter.realPos(event.position).page);
+void setNotePieces(const MelokuPainterBase& painter, const MelokuLaidOutPages& laidOut,
+                   kit::Canvas& canvas, const QList<PagePiece>& pieces, const MelokuScore& event,
+                   QPointF anchor, qreal unit, PageGlyphs& glyphs) {
+    const MelokuLinePoint here = painter.realPos(event.position);
+    const int page = here.page;
     if (standsAtItsShare(event.count, event.length)) {
         // Where a quick note before runs on into its time, the glyph moves
         // down the least that keeps it clear: what reaches into the upper
         // half of its ink (a glyph below it is another note's concern).
+        // Where it would run past its column's room it moves up to end there.
+        const kit::LineGeometry g = painter.lineGeometry();
+        const qreal room = g.lineTop + laidOut.columnRoomOf(here.line);
         for (const PagePiece& p : pieces) {
-            QRectF square(p.left, p.at - kPageGlyphLift, kPageGlyph, kPageGlyph);
-            if (page) {
-                kit::Canvas own(canvas.size());
-                p.draw(own, square);
-                const kit::Recording drawn = own.take();
-                const kit::TupletRoom d = kit::inkAlong(drawn, kDown);
-                const kit::TupletRoom a = kit::inkAlong(drawn, kAcross);
-                if (inked(d) && inked(a)) {
-                    const QRectF ink(a.from, d.from - kPaper, a.to - a.from,
-                                     (d.to - d.from) / 2 + kPaper);
-                    if (const std::optional<qreal> end =
-                            kit::inkEndIn(page->recording(), ink.toAlignedRect(), kDown);
-                        end && *end + kPaper > d.from)
-                        square.translate(0, *end + kPaper - d.from);
-                }
+            QRectF square = squareAt(p.left, p.at);
+            QRectF ink = kit::inkIn(p.ink, square);
+            if (!ink.isEmpty()) {
+                const QRectF above(ink.left(), ink.top() - kPaper, ink.width(),
+                                   ink.height() / 2 + kPaper);
+                if (const std::optional<qreal> end = glyphs.endIn(page, above);
+                    end && *end + kPaper > ink.top())
+                    square.translate(0, *end + kPaper - ink.top());
+                ink = kit::inkIn(p.ink, square);
+                if (here.line >= 0 && ink.bottom() > room) square.translate(0, room - ink.bottom());
+                ink = kit::inkIn(p.ink, square);
+                glyphs.add({page, ink, event.position, 1, square.top(), p.at - kPageGlyphLift});
             }
             p.draw(canvas, square);
         }
         return;
     }
     setPagePieces(canvas, pieces, {anchor.y(), anchor.y() + unit * qreal(event.length)}, anchor.x(),
-                  page ? &page->recording() : nullptr);
+                  glyphs, page, event.position);
 }
 
-void drawBarMark(kit::Canvas& line, qint64 tick, const std::function<void(kit::Canvas&)>& draw,
-                 QList<BarMarkInk>& marks) {
-    kit::Canvas own(line.size());
-    draw(own);
-    const kit::Recording drawn = own.take();
-    const QRectF ink = kit::drawnExtent(drawn);
-    if (!ink.isEmpty()) marks.append({tick, ink});
-    line.drawRecording(drawn);
-}
-
-QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
-                           int line, qint64 printedEnd) {
-    QList<QRectF> rules;
-    const QList<qint64>& starts = painter.getLineStartTicks();
-    if (line < 0 || line >= starts.size()) return rules;
-    const qint64 start = starts.at(line);
-    const qint64 end = painter.lineEndTick(line, printedEnd);
-    const kit::LineGeometry g = painter.lineGeometry();
-    const qreal left = painter.getLinePositions().value(line);
-    const qreal down = g.lineTop - g.pxPerTick * qreal(start);
-    // The mark of the bar that starts the next column stays outside this one.
-    for (const BarMarkInk& m : marks) {
-        if (m.tick < start || m.tick >= end) continue;
-        const qreal from = left + qMin(kFilesFrom, m.ink.left());
-        rules.append(QRectF(from, down + m.ink.top() - kMarkPaper, left + g.extent - from,
-                            m.ink.height() + 2 * kMarkPaper));
+void declareShapes(kit::layout::PageLayout& layout, int page, const PageGlyphs& glyphs,
+                   const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
+                   qint64 printedEnd) {
+    using kit::layout::Kind;
+    for (const PageGlyphs::Glyph& g : glyphs.glyphs()) {
+        if (g.page != page) continue;
+        kit::layout::Shape s;
+        s.kind = Kind::Glyph;
+        s.owner = {g.tick, painter.getChannel()};
+        s.rects = {g.ink};
+        s.size = kPageGlyph * g.scale;
+        s.floor = kPageGlyph * kHalf;
+        s.along = g.along;
+        s.tickAlong = g.tickAlong;
+        layout.add(std::move(s));
     }
-    return rules;
-}
-
-QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
-                               int line, qint64 printedEnd) {
-    QList<QRectF> rules = barMarkRules(marks, painter, line, printedEnd);
-    const qreal left = painter.getLinePositions().value(line);
-    for (QRectF& r : rules) r.setLeft(left);
-    if (line < 0 || line >= painter.getLineStartTicks().size()) return rules;
-    const kit::LineGeometry g = painter.lineGeometry();
-    rules.append(QRectF(left, g.lineTop, kFilesTo,
-                        columns::columnLength(painter, line, printedEnd, g.pxPerTick)));
-    return rules;
-}
-
-int lyricSize(const MelokuScore& lyric, int fontSize, const QList<MelokuScorePtr>& events,
-              const MelokuPainterBase& painter, qint64 printedEnd, int labelFont) {
-    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
-    if (!text || text->text.isEmpty()) return fontSize;
-    // Its line's next lyric, or its column's end, whichever comes first.
     const QList<qint64>& starts = painter.getLineStartTicks();
-    const auto column = std::upper_bound(starts.cbegin(), starts.cend(), lyric.position);
-    qint64 end = column != starts.cend() ? *column : printedEnd;
-    for (const MelokuScorePtr& e : events)
-        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
-            e->position > lyric.position)
-            end = qMin(end, e->position);
-    const qreal room = painter.lineGeometry().pxPerTick * qreal(end - lyric.position);
-    const int least = (labelFont + 1) / 2;
-    for (int size = fontSize; size > least; --size)
-        if (kit::verticalTextLength(text->text, size) <= room) return size;
-    return qMin(fontSize, least);
+    const kit::LineGeometry geometry = painter.lineGeometry();
+    for (int line = 0; line < starts.size(); ++line) {
+        if (painter.getLinePages().value(line) != page) continue;
+        const qint64 start = starts.at(line);
+        const qint64 end = painter.lineEndTick(line, printedEnd);
+        const qreal left = painter.getLinePositions().value(line);
+        const qreal down = geometry.lineTop - geometry.pxPerTick * qreal(start);
+        // The mark of the bar that starts the next column stays outside this one.
+        for (const BarMarkInk& m : marks) {
+            if (m.tick < start || m.tick >= end) continue;
+            const QRectF ink = m.ink.translated(left, down);
+            layout.add(Kind::Furniture, {m.tick, painter.getChannel()}, ink);
+            const qreal from = left + qMin(kFilesFrom, m.ink.left());
+            // Level with it across the column is a rule to the texts, which
+            // keep their paper from it.
+            layout.add(Kind::Rule, {m.tick, painter.getChannel()},
+                       QRectF(from, ink.top(), left + geometry.extent - from, ink.height()));
+        }
+    }
+}
+
+void adjustTextRequest(kit::layout::TextRequest& request, const MelokuPainterBase& painter,
+                       int line, int labelFont) {
+    using kit::layout::Kind;
+    if (request.kind == Kind::Lyric) return;
+    const qreal left = painter.getLinePositions().value(line);
+    request.lane.setLeft(left + kFilesTo);
+    // Where a crowded column has no such place, the paper any text keeps.
+    request.leastPaper = request.paper;
+    request.paper = labelFont / 2.0;
 }
 
 }  // namespace gagaku

@@ -11,11 +11,18 @@
 
 #include <QList>
 #include <functional>
+#include <optional>
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
+
+namespace kit::layout {
+class PageLayout;
+struct TextRequest;
+}  // namespace kit::layout
 
 namespace gagaku {
 
@@ -23,11 +30,13 @@ constexpr qreal kPageGlyph = 120;     // a glyph's square on a page
 constexpr qreal kPageGlyphLift = 48;  // its top above its share of the time
 
 // A piece on a page: `draw` draws its glyph into a square; `left` is where
-// its square's left edge stands in the column; `at` its share of the time.
+// its square's left edge stands in the column; `at` its share of the time;
+// `ink` its glyph's ink as a share of the square (kit::atlasCellInk).
 struct PagePiece {
     std::function<void(kit::Canvas&, const QRectF&)> draw;
     qreal left = 0;
     qreal at = 0;
+    QRectF ink;
 };
 
 // Whether a note of one piece `ticks` long stands where its share puts it:
@@ -42,20 +51,43 @@ constexpr bool standsAtItsShare(qint64 pieces, qint64 ticks) {
 constexpr qreal kFilesFrom = 221;
 constexpr qreal kFilesTo = 481;
 
+// The glyphs set on a part's pages, in the order set: what the notes
+// before reach into a note's time, and the shapes the layout step takes.
+class PageGlyphs {
+  public:
+    struct Glyph {
+        int page = 0;
+        QRectF ink;
+        qint64 tick = 0;
+        qreal scale = 1;
+        qreal along = 0;      // the top of its square as set
+        qreal tickAlong = 0;  // where its share of the time puts it
+    };
+    void clear() { glyphs_.clear(); }
+    void add(const Glyph& glyph) { glyphs_.append(glyph); }
+    // Where the glyphs set last on page `page` that meet `area` end down the column.
+    std::optional<qreal> endIn(int page, const QRectF& area) const;
+    const QList<Glyph>& glyphs() const { return glyphs_; }
+
+  private:
+    QList<Glyph> glyphs_;
+};
+
 // Sets `pieces` onto `canvas` inside `stretch` (the note's time down the
 // column whose left edge is `columnLeft`): at full size where they fit, else
 // scaled alike, at half size or more where two or three files side by side
-// allow it. `page` is the page as it stands, whose notes before keep the
-// first piece below their ink.
+// allow it. The glyphs set before on page `page` keep the first piece below
+// them; the pieces set are added to `glyphs` for the note of `tick`.
 void setPagePieces(kit::Canvas& canvas, const QList<PagePiece>& pieces, kit::TupletRoom stretch,
-                   qreal columnLeft, const kit::Recording* page);
+                   qreal columnLeft, PageGlyphs& glyphs, int page, qint64 tick);
 
 // Sets the pieces of note `event` of `painter` on its page: where their
 // shares put them when the note stands so, else by setPagePieces inside the
 // note's stretch from `anchor` (its column's left edge and its start),
-// `unit` px a tick.
-void setNotePieces(MelokuPainterBase& painter, kit::Canvas& canvas, const QList<PagePiece>& pieces,
-                   const MelokuScore& event, QPointF anchor, qreal unit);
+// `unit` px a tick; no glyph runs past its column's room (`laidOut`'s).
+void setNotePieces(const MelokuPainterBase& painter, const MelokuLaidOutPages& laidOut,
+                   kit::Canvas& canvas, const QList<PagePiece>& pieces, const MelokuScore& event,
+                   QPointF anchor, qreal unit, PageGlyphs& glyphs);
 
 // A bar mark of a part's whole line: its bar's tick and its ink there (px
 // of the line, across from its left edge, down from its first tick).
@@ -64,39 +96,22 @@ struct BarMarkInk {
     QRectF ink;
 };
 
-// Draws a bar mark with `draw` onto `line` and appends its ink to `marks`.
-void drawBarMark(kit::Canvas& line, qint64 tick, const std::function<void(kit::Canvas&)>& draw,
-                 QList<BarMarkInk>& marks);
+// The shapes page `page` of `painter` holds for the layout step: the notes'
+// glyphs, and at each bar mark of its columns the mark and the band about
+// it that the texts keep off, across the glyphs' lanes and the labels' lane:
+// standing beside a mark, a figure reads as the mark's ("●0"). The lyric
+// lanes stay free. `printedEnd` ends the last column.
+void declareShapes(kit::layout::PageLayout& layout, int page, const PageGlyphs& glyphs,
+                   const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
+                   qint64 printedEnd);
 
-// The rules a tempo or time signature set down printed column `line` of
-// `painter` keeps clear of, beside the bar marks of the column's bars: a
-// band as tall as each mark's ink and some paper, across the glyphs' lanes, the marks' and
-// the labels' lane to the column's right-hand side. The labels are written
-// down the lane beside the marks; standing beside a mark, a figure reads as
-// the mark's ("●0"), and one moved across beside it reads so as well. The
-// lyric lanes stay free. `printedEnd` ends the last column.
-QList<QRectF> barMarkRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
-                           int line, qint64 printedEnd);
-
-// The rules every text set down printed column `line` keeps clear of (a
-// comment, as a label): the same bands, across the column's whole width. A
-// comment is written down the labels' lane beside the marks; level with a
-// mark it reads as the mark's, and moved across into the lyric lanes it
-// reads as a lyric, moved among the glyphs as a note's: the column up to
-// the bar marks' lane is a rule to them as well. A long one that no
-// stretch between two marks holds at its size wraps into more lines beside
-// the lane before it stands smaller.
-QList<QRectF> barMarkTextRules(const QList<BarMarkInk>& marks, const MelokuPainterBase& painter,
-                               int line, qint64 printedEnd);
-
-// The size lyric `lyric` is set at on a page whose lyric lines are
-// `fontSize`: that size where its text, with the paper its writing leaves
-// below its last character, ends before the next lyric of its line (or its
-// column's end), else the largest that does,
-// yet never under half the labels' size `labelFont`: a lyric run on into
-// the next beat's reads as that beat's. `events` are the document's,
-// `printedEnd` ends the last column.
-int lyricSize(const MelokuScore& lyric, int fontSize, const QList<MelokuScorePtr>& events,
-              const MelokuPainterBase& painter, qint64 printedEnd, int labelFont);
+// Where a wind page's texts may stand: the comments and labels down the
+// lane beside the bar marks, half a label's em from every other shape (a
+// figure next to a mark reads as the mark's, a comment under a lyric reads
+// on as its syllables), a comment wrapped there into up to three lines
+// before it stands smaller; neither moves across into the lyric lanes,
+// where it would read as a lyric, nor among the glyphs.
+void adjustTextRequest(kit::layout::TextRequest& request, const MelokuPainterBase& painter,
+                       int line, int labelFont);
 
 }  // namespace gagaku

@@ -7,6 +7,7 @@
 #include "model/document/meloku_score.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/gagaku_page_pieces.h"
+#include "view_sheet_music/kit/glyph_ink.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -128,35 +129,33 @@ void MelokuPainterGagaku::drawStripFurniture(kit::Canvas& canvas, const kit::Tim
     }
 }
 
+QRectF MelokuPainterGagaku::cellInk(Cell cell) const {
+    return kit::atlasCellInk(atlasImage(), sheet_, cell.column, cell.row);
+}
+
 void MelokuPainterGagaku::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     const qreal px = lineGeometry().pxPerTick;
     barMarks_.clear();
+    glyphs_.clear();
     for (const kit::TimeSection& s : grid.sections()) {
         if (s.barTicks <= 0) continue;
         qint64 k = 0;
-        for (qint64 b = s.start; b < s.end && b < grid.end(); b += s.barTicks, ++k)
-            gagaku::drawBarMark(
-                line, b,
-                [&](kit::Canvas& on) {
-                    drawCell(on, Cell{barMarkColumn(k), rowMarks},
-                             QRectF(kPage.barMark, px * b + 60, kPageGlyph, kPageGlyph));
-                },
-                barMarks_);
+        for (qint64 b = s.start; b < s.end && b < grid.end(); b += s.barTicks, ++k) {
+            const Cell cell{barMarkColumn(k), rowMarks};
+            const QRectF square(kPage.barMark, px * b + 60, kPageGlyph, kPageGlyph);
+            drawCell(line, cell, square);
+            if (const QRectF ink = kit::inkIn(cellInk(cell), square); !ink.isEmpty())
+                barMarks_.append({b, ink});
+        }
     }
 }
 
-QList<QRectF> MelokuPainterGagaku::labelRules(int line) const {
-    return gagaku::barMarkRules(barMarks_, *this, line, printedEnd());
+void MelokuPainterGagaku::declareShapes(kit::layout::PageLayout& layout, int page) const {
+    gagaku::declareShapes(layout, page, glyphs_, barMarks_, *this, printedEnd());
 }
 
-QList<QRectF> MelokuPainterGagaku::textRules(int line) const {
-    return gagaku::barMarkTextRules(barMarks_, *this, line, printedEnd());
-}
-
-int MelokuPainterGagaku::lyricSize(const MelokuScore& lyric, int fontSize) const {
-    if (!repository) return fontSize;
-    return gagaku::lyricSize(lyric, fontSize, repository->getData().scoreList, *this, printedEnd(),
-                             style_->page.labelFont);
+void MelokuPainterGagaku::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    gagaku::adjustTextRequest(request, *this, line, style_->page.labelFont);
 }
 
 qreal MelokuPainterGagaku::pieceLeft(const MelokuGagakuPiece& piece, bool grid) {
@@ -182,7 +181,8 @@ void MelokuPainterGagaku::drawNote(kit::Canvas& canvas, const MelokuScore& event
             pieces.append({[this, c = *cell](kit::Canvas& on, const QRectF& square) {
                                drawCell(on, c, square);
                            },
-                           anchor.x() + pieceLeft(*piece, grid16), anchor.y() + share});
+                           anchor.x() + pieceLeft(*piece, grid16), anchor.y() + share,
+                           cellInk(*cell)});
             continue;
         }
         int top = 0;
@@ -195,7 +195,8 @@ void MelokuPainterGagaku::drawNote(kit::Canvas& canvas, const MelokuScore& event
         drawCell(canvas, *cell,
                  QRectF(anchor.x() + share - 14, anchor.y() + top, kStripGlyph, kStripGlyph));
     }
-    if (printMode) gagaku::setNotePieces(*this, canvas, pieces, event, anchor, unit);
+    if (printMode)
+        gagaku::setNotePieces(*this, *this, canvas, pieces, event, anchor, unit, glyphs_);
 }
 
 // --- Hichiriki ---

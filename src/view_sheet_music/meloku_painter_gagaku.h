@@ -11,6 +11,7 @@
 #include "model/document/meloku_data.h"
 #include "view_sheet_music/gagaku_page_pieces.h"
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 
 struct MelokuScore;
 
@@ -22,7 +23,7 @@ struct MelokuGagakuPiece {
     qint64 technique = 0;
 };
 
-class MelokuPainterGagaku : public MelokuPainterBase {
+class MelokuPainterGagaku : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     static constexpr int columnWidth = 650;  // a printed column
 
@@ -65,20 +66,19 @@ class MelokuPainterGagaku : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
-    QList<QRectF> labelRules(int line) const override;
-    QList<QRectF> textRules(int line) const override;
-    int lyricSize(const MelokuScore& lyric, int fontSize) const override;
-    // A comment stands between the bar marks' bands, wrapped down the
-    // labels' lane before it is set smaller: level with a mark it reads as
-    // the mark's.
-    bool commentsInBoxes() const override { return true; }
+    // The pages' texts are placed among the glyphs and bar marks.
+    void declareShapes(kit::layout::PageLayout& layout, int page) const override;
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
 
     std::shared_ptr<const QImage> atlasImage() const;
     void drawCell(kit::Canvas& canvas, Cell cell, const QRectF& target) const;
+    // A cell's ink as a share of its square.
+    QRectF cellInk(Cell cell) const;
 
     const kit::atlas::Sheet& sheet_;
     MelokuImage MelokuData::*image_;
     QList<gagaku::BarMarkInk> barMarks_;  // the pages' bar marks, as last drawn
+    gagaku::PageGlyphs glyphs_;           // the pages' glyphs, as last set
 };
 
 class MelokuPainterHichiriki : public MelokuPainterGagaku {

@@ -7,6 +7,7 @@
 #include "view_sheet_music/gagaku_page_pieces.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
+#include "view_sheet_music/kit/glyph_ink.h"
 #include "view_sheet_music/kit/line_cutter.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/slot_walker.h"
@@ -83,31 +84,29 @@ void MelokuPainterShou::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& 
                            QRectF(kPx * b.tick + 32, g - 54, 30, 30));
 }
 
+QRectF MelokuPainterShou::cellInk(int column, int row) const {
+    return kit::atlasCellInk(repository->getData().imageShouLarge, kit::atlas::shou, column, row);
+}
+
 void MelokuPainterShou::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
     barMarks_.clear();
-    for (const BarMark& b : barMarks(grid))
-        gagaku::drawBarMark(
-            line, b.tick,
-            [&](kit::Canvas& on) {
-                kit::drawAtlasCell(on, repository->getData().imageShouLarge, kit::atlas::shou,
-                                   barMarkColumn(b.index), kMarkRow,
-                                   QRectF(481, kPaperPxPerTick * qreal(b.tick) + 60, 120, 120));
-            },
-            barMarks_);
+    glyphs_.clear();
+    for (const BarMark& b : barMarks(grid)) {
+        const QRectF square(481, kPaperPxPerTick * qreal(b.tick) + 60, 120, 120);
+        kit::drawAtlasCell(line, repository->getData().imageShouLarge, kit::atlas::shou,
+                           barMarkColumn(b.index), kMarkRow, square);
+        if (const QRectF ink = kit::inkIn(cellInk(barMarkColumn(b.index), kMarkRow), square);
+            !ink.isEmpty())
+            barMarks_.append({b.tick, ink});
+    }
 }
 
-QList<QRectF> MelokuPainterShou::labelRules(int line) const {
-    return gagaku::barMarkRules(barMarks_, *this, line, printedEnd());
+void MelokuPainterShou::declareShapes(kit::layout::PageLayout& layout, int page) const {
+    gagaku::declareShapes(layout, page, glyphs_, barMarks_, *this, printedEnd());
 }
 
-QList<QRectF> MelokuPainterShou::textRules(int line) const {
-    return gagaku::barMarkTextRules(barMarks_, *this, line, printedEnd());
-}
-
-int MelokuPainterShou::lyricSize(const MelokuScore& lyric, int fontSize) const {
-    if (!repository) return fontSize;
-    return gagaku::lyricSize(lyric, fontSize, repository->getData().scoreList, *this, printedEnd(),
-                             style_->page.labelFont);
+void MelokuPainterShou::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    gagaku::adjustTextRequest(request, *this, line, style_->page.labelFont);
 }
 
 void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF anchor,
@@ -129,12 +128,13 @@ void MelokuPainterShou::drawNote(kit::Canvas& c, const MelokuScore& ev, QPointF 
             pieces.append({[&image, col, row](kit::Canvas& on, const QRectF& square) {
                                kit::drawAtlasCell(on, image, kit::atlas::shou, col, row, square);
                            },
-                           anchor.x() + kGlyphLeft + (shifted ? 26 : 0), anchor.y() + share});
+                           anchor.x() + kGlyphLeft + (shifted ? 26 : 0), anchor.y() + share,
+                           cellInk(col, row)});
         } else {
             const qreal top = shifted ? anchor.y() - 9 : anchor.y();
             kit::drawAtlasCell(c, image, kit::atlas::shou, col, row,
                                QRectF(anchor.x() + share - 14, top, 30, 30));
         }
     }
-    if (printMode) gagaku::setNotePieces(*this, c, pieces, ev, anchor, unit);
+    if (printMode) gagaku::setNotePieces(*this, *this, c, pieces, ev, anchor, unit, glyphs_);
 }

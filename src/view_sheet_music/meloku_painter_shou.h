@@ -5,9 +5,10 @@
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/gagaku_page_pieces.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/kit/painter_music.h"
 
-class MelokuPainterShou : public MelokuPainterBase {
+class MelokuPainterShou : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     MelokuPainterShou(int channel, MelokuRepository* repository);
 
@@ -26,14 +27,13 @@ class MelokuPainterShou : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
-    QList<QRectF> labelRules(int line) const override;
-    QList<QRectF> textRules(int line) const override;
-    int lyricSize(const MelokuScore& lyric, int fontSize) const override;
-    // A comment stands between the bar marks' bands, wrapped down the
-    // labels' lane before it is set smaller: level with a mark it reads as
-    // the mark's.
-    bool commentsInBoxes() const override { return true; }
+    // The pages' texts are placed among the glyphs and bar marks.
+    void declareShapes(kit::layout::PageLayout& layout, int page) const override;
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
 
   private:
+    // A cell's ink as a share of its square.
+    QRectF cellInk(int column, int row) const;
     QList<gagaku::BarMarkInk> barMarks_;  // the pages' bar marks, as last drawn
+    gagaku::PageGlyphs glyphs_;           // the pages' glyphs, as last set
 };

@@ -34,6 +34,7 @@
 #include "support/score_list_access.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/main/my_home_page.h"
+#include "view/untidy_document.h"
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -47,32 +48,8 @@ namespace {
 
 // A notation, from the document of tests/data/look that holds it: its part
 // of that instrument kind (and style) is the model of every part composed.
-struct Notation {
-    const char* name;
-    const char* file;
-    qint64 inst;
-    qint64 style;  // -1: any
-};
-
-const Notation kNotations[] = {
-    {"Koto", "koto", 3, -1},
-    {"Koto17", "koto17", 4, -1},
-    {"ShakuhachiKinko", "shakuhachi_kinko", 0, 0},
-    {"ShakuhachiTozan", "shakuhachi_tozan", 0, 1},
-    {"Shinobue", "shinobue", 1, -1},
-    {"ShamisenBunka", "shamisen_bunka", 2, 0},
-    {"ShamisenKatei", "shamisen_katei", 2, 1},
-    {"ShamisenKensei", "shamisen_kensei", 2, 2},
-    {"ShamisenAoyanagi", "shamisen_aoyanagi", 2, 3},
-    {"Taishou", "taishou", 5, -1},
-    {"Sanshin", "sanshin", 6, -1},
-    {"Taiko", "taiko", 7, -1},
-    {"Narimono", "narimono", 8, -1},
-    {"Biwa", "biwa", 9, -1},
-    {"Hichiriki", "hichiriki", 10, -1},
-    {"Ryuteki", "ryuteki", 11, -1},
-    {"Shou", "shou", 12, -1},
-};
+using untidy::kNotations;
+using untidy::Notation;
 
 constexpr qint64 kBars = 36;  // of 4/4, 32 ticks each, but for a short 2/4 stretch
 constexpr qint64 kEnd = kBars * 32;
@@ -95,11 +72,8 @@ const std::map<QString, qreal> kCipherDigitsLeast = {{QStringLiteral("ShamisenKe
 
 const QString kTitle40 = QStringLiteral(
     "春の海と六段の調べによる三味線と箏と尺八のための小品集第一番より序破急の段の一つ");
-const QStringList kLyrics = {QStringLiteral("はる"), QStringLiteral("の"), QStringLiteral("う"),
-                             QStringLiteral("みや"), QStringLiteral("ま")};
-const QStringList kCommentWords = {QStringLiteral("ゆっくり"), QStringLiteral("つよく"),
-                                   QStringLiteral("だんだんおそく"), QStringLiteral("よわく"),
-                                   QStringLiteral("もとのはやさで")};
+const QStringList& kLyrics = untidy::kLyrics;
+const QStringList& kCommentWords = untidy::kComments;
 const QString kAppName = QStringLiteral("和楽器用楽譜作成・変換ソフト Kanzora");
 
 QString longTitle() {
@@ -1347,10 +1321,6 @@ TEST_P(PageClearance, NothingOverprintsOrLeavesThePage) {
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                   << faults.mid(0, 400).join(QLatin1Char('\n')).toStdString();
-}
-
-void PrintTo(const Notation& n, std::ostream* os) {
-    *os << n.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNotation, PageClearance, ::testing::ValuesIn(kNotations),

@@ -21,7 +21,9 @@
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/kit/line_cutter.h"
+#include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/painter_paper.h"
 #include "view_sheet_music/kit/row_fit.h"
@@ -77,7 +79,17 @@ struct MelokuPainterBase::PageWalk {
           tempos(painter.isFirstPart() && painter.style_->tempos && data.setting.printTempo),
           firstTempo(painter.style_->firstTempo == kit::FirstChange::Labelled ? 0 : 1),
           signatures(painter.isFirstPart() && painter.style_->signatures && data.setting.printBeat),
-          firstSignature(painter.style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1) {}
+          firstSignature(painter.style_->firstSignature == kit::FirstChange::Labelled ? 0 : 1),
+          laidOut(dynamic_cast<MelokuLaidOutPages*>(&painter)) {
+        if (!laidOut) return;
+        QList<qreal> rooms;
+        for (int line = 0; line < painter.lineStartTicks.size(); ++line)
+            rooms.append(painter.columnRoom(line));
+        laidOut->setColumnRooms(std::move(rooms));
+        for (const MelokuScorePtr& e : data.scoreList)
+            if (e && e->kind == MelokuScore::kindLyric) lyricTicks[e->ch].append(e->position);
+        for (auto& [ch, ticks] : lyricTicks) std::sort(ticks.begin(), ticks.end());
+    }
 
     MelokuPainterBase& painter;
     const MelokuData& data;
@@ -91,6 +103,17 @@ struct MelokuPainterBase::PageWalk {
     const qsizetype firstTempo;
     const bool signatures;
     const qsizetype firstSignature;
+    // Where the painter lays its pages out (MelokuLaidOutPages), its texts
+    // are asked for here and placed by the layout step once the notes are drawn.
+    MelokuLaidOutPages* const laidOut;
+    struct LaidText {
+        int page = 0;
+        int line = 0;
+        kit::layout::TextRequest request;
+    };
+    QList<LaidText> laidTexts;
+    // Each lyric line's ticks, in order.
+    std::map<qint64, QList<qint64>> lyricTicks;
     // The anchor `place` found last.
     QPointF at;
     // Down a column the labels are drawn aside first and set down clear of
@@ -122,6 +145,47 @@ struct MelokuPainterBase::PageWalk {
         painter.walkLineEnd_ = g.lineTop + painter.lineLength(p.line);
         at = columns ? QPointF(p.y, along) : QPointF(along, p.y);
         return &painter.pages.canvas(p.page);
+    }
+    // Asks the layout step for a text of `kind` at `spot` from its tick's
+    // anchor, `px` its size: its lane the printed line, a lyric's only as
+    // far as its line's next lyric.
+    void request(kit::layout::Kind kind, qint64 tick, int part, const QString& text,
+                 kit::TextSpot spot, int px) {
+        if (text.isEmpty() || !place(tick)) return;
+        const MelokuLinePoint p = painter.realPos(tick);
+        LaidText t{p.page, p.line, {}};
+        kit::layout::TextRequest* r = &t.request;
+        r->kind = kind;
+        r->owner = {tick, part};
+        r->text = text;
+        r->down = columns;
+        r->px = px;
+        r->floor = qMin(px, (texts.labelFont + 1) / 2);
+        r->maxLines = kind == kit::layout::Kind::Comment ? 3 : 1;
+        r->paper = kPaperAroundSetText;
+        r->candidates = {columns ? at + QPointF(spot.across, spot.along)
+                                 : at + QPointF(spot.along, spot.across)};
+        qreal from = painter.walkLineStart_;
+        qreal to = painter.walkLineEnd_;
+        if (kind == kit::layout::Kind::Lyric) {
+            from = columns ? at.y() : at.x();
+            const QList<qint64>& ticks = lyricTicks[part];
+            const auto next = std::upper_bound(ticks.cbegin(), ticks.cend(), tick);
+            if (next != ticks.cend()) {
+                const MelokuLinePoint there = painter.realPos(*next);
+                if (there.line == p.line) to = qMin(to, g.lineTop + unit * qreal(there.x));
+            }
+        }
+        const auto laneOf = [&](qreal a, qreal b) {
+            return columns ? QRectF(p.y, a, g.extent, b - a) : QRectF(a, p.y, b - a, g.extent);
+        };
+        r->lane = laneOf(from, to);
+        // A lyric its own stretch holds nowhere takes the nearest free place
+        // of its line rather than be left out.
+        if (kind == kit::layout::Kind::Lyric)
+            r->wider = laneOf(painter.walkLineStart_, painter.walkLineEnd_);
+        laidOut->adjustTextRequest(*r, p.line);
+        laidTexts.append(std::move(t));
     }
     static QString tempoText(const MelokuTempo& tempo) {
         return QStringLiteral("♩＝") + QString::number(tempo.bpm);
@@ -249,6 +313,11 @@ struct MelokuPainterBase::PageWalk {
             kit::NotationStyle::Texts spots = texts;
             if (!columns && spots.tuning.across == texts.tempo.across)
                 spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
+            if (laidOut) {
+                request(kit::layout::Kind::Tuning, tuning->position, tuning->ch,
+                        painter.tuningName(tuning->tuning), spots.tuning, texts.labelFont);
+                continue;
+            }
             label(tuningLabels, tuning->position,
                   [&](kit::Canvas& c) { painter.drawTuning(c, *tuning, at, spots); });
         }
@@ -268,6 +337,11 @@ struct MelokuPainterBase::PageWalk {
             } else if (spot.across == texts.tempo.across) {
                 spot.along = afterTempo(s.start, spot.along);
             }
+            if (laidOut) {
+                request(kit::layout::Kind::Signature, s.start, painter.channel, signatureText(s),
+                        spot, texts.labelFont);
+                continue;
+            }
             label(signatureLabels, s.start, [&](kit::Canvas& c) {
                 painter.textAt(c, signatureText(s), at, spot, texts.labelFont);
             });
@@ -280,6 +354,11 @@ struct MelokuPainterBase::PageWalk {
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
             kit::TextSpot spot = texts.tempo;
             if (!columns) spot.along = tempoAlong(tempo->position, i);
+            if (laidOut) {
+                request(kit::layout::Kind::Tempo, tempo->position, painter.channel,
+                        tempoText(*tempo), spot, texts.labelFont);
+                continue;
+            }
             label(tempoLabels, tempo->position, [&](kit::Canvas& c) {
                 painter.textAt(c, tempoText(*tempo), at, spot, texts.labelFont);
             });
@@ -320,6 +399,20 @@ struct MelokuPainterBase::PageWalk {
     // One event on its page `c`, at `at`.
     void drawEvent(kit::Canvas& c, const MelokuScore& event, bool lyrics) {
         const bool own = event.ch == painter.channel;
+        if (laidOut && event.kind == MelokuScore::kindComment) {
+            if (const MelokuComment* comment = kit::at(event.commentList, 0); comment && own)
+                request(kit::layout::Kind::Comment, event.position, int(event.ch), comment->text,
+                        texts.comment, texts.font);
+            return;
+        }
+        if (laidOut && event.kind == MelokuScore::kindLyric) {
+            kit::TextSpot spot = texts.lyric;
+            spot.across += texts.lyricPitch * qreal(event.ch);
+            if (const MelokuKashi* lyric = kit::at(event.kashiList, 0); lyric && lyrics)
+                request(kit::layout::Kind::Lyric, event.position, int(event.ch), lyric->text, spot,
+                        texts.lyricFont > 0 ? texts.lyricFont : texts.font);
+            return;
+        }
         if (columns && event.kind == MelokuScore::kindComment && own) {
             // A comment is drawn aside and set down its column once the
             // column's notes are drawn, clear of their marks.
@@ -330,7 +423,7 @@ struct MelokuPainterBase::PageWalk {
             // A lyric beside a bar's first notes stands clear of the repeat
             // sign opening the bar, as they do.
             painter.setBelowOpening(c, drawnAside(c.size(), event, lyrics), event.position);
-        } else if (columns && event.kind == MelokuScore::kindNote && own) {
+        } else if (columns && event.kind == MelokuScore::kindNote && own && !laidOut) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
             painter.placeInLine(c, drawnAside(c.size(), event, lyrics), event.position,
@@ -341,6 +434,49 @@ struct MelokuPainterBase::PageWalk {
         } else {
             painter.walkEvent(c, event, at, unit, texts, lyrics);
         }
+    }
+    // Places the texts by the layout step among the shapes each page's
+    // painter declares, and draws them; a comment or label no place holds
+    // goes to its column's head.
+    void layOutTexts() {
+        const QList<LaidText>& texts = laidTexts;
+        kit::PageSet& pages = painter.pages;
+        QList<std::shared_ptr<kit::layout::PageLayout>> layouts;
+        for (int page = 0; page < pages.count(); ++page) {
+            auto layout = std::make_shared<kit::layout::PageLayout>();
+            laidOut->declareShapes(*layout, page);
+            layouts.append(std::move(layout));
+        }
+        QList<QList<qsizetype>> onPage(pages.count());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            if (texts.at(i).page >= 0 && texts.at(i).page < pages.count())
+                onPage[texts.at(i).page].append(i);
+        for (int page = 0; page < pages.count(); ++page) {
+            QList<kit::layout::TextRequest> requests;
+            for (const qsizetype i : onPage.at(page)) requests.append(texts.at(i).request);
+            const QList<kit::layout::Placement> placed = layouts.at(page)->place(requests);
+            kit::Canvas& canvas = pages.canvas(page);
+            for (qsizetype k = 0; k < placed.size(); ++k) {
+                const kit::layout::Placement& p = placed.at(k);
+                const kit::layout::TextRequest& r = requests.at(k);
+                if (!p.placed) {
+                    const LaidText& t = texts.at(onPage.at(page).at(k));
+                    if (r.kind != kit::layout::Kind::Lyric)
+                        painter.headLabels_.append(
+                            {page, painter.linePositions.value(t.line), r.owner.tick, r.text});
+                    continue;
+                }
+                const kit::WrittenText written(canvas);
+                for (qsizetype l = 0; l < p.lines.size(); ++l) {
+                    if (r.down)
+                        kit::textDrawVerticalPage(p.lines.at(l), canvas, p.starts.at(l), p.px);
+                    else
+                        kit::plainText(canvas, p.lines.at(l), p.starts.at(l).x(),
+                                       p.starts.at(l).y(), p.px);
+                }
+            }
+        }
+        laidOut->setPageLayouts(std::move(layouts));
     }
 };
 
@@ -354,6 +490,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     if (walk.tempos) walk.drawTempoLabels();
     walk.setRowLabels();
     walk.drawEvents();
+    if (walk.laidOut) walk.layOutTexts();
     // The comments first, fitted among the notes; then the tempo, the time
     // signature that follows it and the tuning names, clear of the comments too.
     setDown(walk.comments);

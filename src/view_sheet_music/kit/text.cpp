@@ -8,6 +8,7 @@
 #include <map>
 
 #include "view_sheet_music/kit/font_registry.h"
+#include "view_sheet_music/kit/graphemes.h"
 
 namespace kit {
 
@@ -85,11 +86,6 @@ void textDrawColumn(const TextFrame& frame, const QString& text, Canvas& canvas,
     canvas.restore();
 }
 
-namespace {
-
-// The characters of a text as the vertical routine sets them: one grapheme
-// each, so that a surrogate pair (𠮷, emoji) or a base with its marks stays
-// one glyph.
 QStringList graphemesOf(const QString& text) {
     QStringList out;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
@@ -102,6 +98,8 @@ QStringList graphemesOf(const QString& text) {
     }
     return out;
 }
+
+namespace {
 
 // Characters set downwards from (x0, y): the vertical routine of painters and pages.
 void verticalFrom(const QString& text, Canvas& canvas, qreal x0, qreal y, int fontSize,

@@ -1,0 +1,218 @@
+#pragma once
+// The layout step of a printed page, run before anything is drawn.
+//
+// Everything a page will hold is first a shape: a note's glyph pieces, its
+// marks, brackets and counts, the lyrics, comments, tempos and tuning names,
+// the repeat signs, and the rules and bar lines. A shape has a kind, an
+// owner (the tick and part it belongs to) and one or a few rectangles, taken
+// from font and glyph metrics, never from pixels drawn. The music is
+// declared where the notation's rules put it; the texts are then placed
+// among the shapes in one order and one way (place), and the painter draws
+// what was placed. The same shapes feed the checker the page tests call.
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kit::layout {
+
+enum class Kind : quint8 {
+    Glyph,    // a note's glyph piece
+    Mark,     // a mark a note carries (a dot, a technique)
+    Bracket,  // a tuplet's bracket
+    Count,    // a tuplet's count
+    Lyric,
+    Comment,
+    Tempo,
+    Signature,  // a time signature
+    Tuning,     // a tuning name
+    RepeatSign,
+    Rule,  // cell, beat, box and half-beat rules, a notation's lanes
+    BarLine,
+    Furniture,  // bar marks and the like: music furniture a text keeps off
+};
+
+// Texts: what the layout places (the music is declared where it stands).
+bool isText(Kind kind);
+// Rules and bar lines: obstacles every text and count keeps off.
+bool isRule(Kind kind);
+QString kindName(Kind kind);
+
+// The tick and part a shape belongs to; -1 for none.
+struct Owner {
+    qint64 tick = -1;
+    int part = -1;
+    bool operator==(const Owner&) const = default;
+};
+
+struct Shape {
+    Kind kind = Kind::Glyph;
+    Owner owner;
+    // One or a few rectangles of page px; their union is the shape.
+    QList<QRectF> rects;
+    // A glyph's or text's size as set, and the least its notation allows
+    // (0: no floor).
+    qreal size = 0;
+    qreal floor = 0;
+    // A note's glyph: where it stands along its line and where its tick's
+    // place puts it (NaN: not checked).
+    qreal along = std::numeric_limits<qreal>::quiet_NaN();
+    qreal tickAlong = std::numeric_limits<qreal>::quiet_NaN();
+    // The text written, for a fault's message.
+    QString text;
+
+    QRectF bounds() const;
+    // Whether any of its rectangles meets one of `other`'s, grown by `paper`.
+    bool meets(const Shape& other, qreal paper = 0) const;
+    bool meets(const QRectF& rect, qreal paper = 0) const;
+};
+
+// The shapes of a page, in buckets of a square grid: finding what meets a
+// rectangle costs in proportion to the shapes near it, not to the page.
+class ShapeIndex {
+  public:
+    explicit ShapeIndex(qreal cell = 128) : cell_(cell) {}
+    int add(Shape shape);
+    const Shape& at(int id) const { return shapes_.at(size_t(id)); }
+    int size() const { return int(shapes_.size()); }
+    const std::vector<Shape>& shapes() const { return shapes_; }
+    // Calls `visit` once for each shape a bucket of `area` holds (which may
+    // not meet the area itself); stops when it answers false.
+    void near(const QRectF& area, const std::function<bool(int)>& visit) const;
+    // Whether `rects`, grown by `paper`, meet no shape.
+    bool free(const QList<QRectF>& rects, qreal paper) const;
+
+  private:
+    qint64 keyOf(qint64 x, qint64 y) const { return (x << 32) ^ (y & 0xffffffff); }
+    qreal cell_;
+    std::vector<Shape> shapes_;
+    std::unordered_map<qint64, std::vector<int>> buckets_;
+    mutable std::vector<quint32> seen_;
+    mutable quint32 stamp_ = 0;
+};
+
+// --- Text metrics ---
+
+// The ink boxes of `text` at `px`, from the font's tight glyph bounds:
+// written down a column by the vertical routine from (0, 0) (each
+// character's top-left as that routine steps it), or along a row with its
+// top-left at (0, 0). Cached per string and size.
+QRectF textInk(const QString& text, int px, bool down);
+// `text` cut into `lines` lines of about equal length, in order (fewer
+// where it has fewer characters).
+QStringList wrapInto(const QString& text, int lines);
+// The step from one line of a wrapped text to the next, across its lines.
+qreal lineStep(int px);
+
+// --- Placing the texts ---
+
+// Precedence: the lower places first (counts and marks, then lyrics, then
+// tuning names and tempos, then comments).
+int precedence(Kind kind);
+
+struct TextRequest {
+    Kind kind = Kind::Comment;
+    Owner owner;
+    QString text;
+    bool down = true;  // written down a column, else along a row
+    int px = 0;        // its own size
+    int floor = 0;     // the least size it may take (0: its own only)
+    int maxLines = 1;  // wrapped into at most that many lines
+    // Where its first line starts (the vertical routine's point, a row
+    // text's top-left), best first.
+    QList<QPointF> candidates;
+    // The lane it may move along as a last resort: it slides along the
+    // line's axis (down a column, along a row) inside it.
+    QRectF lane;
+    // Where it may slide when its lane holds it nowhere (empty: nowhere).
+    QRectF wider;
+    // Paper kept from every placed shape; where no form and place has that
+    // much, the same search again with `leastPaper` (when less).
+    qreal paper = 4;
+    qreal leastPaper = -1;
+};
+
+struct Placement {
+    bool placed = false;
+    int px = 0;
+    // Each line's text and start point (the vertical routine's point or a
+    // row text's top-left); a wrapped text of a column reads its lines from
+    // the right.
+    QStringList lines;
+    QList<QPointF> starts;
+    QRectF bounds;
+};
+
+// The layout of one page: its shapes and the texts placed among them.
+class PageLayout {
+  public:
+    explicit PageLayout(qreal cell = 128) : index_(cell) {}
+    // Declares what stands where the notation puts it (the music, the
+    // rules and furniture).
+    int add(Shape shape) { return index_.add(std::move(shape)); }
+    int add(Kind kind, Owner owner, const QRectF& rect);
+    // Places `requests` in precedence order (stable), each in the first of:
+    // a candidate free of every shape by its paper at its size; a smaller
+    // size, down to its floor; wrapped into more lines; the nearest free
+    // place along its lane at any of those forms. Never over a shape. Each
+    // text placed becomes a shape. The answers are in the requests' order.
+    QList<Placement> place(const QList<TextRequest>& requests);
+    const ShapeIndex& index() const { return index_; }
+    const std::vector<Shape>& shapes() const { return index_.shapes(); }
+
+    // A form of a text: its size and lines, each line's ink from the form's start.
+    struct Form {
+        int px = 0;
+        QStringList lines;
+        QList<QPointF> offsets;  // each line's start from the first's
+        QList<QRectF> rects;     // each line's ink from the first line's start
+    };
+
+  private:
+    Placement placeOne(const TextRequest& request);
+    Placement placeWith(const TextRequest& request, qreal paper);
+    std::optional<std::pair<qsizetype, QPointF>> slide(const TextRequest& request,
+                                                       const QList<Form>& forms,
+                                                       const QRectF& lane) const;
+    ShapeIndex index_;
+};
+
+// --- The checker ---
+
+// A pair of kinds a notation draws together by design: they may meet
+// (only between shapes of one owner where `sameOwner`).
+struct DesignedPair {
+    Kind a;
+    Kind b;
+    bool sameOwner = false;
+};
+// The pairs every notation draws together: the rules cross one another and
+// the glyphs between them, a bracket holds its own count.
+QList<DesignedPair> designedPairs();
+
+struct Fault {
+    enum class What { Overlap, TextOnRule, BelowFloor, OffTick };
+    What what = What::Overlap;
+    int a = -1;
+    int b = -1;
+    QString message;
+};
+
+// Checks placed shapes: no two meet but the designed pairs, no text crosses
+// a rule or bar line, no shape below its floor, every note's glyph at its
+// tick's place (within `slack` px). Its cost grows with the shapes and
+// their neighbours, not with their square.
+QList<Fault> check(const std::vector<Shape>& shapes, const QList<DesignedPair>& designed,
+                   qreal slack = 0.5);
+
+}  // namespace kit::layout
