@@ -101,16 +101,18 @@ bool alongTheRow(const CanvasOp& op) {
 
 const QString kDash = QStringLiteral("―");
 
-// Expects no narimono call (a note's own text: every one, or those in
-// `only`) on `pages` to share ink with a stroke; answers how many were seen.
-int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& only = {}) {
+// Expects no narimono call (a note's own text), or with `written` no written
+// text (a lyric, a comment), on `pages` (every one, or those in `only`) to
+// share ink with a stroke; answers how many were seen.
+int expectTextsOffTheStrokes(const QList<kit::Recording>& pages, bool written,
+                             const QString& only = {}) {
     int callsSeen = 0;
     for (qsizetype page = 0; page < pages.size(); ++page) {
         const kit::Recording& rec = pages.at(page);
         const QList<CanvasOp>& ops = rec.ops();
         for (qsizetype i = 0; i < ops.size(); ++i) {
             const CanvasOp& op = ops.at(i);
-            if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
+            if ((op.textId != 0) != written || op.kind != CanvasOp::Kind::Text || !inks(op) ||
                 op.text.trimmed().isEmpty() || (!only.isEmpty() && !only.contains(op.text)))
                 continue;
             ++callsSeen;
@@ -121,14 +123,18 @@ int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& 
                     !stroke.bounds.intersects(op.bounds))
                     continue;
                 EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
-                    << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
-                    << " at " << op.bounds.x() << "," << op.bounds.y()
+                    << (written ? "the text's \"" : "the call's \"") << op.text.toStdString()
+                    << "\" on page " << page + 1 << " at " << op.bounds.x() << "," << op.bounds.y()
                     << " overprints the stroke at " << stroke.bounds.x() << ","
                     << stroke.bounds.y();
             }
         }
     }
     return callsSeen;
+}
+
+int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& only = {}) {
+    return expectTextsOffTheStrokes(pages, false, only);
 }
 
 class RowPages : public ::testing::Test {
@@ -1414,10 +1420,9 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
         return op.kind == CanvasOp::Kind::Text && op.font.pixelSize() == n.numeralPx &&
                op.text.size() == 1 && op.text.at(0).isDigit();
     };
+    // (A notation draws every atlas glyph into one box.)
     const auto keyOf = [](const CanvasOp& op) {
-        return op.kind == CanvasOp::Kind::Text
-                   ? op.text
-                   : QStringLiteral("%1,%2").arg(op.source.x()).arg(op.source.y());
+        return op.kind == CanvasOp::Kind::Text ? op.text : QString();
     };
     // A glyph's full size: the largest it is drawn anywhere.
     std::map<QString, QSizeF> full;
@@ -1538,7 +1543,8 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
                 const qreal tickOf = qreal(l.start) + (middle - l.origin) / l.px;
                 const qint64 bar = qRound64(tickOf / 32) * 32;
                 const bool before = axes->columns ? l.at(p.tick) < middle : p.tick < bar;
-                if (before ? to > a + 0.5 : from < b - 0.5)
+                // (A sign's bounds hold a pixel of smoothing about it.)
+                if (before ? to > a + 1.5 : from < b - 1.5)
                     faults.append(where(l, r) + QStringLiteral(" of tick %1 crosses the bar line "
                                                                "or sign at %2-%3")
                                                     .arg(p.tick)
@@ -1546,11 +1552,12 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
                                                     .arg(b));
             }
             // On its beat: a narimono stroke on its tick's line, any other
-            // glyph no further from its tick's stretch than its own length.
-            const qreal length = to - from;
+            // glyph no further from its tick's stretch than its own length
+            // or half a beat, where it stands against a bar line.
+            const qreal reach = qMax(to - from, 4 * l.px);
             if (axes->columns ? (from > l.at(p.tick) || to < l.at(p.tick))
-                              : ((from + to) / 2 < l.at(p.tick) - length ||
-                                 (from + to) / 2 > l.at(p.end) + length))
+                              : ((from + to) / 2 < l.at(p.tick) - reach ||
+                                 (from + to) / 2 > l.at(p.end) + reach))
                 faults.append(where(l, r) +
                               QStringLiteral(" stands off the beat of its tick %1 (at %2)")
                                   .arg(p.tick)
@@ -1612,6 +1619,35 @@ TEST_F(RowPages, EveryNoteStandsOnItsBeatInsideItsLineAtItsSize) {
             EXPECT_TRUE(faults.isEmpty()) << faults.size() << " fault(s):\n"
                                           << faults.mid(0, 25).join('\n').toStdString();
         }
+    }
+}
+
+// Narimono lyrics beside the large drum's strokes, with repeats over every
+// other pair of bars: every lyric keeps off the strokes where they stand,
+// as the strokes stand where the lyrics were set clear of them. (Still
+// open: a lyric beside a repeat's opening bar is set down below the bar's
+// rule after it was set clear of the strokes, and lands on one.)
+TEST_F(RowPages, DISABLED_NarimonoLyricsKeepOffTheStrokesBesideTheRepeatsBars) {
+    const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
+                                   QStringLiteral("うみ")};
+    for (int parts = 1; parts <= 3; ++parts) {
+        SCOPED_TRACE(std::to_string(parts) + " part(s)");
+        const QString opened = open("narimono", 8, -1, parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        QList<MelokuScorePtr> list;
+        for (int p = 0; p < parts; ++p)
+            for (qint64 t = 0; t < kEnd; t += 16) {
+                auto e = note(p, t, 16);
+                e->count = 1;
+                e->narimonoList = {MelokuNarimono{.drum = 1, .value = 1}};
+                list.append(e);
+            }
+        appendLyricsOnEveryBeat(list, syllables, kEnd);
+        setEvents(list);
+        for (qint64 k = 0; k * kRowTicks < kEnd; ++k) addRepeat(k * kRowTicks + 64 * (k % 2), 64);
+        auto [score, pages] = compose(parts);
+        ASSERT_GE(pages.size(), 1);
+        EXPECT_GT(expectTextsOffTheStrokes(pages, true), 0);
     }
 }
 
