@@ -137,6 +137,10 @@ int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& 
     return expectTextsOffTheStrokes(pages, false, only);
 }
 
+// Rows hold 128 ticks (four bars of 4/4); the piece runs ten bars.
+constexpr qint64 kRowTicks = 128;
+constexpr qint64 kEnd = 320;
+
 class RowPages : public ::testing::Test {
   protected:
     // Opens a look document and keeps `parts` copies of its first part of
@@ -215,6 +219,18 @@ class RowPages : public ::testing::Test {
         repository.getData().repeatList.append(r);
     }
 
+    // Repeats over every other pair of bars of a piece of kEnd ticks in
+    // rows of kRowTicks: one opening each even row, one closing each odd
+    // row at its end. The last ends a bar before the piece at the latest,
+    // as a repeat's end counts among the piece's ticks and one at its end
+    // would print a bar more.
+    void addUntidyRepeats() {
+        for (qint64 at = 0; at < kEnd; at += kRowTicks) {
+            const qint64 start = at + 64 * ((at / kRowTicks) % 2);
+            addRepeat(start, qMin<qint64>(64, kEnd - 32 - start));
+        }
+    }
+
     // The narimono look document's strokes twice over in `parts` parts,
     // lyrics of `syllables` on every beat, the comments `addComments` puts
     // in the list (given where the strokes end) and repeats over every other
@@ -259,10 +275,6 @@ const RowNotation kRowNotations[] = {
     {"ShamisenBunka", "shamisen_bunka", 2, 0},
     {"Taishou", "taishou", 5, -1},
 };
-
-// Rows hold 128 ticks (four bars of 4/4); the piece runs ten bars.
-constexpr qint64 kRowTicks = 128;
-constexpr qint64 kEnd = 320;
 
 TEST_F(RowPages, AHeldNoteRunsOnInItsNextRowAndNeverPastTheClosingLine) {
     // Per part: a held note starting half a beat before a repeat's end, one
@@ -1403,7 +1415,7 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
         axes = Axes{g.columns()};
         const QList<qint64>& starts = base->getLineStartTicks();
         for (qsizetype k = 0; k < starts.size(); ++k) {
-            const qint64 end = k + 1 < starts.size() ? starts.at(k + 1) : kEnd;
+            const qint64 end = base->lineEndTick(int(k));
             const qreal across =
                 base->getLinePositions().at(k) + (g.columns() ? 0 : MelokuPainterBase::composedTop);
             const qreal origin = g.lineTop + (g.columns() ? MelokuPainterBase::composedTop
@@ -1611,10 +1623,15 @@ TEST_F(RowPages, EveryNoteStandsOnItsBeatInsideItsLineAtItsSize) {
                     pieces.append({at, at + qMin<qint64>(length, 8), count > 1});
             }
             setEvents(list);
-            for (qint64 k = 0; k * kRowTicks < kEnd; ++k)
-                addRepeat(k * kRowTicks + 64 * (k % 2), 64);
+            addUntidyRepeats();
             auto [score, pages] = compose(parts);
             ASSERT_GE(pages.size(), 1);
+            // The pages end where the last line's last note is.
+            for (const auto& painter : score->painters) {
+                const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+                ASSERT_TRUE(base && !base->getLineStartTicks().isEmpty());
+                ASSERT_EQ(base->lineEndTick(int(base->getLineStartTicks().size() - 1)), kEnd);
+            }
             const QStringList faults = rowMusicFaults(n, *score, pages, pieces);
             EXPECT_TRUE(faults.isEmpty()) << faults.size() << " fault(s):\n"
                                           << faults.mid(0, 25).join('\n').toStdString();
@@ -1644,7 +1661,7 @@ TEST_F(RowPages, DISABLED_NarimonoLyricsKeepOffTheStrokesBesideTheRepeatsBars) {
             }
         appendLyricsOnEveryBeat(list, syllables, kEnd);
         setEvents(list);
-        for (qint64 k = 0; k * kRowTicks < kEnd; ++k) addRepeat(k * kRowTicks + 64 * (k % 2), 64);
+        addUntidyRepeats();
         auto [score, pages] = compose(parts);
         ASSERT_GE(pages.size(), 1);
         EXPECT_GT(expectTextsOffTheStrokes(pages, true), 0);
