@@ -508,28 +508,37 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
 qreal MelokuPainterNarimono::strokeDrop(qint64 tick) const {
     if (!repository) return 0;
     // The bars about the tick's line, from that line: a repeat's opening
-    // bar above its first tick's line, the bar of its end below its end's.
-    QList<std::pair<qreal, qreal>> bars;
+    // bar above its first tick's line, the bar of its end below its end's;
+    // and whether the stroke's tick comes after the bar's.
+    struct Bar {
+        qreal top, bottom;
+        bool after;
+    };
+    QList<Bar> bars;
     for (const auto& repeat : repository->getData().repeatList) {
         if (!repeat) continue;
+        const qint64 end = repeat->position + repeat->length;
         const qreal opens = kPagePx * qreal(repeat->position - tick);
-        const qreal ends = kPagePx * qreal(repeat->position + repeat->length - tick);
-        bars.append({opens - 18, opens - 9});
-        bars.append({ends + 9, ends + 18});
+        const qreal ends = kPagePx * qreal(end - tick);
+        bars.append({opens - 18, opens - 9, tick >= repeat->position});
+        bars.append({ends + 9, ends + 18, tick >= end});
     }
-    // A bar above the line keeps the stroke below it, one below the line
-    // above it; a move clear of one may bring it to another. It never
-    // leaves its line: at most half its box, where it touches the bar.
+    // A stroke stands on its own side of each bar: below it where its tick
+    // comes at or after the bar's, else above it; a move clear of one may
+    // bring it to another. It never leaves its line (at most half its box)
+    // but for the bar of a repeat ending at its own tick, which stands
+    // between its line and it: it stands against that bar.
     qreal drop = 0;
     for (qsizetype pass = 0; pass <= bars.size(); ++pass) {
         bool clear = true;
-        for (const auto& [top, bottom] : bars) {
-            if (drop + kStrokeHalf <= top - kStrokePaper ||
-                drop - kStrokeHalf >= bottom + kStrokePaper)
+        for (const Bar& bar : bars) {
+            if (drop + kStrokeHalf <= bar.top - kStrokePaper ||
+                drop - kStrokeHalf >= bar.bottom + kStrokePaper)
                 continue;
-            const qreal to = top + bottom < 0 ? bottom + kStrokePaper + kStrokeHalf
-                                              : top - kStrokePaper - kStrokeHalf;
-            const qreal held = qBound(-kStrokeHalf, to, kStrokeHalf);
+            const qreal to = bar.after ? bar.bottom + kStrokePaper + kStrokeHalf
+                                       : bar.top - kStrokePaper - kStrokeHalf;
+            const bool between = bar.after ? bar.top > 0 : bar.bottom < 0;
+            const qreal held = between ? to : qBound(-kStrokeHalf, to, kStrokeHalf);
             if (held == drop) continue;
             drop = held;
             clear = false;

@@ -143,9 +143,11 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     // How far along its column (px, down positive) a page's stroke at
     // `tick` stands from its place, its 90 px box centred on its tick's
     // line: clear of the repeats' bars about that line, each on the side of
-    // it that the tick's line is on, paper kept (after a repeat's opening
-    // bar, against it; before the bar below a repeat's end, against it), so
-    // that it stays on its beat's line at its size.
+    // it that the tick is on, paper kept (after a repeat's opening bar,
+    // against it; before the bar below a repeat's end, against it), so that
+    // it stays on its beat's line at its size; a stroke of a repeat's end
+    // tick stands after that bar, against it, as the bar stands between its
+    // line and it.
     qreal strokeDrop(qint64 tick) const;
     // The same, also ending with its column (a stroke on a column's last
     // ticks stands against its end); for the pages once their lines are laid out.

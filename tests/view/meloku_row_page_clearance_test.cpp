@@ -1503,10 +1503,12 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
         // The glyphs of the line, in order along it.
         QList<QRectF> glyphs;
         QList<QString> keys;
-        for (const CanvasOp& op : ops)
-            if (isGlyph(op) && inBand(op.deviceRect())) {
-                glyphs.append(op.deviceRect());
-                keys.append(keyOf(op));
+        QList<qsizetype> drawnBy;  // each glyph's op
+        for (qsizetype k = 0; k < ops.size(); ++k)
+            if (isGlyph(ops.at(k)) && inBand(ops.at(k).deviceRect())) {
+                glyphs.append(ops.at(k).deviceRect());
+                keys.append(keyOf(ops.at(k)));
+                drawnBy.append(k);
             }
         QList<qsizetype> order(glyphs.size());
         std::iota(order.begin(), order.end(), 0);
@@ -1554,7 +1556,7 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
                 const qreal middle = (a + b) / 2;
                 const qreal tickOf = qreal(l.start) + (middle - l.origin) / l.px;
                 const qint64 bar = qRound64(tickOf / 32) * 32;
-                const bool before = axes->columns ? l.at(p.tick) < middle : p.tick < bar;
+                const bool before = p.tick < bar;
                 // (A sign's bounds hold a pixel of smoothing about it.)
                 if (before ? to > a + 1.5 : from < b - 1.5)
                     faults.append(where(l, r) + QStringLiteral(" of tick %1 crosses the bar line "
@@ -1566,16 +1568,27 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
             // On its beat: a narimono stroke on its tick's line, any other
             // glyph no further from its tick's stretch than its own length
             // or half a beat, where it stands against a bar line.
+            // (A narimono repeat's closing bar stands just after its end
+            // tick's line: a stroke of that tick stands against it, below.)
             const qreal reach = qMax(to - from, 4 * l.px);
-            if (axes->columns ? (from > l.at(p.tick) || to < l.at(p.tick))
-                              : ((from + to) / 2 < l.at(p.tick) - reach ||
-                                 (from + to) / 2 > l.at(p.end) + reach))
+            const qreal line = l.at(p.tick);
+            const bool againstItsBar = std::any_of(signs.cbegin(), signs.cend(), [&](auto s) {
+                return s.first >= line && from >= s.second && from <= s.second + 6;
+            });
+            if (axes->columns
+                    ? ((from > line && !againstItsBar) || to < line)
+                    : ((from + to) / 2 < line - reach || (from + to) / 2 > l.at(p.end) + reach))
                 faults.append(where(l, r) +
                               QStringLiteral(" stands off the beat of its tick %1 (at %2)")
                                   .arg(p.tick)
                                   .arg(l.at(p.tick)));
+            // (An atlas glyph's box holds paper about its ink: where the
+            // boxes of two ticks meet, their ink must not.)
+            const kit::Recording& page = pages.at(l.page);
             if (i > 0 && mine.at(i - 1).tick != p.tick &&
-                glyphs.at(order.at(i - 1)).intersects(r.adjusted(0.5, 0.5, -0.5, -0.5)))
+                glyphs.at(order.at(i - 1)).intersects(r.adjusted(0.5, 0.5, -0.5, -0.5)) &&
+                inkOf(page, {drawnBy.at(order.at(i - 1))})
+                    .meets(inkOf(page, {drawnBy.at(order.at(i))})))
                 faults.append(where(l, r) +
                               QStringLiteral(" of tick %1 stands on the glyph of tick %2")
                                   .arg(p.tick)
