@@ -12,6 +12,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/row_carry.h"
 #include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
@@ -89,8 +90,6 @@ qreal lineWidth(int s) {
 
 // The string lines' middle below a row's top on the pages.
 constexpr qreal kPageMiddle = 300;
-// Paper between a note or text and a repeat's sign or count.
-constexpr qreal kSignGap = 6;
 
 // The start and end signs of every repeat around middle line c at scale s.
 void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, int s) {
@@ -257,8 +256,8 @@ void drawPosition(const Piece& p, const MelokuBiwa& r, const TechniqueShape& sha
 
 // The strokes of techniques 1, 3 to 6 and 12, which reach from the played
 // string towards the technique's string e, and the シゲ手 zigzag (7) over
-// the note's length from x0.
-void drawStrokeMarks(const Piece& p, qint64 t, qint64 e, qreal x0, qint64 length) {
+// the note's length from x0, its peaks ending by `end`.
+void drawStrokeMarks(const Piece& p, qint64 t, qint64 e, qreal x0, qint64 length, qreal end) {
     const int s = p.s;
     const qreal x = p.x;
     const qreal L = p.L;
@@ -302,7 +301,7 @@ void drawStrokeMarks(const Piece& p, qint64 t, qint64 e, qreal x0, qint64 length
     if (t == kShigete) {
         const qreal h = kZigzagRise * s;
         qreal sigma = 1;
-        for (qint64 i = 0; qreal(i) < qreal(length) / 2.0; ++i) {
+        for (qint64 i = 0; qreal(i) < qreal(length) / 2.0 && x0 + h * qreal(i + 1) <= end; ++i) {
             canvas.drawLine(x0 + h * i, L + h * sigma, x0 + h * (i + 1), L - h * sigma, p.line);
             sigma = -sigma;
         }
@@ -345,49 +344,22 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
                                  qreal unit) {
     Q_UNUSED(unit);
     if (!printMode) {
-        drawPieces(canvas, event, anchor, -std::numeric_limits<qreal>::max());
+        drawPieces(canvas, event, anchor, -std::numeric_limits<qreal>::max(),
+                   std::numeric_limits<qreal>::max());
         return;
     }
-    // On a page a note keeps clear of the repeat signs of its row: what
-    // joins it to the note before starts after the row's start and after a
-    // sign between them, and the note moves along the row, no further back
-    // than its own tick, squeezed where it has no room. Its marks (a シゲ手
-    // zigzag over its whole length) end within the row, which cuts them.
-    QList<kit::RowBlock> signs = repeatBlocks(event.position, anchor, false);
-    const MelokuLinePoint here = realPos(event.position);
-    qreal joinFrom = anchor.x() - qreal(Def::pxPerTick * pageScale * here.x);
-    std::optional<qreal> rowEnd;
-    if (here.line >= 0) {
-        const qint64 lineEnd = lineEndTick(here.line);
-        rowEnd = anchor.x() + qreal(Def::pxPerTick * pageScale * (lineEnd - event.position));
-        // Paper before the row's end, so that no mark reads as cut there.
-        signs.append(
-            {QRectF(QPointF(*rowEnd, anchor.y()), QPointF(*rowEnd + 1, anchor.y() + slotHeight)),
-             lineEnd});
-    }
-    for (const kit::RowBlock& b : signs)
-        if (b.tick <= event.position) joinFrom = qMax(joinFrom, b.box.right() + kSignGap);
+    // On a page a note stands at its tick's place, at its size, in its own
+    // stretch of its row: after the row's start and a repeat's sign before
+    // it, before the next sign and the row's end. What joins it to the note
+    // before and its marks over its length (a シゲ手 zigzag) keep to that
+    // stretch; where its glyphs would reach past it (a note on the row's
+    // last ticks), they stand against its end.
+    const kit::RowCarry carry(*this, event.position, anchor.x(), Def::pxPerTick * pageScale,
+                              printedBars(), printedEnd(), pageScale, false);
+    const kit::RowRoom own = carry.ownRoom();
     kit::Canvas aside(canvas.size());
-    drawPieces(aside, event, anchor, joinFrom);
-    const kit::Recording pieces = aside.take();
-    const kit::DrawnInk ink = kit::drawnInk(pieces);
-    const qreal reachLeft = ink.ink.isEmpty() ? 0 : qMax<qreal>(0, ink.ink.left() - anchor.x());
-    const kit::RowFit fit = kit::fitAlongRow(ink, event.position, signs, kSignGap, reachLeft, true);
-    // The fit sees the glyphs' ink; the marks' lines (a zigzag) that would
-    // still pass the row's end are squeezed into it with the rest.
-    const QRectF extent = kit::drawnExtent(pieces);
-    const qreal left = fit.map(extent.left());
-    const qreal right = fit.map(extent.right());
-    if (!extent.isEmpty() && rowEnd && right > *rowEnd - kSignGap && *rowEnd - kSignGap > left) {
-        canvas.save();
-        canvas.translate(left, 0);
-        canvas.scale((*rowEnd - kSignGap - left) / (right - left), 1);
-        canvas.translate(-left, 0);
-        kit::drawFitted(canvas, pieces, fit);
-        canvas.restore();
-        return;
-    }
-    kit::drawFitted(canvas, pieces, fit);
+    drawPieces(aside, event, anchor, own.from, own.to);
+    carry.drawInOwnRoom(canvas, aside.take());
 }
 
 QList<kit::RowBlock> MelokuPainterBiwa::repeatBlocks(qint64 tick, QPointF anchor,
@@ -415,7 +387,7 @@ void MelokuPainterBiwa::drawComment(kit::Canvas& canvas, const MelokuScore& even
 }
 
 void MelokuPainterBiwa::drawPieces(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
-                                   qreal joinFrom) {
+                                   qreal joinFrom, qreal marksTo) {
     const MelokuData& d = repository->getData();
     const int s = scale();
     const qreal x0 = anchor.x();
@@ -464,7 +436,7 @@ void MelokuPainterBiwa::drawPieces(kit::Canvas& canvas, const MelokuScore& event
         const Piece piece{canvas, x, L, c, s, g, line, fill};
 
         drawPosition(piece, *r, shape, loses, t == kShigete, outlineOrFill);
-        drawStrokeMarks(piece, t, r->techniqueString, x0, event.length);
+        drawStrokeMarks(piece, t, r->techniqueString, qMax(x0, joinFrom), event.length, marksTo);
         if (t != 8) {
             run.steps = 0;
         } else if (joined) {

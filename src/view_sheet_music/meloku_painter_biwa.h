@@ -69,8 +69,10 @@ class MelokuPainterBiwa : public MelokuPainterBase {
 
   private:
     // A note's pieces at `anchor`; what joins a piece to the note before
-    // starts no further left than `joinFrom`.
-    void drawPieces(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal joinFrom);
+    // starts no further left than `joinFrom`, and its marks over its length
+    // run from there and end by `marksTo`.
+    void drawPieces(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal joinFrom,
+                    qreal marksTo);
     // The repeat signs (or, with counts, the repeat counts) of the page row
     // that holds `tick`, drawn at `anchor`.
     QList<kit::RowBlock> repeatBlocks(qint64 tick, QPointF anchor, bool counts) const;

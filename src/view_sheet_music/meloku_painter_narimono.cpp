@@ -112,6 +112,12 @@ std::optional<QPainterPath> joinPath(QPointF a, QPointF b, qreal shorten,
     return path;
 }
 
+// Half a page stroke's box (90 px, centred on its tick's line and its
+// drum's lane), and the paper it keeps from a repeat's bar and the end of
+// its column.
+constexpr qreal kStrokeHalf = 45;
+constexpr qreal kStrokePaper = 4;
+
 // Paper kept between a joining line and a repeat's bar it is cut at, and
 // the shortest piece of a cut line worth drawing.
 constexpr qreal kJoinPaper = 6;
@@ -294,10 +300,10 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
     drawn_.clear();
     MelokuPainterBase::createPicture(sz);
     if (!printMode) return;
-    // The page's clearance may set a stroke down further than drawNote drew
-    // it (below the rule opening a repeat's bar, up from a column's end).
-    // Its joining lines, drawn with the line before the strokes, then lay
-    // the pages out again to run to where it stands.
+    // A stroke on a column's last ticks stands up against the column's end,
+    // which the line picture does not know of: its joining lines, drawn
+    // with the line before the strokes, then lay the pages out again to run
+    // to where it stands.
     std::map<StrokeKey, QPointF> moved = movedOnThePages();
     if (moved.empty()) return;
     placed_ = std::move(moved);
@@ -312,25 +318,11 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
 
 std::map<MelokuPainterNarimono::StrokeKey, QPointF> MelokuPainterNarimono::movedOnThePages() const {
     std::map<StrokeKey, QPointF> moved;
-    // Each page holds the strokes drawn onto it in the order they were
-    // drawn, each an image into the very box drawNote gave it, under the
-    // transform the walk set it down with.
-    std::vector<qsizetype> next(std::size_t(qMax(0, pages.count())), 0);
-    std::set<StrokeKey> seen;
     bool any = false;
     for (const DrawnStroke& s : drawn_) {
-        if (s.page < 0 || s.page >= pages.count() || !seen.insert(s.key).second) continue;
-        const QList<kit::CanvasOp>& ops = pages.picture(s.page).ops();
-        qsizetype& i = next[std::size_t(s.page)];
-        while (i < ops.size() &&
-               (ops.at(i).kind != kit::CanvasOp::Kind::Image || ops.at(i).rect != s.drawn))
-            ++i;
-        if (i >= ops.size()) continue;
-        // The anchor's place: the box's middle, 3 px below its tick.
-        const QPointF anchor = s.drawn.center() + QPointF(0, 3);
-        const QPointF shift = ops.at(i++).transform.map(anchor) - anchor;
-        if (joined_.count(s.key) && !shift.isNull()) any = true;
-        moved[s.key] = s.drawn.center() - s.atTick.center() + shift;
+        const QPointF shift = s.drawn.center() - s.atTick.center();
+        if (joined_.count(s.key) && shift != s.joinedAt) any = true;
+        moved.insert({s.key, shift});
     }
     if (!any) moved.clear();
     return moved;
@@ -422,9 +414,7 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
             const StrokeKey key{ev.get(), k};
             const auto placed = placed_.find(key);
             const QPointF shift =
-                placed != placed_.end()
-                    ? placed->second
-                    : QPointF(0, strokeDrop(*rec, ev->position, QRectF(0, -45, 90, 90)));
+                placed != placed_.end() ? placed->second : QPointF(0, strokeDrop(ev->position));
             const auto join = joiner.next(*rec, ev->position);
             const QPointF fromShift = join ? latestShift[std::size_t(join->fromDrum)] : QPointF();
             const StrokeKey fromKey = join ? latestKey[std::size_t(join->fromDrum)] : StrokeKey();
@@ -485,9 +475,8 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
             if (drawsStroke(*rec)) {
                 const qreal left = v + 120 * qreal(2 - g) + 15;
                 const auto placed = placed_.find({ev.get(), k});
-                const qreal drop = placed != placed_.end()
-                                       ? placed->second.y()
-                                       : strokeDrop(*rec, ev->position, QRectF(left, -45, 90, 90));
+                const qreal drop =
+                    placed != placed_.end() ? placed->second.y() : strokeShift(ev->position);
                 out.push_back({ev->position, left, left + 90, drop - 45, drop + 45});
             } else if (g >= kFirstCall && g <= kLastCall) {
                 const QString call = callText(g, rec->value);
@@ -516,31 +505,56 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
     return out;
 }
 
-qreal MelokuPainterNarimono::strokeDrop(const MelokuNarimono& rec, qint64 tick,
-                                        const QRectF& box) const {
+qreal MelokuPainterNarimono::strokeDrop(qint64 tick) const {
     if (!repository) return 0;
-    // The bars about the tick, from the tick: an opening one above it, a
-    // closing one (of a repeat ending there) below it.
-    QList<std::pair<qreal, qreal>> bars;
+    // The bars about the tick's line, from that line: a repeat's opening
+    // bar above its first tick's line, the bar of its end below its end's;
+    // and whether the stroke's tick comes after the bar's.
+    struct Bar {
+        qreal top, bottom;
+        bool after;
+    };
+    QList<Bar> bars;
     for (const auto& repeat : repository->getData().repeatList) {
         if (!repeat) continue;
-        if (repeat->position == tick) bars.append({-18, -9});
-        if (repeat->position + repeat->length == tick) bars.append({9, 18});
+        const qint64 end = repeat->position + repeat->length;
+        const qreal opens = kPagePx * qreal(repeat->position - tick);
+        const qreal ends = kPagePx * qreal(end - tick);
+        bars.append({opens - 18, opens - 9, tick >= repeat->position});
+        bars.append({ends + 9, ends + 18, tick >= end});
     }
-    if (bars.isEmpty()) return 0;
-    // The stroke's ink, as drawn about its tick (at y 0 here).
-    const QRectF at(0, box.top() - box.center().y() + 100, box.width(), box.height());
-    kit::Canvas aside(QSize(int(box.width()) + 1, int(box.height()) + 200));
-    drawStroke(aside, repository->getData().imageNarimonoLarge, rec, at);
-    const QRectF ink = kit::drawnExtent(aside.take()).translated(0, -100);
-    if (ink.isEmpty()) return 0;
-    constexpr qreal kGap = 4;
-    const qreal tickY = 0;
+    // A stroke stands on its own side of each bar: below it where its tick
+    // comes at or after the bar's, else above it; a move clear of one may
+    // bring it to another. It never leaves its line (at most half its box)
+    // but for the bar of a repeat ending at its own tick, which stands
+    // between its line and it: it stands against that bar.
     qreal drop = 0;
-    for (const auto& [top, bottom] : bars)
-        if (ink.top() + drop < tickY + bottom + kGap && ink.bottom() + drop > tickY + top - kGap)
-            drop = tickY + bottom + kGap - ink.top();
+    for (qsizetype pass = 0; pass <= bars.size(); ++pass) {
+        bool clear = true;
+        for (const Bar& bar : bars) {
+            if (drop + kStrokeHalf <= bar.top - kStrokePaper ||
+                drop - kStrokeHalf >= bar.bottom + kStrokePaper)
+                continue;
+            const qreal to = bar.after ? bar.bottom + kStrokePaper + kStrokeHalf
+                                       : bar.top - kStrokePaper - kStrokeHalf;
+            const bool between = bar.after ? bar.top > 0 : bar.bottom < 0;
+            const qreal held = between ? to : qBound(-kStrokeHalf, to, kStrokeHalf);
+            if (held == drop) continue;
+            drop = held;
+            clear = false;
+            break;
+        }
+        if (clear) break;
+    }
     return drop;
+}
+
+qreal MelokuPainterNarimono::strokeShift(qint64 tick) const {
+    const qreal drop = strokeDrop(tick);
+    const MelokuLinePoint p = realPos(tick);
+    if (p.line < 0 || p.line >= getLineStartTicks().size()) return drop;
+    const qreal end = kPagePx * qreal(lineEndTick(p.line) - tick);
+    return qMax(-kStrokeHalf, qMin(drop, end - kStrokePaper - kStrokeHalf));
 }
 
 std::optional<qreal> MelokuPainterNarimono::clearAlong(
@@ -827,20 +841,32 @@ void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& eve
     const qreal X = anchor.x();
     const qreal y = anchor.y();
     const qreal v = drumMiddle(lineGeometry().extent);
+    // The strokes and calls stand where their ticks and the bars about them
+    // put them, and where the lyrics, calls and comments were set clear of
+    // them (pageGlyphs): they are drawn straight onto their page, which the
+    // page's setting down of a column's glyph groups would move off their
+    // beat's line.
+    const MelokuLinePoint at = realPos(event.position);
+    kit::Canvas& page = at.page >= 0 && at.page < pages.count() ? pages.canvas(at.page) : canvas;
+    const qreal drop = strokeShift(event.position);
     for (qint64 k = 0; k < event.count; ++k) {
         const MelokuNarimono* rec = kit::at(event.narimonoList, k);
         if (!rec) break;
         const qint64 g = rec->drum;
         if (drawsStroke(*rec)) {
             const qreal left = X + v + 120 * qreal(2 - g) + 15;
-            const QRectF box(left, y - 45, 90, 90);
-            const QRectF drawn = box.translated(0, strokeDrop(*rec, event.position, box));
-            drawStroke(canvas, atlas, *rec, drawn);
-            drawn_.push_back({{&event, k}, realPos(event.position).page, box, drawn});
+            const QRectF box(left, y - kStrokeHalf, 2 * kStrokeHalf, 2 * kStrokeHalf);
+            const QRectF drawn = box.translated(0, drop);
+            drawStroke(page, atlas, *rec, drawn);
+            const StrokeKey key{&event, k};
+            const auto placed = placed_.find(key);
+            drawn_.push_back({key, box, drawn,
+                              placed != placed_.end() ? placed->second
+                                                      : QPointF(0, strokeDrop(event.position))});
         } else if (g >= kFirstCall && g <= kLastCall) {
             const auto moved = calls_.find({&event, k});
             const CallPlace place = moved != calls_.end() ? moved->second : CallPlace{};
-            kit::textDrawVerticalPage(callText(g, rec->value), canvas,
+            kit::textDrawVerticalPage(callText(g, rec->value), page,
                                       QPointF(X + v + 120 * qreal(6 - g) + 36, y + place.drop),
                                       place.size, drumColor(g));
         }

@@ -140,27 +140,35 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         int size = kCallFont;
     };
     std::map<StrokeKey, CallPlace> calls_;  // the calls moved or made smaller
-    // How far down its column a page's stroke at `tick` (drawn into `box`)
-    // moves so that its ink clears the repeats' bars about that tick: it
-    // stands after a repeat's opening or closing bar there, paper kept.
-    qreal strokeDrop(const MelokuNarimono& rec, qint64 tick, const QRectF& box) const;
+    // How far along its column (px, down positive) a page's stroke at
+    // `tick` stands from its place, its 90 px box centred on its tick's
+    // line: clear of the repeats' bars about that line, each on the side of
+    // it that the tick is on, paper kept (after a repeat's opening bar,
+    // against it; before the bar below a repeat's end, against it), so that
+    // it stays on its beat's line at its size; a stroke of a repeat's end
+    // tick stands after that bar, against it, as the bar stands between its
+    // line and it.
+    qreal strokeDrop(qint64 tick) const;
+    // The same, also ending with its column (a stroke on a column's last
+    // ticks stands against its end); for the pages once their lines are laid out.
+    qreal strokeShift(qint64 tick) const;
     std::vector<Glyph> glyphs_;  // gathered before the pages' walk
-    // A page stroke as drawNote drew it: the box about its tick (`atTick`)
-    // and the box it was drawn into, moved clear of a repeat's bar.
+    // A page stroke as drawNote drew it: its box about its tick (`atTick`),
+    // the box it was drawn into and the move its joining lines were drawn for.
     struct DrawnStroke {
         StrokeKey key;
-        int page = -1;
         QRectF atTick;
         QRectF drawn;
+        QPointF joinedAt;
     };
     std::vector<DrawnStroke> drawn_;
     // How far each stroke's place on the pages stands from its tick's
     // place: the joining lines of the line picture run between the places.
-    // Empty: the places drawNote gives them (strokeDrop).
+    // Empty: the places the bars about it give them (strokeDrop).
     std::map<StrokeKey, QPointF> placed_;
     std::set<StrokeKey> joined_;  // the strokes joining lines end at
-    // Where the walk's clearance set each stroke down, read back from the
-    // pages; nothing where it left every stroke of `joined_` as drawn.
+    // Where drawNote set each stroke down; nothing where each stroke that
+    // a joining line ends at stands where that line was drawn for.
     std::map<StrokeKey, QPointF> movedOnThePages() const;
     // The part's notation option (narrow column, flute band).
     qint64 partStyle() const;

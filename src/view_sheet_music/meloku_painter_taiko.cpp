@@ -13,6 +13,7 @@
 #include "view_sheet_music/kit/checked.h"
 #include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/painter_paper.h"
+#include "view_sheet_music/kit/row_carry.h"
 #include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/time_grid.h"
@@ -45,7 +46,7 @@ constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
 
 constexpr qreal kRule = 300;       // a row's centre rule below its top
-constexpr qreal kSignGap = 6;      // paper between a stroke or text and a repeat's sign
+constexpr qreal kSignGap = 6;      // paper between a bracket or text and a repeat's count
 constexpr qreal kTupletPaper = 8;  // paper between a tuplet's pieces, and after its last
 
 }  // namespace
@@ -152,28 +153,6 @@ QList<kit::RowBlock> MelokuPainterTaiko::repeatBlocks(qint64 tick, QPointF ancho
                                 counts);
 }
 
-QList<kit::RowBlock> MelokuPainterTaiko::strokeBlocks(const MelokuScore& event,
-                                                      QPointF anchor) const {
-    QList<kit::RowBlock> blocks = repeatBlocks(event.position, anchor, false);
-    const MelokuLinePoint here = realPos(event.position);
-    const QList<qint64>& starts = getLineStartTicks();
-    if (here.line < 0) return blocks;
-    const qint64 lineStart = starts.value(here.line);
-    const qint64 lineEnd = lineEndTick(here.line);
-    const qreal top = anchor.y() + kRule - 20 * kPaper.p;
-    const qreal bottom = anchor.y() + kRule + 20 * kPaper.p;
-    const auto lineAt = [&](qint64 tick) {
-        const qreal x = anchor.x() + kPaper.u * qreal(tick - event.position);
-        return kit::RowBlock{QRectF(QPointF(x - 1, top), QPointF(x + 1, bottom)), tick};
-    };
-    // The bar lines of the row: a stroke stays in its bar.
-    for (const qint64 bar : printedBars())
-        if (bar > lineStart && bar <= lineEnd) blocks.append(lineAt(bar));
-    // A tuplet's pieces end within its own ticks, before the next stroke.
-    if (event.count > 1) blocks.append(lineAt(event.position + event.length));
-    return blocks;
-}
-
 void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                   qreal unit) {
     Q_UNUSED(unit);
@@ -187,10 +166,16 @@ void MelokuPainterTaiko::drawNote(kit::Canvas& canvas, const MelokuScore& event,
 void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                       bool strokes) const {
     if (event.count < 1) return;
-    // On a page (three times the strip's size) a tuplet's pieces would run
-    // into one another in their beat: they are set whole and apart, scaled
-    // alike about the centre rule as little as lets them share the note's
-    // stretch, never below half their size.
+    // On a page a note stands at its tick's place, at its size, in its own
+    // stretch of its row: after the bar line before it and a repeat's sign
+    // there, before the next bar line and its sign; where its strokes would
+    // reach past that (a note on a bar's last ticks) they stand against it.
+    const kit::RowRoom own = kit::ownRowRoom(*this, event.position, anchor.x(), kPaper.u,
+                                             printedBars(), printedEnd(), kPaper.p);
+    // A tuplet's pieces (three times the strip's size) would run into one
+    // another in their beat: they are set whole and apart in the note's own
+    // ticks within that stretch, scaled alike about the centre rule as
+    // little as lets them share it, never below half their size.
     kit::Canvas aside(canvas.size());
     qreal lastTop = anchor.y();
     qreal scale = 1;
@@ -200,8 +185,9 @@ void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev
         kit::TupletFit how;
         how.gap = kTupletPaper;
         how.least = 0.5;
-        const kit::TupletRoom room{anchor.x(),
-                                   anchor.x() + kPaper.u * qreal(event.length) - kTupletPaper};
+        const kit::TupletRoom room{
+            qMax(anchor.x(), own.from),
+            qMin(anchor.x() + kPaper.u * qreal(event.length) - kTupletPaper, own.to)};
         const kit::TupletSet set = kit::setRowTuplet(
             aside, event.count,
             [&](kit::Canvas& c, qint64 k, qreal x) {
@@ -214,21 +200,16 @@ void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev
     } else {
         lastTop = drawPieces(aside, event, anchor.x(), anchor.y(), true);
     }
-    // On the row the strokes keep clear of the repeat signs and bar lines:
-    // moved along it, no further back than their own tick, and a tuplet
-    // squeezed where its pieces would run past its own ticks.
     const kit::Recording pieces = aside.take();
-    const kit::DrawnInk ink = kit::drawnInk(pieces);
-    const qreal reachLeft = ink.ink.isEmpty() ? 0 : qMax<qreal>(0, ink.ink.left() - anchor.x());
-    const kit::RowFit fit = kit::fitAlongRow(ink, event.position, strokeBlocks(event, anchor),
-                                             kSignGap, reachLeft, true);
-    if (strokes) kit::drawFitted(canvas, pieces, fit);
+    const QRectF box = kit::laidOutBox(pieces);
+    const qreal shift = box.isEmpty() ? 0 : own.shift(box.left(), box.right());
+    if (strokes) kit::drawShifted(canvas, pieces, shift);
     if (event.count < 2) return;
     // The bracket spans every piece as set; it and its number stand clear
     // of a repeat's count under them, lifted over it.
     if (spread.from > spread.to) spread = {anchor.x(), anchor.x() + kPaper.u * qreal(event.length)};
-    const qreal first = fit.map(spread.from) - kit::kBracketBeyondInk;
-    const qreal last = fit.map(spread.to) + kit::kBracketBeyondInk;
+    const qreal first = spread.from + shift - kit::kBracketBeyondInk;
+    const qreal last = spread.to + shift + kit::kBracketBeyondInk;
     const qreal y = rule + scale * (lastTop - rule) - 22 * kPaper.p;
     const qreal bottom = y + 4 * kPaper.p;  // where the bracket's ends hang to
     qreal lift = 0;

@@ -44,9 +44,6 @@ class MelokuPainterTaiko : public MelokuPainterBase {
     // The repeat signs (or, with counts, the repeat counts) of the page row
     // that holds `tick`, drawn at `anchor`.
     QList<kit::RowBlock> repeatBlocks(qint64 tick, QPointF anchor, bool counts) const;
-    // What a note's strokes keep clear of along its row: the repeat signs,
-    // the bar lines and, for a tuplet, the end of its own ticks.
-    QList<kit::RowBlock> strokeBlocks(const MelokuScore& event, QPointF anchor) const;
     // A note on a page at `anchor`: its strokes (with `strokes`) and its
     // tuplet's bracket as the strokes are set along the row.
     void drawPageNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

@@ -1,7 +1,7 @@
-// Setting a drawing along a printed row clear of the blocks of the row's
+// Setting a text along a printed row clear of the blocks of the row's
 // furniture: after the blocks of its tick and those before, before the
-// later ones, moved the least, no further back than allowed, and squeezed
-// only where no move leaves it room.
+// later ones, moved the least, never squeezed: where no move leaves it room
+// it stands after the blocks of its tick.
 
 #include <gtest/gtest.h>
 
@@ -24,60 +24,31 @@ kit::RowBlock block(qreal from, qreal to, qint64 tick) {
 
 TEST(KitRowFit, MovesTheLeastAfterEarlierBlocksAndBeforeLaterOnes) {
     constexpr qreal gap = 6;
-    constexpr qreal far = 1e6;
     struct Case {
         const char* name;
         qreal from;
         qreal to;
         QList<kit::RowBlock> blocks;
-        qreal reachLeft;
-        bool squeezable;
         qreal left;   // the ink's left as set (within 1 px)
         qreal right;  // and its right
     };
     const Case cases[] = {
-        {"clear stays", 300, 340, {block(200, 236, 10), block(470, 500, 30)}, far, true, 300, 340},
+        {"clear stays", 300, 340, {block(200, 236, 10), block(470, 500, 30)}, 300, 340},
         // An opening sign of the drawing's tick: after it, gap kept.
-        {"after an opening sign", 210, 250, {block(200, 236, 10)}, far, true, 242, 282},
+        {"after an opening sign", 210, 250, {block(200, 236, 10)}, 242, 282},
         // A closing sign after its tick: before it, however near its start.
-        {"before a closing sign", 450, 490, {block(470, 500, 30)}, far, true, 424, 464},
+        {"before a closing sign", 450, 490, {block(470, 500, 30)}, 424, 464},
         // Below the block's rows the ink does not meet it.
-        {"beside the block's rows",
-         210,
-         250,
-         {{QRectF(200, 200, 36, 60), 10}},
-         far,
-         true,
-         210,
-         250},
-        // No further back than allowed: squeezed into the room left.
-        {"squeezed before a closing sign", 450, 490, {block(470, 500, 30)}, 10, true, 440, 464},
-        {"squeezed between two signs",
-         210,
-         290,
-         {block(200, 236, 10), block(290, 320, 30)},
-         far,
-         true,
-         242,
-         284},
-        // A text is never squeezed: it stands after the blocks of its tick.
-        {"a text after its tick's block",
-         210,
-         290,
-         {block(200, 236, 10), block(290, 320, 30)},
-         far,
-         false,
-         242,
-         322},
+        {"beside the block's rows", 210, 250, {{QRectF(200, 200, 36, 60), 10}}, 210, 250},
+        // No room between two signs: it stands after the blocks of its tick,
+        // at its size.
+        {"after its tick's block", 210, 290, {block(200, 236, 10), block(290, 320, 30)}, 242, 322},
     };
     for (const Case& c : cases) {
         const kit::DrawnInk ink = inkOf(c.from, c.to);
-        const kit::RowFit fit = kit::fitAlongRow(ink, 10, c.blocks, gap, c.reachLeft, c.squeezable);
-        const qreal left = fit.map(ink.ink.left());
-        const qreal right = fit.map(ink.ink.right() + 1);
-        EXPECT_NEAR(left, c.left, 1) << c.name;
-        EXPECT_NEAR(right, c.right, 1) << c.name;
-        if (!c.squeezable) EXPECT_EQ(fit.squeeze, 1) << c.name;
+        const qreal shift = kit::shiftAlongRow(ink, 10, c.blocks, gap);
+        EXPECT_NEAR(ink.ink.left() + shift, c.left, 1) << c.name;
+        EXPECT_NEAR(ink.ink.right() + 1 + shift, c.right, 1) << c.name;
     }
 }
 

@@ -14,9 +14,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <optional>
 
 #include "kanzora_test_paths.h"
 #include "model/def/def_instrument.h"
@@ -98,16 +101,18 @@ bool alongTheRow(const CanvasOp& op) {
 
 const QString kDash = QStringLiteral("―");
 
-// Expects no narimono call (a note's own text: every one, or those in
-// `only`) on `pages` to share ink with a stroke; answers how many were seen.
-int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& only = {}) {
+// Expects no narimono call (a note's own text), or with `written` no written
+// text (a lyric, a comment), on `pages` (every one, or those in `only`) to
+// share ink with a stroke; answers how many were seen.
+int expectTextsOffTheStrokes(const QList<kit::Recording>& pages, bool written,
+                             const QString& only = {}) {
     int callsSeen = 0;
     for (qsizetype page = 0; page < pages.size(); ++page) {
         const kit::Recording& rec = pages.at(page);
         const QList<CanvasOp>& ops = rec.ops();
         for (qsizetype i = 0; i < ops.size(); ++i) {
             const CanvasOp& op = ops.at(i);
-            if (op.textId != 0 || op.kind != CanvasOp::Kind::Text || !inks(op) ||
+            if ((op.textId != 0) != written || op.kind != CanvasOp::Kind::Text || !inks(op) ||
                 op.text.trimmed().isEmpty() || (!only.isEmpty() && !only.contains(op.text)))
                 continue;
             ++callsSeen;
@@ -118,8 +123,8 @@ int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& 
                     !stroke.bounds.intersects(op.bounds))
                     continue;
                 EXPECT_FALSE(ink.meets(inkOf(rec, {j})))
-                    << "the call's \"" << op.text.toStdString() << "\" on page " << page + 1
-                    << " at " << op.bounds.x() << "," << op.bounds.y()
+                    << (written ? "the text's \"" : "the call's \"") << op.text.toStdString()
+                    << "\" on page " << page + 1 << " at " << op.bounds.x() << "," << op.bounds.y()
                     << " overprints the stroke at " << stroke.bounds.x() << ","
                     << stroke.bounds.y();
             }
@@ -127,6 +132,14 @@ int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& 
     }
     return callsSeen;
 }
+
+int expectCallsOffTheStrokes(const QList<kit::Recording>& pages, const QString& only = {}) {
+    return expectTextsOffTheStrokes(pages, false, only);
+}
+
+// Rows hold 128 ticks (four bars of 4/4); the piece runs ten bars.
+constexpr qint64 kRowTicks = 128;
+constexpr qint64 kEnd = 320;
 
 class RowPages : public ::testing::Test {
   protected:
@@ -206,6 +219,18 @@ class RowPages : public ::testing::Test {
         repository.getData().repeatList.append(r);
     }
 
+    // Repeats over every other pair of bars of a piece of kEnd ticks in
+    // rows of kRowTicks: one opening each even row, one closing each odd
+    // row at its end. The last ends a bar before the piece at the latest,
+    // as a repeat's end counts among the piece's ticks and one at its end
+    // would print a bar more.
+    void addUntidyRepeats() {
+        for (qint64 at = 0; at < kEnd; at += kRowTicks) {
+            const qint64 start = at + 64 * ((at / kRowTicks) % 2);
+            addRepeat(start, qMin<qint64>(64, kEnd - 32 - start));
+        }
+    }
+
     // The narimono look document's strokes twice over in `parts` parts,
     // lyrics of `syllables` on every beat, the comments `addComments` puts
     // in the list (given where the strokes end) and repeats over every other
@@ -250,10 +275,6 @@ const RowNotation kRowNotations[] = {
     {"ShamisenBunka", "shamisen_bunka", 2, 0},
     {"Taishou", "taishou", 5, -1},
 };
-
-// Rows hold 128 ticks (four bars of 4/4); the piece runs ten bars.
-constexpr qint64 kRowTicks = 128;
-constexpr qint64 kEnd = 320;
 
 TEST_F(RowPages, AHeldNoteRunsOnInItsNextRowAndNeverPastTheClosingLine) {
     // Per part: a held note starting half a beat before a repeat's end, one
@@ -1306,6 +1327,359 @@ TEST_F(RowPages, KenseiAndAoyanagiUnderlinesKeepClearOfTheSharpsAndFlats) {
             }
         }
         EXPECT_GT(signs, 0) << "sharps or flats were printed";
+    }
+}
+
+// The row notations whose notes are checked where they stand, and how a
+// note's own glyph is told among a page's ops: a numeral of the notes' size
+// (not a tuplet's count or a finger's numeral), or a glyph of the atlas.
+struct RowMusic {
+    const char* name;
+    const char* file;
+    qint64 inst;
+    int numeralPx;  // 0: the notes are atlas glyphs
+    bool tuplets;
+};
+
+const RowMusic kRowMusic[] = {
+    {"Biwa", "biwa", 9, 45, true},         {"Taishou", "taishou", 5, 75, true},
+    {"Shinobue", "shinobue", 1, 75, true}, {"Taiko", "taiko", 7, 0, true},
+    {"Narimono", "narimono", 8, 0, false},
+};
+
+// One glyph a note's tick puts on a line: the tick, where the note's
+// stretch ends (within a beat) and whether a tuplet shares it.
+struct NotePiece {
+    qint64 tick;
+    qint64 end;
+    bool tuplet;
+};
+
+// Gives `e` `count` pieces of one plain glyph of its notation.
+void setPieces(MelokuScore& e, qint64 inst, qint64 count) {
+    e.count = count;
+    switch (inst) {
+        case 9:
+            e.biwaList = QList<MelokuBiwa>(count, MelokuBiwa{.value = 3, .stringNo = 4});
+            break;
+        case 5:
+            e.taishouList = QList<MelokuTaishou>(count, MelokuTaishou{.value = 14});
+            break;
+        case 1:
+            e.shinobueList = QList<MelokuShinobue>(count, MelokuShinobue{.value = 4});
+            break;
+        case 7:
+            e.taikoList = QList<MelokuTaiko>(count, MelokuTaiko{.hand = 1});
+            break;
+        case 8:
+            e.narimonoList = {MelokuNarimono{.drum = 1, .value = 1, .connectLine = 3}};
+            e.count = 1;
+            break;
+        default:
+            break;
+    }
+}
+
+// What breaks the rules of EveryNoteStandsOnItsBeatInsideItsLineAtItsSize on
+// the composed `pages`, one line a fault; `pieces` are each part's notes'
+// glyphs in the order of their ticks.
+QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
+                           const QList<kit::Recording>& pages, const QList<NotePiece>& pieces) {
+    QStringList faults;
+    // Along the time axis and across it, whichever way a line runs.
+    struct Axes {
+        bool columns;
+        std::pair<qreal, qreal> along(const QRectF& r) const {
+            return columns ? std::pair{r.top(), r.bottom()} : std::pair{r.left(), r.right()};
+        }
+        std::pair<qreal, qreal> across(const QRectF& r) const {
+            return columns ? std::pair{r.left(), r.right()} : std::pair{r.top(), r.bottom()};
+        }
+    };
+    // A printed line of a part: its page, its band across, its ticks and
+    // where they stand along it on the composed page.
+    struct Line {
+        int part;
+        int page;
+        qreal from, to;  // across
+        qint64 start, end;
+        qreal origin, px;
+        qreal at(qint64 t) const { return origin + px * qreal(t - start); }
+    };
+    QList<Line> lines;
+    std::optional<Axes> axes;
+    for (std::size_t part = 0; part < score.painters.size(); ++part) {
+        const auto* base = dynamic_cast<const MelokuPainterBase*>(score.painters.at(part).get());
+        if (!base) return {QStringLiteral("part %1 has no painter").arg(part + 1)};
+        const kit::LineGeometry g = base->lineGeometry();
+        axes = Axes{g.columns()};
+        const QList<qint64>& starts = base->getLineStartTicks();
+        for (qsizetype k = 0; k < starts.size(); ++k) {
+            const qint64 end = base->lineEndTick(int(k));
+            const qreal across =
+                base->getLinePositions().at(k) + (g.columns() ? 0 : MelokuPainterBase::composedTop);
+            const qreal origin = g.lineTop + (g.columns() ? MelokuPainterBase::composedTop
+                                                          : MelokuPainterBase::composedLeft);
+            lines.append({int(part), base->getLinePages().at(k), across,
+                          across + base->getScoreHeightPaper(), starts.at(k), end, origin,
+                          g.pxPerTick});
+        }
+    }
+    if (!axes) return {QStringLiteral("no part was composed")};
+    const auto isGlyph = [&](const CanvasOp& op) {
+        if (op.textId != 0 || !inks(op)) return false;
+        if (n.numeralPx == 0) return op.kind == CanvasOp::Kind::Image;
+        return op.kind == CanvasOp::Kind::Text && op.font.pixelSize() == n.numeralPx &&
+               op.text.size() == 1 && op.text.at(0).isDigit();
+    };
+    // (A notation draws every atlas glyph into one box.)
+    const auto keyOf = [](const CanvasOp& op) {
+        return op.kind == CanvasOp::Kind::Text ? op.text : QString();
+    };
+    // A glyph's full size: the largest it is drawn anywhere.
+    std::map<QString, QSizeF> full;
+    for (const kit::Recording& page : pages)
+        for (const CanvasOp& op : page.ops())
+            if (isGlyph(op)) {
+                QSizeF& f = full[keyOf(op)];
+                f = f.expandedTo(op.deviceRect().size());
+            }
+    const auto where = [&](const Line& l, const QRectF& r) {
+        return QStringLiteral("part %1, page %2, line of ticks %3-%4: the glyph at %5,%6 %7x%8")
+            .arg(l.part + 1)
+            .arg(l.page + 1)
+            .arg(l.start)
+            .arg(l.end)
+            .arg(r.x(), 0, 'f', 1)
+            .arg(r.y(), 0, 'f', 1)
+            .arg(r.width(), 0, 'f', 1)
+            .arg(r.height(), 0, 'f', 1);
+    };
+    for (const Line& l : lines) {
+        if (l.page < 0 || l.page >= pages.size()) {
+            faults.append(QStringLiteral("a line of part %1 is on no page").arg(l.part + 1));
+            continue;
+        }
+        const QList<CanvasOp>& ops = pages.at(l.page).ops();
+        const auto inBand = [&](const QRectF& r) {
+            const auto [a, b] = axes->across(r);
+            const qreal middle = (a + b) / 2;
+            return middle >= l.from && middle < l.to;
+        };
+        // The bar lines and repeat signs: furniture reaching across the
+        // line (a bar line or a sign's line or block; a narimono repeat's
+        // bar, where the rules across are the beats' own), with the dots
+        // close beside them.
+        QList<std::pair<qreal, qreal>> bars;
+        QList<std::pair<qreal, qreal>> dots;
+        for (const CanvasOp& op : ops) {
+            if (op.textId != 0 || !inks(op) || !inBand(op.bounds)) continue;
+            const auto [a, b] = axes->along(op.bounds);
+            const auto [c, d] = axes->across(op.bounds);
+            if (a < l.at(l.start) - 2 || b > l.at(l.end) + 2) continue;
+            const bool filled =
+                (op.kind == CanvasOp::Kind::Rect || op.kind == CanvasOp::Kind::Oval) &&
+                op.paint.fill;
+            if (d - c >= 100 && b - a <= 12 &&
+                (filled || (op.kind == CanvasOp::Kind::Line && !axes->columns)))
+                bars.append({a, b});
+            else if (filled && d - c <= 8 && b - a <= 8)
+                dots.append({a, b});
+        }
+        std::sort(bars.begin(), bars.end());
+        QList<std::pair<qreal, qreal>> signs;
+        for (const auto& [a, b] : bars) {
+            if (!signs.isEmpty() && a <= signs.last().second + 16)
+                signs.last().second = qMax(signs.last().second, b);
+            else
+                signs.append({a, b});
+        }
+        for (auto& [a, b] : signs)
+            for (const auto& [c, d] : dots)
+                if (c <= b + 16 && d >= a - 16) {
+                    a = qMin(a, c);
+                    b = qMax(b, d);
+                }
+        // The glyphs of the line, in order along it.
+        QList<QRectF> glyphs;
+        QList<QString> keys;
+        QList<qsizetype> drawnBy;  // each glyph's op
+        for (qsizetype k = 0; k < ops.size(); ++k)
+            if (isGlyph(ops.at(k)) && inBand(ops.at(k).deviceRect())) {
+                glyphs.append(ops.at(k).deviceRect());
+                keys.append(keyOf(ops.at(k)));
+                drawnBy.append(k);
+            }
+        QList<qsizetype> order(glyphs.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+            const auto [a, b] = axes->along(glyphs.at(x));
+            const auto [c, d] = axes->along(glyphs.at(y));
+            return a + b < c + d;
+        });
+        QList<NotePiece> mine;
+        for (const NotePiece& p : pieces)
+            if (p.tick >= l.start && p.tick < l.end) mine.append(p);
+        if (mine.size() != glyphs.size()) {
+            faults.append(QStringLiteral("part %1, page %2, line of ticks %3-%4: %5 glyphs for %6 "
+                                         "notes' pieces")
+                              .arg(l.part + 1)
+                              .arg(l.page + 1)
+                              .arg(l.start)
+                              .arg(l.end)
+                              .arg(glyphs.size())
+                              .arg(mine.size()));
+            continue;
+        }
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const QRectF& r = glyphs.at(order.at(i));
+            const NotePiece& p = mine.at(i);
+            const auto [from, to] = axes->along(r);
+            const QSizeF size = full[keys.at(order.at(i))];
+            const qreal least = p.tuplet ? 0.5 : 1;
+            if (r.width() < least * size.width() - 0.5 || r.height() < least * size.height() - 0.5)
+                faults.append(where(l, r) + QStringLiteral(" of tick %1 is set smaller than %2 of "
+                                                           "its %3x%4")
+                                                .arg(p.tick)
+                                                .arg(least)
+                                                .arg(size.width())
+                                                .arg(size.height()));
+            // Inside its line (a narimono stroke on a column's first tick
+            // stands above its top, as its tick is the column's first).
+            if ((!axes->columns && from < l.at(l.start) - 0.5) || to > l.at(l.end) + 0.5)
+                faults.append(where(l, r) +
+                              QStringLiteral(" of tick %1 stands out of its line (%2-%3)")
+                                  .arg(p.tick)
+                                  .arg(l.at(l.start))
+                                  .arg(l.at(l.end)));
+            for (const auto& [a, b] : signs) {
+                const qreal middle = (a + b) / 2;
+                const qreal tickOf = qreal(l.start) + (middle - l.origin) / l.px;
+                const qint64 bar = qRound64(tickOf / 32) * 32;
+                const bool before = p.tick < bar;
+                // (A sign's bounds hold a pixel of smoothing about it.)
+                if (before ? to > a + 1.5 : from < b - 1.5)
+                    faults.append(where(l, r) + QStringLiteral(" of tick %1 crosses the bar line "
+                                                               "or sign at %2-%3")
+                                                    .arg(p.tick)
+                                                    .arg(a)
+                                                    .arg(b));
+            }
+            // On its beat: a narimono stroke on its tick's line, any other
+            // glyph no further from its tick's stretch than its own length
+            // or half a beat, where it stands against a bar line.
+            // (A narimono repeat's closing bar stands just after its end
+            // tick's line: a stroke of that tick stands against it, below.)
+            const qreal reach = qMax(to - from, 4 * l.px);
+            const qreal line = l.at(p.tick);
+            const bool againstItsBar = std::any_of(signs.cbegin(), signs.cend(), [&](auto s) {
+                return s.first >= line && from >= s.second && from <= s.second + 6;
+            });
+            if (axes->columns
+                    ? ((from > line && !againstItsBar) || to < line)
+                    : ((from + to) / 2 < line - reach || (from + to) / 2 > l.at(p.end) + reach))
+                faults.append(where(l, r) +
+                              QStringLiteral(" stands off the beat of its tick %1 (at %2)")
+                                  .arg(p.tick)
+                                  .arg(l.at(p.tick)));
+            // (An atlas glyph's box holds paper about its ink: where the
+            // boxes of two ticks meet, their ink must not.)
+            const kit::Recording& page = pages.at(l.page);
+            if (i > 0 && mine.at(i - 1).tick != p.tick &&
+                glyphs.at(order.at(i - 1)).intersects(r.adjusted(0.5, 0.5, -0.5, -0.5)) &&
+                inkOf(page, {drawnBy.at(order.at(i - 1))})
+                    .meets(inkOf(page, {drawnBy.at(order.at(i))})))
+                faults.append(where(l, r) +
+                              QStringLiteral(" of tick %1 stands on the glyph of tick %2")
+                                  .arg(p.tick)
+                                  .arg(mine.at(i - 1).tick));
+        }
+    }
+    return faults;
+}
+
+// The music of the row notations stands where the notation's rules put it
+// on an untidy page: a note on each line's last tick, repeats over every
+// other pair of bars (opening lines, closing one at a line's end), triplets
+// and a last note held past the last line, in 1 to 3 parts. Each note's
+// glyph stands inside its line, on its own side of every bar line and
+// repeat sign (found on the page by their shape: furniture reaching across
+// the line), at its full size (a tuplet's pieces at half of it at least), on
+// its beat, in the order of its tick and apart from the glyphs of the other
+// ticks; a narimono stroke stays on its beat's line.
+TEST_F(RowPages, EveryNoteStandsOnItsBeatInsideItsLineAtItsSize) {
+    for (const RowMusic& n : kRowMusic) {
+        for (int parts = 1; parts <= 3; ++parts) {
+            SCOPED_TRACE(std::string(n.name) + ", " + std::to_string(parts) + " part(s)");
+            const QString opened = open(n.file, n.inst, -1, parts);
+            ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+            QList<MelokuScorePtr> list;
+            QList<NotePiece> pieces;  // every part's, in the order of their ticks
+            for (qint64 t = 0; t < kEnd; t += 8) {
+                const qint64 lineEnd = qMin(kEnd, (t / kRowTicks + 1) * kRowTicks);
+                qint64 at = t;
+                qint64 length = 8;
+                qint64 count = n.tuplets && (t / 8) % 5 == 1 ? 3 : 1;
+                if (t + 8 == lineEnd) {
+                    // The line's last beat: one note, on its last tick; the
+                    // last one held on past the last line.
+                    at = lineEnd - 1;
+                    length = lineEnd == kEnd ? kEnd + 48 - at : 1;
+                    count = 1;
+                }
+                for (int p = 0; p < parts; ++p) {
+                    auto e = note(p, at, length);
+                    setPieces(*e, n.inst, count);
+                    list.append(e);
+                }
+                for (qint64 k = 0; k < count; ++k)
+                    pieces.append({at, at + qMin<qint64>(length, 8), count > 1});
+            }
+            setEvents(list);
+            addUntidyRepeats();
+            auto [score, pages] = compose(parts);
+            ASSERT_GE(pages.size(), 1);
+            // The pages end where the last line's last note is.
+            for (const auto& painter : score->painters) {
+                const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
+                ASSERT_TRUE(base && !base->getLineStartTicks().isEmpty());
+                ASSERT_EQ(base->lineEndTick(int(base->getLineStartTicks().size() - 1)), kEnd);
+            }
+            const QStringList faults = rowMusicFaults(n, *score, pages, pieces);
+            EXPECT_TRUE(faults.isEmpty()) << faults.size() << " fault(s):\n"
+                                          << faults.mid(0, 25).join('\n').toStdString();
+        }
+    }
+}
+
+// Narimono lyrics beside the large drum's strokes, with repeats over every
+// other pair of bars: every lyric keeps off the strokes where they stand,
+// as the strokes stand where the lyrics were set clear of them. (Still
+// open: a lyric beside a repeat's opening bar is set down below the bar's
+// rule after it was set clear of the strokes, and lands on one; kept out
+// of the bar it belongs to, a long one finds no room before the next
+// beat's lyric, and the lyric lanes do not know where the others moved.)
+TEST_F(RowPages, DISABLED_NarimonoLyricsKeepOffTheStrokesBesideTheRepeatsBars) {
+    const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
+                                   QStringLiteral("うみ")};
+    for (int parts = 1; parts <= 3; ++parts) {
+        SCOPED_TRACE(std::to_string(parts) + " part(s)");
+        const QString opened = open("narimono", 8, -1, parts);
+        ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+        QList<MelokuScorePtr> list;
+        for (int p = 0; p < parts; ++p)
+            for (qint64 t = 0; t < kEnd; t += 16) {
+                auto e = note(p, t, 16);
+                e->count = 1;
+                e->narimonoList = {MelokuNarimono{.drum = 1, .value = 1}};
+                list.append(e);
+            }
+        appendLyricsOnEveryBeat(list, syllables, kEnd);
+        setEvents(list);
+        addUntidyRepeats();
+        auto [score, pages] = compose(parts);
+        ASSERT_GE(pages.size(), 1);
+        EXPECT_GT(expectTextsOffTheStrokes(pages, true), 0);
     }
 }
 

@@ -2,37 +2,110 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
 
 namespace kit {
 
 RowCarry::RowCarry(MelokuPainterBase& painter, qint64 tick, qreal anchorX, qreal pxPerTick,
-                   const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale)
+                   const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale, bool barLines)
     : painter_(painter),
       tick_(tick),
       anchorX_(anchorX),
       px_(pxPerTick),
       bars_(bars),
       end_(printedEnd),
-      scale_(repeatScale) {}
+      scale_(repeatScale),
+      barLines_(barLines) {}
 
-std::pair<qreal, qreal> RowCarry::furnitureAt(qint64 bar) const {
-    // The bar line itself, and the signs of repeats ending or starting there.
+namespace {
+
+// Where the furniture at bar line `bar` begins and ends along the row (px
+// from the bar line, before it negative): the bar line itself, and the
+// signs of repeats ending or starting there.
+std::pair<qreal, qreal> furnitureAt(const MelokuPainterBase& painter, qint64 bar, qreal scale) {
     qreal before = 2;
     qreal after = 2;
-    if (const MelokuRepository* repository = painter_.getRepository()) {
+    if (const MelokuRepository* repository = painter.getRepository()) {
         for (const auto& r : repository->getData().repeatList) {
             if (!r) continue;
-            if (r->position == bar) after = qMax(after, rowRepeatOpening * scale_);
-            if (r->position + r->length == bar) before = qMax(before, rowRepeatClosing * scale_);
+            if (r->position == bar) after = qMax(after, rowRepeatOpening * scale);
+            if (r->position + r->length == bar) before = qMax(before, rowRepeatClosing * scale);
         }
     }
     return {-before, after};
+}
+
+// Whether a repeat's sign stands at bar line `bar`.
+bool signAt(const MelokuPainterBase& painter, qint64 bar) {
+    const MelokuRepository* repository = painter.getRepository();
+    if (!repository) return false;
+    const auto& repeats = repository->getData().repeatList;
+    return std::any_of(repeats.cbegin(), repeats.cend(), [&](const auto& r) {
+        return r && (r->position == bar || r->position + r->length == bar);
+    });
+}
+
+}  // namespace
+
+QRectF laidOutBox(const Recording& drawing) {
+    QRectF box;
+    for (const CanvasOp& op : drawing.ops()) {
+        if (op.paint.color == QColor(Qt::white) || op.kind == CanvasOp::Kind::Replace) continue;
+        // A text's bounds hold room for strokes past its advance box, which
+        // the notes' numerals keep within.
+        const bool laidOut = op.kind == CanvasOp::Kind::Text || op.kind == CanvasOp::Kind::Image;
+        box |= laidOut ? op.deviceRect() : op.bounds;
+    }
+    return box;
+}
+
+qreal RowRoom::shift(qreal left, qreal right) const {
+    if (left < from || right - left > to - from) return from - left;
+    return right > to ? to - right : 0;
+}
+
+RowRoom ownRowRoom(const MelokuPainterBase& painter, qint64 tick, qreal anchorX, qreal pxPerTick,
+                   const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale, bool barLines) {
+    constexpr qreal kFar = std::numeric_limits<qreal>::max() / 4;
+    const MelokuLinePoint here = painter.realPos(tick);
+    const QList<qint64>& starts = painter.getLineStartTicks();
+    if (here.line < 0 || here.line >= starts.size()) return {-kFar, kFar};
+    const qint64 start = starts.at(here.line);
+    const qint64 lineEnd = painter.lineEndTick(here.line, printedEnd);
+    qint64 from = start;
+    qint64 to = lineEnd;
+    for (auto it = std::upper_bound(bars.cbegin(), bars.cend(), start);
+         it != bars.cend() && *it < lineEnd; ++it) {
+        if (!barLines && !signAt(painter, *it)) continue;
+        if (*it > tick) {
+            to = *it;
+            break;
+        }
+        from = *it;
+    }
+    const auto xOf = [&](qint64 t) { return anchorX + pxPerTick * qreal(t - tick); };
+    return {xOf(from) + furnitureAt(painter, from, repeatScale).second + RowCarry::gap,
+            xOf(to) + furnitureAt(painter, to, repeatScale).first - RowCarry::gap};
+}
+
+std::pair<qreal, qreal> RowCarry::furnitureAt(qint64 bar) const {
+    return kit::furnitureAt(painter_, bar, scale_);
+}
+
+RowRoom RowCarry::ownRoom() const {
+    return ownRowRoom(painter_, tick_, anchorX_, px_, bars_, end_, scale_, barLines_);
+}
+
+void RowCarry::drawInOwnRoom(Canvas& canvas, const Recording& group) const {
+    const QRectF box = laidOutBox(group);
+    drawShifted(canvas, group, box.isEmpty() ? 0 : ownRoom().shift(box.left(), box.right()));
 }
 
 Canvas* RowCarry::place(qreal left, qreal right, QPointF& shift) const {
@@ -93,10 +166,10 @@ void RowCarry::drawClear(Canvas& canvas, const Recording& group) const {
 }
 
 std::pair<qreal, qreal> RowCarry::tupletTrim(const Recording& group) const {
-    const QRectF ink = drawnExtent(group);
-    QPointF shift;
-    if (ink.isEmpty() || !place(ink.left(), ink.right(), shift) || shift.y() != 0) return {0, 0};
-    return {qMax<qreal>(0, shift.x()), qMax<qreal>(0, -shift.x())};
+    const QRectF box = laidOutBox(group);
+    if (box.isEmpty()) return {0, 0};
+    const RowRoom room = ownRoom();
+    return {qMax<qreal>(0, room.from - box.left()), qMax<qreal>(0, box.right() - room.to)};
 }
 
 std::pair<qreal, qreal> RowCarry::tupletTrim(QSize size, const TupletDraw& draw) const {
@@ -122,7 +195,7 @@ void RowCarry::drawNote(Canvas& canvas, bool tuplet, const NoteDraw& draw) const
     draw(
         group, [&](qreal left, qreal right, QPointF& shift) { return place(left, right, shift); },
         trim);
-    drawClear(canvas, group.take());
+    drawInOwnRoom(canvas, group.take());
 }
 
 RowCarry::TrimmedTuplet RowCarry::trimmedTuplet(qreal start, qreal stretch,

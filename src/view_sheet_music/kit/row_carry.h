@@ -22,13 +22,45 @@ class MelokuPainterBase;
 
 namespace kit {
 
+// Where a note's glyphs stand along their own row (page x, as drawn for
+// that row): after the bar line at or before the note's tick (the row's
+// start at the least) and the furniture drawn there (a repeat's sign),
+// before the next bar line (the row's closing line at the most) and its
+// furniture, paper kept on both sides. A note never leaves its row or its
+// bar.
+struct RowRoom {
+    qreal from = 0;
+    qreal to = 0;
+    // The least move along the row that sets glyphs over [left, right] in
+    // the room, at their size: glyphs on the last ticks before a bar line
+    // stand against it, as near their tick as their size allows. Where the
+    // room is narrower than they are, they stand at its start.
+    qreal shift(qreal left, qreal right) const;
+};
+
+// The room of the note at `tick` drawn on a page's row with its tick at
+// `anchorX`, at `pxPerTick`; `bars` are the pages' bar starts followed by
+// the printed end, `repeatScale` the scale of the repeat signs. Without
+// `barLines` the notation draws no bar lines: a bar then divides its row
+// only where a repeat's sign stands at it.
+RowRoom ownRowRoom(const MelokuPainterBase& painter, qint64 tick, qreal anchorX, qreal pxPerTick,
+                   const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale,
+                   bool barLines = true);
+
+// The box of a drawing's ops as laid out (a text's advance box, an atlas
+// glyph's cell, a line or a block with its stroke), white ground left out:
+// the shape a note's glyphs keep in their room, from the fonts' metrics.
+QRectF laidOutBox(const Recording& drawing);
+
 class RowCarry {
   public:
     // For the note at `tick`, drawn on a page's row with its tick at
     // `anchorX`, at `pxPerTick`. `bars` are the pages' bar starts followed
     // by the printed end; `repeatScale` is the scale of the repeat signs.
+    // Without `barLines` the notation draws no bar lines: a bar divides its
+    // row only where a repeat's sign stands at it.
     RowCarry(MelokuPainterBase& painter, qint64 tick, qreal anchorX, qreal pxPerTick,
-             const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale);
+             const QList<qint64>& bars, qint64 printedEnd, qreal repeatScale, bool barLines = true);
 
     // A mark made for the note's row over [left, right] along it: the
     // canvas of the page of the row that holds the mark's middle, and the
@@ -43,16 +75,22 @@ class RowCarry {
     // note beside them. Where no place in its row is clear, it stays.
     void drawClear(Canvas& canvas, const Recording& group) const;
 
+    // The note's own room along its row (ownRowRoom).
+    RowRoom ownRoom() const;
+    // Draws on `canvas` the note's own glyphs (`group`, made for its row at
+    // its place), moved into its own room by their laid-out box: they are never
+    // squeezed, never moved to another row or past their bar lines.
+    void drawInOwnRoom(Canvas& canvas, const Recording& group) const;
+
     // How much of a tuplet's stretch to give up at its start and at its
     // end (px, each 0 or more) so that its pieces, drawn as `group` for
-    // the note's row, stand clear of a repeat's sign at its bar lines
-    // while staying within the note's own ticks: the room drawClear would
-    // move the whole group by, taken from the stretch instead.
+    // the note's row, stand in their own room (ownRoom): the move
+    // drawInOwnRoom would make, taken from the stretch instead.
     std::pair<qreal, qreal> tupletTrim(const Recording& group) const;
     // The same for a tuplet `draw` draws (with the stretch it gives up at
     // each end; it answers whether its pieces still stood whole and apart
     // there): as much of that room as leaves the pieces so, the rest left
-    // to drawClear's move.
+    // to drawInOwnRoom's move.
     using TupletDraw = std::function<bool(Canvas&, std::pair<qreal, qreal>)>;
     std::pair<qreal, qreal> tupletTrim(QSize size, const TupletDraw& draw) const;
 
@@ -75,8 +113,8 @@ class RowCarry {
     // after it placed by the place it is given, a tuplet giving up the
     // stretch it is given at each end; it answers whether a tuplet's pieces
     // stood whole and apart): a tuplet first gives up what of its stretch
-    // keeps it clear of a repeat's sign, then its glyphs are drawn clear
-    // (drawClear) with the marks after it placed along the row (place).
+    // keeps it in its own room, then its glyphs are drawn there
+    // (drawInOwnRoom) with the marks after it placed along the row (place).
     using NoteDraw = std::function<bool(Canvas&, const AfterMarkPlace&, std::pair<qreal, qreal>)>;
     void drawNote(Canvas& canvas, bool tuplet, const NoteDraw& draw) const;
 
@@ -95,6 +133,7 @@ class RowCarry {
     const QList<qint64>& bars_;
     qint64 end_;
     qreal scale_;
+    bool barLines_;
 };
 
 }  // namespace kit

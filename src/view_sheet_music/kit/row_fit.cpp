@@ -57,10 +57,8 @@ QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, q
     return blocks;
 }
 
-RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap,
-                   qreal reachLeft, bool squeezable) {
-    RowFit fit;
-    if (ink.ink.isEmpty()) return fit;
+qreal shiftAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap) {
+    if (ink.ink.isEmpty()) return 0;
     constexpr qreal kFar = std::numeric_limits<qreal>::max() / 4;
     qreal lo = -kFar;  // the least shift the blocks at or before the tick allow
     qreal hi = kFar;   // the largest the blocks after it allow
@@ -85,23 +83,8 @@ RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& bloc
         else
             hi = qMin(hi, b.box.left() - gap - qreal(right));
     }
-    const qreal least = qMax(lo, -reachLeft);
-    if (least <= hi) {
-        fit.shift = std::clamp<qreal>(0, least, hi);
-        return fit;
-    }
-    const qreal inkLeft = ink.ink.left();
-    const qreal inkRight = ink.ink.right() + 1;
-    const qreal start = inkLeft + least;
-    const qreal end = inkRight + hi;
-    if (squeezable && end - start > 1 && hi > -kFar / 2) {
-        fit.about = inkLeft;
-        fit.squeeze = (end - start) / (inkRight - inkLeft);
-        fit.shift = least;
-        return fit;
-    }
-    fit.shift = lo > -kFar / 2 ? lo : 0;
-    return fit;
+    if (lo <= hi) return std::clamp<qreal>(0, lo, hi);
+    return lo > -kFar / 2 ? lo : 0;
 }
 
 std::optional<qreal> leastClearShift(qreal left, qreal right, const QList<QRectF>& taken,
@@ -120,15 +103,13 @@ std::optional<qreal> leastClearShift(qreal left, qreal right, const QList<QRectF
     return best;
 }
 
-void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit) {
-    if (!fit.moves()) {
+void drawShifted(Canvas& canvas, const Recording& drawing, qreal shift) {
+    if (shift == 0) {
         canvas.drawRecording(drawing);
         return;
     }
     canvas.save();
-    canvas.translate(fit.about + fit.shift, 0);
-    canvas.scale(fit.squeeze, 1);
-    canvas.translate(-fit.about, 0);
+    canvas.translate(shift, 0);
     canvas.drawRecording(drawing);
     canvas.restore();
 }
@@ -138,9 +119,7 @@ void drawTextClearAlongRow(Canvas& canvas, const std::function<void(Canvas&)>& d
     Canvas aside(canvas.size());
     draw(aside);
     const Recording text = aside.take();
-    drawFitted(canvas, text,
-               fitAlongRow(drawnInk(text), tick, blocks, gap, std::numeric_limits<qreal>::max() / 4,
-                           false));
+    drawShifted(canvas, text, shiftAlongRow(drawnInk(text), tick, blocks, gap));
 }
 
 }  // namespace kit

@@ -1,8 +1,8 @@
 #pragma once
-// A drawing made for a tick of a printed row (a note's glyphs, a comment)
-// set clear of the repeat signs and counts of its row: moved the least
-// along the row, after what stands at or before its tick and before what
-// stands after it, and squeezed along the row where no move leaves it room.
+// A text made for a tick of a printed row (a comment) set clear of the
+// repeat counts of its row: moved the least along the row, after what
+// stands at or before its tick and before what stands after it. (A note's
+// own glyphs stand in their own room of the row instead: RowCarry.)
 
 #include <QList>
 #include <QRectF>
@@ -44,23 +44,10 @@ QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, q
                                 qreal rowTop, qreal pxPerTick, qint64 printedEnd,
                                 const RowSigns& signs, bool counts);
 
-// How a drawing is set along its row: squeezed by `squeeze` about page x
-// `about`, then moved by `shift`.
-struct RowFit {
-    qreal shift = 0;
-    qreal squeeze = 1;
-    qreal about = 0;
-    bool moves() const { return shift != 0 || squeeze != 1; }
-    // Page x `x` as set.
-    qreal map(qreal x) const { return about + (x - about) * squeeze + shift; }
-};
-
-// The least fit along the row of `ink`, drawn for `tick`, that keeps it
-// `gap` px clear of every block its ink meets across the row: moved by no
-// more than `reachLeft` to the left; where no move serves, squeezed (with
-// `squeezable`; else moved after the blocks of its tick).
-RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap,
-                   qreal reachLeft, bool squeezable);
+// The least move along the row of `ink`, drawn for `tick`, that keeps it
+// `gap` px clear of every block its ink meets across the row; where none
+// serves, it stands after the blocks of its tick.
+qreal shiftAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap);
 
 // The least move along a row (negative: back) that sets the span
 // [`left`, `right`] of page x clear of every span of `taken` and inside
@@ -68,8 +55,8 @@ RowFit fitAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& bloc
 std::optional<qreal> leastClearShift(qreal left, qreal right, const QList<QRectF>& taken,
                                      qreal from, qreal to);
 
-// Draws `drawing` on `canvas` as `fit` sets it.
-void drawFitted(Canvas& canvas, const Recording& drawing, const RowFit& fit);
+// Draws `drawing` on `canvas` moved `shift` px along its row.
+void drawShifted(Canvas& canvas, const Recording& drawing, qreal shift);
 
 // Draws a text made for `tick` of a row (a comment; `draw` draws it at its
 // place) on `canvas`, moved the least along the row that keeps it `gap` px
