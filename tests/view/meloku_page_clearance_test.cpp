@@ -120,28 +120,6 @@ QString tuningNameOf(const MelokuChData& part, const MelokuTuning& t, const Melo
     }
 }
 
-// A note of one piece made a tuplet of n pieces, each the note's piece.
-void makeTuplet(MelokuScore& e, qint64 n) {
-    const auto spread = [n](auto& pieces) {
-        if (pieces.size() != 1) return;
-        const auto piece = pieces.first();
-        while (pieces.size() < n) pieces.append(piece);
-    };
-    spread(e.shakuhachiList);
-    spread(e.shinobueList);
-    spread(e.shamisenList);
-    spread(e.kotoList);
-    spread(e.taishouList);
-    spread(e.sanshinList);
-    spread(e.taikoList);
-    spread(e.narimonoList);
-    spread(e.biwaList);
-    spread(e.hichirikiList);
-    spread(e.ryutekiList);
-    spread(e.shouList);
-    e.count = n;
-}
-
 // One op's ink: the pixels it covers by more than half when drawn alone,
 // whatever its colour (a narimono line's red or green text is ink as much
 // as black), at the page's own resolution, over its device bounds.
@@ -543,8 +521,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 e->position = t;
                 e->length = length;
                 if (untidy && (Def::instTraits(part.inst).tuplets || atlasGlyphs) && length == 8) {
-                    if (beatNo % 7 == 3) makeTuplet(*e, 3);
-                    if (beatNo % 13 == 9) makeTuplet(*e, 5);
+                    if (beatNo % 7 == 3) untidy::makeTuplet(*e, 3);
+                    if (beatNo % 13 == 9) untidy::makeTuplet(*e, 5);
                     // (A koto's sweep runs over strings of its own.)
                     for (MelokuKoto& piece : e->kotoList)
                         if (e->count > 1) piece.sweep = 0;

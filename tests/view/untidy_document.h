@@ -63,8 +63,8 @@ inline const QStringList kComments = {QStringLiteral("ゆっくり"), QStringLit
                                       QStringLiteral("だんだんおそく"), QStringLiteral("よわく"),
                                       QStringLiteral("もとのはやさで")};
 
-// A note made a tuplet of `n` pieces of its own piece.
-inline void spreadInto(MelokuScore& e, qint64 n) {
+// A note of one piece made a tuplet of `n` pieces, each the note's piece.
+inline void makeTuplet(MelokuScore& e, qint64 n) {
     const auto spread = [n](auto& pieces) {
         if (pieces.size() != 1) return;
         const auto piece = pieces.first();
@@ -82,8 +82,14 @@ inline void spreadInto(MelokuScore& e, qint64 n) {
     spread(e.hichirikiList);
     spread(e.ryutekiList);
     spread(e.shouList);
-    for (MelokuKoto& piece : e.kotoList) piece.sweep = 0;
     e.count = n;
+}
+
+// A note made a tuplet of `n` pieces of its own piece, its koto pieces
+// without a sweep.
+inline void spreadInto(MelokuScore& e, qint64 n) {
+    makeTuplet(e, n);
+    for (MelokuKoto& piece : e.kotoList) piece.sweep = 0;
 }
 
 // Writes into `repository` a document of `bars` bars of 4/4 with `parts`
