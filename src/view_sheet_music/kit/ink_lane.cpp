@@ -21,7 +21,23 @@ constexpr int kInk = 128;
 // ops are laid by their coverage, not their colour, so that a text in red
 // or green is as much ink as one in black.
 QImage inkIn(const Recording& rec, const QRect& area, const QList<QRectF>& solid = {}) {
-    QImage laid(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // The layer the ops are laid on is read once and dropped. A page's
+    // placement lays hundreds of them, most of a column's size: each a
+    // fresh block of memory would be mapped, faulted in page by page and
+    // given back again. Up to a column's worth, one block per thread is
+    // laid on again and again instead.
+    constexpr qsizetype kKeptLayerBytes = qsizetype(16) << 20;
+    thread_local std::vector<uchar> kept;
+    const qsizetype lineBytes = qsizetype(qMax(0, area.width())) * 4;
+    const qsizetype bytes = lineBytes * qMax(0, area.height());
+    QImage laid;
+    if (bytes > 0 && bytes <= kKeptLayerBytes) {
+        if (qsizetype(kept.size()) < bytes) kept.resize(std::size_t(bytes));
+        laid = QImage(kept.data(), area.width(), area.height(), lineBytes,
+                      QImage::Format_ARGB32_Premultiplied);
+    } else {
+        laid = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    }
     laid.fill(Qt::transparent);
     {
         QPainter painter(&laid);
