@@ -16,15 +16,15 @@ namespace {
 // A pixel is ink where an op darkens it by more than half.
 constexpr int kInk = 128;
 
-// What the inking ops of `rec` lay over `area` (device pixels), on white,
-// and `solid` as if inked whole: one byte a pixel, low where inked. The
-// ops are laid by their coverage, not their colour, so that a text in red
-// or green is as much ink as one in black.
-QImage inkIn(const Recording& rec, const QRect& area, const QList<QRectF>& solid = {}) {
-    // The layer the ops are laid on is read once and dropped. A page's
-    // placement lays hundreds of them, most of a column's size: each a
-    // fresh block of memory would be mapped, faulted in page by page and
-    // given back again. Up to a column's worth, one block per thread is
+// What the inking ops of `rec` lay over `area` (device pixels), and `solid`
+// as if inked whole, on a transparent layer: a pixel's alpha is how much ink
+// covers it. The ops are laid by their coverage, not their colour, so that a
+// text in red or green is as much ink as one in black. The layer is this
+// thread's and lasts until its next call: read it before laying another.
+QImage laidOver(const Recording& rec, const QRect& area, const QList<QRectF>& solid) {
+    // A page's placement lays hundreds of layers, most of a column's size:
+    // each a fresh block of memory would be mapped, faulted in page by page
+    // and given back again. Up to a column's worth, one block per thread is
     // laid on again and again instead.
     constexpr qsizetype kKeptLayerBytes = qsizetype(16) << 20;
     thread_local std::vector<uchar> kept;
@@ -48,6 +48,17 @@ QImage inkIn(const Recording& rec, const QRect& area, const QList<QRectF>& solid
         for (const QRectF& r : solid)
             if (r.intersects(area)) painter.fillRect(r.toAlignedRect(), Qt::black);
     }
+    return laid;
+}
+
+// Whether a pixel of a laid layer is ink: darkened by more than half on white.
+bool isInk(QRgb pixel) {
+    return 255 - qAlpha(pixel) < kInk;
+}
+
+// The same as one byte a pixel, low where inked.
+QImage inkIn(const Recording& rec, const QRect& area, const QList<QRectF>& solid = {}) {
+    const QImage laid = laidOver(rec, area, solid);
     QImage image(area.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < laid.height(); ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(laid.constScanLine(y));
@@ -174,6 +185,24 @@ DrawnInk measuredInk(const Recording& drawing, const QRect& box) {
     return own;
 }
 
+// The ink of a laid layer (laidOver) as bits, a row of 64-bit words at a
+// time: bit k of a row is set where pixel k is ink.
+struct InkBits {
+    explicit InkBits(const QImage& laid) : height(laid.height()), words((laid.width() + 63) / 64) {
+        bits.assign(std::size_t(height) * std::size_t(words), 0);
+        for (int y = 0; y < height; ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(laid.constScanLine(y));
+            quint64* to = bits.data() + std::size_t(y) * std::size_t(words);
+            for (int x = 0; x < laid.width(); ++x)
+                if (isInk(from[x])) to[x / 64] |= quint64(1) << (x % 64);
+        }
+    }
+    const quint64* row(int y) const { return bits.data() + std::size_t(y) * std::size_t(words); }
+    int height;
+    int words;
+    std::vector<quint64> bits;
+};
+
 }  // namespace
 
 DrawnInk drawnInk(const Recording& drawing) {
@@ -266,16 +295,25 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
                         quint64(1) << (gx % 64);
         }
     }
-    // Page ink `ink` laid over the grown ink with its top left at (x, y) of `ink`.
+    // Page ink `ink` laid over the grown ink with its top left at (x, y) of
+    // `ink`: the w columns from x of the page's ink bits, a row at a time. The
+    // page's ink is read into bits once; every lane across is then a shift of
+    // its words rather than a pass over its pixels.
     std::vector<quint64> lane;
-    const auto laneOf = [&](const QImage& ink, int x) {
-        lane.assign(std::size_t(ink.height()) * std::size_t(words), 0);
-        for (int y = 0; y < ink.height(); ++y) {
-            const uchar* row = ink.constScanLine(y) + x;
-            for (int k = 0; k < w; ++k)
-                if (row[k] < kInk)
-                    lane[std::size_t(y) * std::size_t(words) + std::size_t(k / 64)] |= quint64(1)
-                                                                                       << (k % 64);
+    const auto laneOf = [&](const InkBits& ink, int x) {
+        lane.assign(std::size_t(ink.height) * std::size_t(words), 0);
+        const quint64 lastMask = w % 64 ? (quint64(1) << (w % 64)) - 1 : ~quint64(0);
+        for (int y = 0; y < ink.height; ++y) {
+            const quint64* row = ink.row(y);
+            quint64* to = lane.data() + std::size_t(y) * std::size_t(words);
+            for (int k = 0; k < words; ++k) {
+                const int bit = x + 64 * k;
+                const int at = bit / 64;
+                const int shift = bit % 64;
+                quint64 v = row[at] >> shift;
+                if (shift && at + 1 < ink.words) v |= row[at + 1] << (64 - shift);
+                to[k] = k + 1 < words ? v : v & lastMask;
+            }
         }
     };
     // Whether the grown ink with its top at lane row `at` meets none.
@@ -289,13 +327,13 @@ std::optional<QPointF> clearMove(const Recording& page, const Recording& drawing
     };
     // Where it stands clear already, the gap kept, it stays, inside the
     // area or not unless it must be inside.
-    laneOf(inkIn(page, own.ink.adjusted(-pad, -pad, pad, pad), solid), 0);
+    laneOf(InkBits(laidOver(page, own.ink.adjusted(-pad, -pad, pad, pad), solid)), 0);
     if (clear(0) && (!inside || area.contains(QRectF(own.ink)))) return QPointF();
     const QRect room = area.toAlignedRect();
     if (room.height() < length || room.width() < width) return std::nullopt;
     // The page's ink over the area and the gap around it.
     const QRect around = room.adjusted(-pad, -pad, pad, pad);
-    const QImage ink = inkIn(page, around, solid);
+    const InkBits ink(laidOver(page, around, solid));
     const int inkLeft = own.ink.left() - room.left();  // in the room
     const int here = own.ink.top() - room.top();
     const int lastStart = room.height() - length;
@@ -358,13 +396,13 @@ std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label
     if (laneBottom - laneTop < length) return std::nullopt;
     const QRect lane(own.ink.left() - pad, laneTop, own.ink.width() + 2 * pad,
                      laneBottom - laneTop);
-    const QImage others = inkIn(page, lane, solid);
+    const QImage others = laidOver(page, lane, solid);
     // inked[k]: rows of the lane inked before row k.
     std::vector<int> inked(std::size_t(lane.height()) + 1, 0);
     for (int y = 0; y < lane.height(); ++y) {
-        const uchar* row = others.constScanLine(y);
+        const QRgb* row = reinterpret_cast<const QRgb*>(others.constScanLine(y));
         bool any = false;
-        for (int x = 0; x < lane.width() && !any; ++x) any = row[x] < kInk;
+        for (int x = 0; x < lane.width() && !any; ++x) any = isInk(row[x]);
         inked[std::size_t(y) + 1] = inked[std::size_t(y)] + (any ? 1 : 0);
     }
     // Whether the label's rows from lane row `at`, widened by the gap, meet no ink.
@@ -387,12 +425,12 @@ std::optional<qreal> clearMoveDown(const Recording& page, const Recording& label
 
 std::optional<int> inkBottomIn(const Recording& page, const QRect& lane) {
     if (lane.isEmpty()) return std::nullopt;
-    const QImage ink = inkIn(page, lane);
+    const QImage ink = laidOver(page, lane, {});
     const int width = ink.width();
     for (int y = ink.height() - 1; y >= 0; --y) {
-        const uchar* row = ink.constScanLine(y);
+        const QRgb* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
         for (int x = 0; x < width; ++x)
-            if (row[x] < kInk) return lane.top() + y + 1;
+            if (isInk(row[x])) return lane.top() + y + 1;
     }
     return std::nullopt;
 }
