@@ -39,7 +39,7 @@ std::unique_ptr<MelokuRepository> longPart(qint64 inst) {
     beat->signature = {4, 4};
     d.beatList.append(beat);
     auto image = [](const QString& f) {
-        return std::make_shared<const QImage>(QStringLiteral(KANZORA_ASSET_DIR "/images/") + f);
+        return std::make_shared<const QImage>((kanzoraAssetDir() + QStringLiteral("/images/")) + f);
     };
     d.imageHichirikiLarge = image(kit::atlas::hichiriki.file);
     d.imageRyutekiLarge = image(kit::atlas::ryuteki.file);

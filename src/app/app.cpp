@@ -66,7 +66,7 @@ void loadFonts() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
-    const QDir dir(QStringLiteral(KANZORA_ASSET_DIR "/fonts"));
+    const QDir dir((kanzoraAssetDir() + QStringLiteral("/fonts")));
     const QStringList wanted = {QStringLiteral("Murecho-Regular.ttf"),
                                 QStringLiteral("Murecho-Bold.ttf"),
                                 QStringLiteral("YujiSyuku-Regular.ttf")};

@@ -98,7 +98,7 @@ class CorpusDoc : public xmltest::ScoreDoc {
 };
 
 QByteArray readData(const QString& name) {
-    QFile file(QStringLiteral(KANZORA_TEST_DATA "/import/") + name);
+    QFile file((kanzoraTestData() + QStringLiteral("/import/")) + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
 }

@@ -185,7 +185,7 @@ TEST(MidiCreator, AKeyStillSoundingIsEndedBeforeItIsStruckAgain) {
 
 // No document of any notation strikes a sounding key in its export.
 TEST(MidiCreator, NoLookDocumentStrikesAKeyThatStillSounds) {
-    const QDir dir(QStringLiteral(KANZORA_TEST_DATA "/look"));
+    const QDir dir((kanzoraTestData() + QStringLiteral("/look")));
     const QStringList files = dir.entryList({"*.mlk"}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {

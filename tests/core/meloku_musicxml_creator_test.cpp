@@ -1379,11 +1379,11 @@ TEST(MusicXmlTiming, ATupletAcrossABarLineIsWholeOnEachSide) {
 
 TEST(MusicXmlTiming, EveryDocumentOfTheLookSetWritesTheNotesItsMidiFilePlays) {
     const QStringList files =
-        QDir(QStringLiteral(KANZORA_TEST_DATA "/look")).entryList({"*.mlk"}, QDir::Files);
+        QDir((kanzoraTestData() + QStringLiteral("/look"))).entryList({"*.mlk"}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
-        QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") + name);
+        QFile file((kanzoraTestData() + QStringLiteral("/look/")) + name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         Doc d;
         ASSERT_TRUE(d.repo.dataOpen(QString::fromUtf8(file.readAll())));

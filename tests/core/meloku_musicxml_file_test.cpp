@@ -161,7 +161,7 @@ TEST(MusicXmlFile, BombsOfOneEndlessTextAreRefusedEarly) {
         SCOPED_TRACE(name);
         QString error;
         EXPECT_FALSE(MelokuMusicXmlFile::readScore(
-                         QStringLiteral(KANZORA_TEST_DATA "/import/") + name, &error)
+                         (kanzoraTestData() + QStringLiteral("/import/")) + name, &error)
                          .has_value());
         EXPECT_TRUE(error.contains(QStringLiteral("size it states")) ||
                     error.contains(QStringLiteral("longer than")))

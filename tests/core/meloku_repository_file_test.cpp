@@ -408,7 +408,7 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
          },
          kOneLeftOut},
     };
-    const QDir dir(QStringLiteral(KANZORA_TEST_DATA "/hostile"));
+    const QDir dir((kanzoraTestData() + QStringLiteral("/hostile")));
     EXPECT_EQ(qsizetype(std::size(cases)), dir.entryList({"*.mlk"}, QDir::Files).size())
         << "every fixture has a case";
     for (const Case& c : cases) {
@@ -447,7 +447,7 @@ TEST(MelokuRepositoryFile, HostileFilesAreRefusedOrReadSafely) {
 // between them they hold every notation the editor writes: kinds 0 to 13,
 // the four shamisen styles and both shakuhachi schools.
 TEST(MelokuRepositoryFile, LookDocumentsOpenAndHoldEveryNotation) {
-    const QDir dir(QStringLiteral(KANZORA_TEST_DATA "/look"));
+    const QDir dir((kanzoraTestData() + QStringLiteral("/look")));
     const QStringList files = dir.entryList({"*.mlk"}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     QSet<qint64> kinds;

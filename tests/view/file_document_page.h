@@ -66,7 +66,7 @@ class FileDocumentPage {
     // page built anew with its canvas and strip loaded.
     bool open(const QString& path) {
         if (!waits::nextTurn()) return false;
-        if (!page->viewModel().openFile(QStringLiteral(KANZORA_TEST_DATA "/") + path)) return false;
+        if (!page->viewModel().openFile((kanzoraTestData() + QStringLiteral("/")) + path)) return false;
         // The open builds the page on its next turn; that build comes first,
         // so that none is still on its way once the page is ready.
         if (!waits::nextTurn()) return false;

@@ -31,7 +31,7 @@ int anyAlpha(const QImage& image, const QRect& cell) {
 
 TEST(KitAtlas, EverySheetHasItsSizeAndItsGlyphs) {
     for (const kit::atlas::Sheet& sheet : kit::atlas::all()) {
-        const QString path = QStringLiteral(KANZORA_ASSET_DIR "/images/") + sheet.file;
+        const QString path = (kanzoraAssetDir() + QStringLiteral("/images/")) + sheet.file;
         const QImage image(path);
         ASSERT_FALSE(image.isNull()) << path.toStdString();
         EXPECT_EQ(image.size(), QSize(sheet.width, sheet.height)) << sheet.file.toStdString();
@@ -52,7 +52,7 @@ TEST(KitAtlas, EverySheetHasItsSizeAndItsGlyphs) {
 }
 
 TEST(KitAtlas, TaikoNoteHeadsSitFiftyPixelsBelowTheCellTop) {
-    const QImage image(QStringLiteral(KANZORA_ASSET_DIR "/images/") + kit::atlas::taiko.file);
+    const QImage image((kanzoraAssetDir() + QStringLiteral("/images/")) + kit::atlas::taiko.file);
     ASSERT_FALSE(image.isNull());
     // The head is the lowest ink of a note cell, centred on y 50.
     for (int column = 0; column < 6; ++column) {

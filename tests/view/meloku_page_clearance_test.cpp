@@ -352,7 +352,7 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
     QString build(int parts, bool longName, bool printBeat, bool untidy = false) {
         const Notation& n = GetParam();
         const bool atlasGlyphs = atlasGlyphsApart(n.name);
-        QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(n.file) +
+        QFile file((kanzoraTestData() + QStringLiteral("/look/")) + QLatin1String(n.file) +
                    QStringLiteral(".mlk"));
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("cannot open ") + file.fileName();
@@ -1591,7 +1591,7 @@ TEST_P(ChordClearance, AShogaStaysBesideTheLyricsOfItsOwnBeat) {
     const QStringList upper = {QStringLiteral("コロ"), QStringLiteral("リン"),
                                QStringLiteral("サー"), QStringLiteral("ヒキ"),
                                QStringLiteral("ハジ")};
-    QFile file(QStringLiteral(KANZORA_TEST_DATA "/pages/chord_shoga.mlk"));
+    QFile file((kanzoraTestData() + QStringLiteral("/pages/chord_shoga.mlk")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ASSERT_TRUE(repository.dataOpen(decodeDocumentBytes(file.readAll())));
     MelokuData& d = repository.getData();

@@ -38,7 +38,7 @@ struct Doc {
         }
     }
     static std::shared_ptr<const QImage> load(const QString& file) {
-        return std::make_shared<const QImage>(QStringLiteral(KANZORA_ASSET_DIR "/images/") + file);
+        return std::make_shared<const QImage>((kanzoraAssetDir() + QStringLiteral("/images/")) + file);
     }
     void setBeats(std::initializer_list<std::array<qint64, 3>> beats) {
         repo.getData().beatList.clear();

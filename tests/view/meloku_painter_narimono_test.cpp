@@ -45,7 +45,7 @@ struct Fixture {
         d.chList.append(part);
         if (realAtlas)
             d.imageNarimonoLarge = std::make_shared<const QImage>(
-                QStringLiteral(KANZORA_ASSET_DIR "/images/") + kit::atlas::narimono.file);
+                (kanzoraAssetDir() + QStringLiteral("/images/")) + kit::atlas::narimono.file);
         else
             d.imageNarimonoLarge = std::make_shared<const QImage>(1020, 240, QImage::Format_ARGB32);
     }

@@ -37,7 +37,7 @@ struct Doc {
         d.beatList.append(beat);
         if (images)
             d.imageTaikoLarge = std::make_shared<const QImage>(
-                QStringLiteral(KANZORA_ASSET_DIR "/images/") + kit::atlas::taiko.file);
+                (kanzoraAssetDir() + QStringLiteral("/images/")) + kit::atlas::taiko.file);
     }
     void note(qint64 pos, qint64 len, QList<qint64> values) {
         auto e = std::make_shared<MelokuScore>();

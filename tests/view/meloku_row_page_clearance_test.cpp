@@ -147,7 +147,7 @@ class RowPages : public ::testing::Test {
     // instrument kind `inst` (and style), with the document's own events
     // dropped. Empty when done, else what went wrong.
     QString open(const char* file, qint64 inst, qint64 style, int parts) {
-        QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(file) +
+        QFile f((kanzoraTestData() + QStringLiteral("/look/")) + QLatin1String(file) +
                 QStringLiteral(".mlk"));
         if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot open ") + f.fileName();
         if (!repository.dataOpen(decodeDocumentBytes(f.readAll())))
@@ -188,7 +188,7 @@ class RowPages : public ::testing::Test {
 
     // Reads look document `file` as it is into `look`.
     static bool readLook(const char* file, MelokuRepository& look) {
-        QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(file) +
+        QFile f((kanzoraTestData() + QStringLiteral("/look/")) + QLatin1String(file) +
                 QStringLiteral(".mlk"));
         return f.open(QIODevice::ReadOnly) && look.dataOpen(decodeDocumentBytes(f.readAll()));
     }
@@ -403,7 +403,7 @@ TEST_F(RowPages, TheRowsOfASystemStandOnOnePage) {
 }
 
 TEST_F(RowPages, TheBunkaLookDocumentKeepsItsLastSystemWhole) {
-    QFile f(QStringLiteral(KANZORA_TEST_DATA "/look/shamisen_bunka.mlk"));
+    QFile f((kanzoraTestData() + QStringLiteral("/look/shamisen_bunka.mlk")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ASSERT_TRUE(repository.dataOpen(decodeDocumentBytes(f.readAll())));
     ASSERT_TRUE(MyHomePage::loadScoreImages(repository.getData()));

@@ -43,7 +43,7 @@ QImage painted(MelokuRepository& repository, QSize size) {
 
 TEST(ScalePanel, ShowsWhatItsOperationsPaintAfterEveryBuildAndPartSwitch) {
     MelokuRepository repository;
-    QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/shamisen_katei_koto.mlk"));
+    QFile file((kanzoraTestData() + QStringLiteral("/look/shamisen_katei_koto.mlk")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ASSERT_TRUE(repository.dataOpen(QString::fromUtf8(file.readAll())));
     MelokuData& data = repository.getData();

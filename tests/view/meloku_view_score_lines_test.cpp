@@ -51,7 +51,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 class StripLines : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
-        QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") +
+        QFile file((kanzoraTestData() + QStringLiteral("/look/")) +
                    QString::fromLatin1(GetParam().document) + QStringLiteral(".mlk"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ASSERT_TRUE(repo.dataOpen(QString::fromUtf8(file.readAll())));

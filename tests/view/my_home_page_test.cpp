@@ -582,7 +582,7 @@ TEST_F(EditedMarkTest, AnOpenedDocumentIsUneditedAgainAfterUndo) {
 
 TEST_F(MyHomePageTest, OpeningAFileWithAnUnreadableTuningSaysSoForFiveSeconds) {
     notices.reset();  // the page's own notices, on screen
-    platform.files->nextOpen = QStringLiteral(KANZORA_TEST_DATA "/hostile/unknown_koto_tuning.mlk");
+    platform.files->nextOpen = (kanzoraTestData() + QStringLiteral("/hostile/unknown_koto_tuning.mlk"));
     page->viewModel().fileOpen();
     ASSERT_EQ(data().chList.size(), 2);
     NoticeMessenger* messenger = NoticeMessenger::current();

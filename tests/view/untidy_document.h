@@ -96,7 +96,7 @@ inline void spreadInto(MelokuScore& e, qint64 n) {
 // parts modelled on notation `n`'s part. Empty when built, else what went wrong.
 inline QString build(MelokuRepository& repository, const Notation& n, int parts, qint64 bars = 32,
                      bool tuplets = true) {
-    QFile file(QStringLiteral(KANZORA_TEST_DATA "/look/") + QLatin1String(n.file) +
+    QFile file((kanzoraTestData() + QStringLiteral("/look/")) + QLatin1String(n.file) +
                QStringLiteral(".mlk"));
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("cannot open ") + file.fileName();
     if (!repository.dataOpen(decodeDocumentBytes(file.readAll())))

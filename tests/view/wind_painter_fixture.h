@@ -59,7 +59,7 @@ struct Doc {
 };
 
 inline std::shared_ptr<const QImage> atlasImage(const QString& file) {
-    return std::make_shared<const QImage>(QStringLiteral(KANZORA_ASSET_DIR "/images/") + file);
+    return std::make_shared<const QImage>((kanzoraAssetDir() + QStringLiteral("/images/")) + file);
 }
 
 inline QList<kit::CanvasOp> ops(const kit::Recording& r, kit::CanvasOp::Kind kind) {

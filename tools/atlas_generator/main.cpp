@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    const QDir fonts(QStringLiteral(KANZORA_ASSET_DIR "/fonts"));
+    const QDir fonts((kanzoraAssetDir() + QStringLiteral("/fonts")));
     for (const char* f : {"Murecho-Regular.ttf", "Murecho-Bold.ttf"}) {
         if (QFontDatabase::addApplicationFont(fonts.filePath(QString::fromLatin1(f))) < 0) {
             std::fprintf(stderr, "font missing: %s (run scripts/setup.sh)\n", f);

@@ -207,7 +207,7 @@ void MyHomePage::loadImage() {
 bool MyHomePage::loadScoreImages(MelokuData& data) {
     for (const auto& image : kImages) {
         const QString path =
-            QStringLiteral(KANZORA_ASSET_DIR "/images/") + QString::fromLatin1(image.asset);
+            (kanzoraAssetDir() + QStringLiteral("/images/")) + QString::fromLatin1(image.asset);
         QImage decoded;
         if (!decoded.load(path)) {
             // The painters draw nothing for a missing image; the images

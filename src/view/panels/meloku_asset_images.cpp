@@ -9,7 +9,7 @@
 namespace {
 
 struct Store {
-    QString folder = QStringLiteral(KANZORA_ASSET_DIR "/images");
+    QString folder = (kanzoraAssetDir() + QStringLiteral("/images"));
     QHash<QString, QImage> images;
 };
 
@@ -34,6 +34,6 @@ QImage melokuAssetImage(const QString& name) {
 
 void setMelokuAssetImageFolder(const QString& folder) {
     Store& s = store();
-    s.folder = folder.isEmpty() ? QStringLiteral(KANZORA_ASSET_DIR "/images") : folder;
+    s.folder = folder.isEmpty() ? (kanzoraAssetDir() + QStringLiteral("/images")) : folder;
     s.images.clear();
 }

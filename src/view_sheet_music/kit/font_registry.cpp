@@ -37,7 +37,7 @@ void FontRegistry::ensureLoaded() {
     if (done) return;
     done = true;
     const QStringList have = QFontDatabase::families();
-    const QDir dir(QStringLiteral(KANZORA_ASSET_DIR "/fonts"));
+    const QDir dir((kanzoraAssetDir() + QStringLiteral("/fonts")));
     const struct {
         const char* family;
         const char* file;
