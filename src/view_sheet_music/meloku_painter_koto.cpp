@@ -196,6 +196,18 @@ void MelokuPainterKoto::scoreDraw(const QString& text, kit::Canvas& canvas, qint
 
 void MelokuPainterKoto::beginEvents() {
     beginWalk(0, repository ? repository->getData().scoreList.size() : 0);
+    noteOpsFrom_.clear();
+    lineSigns_.clear();
+    if (!printMode) return;
+    // The furniture is down: what is drawn from here on is the notes'.
+    for (int page = 0; page < pages.count(); ++page)
+        noteOpsFrom_.append(pages.picture(page).ops().size());
+    for (int line = 0; line < lineStartTicks.size(); ++line) {
+        const int page = linePages.value(line, -1);
+        lineSigns_.append(page >= 0 && page < pages.count()
+                              ? repeatSignSpans(pages.canvas(page), page, line)
+                              : QList<QRectF>{});
+    }
 }
 
 void MelokuPainterKoto::beginLineEvents(qsizetype first, qsizetype end) {

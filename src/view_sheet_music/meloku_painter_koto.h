@@ -11,11 +11,12 @@
 #include <QString>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/koto_glyph_rules.h"
 
 struct MelokuScore;
 
-class MelokuPainterKoto : public MelokuPainterBase {
+class MelokuPainterKoto : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     // A printed column's width on paper.
     static constexpr int columnWidth = 280;
@@ -70,6 +71,18 @@ class MelokuPainterKoto : public MelokuPainterBase {
     QList<QRectF> labelRules(int line) const override;
     // A tuplet's count: a label's figures would read on into it.
     bool labelsStandApartFrom(const kit::CanvasOp& op) const override;
+    // The pages' texts are placed among the notes as drawn, the columns'
+    // rules and bar blocks and the repeat signs.
+    void declareShapes(kit::layout::PageLayout& layout, int page) const override;
+    // A comment or a later label stands in the lane right of the half-beat
+    // rules or in the notes' lane, near its tick, whole between the rules;
+    // a label half its em from the texts and from a tuplet's group.
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
+    // A later tuning's name (or a free tuning's "調弦" and its pitches) is
+    // drawn at its own size and set down among the ink as before.
+    std::optional<QString> tuningText(const MelokuTuning& tuning,
+                                      const QString& name) const override;
+    bool notesFittedToColumns() const override { return true; }
 
   private:
     // One piece of a note event: its tick, the place its glyph offsets
@@ -122,6 +135,12 @@ class MelokuPainterKoto : public MelokuPainterBase {
     bool noteBelow() const { return chordIndex_ > 0; }
     int previousLine_ = -2;
     QList<qint64> bars_;
+    // On each page, where the notes' drawing begins (past the furniture),
+    // and each printed line's repeat signs across its column.
+    QList<qsizetype> noteOpsFrom_;
+    QList<QList<QRectF>> lineSigns_;
+    // The name of a known tuning with its key, empty for a free one.
+    QString pageTuningName(const MelokuTuning& tuning) const;
     // While a page's tuplet piece is drawn on its own (to be set in its
     // room afterwards): the canvas that takes the marks at its own tick.
     kit::Canvas* pieceAlone_ = nullptr;

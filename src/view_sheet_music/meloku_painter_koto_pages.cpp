@@ -1,6 +1,7 @@
 // The koto painter's clean-copy pages: the columns' furniture, the tuning
 // labels; the notes are drawn by the one glyph program of the painter.
 
+#include <QFont>
 #include <algorithm>
 
 #include "model/def/def_instrument.h"
@@ -9,6 +10,8 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/page_layout.h"
+#include "view_sheet_music/kit/painter_paper.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_koto.h"
 
@@ -65,7 +68,191 @@ QStringList wrappedLines(const QString& text, int lines) {
     return out;
 }
 
+// A tuplet's bracket down the column: a line at most this thick and at
+// least this long (a hold's line of a lyrics-pitch part reads alike).
+constexpr qreal kSpineThickest = 6;
+constexpr qreal kSpineShortest = 40;
+// A tuplet's group reaches this far left of its bracket, and across the column.
+constexpr qreal kGroupLeftOfSpine = 40;
+// A comment or label looks for a free place this far either way of its
+// tick, in these steps, before it slides further along its lane.
+constexpr qreal kNearReach = 8 * columns::tickHeight;
+constexpr qreal kNearStep = columns::tickHeight / 2.0;
+
+bool allDigits(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// The ink of a text op, from its font's outlines in bands down the glyph
+// (a text may stand beside a brush stroke's thin end), where its transform
+// and clip set it.
+QList<QRectF> textOpInk(const kit::CanvasOp& op) {
+    QList<QRectF> out;
+    for (const QRectF& b : kit::layout::outlineBands(op.text, op.font, op.maxWidth))
+        out.append(op.transform.mapRect(b.translated(op.rect.topLeft())));
+    return out;
+}
+
+// The shape an op of the notes' drawing takes on the page: a text's glyph
+// (a tuplet's count where it writes figures) by its outlines, a line (a
+// bracket, a hold) and a mark by their geometry.
+std::optional<kit::layout::Shape> noteShape(const kit::CanvasOp& op, int part) {
+    using kit::layout::Kind;
+    if (op.kind == kit::CanvasOp::Kind::Replace || op.paint.color == QColor(Qt::white))
+        return std::nullopt;
+    kit::layout::Shape s;
+    s.owner = {-1, part};
+    QList<QRectF> rects;
+    if (op.kind == kit::CanvasOp::Kind::Text) {
+        if (op.text.trimmed().isEmpty()) return std::nullopt;
+        rects = textOpInk(op);
+        s.kind = allDigits(op.text) ? Kind::Count : Kind::Glyph;
+        s.text = op.text;
+    } else {
+        rects = {op.bounds};
+        s.kind = op.kind == kit::CanvasOp::Kind::Line ? Kind::Bracket : Kind::Mark;
+    }
+    for (QRectF& r : rects) {
+        if (op.clipped) r &= op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
+        if (!r.isEmpty()) s.rects.append(r);
+    }
+    if (s.rects.isEmpty()) return std::nullopt;
+    return s;
+}
+
 }  // namespace
+
+QString MelokuPainterKoto::pageTuningName(const MelokuTuning& tuning) const {
+    const qint64 kind = inst();
+    const bool koto = Def::isKind(kind, Def::InstKind::Koto);
+    const bool seventeen = Def::isKind(kind, Def::InstKind::Koto17);
+    if ((!koto && !seventeen) || Def::isFreeTuning(kind, tuning.tuning) ||
+        !Def::isKnownTuning(kind, tuning.tuning))
+        return {};
+    const bool pitch = repository->getData().setting.printTuningPitch;
+    return koto ? Def::tuningNameKoto(tuning.tuning, tuning.key, pitch)
+                : Def::tuningNameKotoSeventeen(tuning.tuning, tuning.key, pitch);
+}
+
+std::optional<QString> MelokuPainterKoto::tuningText(const MelokuTuning& tuning,
+                                                     const QString& name) const {
+    Q_UNUSED(tuning);
+    Q_UNUSED(name);
+    // A tuning's name is drawn by the painter at its own size, whole in its
+    // column, as a label set down among the ink.
+    return std::nullopt;
+}
+
+void MelokuPainterKoto::declareShapes(kit::layout::PageLayout& layout, int page) const {
+    using kit::layout::Kind;
+    const kit::LineGeometry g = lineGeometry();
+    const int part = channel;
+    for (int line = 0; line < lineStartTicks.size(); ++line) {
+        if (linePages.value(line, -1) != page) continue;
+        const qreal left = linePositions.value(line);
+        const qreal length = columns::columnLength(*this, line, printedEnd());
+        // The bar blocks, the beat and half-beat rules, the column's sides.
+        for (const QRectF& r : columns::rulesAcross(*this, line, bars_, printedEnd()))
+            layout.add(r.height() > 4 ? Kind::BarLine : Kind::Rule, {-1, part}, r);
+        for (const qreal side : {left, left + columnWidth})
+            layout.add(Kind::Rule, {-1, part}, QRectF(side - 1, g.lineTop, 2, length));
+        for (const QRectF& r : lineSigns_.value(line)) layout.add(Kind::RepeatSign, {-1, part}, r);
+    }
+    if (page < 0 || page >= pages.count()) return;
+    // The notes as drawn: every op past the furniture.
+    const QList<kit::CanvasOp>& ops = pages.picture(page).ops();
+    quint32 labels = 0;
+    for (const Kind k : {Kind::Tempo, Kind::Signature, Kind::Tuning}) labels |= 1u << quint32(k);
+    for (qsizetype i = noteOpsFrom_.value(page, ops.size()); i < ops.size(); ++i) {
+        std::optional<kit::layout::Shape> s = noteShape(ops.at(i), part);
+        if (!s) continue;
+        const QRectF b = s->bounds();
+        // A tuplet's group, across the column along its bracket: a label
+        // beside its pieces or under its hook reads as one of the group's.
+        if (s->kind == Kind::Bracket && b.width() <= kSpineThickest &&
+            b.height() >= kSpineShortest) {
+            kit::layout::Shape group;
+            group.kind = Kind::Furniture;
+            group.owner = s->owner;
+            group.zone = true;
+            group.keepsOff = labels;
+            // Half a label's em beyond its ends, the paper a label keeps
+            // from any shape included.
+            const qreal beyond =
+                qMax<qreal>(0, style_->page.labelFont / 2.0 - kit::paper::kPaperAroundSetText);
+            group.rects = {QRectF(b.left() - kGroupLeftOfSpine, b.top() - beyond, columnWidth,
+                                  b.height() + 2 * beyond)};
+            layout.add(std::move(group));
+        }
+        layout.add(std::move(*s));
+    }
+}
+
+void MelokuPainterKoto::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    using kit::layout::Kind;
+    if (request.candidates.isEmpty()) return;
+    const kit::LineGeometry g = lineGeometry();
+    const qreal top = g.lineTop;
+    const qreal end = top + columns::columnLength(*this, line, printedEnd());
+    // A text stands whole in its column, its characters' boxes too: below
+    // its last character's ink the box runs on this far.
+    const qreal below =
+        qMax<qreal>(0, kit::verticalTextLength(request.text, request.px) -
+                           kit::layout::textInk(request.text, request.px, true).bottom());
+    const auto endWhole = [&](QRectF& lane) {
+        if (!lane.isEmpty() && lane.bottom() > end - below) lane.setBottom(end - below);
+    };
+    if (request.kind == Kind::Lyric) {
+        // A lyric stands at its place unless a shape is on it: the third
+        // line ends a few px inside the column's right rule, the first
+        // lyric of a column just below the bar's block.
+        request.paper = 1;
+        endWhole(request.lane);
+        endWhole(request.wider);
+        return;
+    }
+    const qreal left = linePositions.value(line);
+    const bool label = request.kind != Kind::Comment;
+
+    // Whole inside its column, off its side rules.
+    request.lane =
+        QRectF(left + textPaperFromSides, top, columnWidth - 2 * textPaperFromSides, end - top);
+    endWhole(request.lane);
+    request.wider = {};
+    request.maxLines = 3;
+    request.paper = kit::paper::kPaperAroundSetText;
+    // A label half its em from every text: close beside a lyric, another
+    // label or a tuplet's count it reads on into it ("♩＝96まはの").
+    if (label) request.textPaper = style_->page.labelFont / 2.0;
+    // The lane right of the half-beat rules first (beside the lyrics only
+    // at a size that does not read as theirs), then the notes' lane, whose
+    // cells a numeral leaves free below it; near its tick first.
+    const int besideLyrics = style_->page.lyricFont * 3 / 2;
+    QList<qreal> lanes;
+    if (request.px >= besideLyrics) lanes.append(left + (kLabelLaneFrom + kLabelLaneTo) / 2);
+    lanes.append(left + (1 + columns::lyricAcross) / 2);
+    // Where no cell holds it down the column, it is written across it.
+    // Near its tick, moved up to end with its column where it would run past it.
+    const qreal along =
+        qMax(top, qMin(request.candidates.first().y(),
+                       end - below - kit::verticalTextLength(request.text, request.px)));
+    QList<QPointF> candidates;
+    QList<QPointF> across;
+    for (qreal d = 0; d <= kNearReach; d += kNearStep)
+        for (const qreal sign : {1.0, -1.0}) {
+            if (d == 0 && sign < 0) continue;
+            candidates.append(QPointF(left, along + sign * d));
+            across.append(QPointF(left, along + sign * d));
+        }
+    // Across the column, in the middle of the notes' lane, or of the
+    // column's width where a cell's second half holds no note.
+    lanes.append(left + (textPaperFromSides + columnWidth - textPaperFromSides) / 2);
+    request.middles = lanes;
+    request.candidates = candidates;
+    request.acrossCandidates = across;
+    request.acrossLines = 3;
+}
 
 QList<QRectF> MelokuPainterKoto::textRules(int line) const {
     if (!printMode) return {};
@@ -209,20 +396,13 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
     Q_UNUSED(texts);
     // The tuning at the start stands in the title block.
     if (tuning.position == 0) return;
-    const MelokuData& data = repository->getData();
     const qint64 kind = inst();
     const bool koto = Def::isKind(kind, Def::InstKind::Koto);
     const bool seventeen = Def::isKind(kind, Def::InstKind::Koto17);
     if (!koto && !seventeen) return;
-    const bool pitch = data.setting.printTuningPitch;
     const bool free = Def::isFreeTuning(kind, tuning.tuning);
-    QString name;
-    if (!free) {
-        if (!Def::isKnownTuning(kind, tuning.tuning)) return;
-        name = koto ? Def::tuningNameKoto(tuning.tuning, tuning.key, pitch)
-                    : Def::tuningNameKotoSeventeen(tuning.tuning, tuning.key, pitch);
-        if (name.isEmpty()) return;
-    }
+    const QString name = free ? QString() : pageTuningName(tuning);
+    if (!free && name.isEmpty()) return;
     // The label stands whole in the column that holds its tick: one that
     // would run past the column's end moves up to end with it.
     const qreal length = free

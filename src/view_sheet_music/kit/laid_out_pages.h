@@ -6,8 +6,12 @@
 // side by a cast: a painter opts in by deriving from it too.
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
+
+struct MelokuTuning;
 
 namespace kit::layout {
 class PageLayout;
@@ -30,6 +34,19 @@ class MelokuLaidOutPages {
         Q_UNUSED(request);
         Q_UNUSED(line);
     }
+
+    // The text a later tuning writes on the pages, placed by the layout
+    // step (empty: none), given the notation's name of it; nullopt where
+    // the notation draws the label itself, set down as the ink-placed
+    // labels are.
+    virtual std::optional<QString> tuningText(const MelokuTuning& tuning,
+                                              const QString& name) const {
+        Q_UNUSED(tuning);
+        return name;
+    }
+    // Whether a note's glyph group is fitted into its column as it is
+    // drawn (below a repeat sign opening its bar, ending with the column).
+    virtual bool notesFittedToColumns() const { return false; }
 
     // The layout of each page as the last create placed it: the shapes the
     // page tests check.

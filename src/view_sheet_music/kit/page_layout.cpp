@@ -41,17 +41,31 @@ QList<int> sizesOf(const TextRequest& r) {
     return sizes;
 }
 
-PageLayout::Form formOf(const TextRequest& r, int px, int lines) {
+PageLayout::Form formOf(const TextRequest& r, int px, int lines, bool down) {
     PageLayout::Form f;
     f.px = px;
+    f.down = down;
     f.lines = wrapInto(r.text, lines);
     const qreal step = lineStep(px);
     for (qsizetype k = 0; k < f.lines.size(); ++k) {
-        const QPointF offset = r.down ? QPointF(-step * qreal(k), 0) : QPointF(0, step * qreal(k));
+        const QPointF offset = down ? QPointF(-step * qreal(k), 0) : QPointF(0, step * qreal(k));
         f.offsets.append(offset);
-        f.rects.append(textInk(f.lines.at(k), px, r.down).translated(offset));
+        f.rects.append(textInk(f.lines.at(k), px, down).translated(offset));
     }
     return f;
+}
+
+// A form's starts from candidate `c`: as given, or with its ink's middle
+// across its line at each of the request's middles.
+QList<QPointF> startsOf(const TextRequest& r, const PageLayout::Form& f, QPointF c) {
+    if (r.middles.isEmpty()) return {c};
+    QRectF own;
+    for (const QRectF& x : f.rects) own = own.isNull() ? x : own.united(x);
+    QList<QPointF> out;
+    for (const qreal m : r.middles)
+        out.append(r.down ? QPointF(m - own.center().x(), c.y())
+                          : QPointF(c.x(), m - own.center().y()));
+    return out;
 }
 
 QList<QRectF> at(const QList<QRectF>& rects, QPointF p) {
@@ -68,11 +82,11 @@ bool inside(const QRectF& lane, const QList<QRectF>& rects) {
                                          [&](const QRectF& x) { return room.contains(x); });
 }
 
-// The outlines' bounds of `text` in `font`, laid out from its top-left as
-// the text primitive lays it out (its lines `maxWidth` wide, each glyph in
-// the font that holds it). A font's own tight box of a glyph may be far
-// looser than its outline (a full-width "＝" by half its height).
-QRectF outlineBounds(const QString& text, const QFont& font, qreal maxWidth) {
+}  // namespace
+
+// Each glyph in the font that holds it. A font's own tight box of a glyph
+// may be far looser than its outline (a full-width "＝" by half its height).
+QPainterPath outlinePath(const QString& text, const QFont& font, qreal maxWidth) {
     QTextLayout layout(text, font);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
@@ -85,22 +99,40 @@ QRectF outlineBounds(const QString& text, const QFont& font, qreal maxWidth) {
         y += line.height();
     }
     layout.endLayout();
-    QRectF ink;
+    QPainterPath outline;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> at = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
-            const QRectF b = raw.pathForGlyph(glyphs.at(i)).boundingRect();
-            if (b.isEmpty()) continue;
-            const QRectF placed = b.translated(at.at(i));
-            ink = ink.isNull() ? placed : ink.united(placed);
-        }
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+            outline.addPath(raw.pathForGlyph(glyphs.at(i)).translated(at.at(i)));
     }
-    return ink;
+    return outline;
 }
 
-}  // namespace
+QRectF outlineBounds(const QString& text, const QFont& font, qreal maxWidth) {
+    return outlinePath(text, font, maxWidth).boundingRect();
+}
+
+QList<QRectF> outlineBands(const QString& text, const QFont& font, qreal maxWidth) {
+    constexpr qreal kBand = 8;
+    // Fonts and their metrics are per thread, so is the cache.
+    thread_local QHash<QString, QList<QRectF>> cache;
+    const QString key = font.key() + QChar(0) + QString::number(maxWidth) + QChar(0) + text;
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) return it.value();
+    const QPainterPath outline = outlinePath(text, font, maxWidth);
+    const QRectF whole = outline.boundingRect();
+    QList<QRectF> bands;
+    for (qreal y = whole.top(); y < whole.bottom(); y += kBand) {
+        QPainterPath band;
+        band.addRect(QRectF(whole.left(), y, whole.width(), qMin(kBand, whole.bottom() - y)));
+        const QRectF b = outline.intersected(band).boundingRect();
+        if (!b.isEmpty()) bands.append(b);
+    }
+    if (cache.size() > 20000) cache.clear();
+    cache.insert(key, bands);
+    return bands;
+}
 
 bool isText(Kind kind) {
     switch (kind) {
@@ -183,11 +215,13 @@ void ShapeIndex::near(const QRectF& area, const std::function<bool(int)>& visit)
     }
 }
 
-bool ShapeIndex::free(const QList<QRectF>& rects, qreal paper) const {
+bool ShapeIndex::free(const QList<QRectF>& rects, qreal paper, Kind kind, qreal textPaper) const {
+    const qreal most = qMax(paper, textPaper);
     for (const QRectF& r : rects) {
         bool clear = true;
-        near(grown(r, paper), [&](int id) {
-            clear = !shapes_[size_t(id)].meets(r, paper);
+        near(grown(r, most), [&](int id) {
+            const Shape& s = shapes_[size_t(id)];
+            clear = !s.keepsOffKind(kind) || !s.meets(r, isText(s.kind) && !s.zone ? most : paper);
             return clear;
         });
         if (!clear) return false;
@@ -311,12 +345,24 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
     // Its forms in order: its own size, smaller ones, then wrapped at each.
     QList<Form> forms;
     const QList<int> sizes = sizesOf(r);
-    for (const int px : sizes) forms.append(formOf(r, px, 1));
-    for (int lines = 2; lines <= r.maxLines; ++lines)
-        for (const int px : sizes)
-            if (graphemesOf(r.text).size() >= lines) forms.append(formOf(r, px, lines));
+    const qsizetype characters = graphemesOf(r.text).size();
+    const bool across = r.down && r.acrossLines > 0 && !r.acrossCandidates.isEmpty();
+    if (!across) {
+        for (const int px : sizes) forms.append(formOf(r, px, 1, r.down));
+        for (int lines = 2; lines <= r.maxLines; ++lines)
+            for (const int px : sizes)
+                if (characters >= lines) forms.append(formOf(r, px, lines, r.down));
+    } else {
+        for (const int px : sizes) {
+            for (int lines = 1; lines <= r.maxLines; ++lines)
+                if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, true));
+            for (int lines = 1; lines <= r.acrossLines; ++lines)
+                if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, false));
+        }
+    }
     const auto take = [&](const Form& f, QPointF start) {
         p.placed = true;
+        p.down = f.down;
         p.px = f.px;
         p.lines = f.lines;
         Shape s;
@@ -332,9 +378,12 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
         return p;
     };
     for (const Form& f : forms) {
-        for (const QPointF& c : r.candidates) {
-            const QList<QRectF> rects = at(f.rects, c);
-            if (inside(r.lane, rects) && index_.free(rects, r.paper)) return take(f, c);
+        for (const QPointF& c : f.down ? r.candidates : r.acrossCandidates) {
+            for (const QPointF& start : startsOf(r, f, c)) {
+                const QList<QRectF> rects = at(f.rects, start);
+                if (inside(r.lane, rects) && index_.free(rects, r.paper, r.kind, r.textPaper))
+                    return take(f, start);
+            }
         }
     }
     for (const QRectF& lane : {r.lane, r.wider}) {
@@ -350,9 +399,11 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
                                                                const QList<Form>& forms,
                                                                const QRectF& lane) const {
     if (lane.isEmpty()) return std::nullopt;
-    const QPointF origin = r.candidates.first();
     for (qsizetype fi = 0; fi < forms.size(); ++fi) {
         const Form& f = forms.at(fi);
+        const QList<QPointF>& from = f.down ? r.candidates : r.acrossCandidates;
+        if (from.isEmpty()) continue;
+        const QPointF origin = startsOf(r, f, from.first()).first();
         QRectF own;
         for (const QRectF& x : f.rects) own = own.isNull() ? x : own.united(x);
         // Positions p of the start along the axis, the ink inside the lane.
@@ -364,14 +415,18 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
         const qreal p0 = qBound(first, r.down ? origin.y() : origin.x(), last);
         // Every shape across the form's band blocks a stretch of positions.
         std::vector<std::pair<qreal, qreal>> blocked;
-        const QRectF band = r.down ? QRectF(origin.x() + own.left() - r.paper, lane.top(),
-                                            own.width() + 2 * r.paper, lane.height())
-                                   : QRectF(lane.left(), origin.y() + own.top() - r.paper,
-                                            lane.width(), own.height() + 2 * r.paper);
+        const qreal reach = qMax(r.paper, r.textPaper);
+        const QRectF band = r.down ? QRectF(origin.x() + own.left() - reach, lane.top(),
+                                            own.width() + 2 * reach, lane.height())
+                                   : QRectF(lane.left(), origin.y() + own.top() - reach,
+                                            lane.width(), own.height() + 2 * reach);
         index_.near(band, [&](int id) {
-            for (const QRectF& o : index_.at(id).rects) {
+            const Shape& s = index_.at(id);
+            if (!s.keepsOffKind(r.kind)) return true;
+            const qreal paper = isText(s.kind) && !s.zone ? qMax(r.paper, r.textPaper) : r.paper;
+            for (const QRectF& o : s.rects) {
                 for (const QRectF& x : f.rects) {
-                    const QRectF g = grown(o, r.paper);
+                    const QRectF g = grown(o, paper);
                     if (r.down) {
                         const qreal left = origin.x() + x.left();
                         if (!(left < g.right() && g.left() < left + x.width())) continue;
@@ -407,7 +462,8 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
         // The edges themselves count as touching, not meeting; a step of
         // rounding past them is checked once more.
         const QList<QRectF> rects = at(f.rects, start);
-        if (inside(lane, rects) && index_.free(rects, r.paper - 0.01)) return std::pair(fi, start);
+        if (inside(lane, rects) && index_.free(rects, r.paper - 0.01, r.kind, r.textPaper - 0.01))
+            return std::pair(fi, start);
     }
     return std::nullopt;
 }
@@ -428,7 +484,8 @@ QList<Fault> check(const std::vector<Shape>& shapes, const QList<DesignedPair>& 
                    qreal slack) {
     QList<Fault> faults;
     ShapeIndex index;
-    for (const Shape& s : shapes) index.add(s);
+    // A zone draws nothing: it stands in no fault.
+    for (const Shape& s : shapes) index.add(s.zone ? Shape{} : s);
     const auto allowed = [&](const Shape& a, const Shape& b) {
         return std::any_of(designed.cbegin(), designed.cend(), [&](const DesignedPair& d) {
             const bool kinds = (d.a == a.kind && d.b == b.kind) || (d.a == b.kind && d.b == a.kind);
@@ -449,6 +506,7 @@ QList<Fault> check(const std::vector<Shape>& shapes, const QList<DesignedPair>& 
     };
     for (int i = 0; i < int(shapes.size()); ++i) {
         const Shape& s = shapes[size_t(i)];
+        if (s.zone) continue;
         if (s.floor > 0 && s.size + 1e-6 < s.floor)
             faults.append({Fault::What::BelowFloor, i, -1,
                            describe(s) + QStringLiteral(" is set at %1 px, under its floor %2")

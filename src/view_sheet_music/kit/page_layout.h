@@ -10,7 +10,9 @@
 // among the shapes in one order and one way (place), and the painter draws
 // what was placed. The same shapes feed the checker the page tests call.
 
+#include <QFont>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -70,6 +72,11 @@ struct Shape {
     qreal tickAlong = std::numeric_limits<qreal>::quiet_NaN();
     // The text written, for a fault's message.
     QString text;
+    // A zone draws nothing: it keeps off the texts of the kinds in
+    // `keepsOff` only (a bit per Kind), and the checker passes it by.
+    bool zone = false;
+    quint32 keepsOff = ~0u;
+    bool keepsOffKind(Kind kind) const { return (keepsOff >> quint32(kind)) & 1u; }
 
     QRectF bounds() const;
     // Whether any of its rectangles meets one of `other`'s, grown by `paper`.
@@ -89,8 +96,10 @@ class ShapeIndex {
     // Calls `visit` once for each shape a bucket of `area` holds (which may
     // not meet the area itself); stops when it answers false.
     void near(const QRectF& area, const std::function<bool(int)>& visit) const;
-    // Whether `rects`, grown by `paper`, meet no shape.
-    bool free(const QList<QRectF>& rects, qreal paper) const;
+    // Whether `rects`, grown by `paper`, meet no shape that keeps a text of
+    // `kind` off, and by `textPaper` no text (where more than `paper`).
+    bool free(const QList<QRectF>& rects, qreal paper, Kind kind = Kind::Comment,
+              qreal textPaper = 0) const;
 
   private:
     qint64 keyOf(qint64 x, qint64 y) const { return (x << 32) ^ (y & 0xffffffff); }
@@ -108,6 +117,15 @@ class ShapeIndex {
 // character's top-left as that routine steps it), or along a row with its
 // top-left at (0, 0). Cached per string and size.
 QRectF textInk(const QString& text, int px, bool down);
+// The outlines' bounds of `text` in `font`, laid out from its top-left as
+// the text primitive lays it out (its lines `maxWidth` wide).
+QRectF outlineBounds(const QString& text, const QFont& font, qreal maxWidth);
+// Those outlines themselves.
+QPainterPath outlinePath(const QString& text, const QFont& font, qreal maxWidth);
+// Those outlines' bounds in bands 8 px high down the text, laid out so (a
+// brush stroke's thin end leaves room beside it that its bounds do not);
+// cached per font, text and width.
+QList<QRectF> outlineBands(const QString& text, const QFont& font, qreal maxWidth);
 // `text` cut into `lines` lines of about equal length, in order (fewer
 // where it has fewer characters).
 QStringList wrapInto(const QString& text, int lines);
@@ -140,10 +158,25 @@ struct TextRequest {
     // much, the same search again with `leastPaper` (when less).
     qreal paper = 4;
     qreal leastPaper = -1;
+    // A text written down a column may be written across it too, in up to
+    // `acrossLines` lines one below the other, its top-left at one of
+    // `acrossCandidates` (best first; it slides down the column from the
+    // first). Its forms then go size by size: down in one line and wrapped,
+    // then across, before the next smaller size.
+    int acrossLines = 0;
+    QList<QPointF> acrossCandidates;
+    // Where given, each form stands with its ink's middle across its line
+    // at each of these in turn (a lane's middle), its candidates giving
+    // only where it starts along the line.
+    QList<qreal> middles;
+    // Paper kept from the texts placed before it, where more than `paper`:
+    // set close beside another text, two read as one.
+    qreal textPaper = 0;
 };
 
 struct Placement {
     bool placed = false;
+    bool down = true;  // written down its column, else across
     int px = 0;
     // Each line's text and start point (the vertical routine's point or a
     // row text's top-left); a wrapped text of a column reads its lines from
@@ -173,6 +206,7 @@ class PageLayout {
     // A form of a text: its size and lines, each line's ink from the form's start.
     struct Form {
         int px = 0;
+        bool down = true;
         QStringList lines;
         QList<QPointF> offsets;  // each line's start from the first's
         QList<QRectF> rects;     // each line's ink from the first line's start

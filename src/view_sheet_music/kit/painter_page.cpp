@@ -314,9 +314,12 @@ struct MelokuPainterBase::PageWalk {
             if (!columns && spots.tuning.across == texts.tempo.across)
                 spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
             if (laidOut) {
-                request(kit::layout::Kind::Tuning, tuning->position, tuning->ch,
-                        painter.tuningName(tuning->tuning), spots.tuning, texts.labelFont);
-                continue;
+                if (const std::optional<QString> text =
+                        laidOut->tuningText(*tuning, painter.tuningName(tuning->tuning))) {
+                    request(kit::layout::Kind::Tuning, tuning->position, tuning->ch, *text,
+                            spots.tuning, texts.labelFont);
+                    continue;
+                }
             }
             label(tuningLabels, tuning->position,
                   [&](kit::Canvas& c) { painter.drawTuning(c, *tuning, at, spots); });
@@ -423,7 +426,8 @@ struct MelokuPainterBase::PageWalk {
             // A lyric beside a bar's first notes stands clear of the repeat
             // sign opening the bar, as they do.
             painter.setBelowOpening(c, drawnAside(c.size(), event, lyrics), event.position);
-        } else if (columns && event.kind == MelokuScore::kindNote && own && !laidOut) {
+        } else if (columns && event.kind == MelokuScore::kindNote && own &&
+                   (!laidOut || laidOut->notesFittedToColumns())) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
             painter.placeInLine(c, drawnAside(c.size(), event, lyrics), event.position,
@@ -468,7 +472,7 @@ struct MelokuPainterBase::PageWalk {
                 }
                 const kit::WrittenText written(canvas);
                 for (qsizetype l = 0; l < p.lines.size(); ++l) {
-                    if (r.down)
+                    if (p.down)
                         kit::textDrawVerticalPage(p.lines.at(l), canvas, p.starts.at(l), p.px);
                     else
                         kit::plainText(canvas, p.lines.at(l), p.starts.at(l).x(),
