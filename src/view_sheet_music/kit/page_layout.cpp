@@ -350,11 +350,19 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
                                                                const QList<Form>& forms,
                                                                const QRectF& lane) const {
     if (lane.isEmpty()) return std::nullopt;
-    const QPointF origin = r.candidates.first();
     for (qsizetype fi = 0; fi < forms.size(); ++fi) {
         const Form& f = forms.at(fi);
         QRectF own;
         for (const QRectF& x : f.rects) own = own.isNull() ? x : own.united(x);
+        // A form whose lines leave the lane across from the first place (a
+        // wrapped text's further lines) moves across the least that keeps
+        // it inside, where the lane is wide enough.
+        QPointF origin = r.candidates.first();
+        const qreal across = r.down ? origin.x() : origin.y();
+        const qreal from = (r.down ? lane.left() - own.left() : lane.top() - own.top());
+        const qreal to = (r.down ? lane.right() - own.right() : lane.bottom() - own.bottom());
+        if (to < from) continue;
+        (r.down ? origin.rx() : origin.ry()) = qBound(from, across, to);
         // Positions p of the start along the axis, the ink inside the lane.
         const qreal lo = r.down ? own.top() : own.left();
         const qreal hi = r.down ? own.bottom() : own.right();

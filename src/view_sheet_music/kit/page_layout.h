@@ -10,6 +10,7 @@
 // among the shapes in one order and one way (place), and the painter draws
 // what was placed. The same shapes feed the checker the page tests call.
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -140,6 +141,8 @@ struct TextRequest {
     // much, the same search again with `leastPaper` (when less).
     qreal paper = 4;
     qreal leastPaper = -1;
+    // The ink it is written in.
+    QColor color = QColor(0xFF000000u);
 };
 
 struct Placement {
