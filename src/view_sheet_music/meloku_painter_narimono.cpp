@@ -11,7 +11,8 @@
 #include "model/def/def_sheet.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
-#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/glyph_ink.h"
+#include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -219,17 +220,17 @@ std::vector<int> textSizes(int size) {
     return sizes;
 }
 
-// The paper between the files of a text wrapped side by side.
-qreal filePaper(int size) {
-    return qMax<qreal>(4, std::round(size / 4.0));
-}
-
-// A drum lane is 120 px across; a comment wrapped into files keeps 8 px of
-// it free on either side, off the middle drum line. The flute's band left of
-// the drums is two lanes across.
-constexpr qreal kLaneRoom = 104;
-constexpr qreal kFluteRoom = 224;
+// A drum lane is 120 px across; a comment keeps 8 px of it free on either
+// side, off the drum lines. The flute's band left of the drums is two lanes
+// across.
+constexpr qreal kLane = 120;
+constexpr qreal kLanePaper = 8;
 constexpr qint64 kFluteTarget = 4;
+// Where a comment of the first drum line ends across, from the middle drum
+// line: before the lyric lines, which share its lane right of the drums.
+constexpr qreal kFirstCommentEnd = kLyricLeft - 7;
+// The paper a lyric keeps: the lyric lines stand only their em apart.
+constexpr qreal kLyricPaper = 2;
 
 }  // namespace
 
@@ -298,6 +299,7 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
     placed_.clear();
     joined_.clear();
     drawn_.clear();
+    drawnCalls_.clear();
     MelokuPainterBase::createPicture(sz);
     if (!printMode) return;
     // A stroke on a column's last ticks stands up against the column's end,
@@ -308,6 +310,7 @@ void MelokuPainterNarimono::createPicture(QSize sz) {
     if (moved.empty()) return;
     placed_ = std::move(moved);
     drawn_.clear();
+    drawnCalls_.clear();
     pageCount = 0;
     pages.clear();
     lineStartTicks.clear();
@@ -385,7 +388,8 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
     for (qint64 t = 0; t <= sheet; t += 16)
         for (const auto& [from, to] : rulePieces(t, flute, v))
             col.drawLine(from, px * t, to, px * t, black);
-    QList<QRectF> bars;
+    QList<QRectF>& bars = repeatBars_;
+    bars.clear();
     for (const auto& repeat : data.repeatList) {
         if (!repeat) continue;
         const qreal y0 = px * repeat->position;
@@ -440,9 +444,8 @@ void MelokuPainterNarimono::drawLineFurniture(kit::Canvas& col, const kit::TimeG
 
 void MelokuPainterNarimono::beginEvents() {
     joiner_ = Joiner();
-    topLine_ = -1;
-    topCount_ = 0;
     glyphs_.clear();
+    drawnCalls_.clear();
     calls_.clear();
     if (printMode) {
         glyphs_ = pageGlyphs();
@@ -454,17 +457,7 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
     std::vector<Glyph> out;
     if (!repository) return out;
     const qreal v = drumMiddle(lineGeometry().extent);
-    const kit::NotationStyle::Texts& texts = style_->page;
-    const int lyricFont = texts.lyricFont > 0 ? texts.lyricFont : texts.font;
     for (const auto& ev : repository->getData().scoreList) {
-        if (ev && ev->kind == MelokuScore::kindLyric && !ev->kashiList.isEmpty()) {
-            const qreal left = texts.lyric.across + texts.lyricPitch * qreal(ev->ch);
-            out.push_back(
-                {ev->position, left, left + lyricFont, texts.lyric.along,
-                 texts.lyric.along + kit::verticalTextLength(ev->kashiList.first().text, lyricFont),
-                 ev->ch});
-            continue;
-        }
         if (!ev || ev->ch != channel || ev->kind != MelokuScore::kindNote) continue;
         for (qint64 k = 0; k < ev->count; ++k) {
             const MelokuNarimono* rec = kit::at(ev->narimonoList, k);
@@ -487,7 +480,6 @@ std::vector<MelokuPainterNarimono::Glyph> MelokuPainterNarimono::pageGlyphs() co
                                left + kCallFont,
                                0,
                                kit::verticalTextLength(call, kCallFont),
-                               -1,
                                {ev.get(), k}});
             }
         }
@@ -559,8 +551,7 @@ qreal MelokuPainterNarimono::strokeShift(qint64 tick) const {
 
 std::optional<qreal> MelokuPainterNarimono::clearAlong(
     qint64 tick, qreal left, qreal right, qreal top, qreal length,
-    const std::function<bool(const Glyph&)>& keep, qreal reach, bool betweenRules,
-    bool joins) const {
+    const std::function<bool(const Glyph&)>& keep, qreal reach, bool betweenRules) const {
     constexpr qreal kGap = 6;
     constexpr qreal kRulePaper = 3;  // a rule's half thickness and the paper beside it
     const MelokuLinePoint p = realPos(tick);
@@ -578,13 +569,6 @@ std::optional<qreal> MelokuPainterNarimono::clearAlong(
         const qreal at = kPagePx * qreal(it->tick - tick);
         taken.append({at + it->top - kGap, at + it->bottom + kGap});
     }
-    // The joining lines' pieces in the text's lane, where asked.
-    if (joins)
-        for (const QRectF& piece : joinPieces_)
-            if (piece.right() > left - kGap && piece.left() < right + kGap &&
-                piece.bottom() > kPagePx * qreal(start) && piece.top() < kPagePx * qreal(end))
-                taken.append({piece.top() - kPagePx * qreal(tick) - kGap,
-                              piece.bottom() - kPagePx * qreal(tick) + kGap});
     // The rules across the column that the text's lane meets: a text
     // stands between two of them, never across one.
     const bool flute = (partStyle() & kFluteBit) != 0;
@@ -616,37 +600,13 @@ std::optional<qreal> MelokuPainterNarimono::clearAlong(
     return best;
 }
 
-qreal MelokuPainterNarimono::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                                        int fontSize) const {
-    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
-    if (!printMode || !text || glyphs_.empty()) return 0;
-    // A lyric shares its lane with the large drum's strokes and calls and
-    // the repeats' bars: it moves the least along its column that keeps it
-    // clear of them and of its line's other lyrics, inside the column.
-    // Between the rules across the column where it finds such a place;
-    // else across one rather than on a stroke.
-    const qreal length = kit::verticalTextLength(text->text, fontSize);
-    const auto keep = [&](const Glyph& g) {
-        // The other lyrics of its own line, where they stand unmoved.
-        return g.lyricLine < 0 || (g.lyricLine == lyric.ch && g.tick != lyric.position);
-    };
-    const qreal right = spot.across + fontSize;
-    const qreal anywhere = std::numeric_limits<qreal>::infinity();
-    if (const auto d = clearAlong(lyric.position, spot.across, right, spot.along, length, keep))
-        return *d;
-    return clearAlong(lyric.position, spot.across, right, spot.along, length, keep, anywhere, false)
-        .value_or(0);
-}
-
 void MelokuPainterNarimono::placeCalls() {
     for (std::size_t i = 0; i < glyphs_.size(); ++i) {
         Glyph& call = glyphs_[i];
         if (!call.call.first) continue;
         // The strokes and bars wherever they stand, the calls set before it.
         const Glyph* const set = glyphs_.data() + i;  // the calls before it are set
-        const auto keep = [&](const Glyph& g) {
-            return g.lyricLine < 0 && (!g.call.first || &g < set);
-        };
+        const auto keep = [&](const Glyph& g) { return !g.call.first || &g < set; };
         const MelokuNarimono* rec = kit::at(call.call.first->narimonoList, call.call.second);
         const QString text = rec ? callText(rec->drum, rec->value) : QString();
         // At its size in its own stretch between the rules or the next
@@ -679,131 +639,16 @@ void MelokuPainterNarimono::placeCalls() {
     }
 }
 
-QStringList MelokuPainterNarimono::wrappedFiles(const QString& text, int files) {
-    QStringList out;
-    const qsizetype each = (text.size() + files - 1) / qMax(1, files);
-    for (qsizetype from = 0; from < text.size(); from += qMax<qsizetype>(1, each)) {
-        qsizetype length = qMin(each, text.size() - from);
-        // A pair of surrogates stays in one file.
-        if (from + length < text.size() && text.at(from + length).isLowSurrogate()) ++length;
-        out.append(text.mid(from, length));
-    }
-    if (out.isEmpty()) out.append(text);
-    return out;
-}
-
-MelokuPainterNarimono::CommentForm MelokuPainterNarimono::placeComment(qint64 tick, qint64 target,
-                                                                       const QString& text,
-                                                                       int font) const {
-    // Where a form stands across, from the middle drum line: the first
-    // line's comment ends before the lyric lines, which share its lane
-    // right of the drums; the others stand about the middle of their lane.
-    // A comment wrapped into files stands about the middle of its lane; the
-    // flute's about the middle of its band.
-    const auto leftAt = [&](int size, int files) {
-        const qreal width = size * qreal(files) + filePaper(size) * qreal(files - 1);
-        if (target == kFluteTarget) return files == 1 ? -384 : -360 - width / 2.0;
-        if (target == 0) return kLyricLeft - 7 - width;
-        if (files == 1) return 120 * qreal(1 - target) + 36;
-        return 120 * qreal(1 - target) + 60 - width / 2.0;
-    };
-    CommentForm form{font, 1, leftAt(font, 1), 0};
-    if (glyphs_.empty()) return form;
-    const auto keep = [](const Glyph& g) { return g.lyricLine < 0; };
-    const qreal withinABar = kPagePx * 16;
-    const qreal v = drumMiddle(lineGeometry().extent);
-    struct Try {
-        int size;
-        int files;
-        qreal reach;
-        bool betweenRules;
-    };
-    // Between the rules, within a bar of its tick: a comment far from its
-    // tick no longer says where it applies. Only where its lane is full of
-    // strokes there, the nearest place of its column between the rules that
-    // holds it, in the same order; across a rule only where none does, as a
-    // comment run through by a rule reads worse than one a bar further on.
-    std::vector<Try> tries;
-    const qreal room = target == kFluteTarget ? kFluteRoom : kLaneRoom;
-    for (const bool betweenRules : {true, false})
-        for (const qreal reach : {withinABar, std::numeric_limits<qreal>::infinity()})
-            for (const int size : textSizes(font))
-                for (int files = 1; files <= 3 && files <= text.size(); ++files)
-                    if (files == 1 ||
-                        size * qreal(files) + filePaper(size) * qreal(files - 1) <= room)
-                        tries.push_back({size, files, reach, betweenRules});
-    for (const auto& [size, files, reach, betweenRules] : tries) {
-        const QStringList wrapped = wrappedFiles(text, files);
-        if (wrapped.size() != files) continue;
-        qreal length = 0;
-        for (const QString& file : wrapped)
-            length = qMax(length, kit::verticalTextLength(file, size));
-        const qreal left = leftAt(size, files);
-        const qreal right = left + size * qreal(files) + filePaper(size) * qreal(files - 1);
-        const auto d =
-            clearAlong(tick, v + left, v + right, 0, length, keep, reach, betweenRules, true);
-        if (!d) continue;
-        return {size, files, left, *d};
-    }
-    return form;
-}
-
 void MelokuPainterNarimono::drawComment(kit::Canvas& canvas, const MelokuScore& event,
                                         QPointF anchor, const kit::NotationStyle::Texts& texts) {
     const MelokuComment* cm = kit::at(event.commentList, 0);
-    if (!cm) return;
+    if (!cm || printMode) return;
     const QColor color = commentColor(cm->target);
-    if (!printMode) {
-        const qreal H = size.height();
-        qreal top = -3;
-        if (cm->target != 5)
-            top = H / 2 - 25 + kRow * qreal(cm->target - 2) + (cm->target == 4 ? 13.5 : 0);
-        kit::plainText(canvas, cm->text, anchor.x(), top, texts.font, color);
-        return;
-    }
-    const kit::WrittenText written(canvas);
-    const qreal X = anchor.x();
-    const qreal y = anchor.y();
-    const qreal v = drumMiddle(lineGeometry().extent);
-    const int font = texts.font;
-    // The flute's line is written only where the part has a flute.
-    const bool flute = cm->target == kFluteTarget && (partStyle() & kFluteBit) != 0;
-    if ((cm->target >= 0 && cm->target <= 3) || flute) {
-        // Down its drum's lane (the flute's band) it keeps clear of the
-        // strokes, calls and repeats' bars and stands between the rules
-        // across the column, moved the least. Where its lane has no such
-        // place for it in one file at its size, it is wrapped into short
-        // files side by side (two or three, as its lane holds them), then
-        // tried a size smaller, down to half its size.
-        // It stays within a bar of its tick, which it applies from; where no
-        // form fits between the rules there, it takes the nearest place of
-        // its column between them, in the same order. Only where its column
-        // has none does it stand across the rules, still off the strokes;
-        // else it stands as written.
-        const CommentForm form = placeComment(event.position, cm->target, cm->text, font);
-        const QStringList files = wrappedFiles(cm->text, form.files);
-        const qreal gap = filePaper(form.size);
-        // The first file stands rightmost, the others to its left.
-        qreal left = X + v + form.left + (form.size + gap) * qreal(files.size() - 1);
-        for (const QString& file : files) {
-            kit::textDrawVerticalPage(file, canvas, QPointF(left, y + form.drop), form.size, color);
-            left -= form.size + gap;
-        }
-    } else if (cm->target >= 5) {
-        // Comments over the whole line stand side by side at the page's top.
-        const int line = realPos(event.position).line;
-        if (line != topLine_) {
-            topLine_ = line;
-            topCount_ = 0;
-        }
-        // They end above the line's first strokes and the bar of a repeat
-        // opening it, which reach 45 px above its first tick.
-        const qreal room = lineGeometry().lineTop - 45 - 12;
-        int size = 2 * font;
-        while (size > 1 && kit::verticalTextLength(cm->text, size) > room) --size;
-        kit::textDrawVerticalPage(cm->text, canvas,
-                                  QPointF(X + v + 120 - 120 * qreal(topCount_++), 0), size, color);
-    }
+    const qreal H = size.height();
+    qreal top = -3;
+    if (cm->target != 5)
+        top = H / 2 - 25 + kRow * qreal(cm->target - 2) + (cm->target == 4 ? 13.5 : 0);
+    kit::plainText(canvas, cm->text, anchor.x(), top, texts.font, color);
 }
 
 void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
@@ -842,10 +687,10 @@ void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& eve
     const qreal y = anchor.y();
     const qreal v = drumMiddle(lineGeometry().extent);
     // The strokes and calls stand where their ticks and the bars about them
-    // put them, and where the lyrics, calls and comments were set clear of
-    // them (pageGlyphs): they are drawn straight onto their page, which the
-    // page's setting down of a column's glyph groups would move off their
-    // beat's line.
+    // put them, the calls set clear of the strokes (pageGlyphs); the lyrics
+    // and comments are placed among them afterwards. They are drawn
+    // straight onto their page, which the page's setting down of a column's
+    // glyph groups would move off their beat's line.
     const MelokuLinePoint at = realPos(event.position);
     kit::Canvas& page = at.page >= 0 && at.page < pages.count() ? pages.canvas(at.page) : canvas;
     const qreal drop = strokeShift(event.position);
@@ -860,15 +705,138 @@ void MelokuPainterNarimono::drawNote(kit::Canvas& canvas, const MelokuScore& eve
             drawStroke(page, atlas, *rec, drawn);
             const StrokeKey key{&event, k};
             const auto placed = placed_.find(key);
-            drawn_.push_back({key, box, drawn,
-                              placed != placed_.end() ? placed->second
-                                                      : QPointF(0, strokeDrop(event.position))});
+            drawn_.push_back(
+                {key, box, drawn,
+                 placed != placed_.end() ? placed->second : QPointF(0, strokeDrop(event.position)),
+                 at.page,
+                 kit::inkIn(kit::atlasCellInk(atlas, kit::atlas::narimono, int(rec->value - 1),
+                                              int(g - 1)),
+                            drawn)});
         } else if (g >= kFirstCall && g <= kLastCall) {
             const auto moved = calls_.find({&event, k});
             const CallPlace place = moved != calls_.end() ? moved->second : CallPlace{};
-            kit::textDrawVerticalPage(callText(g, rec->value), page,
-                                      QPointF(X + v + 120 * qreal(6 - g) + 36, y + place.drop),
-                                      place.size, drumColor(g));
+            const QString call = callText(g, rec->value);
+            const QPointF start(X + v + 120 * qreal(6 - g) + 36, y + place.drop);
+            kit::textDrawVerticalPage(call, page, start, place.size, drumColor(g));
+            if (!call.isEmpty())
+                drawnCalls_.push_back(
+                    {at.page, event.position,
+                     kit::layout::textInk(call, place.size, true).translated(start)});
         }
     }
+}
+
+void MelokuPainterNarimono::declareShapes(kit::layout::PageLayout& layout, int page) const {
+    using kit::layout::Kind;
+    const int part = getChannel();
+    for (const DrawnStroke& s : drawn_)
+        if (s.page == page && !s.ink.isEmpty())
+            layout.add(Kind::Glyph, {s.key.first->position, part}, s.ink);
+    for (const DrawnCall& c : drawnCalls_)
+        if (c.page == page && !c.ink.isEmpty()) layout.add(Kind::Mark, {c.tick, part}, c.ink);
+    // The line picture's furniture in each column of the page: the rules
+    // down the column and across it, the repeats' bars and the joining lines.
+    const bool flute = (partStyle() & kFluteBit) != 0;
+    const qreal v = drumMiddle(lineGeometry().extent);
+    const qreal a = flute ? v - 480 : v - 240;
+    const kit::LineGeometry g = lineGeometry();
+    constexpr qreal kHalfRule = 1;  // the rules are 2 px wide
+    for (int line = 0; line < lineStartTicks.size(); ++line) {
+        if (linePages.value(line) != page) continue;
+        const qint64 start = lineStartTicks.at(line);
+        const qint64 end = lineEndTick(line);
+        const qreal left = linePositions.value(line);
+        const qreal from = kPagePx * qreal(start);
+        const qreal to = kPagePx * qreal(end);
+        // From the line picture to the page.
+        const auto onPage = [&](const QRectF& r) { return r.translated(left, g.lineTop - from); };
+        const auto rule = [&](Kind kind, const QRectF& r) {
+            layout.add(kind, {-1, part}, onPage(r));
+        };
+        QList<qreal> downs{a, a - 20, v + 240, v + 260, v};
+        if (flute) downs.append(v - 240);
+        for (const qreal x : downs)
+            rule(Kind::Rule, QRectF(x - kHalfRule, from, 2 * kHalfRule, to - from));
+        for (qint64 t = start + (8 - start % 8) % 8; t <= end; t += 8)
+            for (const auto& [x0, x1] : rulePieces(t, flute, v))
+                rule(Kind::Rule,
+                     QRectF(x0, kPagePx * qreal(t) - kHalfRule, x1 - x0, 2 * kHalfRule));
+        // A repeat's bars reach a little past the ticks they stand at.
+        const qreal reach = kStrokeHalf;
+        for (const QRectF& bar : repeatBars_)
+            if (bar.bottom() >= from - reach && bar.top() <= to + reach) rule(Kind::BarLine, bar);
+        for (const QRectF& piece : joinPieces_) {
+            const QRectF inColumn = piece & QRectF(piece.left(), from, piece.width(), to - from);
+            if (piece.bottom() > from && piece.top() < to)
+                rule(Kind::Furniture, inColumn.isValid() ? inColumn : piece);
+        }
+    }
+}
+
+void MelokuPainterNarimono::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    Q_UNUSED(line);
+    // Smaller than half its size a text no longer reads beside the strokes.
+    request.floor = (request.px + 1) / 2;
+    // The three lyric lines stand side by side, their em apart: a lyric
+    // keeps the paper they leave between them.
+    if (request.kind == kit::layout::Kind::Lyric) request.paper = kLyricPaper;
+}
+
+void MelokuPainterNarimono::adjustCommentRequest(kit::layout::TextRequest& request, int line,
+                                                 const MelokuComment& comment) const {
+    request.color = commentColor(comment.target);
+    const kit::LineGeometry g = lineGeometry();
+    const qreal left = linePositions.value(line);
+    const qreal v = left + drumMiddle(g.extent);
+    const qreal tickAt = request.candidates.isEmpty() ? g.lineTop : request.candidates.first().y();
+    const qint64 target = comment.target;
+    const bool flute = (partStyle() & kFluteBit) != 0;
+    if (target >= 5) {
+        // Over the whole line: side by side at the page's top, from the
+        // right, ending above the line's first strokes and the bar of a
+        // repeat opening it, which reach 45 px above its first tick.
+        const qreal room = g.lineTop - kStrokeHalf - 12;
+        int px = 2 * request.px;
+        while (px > 1 && kit::verticalTextLength(request.text, px) > room) --px;
+        request.px = px;
+        request.floor = (px + 1) / 2;
+        request.maxLines = 1;
+        request.candidates.clear();
+        for (qreal x = v + kLane; x >= left; x -= kLane) request.candidates.append({x, 0});
+        request.lane = QRectF(left, 0, g.extent, room);
+        request.wider = {};
+        return;
+    }
+    // The flute's line is written only where the part has a flute; a line
+    // the part does not have is not written.
+    if (target < 0 || (target == kFluteTarget && !flute) || target > kFluteTarget) {
+        request.text.clear();
+        return;
+    }
+    // Down its drum's lane (the flute's band), off the strokes, calls,
+    // joining lines, repeats' bars and rules, within the lane.
+    qreal laneFrom = 0;
+    qreal laneTo = 0;
+    if (target == kFluteTarget) {
+        laneFrom = v - 4 * kLane;
+        laneTo = v - 2 * kLane;
+    } else if (target == 0) {
+        laneFrom = v;
+        laneTo = v + kFirstCommentEnd + kLanePaper;
+    } else {
+        laneFrom = v + kLane * qreal(1 - target);
+        laneTo = laneFrom + kLane;
+    }
+    laneFrom += kLanePaper;
+    laneTo -= kLanePaper;
+    // Its first file stands where it reads best; where it is wrapped into
+    // files side by side (read from the right), they start at the lane's
+    // right.
+    const qreal own = target == kFluteTarget ? v - 384
+                      : target == 0          ? v + kFirstCommentEnd - request.px
+                                             : v + kLane * qreal(1 - target) + 36;
+    request.candidates = {QPointF(own, tickAt), QPointF(laneTo - request.px, tickAt)};
+    const QRectF column = request.lane;
+    request.lane = QRectF(laneFrom, column.top(), laneTo - laneFrom, column.height());
+    request.wider = {};
 }

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 
 struct MelokuNarimono;
 
-class MelokuPainterNarimono : public MelokuPainterBase {
+class MelokuPainterNarimono : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     // A part prints in wide or narrow columns (its style) at 18 px a tick,
     // its three lyric lines from this far right of the column's middle drum
@@ -69,18 +70,21 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void beginEvents() override;
     // What the walk carries from one note event to the next.
-    MelokuEventStatePtr eventState() const override {
-        return fieldsState(std::tie(joiner_, topLine_, topCount_));
-    }
+    MelokuEventStatePtr eventState() const override { return fieldsState(std::tie(joiner_)); }
     void setEventState(const MelokuEventState& state) override {
-        setFields(std::tie(joiner_, topLine_, topCount_), state);
+        setFields(std::tie(joiner_), state);
     }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
+    // The strip's comments (the pages' are placed by the layout step).
     void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                      const kit::NotationStyle::Texts& texts) override;
-    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                     int fontSize) const override;
+    // The pages' lyrics and comments are placed among the strokes, calls,
+    // joining lines, repeats' bars and rules.
+    void declareShapes(kit::layout::PageLayout& layout, int page) const override;
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
+    void adjustCommentRequest(kit::layout::TextRequest& request, int line,
+                              const MelokuComment& comment) const override;
 
   private:
     // A stroke record: its event and its index in the event's records.
@@ -93,47 +97,33 @@ class MelokuPainterNarimono : public MelokuPainterBase {
         qreal right = 0;
         qreal top = 0;
         qreal bottom = 0;
-        qint64 lyricLine = -1;        // a lyric of this line, where it first stands
         StrokeKey call{nullptr, -1};  // a call's record
     };
-    // The part's glyphs, the repeats' bars and the lyrics on the pages, in
-    // order of their ticks.
+    // The part's glyphs and the repeats' bars on the pages, in order of
+    // their ticks.
     std::vector<Glyph> pageGlyphs() const;
     // The least move along its column (px, down positive) that keeps a text
     // written down the column at `tick` over [left, right] across and
     // [top, top + length] along clear of the glyphs of `glyphs_` that `keep`
     // answers true for, inside the column; 0 where no place is clear.
     // The text stands between the rules across the column, never across
-    // one (with `betweenRules`); it moves no further than `reach`; it keeps
-    // clear of the joining lines too (with `joins`). Empty
+    // one (with `betweenRules`); it moves no further than `reach`. Empty
     // where no place is clear.
     std::optional<qreal> clearAlong(qint64 tick, qreal left, qreal right, qreal top, qreal length,
                                     const std::function<bool(const Glyph&)>& keep,
                                     qreal reach = std::numeric_limits<qreal>::infinity(),
-                                    bool betweenRules = true, bool joins = false) const;
+                                    bool betweenRules = true) const;
     // The pieces of the joining lines as drawn down the part's line
-    // picture (a box each, in its coordinates); a comment keeps clear of
-    // them (with `joins`).
+    // picture (a box each, in its coordinates): shapes the texts keep off.
     std::vector<QRectF> joinPieces_;
+    // The repeats' bars of the line picture, as drawn.
+    QList<QRectF> repeatBars_;
     // A call shares its player's drum line with the strokes: where one
     // falls at a stroke's tick it moves the least along the column that
     // clears the strokes, the repeats' bars, the rules across the column
     // and the calls set before it; where the column has no such place for
     // it at its size, it is set smaller, down to half its size.
     void placeCalls();
-    // A comment down a drum's lane as set: its size, how many files side by
-    // side it is wrapped into, the leftmost file's left edge from the middle
-    // drum line, and its move along the column.
-    struct CommentForm {
-        int size = 0;
-        int files = 1;
-        qreal left = 0;
-        qreal drop = 0;
-    };
-    CommentForm placeComment(qint64 tick, qint64 target, const QString& text, int font) const;
-    // A text cut into `files` files of as near the same length as can be,
-    // first file first.
-    static QStringList wrappedFiles(const QString& text, int files);
     static constexpr int kCallFont = 45;
     struct CallPlace {
         qreal drop = 0;
@@ -154,14 +144,24 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     qreal strokeShift(qint64 tick) const;
     std::vector<Glyph> glyphs_;  // gathered before the pages' walk
     // A page stroke as drawNote drew it: its box about its tick (`atTick`),
-    // the box it was drawn into and the move its joining lines were drawn for.
+    // the box it was drawn into and the move its joining lines were drawn
+    // for; its page and its glyph's ink there.
     struct DrawnStroke {
         StrokeKey key;
         QRectF atTick;
         QRectF drawn;
         QPointF joinedAt;
+        int page = -1;
+        QRectF ink;
     };
     std::vector<DrawnStroke> drawn_;
+    // A call as drawNote wrote it: its page, tick and ink.
+    struct DrawnCall {
+        int page = -1;
+        qint64 tick = 0;
+        QRectF ink;
+    };
+    std::vector<DrawnCall> drawnCalls_;
     // How far each stroke's place on the pages stands from its tick's
     // place: the joining lines of the line picture run between the places.
     // Empty: the places the bars about it give them (strokeDrop).
@@ -172,7 +172,5 @@ class MelokuPainterNarimono : public MelokuPainterBase {
     std::map<StrokeKey, QPointF> movedOnThePages() const;
     // The part's notation option (narrow column, flute band).
     qint64 partStyle() const;
-    Joiner joiner_;     // the strip's joins (the pages draw theirs with the line)
-    int topLine_ = -1;  // the line of the last comment over a whole line
-    int topCount_ = 0;  // such comments on that line so far
+    Joiner joiner_;  // the strip's joins (the pages draw theirs with the line)
 };

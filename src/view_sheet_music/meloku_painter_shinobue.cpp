@@ -170,7 +170,8 @@ bool MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
 }
 
 MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, notations::style(notations::Shinobue)) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Shinobue)),
+      MelokuRowLaidOutPages(*this, notations::style(notations::Shinobue).page.labelFont / 2.0) {}
 
 void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                      qreal unit) {

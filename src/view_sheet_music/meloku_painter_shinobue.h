@@ -8,9 +8,10 @@
 #include "model/def/def_canvas.h"
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/painter_music.h"
+#include "view_sheet_music/kit/row_laid_out.h"
 #include "view_sheet_music/kit/shapes.h"
 
-class MelokuPainterShinobue : public MelokuPainterBase {
+class MelokuPainterShinobue : public MelokuPainterBase, public MelokuRowLaidOutPages {
   public:
     MelokuPainterShinobue(int channel, MelokuRepository* repository);
 

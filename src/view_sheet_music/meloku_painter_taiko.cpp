@@ -11,8 +11,6 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/atlas_layout.h"
 #include "view_sheet_music/kit/checked.h"
-#include "view_sheet_music/kit/ink_lane.h"
-#include "view_sheet_music/kit/painter_paper.h"
 #include "view_sheet_music/kit/row_carry.h"
 #include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
@@ -46,7 +44,7 @@ constexpr Mode kStrip{kPx, 1, 20, 30, 1};
 constexpr Mode kPaper{18, 3, 80, 120, 2};
 
 constexpr qreal kRule = 300;       // a row's centre rule below its top
-constexpr qreal kSignGap = 6;      // paper between a bracket or text and a repeat's count
+constexpr qreal kSignGap = 6;      // paper between a bracket and a repeat's count
 constexpr qreal kTupletPaper = 8;  // paper between a tuplet's pieces, and after its last
 
 }  // namespace
@@ -128,7 +126,8 @@ QPointF MelokuPainterTaiko::drawBracket(kit::Canvas& c, qreal x, qreal spanPx, q
 }
 
 MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, notations::style(notations::Taiko)) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Taiko)),
+      MelokuRowLaidOutPages(*this, notations::style(notations::Taiko).page.labelFont / 2.0) {}
 
 // The taiko line adds its centre rule.
 void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,
@@ -216,23 +215,6 @@ void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev
     for (const kit::RowBlock& b : repeatBlocks(event.position, anchor, true))
         if (b.box.left() < last + kSignGap && b.box.right() > first - kSignGap)
             lift = qMax(lift, bottom + kSignGap - b.box.top());
-    // Lifted, it may come level with a label over the count (a tuning
-    // name): it keeps the room of half a label's size beside a text along
-    // the row, else it stands over that text too.
-    if (lift > 0) {
-        const qreal beside = style_->page.labelFont / 2.0;
-        const QList<QRectF>& labels = labelBoxes_.value(realPos(event.position).page);
-        for (bool moved = true; moved;) {
-            moved = false;
-            const QRectF bracket(first, y - lift - 12 * kPaper.p, last - first, 16 * kPaper.p);
-            for (const QRectF& label : labels)
-                if (bracket.intersects(label.adjusted(-beside, -kSignGap, beside, kSignGap))) {
-                    lift = bottom + kSignGap - label.top();
-                    moved = true;
-                    break;
-                }
-        }
-    }
     const kit::Paint line = kit::Paint::stroke(kPaper.stroke);
     const qreal mid = kit::tupletBracketBetween(canvas, kit::LineAxes{false}, first, last, y - lift,
                                                 kPaper.p, line);
@@ -240,104 +222,6 @@ void MelokuPainterTaiko::drawPageNote(kit::Canvas& canvas, const MelokuScore& ev
                    y - lift - 12 * kPaper.p, int(12 * kPaper.p));
 }
 
-void MelokuPainterTaiko::beginEvents() {
-    MelokuPainterBase::beginEvents();
-    rowTuplets_.clear();
-    rowBrackets_.clear();
-    tupletsGathered_ = false;
-    // The labels are on the pages before the notes: the texts written so far.
-    labelBoxes_.clear();
-    for (int page = 0; printMode && page < pages.count(); ++page)
-        for (const kit::CanvasOp& op : pages.canvas(page).recording().ops())
-            if (op.kind == kit::CanvasOp::Kind::Text && op.textId > 0 &&
-                !op.text.trimmed().isEmpty())
-                labelBoxes_[page].append(op.deviceRect());
-}
-
-QList<QRectF> MelokuPainterTaiko::bracketBoxes(qint64 tick, QPointF anchor, QSize size) const {
-    const MelokuLinePoint here = realPos(tick);
-    if (here.line < 0 || !repository) return {};
-    if (!tupletsGathered_) {
-        for (const MelokuScorePtr& e : repository->getData().scoreList) {
-            if (!e || e->ch != channel || e->kind != MelokuScore::kindNote || e->count < 2)
-                continue;
-            const MelokuLinePoint there = realPos(e->position);
-            if (there.line >= 0) rowTuplets_[{there.page, there.line}].push_back(e.get());
-        }
-        tupletsGathered_ = true;
-    }
-    const Row row{here.page, here.line};
-    const auto tuplets = rowTuplets_.find(row);
-    if (tuplets == rowTuplets_.end()) return {};
-    // Measured from the row's start: the same place for every text of the row.
-    const qint64 rowStart = getLineStartTicks().value(here.line);
-    const QPointF origin(anchor.x() - kPaper.u * qreal(tick - rowStart), anchor.y());
-    auto measured = rowBrackets_.find(row);
-    if (measured == rowBrackets_.end() || measured->second.size != size) {
-        RowBrackets brackets{origin, size, {}};
-        for (const MelokuScore* e : tuplets->second) {
-            kit::Canvas aside(size);
-            const QPointF at(origin.x() + kPaper.u * qreal(e->position - rowStart), origin.y());
-            drawPageNote(aside, *e, at, false);
-            const QRectF ink = kit::drawnExtent(aside.recording());
-            if (!ink.isEmpty()) brackets.boxes.append(ink);
-        }
-        measured = rowBrackets_.insert_or_assign(row, std::move(brackets)).first;
-    }
-    const QPointF moved = origin - measured->second.origin;
-    if (moved.isNull()) return measured->second.boxes;
-    QList<QRectF> boxes;
-    for (const QRectF& box : measured->second.boxes) boxes.append(box.translated(moved));
-    return boxes;
-}
-
 QString MelokuPainterTaiko::tuningName(qint64 tuning) const {
     return Def::tuningNameTaiko(tuning);
-}
-
-void MelokuPainterTaiko::drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
-                                     const kit::NotationStyle::Texts& texts) {
-    if (!printMode) {
-        MelokuPainterBase::drawComment(canvas, event, anchor, texts);
-        return;
-    }
-    // Along its row a comment keeps clear of a repeat's count in its lane,
-    // half its size apart, as the labels of one tick are.
-    const auto comment = [&](kit::Canvas& c) {
-        MelokuPainterBase::drawComment(c, event, anchor, texts);
-    };
-    const QList<kit::RowBlock> counts = repeatBlocks(event.position, anchor, true);
-    kit::Canvas aside(canvas.size());
-    kit::drawTextClearAlongRow(aside, comment, event.position, counts, texts.font / 2.0);
-    const kit::Recording drawn = aside.take();
-    // And of the tuplets' brackets and numbers of its row, whichever way
-    // the least move takes it, within the row; still clear of the counts'
-    // texts as laid out, which the page keeps it clear of.
-    const QRect ink = kit::drawnInk(drawn).ink;
-    const QRectF laidOut = kit::inkedOpsBox(drawn);
-    const MelokuLinePoint here = realPos(event.position);
-    const QList<qint64>& starts = getLineStartTicks();
-    qreal shift = 0;
-    if (!ink.isEmpty() && here.line >= 0) {
-        QList<QRectF> taken;
-        for (const QRectF& box : bracketBoxes(event.position, anchor, canvas.size()))
-            if (box.top() < ink.bottom() + kSignGap && box.bottom() > ink.top() - kSignGap)
-                taken.append(box.adjusted(-kSignGap, 0, kSignGap, 0));
-        if (!taken.isEmpty()) {
-            for (const kit::RowBlock& b : counts)
-                if (b.laidOut.top() < laidOut.bottom() && b.laidOut.bottom() > laidOut.top())
-                    taken.append(b.laidOut.adjusted(-kit::paper::kPaperAroundSetText, 0,
-                                                    kit::paper::kPaperAroundSetText, 0));
-            const qint64 lineEnd = lineEndTick(here.line);
-            const qreal from =
-                anchor.x() - kPaper.u * qreal(event.position - starts.value(here.line));
-            const qreal to = anchor.x() + kPaper.u * qreal(lineEnd - event.position);
-            shift =
-                kit::leastClearShift(laidOut.left(), laidOut.right(), taken, from, to).value_or(0);
-        }
-    }
-    canvas.save();
-    canvas.translate(shift, 0);
-    canvas.drawRecording(drawn);
-    canvas.restore();
 }

@@ -4,17 +4,14 @@
 // repeats and drum names; rows of at most 128 ticks on paper.
 
 #include <QList>
-#include <QMap>
 #include <QRectF>
-#include <map>
-#include <utility>
-#include <vector>
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/row_fit.h"
+#include "view_sheet_music/kit/row_laid_out.h"
 
-class MelokuPainterTaiko : public MelokuPainterBase {
+class MelokuPainterTaiko : public MelokuPainterBase, public MelokuRowLaidOutPages {
   public:
     static constexpr int paperExtent = 500;
     MelokuPainterTaiko(int channel, MelokuRepository* repository);
@@ -48,36 +45,10 @@ class MelokuPainterTaiko : public MelokuPainterBase {
     // tuplet's bracket as the strokes are set along the row.
     void drawPageNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                       bool strokes) const;
-    // The ink of the tuplets' brackets and numbers of the page row that
-    // holds `tick`, drawn at `anchor` on a page of `size`. Each row's are
-    // measured once a walk, from the row's start, and moved to `anchor`.
-    QList<QRectF> bracketBoxes(qint64 tick, QPointF anchor, QSize size) const;
-    void beginEvents() override;
     void drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
                             FurnitureParts parts) override;
     void drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) override;
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
-    void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
-                     const kit::NotationStyle::Texts& texts) override;
     QString tuningName(qint64 tuning) const override;
-
-  private:
-    // A page row: its page and its line.
-    using Row = std::pair<int, int>;
-    // The tuplets of each page row, gathered in one pass over the events
-    // the first time a walk asks for a row's brackets.
-    mutable std::map<Row, std::vector<const MelokuScore*>> rowTuplets_;
-    mutable bool tupletsGathered_ = false;
-    // Each row's brackets as measured with the row's start at `origin`.
-    struct RowBrackets {
-        QPointF origin;
-        QSize size;
-        QList<QRectF> boxes;
-    };
-    mutable std::map<Row, RowBrackets> rowBrackets_;
-    // The texts each page holds when the notes are walked (the labels), in
-    // page coordinates: a tuplet's bracket lifted over a repeat's count
-    // keeps clear of them.
-    QMap<int, QList<QRectF>> labelBoxes_;
 };

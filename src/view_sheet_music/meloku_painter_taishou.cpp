@@ -45,7 +45,8 @@ constexpr std::array<qreal, 4> kLowDotDrop{0, 2, 5, 8};
 }  // namespace
 
 MelokuPainterTaishou::MelokuPainterTaishou(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, notations::style(notations::Taishou)) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Taishou)),
+      MelokuRowLaidOutPages(*this, notations::style(notations::Taishou).page.labelFont / 2.0) {}
 
 MelokuPainterTaishou::Glyph MelokuPainterTaishou::glyphOf(qint64 value) {
     if (value < 0) return {};

@@ -6,10 +6,11 @@
 #include <utility>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/row_laid_out.h"
 
 struct MelokuScore;
 
-class MelokuPainterTaishou : public MelokuPainterBase {
+class MelokuPainterTaishou : public MelokuPainterBase, public MelokuRowLaidOutPages {
   public:
     MelokuPainterTaishou(int channel, MelokuRepository* repository);
 

@@ -1654,12 +1654,8 @@ TEST_F(RowPages, EveryNoteStandsOnItsBeatInsideItsLineAtItsSize) {
 
 // Narimono lyrics beside the large drum's strokes, with repeats over every
 // other pair of bars: every lyric keeps off the strokes where they stand,
-// as the strokes stand where the lyrics were set clear of them. (Still
-// open: a lyric beside a repeat's opening bar is set down below the bar's
-// rule after it was set clear of the strokes, and lands on one; kept out
-// of the bar it belongs to, a long one finds no room before the next
-// beat's lyric, and the lyric lanes do not know where the others moved.)
-TEST_F(RowPages, DISABLED_NarimonoLyricsKeepOffTheStrokesBesideTheRepeatsBars) {
+// beside a repeat's opening bar too, where a stroke stands below the bar.
+TEST_F(RowPages, NarimonoLyricsKeepOffTheStrokesBesideTheRepeatsBars) {
     const QStringList syllables = {QStringLiteral("はる"), QStringLiteral("の"),
                                    QStringLiteral("うみ")};
     for (int parts = 1; parts <= 3; ++parts) {

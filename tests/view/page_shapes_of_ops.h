@@ -189,6 +189,7 @@ inline void expectUntidyPagesHoldNoTextOverAnotherShape(MelokuRepository& reposi
         const QString all = written.join(QString());
         for (const QString& c : untidy::kComments) EXPECT_TRUE(all.contains(c)) << c.toStdString();
         // The shapes the layout step placed, with their kinds and owners.
+        qsizetype lyrics = 0;  // one part of the system prints them
         for (const auto& painter : score.painters) {
             const auto* base = dynamic_cast<const MelokuPainterBase*>(painter.get());
             const auto* laidOut = dynamic_cast<const MelokuLaidOutPages*>(painter.get());
@@ -196,7 +197,6 @@ inline void expectUntidyPagesHoldNoTextOverAnotherShape(MelokuRepository& reposi
             ASSERT_NE(laidOut, nullptr) << "the pages are not laid out by the layout step";
             ASSERT_FALSE(laidOut->pageLayouts().isEmpty());
             qsizetype comments = 0;
-            qsizetype lyrics = 0;
             for (qsizetype page = 0; page < laidOut->pageLayouts().size(); ++page) {
                 const auto& shapes = laidOut->pageLayouts().at(page)->shapes();
                 for (const Shape& s : shapes) {
@@ -214,10 +214,8 @@ inline void expectUntidyPagesHoldNoTextOverAnotherShape(MelokuRepository& reposi
                                           .arg(f.message));
             }
             EXPECT_EQ(comments, 32) << "part " << base->getChannel();
-            if (base->isFirstPart()) {
-                EXPECT_EQ(lyrics, 3 * 128);
-            }
         }
+        EXPECT_EQ(lyrics, 3 * 128);
         EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, the first ones:\n"
                                       << faults.mid(0, 40).join(QLatin1Char('\n')).toStdString();
     }

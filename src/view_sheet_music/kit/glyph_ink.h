@@ -10,6 +10,11 @@
 
 namespace kit {
 
+// The ink of `cell` of `image` as a share of the cell (0..1 across and
+// down): what the glyph darkens, the atlases being black on white; empty
+// for a blank cell.
+QRectF inkShare(const QImage& image, const QRect& cell);
+
 // The ink of atlas cell (column, row) as a share of its cell (0..1 across
 // and down); empty for a blank cell or a missing image. Read once per image
 // and cell.

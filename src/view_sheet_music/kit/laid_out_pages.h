@@ -17,6 +17,7 @@ namespace kit::layout {
 class PageLayout;
 struct TextRequest;
 }  // namespace kit::layout
+struct MelokuComment;
 
 class MelokuLaidOutPages {
   public:
@@ -33,6 +34,15 @@ class MelokuLaidOutPages {
     virtual void adjustTextRequest(kit::layout::TextRequest& request, int line) const {
         Q_UNUSED(request);
         Q_UNUSED(line);
+    }
+    // Adjusts further the request of `comment` (after adjustTextRequest):
+    // where a notation writes a comment by what it names (its line, its
+    // colour). Default: nothing more.
+    virtual void adjustCommentRequest(kit::layout::TextRequest& request, int line,
+                                      const MelokuComment& comment) const {
+        Q_UNUSED(request);
+        Q_UNUSED(line);
+        Q_UNUSED(comment);
     }
 
     // The text a later tuning writes on the pages, placed by the layout

@@ -406,6 +406,15 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
         const QPointF origin = startsOf(r, f, from.first()).first();
         QRectF own;
         for (const QRectF& x : f.rects) own = own.isNull() ? x : own.united(x);
+        // A form whose lines leave the lane across from the first place (a
+        // wrapped text's further lines) moves across the least that keeps
+        // it inside, where the lane is wide enough.
+        QPointF origin = r.candidates.first();
+        const qreal across = r.down ? origin.x() : origin.y();
+        const qreal from = (r.down ? lane.left() - own.left() : lane.top() - own.top());
+        const qreal to = (r.down ? lane.right() - own.right() : lane.bottom() - own.bottom());
+        if (to < from) continue;
+        (r.down ? origin.rx() : origin.ry()) = qBound(from, across, to);
         // Positions p of the start along the axis, the ink inside the lane.
         const qreal lo = r.down ? own.top() : own.left();
         const qreal hi = r.down ? own.bottom() : own.right();

@@ -10,6 +10,7 @@
 // among the shapes in one order and one way (place), and the painter draws
 // what was placed. The same shapes feed the checker the page tests call.
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QPainterPath>
@@ -172,6 +173,8 @@ struct TextRequest {
     // Paper kept from the texts placed before it, where more than `paper`:
     // set close beside another text, two read as one.
     qreal textPaper = 0;
+    // The ink it is written in.
+    QColor color = QColor(0xFF000000u);
 };
 
 struct Placement {

@@ -193,6 +193,9 @@ class MelokuPainterBase : public MelokuPainterMusic {
     const QList<int>& getChannels() const { return channels; }
     QSize getSize() const { return size; }
     const kit::PageSet& getPages() const { return pages; }
+    // Where the furniture of page `page` ends among its ops (the notes'
+    // follow), once the pages' lines are laid out.
+    qsizetype furnitureEndOf(int page) const { return furnitureEnds_.value(page, 0); }
     // The canvas of page `page` for what the painter's own layout helpers
     // draw on its behalf; nullptr when the page does not exist.
     kit::Canvas* pageCanvas(int page);

@@ -150,7 +150,7 @@ struct MelokuPainterBase::PageWalk {
     // anchor, `px` its size: its lane the printed line, a lyric's only as
     // far as its line's next lyric.
     void request(kit::layout::Kind kind, qint64 tick, int part, const QString& text,
-                 kit::TextSpot spot, int px) {
+                 kit::TextSpot spot, int px, const MelokuComment* comment = nullptr) {
         if (text.isEmpty() || !place(tick)) return;
         const MelokuLinePoint p = painter.realPos(tick);
         LaidText t{p.page, p.line, {}};
@@ -185,6 +185,7 @@ struct MelokuPainterBase::PageWalk {
         if (kind == kit::layout::Kind::Lyric)
             r->wider = laneOf(painter.walkLineStart_, painter.walkLineEnd_);
         laidOut->adjustTextRequest(*r, p.line);
+        if (comment) laidOut->adjustCommentRequest(*r, p.line, *comment);
         laidTexts.append(std::move(t));
     }
     static QString tempoText(const MelokuTempo& tempo) {
@@ -405,7 +406,7 @@ struct MelokuPainterBase::PageWalk {
         if (laidOut && event.kind == MelokuScore::kindComment) {
             if (const MelokuComment* comment = kit::at(event.commentList, 0); comment && own)
                 request(kit::layout::Kind::Comment, event.position, int(event.ch), comment->text,
-                        texts.comment, texts.font);
+                        texts.comment, texts.font, comment);
             return;
         }
         if (laidOut && event.kind == MelokuScore::kindLyric) {
@@ -465,7 +466,8 @@ struct MelokuPainterBase::PageWalk {
                 const kit::layout::TextRequest& r = requests.at(k);
                 if (!p.placed) {
                     const LaidText& t = texts.at(onPage.at(page).at(k));
-                    if (r.kind != kit::layout::Kind::Lyric)
+                    // (A text its notation does not write was left empty.)
+                    if (r.kind != kit::layout::Kind::Lyric && !r.text.isEmpty())
                         painter.headLabels_.append(
                             {page, painter.linePositions.value(t.line), r.owner.tick, r.text});
                     continue;
@@ -473,10 +475,11 @@ struct MelokuPainterBase::PageWalk {
                 const kit::WrittenText written(canvas);
                 for (qsizetype l = 0; l < p.lines.size(); ++l) {
                     if (p.down)
-                        kit::textDrawVerticalPage(p.lines.at(l), canvas, p.starts.at(l), p.px);
+                        kit::textDrawVerticalPage(p.lines.at(l), canvas, p.starts.at(l), p.px,
+                                                  r.color);
                     else
                         kit::plainText(canvas, p.lines.at(l), p.starts.at(l).x(),
-                                       p.starts.at(l).y(), p.px);
+                                       p.starts.at(l).y(), p.px, r.color);
                 }
             }
         }

@@ -1,0 +1,97 @@
+#include "view_sheet_music/kit/drawn_shapes.h"
+
+#include <QFontMetricsF>
+#include <map>
+#include <tuple>
+
+#include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/glyph_ink.h"
+#include "view_sheet_music/kit/page_layout.h"
+
+namespace kit::layout {
+
+namespace {
+
+// The ink of an image's source rectangle as a share of it, read once per
+// image and rectangle.
+QRectF sourceInk(const QImage& image, const QRectF& source) {
+    thread_local std::map<std::tuple<qint64, int, int, int, int>, QRectF> cache;
+    const QRect cell = source.toAlignedRect() & image.rect();
+    const auto key =
+        std::make_tuple(image.cacheKey(), cell.x(), cell.y(), cell.width(), cell.height());
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    const QRectF share = inkShare(image, cell);
+    if (cache.size() > 4096) cache.clear();
+    cache.emplace(key, share);
+    return share;
+}
+
+// An op's shape on the page (device px), clip applied; empty for none.
+QRectF shapeOf(const CanvasOp& op) {
+    QRectF r;
+    switch (op.kind) {
+        case CanvasOp::Kind::Image: {
+            const QRectF share = sourceInk(op.image, op.source);
+            if (share.isEmpty()) return {};
+            const QRectF& t = op.rect;
+            r = op.transform.mapRect(
+                QRectF(t.left() + share.left() * t.width(), t.top() + share.top() * t.height(),
+                       share.width() * t.width(), share.height() * t.height()));
+            break;
+        }
+        case CanvasOp::Kind::Text: {
+            if (op.text.trimmed().isEmpty()) return {};
+            const QFontMetricsF fm(op.font);
+            r = op.transform.mapRect(fm.tightBoundingRect(op.text).translated(
+                op.rect.left(), op.rect.top() + fm.ascent()));
+            break;
+        }
+        case CanvasOp::Kind::Line: {
+            const qreal w = op.paint.strokeWidth / 2;
+            r = op.deviceRect().adjusted(-w, -w, w, w);
+            break;
+        }
+        case CanvasOp::Kind::Replace:
+            return {};
+        default:
+            r = op.bounds;
+            break;
+    }
+    if (op.clipped) r &= op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
+    return r.isEmpty() && op.kind != CanvasOp::Kind::Line ? QRectF() : r;
+}
+
+}  // namespace
+
+void declareDrawn(PageLayout& layout, const Recording& page, qsizetype from, qsizetype to,
+                  bool furniture, int part, qreal apart) {
+    const QList<CanvasOp>& ops = page.ops();
+    for (qsizetype i = qMax<qsizetype>(0, from); i < qMin(to, ops.size()); ++i) {
+        const CanvasOp& op = ops.at(i);
+        if (op.paint.color == QColor(Qt::white) && op.kind != CanvasOp::Kind::Image) continue;
+        QRectF r = shapeOf(op);
+        if (r.isNull()) continue;
+        if (op.kind == CanvasOp::Kind::Text || (op.kind == CanvasOp::Kind::Line && !furniture))
+            r.adjust(-apart, 0, apart, 0);
+        Kind kind = Kind::Mark;
+        switch (op.kind) {
+            case CanvasOp::Kind::Image:
+                kind = furniture ? Kind::Furniture : Kind::Glyph;
+                break;
+            case CanvasOp::Kind::Text:
+                kind = furniture ? Kind::Furniture : Kind::Mark;
+                break;
+            case CanvasOp::Kind::Line:
+                kind = !furniture               ? Kind::Bracket
+                       : r.height() > r.width() ? Kind::BarLine
+                                                : Kind::Rule;
+                break;
+            default:
+                kind = furniture ? Kind::RepeatSign : Kind::Mark;
+                break;
+        }
+        layout.add(kind, {-1, part}, r);
+    }
+}
+
+}  // namespace kit::layout

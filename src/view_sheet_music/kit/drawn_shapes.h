@@ -1,0 +1,26 @@
+#pragma once
+// The shapes of what a row painter drew on a page, for the layout step:
+// taken from each drawing call's own geometry (an atlas glyph's ink as a
+// share of its cell, a text's outline bounds from its font, a line with its
+// stroke, a filled figure's box), never from the page's pixels.
+
+#include <QtGlobal>
+
+namespace kit {
+class Recording;
+}
+
+namespace kit::layout {
+
+class PageLayout;
+
+// Declares into `layout` ops [from, to) of `page`, of part `part`: with
+// `furniture` the row's furniture (vertical lines bar lines, the others
+// rules, a repeat's signs and its count), else the notes' (atlas glyphs,
+// their texts and marks, the tuplets' brackets). The texts among them and
+// the brackets reach `apart` px further either way along the row: a text
+// set closer beside one reads on into it ("2回繰り返しゆっくり").
+void declareDrawn(PageLayout& layout, const Recording& page, qsizetype from, qsizetype to,
+                  bool furniture, int part, qreal apart = 0);
+
+}  // namespace kit::layout
