@@ -7,21 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "model/services/notice_service.h"
-#include "support/fake_platform.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/page_shapes_of_ops.h"
 #include "view/untidy_document.h"
 
 namespace {
 
-class KotoPageLayout : public ::testing::TestWithParam<untidy::Notation> {
-  protected:
-    fake::Platform platform;
-    RecordingNoticeService notices;
-    MelokuRepository repository;
-    MyHomePageViewModel model{repository};
-};
+class KotoPageLayout : public pageshapes::UntidyPages {};
 
 TEST_P(KotoPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
     pageshapes::expectUntidyPagesHoldNoTextOverAnotherShape(repository, model, GetParam(),

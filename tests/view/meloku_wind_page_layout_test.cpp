@@ -10,21 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "model/services/notice_service.h"
-#include "support/fake_platform.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/page_shapes_of_ops.h"
 #include "view/untidy_document.h"
 
 namespace {
 
-class WindPageLayout : public ::testing::TestWithParam<untidy::Notation> {
-  protected:
-    fake::Platform platform;
-    RecordingNoticeService notices;
-    MelokuRepository repository;
-    MyHomePageViewModel model{repository};
-};
+class WindPageLayout : public pageshapes::UntidyPages {};
 
 TEST_P(WindPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
     pageshapes::expectUntidyPagesHoldNoTextOverAnotherShape(repository, model, GetParam(),

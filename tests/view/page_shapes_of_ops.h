@@ -15,6 +15,8 @@
 
 #include "model/def/def_instrument.h"
 #include "model/def/def_sheet.h"
+#include "model/services/notice_service.h"
+#include "support/fake_platform.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view/untidy_document.h"
 #include "view_sheet_music/kit/canvas.h"
@@ -220,5 +222,14 @@ inline void expectUntidyPagesHoldNoTextOverAnotherShape(MelokuRepository& reposi
                                       << faults.mid(0, 40).join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// A page test over the untidy documents of a notation.
+class UntidyPages : public ::testing::TestWithParam<untidy::Notation> {
+  protected:
+    fake::Platform platform;
+    RecordingNoticeService notices;
+    MelokuRepository repository;
+    MyHomePageViewModel model{repository};
+};
 
 }  // namespace pageshapes

@@ -68,6 +68,13 @@ QList<QPointF> startsOf(const TextRequest& r, const PageLayout::Form& f, QPointF
     return out;
 }
 
+// Where a form of `r` may start: the request's own candidates for a form
+// written its own way (down a column, along a row), the across ones for a
+// column's text written across it.
+const QList<QPointF>& candidatesOf(const TextRequest& r, const PageLayout::Form& f) {
+    return f.down == r.down ? r.candidates : r.acrossCandidates;
+}
+
 QList<QRectF> at(const QList<QRectF>& rects, QPointF p) {
     QList<QRectF> out;
     out.reserve(rects.size());
@@ -378,7 +385,7 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
         return p;
     };
     for (const Form& f : forms) {
-        for (const QPointF& c : f.down ? r.candidates : r.acrossCandidates) {
+        for (const QPointF& c : candidatesOf(r, f)) {
             for (const QPointF& start : startsOf(r, f, c)) {
                 const QList<QRectF> rects = at(f.rects, start);
                 if (inside(r.lane, rects) && index_.free(rects, r.paper, r.kind, r.textPaper))
@@ -401,20 +408,19 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
     if (lane.isEmpty()) return std::nullopt;
     for (qsizetype fi = 0; fi < forms.size(); ++fi) {
         const Form& f = forms.at(fi);
-        const QList<QPointF>& from = f.down ? r.candidates : r.acrossCandidates;
+        const QList<QPointF>& from = candidatesOf(r, f);
         if (from.isEmpty()) continue;
-        const QPointF origin = startsOf(r, f, from.first()).first();
+        QPointF origin = startsOf(r, f, from.first()).first();
         QRectF own;
         for (const QRectF& x : f.rects) own = own.isNull() ? x : own.united(x);
         // A form whose lines leave the lane across from the first place (a
         // wrapped text's further lines) moves across the least that keeps
         // it inside, where the lane is wide enough.
-        QPointF origin = r.candidates.first();
         const qreal across = r.down ? origin.x() : origin.y();
-        const qreal from = (r.down ? lane.left() - own.left() : lane.top() - own.top());
-        const qreal to = (r.down ? lane.right() - own.right() : lane.bottom() - own.bottom());
-        if (to < from) continue;
-        (r.down ? origin.rx() : origin.ry()) = qBound(from, across, to);
+        const qreal acrossFrom = r.down ? lane.left() - own.left() : lane.top() - own.top();
+        const qreal acrossTo = r.down ? lane.right() - own.right() : lane.bottom() - own.bottom();
+        if (acrossTo < acrossFrom) continue;
+        (r.down ? origin.rx() : origin.ry()) = qBound(acrossFrom, across, acrossTo);
         // Positions p of the start along the axis, the ink inside the lane.
         const qreal lo = r.down ? own.top() : own.left();
         const qreal hi = r.down ? own.bottom() : own.right();
