@@ -33,10 +33,7 @@ QRectF shapeOf(const CanvasOp& op) {
         case CanvasOp::Kind::Image: {
             const QRectF share = sourceInk(op.image, op.source);
             if (share.isEmpty()) return {};
-            const QRectF& t = op.rect;
-            r = op.transform.mapRect(
-                QRectF(t.left() + share.left() * t.width(), t.top() + share.top() * t.height(),
-                       share.width() * t.width(), share.height() * t.height()));
+            r = op.transform.mapRect(kit::inkIn(share, op.rect));
             break;
         }
         case CanvasOp::Kind::Text: {
