@@ -506,20 +506,12 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
                 // Every fourth bar ends in two half beats: notes on a
                 // line's very last ticks.
                 if (t % 128 == 120) {
-                    for (const qint64 at : {t, t + 4}) {
-                        auto e = notes.at(k++ % notes.size())->clone();
-                        e->ch = p;
-                        e->position = at;
-                        e->length = 4;
-                        list.append(e);
-                    }
+                    for (const qint64 at : {t, t + 4})
+                        list.append(untidy::nextNote(notes, k, p, at, 4));
                     t += 8;
                     continue;
                 }
-                auto e = notes.at(k++ % notes.size())->clone();
-                e->ch = p;
-                e->position = t;
-                e->length = length;
+                auto e = untidy::nextNote(notes, k, p, t, length);
                 if (untidy && (Def::instTraits(part.inst).tuplets || atlasGlyphs) && length == 8) {
                     if (beatNo % 7 == 3) untidy::makeTuplet(*e, 3);
                     if (beatNo % 13 == 9) untidy::makeTuplet(*e, 5);

@@ -92,6 +92,17 @@ inline void spreadInto(MelokuScore& e, qint64 n) {
     for (MelokuKoto& piece : e.kotoList) piece.sweep = 0;
 }
 
+// The next of `notes` in turn (`k` counts those taken), copied into part
+// `part` at `at`, `length` long.
+inline std::shared_ptr<MelokuScore> nextNote(const QList<MelokuScorePtr>& notes, qint64& k,
+                                             qint64 part, qint64 at, qint64 length) {
+    auto e = notes.at(k++ % notes.size())->clone();
+    e->ch = part;
+    e->position = at;
+    e->length = length;
+    return e;
+}
+
 // Writes into `repository` a document of `bars` bars of 4/4 with `parts`
 // parts modelled on notation `n`'s part. Empty when built, else what went wrong.
 inline QString build(MelokuRepository& repository, const Notation& n, int parts, qint64 bars = 32,
@@ -158,20 +169,11 @@ inline QString build(MelokuRepository& repository, const Notation& n, int parts,
             const qint64 beatNo = t / 8;
             // Every bar ends in two half beats: notes on its last ticks.
             if (t % 32 == 24) {
-                for (const qint64 at : {t, t + 4}) {
-                    auto e = notes.at(k++ % notes.size())->clone();
-                    e->ch = p;
-                    e->position = at;
-                    e->length = 4;
-                    list.append(e);
-                }
+                for (const qint64 at : {t, t + 4}) list.append(nextNote(notes, k, p, at, 4));
                 t += 8;
                 continue;
             }
-            auto e = notes.at(k++ % notes.size())->clone();
-            e->ch = p;
-            e->position = t;
-            e->length = 8;
+            auto e = nextNote(notes, k, p, t, 8);
             if (tuplets && beatNo % 7 == 3) spreadInto(*e, 3);
             if (tuplets && beatNo % 13 == 9) spreadInto(*e, 5);
             list.append(e);
