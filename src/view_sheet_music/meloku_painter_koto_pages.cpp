@@ -109,6 +109,11 @@ std::optional<kit::layout::Shape> noteShape(const kit::CanvasOp& op, int part) {
         rects = textOpInk(op);
         s.kind = allDigits(op.text) ? Kind::Count : Kind::Glyph;
         s.text = op.text;
+    } else if (op.kind == kit::CanvasOp::Kind::Path) {
+        // A hold's arc down the column leaves its hollow to a lyric beside it.
+        rects = kit::layout::pathBands(op.path, op.paint.fill ? 0 : op.paint.strokeWidth,
+                                       op.transform);
+        s.kind = Kind::Mark;
     } else {
         rects = {op.bounds};
         s.kind = op.kind == kit::CanvasOp::Kind::Line ? Kind::Bracket : Kind::Mark;

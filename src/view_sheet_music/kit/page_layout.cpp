@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTransform>
@@ -121,24 +122,51 @@ QRectF outlineBounds(const QString& text, const QFont& font, qreal maxWidth) {
     return outlinePath(text, font, maxWidth).boundingRect();
 }
 
+namespace {
+
+constexpr qreal kBand = 8;
+
+// The bounds of `outline` in bands kBand deep, down it or along it.
+QList<QRectF> bandsOf(const QPainterPath& outline, bool down) {
+    const QRectF whole = outline.boundingRect();
+    QList<QRectF> bands;
+    const qreal from = down ? whole.top() : whole.left();
+    const qreal to = down ? whole.bottom() : whole.right();
+    for (qreal at = from; at < to; at += kBand) {
+        const qreal deep = qMin(kBand, to - at);
+        QPainterPath band;
+        band.addRect(down ? QRectF(whole.left(), at, whole.width(), deep)
+                          : QRectF(at, whole.top(), deep, whole.height()));
+        const QRectF b = outline.intersected(band).boundingRect();
+        if (!b.isEmpty()) bands.append(b);
+    }
+    return bands;
+}
+
+}  // namespace
+
 QList<QRectF> outlineBands(const QString& text, const QFont& font, qreal maxWidth) {
-    constexpr qreal kBand = 8;
     // Fonts and their metrics are per thread, so is the cache.
     thread_local QHash<QString, QList<QRectF>> cache;
     const QString key = font.key() + QChar(0) + QString::number(maxWidth) + QChar(0) + text;
     if (const auto it = cache.constFind(key); it != cache.constEnd()) return it.value();
-    const QPainterPath outline = outlinePath(text, font, maxWidth);
-    const QRectF whole = outline.boundingRect();
-    QList<QRectF> bands;
-    for (qreal y = whole.top(); y < whole.bottom(); y += kBand) {
-        QPainterPath band;
-        band.addRect(QRectF(whole.left(), y, whole.width(), qMin(kBand, whole.bottom() - y)));
-        const QRectF b = outline.intersected(band).boundingRect();
-        if (!b.isEmpty()) bands.append(b);
-    }
+    const QList<QRectF> bands = bandsOf(outlinePath(text, font, maxWidth), true);
     if (cache.size() > 20000) cache.clear();
     cache.insert(key, bands);
     return bands;
+}
+
+QList<QRectF> pathBands(const QPainterPath& path, qreal stroke, const QTransform& toDevice) {
+    QPainterPath outline = path;
+    if (stroke > 0) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(stroke);
+        outline = stroker.createStroke(path);
+    }
+    outline = toDevice.map(outline);
+    const QRectF whole = outline.boundingRect();
+    if (whole.isEmpty()) return {};
+    return bandsOf(outline, whole.height() >= whole.width());
 }
 
 bool isText(Kind kind) {

@@ -127,6 +127,11 @@ QPainterPath outlinePath(const QString& text, const QFont& font, qreal maxWidth)
 // brush stroke's thin end leaves room beside it that its bounds do not);
 // cached per font, text and width.
 QList<QRectF> outlineBands(const QString& text, const QFont& font, qreal maxWidth);
+// The ink of a drawn path (an arc, a curve) in device px: its outline, or
+// with `stroke` above 0 the band that wide along it, mapped by `toDevice`,
+// in bands 8 px deep along its longer side, so that a curve's hollow (a
+// tie's inside, a slur's ends) stays free for what may stand in it.
+QList<QRectF> pathBands(const QPainterPath& path, qreal stroke, const QTransform& toDevice);
 // `text` cut into `lines` lines of about equal length, in order (fewer
 // where it has fewer characters).
 QStringList wrapInto(const QString& text, int lines);
