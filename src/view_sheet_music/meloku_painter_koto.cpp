@@ -13,6 +13,7 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_score.h"
@@ -427,7 +428,8 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         // take room: a sign beside them, such as a repeat's dots at the
         // column's top, leaves them their stretch, as it does a single note.
         QRectF lane;
-        for (const kit::TupletPiece& p : pieces) lane = lane.united(kit::drawnExtent(p.drawing));
+        for (const kit::TupletPiece& p : pieces)
+            lane = lane.united(kit::layout::shapeExtent(p.drawing));
         const qreal bracketAt =
             shapeAcross + mode.bracketAcross + (lyricsPitch() ? mode.lyricsPitchBracket : 0);
         QList<kit::TupletRoom> taken = columns::signStretches(
@@ -453,10 +455,10 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         if (chordNotes > 1 && chordIndex_ == 0) lanes.from = chordLanesFrom;
         if (chordNotes > 1 && chordIndex_ > 0 && page && !lane.isEmpty()) {
             const QRectF own(lane.left(), start, lane.width(), stretchEnd - start);
-            if (const std::optional<int> bottom =
-                    kit::inkBottomIn(page->recording(), own.toAlignedRect())) {
+            if (const std::optional<qreal> bottom =
+                    kit::layout::shapeBottomIn(page->recording(), own)) {
                 // (Their brackets' ends kept apart too.)
-                taken.append({start - 1, qreal(*bottom) + 2 * kit::kBracketBeyondInk});
+                taken.append({start - 1, *bottom + 2 * kit::kBracketBeyondInk});
                 lanes.from = chordLanesFrom;
             }
         }
@@ -513,7 +515,7 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         // the column before.
         kit::Canvas probe(canvas.size());
         textDraw(QString::number(n), probe, countAt, mode.numberSize);
-        const QRectF ink = kit::drawnExtent(probe.recording());
+        const QRectF ink = kit::layout::shapeExtent(probe.recording());
         const qreal inside = linePositions.value(realPos(ev.position).line) + kSidePaper;
         if (!ink.isEmpty() && ink.left() < inside) countAt.rx() += inside - ink.left();
     }

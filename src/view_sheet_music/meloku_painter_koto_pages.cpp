@@ -9,6 +9,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/painter_paper.h"
@@ -111,8 +112,8 @@ std::optional<kit::layout::Shape> noteShape(const kit::CanvasOp& op, int part) {
         s.text = op.text;
     } else if (op.kind == kit::CanvasOp::Kind::Path) {
         // A hold's arc down the column leaves its hollow to a lyric beside it.
-        rects = kit::layout::pathBands(op.path, op.paint.fill ? 0 : op.paint.strokeWidth,
-                                       op.transform);
+        rects =
+            kit::layout::pathBands(op.path, op.paint.fill ? 0 : op.paint.strokeWidth, op.transform);
         s.kind = Kind::Mark;
     } else {
         rects = {op.bounds};
@@ -425,7 +426,7 @@ void MelokuPainterKoto::drawPageTuning(kit::Canvas& canvas, const MelokuTuning& 
             const kit::WrittenText own(name0);
             kit::textDrawVerticalPage(name, name0, QPointF(x, y), kTuningFont);
         }
-        const QRectF ink = kit::drawnExtent(name0.recording());
+        const QRectF ink = kit::layout::shapeExtent(name0.recording());
         const qreal right = anchor.x() + columnWidth / 2.0 - textPaperFromSides;
         const qreal in = ink.isEmpty() ? 0 : qMax<qreal>(0, ink.right() - right);
         kit::textDrawVerticalPage(name, canvas, QPointF(x - in, y), kTuningFont);

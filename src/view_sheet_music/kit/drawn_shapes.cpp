@@ -6,6 +6,7 @@
 
 #include "view_sheet_music/kit/canvas.h"
 #include "view_sheet_music/kit/glyph_ink.h"
+#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/page_layout.h"
 
 namespace kit::layout {
@@ -58,7 +59,33 @@ QRectF shapeOf(const CanvasOp& op) {
     return r.isEmpty() && op.kind != CanvasOp::Kind::Line ? QRectF() : r;
 }
 
+// Whether an op lays ink (white ground does not; an image lays its own).
+bool inks(const CanvasOp& op) {
+    return op.kind != CanvasOp::Kind::Replace &&
+           (op.kind == CanvasOp::Kind::Image || op.paint.color != QColor(Qt::white));
+}
+
 }  // namespace
+
+QRectF shapeExtent(const Recording& drawing) {
+    QRectF box;
+    for (const CanvasOp& op : drawing.ops()) {
+        if (!inks(op)) continue;
+        const QRectF r = shapeOf(op);
+        if (!r.isNull()) box = box.isNull() ? r : box.united(r);
+    }
+    return box;
+}
+
+std::optional<qreal> shapeBottomIn(const Recording& page, const QRectF& area) {
+    std::optional<qreal> bottom;
+    for (const CanvasOp& op : page.ops()) {
+        if (!inksOver(op) || !op.bounds.intersects(area)) continue;
+        const QRectF r = shapeOf(op) & area;
+        if (!r.isEmpty()) bottom = qMax(bottom.value_or(r.bottom()), r.bottom());
+    }
+    return bottom;
+}
 
 void declareDrawn(PageLayout& layout, const Recording& page, qsizetype from, qsizetype to,
                   bool furniture, int part, qreal apart) {

@@ -4,7 +4,9 @@
 // share of its cell, a text's outline bounds from its font, a line with its
 // stroke, a filled figure's box), never from the page's pixels.
 
+#include <QRectF>
 #include <QtGlobal>
+#include <optional>
 
 namespace kit {
 class Recording;
@@ -22,5 +24,13 @@ class PageLayout;
 // set closer beside one reads on into it ("2回繰り返しゆっくり").
 void declareDrawn(PageLayout& layout, const Recording& page, qsizetype from, qsizetype to,
                   bool furniture, int part, qreal apart = 0);
+
+// Where a drawing lays ink, from the same geometry (device px): its texts'
+// outlines, its glyphs' ink, its lines with their stroke and its other
+// figures' boxes, white ground left out; empty where it lays none.
+QRectF shapeExtent(const Recording& drawing);
+// Where the texts, glyphs and marks `page` draws in `area` (not its lines
+// and blocks) end down it, by the same shapes; empty where none reaches in.
+std::optional<qreal> shapeBottomIn(const Recording& page, const QRectF& area);
 
 }  // namespace kit::layout
