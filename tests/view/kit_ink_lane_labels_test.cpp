@@ -5,6 +5,7 @@
 
 #include <QPainterPath>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "view_sheet_music/kit/ink_lane.h"
@@ -29,6 +30,12 @@ struct Lane {
     qreal bottom;
     std::optional<qreal> move;
 };
+
+// The case's name, not its bytes (pointers among them), so that the test's
+// name stays the same from one build to the next.
+void PrintTo(const Lane& lane, std::ostream* os) {
+    *os << lane.what;
+}
 
 class LabelLane : public ::testing::TestWithParam<Lane> {};
 

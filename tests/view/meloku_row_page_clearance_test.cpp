@@ -20,6 +20,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <ostream>
 
 #include "kanzora_test_paths.h"
 #include "model/def/def_instrument.h"
@@ -504,6 +505,10 @@ struct Notation {
     qint64 style;
     int maxParts;  // parts printed together in its layout
 };
+// Its name in a test's name, never its bytes (pointers among them).
+void PrintTo(const Notation& n, std::ostream* os) {
+    *os << n.name;
+}
 
 const Notation kNotations[] = {
     {"Koto", "koto", 3, -1, 3},
