@@ -404,7 +404,8 @@ class PageClearance : public ::testing::TestWithParam<Notation> {
         d.chList.clear();
         d.chNameList.clear();
         static const QStringList names = {QStringLiteral("第一部"), QStringLiteral("第二部"),
-                                          QStringLiteral("第三部")};
+                                          QStringLiteral("第三部"), QStringLiteral("第四部"),
+                                          QStringLiteral("第五部")};
         for (int p = 0; p < parts; ++p) {
             d.chList.append(std::make_shared<MelokuChData>(part));
             d.chNameList.append(names.at(p));
@@ -1333,6 +1334,20 @@ TEST_P(UntidyPageClearance, ThreeParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNotation, UntidyPageClearance, ::testing::ValuesIn(kNotations),
+                         [](const ::testing::TestParamInfo<Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The page groups that print five parts together (the kotos', the Bunka
+// shamisen's): five systems' worth of texts and counts among one another.
+class UntidyFivePartPages : public UntidyPageClearance {};
+
+TEST_P(UntidyFivePartPages, FiveParts) {
+    checkParts(5);
+}
+
+INSTANTIATE_TEST_SUITE_P(FivePartGroups, UntidyFivePartPages,
+                         ::testing::Values(kNotations[0], kNotations[1], kNotations[5]),
                          [](const ::testing::TestParamInfo<Notation>& info) {
                              return std::string(info.param.name);
                          });

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QSet>
+#include <initializer_list>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -147,14 +148,13 @@ inline bool textFault(const std::vector<kit::layout::Shape>& shapes, const kit::
 // shapes the layout step placed, and once over shapes taken afresh from
 // every composed page's drawing calls: no text over another text, a glyph,
 // a mark or a rule, every comment written, every lyric placed.
-inline void expectUntidyPagesHoldNoTextOverAnotherShape(MelokuRepository& repository,
-                                                        MyHomePageViewModel& model,
-                                                        const untidy::Notation& notation,
-                                                        Notes notes) {
+inline void expectUntidyPagesHoldNoTextOverAnotherShape(
+    MelokuRepository& repository, MyHomePageViewModel& model, const untidy::Notation& notation,
+    Notes notes, std::initializer_list<int> partCounts = {1, 2, 3}) {
     using kit::CanvasOp;
     using kit::layout::Kind;
     using kit::layout::Shape;
-    for (const int parts : {1, 2, 3}) {
+    for (const int parts : partCounts) {
         SCOPED_TRACE(parts);
         const QString built = untidy::build(repository, notation, parts);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
