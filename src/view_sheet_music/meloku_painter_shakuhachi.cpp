@@ -932,9 +932,20 @@ void MelokuPainterShakuhachi::drawStripFurniture(kit::Canvas& canvas, const kit:
 
 void MelokuPainterShakuhachi::beginEvents() {
     state_ = ShakuhachiState();
+    noteOpsFrom_.clear();
+    lineSigns_.clear();
     if (!repository) return;
     if (printMode) {
         context_ = rulesContext(bars_, true);
+        // The furniture is down: what is drawn from here on is the notes'.
+        for (int page = 0; page < pages.count(); ++page)
+            noteOpsFrom_.append(pages.picture(page).ops().size());
+        for (int line = 0; line < lineStartTicks.size(); ++line) {
+            const int page = linePages.value(line, -1);
+            lineSigns_.append(page >= 0 && page < pages.count()
+                                  ? repeatSignSpans(pages.canvas(page), page, line)
+                                  : QList<QRectF>{});
+        }
         return;
     }
     const MelokuData& data = repository->getData();
