@@ -161,9 +161,10 @@ void MelokuPainterShakuhachi::adjustTextRequest(kit::layout::TextRequest& reques
         // keeps less paper where no place keeps that much.
         request.paper = kPaperAroundSetText + 2 * kInkBeyondOutline;
         // Where the Tozan rhythm lines or a tuplet's count fill its lane
-        // down the whole column, it is set smaller, then keeps less paper,
-        // rather than be left out.
+        // down the whole column, it is set smaller, in two lines, then keeps
+        // less paper, rather than be left out.
         request.floor = qMin(request.px, qRound(request.px * kLyricLeast));
+        request.maxLines = 2;
         request.leastPaper = kLyricLeastPaper;
         // The third line ends a few px inside the column's right rule:
         // the side rules keep no paper from a lyric (declareShapes).
