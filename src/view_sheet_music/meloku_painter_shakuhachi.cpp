@@ -17,10 +17,10 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
-#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_score.h"
 #include "view_sheet_music/notation_styles.h"
+#include "view_sheet_music/shakuhachi_mark_room.h"
 
 namespace {
 
@@ -463,23 +463,23 @@ class ShakuhachiGlyphs {
     // bracket's hooks (their beat marks then hang beside them).
     void clearOfRhythm(qreal chord) {
         if (!placed_ || !later_ || later_->recording().isEmpty()) return;
-        const QRect ink = kit::drawnInk(*placed_).ink;
+        const QList<QRectF> pieces = shakuhachi::inkShapes(*placed_);
+        const QRectF ink = shakuhachi::unionOf(pieces);
         if (ink.isEmpty()) return;
         const qreal c = lineCross(ShakuhachiPiece{0, chord, 1});
         const qreal from = qMin<qreal>(ink.left(), c + row_.bracketHook.from + kMarkPaper);
-        const qreal to = qMax<qreal>(ink.right() + 1, c + columns::lineWidth - kMarkPaper);
+        const qreal to = qMax<qreal>(ink.right(), c + columns::lineWidth - kMarkPaper);
         const QRectF band(from, ink.top(), to - from, ink.height());
         // What the page holds beside the pieces (a later tuning's name down
         // the column) is in the way too; a bar line above or below them is
         // not.
-        kit::Canvas around(at_.canvas->size());
-        around.clipRect(QRectF(c, ink.top(), columns::lineWidth, ink.height()));
+        const QRectF beside(c, ink.top(), columns::lineWidth, ink.height());
+        QList<QRectF> others = shakuhachi::inkShapes(at_.canvas->recording(), beside) +
+                               shakuhachi::inkShapes(later_->recording(), beside);
         const kit::Canvas* page = painter_.pageCanvas(at_.pageNo);
-        if (page && page != at_.canvas) around.drawRecording(page->recording());
-        around.drawRecording(at_.canvas->recording());
-        around.drawRecording(later_->recording());
+        if (page && page != at_.canvas) others += shakuhachi::inkShapes(page->recording(), beside);
         const std::optional<QPointF> move =
-            kit::clearMove(around.recording(), *placed_, band, kMarkPaper, true);
+            shakuhachi::clearMove(others, pieces, band, kMarkPaper, true);
         if (!move || move->x() == 0) return;
         kit::Canvas moved(at_.canvas->size());
         moved.translate(move->x(), 0);
@@ -511,13 +511,14 @@ class ShakuhachiGlyphs {
         // A piece's modifier set out towards the column's edge (the メ of
         // ツメ) would stand on the bracket: the bracket moves out before it.
         if (at_.page && placed_) {
-            const int from = int(std::floor(qMin(ta, tb)));
-            const int length = int(std::ceil(qAbs(tb - ta)));
+            const qreal from = qMin(ta, tb);
+            const qreal length = qAbs(tb - ta);
+            const QList<QRectF> pieces = shakuhachi::inkShapes(*placed_);
             const auto meets = [&](qreal x) {
-                constexpr int kPaper = int(kit::kBracketBeyondInk);
-                return kit::inkBottomIn(*placed_, QRect(int(std::floor(x)) - kPaper, from,
-                                                        2 * kPaper + 1, length))
-                    .has_value();
+                constexpr qreal kPaper = kit::kBracketBeyondInk;
+                const QRectF lane(x - kPaper, from, 2 * kPaper, length);
+                return std::any_of(pieces.cbegin(), pieces.cend(),
+                                   [&](const QRectF& r) { return r.intersects(lane); });
             };
             while (bar > c + kBracketPaper && meets(bar)) {
                 bar -= 2;
@@ -649,22 +650,21 @@ class ShakuhachiGlyphs {
         if (!note_) return {};
         const qreal t = time(p);
         const QRectF column(lineCross(p), t - kMarkReach, columns::lineWidth, 2 * kMarkReach);
-        kit::Canvas around(at_.canvas->size());
-        around.clipRect(column.adjusted(-kMarkPaper, -kMarkPaper, kMarkPaper, kMarkPaper));
+        const QRectF near = column.adjusted(-kMarkPaper, -kMarkPaper, kMarkPaper, kMarkPaper);
+        QList<QRectF> others = shakuhachi::inkShapes(at_.canvas->recording(), near);
         const kit::Canvas* page = own_ ? nullptr : painter_.pageCanvas(at_.pageNo);
-        if (page && page != at_.canvas) around.drawRecording(page->recording());
-        around.drawRecording(at_.canvas->recording());
+        if (page && page != at_.canvas) others += shakuhachi::inkShapes(page->recording(), near);
+        const QList<QRectF> shapes = shakuhachi::inkShapes(mark);
         // A tuplet's beat mark stays inside its note's stretch where it can:
         // the next note, drawn later, takes no heed of it.
         if (stretch_) {
             const QRectF own(lineCross(p), stretch_->from, columns::lineWidth,
                              stretch_->to - stretch_->from);
             if (const std::optional<QPointF> m =
-                    kit::clearMove(around.recording(), mark, own, kMarkPaper, true, solid))
+                    shakuhachi::clearMove(others + solid, shapes, own, kMarkPaper, true))
                 return *m;
         }
-        return kit::clearMove(around.recording(), mark, column, kMarkPaper, true)
-            .value_or(QPointF());
+        return shakuhachi::clearMove(others, shapes, column, kMarkPaper, true).value_or(QPointF());
     }
     // A page's mark drawn on its own.
     template <typename Draw>
@@ -705,9 +705,9 @@ class ShakuhachiGlyphs {
                 solid.append(
                     QRectF(lineCross(p), sign.from, columns::lineWidth, sign.to - sign.from));
         const QPointF move = besideMove(p, mark, solid);
-        kit::TupletRoom ink = kit::inkAlong(mark, kit::LineAxes{true});
-        ink.from += move.y();
-        ink.to += move.y();
+        const QRectF shape = shakuhachi::unionOf(shakuhachi::inkShapes(mark));
+        kit::TupletRoom ink{1, 0};
+        if (!shape.isEmpty()) ink = {shape.top() + move.y(), shape.bottom() + move.y()};
         qreal shift = 0;
         if (ink.from <= ink.to) {
             for (const kit::TupletRoom& sign : signs) {
@@ -932,9 +932,20 @@ void MelokuPainterShakuhachi::drawStripFurniture(kit::Canvas& canvas, const kit:
 
 void MelokuPainterShakuhachi::beginEvents() {
     state_ = ShakuhachiState();
+    noteOpsFrom_.clear();
+    lineSigns_.clear();
     if (!repository) return;
     if (printMode) {
         context_ = rulesContext(bars_, true);
+        // The furniture is down: what is drawn from here on is the notes'.
+        for (int page = 0; page < pages.count(); ++page)
+            noteOpsFrom_.append(pages.picture(page).ops().size());
+        for (int line = 0; line < lineStartTicks.size(); ++line) {
+            const int page = linePages.value(line, -1);
+            lineSigns_.append(page >= 0 && page < pages.count()
+                                  ? repeatSignSpans(pages.canvas(page), page, line)
+                                  : QList<QRectF>{});
+        }
         return;
     }
     const MelokuData& data = repository->getData();

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 
 struct MelokuScore;
 
@@ -63,7 +64,7 @@ class ShakuhachiRules {
     static int pairing(const Context& c, qsizetype i, ShakuhachiState& s);
 };
 
-class MelokuPainterShakuhachi : public MelokuPainterBase {
+class MelokuPainterShakuhachi : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     MelokuPainterShakuhachi(int channel, MelokuRepository* repository);
 
@@ -89,29 +90,17 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
                   qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
-    // A lyric keeps clear of a fingering diagram of its tick: the diagram's
-    // holes reach across into the lyric lines.
-    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                     int fontSize) const override;
-    // The least move, across as well as along, that keeps a lyric clear
-    // inside the stretch of its own tick; where the stretch has no room,
-    // the move along its column of lyricShift.
-    kit::TextSpot lyricMove(const MelokuScore& lyric, const kit::TextSpot& spot,
-                            int fontSize) const override;
-    // The lyrics' first line shares its lane with the Tozan rhythm lines
-    // and the tuplet brackets' counts: they are set once the notes stand.
-    bool lyricsAfterNotes() const override { return true; }
-    // A tuplet's count is a sign of the notes: a tempo's figures in line
-    // with it would read on into it.
-    bool labelsStandApartFrom(const kit::CanvasOp& op) const override;
-    // Its columns are ruled by the bars alone, which leave a label room
-    // between them: a bar's rule through "♩＝100" would cut it in two.
-    bool labelsStayBetweenRules() const override { return true; }
-    // The thick rule the composer draws down the left side of the last
-    // part's columns where two or more parts share a system, and the bars'
-    // rules across those columns: the comments and labels set down such a
-    // column keep their paper from them.
-    QList<QRectF> textRules(int line) const override;
+    // The pages' texts are placed among the notes as drawn, the bars'
+    // blocks, the repeat signs and the rule closing a system of parts.
+    void declareShapes(kit::layout::PageLayout& layout, int page) const override;
+    // A text stands whole in its column, off its sides; a later tuning's
+    // name at its own size; a comment or label near its tick, down the
+    // column or across it.
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
+    // A later tuning's name; the first one stands in the title block.
+    std::optional<QString> tuningText(const MelokuTuning& tuning,
+                                      const QString& name) const override;
+    bool notesFittedToColumns() const override { return true; }
 
   private:
     // The rules' context for this part: bar starts, school, setting, and the
@@ -121,7 +110,15 @@ class MelokuPainterShakuhachi : public MelokuPainterBase {
     ShakuhachiPlacement placement(kit::Canvas& canvas, const MelokuScore& event,
                                   QPointF anchor) const;
 
+    // Whether this part's columns close a system of two or more parts: the
+    // composer rules their left side thick.
+    bool closesSystem() const;
+
     ShakuhachiRules::Context context_;
     ShakuhachiState state_;
     QList<qint64> bars_;
+    // On each page, where the notes' drawing begins (past the furniture),
+    // and each printed line's repeat signs across its column.
+    QList<qsizetype> noteOpsFrom_;
+    QList<QList<QRectF>> lineSigns_;
 };

@@ -3,14 +3,14 @@
 // notes are written down the columns by the same rules and glyphs as the strip.
 
 #include <algorithm>
-#include <limits>
 
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/painter_paper.h"
+#include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_shakuhachi.h"
 
 namespace {
@@ -21,6 +21,25 @@ constexpr int kTuningFont = 40;
 constexpr qreal kSystemRule = 10;
 // How thick a bar's rule across a column is.
 constexpr qreal kBarRule = 6;
+// A glyph's smoothed edge inks up to a pixel beyond its outline's bounds:
+// a lyric beside a brush glyph keeps its paper from that ink.
+constexpr qreal kInkBeyondOutline = 1;
+// The least size of a lyric, as a share of its own: smaller, it no longer
+// reads beside the notes' names.
+constexpr qreal kLyricLeast = 0.7;
+// The least paper a lyric keeps where its line has room for no more.
+constexpr qreal kLyricLeastPaper = 2;
+// A lyric may end this close to its column's side rules.
+constexpr qreal kLyricFromRule = 1;
+// A comment or label looks for a free place this far either way of its
+// tick, in these steps, before it slides further along its column.
+constexpr qreal kNearReach = 8 * columns::tickHeight;
+constexpr qreal kNearStep = columns::tickHeight / 2.0;
+
+bool allDigits(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
 
 }  // namespace
 
@@ -35,121 +54,159 @@ void MelokuPainterShakuhachi::drawLineFurniture(kit::Canvas& line, const kit::Ti
 
 void MelokuPainterShakuhachi::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
                                          QPointF anchor, const kit::NotationStyle::Texts& texts) {
-    const QString name = Def::tuningNameShakuhachi(tuning.tuning);
-    if (!printMode) {
-        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
+    // The pages' tuning names are placed by the layout step (tuningText).
+    if (!printMode)
+        textAt(canvas, Def::tuningNameShakuhachi(tuning.tuning), anchor, texts.tuning,
+               texts.labelFont);
+}
+
+std::optional<QString> MelokuPainterShakuhachi::tuningText(const MelokuTuning& tuning,
+                                                           const QString& name) const {
+    Q_UNUSED(name);
+    // The tuning at the start is written in the title block, not beside the
+    // column.
+    if (tuning.position == 0) return QString();
+    return Def::tuningNameShakuhachi(tuning.tuning);
+}
+
+bool MelokuPainterShakuhachi::closesSystem() const {
+    // The composer rules the left side of the last part's columns thick
+    // where two or more parts share a system.
+    return partCount() >= 2 && ownSlot() == partCount() - 1;
+}
+
+void MelokuPainterShakuhachi::declareShapes(kit::layout::PageLayout& layout, int page) const {
+    using kit::layout::Kind;
+    const kit::LineGeometry g = lineGeometry();
+    const int part = channel;
+    const bool systemRule = closesSystem();
+    for (int line = 0; line < lineStartTicks.size(); ++line) {
+        if (linePages.value(line, -1) != page) continue;
+        const qreal left = linePositions.value(line);
+        const qreal length = columns::columnLength(*this, line, printedEnd());
+        // A shakuhachi column rules its bars only.
+        // A shakuhachi column rules its bars only (their blocks a pixel
+        // taller on the paper than their rectangle).
+        for (const QRectF& r : columns::rulesAcross(*this, line, bars_, printedEnd()))
+            if (r.height() > kBarRule - 1)
+                layout.add(Kind::BarLine, {-1, part}, r.adjusted(0, -1, 0, 1));
+        // The lyrics' third line ends a few px inside the right rule, where
+        // the next column's left one stands too (their lanes stop short of
+        // them): the side rules keep their paper from every other text.
+        for (const qreal side : {left, left + columns::lineWidth}) {
+            kit::layout::Shape rule;
+            rule.kind = Kind::Rule;
+            rule.owner = {-1, part};
+            rule.rects = {QRectF(side - 1, g.lineTop, 2, length)};
+            rule.keepsOff = ~(1u << quint32(Kind::Lyric));
+            layout.add(std::move(rule));
+        }
+        if (systemRule)
+            layout.add(Kind::Rule, {-1, part}, QRectF(left, g.lineTop, kSystemRule, length));
+        for (const QRectF& r : lineSigns_.value(line)) layout.add(Kind::RepeatSign, {-1, part}, r);
+    }
+    if (page < 0 || page >= pages.count()) return;
+    // The notes as drawn: every op past the furniture, a text by its font's
+    // outlines in bands down the glyph (a mark may stand beside a brush
+    // stroke's thin end), a line and a figure by their geometry.
+    const QList<kit::CanvasOp>& ops = pages.picture(page).ops();
+    for (qsizetype i = noteOpsFrom_.value(page, ops.size()); i < ops.size(); ++i) {
+        const kit::CanvasOp& op = ops.at(i);
+        if (op.kind == kit::CanvasOp::Kind::Replace || op.paint.color == QColor(Qt::white))
+            continue;
+        kit::layout::Shape s;
+        s.owner = {-1, part};
+        QList<QRectF> rects;
+        if (op.kind == kit::CanvasOp::Kind::Text) {
+            if (op.text.trimmed().isEmpty()) continue;
+            for (const QRectF& b : kit::layout::outlineBands(op.text, op.font, op.maxWidth))
+                rects.append(op.transform.mapRect(b.translated(op.rect.topLeft())));
+            s.kind = allDigits(op.text) ? Kind::Count : Kind::Glyph;
+            s.text = op.text;
+        } else {
+            rects = {op.bounds};
+            s.kind = op.kind == kit::CanvasOp::Kind::Oval ? Kind::Glyph : Kind::Mark;
+        }
+        for (QRectF& r : rects) {
+            if (op.clipped) r &= op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
+            if (!r.isEmpty()) s.rects.append(r);
+        }
+        if (!s.rects.isEmpty()) layout.add(std::move(s));
+    }
+}
+
+void MelokuPainterShakuhachi::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    using kit::layout::Kind;
+    if (request.candidates.isEmpty()) return;
+    // A later tuning's name is written smaller than the other labels.
+    if (request.kind == Kind::Tuning) request.px = kTuningFont;
+    const kit::LineGeometry g = lineGeometry();
+    const qreal top = g.lineTop;
+    const qreal end = top + columns::columnLength(*this, line, printedEnd());
+    const qreal left = linePositions.value(line);
+    using kit::paper::kPaperAroundSetText;
+    // A text stands whole in its column, its characters' boxes too: below
+    // its last character's ink the box runs on this far.
+    const qreal below =
+        qMax<qreal>(0, kit::verticalTextLength(request.text, request.px) -
+                           kit::layout::textInk(request.text, request.px, true).bottom());
+    const auto endWhole = [&](QRectF& lane) {
+        if (!lane.isEmpty() && lane.bottom() > end - below) lane.setBottom(end - below);
+    };
+    if (request.kind == Kind::Lyric) {
+        // A lyric stands at its place unless a shape is on it, with the
+        // paper every text set down a column keeps: nearer, "うみや" reads
+        // as crowded onto "甲", or onto the next lyric as one word. The
+        // third line ends a few px inside the column's right rule: it
+        // keeps less paper where no place keeps that much.
+        request.paper = kPaperAroundSetText + 2 * kInkBeyondOutline;
+        // Where the Tozan rhythm lines or a tuplet's count fill its lane
+        // down the whole column, it is set smaller, in two lines, then keeps
+        // less paper, rather than be left out.
+        request.floor = qMin(request.px, qRound(request.px * kLyricLeast));
+        request.maxLines = 2;
+        request.leastPaper = kLyricLeastPaper;
+        // The third line ends a few px inside the column's right rule:
+        // the side rules keep no paper from a lyric (declareShapes).
+        const qreal inner = left + 1 + kLyricFromRule;
+        const qreal right = left + columns::lineWidth - 1 - kLyricFromRule;
+        for (QRectF* lane : {&request.lane, &request.wider})
+            if (!lane->isEmpty()) *lane = QRectF(inner, lane->top(), right - inner, lane->height());
+        endWhole(request.lane);
+        endWhole(request.wider);
         return;
     }
-    // The tuning at the start is written in the title block, not beside the
-    // column; a later one stands whole in the column that holds its tick.
-    if (tuning.position == 0) return;
-    const qreal y = columns::labelTop(*this, tuning.position, anchor.y(),
-                                      kit::verticalTextLength(name, kTuningFont), printedEnd());
-    textAt(canvas, name, QPointF(anchor.x(), y), texts.tuning, kTuningFont);
-}
-
-QList<QRectF> MelokuPainterShakuhachi::textRules(int line) const {
-    if (!printMode || partCount() < 2 || ownSlot() != partCount() - 1) return {};
-    const kit::LineGeometry g = lineGeometry();
-    const QList<qint64>& starts = getLineStartTicks();
-    if (g.form != kit::SlotWalker::Form::PortraitColumns || line < 0 || line >= starts.size())
-        return {};
-    const qreal left = linePositions.value(line);
-    // The rule is drawn only once the parts are composed: a comment set
-    // against the column's own side would stand on it.
-    QList<QRectF> rules{QRectF(left, g.lineTop, kSystemRule,
-                               columns::columnLength(*this, line, printedEnd(), g.pxPerTick))};
-    // A text moved off it keeps clear of the bars' rules across the column
-    // too, which the search for its place does not read as ink: moved
-    // across one, a comment is cut in two and reads as the other bar's.
-    const qint64 start = starts.at(line);
-    const qint64 end = lineEndTick(line);
-    for (const qint64 t : bars_)
-        if (t >= start && t < end)
-            rules.append(QRectF(left, g.lineTop + g.pxPerTick * qreal(t - start),
-                                columns::lineWidth, kBarRule));
-    return rules;
-}
-
-bool MelokuPainterShakuhachi::labelsStandApartFrom(const kit::CanvasOp& op) const {
-    // The notes write no figure but a tuplet's count; the texts set beside
-    // them (lyrics, comments) are not the notes'.
-    if (op.kind != kit::CanvasOp::Kind::Text || op.textId != 0 || op.text.isEmpty()) return false;
-    return std::all_of(op.text.cbegin(), op.text.cend(), [](QChar c) { return c.isDigit(); });
-}
-
-qreal MelokuPainterShakuhachi::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                                          int fontSize) const {
-    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
-    if (!printMode || !text || !repository) return 0;
-    const MelokuLinePoint p = realPos(lyric.position);
-    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return 0;
-    using kit::paper::kPaperAroundSetText;
-    // A lyric keeps the paper every text set down a column keeps from the
-    // notes' ink: nearer, "うみや" reads as crowded onto "甲".
-    constexpr qreal kPaper = kPaperAroundSetText;
-    const kit::LineGeometry g = lineGeometry();
-    kit::Canvas aside(pages.picture(p.page).size());
-    textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
-    const kit::Recording drawing = aside.take();
-    // A lyric beside a bar's first notes is set below the sign opening the
-    // bar: it finds its place clear of the notes' ink below that sign, not
-    // above it, where it would be moved back down onto them.
-    qreal below = -std::numeric_limits<qreal>::infinity();
-    const QRectF ink = kit::drawnExtent(drawing);
-    // A lyric moved along its column keeps clear of the repeat signs of
-    // the column as of the notes' ink.
-    QList<QRectF> signs;
-    // The page's canvas is only read here (the walk is drawing on it).
-    if (const kit::Canvas* page = const_cast<MelokuPainterShakuhachi*>(this)->pageCanvas(p.page);
-        page && !ink.isEmpty()) {
-        below = openingFurniture(*page, p, ink.left() - kPaperAroundSetText,
-                                 ink.right() + kPaperAroundSetText) +
-                kPaperAroundSetText;
-        signs = repeatSignSpans(*page, p.page, p.line);
-    }
-    // A tuplet's diagrams, or the rhythm lines the first lyric line shares
-    // its lane with, may fill the lane down to the next lyric's place: the
-    // lyric then moves on past it.
-    return columns::lyricClearDown(*this, repository->getData(), lyric, drawing, printedEnd(),
-                                   kPaper, true, below, signs);
-}
-
-kit::TextSpot MelokuPainterShakuhachi::lyricMove(const MelokuScore& lyric,
-                                                 const kit::TextSpot& spot, int fontSize) const {
-    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
-    if (!printMode || !text || !repository) return {};
-    const MelokuLinePoint p = realPos(lyric.position);
-    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return {};
-    const kit::Canvas* page = const_cast<MelokuPainterShakuhachi*>(this)->pageCanvas(p.page);
-    if (!page) return {};
-    const kit::LineGeometry g = lineGeometry();
-    kit::Canvas aside(pages.picture(p.page).size());
-    textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
-    const kit::Recording drawing = aside.take();
-    const QRectF ink = kit::drawnExtent(drawing);
-    if (ink.isEmpty()) return {};
-    // The stretch of its own tick: below the sign opening its bar, before
-    // the next lyric of its line (which reads as the next tick's).
-    using kit::paper::kPaperAroundSetText;
-    qreal top = qMax(g.lineTop, openingFurniture(*page, p, ink.left() - kPaperAroundSetText,
-                                                 ink.right() + kPaperAroundSetText) +
-                                    kPaperAroundSetText);
-    qreal bottom = g.lineTop + columns::columnLength(*this, p.line, printedEnd(), g.pxPerTick);
-    for (const auto& e : repository->getData().scoreList)
-        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
-            e->position > lyric.position) {
-            const MelokuLinePoint q = realPos(e->position);
-            if (q.line == p.line)
-                bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - kPaperAroundSetText);
+    // Whole inside its column, off its side rules (the thick one closing a
+    // system of parts included).
+    const qreal from = left + (closesSystem() ? kSystemRule : 1) + kPaperAroundSetText;
+    const qreal to = left + columns::lineWidth - 1 - kPaperAroundSetText;
+    request.lane = QRectF(from, top, to - from, end - top);
+    endWhole(request.lane);
+    request.wider = {};
+    // A comment may be wrapped, a tuning's name in two lines side by side;
+    // a tempo or time signature stands whole in one line, or a text set
+    // between its lines reads as part of it ("♩＝" and "116").
+    const bool label = request.kind != Kind::Comment;
+    request.maxLines = !label ? 3 : request.kind == Kind::Tuning ? 2 : 1;
+    request.paper = kPaperAroundSetText;
+    // A label half its em from every text: close beside a lyric or a
+    // tuplet's count it reads on into it ("♩＝96まはの").
+    if (label) request.textPaper = style_->page.labelFont / 2.0;
+    // Near its tick first, moved up to end with its column where it would
+    // run past it; then either way along the column.
+    const qreal along = qMax(top, qMin(request.candidates.first().y(),
+                                       end - kit::verticalTextLength(request.text, request.px)));
+    const qreal across = qBound(from, request.candidates.first().x(), to);
+    QList<QPointF> candidates;
+    QList<QPointF> acrossCandidates;
+    for (qreal d = 0; d <= kNearReach; d += kNearStep)
+        for (const qreal sign : {1.0, -1.0}) {
+            if (d == 0 && sign < 0) continue;
+            candidates.append(QPointF(across, along + sign * d));
+            acrossCandidates.append(QPointF(from, along + sign * d));
         }
-    constexpr qreal kPaper = kPaperAroundSetText;
-    const QList<QRectF> signs = repeatSignSpans(*page, p.page, p.line);
-    if (bottom > top) {
-        const QRectF stretch(p.y, top, columns::lineWidth, bottom - top);
-        if (const std::optional<QPointF> m =
-                kit::clearMove(page->recording(), drawing, stretch, kPaper, true, signs))
-            return {m->y(), m->x()};
-    }
-    return {lyricShift(lyric, spot, fontSize), 0};
+    request.candidates = candidates;
+    // Where no place holds it down the column, it is written across it.
+    request.acrossCandidates = acrossCandidates;
+    request.acrossLines = request.maxLines;
 }
