@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <functional>
 #include <string>
 #include <utility>
@@ -129,6 +130,108 @@ TEST(MelokuHistoryTest, AnUndoTheCheapCheckCannotConfirmRestoresWhole) {
         repo.undo();
         EXPECT_EQ(repo.history().counters().undoFellBack, c.fallsBack ? 1u : 0u) << c.name;
         EXPECT_EQ(repo.lastUndo().whole, c.fallsBack) << c.name;
+        EXPECT_EQ(stateOf(d), before) << c.name;
+    }
+}
+
+// The cheap check of the tie reads a long list only around the edit, at its
+// ends and at a few pieces spread over it. For a list changed through the
+// repository alone it must say what the whole check says, wherever the
+// commands fall: random commands on a list of some forty chunks, each
+// compared before its snapshot is taken.
+TEST(MelokuHistoryTest, TheCheapTieCheckSaysWhatTheWholeOneSaysOverRandomCommands) {
+    RecordingNoticeService notices;
+    MelokuRepository repo;
+    MelokuData& d = repo.getData();
+    for (int i = 0; i < 20000; ++i) repo.addScore(note(d, i % 5, (i / 5) * 8, 1 + i % 3));
+    repo.clearHistory();
+    repo.saveHistory();
+    QRandomGenerator rng(9105);
+    const auto anyEvent = [&] { return d.scoreList[rng.bounded(d.scoreList.size())]; };
+    const auto anyNote = [&] {
+        return note(d, rng.bounded(5), rng.bounded(4000) * 8 + rng.bounded(2) * 4,
+                    rng.bounded(1, 4));
+    };
+    for (int step = 0; step < 60; ++step) {
+        const MelokuHistory::Counters before = repo.history().counters();
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            switch (rng.bounded(5)) {
+                case 0:  // a click
+                    repo.addScore(anyNote());
+                    break;
+                case 1:  // the score-info panel
+                    repo.edit(anyEvent(), [&](MelokuScore& e) { e.length = rng.bounded(1, 32); });
+                    break;
+                case 2: {  // a drag, a delete and a paste in one batch
+                    for (int k = rng.bounded(3); k > 0; --k) repo.scoreDeleteRegister(anyEvent());
+                    const MelokuScorePtr moved = anyEvent();
+                    repo.scoreDeleteRegister(moved);
+                    repo.edit(moved, [&](MelokuScore& e) { e.position = rng.bounded(4000) * 8; });
+                    repo.scoreAddRegister(moved);
+                    for (int k = rng.bounded(12); k > 0; --k) repo.scoreAddRegister(anyNote());
+                    repo.scoreEditExecute(MelokuRepository::History::skip);
+                    break;
+                }
+                case 3:  // a note moved on its row
+                    repo.scoreReplace(anyEvent(), [&](MelokuScore& e) { e.position += 8; });
+                    break;
+                case 4:  // two clicks far apart
+                    repo.addScore(note(d, 0, 8, 2));
+                    repo.addScore(note(d, 4, 31992, 2));
+                    break;
+            }
+            const bool whole = repo.history().tieHolds(d.scoreList, MelokuHistory::Check::whole);
+            EXPECT_TRUE(whole) << "step " << step;
+            EXPECT_EQ(repo.history().tieHolds(d.scoreList, MelokuHistory::Check::cheap), whole)
+                << "step " << step;
+        }
+        EXPECT_EQ(repo.history().counters().fellBack, before.fellBack) << "step " << step;
+        EXPECT_EQ(snapshotEvents(repo, d.historyList.size() - 1), stateOf(d).events)
+            << "step " << step;
+    }
+}
+
+// A pointer of the list replaced behind the repository where the cheap check
+// reads (next to the edit, or at a piece it samples far from it) is seen:
+// the check says no, as the whole one does, and the snapshot is made whole.
+TEST(MelokuHistoryTest, TheCheapTieCheckSeesAListChangedWhereItReads) {
+    struct Case {
+        const char* name;
+        qsizetype index;  // of the event replaced; -1: the one next to the click
+    };
+    const std::vector<Case> cases = {
+        {"next to the click", -1},
+        {"first of the list", 0},
+        {"last of the list", -2},
+    };
+    for (const Case& c : cases) {
+        RecordingNoticeService notices;
+        MelokuRepository repo;
+        MelokuData& d = repo.getData();
+        for (int i = 0; i < 20000; ++i) repo.addScore(note(d, i % 5, (i / 5) * 8, 1 + i % 3));
+        repo.clearHistory();
+        repo.saveHistory();
+        const DocState before = stateOf(d);
+        const quint64 fellBack = repo.history().counters().fellBack;
+        {
+            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
+            const MelokuScorePtr added = note(d, 2, 16004, 2);
+            repo.addScore(added);
+            const qsizetype at = d.scoreList.indexOf(added);
+            const qsizetype index = c.index == -1   ? at + 1
+                                    : c.index == -2 ? d.scoreList.size() - 1
+                                                    : c.index;
+            const MelokuScorePtr was = d.scoreList[index];
+            writable(d.scoreList)[index] = note(d, was->ch, was->position, 3, was->length + 1);
+            EXPECT_FALSE(repo.history().tieHolds(d.scoreList, MelokuHistory::Check::whole))
+                << c.name;
+            EXPECT_FALSE(repo.history().tieHolds(d.scoreList, MelokuHistory::Check::cheap))
+                << c.name;
+        }
+        EXPECT_EQ(repo.history().counters().fellBack, fellBack + 1) << c.name;
+        EXPECT_EQ(snapshotEvents(repo, d.historyList.size() - 1), stateOf(d).events) << c.name;
+        repo.undo();
         EXPECT_EQ(stateOf(d), before) << c.name;
     }
 }

@@ -180,7 +180,10 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuHistory::record(const QList<Mel
 
 bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) const {
     if (untied_) return tie_.pieces.empty() && touched_.empty() && !edits_.known;
-    if (!tie_.of || !linedUp(tie_.pieces, tie_.of) || tie_.count != tie_.of->count) return false;
+    const std::vector<Piece>& pieces = tie_.pieces;
+    if (!tie_.of || pieces.size() != tie_.of->chunks.size() || tie_.count != tie_.of->count)
+        return false;
+    if (check == Check::whole && !linedUp(pieces, tie_.of)) return false;
     if (!edits_.known) return true;
     if (live.size() != tie_.count + edits_.shift) return false;
     const qsizetype from = edits_.any ? edits_.from : live.size();
@@ -192,19 +195,36 @@ bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) con
         if (j >= from && j < oldTo) return true;
         return i >= 0 && i < live.size() && live[i].get() == e;
     };
+    // The cheap check reads the list at the ends of a bounded number of
+    // pieces however long the piece: those around the edited stretch, where
+    // a change the notes missed most likely lies (and the stretch's two
+    // neighbours), the first and the last, and about sixteen spread over the
+    // list. Reading every piece's ends
+    // cost a cache miss or two per chunk on every edit of a long piece. The
+    // pieces' sizes, kept side by side, are all added up.
+    constexpr size_t sampledPieces = 16;
+    const size_t stride = std::max<size_t>(1, pieces.size() / sampledPieces);
     qsizetype j = 0;
-    for (const Piece& piece : tie_.pieces) {
+    for (size_t c = 0; c < pieces.size(); ++c) {
+        const Piece& piece = pieces[c];
         const qsizetype size = qsizetype(piece.size());
         if (check == Check::whole) {
             for (qsizetype k = 0; k < size; ++k)
                 if (!standsRight(j + k, piece[size_t(k)])) return false;
-        } else if (size > 0 &&
-                   !(standsRight(j, piece.front()) && standsRight(j + size - 1, piece.back()))) {
-            return false;
+        } else if (size > 0 && (c % stride == 0 || c + 1 == pieces.size() ||
+                                (edits_.any && j + size >= from && j <= oldTo))) {
+            if (size != qsizetype(tie_.of->chunks[c]->events.size()) ||
+                !(standsRight(j, piece.front()) && standsRight(j + size - 1, piece.back())))
+                return false;
+            // The events right before and behind the edited stretch.
+            for (const qsizetype at : {from - 1, oldTo})
+                if (edits_.any && at >= j && at < j + size &&
+                    !standsRight(at, piece[size_t(at - j)]))
+                    return false;
         }
         j += size;
     }
-    return true;
+    return j == tie_.count;
 }
 
 bool MelokuHistory::sameAsLive(const MelokuHistoryEvents& events, const QList<MelokuScorePtr>& live,
