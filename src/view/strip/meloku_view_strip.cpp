@@ -639,10 +639,13 @@ void MelokuViewScoreDraw::promiseWalked(MelokuStripPicture& shown) {
     // after its start.
     if (!lines_ || shown.layerCount() != firstLine() + std::size_t(lines_->stripLines().size()))
         return;
+    // Runs on every frame: a line is read only when it waits (reading each
+    // walked line of a long piece cost a cache miss per line).
     for (qsizetype k = 0; k < lines_->stripWalked(); ++k) {
         const std::size_t i = firstLine() + std::size_t(k);
+        if (!shown.isPending(i)) continue;
         const std::pair<qreal, qreal> ink = lines_->stripLineInk(k);
-        if (shown.isPending(i) && shown.pendingInk(i) != ink) shown.setPending(i, ink);
+        if (shown.pendingInk(i) != ink) shown.setPending(i, ink);
     }
 }
 
