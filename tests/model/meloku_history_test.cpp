@@ -37,6 +37,15 @@ void fill(MelokuRepository& repo) {
     repo.saveHistory();
 }
 
+// A document of some forty chunks, five parts, recorded once: long enough
+// that the cheap checks read only some of its pieces.
+void fillLong(MelokuRepository& repo) {
+    MelokuData& d = repo.getData();
+    for (int i = 0; i < 20000; ++i) repo.addScore(note(d, i % 5, (i / 5) * 8, 1 + i % 3));
+    repo.clearHistory();
+    repo.saveHistory();
+}
+
 // Commands that go through the repository are recorded by the notes alone:
 // the cheap check finds nothing to distrust, so no snapshot falls back.
 TEST(MelokuHistoryTest, CommandsThroughTheRepositoryAreTrusted) {
@@ -69,28 +78,63 @@ TEST(MelokuHistoryTest, CommandsThroughTheRepositoryAreTrusted) {
 }
 
 // A change the notes missed, where the cheap check looks (the list's ends,
-// its order), makes the snapshot compare every event: it is counted, and the
-// snapshot and the undo to the state before are right.
+// its order, the events next to the edit), makes the snapshot compare every
+// event: it is counted, and the snapshot and the undo to the state before
+// are right. On a long list the cheap check reads only some pieces of it, so
+// there each change is also checked to be seen by the cheap tie check, as
+// the whole one sees it.
 TEST(MelokuHistoryTest, ASnapshotTheCheapCheckCannotConfirmIsMadeWhole) {
-    const std::vector<std::pair<std::string, std::function<void(MelokuData&)>>> behind = {
-        {"first event changed in place",
-         [](MelokuData& d) { writable(d.scoreList.first()).length = 99; }},
-        {"last event changed in place",
-         [](MelokuData& d) { writable(d.scoreList.last()).count = 3; }},
-        {"first two events swapped",
-         [](MelokuData& d) { writable(d.scoreList).swapItemsAt(0, 1); }},
+    // An event of the list replaced behind the repository by an unequal one.
+    const auto replace = [](MelokuData& d, qsizetype i) {
+        const MelokuScorePtr was = d.scoreList[i];
+        writable(d.scoreList)[i] = note(d, was->ch, was->position, 3, was->length + 1);
     };
-    for (const auto& [name, change] : behind) {
+    // The index of the note the command adds.
+    const auto added = [](const MelokuData& d) {
+        for (qsizetype i = 0; i < d.scoreList.size(); ++i)
+            if (d.scoreList[i]->ch == 1 && d.scoreList[i]->position == 4004) return i;
+        return qsizetype(-1);
+    };
+    struct Case {
+        std::string name;
+        bool longList;
+        std::function<void(MelokuData&)> change;
+    };
+    const std::vector<Case> behind = {
+        {"first event changed in place", false,
+         [](MelokuData& d) { writable(d.scoreList.first()).length = 99; }},
+        {"last event changed in place", false,
+         [](MelokuData& d) { writable(d.scoreList.last()).count = 3; }},
+        {"first two events swapped", false,
+         [](MelokuData& d) { writable(d.scoreList).swapItemsAt(0, 1); }},
+        {"long list, the event behind the added one replaced", true,
+         [&](MelokuData& d) { replace(d, added(d) + 1); }},
+        {"long list, the event before the added one replaced", true,
+         [&](MelokuData& d) { replace(d, added(d) - 1); }},
+        {"long list, first event replaced", true, [&](MelokuData& d) { replace(d, 0); }},
+        {"long list, last event replaced", true,
+         [&](MelokuData& d) { replace(d, d.scoreList.size() - 1); }},
+    };
+    for (const auto& [name, longList, change] : behind) {
         RecordingNoticeService notices;
         MelokuRepository repo;
         MelokuData& d = repo.getData();
-        fill(repo);
+        if (longList)
+            fillLong(repo);
+        else
+            fill(repo);
         const DocState before = stateOf(d);
         const quint64 fellBack = repo.history().counters().fellBack;
         {
             const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
             repo.addScore(note(d, 1, 4004));
             change(d);
+            if (longList) {
+                EXPECT_FALSE(repo.history().tieHolds(d.scoreList, MelokuHistory::Check::whole))
+                    << name;
+                EXPECT_FALSE(repo.history().tieHolds(d.scoreList, MelokuHistory::Check::cheap))
+                    << name;
+            }
         }
         EXPECT_EQ(repo.history().counters().fellBack, fellBack + 1) << name;
         EXPECT_EQ(snapshotEvents(repo, d.historyList.size() - 1), stateOf(d).events) << name;
@@ -143,9 +187,7 @@ TEST(MelokuHistoryTest, TheCheapTieCheckSaysWhatTheWholeOneSaysOverRandomCommand
     RecordingNoticeService notices;
     MelokuRepository repo;
     MelokuData& d = repo.getData();
-    for (int i = 0; i < 20000; ++i) repo.addScore(note(d, i % 5, (i / 5) * 8, 1 + i % 3));
-    repo.clearHistory();
-    repo.saveHistory();
+    fillLong(repo);
     QRandomGenerator rng(9105);
     const auto anyEvent = [&] { return d.scoreList[rng.bounded(d.scoreList.size())]; };
     const auto anyNote = [&] {
@@ -189,50 +231,6 @@ TEST(MelokuHistoryTest, TheCheapTieCheckSaysWhatTheWholeOneSaysOverRandomCommand
         EXPECT_EQ(repo.history().counters().fellBack, before.fellBack) << "step " << step;
         EXPECT_EQ(snapshotEvents(repo, d.historyList.size() - 1), stateOf(d).events)
             << "step " << step;
-    }
-}
-
-// A pointer of the list replaced behind the repository where the cheap check
-// reads (next to the edit, or at a piece it samples far from it) is seen:
-// the check says no, as the whole one does, and the snapshot is made whole.
-TEST(MelokuHistoryTest, TheCheapTieCheckSeesAListChangedWhereItReads) {
-    struct Case {
-        const char* name;
-        qsizetype index;  // of the event replaced; -1: the one next to the click
-    };
-    const std::vector<Case> cases = {
-        {"next to the click", -1},
-        {"first of the list", 0},
-        {"last of the list", -2},
-    };
-    for (const Case& c : cases) {
-        RecordingNoticeService notices;
-        MelokuRepository repo;
-        MelokuData& d = repo.getData();
-        for (int i = 0; i < 20000; ++i) repo.addScore(note(d, i % 5, (i / 5) * 8, 1 + i % 3));
-        repo.clearHistory();
-        repo.saveHistory();
-        const DocState before = stateOf(d);
-        const quint64 fellBack = repo.history().counters().fellBack;
-        {
-            const MelokuEditScope scope(repo, MelokuEditScope::Snapshots::after);
-            const MelokuScorePtr added = note(d, 2, 16004, 2);
-            repo.addScore(added);
-            const qsizetype at = d.scoreList.indexOf(added);
-            const qsizetype index = c.index == -1   ? at + 1
-                                    : c.index == -2 ? d.scoreList.size() - 1
-                                                    : c.index;
-            const MelokuScorePtr was = d.scoreList[index];
-            writable(d.scoreList)[index] = note(d, was->ch, was->position, 3, was->length + 1);
-            EXPECT_FALSE(repo.history().tieHolds(d.scoreList, MelokuHistory::Check::whole))
-                << c.name;
-            EXPECT_FALSE(repo.history().tieHolds(d.scoreList, MelokuHistory::Check::cheap))
-                << c.name;
-        }
-        EXPECT_EQ(repo.history().counters().fellBack, fellBack + 1) << c.name;
-        EXPECT_EQ(snapshotEvents(repo, d.historyList.size() - 1), stateOf(d).events) << c.name;
-        repo.undo();
-        EXPECT_EQ(stateOf(d), before) << c.name;
     }
 }
 
