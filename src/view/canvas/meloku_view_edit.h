@@ -218,7 +218,11 @@ class MelokuViewEdit : public MelokuPlayLineScene {
     // those far from what was painted last are let go a moment after a
     // paint (see releaseFarBoxes), their events waiting again to be built
     // as they come back into view, in their place of the box list.
-    static constexpr qreal kKeepAround = 16384;  // pixels either side of the paint
+    // About forty bars either side: the boxes kept are what every frame of
+    // the canvas sorts through (the scene's index cuts a long piece into
+    // slices far wider than the screen), so twice as many made a paste's
+    // frame on a long piece cost half again what it costs on a short one.
+    static constexpr qreal kKeepAround = 8192;  // pixels either side of the paint
     // Called by the view at every paint of canvas pixels [left, right]: the
     // far boxes of the latest paint go this long (on MelokuClock) after the
     // first paint since they last went (a moment after the frame, not
