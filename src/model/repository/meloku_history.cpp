@@ -195,15 +195,11 @@ bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) con
         if (j >= from && j < oldTo) return true;
         return i >= 0 && i < live.size() && live[i].get() == e;
     };
-    // The cheap check reads the list at the ends of a bounded number of
-    // pieces however long the piece: those around the edited stretch, where
-    // a change the notes missed most likely lies (and the stretch's two
-    // neighbours), the first and the last, and about sixteen spread over the
-    // list. Reading every piece's ends
-    // cost a cache miss or two per chunk on every edit of a long piece. The
-    // pieces' sizes, kept side by side, are all added up.
-    constexpr size_t sampledPieces = 16;
-    const size_t stride = std::max<size_t>(1, pieces.size() / sampledPieces);
+    // The cheap check reads the list at every piece's two ends, and at the
+    // two events right before and behind the edited stretch, where a change
+    // that went past the repository most likely lies; the pieces' sizes are
+    // all added up. Its no is sure; its yes says the edits account for the
+    // list as far as it can tell without reading every event.
     qsizetype j = 0;
     for (size_t c = 0; c < pieces.size(); ++c) {
         const Piece& piece = pieces[c];
@@ -211,9 +207,9 @@ bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) con
         if (check == Check::whole) {
             for (qsizetype k = 0; k < size; ++k)
                 if (!standsRight(j + k, piece[size_t(k)])) return false;
-        } else if (size > 0 && (c % stride == 0 || c + 1 == pieces.size() ||
-                                (edits_.any && j + size >= from && j <= oldTo))) {
-            if (size != qsizetype(tie_.of->chunks[c]->events.size()) ||
+        } else {
+            if (size != qsizetype(tie_.of->chunks[c]->events.size())) return false;
+            if (size > 0 &&
                 !(standsRight(j, piece.front()) && standsRight(j + size - 1, piece.back())))
                 return false;
             // The events right before and behind the edited stretch.

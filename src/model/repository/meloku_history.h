@@ -133,12 +133,11 @@ class MelokuHistory {
 
     enum class Check { cheap, whole };
     // Whether the tie's invariants 1 to 3 hold for `live`. The whole check
-    // reads every event. The cheap one adds up the pieces' sizes and reads
-    // the list at the ends of a bounded number of pieces (those around the
-    // edited stretch, the first and last, about sixteen spread over the
-    // list) and at the stretch's two neighbours: its no is sure, its yes only says it cannot tell
-    // otherwise, and for a list changed through the repository alone it says what the whole one
-    // says.
+    // reads every event. The cheap one compares the pieces' sizes with the
+    // chunks' and reads the list at every piece's two ends and at the edited
+    // stretch's two neighbours: its no is sure, its yes only says it cannot
+    // tell otherwise, and for a list changed through the repository alone it
+    // says what the whole one says.
     bool tieHolds(const QList<MelokuScorePtr>& live, Check check) const;
     // Whether `events` hold what `live` holds. The cheap check compares the
     // counts and, by content, the list's first and last events and the first
