@@ -222,13 +222,16 @@ void ShapeIndex::near(const QRectF& area, const std::function<bool(int)>& visit)
     }
 }
 
-bool ShapeIndex::free(const QList<QRectF>& rects, qreal paper, Kind kind, qreal textPaper) const {
+bool ShapeIndex::free(const QList<QRectF>& rects, qreal paper, Kind kind, qreal textPaper,
+                      quint32 textPaperKinds) const {
     const qreal most = qMax(paper, textPaper);
     for (const QRectF& r : rects) {
         bool clear = true;
         near(grown(r, most), [&](int id) {
             const Shape& s = shapes_[size_t(id)];
-            clear = !s.keepsOffKind(kind) || !s.meets(r, isText(s.kind) && !s.zone ? most : paper);
+            const bool far =
+                isText(s.kind) && !s.zone && ((textPaperKinds >> quint32(s.kind)) & 1u);
+            clear = !s.keepsOffKind(kind) || !s.meets(r, far ? most : paper);
             return clear;
         });
         if (!clear) return false;
@@ -388,7 +391,8 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
         for (const QPointF& c : candidatesOf(r, f)) {
             for (const QPointF& start : startsOf(r, f, c)) {
                 const QList<QRectF> rects = at(f.rects, start);
-                if (inside(r.lane, rects) && index_.free(rects, r.paper, r.kind, r.textPaper))
+                if (inside(r.lane, rects) &&
+                    index_.free(rects, r.paper, r.kind, r.textPaper, r.textPaperKinds))
                     return take(f, start);
             }
         }
@@ -438,7 +442,9 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
         index_.near(band, [&](int id) {
             const Shape& s = index_.at(id);
             if (!s.keepsOffKind(r.kind)) return true;
-            const qreal paper = isText(s.kind) && !s.zone ? qMax(r.paper, r.textPaper) : r.paper;
+            const bool far =
+                isText(s.kind) && !s.zone && ((r.textPaperKinds >> quint32(s.kind)) & 1u);
+            const qreal paper = far ? qMax(r.paper, r.textPaper) : r.paper;
             for (const QRectF& o : s.rects) {
                 for (const QRectF& x : f.rects) {
                     const QRectF g = grown(o, paper);
@@ -477,7 +483,8 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
         // The edges themselves count as touching, not meeting; a step of
         // rounding past them is checked once more.
         const QList<QRectF> rects = at(f.rects, start);
-        if (inside(lane, rects) && index_.free(rects, r.paper - 0.01, r.kind, r.textPaper - 0.01))
+        if (inside(lane, rects) &&
+            index_.free(rects, r.paper - 0.01, r.kind, r.textPaper - 0.01, r.textPaperKinds))
             return std::pair(fi, start);
     }
     return std::nullopt;
