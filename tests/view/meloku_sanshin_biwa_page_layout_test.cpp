@@ -17,6 +17,17 @@ const auto kName = [](const ::testing::TestParamInfo<untidy::Notation>& info) {
     return std::string(info.param.name);
 };
 
+// The sanshin writes its notes as brush-font texts down its columns.
+class SanshinPageLayout : public pageshapes::UntidyPages {};
+
+TEST_P(SanshinPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
+    pageshapes::expectUntidyPagesHoldNoTextOverAnotherShape(repository, model, GetParam(),
+                                                            pageshapes::Notes::Texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, SanshinPageLayout, ::testing::Values(untidy::kNotations[10]),
+                         kName);
+
 // The biwa's rows: its position numbers and technique marks are texts of
 // the notes' own, its plectrum strokes glyphs from its atlas.
 class BiwaPageLayout : public pageshapes::UntidyPages {};
