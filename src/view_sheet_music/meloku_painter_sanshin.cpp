@@ -263,12 +263,56 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
             drawn.emplace(canvas.size());
         }
         along = top + unit * qreal(event.position - lineStartTicks.at(p.line));
-        if (event.count >= 2)
+        if (event.count >= 2) {
             pieces.append(j);
-        else
-            drawPieces(*drawn, event, group, along, qreal(p.y) + kPageMiddle, true, j);
+            continue;
+        }
+        // A note's glyphs stand in the box of their beat at their size: a
+        // note on a beat's last ticks whose glyphs would reach over the
+        // rule closing the box stands against it instead, as near its tick
+        // as its size allows.
+        kit::Canvas own(canvas.size());
+        drawPieces(own, event, group, along, qreal(p.y) + kPageMiddle, true, j);
+        const kit::Recording piece = own.take();
+        const qreal lift = liftIntoBox(piece, tick, p.line, qreal(p.y) + kPageMiddle);
+        drawn->save();
+        drawn->translate(0, -lift);
+        drawn->drawRecording(piece);
+        drawn->restore();
     }
     place();
+}
+
+qreal MelokuPainterSanshin::liftIntoBox(const kit::Recording& piece, qint64 tick, int line,
+                                        qreal middle) const {
+    // The glyphs in the note lane by their outlines (the marks beside the
+    // lane and the open mark over the note's length stand where they are
+    // drawn).
+    QRectF glyphs;
+    for (const kit::CanvasOp& op : piece.ops()) {
+        if (op.kind != kit::CanvasOp::Kind::Text || op.text.trimmed().isEmpty()) continue;
+        const QRectF box =
+            op.transform.mapRect(kit::layout::outlineBounds(op.text, op.font, op.maxWidth)
+                                     .translated(op.rect.topLeft()));
+        if (box.center().x() < middle - kLaneHalf || box.center().x() > middle + kLaneHalf)
+            continue;
+        glyphs = glyphs.isNull() ? box : glyphs.united(box);
+    }
+    const QList<qint64>& starts = getLineStartTicks();
+    if (glyphs.isEmpty() || line < 0 || line >= starts.size()) return 0;
+    const kit::TimeGrid grid(repository->getData().beatList, printedEnd());
+    qint64 from = starts.at(line);
+    qint64 to = lineEndTick(line);
+    for (const qint64 t : grid.beatStarts()) {
+        if (t <= tick) from = qMax(from, t);
+        if (t > tick) to = qMin(to, t);
+    }
+    const qreal top = lineGeometry().lineTop;
+    const auto along = [&](qint64 t) { return top + pagePxPerTick * qreal(t - starts.at(line)); };
+    const qreal over = glyphs.bottom() - (along(to) - kPagePiecePaper);
+    if (over <= 0) return 0;
+    const qreal room = glyphs.top() - (along(from) + kPageBoxRule + kPagePiecePaper);
+    return qBound<qreal>(0, over, room);
 }
 
 qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick) {

@@ -77,6 +77,11 @@ class MelokuPainterSanshin : public MelokuPainterBase, public MelokuLaidOutPages
     void drawTuplet(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
                     qreal mid, bool page, const QList<qint64>& pieces,
                     const kit::Recording& before) const;
+    // How far up its column a note's piece drawn as `piece` at `tick` (in
+    // printed column `line`, the note lane's middle at `middle` across the
+    // page) moves to keep its glyphs inside the box of its beat: none where
+    // they stand inside it, never above the box's top rule.
+    qreal liftIntoBox(const kit::Recording& piece, qint64 tick, int line, qreal middle) const;
     // How far piece `piece` of a note event stands from the note's tick.
     static qreal pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick);
     // The pages: each note event's chord group, found before the walk.
