@@ -82,22 +82,6 @@ constexpr qreal kZigzagRise = 12;
 // Paper (in units of the scale) between the zigzag's peaks and the number.
 constexpr qreal kZigzagPaper = 2;
 
-// How far below its top-left a position number written at `px` ends, by
-// its glyphs' outlines as the text primitive lays them out.
-qreal numberInkBottom(const QString& number, int px) {
-    kit::Canvas aside(QSize(1, 1));
-    kit::plainText(aside, number, 0, 0, px);
-    qreal bottom = 0;
-    for (const kit::CanvasOp& op : aside.recording().ops())
-        if (op.kind == kit::CanvasOp::Kind::Text)
-            bottom =
-                qMax(bottom, op.transform
-                                 .mapRect(kit::layout::outlineBounds(op.text, op.font, op.maxWidth)
-                                              .translated(op.rect.topLeft()))
-                                 .bottom());
-    return bottom;
-}
-
 // The width of the lines at scale s.
 qreal lineWidth(int s) {
     return s == 1 ? 1 : 2;
@@ -274,7 +258,7 @@ void drawPosition(const Piece& p, const MelokuBiwa& r, const TechniqueShape& sha
     if (zigzag) {
         // The シゲ手 zigzag rises above the string where the number stands:
         // the number keeps paper above its peaks, by its glyphs' outlines.
-        const qreal bottom = at.y() + numberInkBottom(number, 15 * s);
+        const qreal bottom = at.y() + kit::layout::textInk(number, 15 * s, false).bottom();
         const qreal peaks = p.L - (kZigzagRise + kZigzagPaper) * s - lineWidth(s) / 2;
         if (bottom > peaks) at.ry() -= bottom - peaks;
     }
