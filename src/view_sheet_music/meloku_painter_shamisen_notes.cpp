@@ -18,6 +18,7 @@
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
@@ -665,7 +666,15 @@ void KenseiNote::piece(const KenseiPiece& p, const MelokuShamisen& r) const {
     const qreal s = mode_.alone ? 1 : row_.squeeze(e_.length, e_.count, r.value);
     const shamisen::Degree degree = shamisen::degreeOf(pitch);
     text(p, degree.digit, row_.digit, s);
-    if (degree.lowDot) text(p, QStringLiteral("・"), row_.lowDot, s);
+    if (degree.lowDot) {
+        // A page's low-octave dot stands where its row puts it by its ink:
+        // the full-width dot's ink sits far inside its character box, which
+        // set at that place would put the dot on the digit's stroke.
+        KenseiText dot = row_.lowDot;
+        if (mode_.down)
+            dot.across -= kit::layout::textInk(QStringLiteral("・"), dot.font, false).left();
+        text(p, QStringLiteral("・"), dot, s);
+    }
     if (degree.highDots >= 1) text(p, QStringLiteral("・"), row_.highDot1, s);
     if (degree.highDots >= 2) text(p, QStringLiteral("・"), row_.highDot2, s);
     lengthMarks(p);

@@ -624,7 +624,7 @@ TEST(ShamisenKenseiPages, TextsBesideTheColumns) {
     EXPECT_NEAR(topLeft(tuning[0]).y(), 18 * 8, 1e-6);
     const auto sung = texts(r, QStringLiteral("歌"));
     ASSERT_EQ(sung.size(), 1);
-    expectVerticalLeft(sung[0], X0 + 120 + 72);
+    expectVerticalLeft(sung[0], X0 + 120 + 2 * 46);  // the third lyric line
     const auto com = texts(r, QStringLiteral("静"));
     ASSERT_EQ(com.size(), 1);
     expectVerticalLeft(com[0], X0 - 108);
