@@ -31,6 +31,10 @@ constexpr qreal kLyricPaper = 2;
 // A column's text looks for a free place this many ticks either way of its
 // own, in half-tick steps, before it slides further along its column.
 constexpr qreal kNearTicks = 32;
+// Against the column's right side it looks this many ticks either way, in
+// steps of this many px.
+constexpr qreal kFlushTicks = 8;
+constexpr qreal kFlushStep = 1;
 
 }  // namespace
 
@@ -123,6 +127,7 @@ void MelokuPainterShamisen::adjustTextRequest(kit::layout::TextRequest& request,
     // Wrapped, each line keeps two characters at the least: single
     // characters side by side read as a word across the column.
     request.maxLines = qBound(1, int(request.text.size() / 2), 3);
+    request.wrapFirst = true;
     request.paper = paper;
     // At its own place across first.
     const QPointF first = request.candidates.first();
@@ -139,8 +144,17 @@ void MelokuPainterShamisen::adjustTextRequest(kit::layout::TextRequest& request,
             inside.append(QPointF(from, first.y() + sign * d));
             insideWrapped.append(QPointF(wrapped, first.y() + sign * d));
         }
+    // Last, against the column's right side near its tick, finely: a
+    // wrapped text's lines left of its first clear a half-beat rule that
+    // stops short of that side, in a box its full size barely fits.
+    const qreal flush =
+        request.lane.right() - kit::layout::textInk(request.text, request.px, true).right();
+    QList<QPointF> right;
+    for (qreal d = 0; d <= kFlushTicks * g.pxPerTick; d += kFlushStep)
+        for (const qreal sign : {1.0, -1.0})
+            if (d > 0 || sign > 0) right.append(QPointF(flush, first.y() + sign * d));
     // Then down the notes' lane, which a note's glyph leaves free below it.
-    request.candidates = near + inside + insideWrapped;
+    request.candidates = near + inside + insideWrapped + right;
     // A comment or a tuning name no place holds down the column is written
     // across it; a tempo or time signature stays down, smaller.
     if (request.kind == Kind::Comment || request.kind == Kind::Tuning) {
