@@ -380,12 +380,13 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
     r.paper = paper;
     Placement p;
     if (r.text.isEmpty() || r.px <= 0 || r.candidates.isEmpty()) return p;
-    // Its forms in order: its own size, smaller ones, then wrapped at each.
+    // Its forms in order: its own size, smaller ones, then wrapped at each;
+    // or size by size, wrapped (and across) before the next smaller size.
     QList<Form> forms;
     const QList<int> sizes = sizesOf(r);
     const qsizetype characters = graphemesOf(r.text).size();
     const bool across = r.down && r.acrossLines > 0 && !r.acrossCandidates.isEmpty();
-    if (!across) {
+    if (!across && !r.wrapFirst) {
         for (const int px : sizes) forms.append(formOf(r, px, 1, r.down));
         for (int lines = 2; lines <= r.maxLines; ++lines)
             for (const int px : sizes)
@@ -393,8 +394,8 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
     } else {
         for (const int px : sizes) {
             for (int lines = 1; lines <= r.maxLines; ++lines)
-                if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, true));
-            for (int lines = 1; lines <= r.acrossLines; ++lines)
+                if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, r.down));
+            for (int lines = 1; across && lines <= r.acrossLines; ++lines)
                 if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, false));
         }
     }

@@ -153,6 +153,9 @@ struct TextRequest {
     int px = 0;        // its own size
     int floor = 0;     // the least size it may take (0: its own only)
     int maxLines = 1;  // wrapped into at most that many lines
+    // Wrapped at its own size before it is set smaller: in a narrow column
+    // a text reads better whole-sized on two lines than shrunk on one.
+    bool wrapFirst = false;
     // Where its first line starts (the vertical routine's point, a row
     // text's top-left), best first.
     QList<QPointF> candidates;
