@@ -32,6 +32,20 @@ INSTANTIATE_TEST_SUITE_P(ShamisenNotations, ShamisenPageLayout, ::testing::Value
                              return std::string(info.param.name);
                          });
 
+// The Bunka page group prints five parts together: five systems of rows,
+// their comments, counts and lyrics among one another.
+class BunkaPageLayout : public pageshapes::UntidyPages {};
+
+TEST_P(BunkaPageLayout, FivePartPagesHoldNoTextOverAnotherShape) {
+    pageshapes::expectUntidyPagesHoldNoTextOverAnotherShape(repository, model, GetParam(),
+                                                            pageshapes::Notes::Texts, {5});
+}
+
+INSTANTIATE_TEST_SUITE_P(FivePartGroup, BunkaPageLayout, ::testing::Values(untidy::kNotations[5]),
+                         [](const ::testing::TestParamInfo<untidy::Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Kensei and Aoyanagi write a tick's lyric lines side by side down its
 // column: ink closer than a fifth of their size reads across the lines as
 // one word, and the verses are lost.
