@@ -11,9 +11,8 @@
 #include "model/def/def_tuning.h"
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
-#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/row_carry.h"
-#include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/notation_styles.h"
 
 namespace {
@@ -117,7 +116,8 @@ void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, in
 }  // namespace
 
 MelokuPainterBiwa::MelokuPainterBiwa(int channel, MelokuRepository* repository)
-    : MelokuPainterBase(channel, repository, notations::style(notations::Biwa)) {}
+    : MelokuPainterBase(channel, repository, notations::style(notations::Biwa)),
+      MelokuRowLaidOutPages(*this, notations::style(notations::Biwa).page.labelFont / 2.0) {}
 
 int MelokuPainterBiwa::scale() const {
     return printMode ? pageScale : 1;
@@ -148,6 +148,28 @@ void MelokuPainterBiwa::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuni
                                    const kit::NotationStyle::Texts& texts) {
     textAt(canvas, Def::tuningNameBiwa(tuning.tuning, tuning.key), anchor, texts.tuning,
            texts.labelFont);
+}
+
+void MelokuPainterBiwa::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    using kit::layout::Kind;
+    MelokuRowLaidOutPages::adjustTextRequest(request, line);
+    const auto bit = [](Kind k) { return 1u << quint32(k); };
+    const quint32 labels = bit(Kind::Tempo) | bit(Kind::Signature) | bit(Kind::Tuning);
+    if (labels & bit(request.kind)) {
+        request.textPaper = style_->page.labelFont / 2.0;
+        request.textPaperKinds = labels;
+    } else if (request.kind == Kind::Comment) {
+        // Comments of neighbouring bars half their em apart, or
+        // "だんだんおそく" and "よわく" read as one.
+        request.textPaper = style_->page.font / 2.0;
+        request.textPaperKinds = bit(Kind::Comment);
+    }
+}
+
+std::optional<QString> MelokuPainterBiwa::tuningText(const MelokuTuning& tuning,
+                                                     const QString& name) const {
+    Q_UNUSED(name);
+    return Def::tuningNameBiwa(tuning.tuning, tuning.key);
 }
 
 void MelokuPainterBiwa::drawStripFurniture(kit::Canvas& canvas, const kit::TimeGrid& grid,
@@ -235,13 +257,10 @@ void drawPosition(const Piece& p, const MelokuBiwa& r, const TechniqueShape& sha
     QPointF at = p.pt({-3.75, -27.5});
     if (zigzag) {
         // The シゲ手 zigzag rises above the string where the number stands:
-        // the number keeps paper above its peaks.
-        kit::Canvas aside(p.canvas.size());
-        kit::plainText(aside, number, at.x(), at.y(), 15 * s);
-        const QRect ink = kit::drawnInk(aside.take()).ink;
+        // the number keeps paper above its peaks, by its glyphs' outlines.
+        const qreal bottom = at.y() + kit::layout::textInk(number, 15 * s, false).bottom();
         const qreal peaks = p.L - (kZigzagRise + kZigzagPaper) * s - lineWidth(s) / 2;
-        if (!ink.isEmpty() && qreal(ink.bottom() + 1) > peaks)
-            at.ry() -= qreal(ink.bottom() + 1) - peaks;
+        if (bottom > peaks) at.ry() -= bottom - peaks;
     }
     kit::plainText(p.canvas, number, at.x(), at.y(), 15 * s);
     if (dots >= 1) {
@@ -360,30 +379,6 @@ void MelokuPainterBiwa::drawNote(kit::Canvas& canvas, const MelokuScore& event, 
     kit::Canvas aside(canvas.size());
     drawPieces(aside, event, anchor, own.from, own.to);
     carry.drawInOwnRoom(canvas, aside.take());
-}
-
-QList<kit::RowBlock> MelokuPainterBiwa::repeatBlocks(qint64 tick, QPointF anchor,
-                                                     bool counts) const {
-    const qreal s = pageScale;
-    const kit::RowSigns signs{s, kPageMiddle - 36 * s, kPageMiddle + 36 * s,
-                              kPageMiddle - 255 + labelDrop, 36};
-    return kit::rowRepeatBlocks(*this, tick, anchor.x(), anchor.y(), Def::pxPerTick * s,
-                                printedEnd(), signs, counts);
-}
-
-void MelokuPainterBiwa::drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
-                                    const kit::NotationStyle::Texts& texts) {
-    if (!printMode) {
-        MelokuPainterBase::drawComment(canvas, event, anchor, texts);
-        return;
-    }
-    // Along its row a comment keeps clear of a repeat's count in its lane,
-    // half its size apart, as the labels of one tick are.
-    const auto comment = [&](kit::Canvas& c) {
-        MelokuPainterBase::drawComment(c, event, anchor, texts);
-    };
-    kit::drawTextClearAlongRow(canvas, comment, event.position,
-                               repeatBlocks(event.position, anchor, true), texts.font / 2.0);
 }
 
 void MelokuPainterBiwa::drawPieces(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

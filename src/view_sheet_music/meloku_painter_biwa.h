@@ -9,12 +9,12 @@
 
 #include "model/document/meloku_score.h"
 #include "view_sheet_music/kit/kit.h"
-#include "view_sheet_music/kit/row_fit.h"
+#include "view_sheet_music/kit/row_laid_out.h"
 
 struct MelokuScore;
 class MelokuData;
 
-class MelokuPainterBiwa : public MelokuPainterBase {
+class MelokuPainterBiwa : public MelokuPainterBase, public MelokuRowLaidOutPages {
   public:
     static constexpr int rowHeight = 500;
     static constexpr int pageScale = 3;
@@ -60,12 +60,18 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     void setEventState(const MelokuEventState& state) override { setFields(std::tie(run_), state); }
     void drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                   qreal unit) override;
-    void drawComment(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
-                     const kit::NotationStyle::Texts& texts) override;
     void drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                  qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
+
+    // The tempos, time signatures and tuning names in line keep half their
+    // em from one another (closer, "♩＝108" and a tuning name a few ticks
+    // on read as one text), the comments half theirs from one another.
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
+    // A later tuning's name on the pages names its key too.
+    std::optional<QString> tuningText(const MelokuTuning& tuning,
+                                      const QString& name) const override;
 
   private:
     // A note's pieces at `anchor`; what joins a piece to the note before
@@ -73,9 +79,6 @@ class MelokuPainterBiwa : public MelokuPainterBase {
     // run from there and end by `marksTo`.
     void drawPieces(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal joinFrom,
                     qreal marksTo);
-    // The repeat signs (or, with counts, the repeat counts) of the page row
-    // that holds `tick`, drawn at `anchor`.
-    QList<kit::RowBlock> repeatBlocks(qint64 tick, QPointF anchor, bool counts) const;
     // The scale of the glyphs: 1 on the strip, pageScale on the pages.
     int scale() const;
     // The string lines' middle from an anchor of the walk.

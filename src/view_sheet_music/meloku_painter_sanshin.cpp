@@ -12,11 +12,11 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
+#include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/notation_styles.h"
-#include "view_sheet_music/shamisen_glyph_rules.h"
 
 namespace {
 
@@ -151,21 +151,39 @@ constexpr qreal kStripBoxRule = 1.5;
 constexpr qreal kPagePiecePaper = 8;
 constexpr qreal kStripPiecePaper = 2;
 
-// A later tuning name on the pages stands in the strip of paper between
-// the column's outer lane line and the next column, at half the other
-// labels' size: the size they shrink to at the least, still readable.
-constexpr qreal kPageTuningAcross = kPageMiddle + 135 + 12;
-// Between the lines of a tuning name wrapped down a lane, in its size.
-constexpr qreal kTuningLineStep = 1.15;
-
-// A repeat's sign on the pages: its bracket and mark stand between these
-// px across the column, and from near to far px along it from the bar line
-// (into the repeat); a lyric keeps this much paper from them.
+// A repeat's sign on the pages stands from here across the column.
 constexpr qreal kRepeatLane = kPageMiddle + 60;
-constexpr qreal kRepeatLaneWidth = 48;
-constexpr qreal kRepeatSignNear = 8 - 1;
-constexpr qreal kRepeatSignFar = 100 + 1;
-constexpr qreal kLyricPaper = 4;
+
+// The note lane's half width.
+constexpr qreal kLaneHalf = 54;
+// Texts keep this far inside the column's sides, further beside the page's
+// frame (4 px wide about the side) along a page's leftmost column.
+constexpr qreal kTextPaperFromSides = 1;
+constexpr qreal kTextPaperFromFrame = 3;
+// The lane lines' stroke.
+constexpr qreal kLaneLine = 2;
+// The middles of the lanes a comment or label may stand in, from the
+// column's left side: the paper left of the note lane (beside the left
+// column's last lyric line), the note lane, the lane of the first two
+// lyric lines, the lane of the last.
+constexpr qreal kGapLane = (kPageMiddle - kLaneHalf) / 2;
+constexpr qreal kNoteLane = kPageMiddle;
+constexpr qreal kLyricLane = kPageMiddle + (kLaneHalf + 135) / 2;
+constexpr qreal kOuterLane =
+    kPageMiddle + 135 + (MelokuPainterSanshin::columnWidth - kPageMiddle - 135) / 2;
+// In the order each tries them: a label beside its bar at its size in the
+// lyric lane where the lyrics leave room, else smaller beside the boxes; a
+// comment beside the boxes, or in the box under its note.
+constexpr std::array<qreal, 4> kLabelLanes{kLyricLane, kGapLane, kNoteLane, kOuterLane};
+constexpr std::array<qreal, 4> kCommentLanes{kGapLane, kNoteLane, kLyricLane, kOuterLane};
+// A tempo's "＝" is turned down the column, its em box far wider than its
+// ink: beside the boxes of a page's leftmost column, along the page's
+// frame, a tempo keeps its middle this much further from the frame.
+constexpr qreal kTempoFromFrame = 7;
+// A comment or label looks for a free place this far either way of its
+// tick, in these steps, before it slides further along its lane.
+constexpr qreal kNearReach = 8 * MelokuPainterSanshin::pagePxPerTick;
+constexpr qreal kNearStep = MelokuPainterSanshin::pagePxPerTick / 2.0;
 
 }  // namespace
 
@@ -245,12 +263,56 @@ void MelokuPainterSanshin::drawNote(kit::Canvas& canvas, const MelokuScore& even
             drawn.emplace(canvas.size());
         }
         along = top + unit * qreal(event.position - lineStartTicks.at(p.line));
-        if (event.count >= 2)
+        if (event.count >= 2) {
             pieces.append(j);
-        else
-            drawPieces(*drawn, event, group, along, qreal(p.y) + kPageMiddle, true, j);
+            continue;
+        }
+        // A note's glyphs stand in the box of their beat at their size: a
+        // note on a beat's last ticks whose glyphs would reach over the
+        // rule closing the box stands against it instead, as near its tick
+        // as its size allows.
+        kit::Canvas own(canvas.size());
+        drawPieces(own, event, group, along, qreal(p.y) + kPageMiddle, true, j);
+        const kit::Recording piece = own.take();
+        const qreal lift = liftIntoBox(piece, tick, p.line, qreal(p.y) + kPageMiddle);
+        drawn->save();
+        drawn->translate(0, -lift);
+        drawn->drawRecording(piece);
+        drawn->restore();
     }
     place();
+}
+
+qreal MelokuPainterSanshin::liftIntoBox(const kit::Recording& piece, qint64 tick, int line,
+                                        qreal middle) const {
+    // The glyphs in the note lane by their outlines (the marks beside the
+    // lane and the open mark over the note's length stand where they are
+    // drawn).
+    QRectF glyphs;
+    for (const kit::CanvasOp& op : piece.ops()) {
+        if (op.kind != kit::CanvasOp::Kind::Text || op.text.trimmed().isEmpty()) continue;
+        const QRectF box =
+            op.transform.mapRect(kit::layout::outlineBounds(op.text, op.font, op.maxWidth)
+                                     .translated(op.rect.topLeft()));
+        if (box.center().x() < middle - kLaneHalf || box.center().x() > middle + kLaneHalf)
+            continue;
+        glyphs = glyphs.isNull() ? box : glyphs.united(box);
+    }
+    const QList<qint64>& starts = getLineStartTicks();
+    if (glyphs.isEmpty() || line < 0 || line >= starts.size()) return 0;
+    const kit::TimeGrid grid(repository->getData().beatList, printedEnd());
+    qint64 from = starts.at(line);
+    qint64 to = lineEndTick(line);
+    for (const qint64 t : grid.beatStarts()) {
+        if (t <= tick) from = qMax(from, t);
+        if (t > tick) to = qMin(to, t);
+    }
+    const qreal top = lineGeometry().lineTop;
+    const auto along = [&](qint64 t) { return top + pagePxPerTick * qreal(t - starts.at(line)); };
+    const qreal over = glyphs.bottom() - (along(to) - kPagePiecePaper);
+    if (over <= 0) return 0;
+    const qreal room = glyphs.top() - (along(from) + kPageBoxRule + kPagePiecePaper);
+    return qBound<qreal>(0, over, room);
 }
 
 qreal MelokuPainterSanshin::pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick) {
@@ -284,145 +346,28 @@ void MelokuPainterSanshin::drawTuplet(kit::Canvas& canvas, const MelokuScore& ev
 
 void MelokuPainterSanshin::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
                                       QPointF anchor, const kit::NotationStyle::Texts& texts) {
-    // The first tuning stands in the title block on the pages.
-    if (printMode && tuning.position == 0) return;
-    const QString name = Def::tuningNameSanshin(tuning.tuning, tuning.key);
-    if (!printMode) {
-        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
-        return;
-    }
-    // Whole in the column of its tick, beside its bar.
-    columns::labelDown(
-        canvas, name, anchor + QPointF(kPageTuningAcross, texts.tuning.along), texts.labelFont / 2,
-        lineGeometry().lineTop,
-        columns::columnLength(*this, realPos(tuning.position).line, printedEnd(), pagePxPerTick));
+    textAt(canvas, Def::tuningNameSanshin(tuning.tuning, tuning.key), anchor, texts.tuning,
+           texts.labelFont);
 }
 
-QList<kit::Recording> MelokuPainterSanshin::boxForms(const kit::Recording& label, int line) const {
-    // Only the tuning names: the comments take their own wrapped forms.
-    if (!printMode || !repository || !style_) return {};
-    const QStringList texts = kit::writtenTexts(label);
-    const QRectF ink = kit::drawnExtent(label);
-    if (texts.size() != 1 || ink.isEmpty()) return {};
-    QString name;
-    for (const auto& tuning : repository->getData().tuningList) {
-        if (!tuning || tuning->ch != channel) continue;
-        const QString own = Def::tuningNameSanshin(tuning->tuning, tuning->key);
-        if (QString(own).remove(QLatin1Char(' ')) ==
-            QString(texts.first()).remove(QLatin1Char(' ')))
-            name = own;
-    }
-    if (name.isEmpty()) return {};
-    const qreal left = linePositions.value(line);
-    QList<kit::Recording> forms;
-    // Down a lane of the column, the lines read from the right, its ink's
-    // top where the name's was, in the middle of the lane [from, to]: none
-    // where the lane is too narrow.
-    const auto down = [&](qreal from, qreal to, int px, const QStringList& lines) {
-        kit::Canvas drawn(label.size());
-        {
-            const kit::WrittenText written(drawn);
-            for (qsizetype k = 0; k < lines.size(); ++k)
-                kit::textDrawVerticalPage(lines.at(k), drawn,
-                                          QPointF(-kTuningLineStep * px * qreal(k), 0), px);
-        }
-        if (auto placed = kit::setInLane(drawn.take(), from, to, ink.top()))
-            forms.append(std::move(*placed));
-    };
-    // The lane of the first two lyric lines, and the one right of it that
-    // the third lyric line shares with the tempos.
-    const std::array<std::pair<qreal, qreal>, 2> lanes{
-        {{left + kPageMiddle + 54, left + kPageMiddle + 135},
-         {left + kPageMiddle + 135, left + columnWidth}}};
-    // At the other labels' size where a place near its bar holds it, else
-    // smaller, down to half their size, the least they shrink to.
-    const int size = style_->page.labelFont;
-    for (const int px : {size, size * 3 / 4, size / 2})
-        for (const QStringList& lines : shamisen::tuningNameLines(name))
-            for (const auto& [from, to] : lanes) down(from, to, px, lines);
-    return forms;
+std::optional<QString> MelokuPainterSanshin::tuningText(const MelokuTuning& tuning,
+                                                        const QString& name) const {
+    Q_UNUSED(name);
+    // The first tuning stands in the title block.
+    if (tuning.position == 0) return QString();
+    return Def::tuningNameSanshin(tuning.tuning, tuning.key);
 }
 
-qreal MelokuPainterSanshin::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                                       int fontSize) const {
-    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
-    if (!printMode || !text || !repository) return 0;
-    const MelokuLinePoint p = realPos(lyric.position);
-    const QList<qint64>& starts = getLineStartTicks();
-    if (p.line < 0 || p.line >= starts.size() || p.page < 0 || p.page >= pages.count()) return 0;
-    // The repeat's bracket and mark stand from kRepeatLane across the
-    // column; only a lyric line crossing that lane meets them.
-    if (spot.across + fontSize <= kRepeatLane - kLyricPaper ||
-        spot.across >= kRepeatLane + kRepeatLaneWidth + kLyricPaper)
-        return 0;
-    const qint64 start = starts.at(p.line);
-    const qint64 end = lineEndTick(p.line);
-    const qreal px = pagePxPerTick;
-    const qreal top = lineGeometry().lineTop;
-    // The stretches down the column that the signs of the repeats opening
-    // or closing in it take, paper added.
-    QList<std::pair<qreal, qreal>> taken;
-    for (const auto& r : repository->getData().repeatList) {
-        if (!r) continue;
-        if (r->position >= start && r->position < end) {
-            const qreal y = top + px * qreal(r->position - start);
-            taken.append({y + kRepeatSignNear - kLyricPaper, y + kRepeatSignFar + kLyricPaper});
-        }
-        const qint64 closes = r->position + r->length;
-        if (closes > start && closes <= end) {
-            const qreal y = top + px * qreal(closes - start);
-            taken.append({y - kRepeatSignFar - kLyricPaper, y - kRepeatSignNear + kLyricPaper});
-        }
-    }
-    if (taken.isEmpty()) return 0;
-    // The lyric's ink where the walk sets it.
-    kit::Canvas aside(pages.picture(p.page).size());
-    textAt(aside, text->text, QPointF(p.y, top + px * qreal(p.x)), spot, fontSize);
-    const QRect ink = kit::drawnInk(aside.take()).ink;
-    if (ink.isEmpty()) return 0;
-    const qreal from = ink.top();
-    const qreal length = ink.height();
-    // It stays in its column, and before the next lyric of its line.
-    qreal room = top + px * qreal(end - start);
-    const auto clear = [&](qreal d) {
-        if (from + d < top || from + d + length > room) return false;
-        for (const auto& [a, b] : taken)
-            if (from + d < b && from + d + length > a) return false;
-        return true;
-    };
-    if (clear(0)) return 0;
-    for (const auto& e : repository->getData().scoreList)
-        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
-            e->position > lyric.position && e->position < end) {
-            room = qMin(room, top + px * qreal(e->position - start) - kLyricPaper);
-            break;
-        }
-    // The least move after its tick, as the notes below a sign opening the
-    // bar; where none is clear, the least move before it.
-    std::optional<qreal> after;
-    std::optional<qreal> before;
-    for (const auto& [a, b] : taken)
-        for (const qreal d : {b - from, a - length - from}) {
-            if (!clear(d)) continue;
-            std::optional<qreal>& best = d >= 0 ? after : before;
-            if (!best || std::abs(d) < std::abs(*best)) best = d;
-        }
-    return after.value_or(before.value_or(0));
-}
-
-QList<QRectF> MelokuPainterSanshin::textRules(int line) const {
+QList<QRectF> MelokuPainterSanshin::columnRules(int line) const {
     QList<QRectF> rules;
     const QList<qint64>& starts = getLineStartTicks();
-    if (!printMode || !repository || line < 0 || line >= starts.size()) return rules;
+    if (!repository || line < 0 || line >= starts.size()) return rules;
     const qint64 start = starts.at(line);
     const qint64 end = lineEndTick(line);
     const qreal left = linePositions.value(line);
     const qreal top = lineGeometry().lineTop;
     const qreal px = pagePxPerTick;
     const auto along = [&](qint64 t) { return top + px * qreal(t - start); };
-    // The lane lines down the column, and the rules across it as
-    // drawLineFurniture draws them: a box's at every beat, a longer one
-    // at every bar of twelfths and at the end.
     for (const qreal x : {kPageMiddle - 54, kPageMiddle + 54, kPageMiddle + 135})
         rules.append(QRectF(left + x - 1, along(start), 2, along(end) - along(start)));
     const kit::TimeGrid grid(repository->getData().beatList, printedEnd());
@@ -439,6 +384,80 @@ QList<QRectF> MelokuPainterSanshin::textRules(int line) const {
     if (end == printedEnd())
         rules.append(QRectF(left + kPageMiddle - 54, along(end), 189, kPageBoxRule));
     return rules;
+}
+
+void MelokuPainterSanshin::declareShapes(kit::layout::PageLayout& layout, int page) const {
+    using kit::layout::Kind;
+    if (page < 0 || page >= pages.count()) return;
+    const int part = channel;
+    // The lane lines down each column, the box rules across its note lane
+    // and the bar rules across its lanes.
+    for (int line = 0; line < lineStartTicks.size(); ++line) {
+        if (linePages.value(line, -1) != page) continue;
+        for (const QRectF& r : columnRules(line))
+            layout.add(r.width() > 2 * kLaneHalf ? Kind::BarLine : Kind::Rule, {-1, part}, r);
+    }
+    // What the page held before its notes (the frame, the title block, the
+    // columns' furniture with the repeat signs), and the notes as drawn.
+    const kit::Recording& drawn = pages.picture(page);
+    const qsizetype notes = furnitureEndOf(page);
+    kit::layout::declareDrawn(layout, drawn, 0, notes, true, part);
+    kit::layout::declareDrawn(layout, drawn, notes, drawn.ops().size(), false, part);
+}
+
+void MelokuPainterSanshin::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    using kit::layout::Kind;
+    if (request.candidates.isEmpty()) return;
+    const qreal left = linePositions.value(line);
+    if (request.kind == Kind::Lyric) {
+        // The three lyric lines stand 2 px apart: a lyric keeps only that
+        // from the lines beside it. The first line starts at the box's
+        // lane line: a lyric whose ink would touch it stands that paper
+        // right of it.
+        request.paper = 1;
+        const QRectF ink = kit::layout::textInk(request.text, request.px, true);
+        for (QPointF& c : request.candidates)
+            for (const qreal x :
+                 {kPageMiddle - kLaneHalf, kPageMiddle + kLaneHalf, kPageMiddle + 135}) {
+                const qreal from = left + x - kLaneLine / 2 - request.paper;
+                const qreal to = left + x + kLaneLine / 2 + request.paper;
+                if (c.x() + ink.left() < to && c.x() + ink.right() > from) c.rx() = to - ink.left();
+            }
+        return;
+    }
+    const qreal top = lineGeometry().lineTop;
+    const qreal end = top + columns::columnLength(*this, line, printedEnd(), pagePxPerTick);
+    // Whole inside its column.
+    bool leftmost = true;
+    for (int other = 0; other < lineStartTicks.size(); ++other)
+        if (linePages.value(other, -1) == linePages.value(line, -2) &&
+            linePositions.value(other) < left)
+            leftmost = false;
+    const qreal from = leftmost ? kTextPaperFromFrame : kTextPaperFromSides;
+    request.lane = QRectF(left + from, top, columnWidth - from - kTextPaperFromSides, end - top);
+    request.wider = {};
+    // Half its em from the labels and comments before it, or two read as
+    // one ("♩＝96ゆっくり"); from a lyric in the next lane its paper only.
+    const bool label = request.kind != Kind::Comment;
+    request.textPaper = (label ? style_->page.labelFont : style_->page.font) / 2.0;
+    request.textPaperKinds = ~(1u << quint32(Kind::Lyric));
+    if (!label) request.maxLines = 3;
+    // The paper beside the note lane is narrow: a text at its least size
+    // stands there a px from the lane line where nothing else holds it.
+    request.leastPaper = 1;
+    // Near its tick first, in each lane in turn.
+    const QPointF at = request.candidates.first();
+    QList<QPointF> candidates;
+    for (qreal d = 0; d <= kNearReach; d += kNearStep)
+        for (const qreal sign : {1.0, -1.0}) {
+            if (d == 0 && sign < 0) continue;
+            candidates.append(QPointF(at.x(), at.y() + sign * d));
+        }
+    request.candidates = candidates;
+    request.middles.clear();
+    const qreal fromFrame = request.kind == Kind::Tempo && leftmost ? kTempoFromFrame : 0;
+    for (const qreal m : label ? kLabelLanes : kCommentLanes)
+        request.middles.append(left + m + (m == kGapLane ? fromFrame : 0));
 }
 
 void MelokuPainterSanshin::drawTie(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,

@@ -9,11 +9,12 @@
 #include <QSize>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 
 struct MelokuScore;
 struct MelokuSanshin;
 
-class MelokuPainterSanshin : public MelokuPainterBase {
+class MelokuPainterSanshin : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     static constexpr int columnWidth = 270;       // one printed column on paper
     static constexpr int pagePxPerTick = 24;      // clean copy
@@ -49,22 +50,20 @@ class MelokuPainterSanshin : public MelokuPainterBase {
                  qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
-    // A lyric in the lane of a repeat's bracket and mark moves the least
-    // along its column that keeps it clear of them.
-    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                     int fontSize) const override;
-    // A label or comment set down a column stays inside a box or a lane,
-    // never across the box rules or the lane lines.
-    QList<QRectF> textRules(int line) const override;
-    // A comment stands whole inside one box or lane, wrapped or smaller
-    // where none holds it in one line.
-    bool commentsInBoxes() const override { return printMode; }
-    // A later tuning name stands at the other labels' size in a lane of its
-    // column beside its bar where one holds it, broken into lines only
-    // between its words and before its bracket; smaller only where none does.
-    QList<kit::Recording> boxForms(const kit::Recording& label, int line) const override;
+    // The pages' texts are placed by the layout step among the notes as
+    // drawn, the box and lane rules, the bar rules and the repeat signs.
+    void declareShapes(kit::layout::PageLayout& layout, int page) const override;
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
+    // A later tuning's name, with its key; the first stands in the title
+    // block.
+    std::optional<QString> tuningText(const MelokuTuning& tuning,
+                                      const QString& name) const override;
 
   private:
+    // The rules of printed column `line` on its page, as drawLineFurniture
+    // draws them: the lane lines down it, a box's rule across it at every
+    // beat, a longer one at every bar of twelfths and at the end.
+    QList<QRectF> columnRules(int line) const;
     // Draws one note event (all its pieces) with the strip's or the page's
     // geometry. `along` is the event's position on the time axis in px, `mid`
     // the across-the-line reference (the strip's middle line, or the note
@@ -78,6 +77,11 @@ class MelokuPainterSanshin : public MelokuPainterBase {
     void drawTuplet(kit::Canvas& canvas, const MelokuScore& event, Group group, qreal along,
                     qreal mid, bool page, const QList<qint64>& pieces,
                     const kit::Recording& before) const;
+    // How far up its column a note's piece drawn as `piece` at `tick` (in
+    // printed column `line`, the note lane's middle at `middle` across the
+    // page) moves to keep its glyphs inside the box of its beat: none where
+    // they stand inside it, never above the box's top rule.
+    qreal liftIntoBox(const kit::Recording& piece, qint64 tick, int line, qreal middle) const;
     // How far piece `piece` of a note event stands from the note's tick.
     static qreal pieceStep(const MelokuScore& event, qint64 piece, qreal pxPerTick);
     // The pages: each note event's chord group, found before the walk.

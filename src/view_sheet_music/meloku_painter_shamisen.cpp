@@ -471,29 +471,13 @@ void MelokuPainterShamisen::drawLineFurniture(kit::Canvas& line, const kit::Time
 
 void MelokuPainterShamisen::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning,
                                        QPointF anchor, const kit::NotationStyle::Texts& texts) {
-    QString name = Def::tuningNameShamisen(tuning.tuning, tuning.key);
-    const Style notation = notation_;
-    if (!printMode || notation == Bunka) {
-        textAt(canvas, name, anchor, texts.tuning, texts.labelFont);
-        return;
-    }
-    // Beside the columns the title block names the tuning at the start.
-    if (tuning.position == 0) return;
-    int font = texts.labelFont;
-    if (notation == Katei) {
-        name.remove(QLatin1Char('-'));
-        font = kateiTuningFont;
-    }
-    // Whole in the column that holds its tick, never into the footer.
-    const kit::LineGeometry g = lineGeometry();
-    columns::labelDown(
-        canvas, name, QPointF(anchor.x() + texts.tuning.across, anchor.y()), font, g.lineTop,
-        columns::columnLength(*this, realPos(tuning.position).line, printedEnd(), g.pxPerTick));
+    // The strip's name; the pages' are placed by the layout step (tuningText).
+    textAt(canvas, Def::tuningNameShamisen(tuning.tuning, tuning.key), anchor, texts.tuning,
+           texts.labelFont);
 }
 
 void MelokuPainterShamisen::beginEvents() {
     beginLineEvents(0, -1);
-    findBunkaNoteLines();
 }
 
 void MelokuPainterShamisen::beginLineEvents(qsizetype first, qsizetype end) {

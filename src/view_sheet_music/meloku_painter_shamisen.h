@@ -9,12 +9,13 @@
 #include <QSet>
 
 #include "view_sheet_music/kit/kit.h"
+#include "view_sheet_music/kit/laid_out_pages.h"
 #include "view_sheet_music/shamisen_glyph_rules.h"
 
 struct MelokuData;
 struct MelokuScore;
 
-class MelokuPainterShamisen : public MelokuPainterBase {
+class MelokuPainterShamisen : public MelokuPainterBase, public MelokuLaidOutPages {
   public:
     enum Style { Bunka = 0, Katei = 1, KenseiAoyanagi = 2 };
 
@@ -22,7 +23,7 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     // Aoyanagi's string lines stand this far apart, string 1 on the left.
     static constexpr qreal kenseiChordStep = 63;
     static constexpr qreal aoyanagiStringGap = 72;
-    // A Katei tuning change beside its column.
+    // A Katei tuning change down its column.
     static constexpr int kateiTuningFont = 40;
 
     MelokuPainterShamisen(int channel, MelokuRepository* repository);
@@ -53,34 +54,30 @@ class MelokuPainterShamisen : public MelokuPainterBase {
                  qreal unit) override;
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
-    // A Katei lyric moves the least along its column that keeps it clear of
-    // the glyphs reaching into its lane (a fingering mark beside the label).
-    qreal lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                     int fontSize) const override;
-    // A Katei tempo or time signature stands inside one beat's box, clear of
-    // the beat rules across the column.
-    bool labelsInBoxes() const override { return printMode && notation_ == Katei; }
-    // So does a Katei comment, wrapped or smaller where no box holds it whole.
-    bool commentsInBoxes() const override { return printMode && notation_ == Katei; }
-    // A Katei tuning name stands whole in one beat's box too, clear of the
-    // rules, lyrics and glyphs: down the lyrics' or the notes' lane, or
-    // across the column below a beat's half-beat rule, broken into lines
-    // only between its words and before its bracket.
-    QList<kit::Recording> boxForms(const kit::Recording& label, int line) const override;
+    // The pages' texts are placed by the layout step among what the notes
+    // and the lines' furniture drew, each drawing call a shape of its own
+    // geometry.
+    void declareShapes(kit::layout::PageLayout& layout, int page) const override;
+    // Down a column a text stands whole inside its column, near its tick;
+    // a label half its em from every other text.
+    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
+    // A later tuning's name, as the notation writes it; the columns' title
+    // block names the tuning at the start.
+    std::optional<QString> tuningText(const MelokuTuning& tuning,
+                                      const QString& name) const override;
+    // A note's glyph group keeps below a repeat sign opening its bar and
+    // ends with its column.
+    bool notesFittedToColumns() const override { return true; }
 
   private:
-    // The part's tuning name (as Katei writes it) that `label` writes, or
-    // none.
-    QString kateiTuningName(const kit::Recording& label) const;
     // The part's style number as stored: 2 Kensei, 3 Aoyanagi (2 when the
     // part is missing).
     qint64 rawStyle() const;
     bool aoyanagi() const { return styleNumber_ == 3; }
     bool lyricsPitch() const;
-    // How far a Bunka lyric moves along its row to stand clear of what the
-    // notes drew in its band (a low note's length underline).
-    qreal bunkaLyricShift(const MelokuScore& lyric, const kit::TextSpot& spot, int fontSize) const;
-
+    // Whether the pages' columns of this part close a system of several
+    // parts at its left, with a thick line the composed page draws.
+    bool closesSystem() const { return notation_ != Bunka && partCount() >= 2 && isLastPart(); }
     // The line picture of the pages, one per notation.
     void drawBunkaLine(kit::Canvas& line) const;
     void drawKenseiLine(kit::Canvas& line) const;
@@ -121,9 +118,4 @@ class MelokuPainterShamisen : public MelokuPainterBase {
     qint64 previousPosition_ = 0;
     qreal previousLevel_ = 0;
     QHash<qint64, qint64> highestTupletString_;
-    // The Bunka pages: by page, the lines the part's notes draw (a short
-    // note's underlines), found before the walk so that a lyric drawn before
-    // its note keeps clear of them too.
-    QHash<int, QList<QRectF>> bunkaNoteLines_;
-    void findBunkaNoteLines();
 };

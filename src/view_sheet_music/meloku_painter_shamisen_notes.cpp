@@ -17,7 +17,9 @@
 #include "view_sheet_music/beat_box_marks.h"
 #include "view_sheet_music/column_layout.h"
 #include "view_sheet_music/kit/column_shapes.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/tuplet_fit.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
@@ -381,17 +383,17 @@ void KateiNote::bracket(const kit::TupletSet& set) const {
 
 qreal KateiNote::countClearOfRules(qreal mid, qreal first, qreal last) const {
     // A rule through the figure reads as another stroke of it. The rules
-    // stand every half beat (4 ticks), 2 px thick; the figure's ink, as
-    // drawn for a middle at 0, keeps paper from them.
+    // stand every half beat (4 ticks), 2 px thick; the figure's outline, as
+    // set for a middle at 0, keeps paper from them.
     constexpr qreal kPaper = 4;
     kit::Canvas aside(c_->size());
     kit::drawSqueezed(aside, QString::number(e_.count),
                       {kit::FontRegistry::murecho, row_.countFont},
                       axes_.at(row_.count.along, line_ + row_.count.across), 1, down_);
-    const QRect ink = kit::drawnInk(aside.take()).ink;
+    const QRectF ink = kit::layout::shapeExtent(aside.recording());
     if (ink.isEmpty()) return mid;
     const qreal from = ink.top() - kPaper - 1;
-    const qreal to = ink.bottom() + 1 + kPaper + 1;
+    const qreal to = ink.bottom() + kPaper + 1;
     QList<qreal> rules;
     for (qint64 t = (e_.position + 3) / 4 * 4; t <= e_.position + e_.length; t += 4)
         rules.append(along0_ + unit_ * qreal(t - e_.position));
@@ -665,7 +667,15 @@ void KenseiNote::piece(const KenseiPiece& p, const MelokuShamisen& r) const {
     const qreal s = mode_.alone ? 1 : row_.squeeze(e_.length, e_.count, r.value);
     const shamisen::Degree degree = shamisen::degreeOf(pitch);
     text(p, degree.digit, row_.digit, s);
-    if (degree.lowDot) text(p, QStringLiteral("・"), row_.lowDot, s);
+    if (degree.lowDot) {
+        // A page's low-octave dot stands where its row puts it by its ink:
+        // the full-width dot's ink sits far inside its character box, which
+        // set at that place would put the dot on the digit's stroke.
+        KenseiText dot = row_.lowDot;
+        if (mode_.down)
+            dot.across -= kit::layout::textInk(QStringLiteral("・"), dot.font, false).left();
+        text(p, QStringLiteral("・"), dot, s);
+    }
     if (degree.highDots >= 1) text(p, QStringLiteral("・"), row_.highDot1, s);
     if (degree.highDots >= 2) text(p, QStringLiteral("・"), row_.highDot2, s);
     lengthMarks(p);
@@ -676,7 +686,7 @@ void KenseiNote::piece(const KenseiPiece& p, const MelokuShamisen& r) const {
     if (mode_.down && !degree.sign.isEmpty() && shamisen::kenseiUnderlines(b) > 0) {
         kit::Canvas aside(p.on.size());
         text({aside, p.k, p.along, p.line}, degree.sign, degree.flat ? row_.flat : row_.sharp, s);
-        const QRect ink = kit::drawnInk(aside.take()).ink;
+        const QRectF ink = kit::layout::shapeExtent(aside.recording());
         const qreal nearest = p.line + row_.underline[0] + row_.stroke / 2;
         if (!ink.isEmpty()) shift = qMin<qreal>(0, qreal(ink.left()) - kSignPaper - nearest);
     }

@@ -10,8 +10,9 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
-#include "view_sheet_music/kit/ink_lane.h"
-#include "view_sheet_music/kit/row_fit.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
+#include "view_sheet_music/kit/page_layout.h"
+#include "view_sheet_music/kit/painter_paper.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_shamisen.h"
 
@@ -22,11 +23,18 @@ const kit::Paint kFill = kit::Paint::filled();
 
 constexpr qreal kStringGap = MelokuPainterShamisen::aoyanagiStringGap;
 
-// A Katei tuning name's forms: paper from the column's sides and rules;
-// between the lines of a wrapped name, in its size.
-constexpr qreal kTuningPaper = 4;
-constexpr qreal kWrappedDownStep = 1.15;
-constexpr qreal kWrappedAcrossStep = 1.1;
+// The thick line closing a system of several parts at its left.
+constexpr qreal kSystemLine = 10;
+// A lyric keeps this much paper from other shapes: the lyric lines stand
+// little more than their em apart.
+constexpr qreal kLyricPaper = 2;
+// A column's text looks for a free place this many ticks either way of its
+// own, in half-tick steps, before it slides further along its column.
+constexpr qreal kNearTicks = 32;
+// Against the column's right side it looks this many ticks either way, in
+// steps of this many px.
+constexpr qreal kFlushTicks = 8;
+constexpr qreal kFlushStep = 1;
 
 }  // namespace
 
@@ -56,152 +64,113 @@ QSet<const MelokuScore*> MelokuPainterShamisen::kateiRunStarts() const {
     return starts;
 }
 
-qreal MelokuPainterShamisen::lyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                                        int fontSize) const {
-    if (printMode && notation_ == Bunka) return bunkaLyricShift(lyric, spot, fontSize);
-    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
-    if (!printMode || notation_ != Katei || !text || !repository) return 0;
-    const MelokuLinePoint p = realPos(lyric.position);
-    if (p.line < 0 || p.page < 0 || p.page >= pages.count()) return 0;
-    // The fingering mark right of a label reaches into the first lyric
-    // line's lane: the lyric, drawn after its tick's notes, keeps clear of
-    // what they inked there, inside its column and before the next lyric
-    // of its line, which stands at its own place. It moves no further than
-    // the rules across its column: a rule between its characters cuts it in
-    // two, the half past the rule read as the next beat's.
-    constexpr qreal kPaper = 4;
+void MelokuPainterShamisen::declareShapes(kit::layout::PageLayout& layout, int page) const {
+    if (page < 0 || page >= pages.count()) return;
+    const kit::Recording& drawn = pages.picture(page);
+    const qsizetype notes = furnitureEndOf(page);
+    // Along a row a text set close after a tuplet's bracket or a repeat's
+    // count reads on into it: those reach half a label's em along the row.
+    const qreal apart = notation_ == Bunka && style_ ? style_->page.labelFont / 2.0 : 0;
+    kit::layout::declareDrawn(layout, drawn, 0, notes, true, channel, apart);
+    kit::layout::declareDrawn(layout, drawn, notes, drawn.ops().size(), false, channel, apart);
+    // The system of several parts is closed at its left by a thick line
+    // down the last part's columns, drawn when the page is composed.
+    if (!closesSystem()) return;
     const kit::LineGeometry g = lineGeometry();
-    kit::Canvas aside(pages.picture(p.page).size());
-    textAt(aside, text->text, QPointF(p.y, g.lineTop + g.pxPerTick * qreal(p.x)), spot, fontSize);
-    return columns::lyricClearDown(*this, repository->getData(), lyric, aside.take(), printedEnd(),
-                                   kPaper, false, -std::numeric_limits<qreal>::infinity(),
-                                   columns::rulesAcross(*this, p.line, bars_, printedEnd()));
+    for (int line = 0; line < lineStartTicks.size(); ++line)
+        if (linePages.value(line, -1) == page)
+            layout.add(kit::layout::Kind::BarLine, {-1, channel},
+                       QRectF(linePositions.value(line), g.lineTop, kSystemLine,
+                              columns::columnLength(*this, line, printedEnd(), g.pxPerTick)));
 }
 
-QString MelokuPainterShamisen::kateiTuningName(const kit::Recording& label) const {
-    const QStringList texts = kit::writtenTexts(label);
-    if (texts.size() != 1 || !repository) return {};
-    QString written = texts.first();
-    written.remove(QLatin1Char(' '));
-    for (const auto& tuning : repository->getData().tuningList) {
-        if (!tuning || tuning->ch != channel) continue;
-        QString name = Def::tuningNameShamisen(tuning->tuning, tuning->key);
-        name.remove(QLatin1Char('-'));
-        if (QString(name).remove(QLatin1Char(' ')) == written) return name;
+void MelokuPainterShamisen::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
+    using kit::layout::Kind;
+    const bool down = notation_ != Bunka;
+    const kit::LineGeometry g = lineGeometry();
+    const qreal top = g.lineTop;
+    const qreal end = top + columns::columnLength(*this, line, printedEnd(), g.pxPerTick);
+    // Down a column a text stands whole in it, its characters' boxes too:
+    // below its last character's ink the box runs on this far.
+    const auto endWhole = [&](QRectF& lane) {
+        const qreal below =
+            qMax<qreal>(0, kit::verticalTextLength(request.text, request.px) -
+                               kit::layout::textInk(request.text, request.px, true).bottom());
+        if (down && !lane.isEmpty() && lane.bottom() > end - below) lane.setBottom(end - below);
+    };
+    if (request.kind == Kind::Lyric) {
+        // The lyric lines stand their em apart: a lyric keeps only the
+        // paper they leave between them.
+        request.paper = qMin(request.paper, kLyricPaper);
+        endWhole(request.lane);
+        endWhole(request.wider);
+        return;
     }
-    return {};
-}
-
-QList<kit::Recording> MelokuPainterShamisen::boxForms(const kit::Recording& label, int line) const {
-    // Only the tuning names: the tempos and time signatures take their
-    // smaller copies, the comments their own wrapped forms.
-    if (!printMode || notation_ != Katei || !style_) return {};
-    const QString name = kateiTuningName(label);
-    const QRectF ink = kit::drawnExtent(label);
-    if (name.isEmpty() || ink.isEmpty()) return {};
+    if (request.kind == Kind::Tuning && notation_ == Katei) request.px = kateiTuningFont;
+    if (!style_) return;
+    // A comment close beside another text reads on into it ("よわくだんだん
+    // おそく"), and so does a label beside a lyric or a count ("♩＝96まはの"):
+    // half a label's em from every text. Kensei and Aoyanagi write their
+    // labels in lanes of their own beside the lyrics, each its em apart,
+    // and Aoyanagi its comments too, right of the third lyric line.
+    const bool ownLanes =
+        notation_ == KenseiAoyanagi && (request.kind != Kind::Comment || aoyanagi());
+    if (!ownLanes) request.textPaper = style_->page.labelFont / 2.0;
+    if (!down || request.candidates.isEmpty()) return;
+    // Down a column: whole inside it, off its sides, near its tick first.
     const qreal left = linePositions.value(line);
-    const QPointF origin(left + columns::lineWidth / 2.0, ink.top());
-    QList<kit::Recording> forms;
-    // Drawn by `draw`, then set with its ink's top where the name's was,
-    // its middle in the middle of its lane [from, to]: none where the lane
-    // is too narrow.
-    const auto add = [&](qreal from, qreal to, const auto& draw) {
-        kit::Canvas drawn(label.size());
-        {
-            const kit::WrittenText written(drawn);
-            draw(drawn);
+    const qreal paper = kit::paper::kPaperAroundSetText;
+    const qreal from = left + paper + (closesSystem() ? kSystemLine : 0);
+    request.lane = QRectF(from, top, left + g.extent - paper - from, end - top);
+    endWhole(request.lane);
+    request.wider = {};
+    // Wrapped, each line keeps two characters at the least: single
+    // characters side by side read as a word across the column.
+    request.maxLines = qBound(1, int(request.text.size() / 2), 3);
+    request.wrapFirst = true;
+    request.paper = paper;
+    // At its own place across first.
+    const QPointF first = request.candidates.first();
+    const qreal step = g.pxPerTick / 2.0;
+    // A wrapped text's further lines stand left of its first.
+    const qreal wrapped = from + kit::layout::lineStep(request.px) * (request.maxLines - 1);
+    QList<QPointF> near;
+    QList<QPointF> inside;
+    QList<QPointF> insideWrapped;
+    for (qreal d = 0; d <= kNearTicks * g.pxPerTick; d += step)
+        for (const qreal sign : {1.0, -1.0}) {
+            if (d == 0 && sign < 0) continue;
+            near.append(first + QPointF(0, sign * d));
+            inside.append(QPointF(from, first.y() + sign * d));
+            insideWrapped.append(QPointF(wrapped, first.y() + sign * d));
         }
-        if (auto placed = kit::setInLane(drawn.take(), from, to, ink.top()))
-            forms.append(std::move(*placed));
-    };
-    // Down the column, the lines read from the right as the columns are.
-    const auto down = [&](qreal from, qreal to, int px, const QStringList& lines) {
-        add(from, to, [&](kit::Canvas& c) {
-            for (qsizetype k = 0; k < lines.size(); ++k)
-                kit::textDrawVerticalPage(
-                    lines.at(k), c, origin - QPointF(kWrappedDownStep * px * qreal(k), 0), px);
-        });
-    };
-    // Across the column, one line below the other.
-    const auto across = [&](qreal from, qreal to, int px, const QStringList& lines) {
-        add(from, to, [&](kit::Canvas& c) {
-            for (qsizetype k = 0; k < lines.size(); ++k)
-                kit::textDrawPage(lines.at(k), c,
-                                  origin + QPointF(0, kWrappedAcrossStep * px * qreal(k)), px, 0);
-        });
-    };
-    // The lyrics' lane right of the half-beat rules; the notes' lane, whose
-    // beats a note's glyph leaves free below it; and the column's whole
-    // width, below a beat's half-beat rule and its lyrics where the beat's
-    // second half holds no note.
-    const qreal lyricFrom = left + columns::halfBeatReach + 1 + kTuningPaper;
-    const qreal columnTo = left + columns::lineWidth - 1 - kTuningPaper;
-    const qreal notesFrom = left + 1 + kTuningPaper;
-    const qreal notesTo = left + columns::lyricAcross - kTuningPaper;
-    const QList<QStringList> ways = shamisen::tuningNameLines(name);
-    // At its own size first; at the other labels' least size (half theirs)
-    // only where no box near its bar holds it at its own.
-    for (const int px : {int(kateiTuningFont), (style_->page.labelFont + 1) / 2}) {
-        for (const QStringList& lines : ways) down(lyricFrom, columnTo, px, lines);
-        for (const QStringList& lines : ways) down(notesFrom, notesTo, px, lines);
-        for (const QStringList& lines : ways) across(notesFrom, columnTo, px, lines);
-    }
-    return forms;
-}
-
-// ---------------------------------------------------------------------------
-// Bunka pages
-
-void MelokuPainterShamisen::findBunkaNoteLines() {
-    bunkaNoteLines_.clear();
-    if (!printMode || notation_ != Bunka || !repository) return;
-    const kit::LineGeometry g = lineGeometry();
-    for (const auto& e : repository->getData().scoreList) {
-        if (!e || e->kind != MelokuScore::kindNote || e->ch != channel) continue;
-        const MelokuLinePoint p = realPos(e->position);
-        if (p.line < 0 || p.page < 0 || p.page >= pages.count()) continue;
-        // The marks after the note (dashes, further circles) stand on the
-        // tablature, never in the lyrics' band: left out here.
-        kit::Canvas aside(pages.picture(p.page).size());
-        drawBunkaNote(aside, *e, QPointF(g.lineTop + g.pxPerTick * qreal(p.x), p.y), false,
-                      [](qreal, qreal, QPointF&) -> kit::Canvas* { return nullptr; });
-        QList<QRectF>& lines = bunkaNoteLines_[p.page];
-        for (const kit::CanvasOp& op : aside.recording().ops())
-            if (op.kind == kit::CanvasOp::Kind::Line && op.paint.color != QColor(Qt::white))
-                lines.append(op.bounds);
+    // Last, against the column's right side near its tick, finely: a
+    // wrapped text's lines left of its first clear a half-beat rule that
+    // stops short of that side, in a box its full size barely fits.
+    const qreal flush =
+        request.lane.right() - kit::layout::textInk(request.text, request.px, true).right();
+    QList<QPointF> right;
+    for (qreal d = 0; d <= kFlushTicks * g.pxPerTick; d += kFlushStep)
+        for (const qreal sign : {1.0, -1.0})
+            if (d > 0 || sign > 0) right.append(QPointF(flush, first.y() + sign * d));
+    // Then down the notes' lane, which a note's glyph leaves free below it.
+    request.candidates = near + inside + insideWrapped + right;
+    // A comment or a tuning name no place holds down the column is written
+    // across it; a tempo or time signature stays down, smaller.
+    if (request.kind == Kind::Comment || request.kind == Kind::Tuning) {
+        request.acrossCandidates = inside;
+        request.acrossLines = request.maxLines;
     }
 }
 
-qreal MelokuPainterShamisen::bunkaLyricShift(const MelokuScore& lyric, const kit::TextSpot& spot,
-                                             int fontSize) const {
-    const MelokuKashi* text = kit::at(lyric.kashiList, 0);
-    if (!text || !repository) return 0;
-    const MelokuLinePoint p = realPos(lyric.position);
-    const QList<qint64>& starts = getLineStartTicks();
-    if (p.line < 0 || p.line >= starts.size() || p.page < 0 || p.page >= pages.count()) return 0;
-    const kit::LineGeometry g = lineGeometry();
-    const qint64 start = starts.at(p.line);
-    const qint64 end = lineEndTick(p.line);
-    // The lyric's ink where the walk would set it.
-    kit::Canvas aside(pages.picture(p.page).size());
-    textAt(aside, text->text, QPointF(g.lineTop + g.pxPerTick * qreal(p.x), p.y), spot, fontSize);
-    const QRectF ink = kit::drawnInk(aside.take()).ink;
-    if (ink.isEmpty()) return 0;
-    // A low note's length underline hangs into the first lyric line's band:
-    // the lyric keeps paper from the lines the notes draw there, ...
-    constexpr qreal kPaper = 4;
-    QList<QRectF> taken;
-    for (const QRectF& line : bunkaNoteLines_.value(p.page))
-        if (line.top() < ink.bottom() + kPaper && line.bottom() > ink.top() - kPaper)
-            taken.append(line.adjusted(-kPaper, 0, kPaper, 0));
-    // ... inside its row and before the next lyric of its line, which
-    // stands at its own note.
-    qreal to = g.lineTop + g.pxPerTick * qreal(end - start);
-    for (const auto& e : repository->getData().scoreList)
-        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
-            e->position > lyric.position && e->position < end)
-            to = qMin(to, g.lineTop + g.pxPerTick * qreal(e->position - start) - kPaper);
-    return kit::leastClearShift(ink.left(), ink.right(), taken, g.lineTop, to).value_or(0);
+std::optional<QString> MelokuPainterShamisen::tuningText(const MelokuTuning& tuning,
+                                                         const QString& name) const {
+    Q_UNUSED(name);
+    // Beside the columns the title block names the tuning at the start.
+    if (notation_ != Bunka && tuning.position == 0) return QString();
+    QString text = Def::tuningNameShamisen(tuning.tuning, tuning.key);
+    if (notation_ == Katei) text.remove(QLatin1Char('-'));
+    return text;
 }
 
 // ---------------------------------------------------------------------------

@@ -106,6 +106,9 @@ constexpr qreal kSanshinLabels = SanshinP::pageMiddle + 80;
 // Kensei-Aoyanagi: Aoyanagi's outer string lines push every text beside the
 // column this far further out than Kensei's.
 constexpr qreal kAoyanagiOut = 60;
+// Kensei and Aoyanagi lyric lines: their em (39 px) and a gutter apart, so
+// that the verses read down their own lines, not across as one word.
+constexpr qreal kKenseiLyricPitch = 46;
 
 // The only rows computed from another value: narimono's lyric band stands
 // right of the middle drum line of its column, which is wide or narrow.
@@ -161,8 +164,8 @@ constexpr TextsRow kPage[] = {
     // comments at its left (Kensei) or in a column of their own right of the
     // lyric band (Aoyanagi); labels right of the lyric band, clear of the
     // marks beside the numerals, a time signature after the tempo of its tick
-    {ShamisenKensei,   {{0, 260},                      36,                 {0, 32},                  {0, 400},               {0, 450},               {0, 450},               39, 39,                 45}},
-    {ShamisenAoyanagi, {{0, 260 + kAoyanagiOut},       36,                 {0, 452},                 {0, 200 + kAoyanagiOut}, {0, 230 + kAoyanagiOut}, {0, 200 + kAoyanagiOut}, 39, 39,              45}},
+    {ShamisenKensei,   {{0, 260},                      kKenseiLyricPitch,  {0, 32},                  {0, 400},               {0, 450},               {0, 450},               39, 39,                 45}},
+    {ShamisenAoyanagi, {{0, 260 + kAoyanagiOut},       kKenseiLyricPitch,  {0, 452},                 {0, 200 + kAoyanagiOut}, {0, 230 + kAoyanagiOut}, {0, 200 + kAoyanagiOut}, 39, 39,              45}},
     // three lyric lines right of the notes, the last one still inside the
     // column (142 + 2 x 42 + 40 = 266 of its 270 px); tuning changes in the
     // lane of the time signatures and tempos, written downwards like them,

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainterPath>
 
 #include "canvas_ops_test_util.h"
 #include "model/def/def_labels.h"
@@ -469,6 +470,66 @@ TEST(SanshinPages, PiecesOfAColumnsLastBeatStayWholeInTheirColumn) {
     }
     EXPECT_TRUE(lastInFirst);
     EXPECT_EQ(nextTop(ops), nextTop(pageOps(false)));
+}
+
+// A note on a beat's last ticks stands in the box of its beat at its size:
+// its glyphs end above the rule closing the box (a bar's or a beat's), not
+// under it ("合" with the rule through its middle, "下尺" cut in two), and
+// begin below the box's own top rule.
+TEST(SanshinPages, ANoteOnABeatsLastTicksStandsInsideItsBoxAtItsSize) {
+    // The position with the two-character label "下尺".
+    MelokuSanshin composite = rec(0);
+    for (qint64 v = 0; v <= 24; ++v)
+        for (qint64 string = 1; string <= 3; ++string)
+            if (Def::scaleNameSanshin(v, string, 0).label == QStringLiteral("下尺"))
+                composite = rec(v, string);
+    ASSERT_EQ(Def::scaleNameSanshin(composite.value, composite.stringNo, 0).label,
+              QStringLiteral("下尺"));
+    struct Case {
+        const char* what;
+        qint64 tick;
+        qint64 length;
+        MelokuSanshin note;
+        int size;  // its label's size where it stands alone off the beat
+    };
+    const Case cases[] = {
+        {"合 a tick before the bar", 31, 1, rec(0), 64},
+        {"下尺 a tick before the bar", 31, 1, composite, 44},
+        {"合 on the bar's last half beat", 28, 4, rec(0), 64},
+        {"合 a tick before a beat inside the bar", 7, 1, rec(0), 64},
+        {"下尺 a tick before a beat inside the bar", 15, 1, composite, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc doc;
+        doc.note(c.tick, c.length, {c.note});
+        doc.note(11 * 32, 8, {rec(0)});
+        MelokuPainterSanshin p(0, &doc.repo);
+        p.create(QSize(180, 4093), true, {0}, 0);
+        ASSERT_EQ(p.getLinePositions().value(0), 3123);
+        const QString label = Def::scaleNameSanshin(c.note.value, c.note.stringNo, 0).label;
+        const qint64 boxStart = c.tick / 8 * 8;
+        const qreal boxTop = boxStart * 24 + 6;  // below the box's own rule
+        const qreal boxEnd = (boxStart + 8) * 24;
+        int glyphs = 0;
+        for (const CanvasOp& op : p.getPages().picture(0).ops()) {
+            if (op.kind != CanvasOp::Kind::Text || !label.contains(op.text) ||
+                op.deviceRect().left() < 3123 || op.deviceRect().top() > 1000)
+                continue;
+            ++glyphs;
+            // The glyph's ink by its outlines, where the op sets it.
+            QPainterPath path;
+            path.addText(op.rect.left(), op.rect.top() + QFontMetricsF(op.font).ascent(), op.font,
+                         op.text);
+            const QRectF ink = op.transform.mapRect(path.boundingRect());
+            EXPECT_GE(ink.top(), boxTop) << op.text.toStdString();
+            EXPECT_LE(ink.bottom(), boxEnd) << op.text.toStdString();
+            // At its size, never squeezed.
+            EXPECT_EQ(op.font.pixelSize(), c.size);
+            EXPECT_DOUBLE_EQ(op.transform.m22(), 1.0);
+        }
+        EXPECT_EQ(glyphs, label.size());
+    }
 }
 
 // Lyric lines 0 to 2 of the first part stand whole inside its 270-px

@@ -624,7 +624,7 @@ TEST(ShamisenKenseiPages, TextsBesideTheColumns) {
     EXPECT_NEAR(topLeft(tuning[0]).y(), 18 * 8, 1e-6);
     const auto sung = texts(r, QStringLiteral("歌"));
     ASSERT_EQ(sung.size(), 1);
-    expectVerticalLeft(sung[0], X0 + 120 + 72);
+    expectVerticalLeft(sung[0], X0 + 120 + 2 * 46);  // the third lyric line
     const auto com = texts(r, QStringLiteral("静"));
     ASSERT_EQ(com.size(), 1);
     expectVerticalLeft(com[0], X0 - 108);
@@ -864,15 +864,26 @@ TEST(ShamisenKateiPages, ALaterTempoStandsInsideOneBeatsBox) {
                     MelokuKashi{QStringLiteral("はる")}};
         const auto p = pagesOf(doc);
         const kit::Recording& r = p->getPages().picture(0);
-        // The tempo's characters are the page's only texts at its size.
+        // The tempo's characters are the page's only texts of theirs below
+        // the first tempo, on one line or wrapped.
+        const QString tempo = QStringLiteral("♩＝") + QString::number(c.bpm);
         QRect ink;
+        QString found;
+        int smallest = 60;
         for (qsizetype i = 0; i < r.ops().size(); ++i) {
             const CanvasOp& op = r.ops().at(i);
-            if (op.kind == CanvasOp::Kind::Text && op.font.pixelSize() == 60 &&
-                op.transform.map(op.rect).boundingRect().top() > 28 * 4)
-                ink |= tupletink::inkOf(r, i).box();
+            if (op.kind != CanvasOp::Kind::Text || op.text.isEmpty() ||
+                op.transform.map(op.rect).boundingRect().top() <= 28 * 4 ||
+                !std::ranges::all_of(op.text, [&](QChar ch) { return tempo.contains(ch); }))
+                continue;
+            ink |= tupletink::inkOf(r, i).box();
+            found += op.text;
+            smallest = qMin(smallest, op.font.pixelSize());
         }
         ASSERT_FALSE(ink.isNull()) << c.name;
+        // Whole: every character of it written once.
+        EXPECT_EQ(found.size(), tempo.size()) << c.name << " " << found.toStdString();
+        for (const QChar ch : tempo) EXPECT_TRUE(found.contains(ch)) << c.name;
         // The beat rules stand every 8 ticks, 28 px a tick.
         for (qint64 t = 0; t <= 128; t += 8) {
             const int rule = int(28 * t);
@@ -880,9 +891,8 @@ TEST(ShamisenKateiPages, ALaterTempoStandsInsideOneBeatsBox) {
                 << c.name << ": the tempo from " << ink.top() << " to " << ink.bottom()
                 << " across the rule at " << rule;
         }
-        // Legible: at least half its size, whose characters stand 60 px wide.
-        const int digits = int(QString::number(c.bpm).size());
-        EXPECT_GE(ink.height(), (2 + digits) * 60 / 2 * 0.8) << c.name;
+        // Legible: at least half its size (60 px), on one line or wrapped.
+        EXPECT_GE(smallest, 60 / 2) << c.name;
         // Beside its bar, in its column.
         EXPECT_LE(qAbs(ink.top() - 28 * c.position), 28 * 16) << c.name;
     }
@@ -1036,11 +1046,12 @@ TEST(ShamisenColumnPages, TextsOnAColumnsLastTickStandWholeInIt) {
                     // The texts' fonts are smaller than the notes' labels ("二").
                     QList<CanvasOp> glyphs = texts(p->getPages().picture(at.page), QString(ch));
                     glyphs.removeIf([](const CanvasOp& op) { return op.font.pixelSize() >= 60; });
-                    // Written across the column, a tuning name stands a line at a time.
-                    if (text == name && glyphs.isEmpty())
+                    // Written across the column, a tuning name or a comment
+                    // stands a line at a time.
+                    if ((text == name || text == comment) && glyphs.isEmpty())
                         for (const CanvasOp& op : p->getPages().picture(at.page).ops())
                             if (op.kind == CanvasOp::Kind::Text && op.text.size() > 1 &&
-                                name.contains(op.text) && op.text.contains(ch))
+                                text.contains(op.text) && op.text.contains(ch))
                                 glyphs.append(op);
                     ASSERT_EQ(glyphs.size(), 1) << c.style << " " << text.toStdString();
                     const QRectF r = glyphs[0].deviceRect();

@@ -250,13 +250,16 @@ void ShapeIndex::near(const QRectF& area, const std::function<bool(int)>& visit)
     }
 }
 
-bool ShapeIndex::free(const QList<QRectF>& rects, qreal paper, Kind kind, qreal textPaper) const {
+bool ShapeIndex::free(const QList<QRectF>& rects, qreal paper, Kind kind, qreal textPaper,
+                      quint32 textPaperKinds) const {
     const qreal most = qMax(paper, textPaper);
     for (const QRectF& r : rects) {
         bool clear = true;
         near(grown(r, most), [&](int id) {
             const Shape& s = shapes_[size_t(id)];
-            clear = !s.keepsOffKind(kind) || !s.meets(r, isText(s.kind) && !s.zone ? most : paper);
+            const bool far =
+                isText(s.kind) && !s.zone && ((textPaperKinds >> quint32(s.kind)) & 1u);
+            clear = !s.keepsOffKind(kind) || !s.meets(r, far ? most : paper);
             return clear;
         });
         if (!clear) return false;
@@ -377,12 +380,13 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
     r.paper = paper;
     Placement p;
     if (r.text.isEmpty() || r.px <= 0 || r.candidates.isEmpty()) return p;
-    // Its forms in order: its own size, smaller ones, then wrapped at each.
+    // Its forms in order: its own size, smaller ones, then wrapped at each;
+    // or size by size, wrapped (and across) before the next smaller size.
     QList<Form> forms;
     const QList<int> sizes = sizesOf(r);
     const qsizetype characters = graphemesOf(r.text).size();
     const bool across = r.down && r.acrossLines > 0 && !r.acrossCandidates.isEmpty();
-    if (!across) {
+    if (!across && !r.wrapFirst) {
         for (const int px : sizes) forms.append(formOf(r, px, 1, r.down));
         for (int lines = 2; lines <= r.maxLines; ++lines)
             for (const int px : sizes)
@@ -390,8 +394,8 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
     } else {
         for (const int px : sizes) {
             for (int lines = 1; lines <= r.maxLines; ++lines)
-                if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, true));
-            for (int lines = 1; lines <= r.acrossLines; ++lines)
+                if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, r.down));
+            for (int lines = 1; across && lines <= r.acrossLines; ++lines)
                 if (lines == 1 || characters >= lines) forms.append(formOf(r, px, lines, false));
         }
     }
@@ -416,7 +420,8 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
         for (const QPointF& c : candidatesOf(r, f)) {
             for (const QPointF& start : startsOf(r, f, c)) {
                 const QList<QRectF> rects = at(f.rects, start);
-                if (inside(r.lane, rects) && index_.free(rects, r.paper, r.kind, r.textPaper))
+                if (inside(r.lane, rects) &&
+                    index_.free(rects, r.paper, r.kind, r.textPaper, r.textPaperKinds))
                     return take(f, start);
             }
         }
@@ -429,7 +434,7 @@ Placement PageLayout::placeWith(const TextRequest& request, qreal paper) {
 }
 
 // The nearest free place along `lane` from the request's first place, in
-// the first of `forms` that has one.
+// the first of `forms` that has one, at the first of its middles that has one.
 std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest& r,
                                                                const QList<Form>& forms,
                                                                const QRectF& lane) const {
@@ -438,75 +443,81 @@ std::optional<std::pair<qsizetype, QPointF>> PageLayout::slide(const TextRequest
         const Form& f = forms.at(fi);
         const QList<QPointF>& from = candidatesOf(r, f);
         if (from.isEmpty()) continue;
-        QPointF origin = startsOf(r, f, from.first()).first();
-        QRectF own;
-        for (const QRectF& x : f.rects) own = own.isNull() ? x : own.united(x);
-        // A form whose lines leave the lane across from the first place (a
-        // wrapped text's further lines) moves across the least that keeps
-        // it inside, where the lane is wide enough.
-        const qreal across = r.down ? origin.x() : origin.y();
-        const qreal acrossFrom = r.down ? lane.left() - own.left() : lane.top() - own.top();
-        const qreal acrossTo = r.down ? lane.right() - own.right() : lane.bottom() - own.bottom();
-        if (acrossTo < acrossFrom) continue;
-        (r.down ? origin.rx() : origin.ry()) = qBound(acrossFrom, across, acrossTo);
-        // Positions p of the start along the axis, the ink inside the lane.
-        const qreal lo = r.down ? own.top() : own.left();
-        const qreal hi = r.down ? own.bottom() : own.right();
-        const qreal first = (r.down ? lane.top() : lane.left()) - lo;
-        const qreal last = (r.down ? lane.bottom() : lane.right()) - hi;
-        if (last < first) continue;
-        const qreal p0 = qBound(first, r.down ? origin.y() : origin.x(), last);
-        // Every shape across the form's band blocks a stretch of positions.
-        std::vector<std::pair<qreal, qreal>> blocked;
-        const qreal reach = qMax(r.paper, r.textPaper);
-        const QRectF band = r.down ? QRectF(origin.x() + own.left() - reach, lane.top(),
-                                            own.width() + 2 * reach, lane.height())
-                                   : QRectF(lane.left(), origin.y() + own.top() - reach,
-                                            lane.width(), own.height() + 2 * reach);
-        index_.near(band, [&](int id) {
-            const Shape& s = index_.at(id);
-            if (!s.keepsOffKind(r.kind)) return true;
-            const qreal paper = isText(s.kind) && !s.zone ? qMax(r.paper, r.textPaper) : r.paper;
-            for (const QRectF& o : s.rects) {
-                for (const QRectF& x : f.rects) {
-                    const QRectF g = grown(o, paper);
-                    if (r.down) {
-                        const qreal left = origin.x() + x.left();
-                        if (!(left < g.right() && g.left() < left + x.width())) continue;
-                        blocked.emplace_back(g.top() - x.bottom(), g.bottom() - x.top());
-                    } else {
-                        const qreal top = origin.y() + x.top();
-                        if (!(top < g.bottom() && g.top() < top + x.height())) continue;
-                        blocked.emplace_back(g.left() - x.right(), g.right() - x.left());
+        // Along each of its middles in turn.
+        for (QPointF origin : startsOf(r, f, from.first())) {
+            QRectF own;
+            for (const QRectF& x : f.rects) own = own.isNull() ? x : own.united(x);
+            // A form whose lines leave the lane across from the first place (a
+            // wrapped text's further lines) moves across the least that keeps
+            // it inside, where the lane is wide enough.
+            const qreal across = r.down ? origin.x() : origin.y();
+            const qreal acrossFrom = r.down ? lane.left() - own.left() : lane.top() - own.top();
+            const qreal acrossTo =
+                r.down ? lane.right() - own.right() : lane.bottom() - own.bottom();
+            if (acrossTo < acrossFrom) continue;
+            (r.down ? origin.rx() : origin.ry()) = qBound(acrossFrom, across, acrossTo);
+            // Positions p of the start along the axis, the ink inside the lane.
+            const qreal lo = r.down ? own.top() : own.left();
+            const qreal hi = r.down ? own.bottom() : own.right();
+            const qreal first = (r.down ? lane.top() : lane.left()) - lo;
+            const qreal last = (r.down ? lane.bottom() : lane.right()) - hi;
+            if (last < first) continue;
+            const qreal p0 = qBound(first, r.down ? origin.y() : origin.x(), last);
+            // Every shape across the form's band blocks a stretch of positions.
+            std::vector<std::pair<qreal, qreal>> blocked;
+            const qreal reach = qMax(r.paper, r.textPaper);
+            const QRectF band = r.down ? QRectF(origin.x() + own.left() - reach, lane.top(),
+                                                own.width() + 2 * reach, lane.height())
+                                       : QRectF(lane.left(), origin.y() + own.top() - reach,
+                                                lane.width(), own.height() + 2 * reach);
+            index_.near(band, [&](int id) {
+                const Shape& s = index_.at(id);
+                if (!s.keepsOffKind(r.kind)) return true;
+                const bool far =
+                    isText(s.kind) && !s.zone && ((r.textPaperKinds >> quint32(s.kind)) & 1u);
+                const qreal paper = far ? qMax(r.paper, r.textPaper) : r.paper;
+                for (const QRectF& o : s.rects) {
+                    for (const QRectF& x : f.rects) {
+                        const QRectF g = grown(o, paper);
+                        if (r.down) {
+                            const qreal left = origin.x() + x.left();
+                            if (!(left < g.right() && g.left() < left + x.width())) continue;
+                            blocked.emplace_back(g.top() - x.bottom(), g.bottom() - x.top());
+                        } else {
+                            const qreal top = origin.y() + x.top();
+                            if (!(top < g.bottom() && g.top() < top + x.height())) continue;
+                            blocked.emplace_back(g.left() - x.right(), g.right() - x.left());
+                        }
                     }
                 }
+                return true;
+            });
+            std::sort(blocked.begin(), blocked.end());
+            // The free stretches between the merged blocked ones; the nearest
+            // point of any to p0.
+            std::optional<qreal> best;
+            const auto offer = [&](qreal from, qreal to) {
+                from = qMax(from, first);
+                to = qMin(to, last);
+                if (to < from) return;
+                const qreal q = qBound(from, p0, to);
+                if (!best || qAbs(q - p0) < qAbs(*best - p0)) best = q;
+            };
+            qreal free = first;
+            for (const auto& [a, b] : blocked) {
+                if (a > free) offer(free, a);
+                free = qMax(free, b);
             }
-            return true;
-        });
-        std::sort(blocked.begin(), blocked.end());
-        // The free stretches between the merged blocked ones; the nearest
-        // point of any to p0.
-        std::optional<qreal> best;
-        const auto offer = [&](qreal from, qreal to) {
-            from = qMax(from, first);
-            to = qMin(to, last);
-            if (to < from) return;
-            const qreal q = qBound(from, p0, to);
-            if (!best || qAbs(q - p0) < qAbs(*best - p0)) best = q;
-        };
-        qreal free = first;
-        for (const auto& [a, b] : blocked) {
-            if (a > free) offer(free, a);
-            free = qMax(free, b);
+            offer(free, last);
+            if (!best) continue;
+            const QPointF start = r.down ? QPointF(origin.x(), *best) : QPointF(*best, origin.y());
+            // The edges themselves count as touching, not meeting; a step of
+            // rounding past them is checked once more.
+            const QList<QRectF> rects = at(f.rects, start);
+            if (inside(lane, rects) &&
+                index_.free(rects, r.paper - 0.01, r.kind, r.textPaper - 0.01, r.textPaperKinds))
+                return std::pair(fi, start);
         }
-        offer(free, last);
-        if (!best) continue;
-        const QPointF start = r.down ? QPointF(origin.x(), *best) : QPointF(*best, origin.y());
-        // The edges themselves count as touching, not meeting; a step of
-        // rounding past them is checked once more.
-        const QList<QRectF> rects = at(f.rects, start);
-        if (inside(lane, rects) && index_.free(rects, r.paper - 0.01, r.kind, r.textPaper - 0.01))
-            return std::pair(fi, start);
     }
     return std::nullopt;
 }

@@ -99,8 +99,9 @@ class ShapeIndex {
     void near(const QRectF& area, const std::function<bool(int)>& visit) const;
     // Whether `rects`, grown by `paper`, meet no shape that keeps a text of
     // `kind` off, and by `textPaper` no text (where more than `paper`).
+    // `textPaperKinds` (a bit per Kind) names the texts `textPaper` keeps from.
     bool free(const QList<QRectF>& rects, qreal paper, Kind kind = Kind::Comment,
-              qreal textPaper = 0) const;
+              qreal textPaper = 0, quint32 textPaperKinds = ~0u) const;
 
   private:
     qint64 keyOf(qint64 x, qint64 y) const { return (x << 32) ^ (y & 0xffffffff); }
@@ -152,6 +153,9 @@ struct TextRequest {
     int px = 0;        // its own size
     int floor = 0;     // the least size it may take (0: its own only)
     int maxLines = 1;  // wrapped into at most that many lines
+    // Wrapped at its own size before it is set smaller: in a narrow column
+    // a text reads better whole-sized on two lines than shrunk on one.
+    bool wrapFirst = false;
     // Where its first line starts (the vertical routine's point, a row
     // text's top-left), best first.
     QList<QPointF> candidates;
@@ -178,6 +182,10 @@ struct TextRequest {
     // Paper kept from the texts placed before it, where more than `paper`:
     // set close beside another text, two read as one.
     qreal textPaper = 0;
+    // The kinds of text (a bit per Kind) `textPaper` is kept from; from the
+    // others only `paper` (labels in one line keep apart, yet stand as
+    // near the lyric band above as the notation sets them).
+    quint32 textPaperKinds = ~0u;
     // The ink it is written in.
     QColor color = QColor(0xFF000000u);
 };
