@@ -21,6 +21,10 @@ namespace columns {
 
 inline constexpr int lineWidth = 280;
 inline constexpr int tickHeight = 28;
+// A comment or label looks for a free place this far either way of its
+// tick, in these steps, before it slides further along its column.
+inline constexpr qreal nearReach = 8 * tickHeight;
+inline constexpr qreal nearStep = tickHeight / 2.0;
 inline constexpr int columnTicks = 128;
 inline constexpr int titleBlock = 840;
 // The lyric band of a column: lines 0, 1 and 2 set downwards from 180 px

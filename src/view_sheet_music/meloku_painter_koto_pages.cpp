@@ -75,58 +75,6 @@ constexpr qreal kSpineThickest = 6;
 constexpr qreal kSpineShortest = 40;
 // A tuplet's group reaches this far left of its bracket, and across the column.
 constexpr qreal kGroupLeftOfSpine = 40;
-// A comment or label looks for a free place this far either way of its
-// tick, in these steps, before it slides further along its lane.
-constexpr qreal kNearReach = 8 * columns::tickHeight;
-constexpr qreal kNearStep = columns::tickHeight / 2.0;
-
-bool allDigits(const QString& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
-}
-
-// The ink of a text op, from its font's outlines in bands down the glyph
-// (a text may stand beside a brush stroke's thin end), where its transform
-// and clip set it.
-QList<QRectF> textOpInk(const kit::CanvasOp& op) {
-    QList<QRectF> out;
-    for (const QRectF& b : kit::layout::outlineBands(op.text, op.font, op.maxWidth))
-        out.append(op.transform.mapRect(b.translated(op.rect.topLeft())));
-    return out;
-}
-
-// The shape an op of the notes' drawing takes on the page: a text's glyph
-// (a tuplet's count where it writes figures) by its outlines, a line (a
-// bracket, a hold) and a mark by their geometry.
-std::optional<kit::layout::Shape> noteShape(const kit::CanvasOp& op, int part) {
-    using kit::layout::Kind;
-    if (op.kind == kit::CanvasOp::Kind::Replace || op.paint.color == QColor(Qt::white))
-        return std::nullopt;
-    kit::layout::Shape s;
-    s.owner = {-1, part};
-    QList<QRectF> rects;
-    if (op.kind == kit::CanvasOp::Kind::Text) {
-        if (op.text.trimmed().isEmpty()) return std::nullopt;
-        rects = textOpInk(op);
-        s.kind = allDigits(op.text) ? Kind::Count : Kind::Glyph;
-        s.text = op.text;
-    } else if (op.kind == kit::CanvasOp::Kind::Path) {
-        // A hold's arc down the column leaves its hollow to a lyric beside it.
-        rects =
-            kit::layout::pathBands(op.path, op.paint.fill ? 0 : op.paint.strokeWidth, op.transform);
-        s.kind = Kind::Mark;
-    } else {
-        rects = {op.bounds};
-        s.kind = op.kind == kit::CanvasOp::Kind::Line ? Kind::Bracket : Kind::Mark;
-    }
-    for (QRectF& r : rects) {
-        if (op.clipped) r &= op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
-        if (!r.isEmpty()) s.rects.append(r);
-    }
-    if (s.rects.isEmpty()) return std::nullopt;
-    return s;
-}
-
 }  // namespace
 
 QString MelokuPainterKoto::pageTuningName(const MelokuTuning& tuning) const {
@@ -171,7 +119,8 @@ void MelokuPainterKoto::declareShapes(kit::layout::PageLayout& layout, int page)
     quint32 labels = 0;
     for (const Kind k : {Kind::Tempo, Kind::Signature, Kind::Tuning}) labels |= 1u << quint32(k);
     for (qsizetype i = noteOpsFrom_.value(page, ops.size()); i < ops.size(); ++i) {
-        std::optional<kit::layout::Shape> s = noteShape(ops.at(i), part);
+        std::optional<kit::layout::Shape> s =
+            kit::layout::noteOpShape(ops.at(i), part, Kind::Bracket, Kind::Mark);
         if (!s) continue;
         const QRectF b = s->bounds();
         // A tuplet's group, across the column along its bracket: a label
@@ -245,7 +194,7 @@ void MelokuPainterKoto::adjustTextRequest(kit::layout::TextRequest& request, int
                        end - below - kit::verticalTextLength(request.text, request.px)));
     QList<QPointF> candidates;
     QList<QPointF> across;
-    for (qreal d = 0; d <= kNearReach; d += kNearStep)
+    for (qreal d = 0; d <= columns::nearReach; d += columns::nearStep)
         for (const qreal sign : {1.0, -1.0}) {
             if (d == 0 && sign < 0) continue;
             candidates.append(QPointF(left, along + sign * d));

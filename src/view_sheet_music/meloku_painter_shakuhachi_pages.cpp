@@ -8,6 +8,7 @@
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/column_layout.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/page_layout.h"
 #include "view_sheet_music/kit/painter_paper.h"
 #include "view_sheet_music/kit/text.h"
@@ -31,16 +32,6 @@ constexpr qreal kLyricLeast = 0.7;
 constexpr qreal kLyricLeastPaper = 2;
 // A lyric may end this close to its column's side rules.
 constexpr qreal kLyricFromRule = 1;
-// A comment or label looks for a free place this far either way of its
-// tick, in these steps, before it slides further along its column.
-constexpr qreal kNearReach = 8 * columns::tickHeight;
-constexpr qreal kNearStep = columns::tickHeight / 2.0;
-
-bool allDigits(const QString& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
-}
-
 }  // namespace
 
 void MelokuPainterShakuhachi::drawLineFurniture(kit::Canvas& line, const kit::TimeGrid& grid) {
@@ -110,29 +101,10 @@ void MelokuPainterShakuhachi::declareShapes(kit::layout::PageLayout& layout, int
     // outlines in bands down the glyph (a mark may stand beside a brush
     // stroke's thin end), a line and a figure by their geometry.
     const QList<kit::CanvasOp>& ops = pages.picture(page).ops();
-    for (qsizetype i = noteOpsFrom_.value(page, ops.size()); i < ops.size(); ++i) {
-        const kit::CanvasOp& op = ops.at(i);
-        if (op.kind == kit::CanvasOp::Kind::Replace || op.paint.color == QColor(Qt::white))
-            continue;
-        kit::layout::Shape s;
-        s.owner = {-1, part};
-        QList<QRectF> rects;
-        if (op.kind == kit::CanvasOp::Kind::Text) {
-            if (op.text.trimmed().isEmpty()) continue;
-            for (const QRectF& b : kit::layout::outlineBands(op.text, op.font, op.maxWidth))
-                rects.append(op.transform.mapRect(b.translated(op.rect.topLeft())));
-            s.kind = allDigits(op.text) ? Kind::Count : Kind::Glyph;
-            s.text = op.text;
-        } else {
-            rects = {op.bounds};
-            s.kind = op.kind == kit::CanvasOp::Kind::Oval ? Kind::Glyph : Kind::Mark;
-        }
-        for (QRectF& r : rects) {
-            if (op.clipped) r &= op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
-            if (!r.isEmpty()) s.rects.append(r);
-        }
-        if (!s.rects.isEmpty()) layout.add(std::move(s));
-    }
+    for (qsizetype i = noteOpsFrom_.value(page, ops.size()); i < ops.size(); ++i)
+        if (std::optional<kit::layout::Shape> s =
+                kit::layout::noteOpShape(ops.at(i), part, Kind::Mark, Kind::Glyph))
+            layout.add(std::move(*s));
 }
 
 void MelokuPainterShakuhachi::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
@@ -199,7 +171,7 @@ void MelokuPainterShakuhachi::adjustTextRequest(kit::layout::TextRequest& reques
     const qreal across = qBound(from, request.candidates.first().x(), to);
     QList<QPointF> candidates;
     QList<QPointF> acrossCandidates;
-    for (qreal d = 0; d <= kNearReach; d += kNearStep)
+    for (qreal d = 0; d <= columns::nearReach; d += columns::nearStep)
         for (const qreal sign : {1.0, -1.0}) {
             if (d == 0 && sign < 0) continue;
             candidates.append(QPointF(across, along + sign * d));

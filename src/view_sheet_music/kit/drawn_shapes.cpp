@@ -1,6 +1,7 @@
 #include "view_sheet_music/kit/drawn_shapes.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -65,7 +66,51 @@ bool inks(const CanvasOp& op) {
            (op.kind == CanvasOp::Kind::Image || op.paint.color != QColor(Qt::white));
 }
 
+bool allDigits(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 }  // namespace
+
+std::optional<Shape> noteOpShape(const CanvasOp& op, int part, Kind lines, Kind ovals) {
+    if (op.kind == CanvasOp::Kind::Replace || op.paint.color == QColor(Qt::white))
+        return std::nullopt;
+    Shape s;
+    s.owner = {-1, part};
+    QList<QRectF> rects;
+    switch (op.kind) {
+        case CanvasOp::Kind::Text:
+            if (op.text.trimmed().isEmpty()) return std::nullopt;
+            for (const QRectF& b : outlineBands(op.text, op.font, op.maxWidth))
+                rects.append(op.transform.mapRect(b.translated(op.rect.topLeft())));
+            s.kind = allDigits(op.text) ? Kind::Count : Kind::Glyph;
+            s.text = op.text;
+            break;
+        case CanvasOp::Kind::Path:
+            rects = pathBands(op.path, op.paint.fill ? 0 : op.paint.strokeWidth, op.transform);
+            s.kind = Kind::Mark;
+            break;
+        case CanvasOp::Kind::Line:
+            rects = {op.bounds};
+            s.kind = lines;
+            break;
+        case CanvasOp::Kind::Oval:
+            rects = {op.bounds};
+            s.kind = ovals;
+            break;
+        default:
+            rects = {op.bounds};
+            s.kind = Kind::Mark;
+            break;
+    }
+    for (QRectF& r : rects) {
+        if (op.clipped) r &= op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
+        if (!r.isEmpty()) s.rects.append(r);
+    }
+    if (s.rects.isEmpty()) return std::nullopt;
+    return s;
+}
 
 QRectF shapeExtent(const Recording& drawing) {
     QRectF box;

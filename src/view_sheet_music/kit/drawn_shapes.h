@@ -8,9 +8,12 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "view_sheet_music/kit/page_layout.h"
+
 namespace kit {
 class Recording;
-}
+struct CanvasOp;
+}  // namespace kit
 
 namespace kit::layout {
 
@@ -24,6 +27,14 @@ class PageLayout;
 // set closer beside one reads on into it ("2回繰り返しゆっくり").
 void declareDrawn(PageLayout& layout, const Recording& page, qsizetype from, qsizetype to,
                   bool furniture, int part, qreal apart = 0);
+
+// The shape a column notation's note op takes on the page, owned by part
+// `part`: a text by its font's outlines in bands down the glyph (a text
+// may stand beside a brush stroke's thin end), a count where it writes
+// figures; a curve in bands along it (a hold's arc leaves its hollow free);
+// a line as `lines`, an oval as `ovals`, another figure as a mark, by their
+// geometry. None for white ground or an op that lays nothing.
+std::optional<Shape> noteOpShape(const CanvasOp& op, int part, Kind lines, Kind ovals);
 
 // Where a drawing lays ink, from the same geometry (device px): its texts'
 // outlines, its glyphs' ink, its lines with their stroke and its other
