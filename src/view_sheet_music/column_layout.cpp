@@ -7,6 +7,8 @@
 #include "model/repository/meloku_repository.h"
 #include "view_sheet_music/kit/column_shapes.h"
 #include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/page_layout.h"
+#include "view_sheet_music/kit/text.h"
 
 namespace columns {
 
@@ -73,6 +75,16 @@ void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal px, 
         canvas.drawLine(px * t, m - half, px * t, m + half, line);
     for (qint64 t = grid.firstStep(4, 8); t < end; t += 8)
         canvas.drawLine(px * t, m - 6, px * t, m + half, line);
+}
+
+qreal boxesBelowInk(const QString& text, int px) {
+    return qMax<qreal>(
+        0, kit::verticalTextLength(text, px) - kit::layout::textInk(text, px, true).bottom());
+}
+
+void endWhole(QRectF& lane, qreal end, const QString& text, int px) {
+    const qreal below = boxesBelowInk(text, px);
+    if (!lane.isEmpty() && lane.bottom() > end - below) lane.setBottom(end - below);
 }
 
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd, qreal pxPerTick) {

@@ -58,6 +58,13 @@ QList<QRectF> rulesAcross(const MelokuPainterBase& painter, int line, const QLis
 void drawBeatBoxStrip(kit::Canvas& canvas, const kit::TimeGrid& grid, qreal pxPerTick, qreal m,
                       qreal half, bool ticks = true, bool spans = true);
 
+// How far below its last character's ink the characters' boxes of `text`
+// written down a column at `px` run on.
+qreal boxesBelowInk(const QString& text, int px);
+// `lane` cut to end where a text of `px` written down it stands whole, its
+// characters' boxes too, in a column ending at `end` (an empty lane stays).
+void endWhole(QRectF& lane, qreal end, const QString& text, int px);
+
 // How far a painter's printed line `line` runs, in px from its top, the
 // last one to the printed end.
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd,

@@ -150,13 +150,9 @@ void MelokuPainterKoto::adjustTextRequest(kit::layout::TextRequest& request, int
     const kit::LineGeometry g = lineGeometry();
     const qreal top = g.lineTop;
     const qreal end = top + columns::columnLength(*this, line, printedEnd());
-    // A text stands whole in its column, its characters' boxes too: below
-    // its last character's ink the box runs on this far.
-    const qreal below =
-        qMax<qreal>(0, kit::verticalTextLength(request.text, request.px) -
-                           kit::layout::textInk(request.text, request.px, true).bottom());
+    // A text stands whole in its column, its characters' boxes too.
     const auto endWhole = [&](QRectF& lane) {
-        if (!lane.isEmpty() && lane.bottom() > end - below) lane.setBottom(end - below);
+        columns::endWhole(lane, end, request.text, request.px);
     };
     if (request.kind == Kind::Lyric) {
         // A lyric stands at its place unless a shape is on it: the third
@@ -189,9 +185,9 @@ void MelokuPainterKoto::adjustTextRequest(kit::layout::TextRequest& request, int
     lanes.append(left + (1 + columns::lyricAcross) / 2);
     // Where no cell holds it down the column, it is written across it.
     // Near its tick, moved up to end with its column where it would run past it.
-    const qreal along =
-        qMax(top, qMin(request.candidates.first().y(),
-                       end - below - kit::verticalTextLength(request.text, request.px)));
+    const qreal along = qMax(top, qMin(request.candidates.first().y(),
+                                       end - columns::boxesBelowInk(request.text, request.px) -
+                                           kit::verticalTextLength(request.text, request.px)));
     QList<QPointF> candidates;
     QList<QPointF> across;
     for (qreal d = 0; d <= columns::nearReach; d += columns::nearStep)

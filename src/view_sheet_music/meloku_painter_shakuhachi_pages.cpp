@@ -117,13 +117,9 @@ void MelokuPainterShakuhachi::adjustTextRequest(kit::layout::TextRequest& reques
     const qreal end = top + columns::columnLength(*this, line, printedEnd());
     const qreal left = linePositions.value(line);
     using kit::paper::kPaperAroundSetText;
-    // A text stands whole in its column, its characters' boxes too: below
-    // its last character's ink the box runs on this far.
-    const qreal below =
-        qMax<qreal>(0, kit::verticalTextLength(request.text, request.px) -
-                           kit::layout::textInk(request.text, request.px, true).bottom());
+    // A text stands whole in its column, its characters' boxes too.
     const auto endWhole = [&](QRectF& lane) {
-        if (!lane.isEmpty() && lane.bottom() > end - below) lane.setBottom(end - below);
+        columns::endWhole(lane, end, request.text, request.px);
     };
     if (request.kind == Kind::Lyric) {
         // A lyric stands at its place unless a shape is on it, with the

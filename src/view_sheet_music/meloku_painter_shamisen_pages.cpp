@@ -93,10 +93,7 @@ void MelokuPainterShamisen::adjustTextRequest(kit::layout::TextRequest& request,
     // Down a column a text stands whole in it, its characters' boxes too:
     // below its last character's ink the box runs on this far.
     const auto endWhole = [&](QRectF& lane) {
-        const qreal below =
-            qMax<qreal>(0, kit::verticalTextLength(request.text, request.px) -
-                               kit::layout::textInk(request.text, request.px, true).bottom());
-        if (down && !lane.isEmpty() && lane.bottom() > end - below) lane.setBottom(end - below);
+        if (down) columns::endWhole(lane, end, request.text, request.px);
     };
     if (request.kind == Kind::Lyric) {
         // The lyric lines stand their em apart: a lyric keeps only the
