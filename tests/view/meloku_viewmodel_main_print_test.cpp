@@ -372,7 +372,11 @@ TEST_F(CleanCopy, ATitleAcrossTheTopIsAsLargeAsItsInkAllows) {
                     left = qMin(left, x);
                     right = qMax(right, x);
                 }
-        EXPECT_EQ(top, 50) << "its ink starts at the margin";
+        // The title is set by its glyphs' outlines: their top edge at the
+        // margin inks the margin's pixel row, or the next where it covers
+        // less than half of it.
+        EXPECT_GE(top, 50) << "its ink starts at the margin";
+        EXPECT_LE(top, 51) << "its ink starts at the margin";
         EXPECT_LT(bottom, 150) << "and ends above the columns";
         EXPECT_GE(left, 160);
         EXPECT_LE(right, kind.raster.width() - 160);

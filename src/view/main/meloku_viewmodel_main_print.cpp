@@ -9,6 +9,7 @@
 #include <QtDebug>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <map>
@@ -26,8 +27,8 @@
 #include "platform/platform.h"
 #include "view/main/meloku_viewmodel_main.h"
 #include "view_sheet_music/kit/canvas.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/font_registry.h"
-#include "view_sheet_music/kit/ink_lane.h"
 #include "view_sheet_music/kit/text.h"
 #include "view_sheet_music/meloku_painter_score.h"
 
@@ -220,43 +221,44 @@ qreal reach(qreal from, qreal to, qreal at) {
     return (at - from) / (to - from);
 }
 
-// A title laid from `at` at the largest size, at most `size`, whose drawn
-// ink fills its room no more than fully (`fill` of the ink of each line:
-// 1 where one meets the room's edge), wrapped as kit::fitTitleWhere wraps;
-// and where that ink falls.
-struct InkFittedTitle {
+// A title laid from `at` at the largest size, at most `size`, whose
+// glyphs' outlines fill its room no more than fully (`fill` of the extent of
+// each line: 1 where one meets the room's edge), wrapped as
+// kit::fitTitleWhere wraps; and where those outlines fall.
+struct FittedTitleBlock {
     kit::FittedTitle fit;
-    QRect ink;
+    QRectF ink;
 };
-using LinesFill = std::function<qreal(const QList<QRect>& inks)>;
-InkFittedTitle fitTitleByInk(const QString& title, int size, QPointF at, bool vertical,
-                             const LinesFill& fill) {
-    // The ink of one line at its place, kept: the fitting asks for the same
-    // lines again and again.
-    std::map<std::tuple<qsizetype, QString, int>, QRect> kept;
+using LinesFill = std::function<qreal(const QList<QRectF>& inks)>;
+FittedTitleBlock fitTitle(const QString& title, int size, QPointF at, bool vertical,
+                          const LinesFill& fill) {
+    // The extent of one line at its place, kept: the fitting asks for the
+    // same lines again and again.
+    std::map<std::tuple<qsizetype, QString, int>, QRectF> kept;
     const auto inksOf = [&](const QStringList& lines, int s) {
         const QPointF step = titleStep(lines, s, vertical);
-        QList<QRect> inks;
+        QList<QRectF> inks;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const auto key = std::make_tuple(i, lines.at(i), s);
             auto it = kept.find(key);
             if (it == kept.end()) {
                 kit::Canvas scratch;
                 layTitleLine(scratch, lines.at(i), s, at + step * qreal(i), vertical);
-                it = kept.emplace(key, kit::drawnInk(scratch.take()).ink).first;
+                it = kept.emplace(key, kit::layout::shapeExtent(scratch.take())).first;
             }
             inks.append(it->second);
         }
         return inks;
     };
-    InkFittedTitle out;
+    FittedTitleBlock out;
     out.fit = kit::fitTitleWhere(title, size, [&](const QStringList& lines, int s) {
         // Blank characters lay no ink: they stand anywhere.
-        QList<QRect> inks = inksOf(lines, s);
-        inks.removeIf([](const QRect& r) { return r.isEmpty(); });
+        QList<QRectF> inks = inksOf(lines, s);
+        inks.removeIf([](const QRectF& r) { return r.isEmpty(); });
         return inks.isEmpty() ? 0 : fill(inks);
     });
-    for (const QRect& r : inksOf(out.fit.lines, out.fit.size)) out.ink |= r;
+    for (const QRectF& r : inksOf(out.fit.lines, out.fit.size))
+        if (!r.isEmpty()) out.ink = out.ink.isEmpty() ? r : out.ink.united(r);
     return out;
 }
 
@@ -278,30 +280,33 @@ kit::RowTitleBlock rowTitleOf(const MelokuData& data, const MelokuPainterScore& 
 // heads), or to `lowest`, kTitleGap of paper kept from all of it.
 void drawTitleDown(kit::Canvas& canvas, const QString& title, int size, QPointF at, qreal bottom,
                    qreal lowest, qreal left, qreal right, const kit::Recording& besides) {
-    const InkFittedTitle fitted =
-        fitTitleByInk(title, size, at, true, [&](const QList<QRect>& inks) {
-            qreal fill = 0;
-            for (const QRect& ink : inks)
-                fill = qMax(fill, qMax(reach(at.y(), bottom, ink.bottom()),
-                                       reach(at.x(), left, ink.left())));
-            return fill;
-        });
+    const FittedTitleBlock fitted = fitTitle(title, size, at, true, [&](const QList<QRectF>& inks) {
+        qreal fill = 0;
+        for (const QRectF& ink : inks)
+            fill = qMax(fill,
+                        qMax(reach(at.y(), bottom, ink.bottom()), reach(at.x(), left, ink.left())));
+        return fill;
+    });
     if (fitted.fit.size >= kit::kTitleSmallest || fitted.fit.size >= size) {
         layTitle(canvas, fitted.fit.lines, fitted.fit.size, at, true);
         return;
     }
-    // Where the ink of what else the block holds begins below the title's
-    // top, across the page (at the top itself where it reaches up past it).
-    const QImage others = besides.rasterize().convertToFormat(QImage::Format_Grayscale8);
+    // Where what else the block holds begins below the title's top, across
+    // the page (at the top itself where it reaches up past it), by its
+    // shapes.
+    const QList<QRectF> others = kit::layout::shapeRects(besides);
     const int top = qMax(0, int(at.y()));
-    std::vector<int> inkFrom(std::size_t(qMax(0, others.width())), INT_MAX);
-    for (int y = others.height() - 1; y >= top; --y) {
-        const uchar* row = others.constScanLine(y);
-        for (int x = 0; x < others.width(); ++x)
-            if (row[x] < 200) inkFrom[std::size_t(x)] = y;
+    int width = 0;
+    for (const QRectF& r : others) width = qMax(width, int(std::ceil(r.right())));
+    std::vector<int> inkFrom(std::size_t(width), INT_MAX);
+    for (const QRectF& r : others) {
+        if (r.bottom() <= top) continue;
+        const int from = qMax(top, int(std::floor(r.top())));
+        for (int x = qMax(0, int(std::floor(r.left()))); x < int(std::ceil(r.right())); ++x)
+            inkFrom[std::size_t(x)] = qMin(inkFrom[std::size_t(x)], from);
     }
     // A column's room: down to what stands below it, or to the block's bottom.
-    const auto columnFill = [&](const QRect& ink, qreal from) {
+    const auto columnFill = [&](const QRectF& ink, qreal from) {
         qreal end = lowest - kTitleGap;
         const int a = qMax(0, int(ink.left() - kTitleGap));
         const int b = qMin(int(inkFrom.size()) - 1, int(ink.right() + kTitleGap));
@@ -320,10 +325,10 @@ void drawTitleDown(kit::Canvas& canvas, const QString& title, int size, QPointF 
          ++x)
         if (inkFrom[std::size_t(x)] < at.y() + 2 * kit::kTitleSmallest)
             start.setX(qMin(start.x(), x - kTitleGap - column));
-    const InkFittedTitle moved =
-        fitTitleByInk(title, size, start, true, [&](const QList<QRect>& inks) {
+    const FittedTitleBlock moved =
+        fitTitle(title, size, start, true, [&](const QList<QRectF>& inks) {
             qreal fill = 0;
-            for (const QRect& ink : inks)
+            for (const QRectF& ink : inks)
                 fill =
                     qMax(fill, qMax(columnFill(ink, at.y()), reach(start.x(), left, ink.left())));
             return fill;
@@ -357,10 +362,10 @@ void drawTitleAcross(kit::Canvas& canvas, const MelokuData& data, int W, int mx,
     const QString title = data.title.isEmpty() ? QStringLiteral("無題") : data.title;
     const qreal middle = (mx + right) / 2;
     // Fitted as drawn from the margin, then moved so that its ink starts there.
-    const InkFittedTitle fitted =
-        fitTitleByInk(title, kSize, QPointF(middle, top), false, [&](const QList<QRect>& inks) {
-            QRect ink;
-            for (const QRect& r : inks) ink |= r;
+    const FittedTitleBlock fitted =
+        fitTitle(title, kSize, QPointF(middle, top), false, [&](const QList<QRectF>& inks) {
+            QRectF ink;
+            for (const QRectF& r : inks) ink = ink.isEmpty() ? r : ink.united(r);
             return qMax(qreal(ink.height()) / (kColumns - top),
                         qMax(reach(middle, mx, ink.left()), reach(middle, right, ink.right())));
         });

@@ -114,12 +114,18 @@ std::optional<Shape> noteOpShape(const CanvasOp& op, int part, Kind lines, Kind 
 
 QRectF shapeExtent(const Recording& drawing) {
     QRectF box;
+    for (const QRectF& r : shapeRects(drawing)) box = box.isNull() ? r : box.united(r);
+    return box;
+}
+
+QList<QRectF> shapeRects(const Recording& drawing) {
+    QList<QRectF> rects;
     for (const CanvasOp& op : drawing.ops()) {
         if (!inks(op)) continue;
         const QRectF r = shapeOf(op);
-        if (!r.isNull()) box = box.isNull() ? r : box.united(r);
+        if (!r.isNull()) rects.append(r);
     }
-    return box;
+    return rects;
 }
 
 std::optional<qreal> shapeBottomIn(const Recording& page, const QRectF& area) {

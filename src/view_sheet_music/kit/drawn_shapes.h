@@ -4,6 +4,7 @@
 // share of its cell, a text's outline bounds from its font, a line with its
 // stroke, a filled figure's box), never from the page's pixels.
 
+#include <QList>
 #include <QRectF>
 #include <QtGlobal>
 #include <optional>
@@ -40,6 +41,8 @@ std::optional<Shape> noteOpShape(const CanvasOp& op, int part, Kind lines, Kind 
 // outlines, its glyphs' ink, its lines with their stroke and its other
 // figures' boxes, white ground left out; empty where it lays none.
 QRectF shapeExtent(const Recording& drawing);
+// The same shapes one op at a time: each op's that lays ink.
+QList<QRectF> shapeRects(const Recording& drawing);
 // Where the texts, glyphs and marks `page` draws in `area` (not its lines
 // and blocks) end down it, by the same shapes; empty where none reaches in.
 std::optional<qreal> shapeBottomIn(const Recording& page, const QRectF& area);
