@@ -117,7 +117,7 @@ void drawRepeats(kit::Canvas& canvas, const MelokuData& d, qreal px, qreal c, in
 
 MelokuPainterBiwa::MelokuPainterBiwa(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, notations::style(notations::Biwa)),
-      MelokuRowLaidOutPages(*this, notations::style(notations::Biwa).page.labelFont / 2.0) {}
+      MelokuRowLaidOutPages(*this, notations::style(notations::Biwa).page) {}
 
 int MelokuPainterBiwa::scale() const {
     return printMode ? pageScale : 1;
@@ -148,22 +148,6 @@ void MelokuPainterBiwa::drawTuning(kit::Canvas& canvas, const MelokuTuning& tuni
                                    const kit::NotationStyle::Texts& texts) {
     textAt(canvas, Def::tuningNameBiwa(tuning.tuning, tuning.key), anchor, texts.tuning,
            texts.labelFont);
-}
-
-void MelokuPainterBiwa::adjustTextRequest(kit::layout::TextRequest& request, int line) const {
-    using kit::layout::Kind;
-    MelokuRowLaidOutPages::adjustTextRequest(request, line);
-    const auto bit = [](Kind k) { return 1u << quint32(k); };
-    const quint32 labels = bit(Kind::Tempo) | bit(Kind::Signature) | bit(Kind::Tuning);
-    if (labels & bit(request.kind)) {
-        request.textPaper = style_->page.labelFont / 2.0;
-        request.textPaperKinds = labels;
-    } else if (request.kind == Kind::Comment) {
-        // Comments of neighbouring bars half their em apart, or
-        // "だんだんおそく" and "よわく" read as one.
-        request.textPaper = style_->page.font / 2.0;
-        request.textPaperKinds = bit(Kind::Comment);
-    }
 }
 
 std::optional<QString> MelokuPainterBiwa::tuningText(const MelokuTuning& tuning,

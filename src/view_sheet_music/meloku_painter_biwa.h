@@ -65,10 +65,6 @@ class MelokuPainterBiwa : public MelokuPainterBase, public MelokuRowLaidOutPages
     void drawTuning(kit::Canvas& canvas, const MelokuTuning& tuning, QPointF anchor,
                     const kit::NotationStyle::Texts& texts) override;
 
-    // The tempos, time signatures and tuning names in line keep half their
-    // em from one another (closer, "♩＝108" and a tuning name a few ticks
-    // on read as one text), the comments half theirs from one another.
-    void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
     // A later tuning's name on the pages names its key too.
     std::optional<QString> tuningText(const MelokuTuning& tuning,
                                       const QString& name) const override;

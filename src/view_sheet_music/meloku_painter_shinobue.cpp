@@ -171,7 +171,7 @@ bool MelokuPainterShinobue::drawNote(kit::Canvas& c, const MelokuScore& ev, qrea
 
 MelokuPainterShinobue::MelokuPainterShinobue(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, notations::style(notations::Shinobue)),
-      MelokuRowLaidOutPages(*this, notations::style(notations::Shinobue).page.labelFont / 2.0) {}
+      MelokuRowLaidOutPages(*this, notations::style(notations::Shinobue).page) {}
 
 void MelokuPainterShinobue::drawNote(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor,
                                      qreal unit) {

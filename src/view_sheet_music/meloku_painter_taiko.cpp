@@ -127,7 +127,7 @@ QPointF MelokuPainterTaiko::drawBracket(kit::Canvas& c, qreal x, qreal spanPx, q
 
 MelokuPainterTaiko::MelokuPainterTaiko(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, notations::style(notations::Taiko)),
-      MelokuRowLaidOutPages(*this, notations::style(notations::Taiko).page.labelFont / 2.0) {}
+      MelokuRowLaidOutPages(*this, notations::style(notations::Taiko).page) {}
 
 // The taiko line adds its centre rule.
 void MelokuPainterTaiko::drawStripFurniture(kit::Canvas& c, const kit::TimeGrid& grid,

@@ -46,7 +46,7 @@ constexpr std::array<qreal, 4> kLowDotDrop{0, 2, 5, 8};
 
 MelokuPainterTaishou::MelokuPainterTaishou(int channel, MelokuRepository* repository)
     : MelokuPainterBase(channel, repository, notations::style(notations::Taishou)),
-      MelokuRowLaidOutPages(*this, notations::style(notations::Taishou).page.labelFont / 2.0) {}
+      MelokuRowLaidOutPages(*this, notations::style(notations::Taishou).page) {}
 
 MelokuPainterTaishou::Glyph MelokuPainterTaishou::glyphOf(qint64 value) {
     if (value < 0) return {};

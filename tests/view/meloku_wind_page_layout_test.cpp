@@ -41,3 +41,62 @@ INSTANTIATE_TEST_SUITE_P(Rows, WindPageLayout, ::testing::ValuesIn(kRows),
                          });
 
 }  // namespace
+
+namespace {
+
+// Comments of neighbouring bars along a row keep half their em of paper
+// between them, or "だんだんおそく" and "よわく" read as one comment.
+class RowCommentsApart : public pageshapes::UntidyPages {};
+
+TEST_P(RowCommentsApart, CommentsOnOneLineStandHalfTheirEmApart) {
+    using kit::layout::Kind;
+    using kit::layout::Shape;
+    for (const int parts : {1, 3}) {
+        SCOPED_TRACE(parts);
+        const QString built = untidy::build(repository, GetParam(), parts);
+        ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+        QList<int> chosen;
+        for (int p = 0; p < parts; ++p) chosen.append(p);
+        const int layout = Def::selectedInst(*repository.getData().chList.first());
+        MelokuPainterScore score(&repository, chosen, layout);
+        score.init(model.pageKindOf(chosen, layout).line, true, chosen);
+        QStringList close;
+        qsizetype pairs = 0;
+        for (const auto& painter : score.painters) {
+            const auto* laidOut = dynamic_cast<const MelokuLaidOutPages*>(painter.get());
+            ASSERT_NE(laidOut, nullptr);
+            for (const auto& page : laidOut->pageLayouts()) {
+                QList<const Shape*> comments;
+                for (const Shape& s : page->shapes())
+                    if (s.kind == Kind::Comment) comments.append(&s);
+                for (qsizetype i = 0; i < comments.size(); ++i)
+                    for (qsizetype j = i + 1; j < comments.size(); ++j) {
+                        const QRectF a = comments.at(i)->bounds();
+                        const QRectF b = comments.at(j)->bounds();
+                        if (a.top() >= b.bottom() || b.top() >= a.bottom()) continue;
+                        ++pairs;
+                        const qreal gap = qMax(a.left() - b.right(), b.left() - a.right());
+                        const qreal paper = qMin(comments.at(i)->size, comments.at(j)->size) / 2;
+                        if (gap < paper - 0.5)
+                            close.append(QStringLiteral("%1 | %2: %3 px")
+                                             .arg(comments.at(i)->text, comments.at(j)->text)
+                                             .arg(gap));
+                    }
+            }
+        }
+        EXPECT_GT(pairs, 0) << "no two comments share a line: the check sees nothing";
+        EXPECT_TRUE(close.isEmpty()) << close.size() << " pairs too close, the first ones:\n"
+                                     << close.mid(0, 20).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+const untidy::Notation kRowsWithComments[] = {untidy::kNotations[4], untidy::kNotations[5],
+                                              untidy::kNotations[9], untidy::kNotations[11],
+                                              untidy::kNotations[13]};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowCommentsApart, ::testing::ValuesIn(kRowsWithComments),
+                         [](const ::testing::TestParamInfo<untidy::Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

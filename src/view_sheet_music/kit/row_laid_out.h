@@ -5,22 +5,28 @@
 // geometry (declareDrawn), the notes where their ticks put them.
 
 #include "view_sheet_music/kit/laid_out_pages.h"
+#include "view_sheet_music/kit/notation_style.h"
 
 class MelokuPainterBase;
 
 class MelokuRowLaidOutPages : public MelokuLaidOutPages {
   protected:
-    // `painter` is the painter itself; a text keeps `apart` px beside a
-    // repeat's count and a tuplet's bracket and count along the row, and
-    // its paper beyond that.
-    MelokuRowLaidOutPages(const MelokuPainterBase& painter, qreal apart)
-        : painter_(painter), apart_(apart) {}
+    // `painter` is the painter itself, `texts` its notation's page texts: a
+    // text keeps half a label's em beside a repeat's count and a tuplet's
+    // bracket and count along the row, and its paper beyond that.
+    MelokuRowLaidOutPages(const MelokuPainterBase& painter, const kit::NotationStyle::Texts& texts)
+        : painter_(painter), labelFont_(texts.labelFont), font_(texts.font) {}
     void declareShapes(kit::layout::PageLayout& layout, int page) const override;
     // The lyric lines stand their em apart: a lyric keeps only the paper
-    // they leave between them, so that the lines stand side by side.
+    // they leave between them, so that the lines stand side by side. The
+    // tempos, time signatures and tuning names keep half their em from one
+    // another (closer, "♩＝108" and a tuning name a few ticks on read as one
+    // text), and comments of neighbouring bars half theirs, or "だんだんおそく"
+    // and "よわく" read as one.
     void adjustTextRequest(kit::layout::TextRequest& request, int line) const override;
 
   private:
     const MelokuPainterBase& painter_;
-    qreal apart_;
+    int labelFont_;
+    int font_;
 };
