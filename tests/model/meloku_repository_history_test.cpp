@@ -9,6 +9,8 @@
 #include "meloku_repository_test_util.h"
 #include "model/def/def_scale.h"
 #include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_history.h"
+#include "model/repository/meloku_history_events.h"
 #include "model/repository/meloku_repository.h"
 #include "model/services/notice_service.h"
 #include "support/score_list_access.h"
@@ -799,6 +801,10 @@ void runRandomEdits(quint32 seed, int steps, bool asCommands = false, int events
                 break;
         }
         ASSERT_EQ(d.historyList.size(), qsizetype(expected.size())) << "step " << step;
+        // The newest snapshot's note of where its chunks end, which the
+        // next command trusts to find its stretch, is what the chunks hold.
+        if (const MelokuHistoryEvents* newest = repo.history().eventsOf(d.historyList.last().get()))
+            ASSERT_TRUE(meloku_history::endsHold(*newest)) << "step " << step;
     }
 
     // No snapshot has changed since it was recorded.

@@ -121,8 +121,18 @@ bool sameFrozenEvents(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b
     return same;
 }
 
+bool endsHold(const MelokuHistoryEvents& events) {
+    if (events.ends.size() != events.chunks.size()) return false;
+    qsizetype at = 0;
+    for (size_t c = 0; c < events.chunks.size(); ++c) {
+        at += qsizetype(events.chunks[c]->events.size());
+        if (events.ends[c] != at) return false;
+    }
+    return at == events.count;
+}
+
 bool sameAsLive(const MelokuHistoryEvents& events, const QList<MelokuScorePtr>& live) {
-    if (events.count != live.size()) return false;
+    if (events.count != live.size() || !endsHold(events)) return false;
     qsizetype i = 0;
     for (const auto& chunk : events.chunks) {
         for (const Frozen& f : chunk->events) {

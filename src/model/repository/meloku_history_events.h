@@ -38,7 +38,23 @@ struct MelokuHistoryEvents {
         std::vector<Frozen> events;
     };
     std::vector<std::shared_ptr<const Chunk>> chunks;
+    // Where each chunk ends in the list of all events (chunk c holds the
+    // events [ends[c - 1], ends[c]), the first from 0): a snapshot finds the
+    // chunk of an index, and the checks read a chunk's size, without a visit
+    // to every chunk of a long piece (each one a miss of the cache).
+    std::vector<qsizetype> ends;
     qsizetype count = 0;
+
+    qsizetype startOf(size_t c) const { return c == 0 ? 0 : ends[c - 1]; }
+    // The chunk that holds event j (0 <= j < count).
+    size_t chunkOf(qsizetype j) const {
+        return size_t(std::upper_bound(ends.begin(), ends.end(), j) - ends.begin());
+    }
+    // Appends a chunk behind the others.
+    void append(std::shared_ptr<const Chunk> chunk) {
+        ends.push_back((ends.empty() ? 0 : ends.back()) + qsizetype(chunk->events.size()));
+        chunks.push_back(std::move(chunk));
+    }
 };
 
 namespace meloku_history::records {
@@ -199,6 +215,10 @@ inline bool sameEvent(const MelokuFrozenScore* f, const MelokuScore* e) {
     if (!f || !e) return !f && !e;
     return records::sameWith(*f, *e, records::ListIndexes{});
 }
+
+// Whether `ends` holds where every chunk of `events` ends, and `count` is
+// their sum (the whole check of a snapshot's own bookkeeping).
+bool endsHold(const MelokuHistoryEvents& events);
 
 // Whether two frozen events hold the same.
 bool sameFrozen(const MelokuFrozenScore* a, const MelokuFrozenScore* b);
