@@ -167,7 +167,7 @@ void ListFreezer::emitChunk() {
         if (starts_[c] == pendingFrom_ && old.size() == pending_.size() &&
             std::equal(old.begin(), old.end(), pending_.begin(),
                        [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
-            result_->append(prev_->chunks[c]);
+            result_->append(prev_->owned(c));
             pending_.clear();
             return;
         }
@@ -187,7 +187,7 @@ bool ListFreezer::takeWholeChunk() {
     const qsizetype len = qsizetype(chunk.events.size());
     if (starts_[c] != j_ || i_ + len > n_ || !endsByRule(chunk) || !sameObjects(c, i_))
         return false;
-    result_->append(prev_->chunks[c]);
+    result_->append(prev_->owned(c));
     i_ += len;
     j_ += len;
     return true;
@@ -397,10 +397,12 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuHistory::freezeEdited(
     result->count = n;
     result->chunks.reserve(prev.chunks.size() + 2);
     result->ends.reserve(prev.chunks.size() + 2);
-    result->chunks.insert(result->chunks.end(), prev.chunks.begin(),
-                          prev.chunks.begin() + std::ptrdiff_t(span.c0));
-    result->ends.insert(result->ends.end(), prev.ends.begin(),
-                        prev.ends.begin() + std::ptrdiff_t(span.c0));
+    // The blocks the remade chunks stand in are made anew, with the chunks
+    // they hold besides those; the other blocks are shared.
+    const size_t b0 = prev.blockOf(span.c0);
+    const size_t b1 = prev.blockOf(span.c1);
+    result->appendBlocks(prev, 0, b0, 0);
+    for (size_t c = prev.blockStart(b0); c < span.c0; ++c) result->append(prev.owned(c));
     // The pieces follow the list the same way: those of the chunks made
     // again are the list's events in the stretch (which starts at start0 in
     // both), the others stay.
@@ -408,11 +410,8 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuHistory::freezeEdited(
     cutIntoChunks(stretch, live, span.start0, *result, made);
     // The chunks behind stand where they stood, moved by the events the
     // stretch gained or lost.
-    const qsizetype shift = n - m;
-    result->chunks.insert(result->chunks.end(), prev.chunks.begin() + std::ptrdiff_t(span.c1 + 1),
-                          prev.chunks.end());
-    for (size_t c = span.c1 + 1; c < prev.chunks.size(); ++c)
-        result->ends.push_back(prev.ends[c] + shift);
+    for (size_t c = span.c1 + 1; c < prev.blockEnds[b1]; ++c) result->append(prev.owned(c));
+    result->appendBlocks(prev, b1 + 1, prev.blocks.size(), n - m);
 
     tie_.pieces.erase(tie_.pieces.begin() + std::ptrdiff_t(span.c0),
                       tie_.pieces.begin() + std::ptrdiff_t(span.c1 + 1));
