@@ -84,6 +84,26 @@ struct MelokuHistoryEvents {
         blocks.back()->push_back(std::move(chunk));
         ++blockEnds.back();
     }
+    // Appends `region`, the chunks of the blocks an edit reached, in blocks of
+    // their own: one while they fit twice blockMax, else cut evenly. A block
+    // an edit keeps remaking so grows and splits in two, and never leaves a
+    // sliver of a chunk or two to make anew beside it.
+    void appendRegion(std::vector<ChunkPtr> region) {
+        const size_t k = region.size();
+        const size_t parts = k <= 2 * blockMax ? 1 : (k + blockMax - 1) / blockMax;
+        for (size_t p = 0; p < parts; ++p) {
+            auto block = std::make_shared<Block>(
+                std::make_move_iterator(region.begin() + std::ptrdiff_t(k * p / parts)),
+                std::make_move_iterator(region.begin() + std::ptrdiff_t(k * (p + 1) / parts)));
+            if (block->empty()) continue;
+            for (const ChunkPtr& chunk : *block) {
+                ends.push_back((ends.empty() ? 0 : ends.back()) + qsizetype(chunk->events.size()));
+                chunks.push_back(chunk.get());
+            }
+            blockEnds.push_back(chunks.size());
+            blocks.push_back(std::move(block));
+        }
+    }
     // Appends the chunks of `from`'s blocks [b0, b1), sharing the blocks, the
     // events behind them moved by `shift` places.
     void appendBlocks(const MelokuHistoryEvents& from, size_t b0, size_t b1, qsizetype shift) {

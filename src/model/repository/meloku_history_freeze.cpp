@@ -302,9 +302,10 @@ ChunkSpan chunkSpanOf(const MelokuHistoryEvents& prev, qsizetype lo, qsizetype h
 }
 
 // Cuts `stretch` into chunks of at most chunkMax, appending them to
-// `result` and their live events (from the list's `start` on) to `made`.
+// `region` and their live events (from the list's `start` on) to `made`.
 void cutIntoChunks(const std::vector<Frozen>& stretch, const QList<MelokuScorePtr>& live,
-                   qsizetype start, MelokuHistoryEvents& result, FromPieces& made) {
+                   qsizetype start, std::vector<MelokuHistoryEvents::ChunkPtr>& region,
+                   FromPieces& made) {
     const size_t pieces = (stretch.size() + chunkMax - 1) / chunkMax;
     made.reserve(pieces);
     for (size_t p = 0; p < pieces; ++p) {
@@ -313,7 +314,7 @@ void cutIntoChunks(const std::vector<Frozen>& stretch, const QList<MelokuScorePt
         auto chunk = std::make_shared<Chunk>();
         chunk->events.assign(stretch.begin() + std::ptrdiff_t(b),
                              stretch.begin() + std::ptrdiff_t(f));
-        result.append(std::move(chunk));
+        region.push_back(std::move(chunk));
         made.push_back(pieceOf(live, start + qsizetype(b), qsizetype(f - b)));
     }
 }
@@ -402,15 +403,17 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuHistory::freezeEdited(
     const size_t b0 = prev.blockOf(span.c0);
     const size_t b1 = prev.blockOf(span.c1);
     result->appendBlocks(prev, 0, b0, 0);
-    for (size_t c = prev.blockStart(b0); c < span.c0; ++c) result->append(prev.owned(c));
+    std::vector<MelokuHistoryEvents::ChunkPtr> region;
+    for (size_t c = prev.blockStart(b0); c < span.c0; ++c) region.push_back(prev.owned(c));
     // The pieces follow the list the same way: those of the chunks made
     // again are the list's events in the stretch (which starts at start0 in
     // both), the others stay.
     FromPieces made;
-    cutIntoChunks(stretch, live, span.start0, *result, made);
+    cutIntoChunks(stretch, live, span.start0, region, made);
+    for (size_t c = span.c1 + 1; c < prev.blockEnds[b1]; ++c) region.push_back(prev.owned(c));
+    result->appendRegion(std::move(region));
     // The chunks behind stand where they stood, moved by the events the
     // stretch gained or lost.
-    for (size_t c = span.c1 + 1; c < prev.blockEnds[b1]; ++c) result->append(prev.owned(c));
     result->appendBlocks(prev, b1 + 1, prev.blocks.size(), n - m);
 
     tie_.pieces.erase(tie_.pieces.begin() + std::ptrdiff_t(span.c0),
