@@ -289,9 +289,9 @@ bool endsHold(const MelokuHistoryEvents& events);
 bool sameFrozen(const MelokuFrozenScore* a, const MelokuFrozenScore* b);
 
 // Longest chunk; the chunks end on average every 512 events (endsChunk).
-// Each snapshot holds one pointer per chunk, and an edit freezes again the
-// chunk it falls in: about 500 events keeps both small at a few hundred
-// thousand.
+// Each snapshot holds one plain pointer and one end per chunk (and shares
+// their owners by blocks), and an edit freezes again the chunk it falls in:
+// about 500 events keeps both small at a few hundred thousand.
 constexpr size_t chunkMax = 1024;
 // Whether a chunk ends after this frozen event. Deciding it by the frozen
 // object itself (about one in 512) cuts an unchanged run of events the same
