@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +10,8 @@
 #include "meloku_repository_test_util.h"
 #include "model/def/def_scale.h"
 #include "model/repository/meloku_edit_scope.h"
+#include "model/repository/meloku_history.h"
+#include "model/repository/meloku_history_events.h"
 #include "model/repository/meloku_repository.h"
 #include "model/services/notice_service.h"
 #include "support/score_list_access.h"
@@ -799,6 +802,10 @@ void runRandomEdits(quint32 seed, int steps, bool asCommands = false, int events
                 break;
         }
         ASSERT_EQ(d.historyList.size(), qsizetype(expected.size())) << "step " << step;
+        // The newest snapshot's note of where its chunks end, which the
+        // next command trusts to find its stretch, is what the chunks hold.
+        if (const MelokuHistoryEvents* newest = repo.history().eventsOf(d.historyList.last().get()))
+            ASSERT_TRUE(meloku_history::endsHold(*newest)) << "step " << step;
     }
 
     // No snapshot has changed since it was recorded.
@@ -863,10 +870,27 @@ TEST(MelokuRepositoryHistoryTest, CommandsOnALongListCopyOnlyWhatTheyChanged) {
         EXPECT_EQ(repo.historyEventCopies(), copies) << "after command " << states.size() - 1;
         EXPECT_EQ(snapshotState(repo, d.historyList.size() - 1), states.back());
     };
+    // The owners of the newest snapshot's chunks that it does not share with
+    // the snapshot before: a click makes one block of them anew, whatever
+    // the length of the piece.
+    const auto blocksMadeAnew = [&] {
+        const qsizetype last = d.historyList.size() - 1;
+        const MelokuHistoryEvents* now = repo.history().eventsOf(d.historyList[last].get());
+        const MelokuHistoryEvents* before = repo.history().eventsOf(d.historyList[last - 1].get());
+        if (!now || !before) return -1;
+        int fresh = 0;
+        for (const auto& block : now->blocks)
+            fresh += std::find(before->blocks.begin(), before->blocks.end(), block) ==
+                     before->blocks.end();
+        return fresh;
+    };
     // Clicks at the start, in the middle and past the end.
     command([&] { repo.addScore(note(d, 0, 0, 2)); }, 1);
+    EXPECT_EQ(blocksMadeAnew(), 1);
     command([&] { repo.addScore(note(d, 3, 16000, 2)); }, 1);
+    EXPECT_EQ(blocksMadeAnew(), 1);
     command([&] { repo.addScore(note(d, 4, 40000, 2)); }, 1);
+    EXPECT_EQ(blocksMadeAnew(), 1);
     // A note changed in place by the score-info panel, far from the last edit.
     command([&] { repo.edit(d.scoreList[123], [](MelokuScore& s) { s.length = 5; }); }, 1);
     // One batch removing a note near the start, moving one from the middle to

@@ -183,7 +183,7 @@ bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) con
     const std::vector<Piece>& pieces = tie_.pieces;
     if (!tie_.of || pieces.size() != tie_.of->chunks.size() || tie_.count != tie_.of->count)
         return false;
-    if (check == Check::whole && !linedUp(pieces, tie_.of)) return false;
+    if (check == Check::whole && (!linedUp(pieces, tie_.of) || !endsHold(*tie_.of))) return false;
     if (!edits_.known) return true;
     if (live.size() != tie_.count + edits_.shift) return false;
     const qsizetype from = edits_.any ? edits_.from : live.size();
@@ -195,55 +195,81 @@ bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) con
         if (j >= from && j < oldTo) return true;
         return i >= 0 && i < live.size() && live[i].get() == e;
     };
-    // The cheap check reads the list at every piece's two ends, and at the
-    // two events right before and behind the edited stretch, where a change
-    // that went past the repository most likely lies; the pieces' sizes are
-    // all added up. Its no is sure; its yes says the edits account for the
-    // list as far as it can tell without reading every event.
+    if (check == Check::whole) {
+        qsizetype j = 0;
+        for (const Piece& piece : pieces) {
+            for (size_t k = 0; k < piece.size(); ++k)
+                if (!standsRight(j + qsizetype(k), piece[k])) return false;
+            j += qsizetype(piece.size());
+        }
+        return j == tie_.count;
+    }
+    // The cheap check compares every piece's size with where its chunk is
+    // noted to end (two flat arrays), and reads the list at the two ends of
+    // the first and last pieces, of a few pieces spread over the list and of
+    // the pieces that hold the two events right before and behind the
+    // edited stretch, where a change that went past the repository most
+    // likely lies. Its no is sure; its yes says the edits account for the
+    // list as far as it can tell without reading every piece (each read a
+    // miss of the cache on a long piece).
+    const MelokuHistoryEvents& of = *tie_.of;
+    if (of.ends.size() != pieces.size()) return false;
     qsizetype j = 0;
     for (size_t c = 0; c < pieces.size(); ++c) {
-        const Piece& piece = pieces[c];
-        const qsizetype size = qsizetype(piece.size());
-        if (check == Check::whole) {
-            for (qsizetype k = 0; k < size; ++k)
-                if (!standsRight(j + k, piece[size_t(k)])) return false;
-        } else {
-            if (size != qsizetype(tie_.of->chunks[c]->events.size())) return false;
-            if (size > 0 &&
-                !(standsRight(j, piece.front()) && standsRight(j + size - 1, piece.back())))
-                return false;
-            // The events right before and behind the edited stretch.
-            for (const qsizetype at : {from - 1, oldTo})
-                if (edits_.any && at >= j && at < j + size &&
-                    !standsRight(at, piece[size_t(at - j)]))
-                    return false;
-        }
-        j += size;
+        j += qsizetype(pieces[c].size());
+        if (of.ends[c] != j) return false;
     }
-    return j == tie_.count;
+    if (j != tie_.count) return false;
+    const auto pieceEndsRight = [&](size_t c) {
+        const Piece& piece = pieces[c];
+        const qsizetype at = of.startOf(c);
+        const qsizetype size = qsizetype(piece.size());
+        if (size == 0) return true;
+        if (!standsRight(at, piece.front()) || !standsRight(at + size - 1, piece.back()))
+            return false;
+        // The events right before and behind the edited stretch.
+        for (const qsizetype e : {from - 1, oldTo})
+            if (edits_.any && e >= at && e < at + size && !standsRight(e, piece[size_t(e - at)]))
+                return false;
+        return true;
+    };
+    constexpr size_t sampledPieces = 16;
+    const size_t stride = std::max<size_t>(1, pieces.size() / sampledPieces);
+    for (size_t c = 0; c < pieces.size(); c += stride)
+        if (!pieceEndsRight(c)) return false;
+    if (!pieces.empty() && !pieceEndsRight(pieces.size() - 1)) return false;
+    if (edits_.any) {
+        for (const qsizetype e : {from - 1, oldTo}) {
+            if (e < 0 || e >= tie_.count) continue;
+            if (!pieceEndsRight(std::min(of.chunkOf(e), pieces.size() - 1))) return false;
+        }
+    }
+    return true;
 }
 
 bool MelokuHistory::sameAsLive(const MelokuHistoryEvents& events, const QList<MelokuScorePtr>& live,
                                Check check) {
     if (check == Check::whole) return meloku_history::sameAsLive(events, live);
-    if (events.count != live.size()) return false;
-    // The chunks' sizes must add up to the list; the contents are compared
-    // at the list's ends and at the first event of a few chunks spread over
-    // it, a bounded number of reads however long the piece.
+    const size_t chunks = events.chunks.size();
+    if (events.count != live.size() || events.ends.size() != chunks) return false;
+    if (chunks == 0) return live.isEmpty();
+    if (events.ends.back() != live.size()) return false;
+    // The contents are compared at the list's ends and at the first event of
+    // a few chunks spread over it, each sampled chunk's size against where
+    // the chunks are noted to end: a bounded number of reads however long
+    // the piece.
     constexpr size_t sampledChunks = 16;
-    const size_t stride = std::max<size_t>(1, events.chunks.size() / sampledChunks);
-    qsizetype at = 0;
-    for (size_t c = 0; c < events.chunks.size(); ++c) {
+    const size_t stride = std::max<size_t>(1, chunks / sampledChunks);
+    for (size_t c = 0; c < chunks; c += stride) {
         const std::vector<Frozen>& chunk = events.chunks[c]->events;
-        const qsizetype size = qsizetype(chunk.size());
-        if (at + size > live.size()) return false;
-        if (size > 0 && c % stride == 0 && !sameEvent(chunk.front().get(), live[at].get()))
+        const qsizetype at = events.startOf(c);
+        if (at + qsizetype(chunk.size()) != events.ends[c] || events.ends[c] > live.size())
             return false;
-        at += size;
+        if (!chunk.empty() && !sameEvent(chunk.front().get(), live[at].get())) return false;
     }
-    if (at != live.size()) return false;
-    const auto& last = events.chunks.empty() ? nullptr : events.chunks.back().get();
-    return !last || last->events.empty() || sameEvent(last->events.back().get(), live.last().get());
+    const std::vector<Frozen>& last = events.chunks.back()->events;
+    if (events.startOf(chunks - 1) + qsizetype(last.size()) != live.size()) return false;
+    return last.empty() || sameEvent(last.back().get(), live.last().get());
 }
 
 #ifndef NDEBUG

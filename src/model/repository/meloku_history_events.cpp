@@ -43,8 +43,8 @@ std::vector<const MelokuScore*> pieceOf(const QList<MelokuScorePtr>& live, qsize
 // The pieces of chunks [first, end), the first of them starting at the
 // list's event `at`; none when the list ends before them.
 std::optional<FromPieces> piecesOf(const QList<MelokuScorePtr>& live,
-                                   const std::vector<std::shared_ptr<const Chunk>>& chunks,
-                                   size_t first, size_t end, qsizetype at) {
+                                   const std::vector<const Chunk*>& chunks, size_t first,
+                                   size_t end, qsizetype at) {
     FromPieces pieces;
     pieces.reserve(end - first);
     for (size_t c = first; c < end; ++c) {
@@ -121,8 +121,26 @@ bool sameFrozenEvents(const MelokuHistoryEvents& a, const MelokuHistoryEvents& b
     return same;
 }
 
+bool endsHold(const MelokuHistoryEvents& events) {
+    if (events.ends.size() != events.chunks.size()) return false;
+    qsizetype at = 0;
+    for (size_t c = 0; c < events.chunks.size(); ++c) {
+        at += qsizetype(events.chunks[c]->events.size());
+        if (events.ends[c] != at) return false;
+    }
+    if (at != events.count || events.blocks.size() != events.blockEnds.size()) return false;
+    size_t c = 0;
+    for (size_t b = 0; b < events.blocks.size(); ++b) {
+        if (!events.blocks[b] || events.blocks[b]->empty()) return false;
+        for (const MelokuHistoryEvents::ChunkPtr& owner : *events.blocks[b])
+            if (c >= events.chunks.size() || owner.get() != events.chunks[c++]) return false;
+        if (events.blockEnds[b] != c) return false;
+    }
+    return c == events.chunks.size();
+}
+
 bool sameAsLive(const MelokuHistoryEvents& events, const QList<MelokuScorePtr>& live) {
-    if (events.count != live.size()) return false;
+    if (events.count != live.size() || !endsHold(events)) return false;
     qsizetype i = 0;
     for (const auto& chunk : events.chunks) {
         for (const Frozen& f : chunk->events) {

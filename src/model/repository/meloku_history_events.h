@@ -37,8 +37,88 @@ struct MelokuHistoryEvents {
     struct Chunk {
         std::vector<Frozen> events;
     };
-    std::vector<std::shared_ptr<const Chunk>> chunks;
+    using ChunkPtr = std::shared_ptr<const Chunk>;
+    // The chunks in order, read through plain pointers; `blocks` owns them.
+    std::vector<const Chunk*> chunks;
+    // Where each chunk ends in the list of all events (chunk c holds the
+    // events [ends[c - 1], ends[c]), the first from 0): a snapshot finds the
+    // chunk of an index, and the checks read a chunk's size, without a visit
+    // to every chunk of a long piece (each one a miss of the cache).
+    std::vector<qsizetype> ends;
     qsizetype count = 0;
+
+    // The owners of the chunks, in blocks of at most blockMax chunks in
+    // their order: block b owns chunks [blockEnds[b - 1], blockEnds[b]). A
+    // snapshot after an edit shares every block the edit did not reach with
+    // the snapshot before, so it counts a reference per block, not per chunk
+    // (a long piece has hundreds of chunks, each count a miss of the cache).
+    using Block = std::vector<ChunkPtr>;
+    static constexpr size_t blockMax = 32;
+    std::vector<std::shared_ptr<Block>> blocks;
+    std::vector<size_t> blockEnds;
+
+    qsizetype startOf(size_t c) const { return c == 0 ? 0 : ends[c - 1]; }
+    // The chunk that holds event j (0 <= j < count).
+    size_t chunkOf(qsizetype j) const {
+        return size_t(std::upper_bound(ends.begin(), ends.end(), j) - ends.begin());
+    }
+    size_t blockOf(size_t c) const {
+        return size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), c) - blockEnds.begin());
+    }
+    size_t blockStart(size_t b) const { return b == 0 ? 0 : blockEnds[b - 1]; }
+    // The owner of chunk c.
+    const ChunkPtr& owned(size_t c) const {
+        const size_t b = blockOf(c);
+        return (*blocks[b])[c - blockStart(b)];
+    }
+    // Appends a chunk behind the others, into a block of this snapshot's own.
+    void append(ChunkPtr chunk) {
+        ends.push_back((ends.empty() ? 0 : ends.back()) + qsizetype(chunk->events.size()));
+        chunks.push_back(chunk.get());
+        // A block shared with another snapshot is never written.
+        if (blocks.empty() || blocks.back().use_count() > 1 || blocks.back()->size() >= blockMax) {
+            blocks.push_back(std::make_shared<Block>());
+            blocks.back()->reserve(blockMax);
+            blockEnds.push_back(blockEnds.empty() ? 0 : blockEnds.back());
+        }
+        blocks.back()->push_back(std::move(chunk));
+        ++blockEnds.back();
+    }
+    // Appends `region`, the chunks of the blocks an edit reached, in blocks of
+    // their own: one while they fit twice blockMax, else cut evenly. A block
+    // an edit keeps remaking so grows and splits in two, and never leaves a
+    // sliver of a chunk or two to make anew beside it.
+    void appendRegion(std::vector<ChunkPtr> region) {
+        const size_t k = region.size();
+        const size_t parts = k <= 2 * blockMax ? 1 : (k + blockMax - 1) / blockMax;
+        for (size_t p = 0; p < parts; ++p) {
+            auto block = std::make_shared<Block>(
+                std::make_move_iterator(region.begin() + std::ptrdiff_t(k * p / parts)),
+                std::make_move_iterator(region.begin() + std::ptrdiff_t(k * (p + 1) / parts)));
+            if (block->empty()) continue;
+            for (const ChunkPtr& chunk : *block) {
+                ends.push_back((ends.empty() ? 0 : ends.back()) + qsizetype(chunk->events.size()));
+                chunks.push_back(chunk.get());
+            }
+            blockEnds.push_back(chunks.size());
+            blocks.push_back(std::move(block));
+        }
+    }
+    // Appends the chunks of `from`'s blocks [b0, b1), sharing the blocks, the
+    // events behind them moved by `shift` places.
+    void appendBlocks(const MelokuHistoryEvents& from, size_t b0, size_t b1, qsizetype shift) {
+        if (b0 >= b1) return;
+        const size_t c0 = from.blockStart(b0);
+        const size_t c1 = from.blockEnds[b1 - 1];
+        const size_t base = chunks.size();
+        chunks.insert(chunks.end(), from.chunks.begin() + std::ptrdiff_t(c0),
+                      from.chunks.begin() + std::ptrdiff_t(c1));
+        for (size_t c = c0; c < c1; ++c) ends.push_back(from.ends[c] + shift);
+        for (size_t b = b0; b < b1; ++b) {
+            blocks.push_back(from.blocks[b]);
+            blockEnds.push_back(base + from.blockEnds[b] - c0);
+        }
+    }
 };
 
 namespace meloku_history::records {
@@ -200,13 +280,18 @@ inline bool sameEvent(const MelokuFrozenScore* f, const MelokuScore* e) {
     return records::sameWith(*f, *e, records::ListIndexes{});
 }
 
+// Whether `ends` holds where every chunk of `events` ends, `count` is their
+// sum, and the blocks own exactly the chunks in their order (the whole check
+// of a snapshot's own bookkeeping).
+bool endsHold(const MelokuHistoryEvents& events);
+
 // Whether two frozen events hold the same.
 bool sameFrozen(const MelokuFrozenScore* a, const MelokuFrozenScore* b);
 
 // Longest chunk; the chunks end on average every 512 events (endsChunk).
-// Each snapshot holds one pointer per chunk, and an edit freezes again the
-// chunk it falls in: about 500 events keeps both small at a few hundred
-// thousand.
+// Each snapshot holds one plain pointer and one end per chunk (and shares
+// their owners by blocks), and an edit freezes again the chunk it falls in:
+// about 500 events keeps both small at a few hundred thousand.
 constexpr size_t chunkMax = 1024;
 // Whether a chunk ends after this frozen event. Deciding it by the frozen
 // object itself (about one in 512) cuts an unchanged run of events the same
@@ -231,8 +316,8 @@ FromPiece pieceOf(const QList<MelokuScorePtr>& live, qsizetype at, qsizetype cou
 // The pieces of chunks [first, end), the first of them starting at the
 // list's event `at`; none when the list ends before them.
 std::optional<FromPieces> piecesOf(const QList<MelokuScorePtr>& live,
-                                   const std::vector<std::shared_ptr<const Chunk>>& chunks,
-                                   size_t first, size_t end, qsizetype at);
+                                   const std::vector<const Chunk*>& chunks, size_t first,
+                                   size_t end, qsizetype at);
 
 // ---- Whole snapshots ----------------------------------------------------------
 

@@ -167,7 +167,7 @@ void ListFreezer::emitChunk() {
         if (starts_[c] == pendingFrom_ && old.size() == pending_.size() &&
             std::equal(old.begin(), old.end(), pending_.begin(),
                        [](const Frozen& a, const Frozen* b) { return a.get() == b->get(); })) {
-            result_->chunks.push_back(prev_->chunks[c]);
+            result_->append(prev_->owned(c));
             pending_.clear();
             return;
         }
@@ -175,7 +175,7 @@ void ListFreezer::emitChunk() {
     auto chunk = std::make_shared<Chunk>();
     chunk->events.reserve(pending_.size());
     for (const Frozen* f : pending_) chunk->events.push_back(*f);
-    result_->chunks.push_back(std::move(chunk));
+    result_->append(std::move(chunk));
     pending_.clear();
 }
 
@@ -187,7 +187,7 @@ bool ListFreezer::takeWholeChunk() {
     const qsizetype len = qsizetype(chunk.events.size());
     if (starts_[c] != j_ || i_ + len > n_ || !endsByRule(chunk) || !sameObjects(c, i_))
         return false;
-    result_->chunks.push_back(prev_->chunks[c]);
+    result_->append(prev_->owned(c));
     i_ += len;
     j_ += len;
     return true;
@@ -290,34 +290,22 @@ struct ChunkSpan {
 };
 
 ChunkSpan chunkSpanOf(const MelokuHistoryEvents& prev, qsizetype lo, qsizetype hiOld, qsizetype m) {
+    // The chunk of the stretch's first event and that of its last (an empty
+    // stretch: of the event behind it); past the end, the last chunk.
+    const size_t last = prev.chunks.size() - 1;
     ChunkSpan s;
-    s.c0 = prev.chunks.size() - 1;
-    s.c1 = s.c0;
-    s.start0 = m - qsizetype(prev.chunks.back()->events.size());
-    s.end1 = m;
-    qsizetype at = 0;
-    bool found0 = false;
-    for (size_t c = 0; c < prev.chunks.size(); ++c) {
-        const qsizetype size = qsizetype(prev.chunks[c]->events.size());
-        if (!found0 && lo < at + size) {
-            s.c0 = c;
-            s.start0 = at;
-            found0 = true;
-        }
-        if (found0 && std::max(hiOld, lo + 1) <= at + size) {
-            s.c1 = c;
-            s.end1 = at + size;
-            break;
-        }
-        at += size;
-    }
+    s.c0 = std::min(prev.chunkOf(lo), last);
+    s.c1 = std::max(s.c0, std::min(prev.chunkOf(std::max(hiOld, lo + 1) - 1), last));
+    s.start0 = prev.startOf(s.c0);
+    s.end1 = s.c1 == last ? m : prev.ends[s.c1];
     return s;
 }
 
 // Cuts `stretch` into chunks of at most chunkMax, appending them to
-// `result` and their live events (from the list's `start` on) to `made`.
+// `region` and their live events (from the list's `start` on) to `made`.
 void cutIntoChunks(const std::vector<Frozen>& stretch, const QList<MelokuScorePtr>& live,
-                   qsizetype start, MelokuHistoryEvents& result, FromPieces& made) {
+                   qsizetype start, std::vector<MelokuHistoryEvents::ChunkPtr>& region,
+                   FromPieces& made) {
     const size_t pieces = (stretch.size() + chunkMax - 1) / chunkMax;
     made.reserve(pieces);
     for (size_t p = 0; p < pieces; ++p) {
@@ -326,7 +314,7 @@ void cutIntoChunks(const std::vector<Frozen>& stretch, const QList<MelokuScorePt
         auto chunk = std::make_shared<Chunk>();
         chunk->events.assign(stretch.begin() + std::ptrdiff_t(b),
                              stretch.begin() + std::ptrdiff_t(f));
-        result.chunks.push_back(std::move(chunk));
+        region.push_back(std::move(chunk));
         made.push_back(pieceOf(live, start + qsizetype(b), qsizetype(f - b)));
     }
 }
@@ -409,14 +397,24 @@ std::shared_ptr<const MelokuHistoryEvents> MelokuHistory::freezeEdited(
     auto result = std::make_shared<MelokuHistoryEvents>();
     result->count = n;
     result->chunks.reserve(prev.chunks.size() + 2);
-    for (size_t c = 0; c < span.c0; ++c) result->chunks.push_back(prev.chunks[c]);
+    result->ends.reserve(prev.chunks.size() + 2);
+    // The blocks the remade chunks stand in are made anew, with the chunks
+    // they hold besides those; the other blocks are shared.
+    const size_t b0 = prev.blockOf(span.c0);
+    const size_t b1 = prev.blockOf(span.c1);
+    result->appendBlocks(prev, 0, b0, 0);
+    std::vector<MelokuHistoryEvents::ChunkPtr> region;
+    for (size_t c = prev.blockStart(b0); c < span.c0; ++c) region.push_back(prev.owned(c));
     // The pieces follow the list the same way: those of the chunks made
     // again are the list's events in the stretch (which starts at start0 in
     // both), the others stay.
     FromPieces made;
-    cutIntoChunks(stretch, live, span.start0, *result, made);
-    for (size_t c = span.c1 + 1; c < prev.chunks.size(); ++c)
-        result->chunks.push_back(prev.chunks[c]);
+    cutIntoChunks(stretch, live, span.start0, region, made);
+    for (size_t c = span.c1 + 1; c < prev.blockEnds[b1]; ++c) region.push_back(prev.owned(c));
+    result->appendRegion(std::move(region));
+    // The chunks behind stand where they stood, moved by the events the
+    // stretch gained or lost.
+    result->appendBlocks(prev, b1 + 1, prev.blocks.size(), n - m);
 
     tie_.pieces.erase(tie_.pieces.begin() + std::ptrdiff_t(span.c0),
                       tie_.pieces.begin() + std::ptrdiff_t(span.c1 + 1));
