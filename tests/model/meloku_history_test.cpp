@@ -80,9 +80,9 @@ TEST(MelokuHistoryTest, CommandsThroughTheRepositoryAreTrusted) {
 // A change the notes missed, where the cheap check looks (the list's ends,
 // its order, the events next to the edit), makes the snapshot compare every
 // event: it is counted, and the snapshot and the undo to the state before
-// are right. On a long list the cheap check reads only some pieces of it, so
-// there each change is also checked to be seen by the cheap tie check, as
-// the whole one sees it.
+// are right. On a long list the cheap check reads only each piece's ends and
+// the edit's neighbours, so there each change is also checked to be seen by
+// the cheap tie check, as the whole one sees it.
 TEST(MelokuHistoryTest, ASnapshotTheCheapCheckCannotConfirmIsMadeWhole) {
     // An event of the list replaced behind the repository by an unequal one.
     const auto replace = [](MelokuData& d, qsizetype i) {
@@ -178,8 +178,8 @@ TEST(MelokuHistoryTest, AnUndoTheCheapCheckCannotConfirmRestoresWhole) {
     }
 }
 
-// The cheap check of the tie reads a long list only around the edit, at its
-// ends and at a few pieces spread over it. For a list changed through the
+// The cheap check of the tie reads a long list only at each piece's ends
+// and around the edit. For a list changed through the
 // repository alone it must say what the whole check says, wherever the
 // commands fall: random commands on a list of some forty chunks, each
 // compared before its snapshot is taken.

@@ -205,13 +205,12 @@ bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) con
         return j == tie_.count;
     }
     // The cheap check compares every piece's size with where its chunk is
-    // noted to end (two flat arrays), and reads the list at the two ends of
-    // the first and last pieces, of a few pieces spread over the list and of
-    // the pieces that hold the two events right before and behind the
-    // edited stretch, where a change that went past the repository most
-    // likely lies. Its no is sure; its yes says the edits account for the
-    // list as far as it can tell without reading every piece (each read a
-    // miss of the cache on a long piece).
+    // noted to end (two flat arrays), and reads the list at every piece's two
+    // ends and at the two events right before and behind the edited stretch,
+    // where a change that went past the repository most likely lies: a
+    // change far from the edit must still be seen, so no piece is left
+    // unread. Its no is sure; its yes says the edits account for the list as
+    // far as it can tell without reading every event.
     const MelokuHistoryEvents& of = *tie_.of;
     if (of.ends.size() != pieces.size()) return false;
     qsizetype j = 0;
@@ -233,17 +232,8 @@ bool MelokuHistory::tieHolds(const QList<MelokuScorePtr>& live, Check check) con
                 return false;
         return true;
     };
-    constexpr size_t sampledPieces = 16;
-    const size_t stride = std::max<size_t>(1, pieces.size() / sampledPieces);
-    for (size_t c = 0; c < pieces.size(); c += stride)
+    for (size_t c = 0; c < pieces.size(); ++c)
         if (!pieceEndsRight(c)) return false;
-    if (!pieces.empty() && !pieceEndsRight(pieces.size() - 1)) return false;
-    if (edits_.any) {
-        for (const qsizetype e : {from - 1, oldTo}) {
-            if (e < 0 || e >= tie_.count) continue;
-            if (!pieceEndsRight(std::min(of.chunkOf(e), pieces.size() - 1))) return false;
-        }
-    }
     return true;
 }
 

@@ -134,11 +134,10 @@ class MelokuHistory {
     enum class Check { cheap, whole };
     // Whether the tie's invariants 1 to 3 hold for `live`. The whole check
     // reads every event. The cheap one compares the pieces' sizes with the
-    // chunks' ends and reads the list at the two ends of the first and last
-    // pieces, of a few pieces spread over the list and of those holding the
-    // edited stretch's two neighbours: its no is sure, its yes only says it cannot
-    // tell otherwise, and for a list changed through the repository alone it
-    // says what the whole one says.
+    // chunks' ends and reads the list at every piece's two ends and at the
+    // edited stretch's two neighbours: its no is sure, its yes only says it
+    // cannot tell otherwise, and for a list changed through the repository
+    // alone it says what the whole one says.
     bool tieHolds(const QList<MelokuScorePtr>& live, Check check) const;
     // Whether `events` hold what `live` holds. The cheap check compares the
     // counts and, by content, the list's first and last events and the first
