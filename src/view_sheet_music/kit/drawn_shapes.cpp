@@ -138,6 +138,51 @@ std::optional<qreal> shapeBottomIn(const Recording& page, const QRectF& area) {
     return bottom;
 }
 
+namespace {
+
+// An op's shape as closely as its geometry gives it: a text by its outlines
+// in bands (a glyph the font lacks by the fallback's outlines), a path in
+// bands along it, an oval by its own geometry (its stroke included, not the
+// margin its bounds keep for smoothing), anything else as shapeOf gives it
+// (a block by its bounds, which hold the pixels its edges darken); empty
+// for an op that lays nothing.
+QList<QRectF> closeRects(const CanvasOp& op) {
+    if (!inks(op)) return {};
+    switch (op.kind) {
+        case CanvasOp::Kind::Text:
+        case CanvasOp::Kind::Path: {
+            const std::optional<Shape> s = noteOpShape(op, -1, Kind::Mark, Kind::Mark);
+            return s ? s->rects : QList<QRectF>{};
+        }
+        case CanvasOp::Kind::Oval: {
+            const qreal w = op.paint.fill ? 0 : op.paint.strokeWidth / 2;
+            QRectF r = op.transform.mapRect(op.rect.adjusted(-w, -w, w, w));
+            if (op.clipped) r &= op.clipIsPath ? op.clipPath.boundingRect() : op.clipRect;
+            return r.isEmpty() ? QList<QRectF>{} : QList<QRectF>{r};
+        }
+        default: {
+            const QRectF r = shapeOf(op);
+            return r.isNull() ? QList<QRectF>{} : QList<QRectF>{r};
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<qreal> shapeEndIn(const Recording& page, const QRectF& area, bool down) {
+    std::optional<qreal> end;
+    for (const CanvasOp& op : page.ops()) {
+        if (!inksOver(op) || !op.bounds.intersects(area)) continue;
+        for (const QRectF& r : closeRects(op)) {
+            const QRectF in = r & area;
+            if (in.isEmpty()) continue;
+            const qreal e = down ? in.bottom() : in.right();
+            end = qMax(end.value_or(e), e);
+        }
+    }
+    return end;
+}
+
 void declareDrawn(PageLayout& layout, const Recording& page, qsizetype from, qsizetype to,
                   bool furniture, int part, qreal apart) {
     const QList<CanvasOp>& ops = page.ops();

@@ -46,5 +46,12 @@ QList<QRectF> shapeRects(const Recording& drawing);
 // Where the texts, glyphs and marks `page` draws in `area` (not its lines
 // and blocks) end down it, by the same shapes; empty where none reaches in.
 std::optional<qreal> shapeBottomIn(const Recording& page, const QRectF& area);
+// Where the texts, glyphs and marks `page` draws in `area` (not its lines
+// and blocks) end along a line: down it (`down`), else to the right along a
+// row. Each op by its own geometry as closely as it gives it: a text by its
+// outlines in bands (a glyph its font lacks by the fallback font's), a
+// curve in bands along it, an oval by its geometry and stroke, a glyph
+// image by its ink; empty where none reaches in.
+std::optional<qreal> shapeEndIn(const Recording& page, const QRectF& area, bool down);
 
 }  // namespace kit::layout

@@ -1,12 +1,11 @@
 #include "view_sheet_music/kit/tuplet_fit.h"
 
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
 
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/ink_lane.h"
 
 namespace kit {
@@ -30,36 +29,6 @@ QRectF inkBox(const Recording& drawing) {
     }
     return box;
 }
-
-}  // namespace
-
-std::optional<qreal> inkEndIn(const Recording& page, const QRect& lane, LineAxes axes) {
-    if (lane.isEmpty()) return std::nullopt;
-    QImage ink(lane.size(), QImage::Format_Grayscale8);
-    ink.fill(Qt::white);
-    {
-        QPainter painter(&ink);
-        painter.translate(-lane.topLeft());
-        for (qsizetype i = 0; i < page.ops().size(); ++i) {
-            const CanvasOp& op = page.ops().at(i);
-            if (inksOver(op) && op.bounds.intersects(QRectF(lane))) page.replayOne(painter, i);
-        }
-    }
-    std::optional<qreal> end;
-    const int width = ink.width();
-    const int height = ink.height();
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = ink.constScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            if (row[x] >= 128) continue;
-            const qreal past = axes.vertical ? lane.top() + y + 1 : lane.left() + x + 1;
-            end = end ? qMax(*end, past) : past;
-        }
-    }
-    return end;
-}
-
-namespace {
 
 TupletRoom along(const QRectF& box, LineAxes axes) {
     if (box.isNull()) return {1, 0};
@@ -204,7 +173,7 @@ QList<TupletRoom> afterNotesBefore(const QList<TupletRoom>& rooms, const TupletF
                                               : QRectF(from, all.top(), to - from, all.height());
         if (to > from) {
             if (const std::optional<qreal> end =
-                    inkEndIn(*how.page, lane.toAlignedRect(), how.axes))
+                    layout::shapeEndIn(*how.page, lane, how.axes.vertical))
                 free.first().from = qMax(from, *end);
         }
     }

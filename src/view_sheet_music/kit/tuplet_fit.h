@@ -40,7 +40,9 @@ struct TupletFit {
     qreal gap = 8;       // paper between a piece's ink and a rule's or another piece's
     qreal least = 0.25;  // the pieces are never set smaller than this
     // The drawing the pieces go onto, as it stands (the notes before them):
-    // the first piece stays below the ink that reaches into its room there.
+    // the first piece stays clear of the shapes (texts by their outlines,
+    // glyphs by their ink, marks by their geometry) that reach into its room
+    // there; its rules and blocks do not count.
     const Recording* page = nullptr;
     qreal most = 1;  // nor larger than this
     // Where pieces folded into lanes may stand across the line (between a
@@ -78,11 +80,6 @@ QList<TupletRoom> tupletRooms(qint64 from, qint64 to, const QList<qint64>& rules
 // The rooms less the stretches `taken` (signs across the line, such as a
 // repeat's): a room they cut in two leaves its two ends.
 QList<TupletRoom> roomsClearOf(const QList<TupletRoom>& rooms, const QList<TupletRoom>& taken);
-
-// Where the ink `page` lays in `lane` (device pixels) ends along time: just
-// past its last inked row (down a column) or column (along a row); empty
-// where it lays none there. Lines and blocks (the rules) do not count.
-std::optional<qreal> inkEndIn(const Recording& page, const QRect& lane, LineAxes axes);
 
 // The extent along time of a drawing's ink (its lines and blocks included),
 // or an empty stretch (from > to) when it lays none.
