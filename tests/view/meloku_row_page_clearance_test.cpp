@@ -1344,12 +1344,15 @@ struct RowMusic {
     qint64 inst;
     int numeralPx;  // 0: the notes are atlas glyphs
     bool tuplets;
+    // The least share of its size a note one tick long keeps, where the
+    // notation writes such a note narrower (a Bunka number).
+    qreal shortLeast = 1;
 };
 
 const RowMusic kRowMusic[] = {
     {"Biwa", "biwa", 9, 45, true},         {"Taishou", "taishou", 5, 75, true},
     {"Shinobue", "shinobue", 1, 75, true}, {"Taiko", "taiko", 7, 0, true},
-    {"Narimono", "narimono", 8, 0, false},
+    {"Narimono", "narimono", 8, 0, false}, {"ShamisenBunka", "shamisen_bunka", 2, 69, true, 0.5},
 };
 
 // One glyph a note's tick puts on a line: the tick, where the note's
@@ -1379,6 +1382,10 @@ void setPieces(MelokuScore& e, qint64 inst, qint64 count) {
         case 8:
             e.narimonoList = {MelokuNarimono{.drum = 1, .value = 1, .connectLine = 3}};
             e.count = 1;
+            break;
+        case 2:
+            e.shamisenList =
+                QList<MelokuShamisen>(count, MelokuShamisen{.value = 3, .stringNo = 2});
             break;
         default:
             break;
@@ -1541,7 +1548,7 @@ QStringList rowMusicFaults(const RowMusic& n, const MelokuPainterScore& score,
             const NotePiece& p = mine.at(i);
             const auto [from, to] = axes->along(r);
             const QSizeF size = full[keys.at(order.at(i))];
-            const qreal least = p.tuplet ? 0.5 : 1;
+            const qreal least = p.tuplet ? 0.5 : p.end - p.tick < 2 ? n.shortLeast : 1;
             if (r.width() < least * size.width() - 0.5 || r.height() < least * size.height() - 0.5)
                 faults.append(where(l, r) + QStringLiteral(" of tick %1 is set smaller than %2 of "
                                                            "its %3x%4")

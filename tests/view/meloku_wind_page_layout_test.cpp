@@ -6,7 +6,8 @@
 // placed, and once over shapes taken afresh from every composed page's
 // drawing calls (each character's and glyph's ink box from the font's and
 // the glyph image's metrics): no text over another text, a glyph, a bar
-// mark or a rule, and every comment, tempo and lyric written.
+// mark or a rule, and every comment, tempo and lyric written; the row
+// notations with repeats too.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,33 @@ const untidy::Notation kRows[] = {untidy::kNotations[4], untidy::kNotations[9],
                                   untidy::kNotations[11], untidy::kNotations[12]};
 
 INSTANTIATE_TEST_SUITE_P(Rows, WindPageLayout, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<untidy::Notation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The row notations' pages with a repeat over every other pair of bars
+// too (some open or close a row, others stop partway along it): a note
+// beside a repeat's sign, its lyrics and the texts over it stay where they
+// stand on pages without repeats, clear of the signs and of one another.
+// (The taishou-goto is left out: a note on a bar's last half beat set back
+// against a closing sign still meets the marks of the note before it.)
+class RowPageLayoutWithRepeats : public pageshapes::UntidyPages {};
+
+TEST_P(RowPageLayoutWithRepeats, UntidyPagesHoldNoTextOverAnotherShape) {
+    const untidy::Notation& n = GetParam();
+    // Notes written as texts (the Bunka and biwa numbers) are checked as
+    // the notes' own glyphs; atlas strokes as glyph images.
+    const bool texts = n.inst == 2 || n.inst == 9;
+    pageshapes::expectUntidyPagesHoldNoTextOverAnotherShape(
+        repository, model, n, texts ? pageshapes::Notes::Texts : pageshapes::Notes::Images,
+        {1, 2, 3}, true);
+}
+
+const untidy::Notation kRowsWithRepeats[] = {untidy::kNotations[4], untidy::kNotations[5],
+                                             untidy::kNotations[11], untidy::kNotations[12],
+                                             untidy::kNotations[13]};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowPageLayoutWithRepeats, ::testing::ValuesIn(kRowsWithRepeats),
                          [](const ::testing::TestParamInfo<untidy::Notation>& info) {
                              return std::string(info.param.name);
                          });

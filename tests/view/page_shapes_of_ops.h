@@ -150,13 +150,13 @@ inline bool textFault(const std::vector<kit::layout::Shape>& shapes, const kit::
 // a mark or a rule, every comment written, every lyric placed.
 inline void expectUntidyPagesHoldNoTextOverAnotherShape(
     MelokuRepository& repository, MyHomePageViewModel& model, const untidy::Notation& notation,
-    Notes notes, std::initializer_list<int> partCounts = {1, 2, 3}) {
+    Notes notes, std::initializer_list<int> partCounts = {1, 2, 3}, bool repeats = false) {
     using kit::CanvasOp;
     using kit::layout::Kind;
     using kit::layout::Shape;
     for (const int parts : partCounts) {
         SCOPED_TRACE(parts);
-        const QString built = untidy::build(repository, notation, parts);
+        const QString built = untidy::build(repository, notation, parts, 32, true, repeats);
         ASSERT_TRUE(built.isEmpty()) << built.toStdString();
         QList<int> chosen;
         for (int p = 0; p < parts; ++p) chosen.append(p);

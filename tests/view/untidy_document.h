@@ -104,9 +104,11 @@ inline std::shared_ptr<MelokuScore> nextNote(const QList<MelokuScorePtr>& notes,
 }
 
 // Writes into `repository` a document of `bars` bars of 4/4 with `parts`
-// parts modelled on notation `n`'s part. Empty when built, else what went wrong.
+// parts modelled on notation `n`'s part; with `repeats` a repeat over every
+// other pair of bars too (some open or close a line, others stop partway
+// along it). Empty when built, else what went wrong.
 inline QString build(MelokuRepository& repository, const Notation& n, int parts, qint64 bars = 32,
-                     bool tuplets = true) {
+                     bool tuplets = true, bool repeats = false) {
     QFile file((kanzoraTestData() + QStringLiteral("/look/")) + QLatin1String(n.file) +
                QStringLiteral(".mlk"));
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("cannot open ") + file.fileName();
@@ -138,6 +140,14 @@ inline QString build(MelokuRepository& repository, const Notation& n, int parts,
     d.setting.printBeat = true;
     d.setting.printSong = false;
     d.repeatList.clear();
+    for (qint64 bar = 0; repeats && bar + 2 < bars; bar += 4) {
+        auto r = std::make_shared<MelokuRepeat>();
+        r->position = 32 * bar;
+        r->length = 64;
+        r->count = 2;
+        r->mark = bar / 4 % 2;
+        d.repeatList.append(r);
+    }
     d.chList.clear();
     d.chNameList.clear();
     for (int p = 0; p < parts; ++p) {

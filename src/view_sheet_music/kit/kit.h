@@ -68,10 +68,11 @@
 // tuplet_fit.h     kit::fitTupletPieces: a tuplet's pieces scaled alike and
 //                    moved the least to stay whole between the line's rules.
 // row_fit.h        a drawing of a printed row moved the least along the row
-//                    clear of its repeat signs and counts, squeezed if no room.
+//                    clear of its repeat signs and counts, by its shape.
 // row_carry.h      kit::RowCarry: the marks a note sets after itself along a
 //                    row (held dashes), carried to the next row, never past
-//                    the printed end; drawClear.
+//                    the printed end; drawClear / drawInOwnRoom: a note's
+//                    glyphs in its own stretch of the row.
 // song_paginator.h kit::SongPaginator::columns(walker, lines) / rows(walker, lines)
 //                    -> SongLayout; hand it to placeSong() when the song is printed.
 // atlas_layout.h   kit::atlas::{biwa, narimono, hichiriki, ryuteki, taiko, shou,

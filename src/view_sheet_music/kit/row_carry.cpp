@@ -6,7 +6,7 @@
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
-#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/row_fit.h"
 #include "view_sheet_music/kit/shapes.h"
@@ -147,22 +147,11 @@ Canvas* RowCarry::place(qreal left, qreal right, QPointF& shift) const {
 }
 
 void RowCarry::drawClear(Canvas& canvas, const Recording& group) const {
-    QPointF shift;
-    const QRectF box = inkedOpsBox(group);
-    // Its ops' boxes hold its ink: where they stand clear, so does the ink,
-    // and nothing is measured.
-    if (!box.isEmpty() && place(box.left(), box.right(), shift) && shift.isNull()) {
-        canvas.drawRecording(group);
-        return;
-    }
-    const QRectF ink = drawnExtent(group);
-    // Only along its own row: a note never moves to another.
-    if (ink.isEmpty() || !place(ink.left(), ink.right(), shift) || shift.y() != 0)
-        shift = QPointF();
-    canvas.save();
-    canvas.translate(shift.x(), 0);
-    canvas.drawRecording(group);
-    canvas.restore();
+    // By the shapes of what it draws (a number's outlines, a mark's
+    // figure), not its ops' boxes: a note whose ink keeps clear of the bar
+    // line and a sign beside it stays on its tick.
+    const QRectF shape = layout::shapeExtent(group);
+    drawShifted(canvas, group, shape.isEmpty() ? 0 : ownRoom().shift(shape.left(), shape.right()));
 }
 
 std::pair<qreal, qreal> RowCarry::tupletTrim(const Recording& group) const {

@@ -69,10 +69,11 @@ class RowCarry {
     Canvas* place(qreal left, qreal right, QPointF& shift) const;
 
     // Draws on `canvas` the note's own glyphs (`group`, made for its row at
-    // its place): moved the least along the row that keeps their ink clear
-    // of the furniture of the row's bar lines, as the marks after it keep
-    // clear, so that a repeat's sign and its dots never print through a
-    // note beside them. Where no place in its row is clear, it stays.
+    // its place): moved the least along the row that keeps their shape
+    // (outlines and figures, from the fonts and the ops' geometry) in the
+    // note's own room (ownRoom), clear of the bar lines and a repeat's sign
+    // and dots beside them, at their size. A note on the last ticks before
+    // a bar line or the row's closing line stands against it, inside.
     void drawClear(Canvas& canvas, const Recording& group) const;
 
     // The note's own room along its row (ownRowRoom).

@@ -6,7 +6,7 @@
 
 #include "model/document/meloku_data.h"
 #include "model/repository/meloku_repository.h"
-#include "view_sheet_music/kit/ink_lane.h"
+#include "view_sheet_music/kit/drawn_shapes.h"
 #include "view_sheet_music/kit/painter_music.h"
 #include "view_sheet_music/kit/shapes.h"
 #include "view_sheet_music/kit/text.h"
@@ -37,10 +37,11 @@ QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, q
             Canvas aside;
             plainText(aside, repeatCountText(int(r->count)), xOf(from), rowTop + signs.countTop,
                       signs.countFont);
-            const DrawnInk ink = drawnInk(aside.recording());
+            // The count by its outlines, from its font.
+            const QRectF shape = layout::shapeExtent(aside.recording());
             QRectF laidOut;
             for (const CanvasOp& op : aside.recording().ops()) laidOut |= op.bounds;
-            if (!ink.ink.isEmpty()) blocks.append({QRectF(ink.ink), from, laidOut});
+            if (!shape.isEmpty()) blocks.append({shape, from, laidOut});
             continue;
         }
         const qreal top = rowTop + signs.top;
@@ -57,31 +58,29 @@ QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, q
     return blocks;
 }
 
-qreal shiftAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap) {
-    if (ink.ink.isEmpty()) return 0;
+qreal shiftAlongRow(const QList<QRectF>& shape, qint64 tick, const QList<RowBlock>& blocks,
+                    qreal gap) {
+    if (shape.isEmpty()) return 0;
     constexpr qreal kFar = std::numeric_limits<qreal>::max() / 4;
     qreal lo = -kFar;  // the least shift the blocks at or before the tick allow
     qreal hi = kFar;   // the largest the blocks after it allow
     for (const RowBlock& b : blocks) {
-        // The ink's extent along the row in the rows of the block, the gap
-        // above and below it included.
-        const int from = qMax(ink.ink.top(), int(b.box.top() - gap));
-        const int to = qMin(ink.ink.bottom(), int(b.box.bottom() + gap));
-        int left = std::numeric_limits<int>::max();
-        int right = std::numeric_limits<int>::min();
-        for (int y = from; y <= to; ++y) {
-            const uchar* row = ink.image.constScanLine(y - ink.box.top());
-            for (int x = ink.ink.left(); x <= ink.ink.right(); ++x) {
-                if (row[x - ink.box.left()] >= 128) continue;
-                left = qMin(left, x);
-                right = qMax(right, x + 1);
-            }
+        // The shape's extent along the row in the rows of the block, the
+        // gap above and below it included.
+        const qreal top = b.box.top() - gap;
+        const qreal bottom = b.box.bottom() + gap;
+        qreal left = kFar;
+        qreal right = -kFar;
+        for (const QRectF& r : shape) {
+            if (r.bottom() <= top || r.top() >= bottom) continue;
+            left = qMin(left, r.left());
+            right = qMax(right, r.right());
         }
         if (right < left) continue;
         if (b.tick <= tick)
-            lo = qMax(lo, b.box.right() + gap - qreal(left));
+            lo = qMax(lo, b.box.right() + gap - left);
         else
-            hi = qMin(hi, b.box.left() - gap - qreal(right));
+            hi = qMin(hi, b.box.left() - gap - right);
     }
     if (lo <= hi) return std::clamp<qreal>(0, lo, hi);
     return lo > -kFar / 2 ? lo : 0;
@@ -112,14 +111,6 @@ void drawShifted(Canvas& canvas, const Recording& drawing, qreal shift) {
     canvas.translate(shift, 0);
     canvas.drawRecording(drawing);
     canvas.restore();
-}
-
-void drawTextClearAlongRow(Canvas& canvas, const std::function<void(Canvas&)>& draw, qint64 tick,
-                           const QList<RowBlock>& blocks, qreal gap) {
-    Canvas aside(canvas.size());
-    draw(aside);
-    const Recording text = aside.take();
-    drawShifted(canvas, text, shiftAlongRow(drawnInk(text), tick, blocks, gap));
 }
 
 }  // namespace kit

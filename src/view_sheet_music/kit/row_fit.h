@@ -1,8 +1,9 @@
 #pragma once
-// A text made for a tick of a printed row (a comment) set clear of the
-// repeat counts of its row: moved the least along the row, after what
-// stands at or before its tick and before what stands after it. (A note's
-// own glyphs stand in their own room of the row instead: RowCarry.)
+// A drawing made for a tick of a printed row set clear of the repeat signs
+// and counts of its row: moved the least along the row, after what stands
+// at or before its tick and before what stands after it, by the shapes of
+// what it draws. (A note's own glyphs stand in their own room of the row
+// instead: RowCarry.)
 
 #include <QList>
 #include <QRectF>
@@ -15,8 +16,6 @@
 class MelokuPainterBase;
 
 namespace kit {
-
-struct DrawnInk;
 
 // A box of a row's furniture (page px) and the tick it belongs to: a
 // drawing of a tick at or after it keeps after the box, one of an earlier
@@ -39,15 +38,17 @@ struct RowSigns {
 // The blocks of the repeats of the printed row that holds `tick` (drawn
 // with the tick at page x `anchorX` on the row of top `rowTop`, `pxPerTick`
 // along it; the last row ends at `printedEnd`): each sign's blocks and
-// dots, and with `counts` the ink of each count "n回繰り返し" instead.
+// dots, and with `counts` each count "n回繰り返し" by its outlines instead.
 QList<RowBlock> rowRepeatBlocks(const MelokuPainterBase& painter, qint64 tick, qreal anchorX,
                                 qreal rowTop, qreal pxPerTick, qint64 printedEnd,
                                 const RowSigns& signs, bool counts);
 
-// The least move along the row of `ink`, drawn for `tick`, that keeps it
-// `gap` px clear of every block its ink meets across the row; where none
-// serves, it stands after the blocks of its tick.
-qreal shiftAlongRow(const DrawnInk& ink, qint64 tick, const QList<RowBlock>& blocks, qreal gap);
+// The least move along the row of a drawing for `tick` whose shape is
+// `shape` (its ops' outlines and geometry, in bands: layout::noteOpShape)
+// that keeps it `gap` px clear of every block the shape meets across the
+// row; where none serves, it stands after the blocks of its tick.
+qreal shiftAlongRow(const QList<QRectF>& shape, qint64 tick, const QList<RowBlock>& blocks,
+                    qreal gap);
 
 // The least move along a row (negative: back) that sets the span
 // [`left`, `right`] of page x clear of every span of `taken` and inside
@@ -57,11 +58,5 @@ std::optional<qreal> leastClearShift(qreal left, qreal right, const QList<QRectF
 
 // Draws `drawing` on `canvas` moved `shift` px along its row.
 void drawShifted(Canvas& canvas, const Recording& drawing, qreal shift);
-
-// Draws a text made for `tick` of a row (a comment; `draw` draws it at its
-// place) on `canvas`, moved the least along the row that keeps it `gap` px
-// clear of `blocks`, at its size.
-void drawTextClearAlongRow(Canvas& canvas, const std::function<void(Canvas&)>& draw, qint64 tick,
-                           const QList<RowBlock>& blocks, qreal gap);
 
 }  // namespace kit
