@@ -386,22 +386,16 @@ void MelokuPainterKoto::drawEvent(kit::Canvas& canvas, const MelokuScore& ev, co
         }
         // 唱歌 stands by the chord's first note, a chord's later notes'
         // after the earlier ones on that line, on a page below the lyrics
-        // of their tick: clear of every numeral. On a page that is its own
-        // place, where it is set down once the lyrics of the next ticks are
-        // drawn too, clear of them and of every note.
+        // of their tick: clear of every numeral. On a page that is its
+        // place, where the layout step places it once the lyrics are placed,
+        // clear of them and of every note.
         const qreal lyric = lyricLengths_.value(ev.position, 0);
         const qreal below = lyric > 0 ? lyric + kShogaGap : 0;
         const QPointF at = axes.at((start + below) + shogaAdvance_ + ownShoga,
                                    (mode.page ? anchor.x() : anchor.y()) + mode.shogaAcross);
         if (mode.page) {
-            if (!piece->shoga.isEmpty()) {
-                kit::Canvas aside(canvas.size());
-                {
-                    const kit::WrittenText shoga(aside);
-                    textDrawVertical(piece->shoga, aside, at, mode.shogaSize);
-                }
-                setDownNear(canvas, aside.take(), ev.position);
-            }
+            noteText(canvas, ev.position, piece->shoga, at + QPointF(size.width() / 2.0, 0),
+                     mode.shogaSize);
         } else {
             textDraw(piece->shoga, canvas, at, mode.shogaSize);
         }

@@ -154,13 +154,27 @@ void MelokuPainterKoto::adjustTextRequest(kit::layout::TextRequest& request, int
     const auto endWhole = [&](QRectF& lane) {
         columns::endWhole(lane, end, request.text, request.px);
     };
-    if (request.kind == Kind::Lyric) {
+    if (request.kind == Kind::Lyric || request.kind == Kind::NoteText) {
         // A lyric stands at its place unless a shape is on it: the third
         // line ends a few px inside the column's right rule, the first
-        // lyric of a column just below the bar's block.
+        // lyric of a column just below the bar's block. So does a 唱歌
+        // below the lyrics of its tick.
         request.paper = 1;
         endWhole(request.lane);
         endWhole(request.wider);
+        if (request.kind == Kind::NoteText) {
+            // Where its beat holds it nowhere below the lyrics, it stands
+            // beside them, across the column, the nearest place first:
+            // further down it would read as the next beat's.
+            const qreal own = request.candidates.first().x() +
+                              kit::layout::textInk(request.text, request.px, true).center().x();
+            const qreal step = request.px / 2.0;
+            request.middles = {own};
+            for (qreal d = step; d < columnWidth; d += step)
+                for (const qreal m : {own - d, own + d})
+                    if (request.lane.left() < m && m < request.lane.right())
+                        request.middles.append(m);
+        }
         return;
     }
     const qreal left = linePositions.value(line);

@@ -177,6 +177,7 @@ bool isText(Kind kind) {
         case Kind::Tempo:
         case Kind::Signature:
         case Kind::Tuning:
+        case Kind::NoteText:
             return true;
         default:
             return false;
@@ -188,9 +189,10 @@ bool isRule(Kind kind) {
 }
 
 QString kindName(Kind kind) {
-    static const char* const names[] = {
-        "glyph",          "mark",        "bracket",     "count", "lyric",    "comment",  "tempo",
-        "time signature", "tuning name", "repeat sign", "rule",  "bar line", "furniture"};
+    static const char* const names[] = {"glyph",       "mark",        "bracket", "count",
+                                        "lyric",       "comment",     "tempo",   "time signature",
+                                        "tuning name", "repeat sign", "rule",    "bar line",
+                                        "furniture",   "note text"};
     return QString::fromLatin1(names[int(kind)]);
 }
 
@@ -339,14 +341,16 @@ int precedence(Kind kind) {
             return 0;
         case Kind::Lyric:
             return 1;
+        case Kind::NoteText:
+            return 2;
         case Kind::Tuning:
         case Kind::Tempo:
         case Kind::Signature:
-            return 2;
-        case Kind::Comment:
             return 3;
-        default:
+        case Kind::Comment:
             return 4;
+        default:
+            return 5;
     }
 }
 

@@ -43,6 +43,7 @@ enum class Kind : quint8 {
     Rule,  // cell, beat, box and half-beat rules, a notation's lanes
     BarLine,
     Furniture,  // bar marks and the like: music furniture a text keeps off
+    NoteText,   // a note's own text (a koto note's 唱歌), placed after the lyrics
 };
 
 // Texts: what the layout places (the music is declared where it stands).
@@ -142,7 +143,7 @@ qreal lineStep(int px);
 // --- Placing the texts ---
 
 // Precedence: the lower places first (counts and marks, then lyrics, then
-// tuning names and tempos, then comments).
+// the notes' own texts, then tuning names and tempos, then comments).
 int precedence(Kind kind);
 
 struct TextRequest {

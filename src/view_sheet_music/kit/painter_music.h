@@ -282,11 +282,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // (no longer along it than across), its lines too.
     QList<QRectF> furnitureBlocks(const kit::Canvas& canvas, int page, qreal from, qreal to,
                                   qreal left, qreal right, bool across) const;
-    // A note's own text (made for the page at the place of the note at
-    // `tick`): inside the page walk down a column it is set down its column
-    // among the drawn ink once the notes and lyrics are drawn, nearest that
-    // place, before the comments; elsewhere it is drawn there on `canvas`.
-    void setDownNear(kit::Canvas& canvas, const kit::Recording& drawing, qint64 tick);
+    // A note's own text on the pages (a koto note's 唱歌), written down its
+    // column from `point` (the vertical routine's) at `px`: the layout step
+    // places it among the lyrics, after those of its tick, nearest that
+    // point within its tick's stretch (up to the next lyric), else in its
+    // column, at half its size at the least. Drawn there outside the walk.
+    void noteText(kit::Canvas& canvas, qint64 tick, const QString& text, QPointF point, int px);
 
     // One text at a spot from an anchor, in the one convention of the
     // pipeline: horizontal on the strip and on rows, set downwards on columns
@@ -669,6 +670,8 @@ class MelokuPainterBase : public MelokuPainterMusic {
     void pageEvents(const MelokuData& data, const kit::TimeGrid& grid);
     // The page walk's state and steps (painter_page.cpp).
     struct PageWalk;
+    // The walk under way, while the pages' events are walked.
+    PageWalk* walk_ = nullptr;
     // A text of a column page drawn aside, to be set down its column clear
     // of what the column holds once the notes are drawn.
     struct AsideText {

@@ -88,7 +88,11 @@ struct MelokuPainterBase::PageWalk {
         laidOut->setColumnRooms(std::move(rooms));
         for (const MelokuScorePtr& e : data.scoreList)
             if (e && e->kind == MelokuScore::kindLyric) lyricTicks[e->ch].append(e->position);
-        for (auto& [ch, ticks] : lyricTicks) std::sort(ticks.begin(), ticks.end());
+        for (auto& [ch, ticks] : lyricTicks) {
+            std::sort(ticks.begin(), ticks.end());
+            allLyricTicks += ticks;
+        }
+        std::sort(allLyricTicks.begin(), allLyricTicks.end());
     }
 
     MelokuPainterBase& painter;
@@ -112,8 +116,9 @@ struct MelokuPainterBase::PageWalk {
         kit::layout::TextRequest request;
     };
     QList<LaidText> laidTexts;
-    // Each lyric line's ticks, in order.
+    // Each lyric line's ticks, in order, and those of every line.
     std::map<qint64, QList<qint64>> lyricTicks;
+    QList<qint64> allLyricTicks;
     // The anchor `place` found last.
     QPointF at;
     // Down a column the labels are drawn aside first and set down clear of
@@ -186,6 +191,37 @@ struct MelokuPainterBase::PageWalk {
             r->wider = laneOf(painter.walkLineStart_, painter.walkLineEnd_);
         laidOut->adjustTextRequest(*r, p.line);
         if (comment) laidOut->adjustCommentRequest(*r, p.line, *comment);
+        laidTexts.append(std::move(t));
+    }
+    // Asks the layout step for a note's own text from `point`, after the
+    // lyrics: within its tick's stretch of the column, up to the next
+    // lyric of any line, else anywhere in its column.
+    void requestNoteText(qint64 tick, const QString& text, QPointF point, int px) {
+        if (text.isEmpty() || !place(tick)) return;
+        const MelokuLinePoint p = painter.realPos(tick);
+        LaidText t{p.page, p.line, {}};
+        kit::layout::TextRequest* r = &t.request;
+        r->kind = kit::layout::Kind::NoteText;
+        r->owner = {tick, painter.channel};
+        r->text = text;
+        r->down = columns;
+        r->px = px;
+        r->floor = (px + 1) / 2;
+        r->paper = kPaperAroundSetText;
+        r->candidates = {point};
+        const qreal from = columns ? at.y() : at.x();
+        qreal to = painter.walkLineEnd_;
+        const auto next = std::upper_bound(allLyricTicks.cbegin(), allLyricTicks.cend(), tick);
+        if (next != allLyricTicks.cend()) {
+            const MelokuLinePoint there = painter.realPos(*next);
+            if (there.line == p.line) to = qMin(to, g.lineTop + unit * qreal(there.x));
+        }
+        const auto laneOf = [&](qreal a, qreal b) {
+            return columns ? QRectF(p.y, a, g.extent, b - a) : QRectF(a, p.y, b - a, g.extent);
+        };
+        r->lane = laneOf(from, to);
+        r->wider = laneOf(painter.walkLineStart_, painter.walkLineEnd_);
+        laidOut->adjustTextRequest(*r, p.line);
         laidTexts.append(std::move(t));
     }
     static QString tempoText(const MelokuTempo& tempo) {
@@ -489,6 +525,7 @@ struct MelokuPainterBase::PageWalk {
 
 void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
     PageWalk walk(*this, data, grid);
+    walk_ = &walk;
     headLabels_.clear();
     setComments_.clear();
     setLabels_.clear();
@@ -498,6 +535,7 @@ void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& 
     walk.setRowLabels();
     walk.drawEvents();
     if (walk.laidOut) walk.layOutTexts();
+    walk_ = nullptr;
     // The comments first, fitted among the notes; then the tempo, the time
     // signature that follows it and the tuning names, clear of the comments too.
     setDown(walk.comments);
@@ -767,15 +805,14 @@ QStringList MelokuPainterBase::headLabels(int page, int position) const {
     return texts;
 }
 
-void MelokuPainterBase::setDownNear(kit::Canvas& canvas, const kit::Recording& drawing,
-                                    qint64 tick) {
-    const MelokuLinePoint p = realPos(tick);
-    const bool walking = walkLineEnd_ >= walkLineStart_;
-    if (!walking || !lineGeometry().columns() || p.line < 0) {
-        canvas.drawRecording(drawing);
+void MelokuPainterBase::noteText(kit::Canvas& canvas, qint64 tick, const QString& text,
+                                 QPointF point, int px) {
+    if (walk_ && walk_->laidOut && walkLineEnd_ >= walkLineStart_) {
+        walk_->requestNoteText(tick, text, point, px);
         return;
     }
-    notesTexts_.append({p.page, p.line, drawing, tick});
+    const kit::WrittenText written(canvas);
+    kit::textDrawVerticalPage(text, canvas, point, px);
 }
 
 void MelokuPainterBase::setDown(const QList<AsideText>& comments) {
