@@ -174,24 +174,32 @@ struct MelokuPainterBase::PageWalk {
         qreal to = painter.walkLineEnd_;
         if (kind == kit::layout::Kind::Lyric) {
             from = columns ? at.y() : at.x();
-            const QList<qint64>& ticks = lyricTicks[part];
-            const auto next = std::upper_bound(ticks.cbegin(), ticks.cend(), tick);
-            if (next != ticks.cend()) {
-                const MelokuLinePoint there = painter.realPos(*next);
-                if (there.line == p.line) to = qMin(to, g.lineTop + unit * qreal(there.x));
-            }
+            to = untilNext(p, tick, lyricTicks[part]);
         }
-        const auto laneOf = [&](qreal a, qreal b) {
-            return columns ? QRectF(p.y, a, g.extent, b - a) : QRectF(a, p.y, b - a, g.extent);
-        };
-        r->lane = laneOf(from, to);
+        r->lane = laneOf(p, from, to);
         // A lyric its own stretch holds nowhere takes the nearest free place
         // of its line rather than be left out.
         if (kind == kit::layout::Kind::Lyric)
-            r->wider = laneOf(painter.walkLineStart_, painter.walkLineEnd_);
+            r->wider = laneOf(p, painter.walkLineStart_, painter.walkLineEnd_);
         laidOut->adjustTextRequest(*r, p.line);
         if (comment) laidOut->adjustCommentRequest(*r, p.line, *comment);
         laidTexts.append(std::move(t));
+    }
+    // Where the line of `p` ends for a text of `tick`: at the first of
+    // `ticks` (in order) after it that stands on the same line, else at the
+    // line's end.
+    qreal untilNext(const MelokuLinePoint& p, qint64 tick, const QList<qint64>& ticks) const {
+        qreal to = painter.walkLineEnd_;
+        const auto next = std::upper_bound(ticks.cbegin(), ticks.cend(), tick);
+        if (next != ticks.cend()) {
+            const MelokuLinePoint there = painter.realPos(*next);
+            if (there.line == p.line) to = qMin(to, g.lineTop + unit * qreal(there.x));
+        }
+        return to;
+    }
+    // The stretch [a, b) of the line of `p` along it, its whole width across.
+    QRectF laneOf(const MelokuLinePoint& p, qreal a, qreal b) const {
+        return columns ? QRectF(p.y, a, g.extent, b - a) : QRectF(a, p.y, b - a, g.extent);
     }
     // Asks the layout step for a note's own text from `point`, after the
     // lyrics: within its tick's stretch of the column, up to the next
@@ -209,18 +217,8 @@ struct MelokuPainterBase::PageWalk {
         r->floor = (px + 1) / 2;
         r->paper = kPaperAroundSetText;
         r->candidates = {point};
-        const qreal from = columns ? at.y() : at.x();
-        qreal to = painter.walkLineEnd_;
-        const auto next = std::upper_bound(allLyricTicks.cbegin(), allLyricTicks.cend(), tick);
-        if (next != allLyricTicks.cend()) {
-            const MelokuLinePoint there = painter.realPos(*next);
-            if (there.line == p.line) to = qMin(to, g.lineTop + unit * qreal(there.x));
-        }
-        const auto laneOf = [&](qreal a, qreal b) {
-            return columns ? QRectF(p.y, a, g.extent, b - a) : QRectF(a, p.y, b - a, g.extent);
-        };
-        r->lane = laneOf(from, to);
-        r->wider = laneOf(painter.walkLineStart_, painter.walkLineEnd_);
+        r->lane = laneOf(p, columns ? at.y() : at.x(), untilNext(p, tick, allLyricTicks));
+        r->wider = laneOf(p, painter.walkLineStart_, painter.walkLineEnd_);
         laidOut->adjustTextRequest(*r, p.line);
         laidTexts.append(std::move(t));
     }
