@@ -94,48 +94,6 @@ qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd
     return pxPerTick * qreal(qMax<qint64>(0, end - starts.at(line)));
 }
 
-qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
-                     const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
-                     qreal paper, bool pastNext, qreal from, const QList<QRectF>& solid) {
-    const MelokuLinePoint p = painter.realPos(lyric.position);
-    if (p.line < 0 || p.page < 0 || p.page >= painter.getPages().count()) return 0;
-    const kit::LineGeometry g = painter.lineGeometry();
-    const kit::Recording& page = painter.getPages().picture(p.page);
-    const qreal top = qMax(g.lineTop, from);
-    qreal bottom = g.lineTop + columnLength(painter, p.line, printedEnd, g.pxPerTick);
-    const std::optional<qreal> here = kit::clearMoveDown(page, drawing, top, bottom, paper, solid);
-    if (!here || *here == 0) return 0;
-    for (const auto& e : data.scoreList)
-        if (e && e->kind == MelokuScore::kindLyric && e->ch == lyric.ch &&
-            e->position > lyric.position) {
-            const MelokuLinePoint q = painter.realPos(e->position);
-            if (q.line == p.line)
-                bottom = qMin(bottom, g.lineTop + g.pxPerTick * qreal(q.x) - paper);
-        }
-    const std::optional<qreal> beforeNext =
-        kit::clearMoveDown(page, drawing, top, bottom, paper, solid);
-    return beforeNext || !pastNext ? beforeNext.value_or(0) : *here;
-}
-
-void labelDown(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize, qreal top,
-               qreal room) {
-    QStringList lines{text};
-    if (kit::verticalTextLength(text, fontSize) > room) {
-        qsizetype cut = text.indexOf(QLatin1Char(' '));
-        qsizetype next = cut + 1;
-        if (cut <= 0) next = cut = text.indexOf(QChar(u'（'));
-        if (cut > 0) lines = {text.left(cut), text.mid(next)};
-    }
-    qreal length = 0;
-    for (const QString& line : lines)
-        length = qMax(length, kit::verticalTextLength(line, fontSize));
-    const qreal y = qMax(top, qMin(at.y(), top + room - length));
-    const kit::WrittenText written(canvas);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        kit::textDrawVerticalPage(lines.at(i), canvas, QPointF(at.x() + fontSize * qreal(i), y),
-                                  fontSize);
-}
-
 kit::Canvas* spotOf(MelokuPainterBase& painter, qreal tick, qreal dx, qreal dy, QPointF& at,
                     qreal pxPerTick) {
     const MelokuLinePoint p = painter.realPos(qint64(std::floor(tick)));

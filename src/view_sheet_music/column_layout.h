@@ -70,30 +70,6 @@ void endWhole(QRectF& lane, qreal end, const QString& text, int px);
 qreal columnLength(const MelokuPainterBase& painter, int line, qint64 printedEnd,
                    qreal pxPerTick = tickHeight);
 
-// How far down its column (negative: up) a lyric moves, as `drawing` draws
-// it at its own place, to keep clear of the ink the notes of its tick laid
-// in its lane (the lyric is drawn after them): `paper` px from that ink,
-// inside its column and before the next lyric of its line, which stands
-// at its own place. 0 where it stands clear or finds no room. With
-// `pastNext`, where no room is left before the next lyric it moves on past
-// its place (the next lyric, drawn after it, then clears it in turn). Its
-// ink keeps below `top` px down the page too, where that lies below the
-// column's top (a sign opening the bar the lyric stands beside), and off
-// the stretches `solid` (the repeat signs, whose rules the ink test passes).
-qreal lyricClearDown(const MelokuPainterBase& painter, const MelokuData& data,
-                     const MelokuScore& lyric, const kit::Recording& drawing, qint64 printedEnd,
-                     qreal paper, bool pastNext = false,
-                     qreal top = -std::numeric_limits<qreal>::infinity(),
-                     const QList<QRectF>& solid = {});
-
-// A label written downwards from `at` in a column whose room runs `room`
-// px down from `top`: whole inside it, moved up no further than it must.
-// One longer than the room is written in two lines side by side, broken
-// after its first word (or before its bracket), the second one font size
-// further across, so that it still stands beside its bar at its size.
-void labelDown(kit::Canvas& canvas, const QString& text, QPointF at, int fontSize, qreal top,
-               qreal room);
-
 // Where a mark `dy` px below the (possibly fractional) tick lies, `dx` px
 // right of the left edge of the column that holds the tick: what a column
 // cannot hold continues at the top of the part's next column. Returns the

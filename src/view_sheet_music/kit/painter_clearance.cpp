@@ -149,31 +149,6 @@ QList<QRectF> MelokuPainterBase::repeatSignSpans(const kit::Canvas& canvas, int 
     return spans;
 }
 
-void MelokuPainterBase::setBelowOpening(kit::Canvas& page, const kit::Recording& drawing,
-                                        qint64 tick) const {
-    const MelokuLinePoint p = realPos(tick);
-    const int gap = int(std::ceil(kPaperAroundSetText));
-    // Below the sign as it stands in the drawing's own lane: the dots in
-    // the column's middle are no reason to move a text beside them. Its
-    // ops' boxes hold its ink, and a wider lane finds as much of the sign
-    // or more: where they begin clear of it, so does the ink.
-    const auto below = [&](const QRectF& r) {
-        return openingFurniture(page, p, r.left() - gap, r.right() + gap) + kPaperAroundSetText;
-    };
-    qreal by = 0;
-    if (p.line >= 0) {
-        const QRectF box = kit::inkedOpsBox(drawing);
-        if (!box.isEmpty() && box.top() < below(box)) {
-            const QRectF ink = kit::drawnExtent(drawing);
-            if (!ink.isEmpty()) by = qMax<qreal>(0, below(ink) - ink.top());
-        }
-    }
-    page.save();
-    page.translate(0, by);
-    page.drawRecording(drawing);
-    page.restore();
-}
-
 QList<QRectF> MelokuPainterBase::furnitureBlocks(const kit::Canvas& canvas, int page, qreal from,
                                                  qreal to, qreal left, qreal right,
                                                  bool across) const {

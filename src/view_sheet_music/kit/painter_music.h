@@ -265,11 +265,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
     // that the signs of repeats opening and closing bars in it span, across
     // the whole column: a text set down it keeps clear of them.
     QList<QRectF> repeatSignSpans(const kit::Canvas& canvas, int page, int line) const;
-    // Draws on `page` a text made for the place of `tick` down a column,
-    // moved down just below the ink of a repeat sign opening its bar where
-    // it would meet it, paper kept after it: it keeps its size and stays
-    // beside the notes of its tick.
-    void setBelowOpening(kit::Canvas& page, const kit::Recording& drawing, qint64 tick) const;
     // Moves (and if need be squeezes) what `page` draws next so that
     // `drawing`'s ink at `p` begins below the sign opening its bar, paper
     // kept after it, and ends before the ticks from `until` on where it can.
@@ -566,26 +561,12 @@ class MelokuPainterBase : public MelokuPainterMusic {
         Q_UNUSED(line);
         return {};
     }
-    // Whether the tempos and time signatures set down a column stand whole
-    // between the rules across it, inside one box, smaller where no box near
-    // their bar holds them at their size: where a notation's texts stand in
-    // boxes, a rule running between a label's characters cuts it in two
-    // (default: no).
-    virtual bool labelsInBoxes() const { return false; }
     // Whether a label that its search set across a rule of its column (a
     // bar line, a repeat's bar) takes instead the nearest place beside its
     // bar between the rules, smaller where it must: where the rules are a
     // column's bars alone, a bar's rule through a tempo cuts it in two
     // (default: it stays across).
     virtual bool labelsStayBetweenRules() const { return false; }
-    // Whether the comments set down a column stand whole between the rules
-    // across it too, wrapped into more lines or smaller (never under half the
-    // labels' size) before one crosses a rule, and whether the labels keep
-    // half an em of their own from a comment beside them as well as above
-    // and below it: where a notation's texts stand in boxes, a comment cut
-    // by a rule reads as two, and a label close beside one reads with it
-    // (default: no).
-    virtual bool commentsInBoxes() const { return false; }
     // Whether a label set down a column stands half an em of its own apart
     // from what `op` (a page's op drawn by the notes) writes where the two
     // stand in one lane: a figure of the notes (a tuplet's count) that the
@@ -672,35 +653,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
     struct PageWalk;
     // The walk under way, while the pages' events are walked.
     PageWalk* walk_ = nullptr;
-    // A text of a column page drawn aside, to be set down its column clear
-    // of what the column holds once the notes are drawn.
-    struct AsideText {
-        int page = 0;
-        int line = 0;
-        kit::Recording drawing;
-        qint64 tick = 0;
-    };
-    // Draws on `page` (page `pageIndex`) a comment made for its place along
-    // a row, moved the least along the row that keeps it clear of the texts
-    // the row's furniture writes there (a repeat's count), inside the row.
-    void setClearAlongRow(kit::Canvas& page, const kit::Recording& drawing, int pageIndex) const;
-    // The forms a comment held to the boxes may take, best first: its own,
-    // then at each smaller size down to half the labels' size, each in one
-    // line and wrapped into two and three down the column.
-    QList<kit::Recording> commentForms(const kit::Recording& comment) const;
-    // Sets down the notes' own texts, then `comments`.
-    void setDown(const QList<AsideText>& comments);
-    // Sets one text down its column: where it stands clear, else at the
-    // nearest free place of the column, else smaller; with no place at all
-    // a comment goes to the column's head, a note's own text stays.
-    void setDownOne(const AsideText& text, bool comment);
-    // The stretch of its column a note's own text may move in: from its
-    // tick to the next tick that carries a lyric (or the column's end).
-    QRectF ownStretch(const AsideText& text) const;
-    // The ticks that carry a lyric, in order, while the texts are set down.
-    QList<qint64> lyricTicks_;
-    // The notes' own texts waiting to be set down, in the order drawn.
-    QList<AsideText> notesTexts_;
     void walkEvent(kit::Canvas& canvas, const MelokuScore& event, QPointF anchor, qreal unit,
                    const kit::NotationStyle::Texts& texts, bool lyrics);
 
@@ -717,9 +669,7 @@ class MelokuPainterBase : public MelokuPainterMusic {
         qint64 tick = 0;
         kit::Recording drawing;
     };
-    // `boxed`: tempos and time signatures, which stand inside one box where
-    // the notation says so (labelsInBoxes).
-    void placeLabels(QList<PendingLabel>& labels, bool boxed);
+    void placeLabels(QList<PendingLabel>& labels);
     // Sets a boxed label down its lane whole between the rules `ruled` of
     // its column (`column`: its extent along time) in the first of its
     // `forms` that a box within `near` px of its place holds, else in the
@@ -739,8 +689,6 @@ class MelokuPainterBase : public MelokuPainterMusic {
         QString text;
     };
     QList<HeadLabel> headLabels_;
-    // Where the comments set down a column stand, by page.
-    QList<std::pair<int, QRectF>> setComments_;
     // Where the labels set in a notation's box forms stand, by page: a later
     // one keeps apart from them, as from a comment.
     QList<std::pair<int, QRectF>> setLabels_;

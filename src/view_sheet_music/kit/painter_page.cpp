@@ -121,24 +121,10 @@ struct MelokuPainterBase::PageWalk {
     QList<qint64> allLyricTicks;
     // The anchor `place` found last.
     QPointF at;
-    // Down a column the labels are drawn aside first and set down clear of
-    // the notes and texts once those are drawn; along a row they are set
-    // down before the notes, clear of one another (setRowLabels).
-    QList<PendingLabel> tempoLabels;
-    QList<PendingLabel> signatureLabels;
+    // A notation that sets its tuning names itself (tuningText gives none:
+    // the koto's, down a column) draws them aside first; they are set down
+    // clear of the notes and texts once those are drawn.
     QList<PendingLabel> tuningLabels;
-    // A column's comments, set down once its notes are drawn.
-    QList<AsideText> comments;
-    // Along a row the labels are drawn aside too, then set down in the
-    // order of their ticks, each clear of those before it on its line.
-    struct RowLabel {
-        int page;
-        qint64 tick;
-        qreal from;  // the row's start and end, page x
-        qreal to;
-        kit::Recording drawing;
-    };
-    QList<RowLabel> rowLabels;
 
     // The page of a tick, its anchor in `at` and its line in the walk's
     // line span: nullptr when no line holds it.
@@ -281,8 +267,7 @@ struct MelokuPainterBase::PageWalk {
         }
         return next;
     }
-    // Draws a label at its tick with `draw(canvas)`, aside: into `into` down
-    // a column, into the row labels along a row.
+    // Draws a label at its tick with `draw(canvas)`, aside, into `into`.
     template <typename Draw>
     void label(QList<PendingLabel>& into, qint64 tick, const Draw& draw) {
         kit::Canvas* c = place(tick);
@@ -290,56 +275,7 @@ struct MelokuPainterBase::PageWalk {
         kit::Canvas aside(c->size());
         draw(aside);
         const MelokuLinePoint p = painter.realPos(tick);
-        if (!columns) {
-            rowLabels.append(
-                {p.page, tick, painter.walkLineStart_, painter.walkLineEnd_, aside.take()});
-            return;
-        }
         into.append({p.page, p.line, tick, aside.take()});
-    }
-    // Sets the row labels down, earliest tick first. The labels of one tick
-    // already stand one after the other; one of a later tick a few ticks on
-    // would run on into the one before ("♩=108本調子") and the two read as
-    // one text: it moves on along its line the least that leaves half an
-    // em of paper after every label set before it there. Where that would
-    // run it past its row's end, it takes the least move either way that
-    // keeps it inside the row.
-    void setRowLabels() {
-        std::stable_sort(rowLabels.begin(), rowLabels.end(),
-                         [](const RowLabel& a, const RowLabel& b) { return a.tick < b.tick; });
-        const qreal apart = texts.labelFont / 2.0;
-        QList<std::pair<int, QRectF>> set;
-        for (const RowLabel& l : rowLabels) {
-            if (l.page < 0 || l.page >= painter.pages.count()) continue;
-            kit::Canvas& c = painter.pages.canvas(l.page);
-            const QRectF ink = kit::drawnExtent(l.drawing);
-            QList<QRectF> taken;
-            for (const auto& [page, box] : set)
-                if (page == l.page && box.top() < ink.bottom() && box.bottom() > ink.top())
-                    taken.append(box.adjusted(-apart, 0, apart, 0));
-            qreal shift = 0;
-            for (bool moved = !ink.isEmpty(); moved;) {
-                moved = false;
-                for (const QRectF& t : taken) {
-                    if (ink.left() + shift < t.right() && ink.right() + shift > t.left()) {
-                        shift = t.right() - ink.left();
-                        moved = true;
-                    }
-                }
-            }
-            if (shift > 0 && ink.right() + shift > l.to && ink.right() <= l.to)
-                shift = kit::leastClearShift(ink.left(), ink.right(), taken, l.from, l.to)
-                            .value_or(shift);
-            if (shift == 0) {
-                c.drawRecording(l.drawing);
-            } else {
-                c.save();
-                c.translate(shift, 0);
-                c.drawRecording(l.drawing);
-                c.restore();
-            }
-            if (!ink.isEmpty()) set.append({l.page, ink.translated(shift, 0)});
-        }
     }
     // The names of the part's tuning changes.
     void drawTuningLabels() {
@@ -348,13 +284,11 @@ struct MelokuPainterBase::PageWalk {
             kit::NotationStyle::Texts spots = texts;
             if (!columns && spots.tuning.across == texts.tempo.across)
                 spots.tuning.along = afterSignature(tuning->position, texts.tuning.along);
-            if (laidOut) {
-                if (const std::optional<QString> text =
-                        laidOut->tuningText(*tuning, painter.tuningName(tuning->tuning))) {
-                    request(kit::layout::Kind::Tuning, tuning->position, tuning->ch, *text,
-                            spots.tuning, texts.labelFont);
-                    continue;
-                }
+            if (const std::optional<QString> text =
+                    laidOut->tuningText(*tuning, painter.tuningName(tuning->tuning))) {
+                request(kit::layout::Kind::Tuning, tuning->position, tuning->ch, *text,
+                        spots.tuning, texts.labelFont);
+                continue;
             }
             label(tuningLabels, tuning->position,
                   [&](kit::Canvas& c) { painter.drawTuning(c, *tuning, at, spots); });
@@ -375,14 +309,8 @@ struct MelokuPainterBase::PageWalk {
             } else if (spot.across == texts.tempo.across) {
                 spot.along = afterTempo(s.start, spot.along);
             }
-            if (laidOut) {
-                request(kit::layout::Kind::Signature, s.start, painter.channel, signatureText(s),
-                        spot, texts.labelFont);
-                continue;
-            }
-            label(signatureLabels, s.start, [&](kit::Canvas& c) {
-                painter.textAt(c, signatureText(s), at, spot, texts.labelFont);
-            });
+            request(kit::layout::Kind::Signature, s.start, painter.channel, signatureText(s), spot,
+                    texts.labelFont);
         }
     }
     // The tempos.
@@ -392,14 +320,8 @@ struct MelokuPainterBase::PageWalk {
             if (!tempo || (tempo->position >= end && tempo->position > 0)) continue;
             kit::TextSpot spot = texts.tempo;
             if (!columns) spot.along = tempoAlong(tempo->position, i);
-            if (laidOut) {
-                request(kit::layout::Kind::Tempo, tempo->position, painter.channel,
-                        tempoText(*tempo), spot, texts.labelFont);
-                continue;
-            }
-            label(tempoLabels, tempo->position, [&](kit::Canvas& c) {
-                painter.textAt(c, tempoText(*tempo), at, spot, texts.labelFont);
-            });
+            request(kit::layout::Kind::Tempo, tempo->position, painter.channel, tempoText(*tempo),
+                    spot, texts.labelFont);
         }
     }
     // Every event once, in the list's order, each on the page of its tick.
@@ -437,13 +359,13 @@ struct MelokuPainterBase::PageWalk {
     // One event on its page `c`, at `at`.
     void drawEvent(kit::Canvas& c, const MelokuScore& event, bool lyrics) {
         const bool own = event.ch == painter.channel;
-        if (laidOut && event.kind == MelokuScore::kindComment) {
+        if (event.kind == MelokuScore::kindComment) {
             if (const MelokuComment* comment = kit::at(event.commentList, 0); comment && own)
                 request(kit::layout::Kind::Comment, event.position, int(event.ch), comment->text,
                         texts.comment, texts.font, comment);
             return;
         }
-        if (laidOut && event.kind == MelokuScore::kindLyric) {
+        if (event.kind == MelokuScore::kindLyric) {
             kit::TextSpot spot = texts.lyric;
             spot.across += texts.lyricPitch * qreal(event.ch);
             if (const MelokuKashi* lyric = kit::at(event.kashiList, 0); lyric && lyrics)
@@ -451,25 +373,12 @@ struct MelokuPainterBase::PageWalk {
                         texts.lyricFont > 0 ? texts.lyricFont : texts.font);
             return;
         }
-        if (columns && event.kind == MelokuScore::kindComment && own) {
-            // A comment is drawn aside and set down its column once the
-            // column's notes are drawn, clear of their marks.
-            kit::Recording drawing = drawnAside(c.size(), event, lyrics);
-            const MelokuLinePoint p = painter.realPos(event.position);
-            comments.append({p.page, p.line, std::move(drawing), event.position});
-        } else if (columns && event.kind == MelokuScore::kindLyric && lyrics) {
-            // A lyric beside a bar's first notes stands clear of the repeat
-            // sign opening the bar, as they do.
-            painter.setBelowOpening(c, drawnAside(c.size(), event, lyrics), event.position);
-        } else if (columns && event.kind == MelokuScore::kindNote && own &&
-                   (!laidOut || laidOut->notesFittedToColumns())) {
+        if (columns && event.kind == MelokuScore::kindNote && own &&
+            laidOut->notesFittedToColumns()) {
             // A note's glyph group on a column's last ticks ends with the
             // column, above the frame, like the texts.
             painter.placeInLine(c, drawnAside(c.size(), event, lyrics), event.position,
                                 event.position + event.length);
-        } else if (!columns && event.kind == MelokuScore::kindComment && own) {
-            painter.setClearAlongRow(c, drawnAside(c.size(), event, lyrics),
-                                     painter.realPos(event.position).page);
         } else {
             painter.walkEvent(c, event, at, unit, texts, lyrics);
         }
@@ -523,23 +432,18 @@ struct MelokuPainterBase::PageWalk {
 
 void MelokuPainterBase::pageEvents(const MelokuData& data, const kit::TimeGrid& grid) {
     PageWalk walk(*this, data, grid);
+    // Only a painter whose texts the layout step places prints its pages.
+    if (!walk.laidOut) return;
     walk_ = &walk;
     headLabels_.clear();
-    setComments_.clear();
     setLabels_.clear();
     if (style_->tuningOnPages) walk.drawTuningLabels();
     if (walk.signatures) walk.drawSignatureLabels();
     if (walk.tempos) walk.drawTempoLabels();
-    walk.setRowLabels();
     walk.drawEvents();
-    if (walk.laidOut) walk.layOutTexts();
+    walk.layOutTexts();
     walk_ = nullptr;
-    // The comments first, fitted among the notes; then the tempo, the time
-    // signature that follows it and the tuning names, clear of the comments too.
-    setDown(walk.comments);
-    placeLabels(walk.tempoLabels, true);
-    placeLabels(walk.signatureLabels, true);
-    placeLabels(walk.tuningLabels, false);
+    placeLabels(walk.tuningLabels);
 }
 
 namespace {
@@ -558,31 +462,6 @@ kit::Recording wholeBlock(const kit::Recording& drawing) {
 }
 
 }  // namespace
-
-void MelokuPainterBase::setClearAlongRow(kit::Canvas& page, const kit::Recording& drawing,
-                                         int pageIndex) const {
-    // The texts the row's furniture writes (a repeat's count) in the
-    // drawing's band across the row.
-    const QRectF box = kit::inkedOpsBox(drawing);
-    QList<QRectF> taken;
-    const QList<kit::CanvasOp>& ops = page.recording().ops();
-    const qsizetype furniture = qMin(ops.size(), furnitureEnds_.value(pageIndex, qsizetype(0)));
-    for (qsizetype i = 0; i < furniture; ++i) {
-        const kit::CanvasOp& op = ops.at(i);
-        if (op.kind == kit::CanvasOp::Kind::Text && op.paint.color != QColor(Qt::white) &&
-            op.bounds.top() < box.bottom() && op.bounds.bottom() > box.top())
-            taken.append(op.bounds.adjusted(-kPaperAroundSetText, 0, kPaperAroundSetText, 0));
-    }
-    // Moved the least along the row that clears them, inside the row.
-    const qreal shift = box.isEmpty() ? 0
-                                      : kit::leastClearShift(box.left(), box.right(), taken,
-                                                             walkLineStart_, walkLineEnd_)
-                                            .value_or(0);
-    page.save();
-    page.translate(shift, 0);
-    page.drawRecording(drawing);
-    page.restore();
-}
 
 QList<QRectF> MelokuPainterBase::notesLines(const kit::Recording& page, int pageIndex,
                                             const QRectF& area) const {
@@ -609,7 +488,7 @@ const QList<QRectF>& MelokuPainterBase::signSpansOf(int page, int line) {
     return it->second;
 }
 
-void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
+void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels) {
     const kit::LineGeometry g = lineGeometry();
     for (PendingLabel& l : labels) {
         if (l.drawing.isEmpty() || l.page < 0 || l.page >= pages.count()) continue;
@@ -632,15 +511,7 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         // A comment in the label's lane stands a character's room apart from
         // it: closer, the two read down the lane as one text.
         QList<QRectF> signs = signSpansOf(l.page, l.line) + labelRules(l.line);
-        // Where the comments stand in boxes, one beside the label, in the
-        // next lane or across the gap to the next column, is half the
-        // label's em from it at the least.
         const qreal apart = qMax<qreal>(0, style_->page.labelFont - kPaperAroundSetText);
-        const qreal beside =
-            commentsInBoxes() ? qMax<qreal>(0, style_->page.labelFont / 2.0 - kPaperAroundSetText)
-                              : 0;
-        for (const auto& [page, extent] : setComments_)
-            if (page == l.page) signs.append(extent.adjusted(-beside, -apart, beside, apart));
         const qreal halfEm = style_->page.labelFont / 2.0;
         // Where the notation gives a label forms to fit its boxes, two labels
         // stand that far apart too, and half an em across: set closer, a
@@ -666,8 +537,6 @@ void MelokuPainterBase::placeLabels(QList<PendingLabel>& labels, bool boxed) {
         // (a tuplet's bracket) too.
         const QList<QRectF> boxRules =
             forms.isEmpty() ? ruled : ruled + notesLines(page.recording(), l.page, whole);
-        if (forms.isEmpty() && boxed && labelsInBoxes())
-            forms = {l.drawing, smallerCopy(l.drawing, 0.75), smallerCopy(l.drawing, 0.5)};
         const bool formed = !forms.isEmpty();
         if (formed) {
             if (const std::optional<QRectF> at =
@@ -813,36 +682,6 @@ void MelokuPainterBase::noteText(kit::Canvas& canvas, qint64 tick, const QString
     kit::textDrawVerticalPage(text, canvas, point, px);
 }
 
-void MelokuPainterBase::setDown(const QList<AsideText>& comments) {
-    // A note's own text first, the nearest to its note; the comments then
-    // find their places among them.
-    const QList<AsideText> own = std::exchange(notesTexts_, {});
-    lyricTicks_.clear();
-    if (!own.isEmpty() && repository) {
-        for (const MelokuScorePtr& e : repository->getData().scoreList)
-            if (e && e->kind == MelokuScore::kindLyric) lyricTicks_.append(e->position);
-        std::sort(lyricTicks_.begin(), lyricTicks_.end());
-    }
-    for (const AsideText& t : own) setDownOne(t, false);
-    for (const AsideText& t : comments) setDownOne(t, true);
-}
-
-QRectF MelokuPainterBase::ownStretch(const AsideText& t) const {
-    const kit::LineGeometry g = lineGeometry();
-    const qreal left = linePositions.value(t.line);
-    const qreal end = g.lineTop + lineLength(t.line);
-    const MelokuLinePoint here = realPos(t.tick);
-    const qreal from = here.line == t.line ? g.lineTop + g.pxPerTick * qreal(here.x) : g.lineTop;
-    qreal to = end;
-    const auto next = std::upper_bound(lyricTicks_.cbegin(), lyricTicks_.cend(), t.tick);
-    if (next != lyricTicks_.cend()) {
-        const MelokuLinePoint there = realPos(*next);
-        if (there.line == t.line) to = qMin(end, g.lineTop + g.pxPerTick * qreal(there.x));
-    }
-    return QRectF(left + textPaperFromSides, from, g.extent - 2 * textPaperFromSides,
-                  qMax<qreal>(0, to - from));
-}
-
 namespace {
 
 // A text drawn `s` times its size about its ink's own start, where it was drawn.
@@ -856,187 +695,4 @@ kit::Recording smallerCopy(const kit::Recording& drawing, qreal s) {
     return smaller.take();
 }
 
-// `text` down a column at `px` in `lines` lines of about equal length, read
-// from the right as the columns are, each `step` px left of the one before,
-// its ink's top right at `topRight`: empty where it has too few characters.
-kit::Recording wrappedDown(QSize size, const QString& text, int px, int lines, QPointF topRight) {
-    if (text.size() < lines) return {};
-    const qreal step = px * 1.15;
-    kit::Canvas drawn(size);
-    {
-        const kit::WrittenText written(drawn);
-        qsizetype from = 0;
-        for (int k = 0; k < lines; ++k) {
-            const qsizetype to = (text.size() * (k + 1) + lines - 1) / lines;
-            kit::textDrawVerticalPage(text.mid(from, to - from), drawn,
-                                      QPointF(-step * qreal(k), 0), px);
-            from = to;
-        }
-    }
-    const kit::Recording form = drawn.take();
-    const QRectF ink = kit::drawnExtent(form);
-    if (ink.isEmpty()) return {};
-    kit::Canvas placed(size);
-    const QPointF by = topRight - ink.topRight();
-    placed.translate(by.x(), by.y());
-    placed.drawRecording(form);
-    return placed.take();
-}
-
 }  // namespace
-
-QList<kit::Recording> MelokuPainterBase::commentForms(const kit::Recording& comment) const {
-    QList<kit::Recording> forms{comment};
-    const QStringList texts = kit::writtenTexts(comment);
-    const QRectF ink = kit::drawnExtent(comment);
-    int size = 0;
-    for (const kit::CanvasOp& op : comment.ops())
-        if (op.textId > 0 && op.kind == kit::CanvasOp::Kind::Text) {
-            size = op.font.pixelSize();
-            break;
-        }
-    if (texts.size() != 1 || size <= 0 || ink.isEmpty() || !style_) return forms;
-    // Never under half the labels' size: smaller, it no longer reads.
-    const int least = (style_->page.labelFont + 1) / 2;
-    QList<int> sizes;
-    for (const qreal s : {1.0, 0.75, 0.6, 0.5}) {
-        const int px = qMax(least, qRound(size * s));
-        if (!sizes.contains(px) && px <= size) sizes.append(px);
-    }
-    // At each size in one line, then wrapped into two and three, before
-    // it is set smaller; a comment down a column only (its ink taller than
-    // wide) wraps.
-    const bool down = ink.height() > ink.width();
-    for (const int px : sizes) {
-        if (px != size) forms.append(smallerCopy(comment, qreal(px) / qreal(size)));
-        if (!down) continue;
-        for (const int lines : {2, 3}) {
-            kit::Recording wrapped =
-                wrappedDown(comment.size(), texts.first(), px, lines, ink.topRight());
-            if (!wrapped.isEmpty()) forms.append(std::move(wrapped));
-        }
-    }
-    return forms;
-}
-
-void MelokuPainterBase::setDownOne(const AsideText& t, bool comment) {
-    if (t.drawing.isEmpty() || t.page < 0 || t.page >= pages.count()) return;
-    const kit::LineGeometry g = lineGeometry();
-    kit::Canvas& page = pages.canvas(t.page);
-    const QRectF column =
-        QRectF(linePositions.value(t.line), g.lineTop, g.extent, lineLength(t.line))
-            .adjusted(textPaperFromSides, 0, -textPaperFromSides, 0);
-    // Where no place of its column is free at its size, a smaller copy
-    // takes the nearest free place its own start moves to, down to half
-    // the size, still readable: it keeps to its column, which holds the
-    // tick it belongs to.
-    kit::Recording drawing = t.drawing;
-    std::optional<QPointF> move;
-    // A note's own text moved keeps to the stretch of its own tick, before
-    // the next tick's lyric: set further it would stand beside that lyric,
-    // and read as the next beat's. Only where the stretch has no place at
-    // any size does it take the nearest free place of its column.
-    // It keeps clear of the repeat signs across the column as of the ink.
-    const QList<QRectF>& signs = signSpansOf(t.page, t.line);
-    // A comment drawn in its column keeps inside it, even where it would
-    // stand clear hanging past the column's end; one a notation sets apart
-    // from the columns (a narimono line's comment at the page's top) stays
-    // where it was drawn when clear.
-    const bool keepInside = comment && column.intersects(kit::drawnExtent(t.drawing));
-    if (!comment) {
-        const QRectF stretch = ownStretch(t);
-        for (const qreal s : {1.0, 0.75, 0.5}) {
-            drawing = s < 1 ? smallerCopy(t.drawing, s) : t.drawing;
-            move = kit::clearMove(page.recording(), drawing, stretch, kPaperAroundSetText, true,
-                                  signs);
-            if (move) break;
-        }
-    }
-    // Held to the boxes, a comment stands whole between the rules across
-    // its column, in the first of its forms that a place within a beat of
-    // its own holds, else in the first that any place of the column holds;
-    // only where none does is it set as the other notations set theirs.
-    if (comment && !move && commentsInBoxes()) {
-        QList<kit::Recording> boxed = boxForms(t.drawing, t.line);
-        if (boxed.isEmpty()) boxed = commentForms(t.drawing);
-        // The column's sides count as rules too: a comment on one reads as
-        // cut by it, as by a rule across.
-        const qreal left = linePositions.value(t.line);
-        QList<QRectF> ruled =
-            signs + notesLines(page.recording(), t.page, column) +
-            furnitureBlocks(page, t.page, g.lineTop - kColumnEndHairline,
-                            g.lineTop + lineLength(t.line), left, left + g.extent, true);
-        for (const qreal side : {left, left + g.extent})
-            ruled.append(QRectF(side - 1, column.top(), 2, column.height()));
-        // Where it can, it stands half an em apart from the texts already
-        // set in its lane, above and below: just under a lyric it reads on
-        // as the lyric's next syllables.
-        QList<QRectF> apart = ruled;
-        const qreal halfEm = qMax<qreal>(0, style_->page.labelFont / 2.0 - kPaperAroundSetText);
-        const QList<kit::CanvasOp>& ops = page.recording().ops();
-        for (qsizetype i = furnitureEnds_.value(t.page, 0); i < ops.size(); ++i) {
-            const kit::CanvasOp& op = ops.at(i);
-            if (op.kind != kit::CanvasOp::Kind::Text || op.textId == 0 ||
-                op.paint.color == QColor(Qt::white))
-                continue;
-            const QRectF r = op.deviceRect();
-            if (r.right() > column.left() && r.left() < column.right())
-                apart.append(r.adjusted(0, -halfEm, 0, halfEm));
-        }
-        // The nearest place within a beat of its own, apart from the texts,
-        // else clear of the rules only; then the same anywhere in its column.
-        std::optional<std::pair<QPointF, qsizetype>> found[2][2];  // [near?][apart?]
-        for (const bool keepApart : {true, false}) {
-            for (qsizetype k = 0; k < boxed.size() && !found[0][!keepApart]; ++k) {
-                const std::optional<QPointF> at =
-                    kit::clearMove(page.recording(), wholeBlock(boxed.at(k)), column,
-                                   kPaperAroundSetText, keepInside, keepApart ? apart : ruled);
-                if (!at) continue;
-                const bool near = qAbs(at->y()) <= g.pxPerTick * 8;
-                auto& slot = found[near ? 0 : 1][keepApart ? 0 : 1];
-                if (!slot) slot = std::pair(*at, k);
-            }
-        }
-        for (const auto& tier : {found[0][0], found[0][1], found[1][0], found[1][1]}) {
-            if (!tier) continue;
-            move = tier->first;
-            drawing = boxed.at(tier->second);
-            break;
-        }
-    }
-    // A comment takes the forms its notation gives, where it gives some:
-    // wrapped, or across its column, before it is set smaller still.
-    QList<kit::Recording> forms;
-    if (comment && !move) forms = boxForms(t.drawing, t.line);
-    // Those forms keep clear of the lines the notes draw (a tuplet's bracket) too,
-    // and stand whole between the rules where one does: a rule running
-    // between two of its characters cuts the comment in two.
-    const bool boxed = !forms.isEmpty();
-    const QList<QRectF> formRules =
-        forms.isEmpty() ? signs : signs + notesLines(page.recording(), t.page, column);
-    if (forms.isEmpty())
-        forms = {t.drawing, smallerCopy(t.drawing, 0.75), smallerCopy(t.drawing, 0.5)};
-    for (const bool whole : {boxed, false}) {
-        for (const kit::Recording& form : forms) {
-            if (move) break;
-            move = kit::clearMove(page.recording(), whole ? wholeBlock(form) : form, column,
-                                  kPaperAroundSetText, keepInside, formRules);
-            if (move) drawing = form;
-        }
-    }
-    if (!move && comment) {
-        // A column full to the last place: the comment goes to the
-        // column's head, as a label does.
-        for (const QString& text : kit::writtenTexts(t.drawing))
-            headLabels_.append({t.page, linePositions.value(t.line), t.tick, text});
-        return;
-    }
-    // A note's own text with no free place stays where it was drawn.
-    if (!move) drawing = t.drawing;
-    const QPointF by = move.value_or(QPointF());
-    if (comment) setComments_.append({t.page, kit::drawnExtent(drawing).translated(by)});
-    page.save();
-    page.translate(by.x(), by.y());
-    page.drawRecording(drawing);
-    page.restore();
-}
