@@ -17,6 +17,11 @@
 
 namespace {
 
+// Each case is named by its notation.
+const auto kName = [](const ::testing::TestParamInfo<untidy::Notation>& info) {
+    return std::string(info.param.name);
+};
+
 class WindPageLayout : public pageshapes::UntidyPages {};
 
 TEST_P(WindPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
@@ -27,19 +32,13 @@ TEST_P(WindPageLayout, UntidyPagesHoldNoTextOverAnotherShape) {
 const untidy::Notation kWinds[] = {untidy::kNotations[14], untidy::kNotations[15],
                                    untidy::kNotations[16]};
 
-INSTANTIATE_TEST_SUITE_P(CourtWinds, WindPageLayout, ::testing::ValuesIn(kWinds),
-                         [](const ::testing::TestParamInfo<untidy::Notation>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(CourtWinds, WindPageLayout, ::testing::ValuesIn(kWinds), kName);
 
 // The row notations whose pages are laid out by the layout step too.
 const untidy::Notation kRows[] = {untidy::kNotations[4], untidy::kNotations[9],
                                   untidy::kNotations[11], untidy::kNotations[12]};
 
-INSTANTIATE_TEST_SUITE_P(Rows, WindPageLayout, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<untidy::Notation>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, WindPageLayout, ::testing::ValuesIn(kRows), kName);
 
 // The row notations' pages with a repeat over every other pair of bars
 // too (some open or close a row, others stop partway along it): a note
@@ -64,13 +63,7 @@ const untidy::Notation kRowsWithRepeats[] = {untidy::kNotations[4], untidy::kNot
                                              untidy::kNotations[13]};
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowPageLayoutWithRepeats, ::testing::ValuesIn(kRowsWithRepeats),
-                         [](const ::testing::TestParamInfo<untidy::Notation>& info) {
-                             return std::string(info.param.name);
-                         });
-
-}  // namespace
-
-namespace {
+                         kName);
 
 // Comments of neighbouring bars along a row keep half their em of paper
 // between them, or "だんだんおそく" and "よわく" read as one comment.
@@ -122,9 +115,6 @@ const untidy::Notation kRowsWithComments[] = {untidy::kNotations[4], untidy::kNo
                                               untidy::kNotations[9], untidy::kNotations[11],
                                               untidy::kNotations[13]};
 
-INSTANTIATE_TEST_SUITE_P(Rows, RowCommentsApart, ::testing::ValuesIn(kRowsWithComments),
-                         [](const ::testing::TestParamInfo<untidy::Notation>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, RowCommentsApart, ::testing::ValuesIn(kRowsWithComments), kName);
 
 }  // namespace
